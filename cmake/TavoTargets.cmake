@@ -1,0 +1,49 @@
+# tavo_add_library(<target> SOURCES ... [LINK ...] [QT])
+# Declares one folder's library target. Its folder is its public include path,
+# and src/ is too, so headers are included as "vb/Variant.h".
+set(TAVO_LIBRARY_TARGETS "" CACHE INTERNAL "")
+function(tavo_add_library target)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINK" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
+  if(ARG_LINK)
+    target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  endif()
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    target_link_libraries(${target} PUBLIC Qt6::Widgets)
+  endif()
+  set(TAVO_LIBRARY_TARGETS ${TAVO_LIBRARY_TARGETS} ${target} CACHE INTERNAL "")
+endfunction()
+
+# tavo_add_test(<folder name> SOURCES ... [LINK ...] [LABELS ...] [QT])
+# One GoogleTest executable per folder, registered with CTest and labelled
+# with the folder name (plus "forms" for Qt tests).
+function(tavo_add_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINK;LABELS" ${ARGN})
+  string(REPLACE "/" "_" exe "test_${name}")
+  add_executable(${exe} ${ARG_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(${exe} PRIVATE tavo_testsupport)
+  # Window tests get a main() that makes the QApplication; the others the plain one.
+  if(ARG_QT AND TARGET tavo_testmain_qt)
+    target_link_libraries(${exe} PRIVATE tavo_testmain_qt)
+  else()
+    target_link_libraries(${exe} PRIVATE tavo_testmain)
+  endif()
+  target_compile_definitions(${exe} PRIVATE
+    TAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(labels ${name} ${ARG_LABELS})
+  set(env "")
+  if(ARG_QT)
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTOUIC ON)
+    target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
+    list(APPEND labels forms)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(REMOVE_DUPLICATES labels)
+  gtest_discover_tests(${exe}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
+endfunction()

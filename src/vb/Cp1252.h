@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavo::vb {
+
+/// Windows-1252 bytes to UTF-8. Bytes that Windows-1252 leaves undefined
+/// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the same number.
+std::string Cp1252ToUtf8(std::string_view bytes);
+/// UTF-8 to Windows-1252 bytes. A character outside Windows-1252, or a broken
+/// UTF-8 sequence, becomes "?".
+std::string Utf8ToCp1252(std::string_view utf8);
+/// True when every byte is below 0x80 (then both forms are the same bytes).
+bool IsAscii(std::string_view bytes);
+/// Number of characters (code points) of a UTF-8 text.
+std::size_t Utf8Length(std::string_view utf8);
+
+}  // namespace tavo::vb

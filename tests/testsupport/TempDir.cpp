@@ -1,0 +1,72 @@
+#include "testsupport/TempDir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace tavo::test {
+namespace {
+
+std::filesystem::path& Root() {
+    static std::filesystem::path root;
+    return root;
+}
+
+void RemoveRoot() {
+    std::error_code ec;
+    if (!Root().empty() && std::getenv("TAVO_KEEP_TEST_ROOT") == nullptr)
+        std::filesystem::remove_all(Root(), ec);
+}
+
+std::filesystem::path MakeUnique(const std::filesystem::path& parent, const char* stem) {
+    std::string pattern = (parent / (std::string(stem) + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
+    return pattern;
+}
+
+}  // namespace
+
+const std::filesystem::path& TestRoot() {
+    if (Root().empty()) IsolateEnvironment();
+    return Root();
+}
+
+void IsolateEnvironment() {
+    if (!Root().empty()) return;
+    Root() = MakeUnique(std::filesystem::temp_directory_path(), "tavo-test-");
+    std::filesystem::create_directories(Root() / "machine");
+    std::filesystem::create_directories(Root() / "config");
+    std::filesystem::create_directories(Root() / "data");
+    setenv("TAVO_MACHINE_DIR", (Root() / "machine").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
+    std::atexit(RemoveRoot);
+}
+
+TempDir::TempDir() { path_ = MakeUnique(TestRoot(), "dir-"); }
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::Write(const std::string& name, const std::string& bytes) const {
+    auto file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    return file;
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace tavo::test
