@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "utilities/CODBCDataSource.h"
+
+namespace tavo {
+
+/// The system data sources of a machine, one CODBCDataSource per name, in the
+/// order of the system `odbc.ini` ("ODBC Data Sources" first, then the other
+/// sections). User data sources are never listed. A named (remote) machine has
+/// no data sources here and gives an empty list, like an unreachable machine.
+class CODBCDataSourceList {
+public:
+    /// "" is the local machine; setting "(LOCAL)" in any letter case stores "".
+    const std::string& MachineName() const { return machineName_; }
+    void SetMachineName(const std::string& name);
+
+    /// Number of entries found by the last Refresh.
+    long SystemCount() const { return static_cast<long>(entries_.size()); }
+
+    /// The entry with 1-based index `Idx`; nullptr outside 1 to SystemCount.
+    const CODBCDataSource* SystemListEntry(long Idx) const;
+
+    /// Rebuilds the entries; each one is refreshed.
+    void Refresh();
+
+private:
+    std::string machineName_;
+    std::vector<std::unique_ptr<CODBCDataSource>> entries_;
+};
+
+}  // namespace tavo
