@@ -1,0 +1,159 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ComError.h"
+#include "Errors.h"
+#include "IProvider.h"
+#include "Properties.h"
+#include "Recordset.h"
+
+namespace tavo::ado {
+
+class SharedSession;
+class AsyncExecution;
+
+/// State of a connection or recordset (flags).
+enum ObjectStateEnum : long {
+    adStateClosed = 0,
+    adStateOpen = 1,
+    adStateConnecting = 2,
+    adStateExecuting = 4,
+    adStateFetching = 8,
+};
+
+/// Options of Execute (flags; one command type plus execute options).
+enum ExecuteOptionEnum : long {
+    adOptionUnspecified = -1,
+    adCmdText = 1,
+    adAsyncExecute = 0x10,
+    adExecuteNoRecords = 0x80,
+};
+
+/// The outcome of an asynchronous Execute, delivered by Poll on the caller's thread.
+struct ExecuteResult {
+    bool Succeeded = false;
+    bool Cancelled = false;
+    long RecordsAffected = -1;
+    /// The result rows (all fetched), or nullptr for a statement without rows
+    /// or with adExecuteNoRecords.
+    std::shared_ptr<Recordset> Records;
+    /// The error of a failed execution.
+    std::optional<ComError> Error;
+};
+
+/// A connection to a database over the provider layer (ODBC by default).
+///
+/// Every call that reaches the database first clears Errors(), then keeps one
+/// Error per diagnostic record; a failed call throws ComError as well. Connection
+/// strings are the library's (OLE DB provider forms as well as ODBC ones) and
+/// are translated to ODBC inside Open.
+///
+/// Connections that one process opens to the same SQLite database file share
+/// one underlying session; BeginTrans on a connection nests as a savepoint
+/// when a transaction is already open on that session (on its own or on
+/// another Connection), so they never wait for each other.
+///
+/// Meant to be held by std::shared_ptr (the recordsets it returns keep a
+/// reference to it as their ActiveConnection).
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /// Opens `connectionString` (or the one set before, when empty). A non-empty
+    /// `userId`/`password` replace those of the string. Raises ComError (E_FAIL
+    /// with the driver's records in Errors) when it cannot connect, and
+    /// adErrObjectOpen when already open. A string whose DSN is registered
+    /// with FakeProvider::Register, or whose Provider is "TavoFake", opens on
+    /// that fake provider.
+    void Open(const std::string& connectionString = {}, const std::string& userId = {},
+              const std::string& password = {});
+    /// Opens on a given provider (tests: a FakeProvider).
+    void OpenWithProvider(std::shared_ptr<IProvider> provider, const std::string& connectionString = {});
+    /// Closes: cancels and waits for an asynchronous execution, rolls back
+    /// this connection's open transaction levels, releases the session. Closing
+    /// a closed connection does nothing.
+    void Close();
+    /// adStateClosed, adStateOpen, or adStateOpen | adStateExecuting while an
+    /// asynchronous execution has not been delivered by Poll.
+    long State() const;
+
+    /// Runs a statement. Returns its rows (all fetched; a closed recordset for
+    /// a statement without a result set), or nullptr with adExecuteNoRecords
+    /// or adAsyncExecute. `recordsAffected` gets the driver's count (-1 when
+    /// unknown). With adAsyncExecute the statement runs on a worker thread;
+    /// the result comes from Poll. Raises ComError on failure (the statement's
+    /// records in Errors), adErrStillExecuting while an asynchronous one runs.
+    std::shared_ptr<Recordset> Execute(const std::string& commandText, long* recordsAffected = nullptr,
+                                       long options = adOptionUnspecified);
+
+    /// Delivers a finished asynchronous execution on the calling thread: keeps
+    /// its records in Errors, stores AsyncResult and calls the OnExecuteComplete
+    /// handler. Returns true when no execution is pending any more.
+    bool Poll();
+    /// !Poll(): true while an asynchronous execution runs.
+    bool StillExecuting() { return !Poll(); }
+    /// Asks the running asynchronous statement to stop (SQLCancel); its
+    /// completion reports Cancelled. Does nothing when none runs.
+    void Cancel();
+    /// Called by Poll when an asynchronous execution has finished.
+    void OnExecuteComplete(std::function<void(const ExecuteResult&)> handler);
+    /// The last delivered asynchronous outcome.
+    const ExecuteResult& AsyncResult() const;
+
+    /// Begins a transaction and returns its nesting level (1 for the outer
+    /// one). A level inside an open transaction is a savepoint.
+    long BeginTrans();
+    /// Commits (releases) this connection's innermost level; raises
+    /// adErrNoTransaction when it has none.
+    void CommitTrans();
+    /// Rolls back this connection's innermost level.
+    void RollbackTrans();
+    /// This connection's open transaction levels.
+    long TransactionLevel() const;
+
+    /// Seconds a statement may run (SQL_ATTR_QUERY_TIMEOUT), 0 for no limit;
+    /// 30 by default.
+    long CommandTimeout() const { return commandTimeout_; }
+    void CommandTimeout(long seconds) { commandTimeout_ = seconds; }
+
+    /// The connection string as given to Open (not translated).
+    const std::string& ConnectionString() const { return connectionString_; }
+    /// Sets the string used by the next Open; raises adErrObjectOpen when open.
+    void ConnectionString(const std::string& connectionString);
+    /// The provider's name: "MSDASQL" for ODBC connections, or the one a fake reports.
+    std::string Provider() const;
+    /// Dynamic properties read when the connection opened ("DBMS Name", ...).
+    const ado::Properties& Properties() const { return properties_; }
+    /// The records of the last call.
+    const ado::Errors& Errors() const { return errors_; }
+    ado::Errors& Errors() { return errors_; }
+
+    /// The open session (for Command and Recordset); raises adErrObjectClosed when closed.
+    IProviderSession& Session();
+
+private:
+    void RequireOpen() const;
+    void RequireIdle();
+    void OpenSession(std::shared_ptr<IProvider> provider, const std::string& odbcString);
+
+    std::string connectionString_;
+    long commandTimeout_ = 30;
+    std::shared_ptr<IProvider> provider_;
+    std::shared_ptr<SharedSession> session_;
+    std::vector<long> levels_;  // this connection's transaction levels on the session
+    ado::Properties properties_;
+    ado::Errors errors_;
+    std::unique_ptr<AsyncExecution> async_;
+    std::function<void(const ExecuteResult&)> onComplete_;
+    ExecuteResult asyncResult_;
+};
+
+}  // namespace tavo::ado

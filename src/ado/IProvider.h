@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Field.h"
+#include "Parameter.h"
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+
+class Errors;
+class Properties;
+
+/// One row of values, one per field.
+using Row = std::vector<vb::Variant>;
+
+// The provider under the layer. Every member that talks to the database adds
+// the call's diagnostic records to `errors` (informational ones too) and, when
+// the call fails, throws ComError::FromErrors(errors, ...). Members are called
+// from one thread at a time, except IProviderSession::Cancel.
+
+/// The open result set of a statement.
+class IProviderCursor {
+public:
+    virtual ~IProviderCursor() = default;
+    virtual const std::vector<FieldInfo>& Fields() const = 0;
+    /// Appends up to `maxRows` rows to `rows`; returns false once the end of
+    /// the result set has been reached (rows may still have been appended).
+    virtual bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) = 0;
+};
+
+/// A prepared statement with "?" markers, for bulk inserts.
+class IProviderStatement {
+public:
+    virtual ~IProviderStatement() = default;
+    /// Executes the statement once per row (one value per declared parameter),
+    /// sending the rows as column-wise parameter arrays of at most
+    /// `arraySize` rows. Returns the rows affected.
+    virtual long ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize, long timeoutSeconds,
+                              Errors& errors) = 0;
+};
+
+/// An open database session.
+class IProviderSession {
+public:
+    virtual ~IProviderSession() = default;
+    /// Runs `sql` with `params` bound to its "?" markers. Returns the cursor
+    /// of its result set, or nullptr when it has none; `rowsAffected` gets
+    /// the driver's count (-1 when unknown). `timeoutSeconds` 0 waits forever.
+    virtual std::unique_ptr<IProviderCursor> Execute(const std::string& sql,
+                                                     const std::vector<Parameter>& params,
+                                                     long timeoutSeconds, long& rowsAffected,
+                                                     Errors& errors) = 0;
+    /// Prepares `sql` whose markers take values of the declared `params`.
+    virtual std::unique_ptr<IProviderStatement> Prepare(const std::string& sql,
+                                                        const std::vector<Parameter>& params,
+                                                        Errors& errors) = 0;
+    /// Asks the statement running now (on another thread) to stop. Safe from
+    /// any thread; does nothing when none runs.
+    virtual void Cancel() = 0;
+    /// Starts (autoCommit false) or ends the manual-commit mode.
+    virtual void SetAutoCommit(bool autoCommit, Errors& errors) = 0;
+    /// Commits or rolls back the current transaction.
+    virtual void EndTransaction(bool commit, Errors& errors) = 0;
+    /// The session's dynamic properties ("DBMS Name", "Driver Name", ...).
+    virtual void ReadProperties(Properties& properties) = 0;
+};
+
+/// Opens sessions.
+class IProvider {
+public:
+    virtual ~IProvider() = default;
+    /// The connection's Provider text ("MSDASQL" for ODBC).
+    virtual std::string Name() const = 0;
+    /// Sessions whose ODBC connection strings give the same non-empty key are
+    /// shared inside the process (one SQLite database file: one session).
+    virtual std::string ShareKey(const std::string& odbcConnectionString) const = 0;
+    /// Opens a session; throws ComError (with the records in `errors`) when
+    /// it cannot.
+    virtual std::unique_ptr<IProviderSession> Connect(const std::string& odbcConnectionString,
+                                                      Errors& errors) = 0;
+};
+
+}  // namespace tavo::ado
