@@ -1,0 +1,42 @@
+#include "platform/CDBInfoSQLite.h"
+
+#include "platform/MAdoHelper.h"
+
+namespace tavo {
+
+bool CDBInfoSQLite::IsSysAdmin(std::string&) { return true; }
+
+std::string CDBInfoSQLite::TypeDecimal(long p, long s) const { return TypeWithScale("DECIMAL", p, s); }
+
+std::string CDBInfoSQLite::FormatDateUS(vb::Date DateValue) const {
+    return DateText(DateValue, "'%04d-%02d-%02d'");
+}
+
+std::string CDBInfoSQLite::FormatDateTimeUS(vb::Date DateValue) const {
+    return DateText(DateValue, "'%04d-%02d-%02d %02d:%02d:%02d'");
+}
+
+std::string CDBInfoSQLite::ObjectOwner(const std::string&, EDBObjectTypes) { return ""; }
+
+}  // namespace tavo
+
+namespace tavo {
+
+bool CDBInfoSQLite::ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) {
+    if (!HasOpenConnection()) return false;
+    const char* type = nullptr;
+    switch (ObjectType) {
+        case EDBObjectTypes_Index: type = "index"; break;
+        case EDBObjectTypes_Table: type = "table"; break;
+        case EDBObjectTypes_View: type = "view"; break;
+        case EDBObjectTypes_Trigger: type = "trigger"; break;
+        default: return false;  // no stored procedures; 0, 16, -1 and combinations name no single kind
+    }
+    const std::string owner = LookupOwner([] { return std::string(); });
+    const std::string name = MAdoHelper::RemoveOwnerPrefix(ObjectName, owner);
+    if (!IsCatalogName(ObjectName) || (!owner.empty() && !IsCatalogName(owner))) return false;
+    return QueryHasRow("SELECT name FROM sqlite_master WHERE UPPER(name)='" + CatalogText(name) + "' AND type='" +
+                       type + "'");
+}
+
+}  // namespace tavo

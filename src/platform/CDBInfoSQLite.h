@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/CDBInfoConnected.h"
+
+namespace tavo {
+
+/// The dialect of SQLite, the embedded default database. Dates are stored as
+/// text "YYYY-MM-DD HH:MM:SS", so their literals are plain text in that form.
+/// Catalog lookups ask `sqlite_master`; SQLite has no stored procedures and no
+/// owners, and every login may administer the objects.
+class CDBInfoSQLite : public CDBInfoConnected {
+public:
+    std::string Description() const override { return "SQLite"; }
+    EDBPlatform DBPlatform() const override { return EDBPlatform_Unix; }
+    EDBType DBType() const override { return EDBType_SQLite; }
+    std::string DBTypeIdentifier() const override { return "SQLITE"; }
+    /// True; `CurrentUserId` is left as passed.
+    bool IsSysAdmin(std::string& CurrentUserId) override;
+    std::string TypeDateTime() const override { return "TIMESTAMP"; }
+    std::string TypeDecimal(long p, long s) const override;
+    std::string TypeMoney() const override { return "DECIMAL(19,4)"; }
+    /// '2007-03-05'
+    std::string FormatDateUS(vb::Date DateValue) const override;
+    /// '2007-03-05 14:05:09'
+    std::string FormatDateTimeUS(vb::Date DateValue) const override;
+    std::string FunctionLength() const override { return "LENGTH"; }
+    std::string FunctionSubstr() const override { return "SUBSTR"; }
+    std::string FunctionConcat() const override { return "||"; }
+    /// Index, table, view or trigger of the name (without a leading owner and
+    /// "."); stored procedures never exist.
+    bool ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
+    /// "": SQLite objects have no owner.
+    std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
+    /// The identifier between double quotes.
+    std::string FormatReservedWord(const std::string& Value) const override { return "\"" + Value + "\""; }
+};
+
+}  // namespace tavo

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "vb/OleDate.h"
+
+namespace tavo::ado {
+class Connection;
+}
+
+namespace tavo {
+
+/// The database product behind a connection.
+enum EDBType : int {
+    EDBType_Unknown = 0,
+    EDBType_DB2 = 1,
+    EDBType_Oracle = 2,
+    EDBType_SQLServer = 3,
+    EDBType_SQLite = 4,
+    EDBType_PostgreSQL = 5,
+};
+
+/// Operating system of the database server.
+enum EDBPlatform : int {
+    EDBPlatform_Unknown = 0,
+    EDBPlatform_Windows = 1,
+    EDBPlatform_Unix = 2,
+    EDBPlatform_ZOS = 3,
+};
+
+/// Kinds of database objects (flag values); the object-type argument of the
+/// catalog lookups and the type of the schema objects.
+enum EDBObjectTypes : int {
+    EDBObjectTypes_Unknown = 0,
+    EDBObjectTypes_Index = 1,
+    EDBObjectTypes_StoredProcedure = 2,
+    EDBObjectTypes_Table = 4,
+    EDBObjectTypes_View = 8,
+    EDBObjectTypes_DBUpgrade = 16,
+    EDBObjectTypes_Trigger = 32,
+    EDBObjectTypes_All = -1,
+};
+
+/// The SQL dialect of one database product: its identity, the owner prefix of
+/// the library's objects, column type names, date literals, string functions,
+/// quoting of reserved words and empty strings, and the catalog lookups.
+///
+/// Dialect objects are made by the factories of MAdoHelper. The connection
+/// reference is shared with the object that opened the connection; a dialect
+/// never opens or closes it. No member throws: a lookup that cannot ask the
+/// catalog answers False or "".
+class IDBInfo {
+public:
+    virtual ~IDBInfo() = default;
+
+    /// The open connection for the catalog lookups and the administrator test.
+    /// The dialects that need none ignore it.
+    virtual void SetAdoConnectionRef(std::shared_ptr<ado::Connection> conn) = 0;
+    virtual std::shared_ptr<ado::Connection> AdoConnectionRef() const = 0;
+
+    /// Delimiter of date literals.
+    virtual std::string DateDelimiter() const = 0;
+    /// Display name of the product.
+    virtual std::string Description() const = 0;
+    virtual EDBPlatform DBPlatform() const = 0;
+    virtual EDBType DBType() const = 0;
+    /// The product's key in the schema definition files.
+    virtual std::string DBTypeIdentifier() const = 0;
+
+    /// True when the login may create and drop the library's database objects;
+    /// `CurrentUserId` may receive a text naming the login (see each dialect).
+    virtual bool IsSysAdmin(std::string& CurrentUserId) = 0;
+
+    /// Owner or schema prefix put before object names, stored exactly as set
+    /// (normally ending in ".").
+    virtual std::string ObjectPrefix() const = 0;
+    virtual void SetObjectPrefix(const std::string& prefix) = 0;
+
+    /// Column type names.
+    virtual std::string TypeDateTime() const = 0;
+    virtual std::string TypeDecimal(long p, long s) const = 0;
+    virtual std::string TypeMoney() const = 0;
+
+    /// SQL literal of the day of `DateValue`, and of `DateValue` to the second;
+    /// each carries its own delimiters.
+    virtual std::string FormatDateUS(vb::Date DateValue) const = 0;
+    virtual std::string FormatDateTimeUS(vb::Date DateValue) const = 0;
+
+    /// Names of the string-length and substring functions, and the string
+    /// concatenation operator.
+    virtual std::string FunctionLength() const = 0;
+    virtual std::string FunctionSubstr() const = 0;
+    virtual std::string FunctionConcat() const = 0;
+
+    /// Whether an index, stored procedure, table, view or trigger of this name
+    /// exists; any other type (0, 16, -1, a combination) gives False.
+    virtual bool ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) = 0;
+    /// The owner of an object, as far as the product tells it; "" when unknown.
+    virtual std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) = 0;
+
+    /// The text to store for a string value that may be empty.
+    virtual std::string FormatEmptyString(const std::string& Value) const = 0;
+    /// An identifier quoted so that a reserved word can serve as a column name.
+    virtual std::string FormatReservedWord(const std::string& Value) const = 0;
+};
+
+}  // namespace tavo

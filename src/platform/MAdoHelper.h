@@ -1,0 +1,138 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/IDBInfo.h"
+#include "vb/RuntimeError.h"
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Connection;
+class Errors;
+class Field;
+}  // namespace tavo::ado
+
+/// The free routines that every data-access class shares: connection strings,
+/// opening connections and choosing the dialect; field values, the error test,
+/// the error text and quoting; values read back from a connection string and
+/// small name helpers.
+namespace tavo::MAdoHelper {
+
+// ---- Connection strings and connections ------------------------------------
+
+/// Where OpenAdoConnection takes the command time-out of a new connection (the
+/// global option "DBConnectionTimeout" of the configuration options). Given the
+/// open connection, it returns true and the seconds when it has a value.
+class ICommandTimeoutSource {
+public:
+    virtual ~ICommandTimeoutSource() = default;
+    virtual bool CommandTimeout(ado::Connection& Conn, long& Seconds) = 0;
+};
+
+/// The connection string of a data source, built from the driver of the DSN's
+/// system ODBC entry: the SQL Server, DB2 or Oracle provider form, else the
+/// generic ODBC form; then the parameters (a "NOOLEDB" or "ODBC" parameter
+/// text forces the generic form, "OVERRIDE:" replaces everything built), and
+/// always the last pair "TAVODBObjectPrefix=" + ObjectPrefix. A value that
+/// holds ";", "{", "}", "=" or blanks at its ends is written between braces
+/// ("}" doubled), so it cannot add pairs; other values stand as given. Never
+/// fails: an unknown DSN gives the generic form.
+std::string MakeConnectionString(const std::string& DSN, const std::string& UID, const std::string& PWD,
+                                 const std::string& Params, const std::string& ObjectPrefix);
+
+/// Opens a connection and prepares it: "SET ARITHABORT ON" on SQL Server, the
+/// current schema from the prefix on DB2, and the command time-out from
+/// `Timeouts` when one is given. Reports nothing: `Conn` is nullptr when
+/// opening failed, and a connection that is not open when the provider
+/// reported no error but did not open it.
+void OpenAdoConnection(const std::string& ConnectionString, std::shared_ptr<ado::Connection>& Conn,
+                       ICommandTimeoutSource* Timeouts = nullptr);
+/// OpenAdoConnection of MakeConnectionString of the five texts.
+void OpenAdoConnectionFor(const std::string& DSN, const std::string& UID, const std::string& PWD,
+                          const std::string& Params, const std::string& ObjectPrefix,
+                          std::shared_ptr<ado::Connection>& Conn, ICommandTimeoutSource* Timeouts = nullptr);
+
+/// The connection's current schema on Oracle, DB2 and PostgreSQL; "" for other
+/// products. Errors of the query reach the caller as vb::RuntimeError.
+std::string GetCurrentSchemaName(ado::Connection& Conn);
+
+/// A new dialect object for an open connection, by its provider (for ODBC
+/// connections by the server's "DBMS Name"). The generic dialect, with a
+/// warning box when `ShowWarning` is true, when the product is none of those
+/// known; the generic one without a warning when `Conn` is nullptr.
+void GetDBInfoFromADOConnection(const std::shared_ptr<ado::Connection>& Conn, std::shared_ptr<IDBInfo>& DBInfo,
+                                bool ShowWarning);
+/// A new dialect object for a connection string: by its "DSN" value, then by
+/// its "Provider" value while still generic.
+void GetDBInfoFromConnectionString(const std::string& ConnectionString, std::shared_ptr<IDBInfo>& DBInfo);
+/// Replaces `DBInfo` by the dialect of an OLE DB provider name when it names
+/// one; leaves it otherwise, and when it is nullptr makes it generic (with a
+/// warning box when `ShowWarning` is true).
+void GetDBInfoFromProvider(const std::string& Provider, std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning);
+/// A new dialect object for the driver of a DSN's system ODBC entry; generic,
+/// with a warning box when `ShowWarning` is true, for an empty or unknown DSN
+/// or a driver of no known product.
+void GetDBInfoFromDataSourceName(const std::string& DSN, std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning);
+
+// ---- Field values, error text and quoting -----------------------------------
+
+/// The field's value, or for Null the empty value of its type: 0 (a 16-bit
+/// integer) for numbers and binary types, the library's empty date for dates,
+/// "" for text, False for Boolean. Any other type shows "Internal Error:
+/// Unknown field type" and gives Empty.
+vb::Variant GetFieldValue(const ado::Field& Field);
+/// The same rule for a value and the ADO type number of its field.
+vb::Variant NullToEmptyOfType(const vb::Variant& Value, int AdoType);
+
+/// True when the collection holds an entry that counts as an error: on
+/// Oracle one whose Number is neither 0 (informational) nor 265946
+/// (DB_S_ERRORSOCCURRED); elsewhere one whose Number is not 0. An empty
+/// collection is False without consulting `DBInfo`.
+bool HasAdoErrors(const IDBInfo* DBInfo, const ado::Errors& Errors);
+
+/// The library's error text: "Err#" + number + ": " + description when
+/// `ErrObject` is set with a number other than 0, then the blocks of the
+/// provider errors of `AdoErrors` (CAdoErrors::ErrorString).
+std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors);
+
+/// `Text` with every "'" doubled; the caller adds the enclosing quotes.
+std::string QuoteSqlString(const std::string& Text);
+
+// ---- Connection-string values and name helpers ------------------------------
+
+/// The value of `Key` in a connection string: the first "KEY=" found, without
+/// regard to letter case and also at the end of a longer key, outside values
+/// between braces; the value runs to the next ";" (a value between braces to
+/// its closing brace, unquoted), and loses one leading and one trailing double
+/// quote. "" when either text is empty or the key is absent.
+std::string GetConnectionStringValue(const std::string& ConnectionString, const std::string& Key);
+
+/// The DSN, user id and password of a connection's connection string ("UID",
+/// else "USER ID"; "PWD", else "PASSWORD"). False, with all three "", when it
+/// names no DSN.
+bool GetConnectionCredentials(const ado::Connection& Conn, std::string& DSN, std::string& UID, std::string& PWD);
+
+/// `ObjectName` without a leading `Owner` + "." (compared without letter case).
+std::string RemoveOwnerPrefix(const std::string& ObjectName, const std::string& Owner);
+
+/// `Prefix` without one trailing ".".
+std::string RemoveTrailingDot(const std::string& Prefix);
+
+/// True when `Conn` is set and its State is exactly open (1).
+bool IsConnectionOpen(const std::shared_ptr<ado::Connection>& Conn);
+bool IsConnectionOpen(const ado::Connection* Conn);
+
+/// The connection's dynamic property "DBMS Name" as text; "" when it has none.
+std::string GetDBMSName(const ado::Connection& Conn);
+
+/// True for a plain SQL identifier: a letter, "_", "#" or "@", then letters,
+/// digits, "_", "$", "#" or "@". Names and prefixes are checked with it before
+/// they go into catalog and set-up statements.
+bool IsSqlIdentifier(const std::string& Name);
+
+/// A connection-string value as written by MakeConnectionString: between braces
+/// (with "}" doubled) when it holds ";", "{", "}", "=" or blanks at its ends.
+std::string QuoteConnectionValue(const std::string& Value);
+
+}  // namespace tavo::MAdoHelper

@@ -1,0 +1,4 @@
+# Connection strings, connections, field values, error text and quoting.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MAdoHelper.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CAdoErrors.cpp)

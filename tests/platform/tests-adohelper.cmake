@@ -1,0 +1,5 @@
+# MAdoHelper: connection strings from temporary odbc.ini files, field values,
+# the error test and text, and the dialect factories.
+list(APPEND test_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/OdbcIni.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MAdoHelperTest.cpp)
