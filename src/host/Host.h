@@ -75,6 +75,11 @@ public:
     virtual void Clear() = 0;
 };
 
+/// What the headless shell and help return: there is no desktop to open a
+/// file or a page (the ShellExecute code "no association"), and no help viewer.
+inline constexpr int ShellNoAssociation = 31;
+inline constexpr int HelpUnavailable = -1;
+
 class IShell {
 public:
     virtual ~IShell() = default;
