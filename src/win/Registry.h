@@ -64,6 +64,9 @@ public:
     /// True when `machine` names this host: "", ".", "localhost", this host's
     /// name (any case, with or without leading backslashes).
     static bool IsLocalMachine(const std::string& machine);
+    /// True when two key or value names name the same entry (letter case of
+    /// ASCII and of the Western single-byte code page's letters ignored).
+    static bool SameName(const std::string& a, const std::string& b);
 
     /// Key paths use "\" as separator; a leading or trailing "\" is ignored.
     static long CreateKey(Hive hive, const std::string& key);
