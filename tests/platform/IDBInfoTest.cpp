@@ -112,11 +112,9 @@ TEST(IDBInfo, OnlyOracleStoresAnEmptyStringAsOneBlank) {
     EXPECT_EQ(oracle.FormatEmptyString(""), " ");
     EXPECT_EQ(oracle.FormatEmptyString(" "), " ");
     EXPECT_EQ(oracle.FormatEmptyString("x"), "x");
-    for (std::unique_ptr<IDBInfo> db :
-         {std::unique_ptr<IDBInfo>(new CDBInfoGeneric), std::unique_ptr<IDBInfo>(new CDBInfoMSSQLServer),
-          std::unique_ptr<IDBInfo>(new CDBInfoDB2), std::unique_ptr<IDBInfo>(new CDBInfoSQLite),
-          std::unique_ptr<IDBInfo>(new CDBInfoPostgreSQL)})
-        EXPECT_EQ(db->FormatEmptyString(""), "") << db->Description();
+    for (const auto& make : {Make<CDBInfoGeneric>(), Make<CDBInfoMSSQLServer>(), Make<CDBInfoDB2>(),
+                             Make<CDBInfoSQLite>(), Make<CDBInfoPostgreSQL>()})
+        EXPECT_EQ(make()->FormatEmptyString(""), "") << make()->Description();
 }
 
 TEST(IDBInfo, PrefixIsStoredAsSetExceptByTheGenericDialect) {

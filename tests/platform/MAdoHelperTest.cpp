@@ -1,11 +1,13 @@
 #include "platform/MAdoHelper.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "FakeDatabase.h"
 #include "OdbcIni.h"
 #include "ado/Errors.h"
 #include "ado/Field.h"
@@ -13,6 +15,7 @@
 #include "platform/CAdoErrors.h"
 #include "platform/CDBInfoGeneric.h"
 #include "platform/CDBInfoOracle.h"
+#include "testsupport/TempDir.h"
 
 namespace tavo {
 namespace {
@@ -281,6 +284,233 @@ TEST(BuildErrorMessage, ListsProviderErrorsWithANativeCodeInBlocks) {
 TEST(BuildErrorMessage, CollectionOfOnlyNativeCodeZeroGivesNoBlocks) {
     const auto errors = MakeErrors({ado::Error(0, "info", "drv", "01000", 0)});
     EXPECT_EQ(BuildErrorMessage(nullptr, &errors), "");
+}
+
+// ---- Dialect factories ---------------------------------------------------------
+
+struct DriverRow {
+    std::string name, dsn;
+    EDBType type;
+};
+
+class DialectOfDataSource : public ConnectionStrings, public testing::WithParamInterface<DriverRow> {};
+
+TEST_P(DialectOfDataSource, FollowsTheDriverWithoutWarning) {
+    host::ScopedScriptedHost host;
+    std::shared_ptr<IDBInfo> dialect;
+    GetDBInfoFromDataSourceName(GetParam().dsn, dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), GetParam().type);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DialectOfDataSource,
+                         testing::Values(DriverRow{"SqlServer", "Billing", EDBType_SQLServer},
+                                         DriverRow{"DataDirectSqlServer", "Direct", EDBType_SQLServer},
+                                         DriverRow{"Db2", "Host", EDBType_DB2},
+                                         DriverRow{"MicrosoftOracle", "OraMs", EDBType_Oracle},
+                                         DriverRow{"Oracle", "OraNative", EDBType_Oracle},
+                                         DriverRow{"SQLite", "Embedded", EDBType_SQLite},
+                                         DriverRow{"PostgreSQL", "Warehouse", EDBType_PostgreSQL}),
+                         [](const testing::TestParamInfo<DriverRow>& info) { return info.param.name; });
+
+TEST_F(ConnectionStrings, UnknownDataSourceIsGenericWithTheDsnWarning) {
+    host::ScopedScriptedHost host;
+    std::shared_ptr<IDBInfo> dialect;
+    GetDBInfoFromDataSourceName("Nowhere", dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), EDBType_Unknown);
+    GetDBInfoFromDataSourceName("", dialect, /*ShowWarning=*/true);
+    GetDBInfoFromDataSourceName("Nowhere", dialect, /*ShowWarning=*/false);
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Warning: GetDBInfoFromDataSourceName is using a Generic db interface.\r\n\r\n"
+              "Data Source Name = 'Nowhere'\r\nDriver = ''");
+    EXPECT_EQ(host.msgBox->shown[1].prompt,
+              "Warning: GetDBInfoFromDataSourceName is using a Generic db interface, no DSN specified.");
+    EXPECT_EQ(host.msgBox->shown[1].title, host::AppTitle);
+}
+
+TEST_F(ConnectionStrings, ConnectionStringDialectByDsnThenProvider) {
+    host::ScopedScriptedHost host;
+    std::shared_ptr<IDBInfo> dialect;
+    GetDBInfoFromConnectionString(MakeConnectionString("Host", "u", "p", "", "TAVO."), dialect);
+    EXPECT_EQ(dialect->DBType(), EDBType_DB2);
+    GetDBInfoFromConnectionString("Provider=MSDAORA;Data Source=ORCL;User ID=scott;TAVODBObjectPrefix=", dialect);
+    EXPECT_EQ(dialect->DBType(), EDBType_Oracle);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    GetDBInfoFromConnectionString("Provider=SQLOLEDB;dsn=Nowhere;TAVODBObjectPrefix=dbo.", dialect);
+    EXPECT_EQ(dialect->DBType(), EDBType_SQLServer);  // the DSN warned, the provider decided
+    GetDBInfoFromConnectionString("Provider=Other;TAVODBObjectPrefix=", dialect);
+    EXPECT_EQ(dialect->DBType(), EDBType_Unknown);
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_NE(host.msgBox->shown[0].prompt.find("Data Source Name = 'Nowhere'"), std::string::npos);
+}
+
+TEST(GetDBInfoFromProvider, NamesTheProductOrKeepsWhatWasThere) {
+    host::ScopedScriptedHost host;
+    std::shared_ptr<IDBInfo> dialect;
+    GetDBInfoFromProvider("ibmdadb2", dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), EDBType_DB2);
+    GetDBInfoFromProvider("OraOLEDB.Oracle", dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), EDBType_Oracle);
+    GetDBInfoFromProvider("Unknown", dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), EDBType_Oracle);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    dialect.reset();
+    GetDBInfoFromProvider("", dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), EDBType_Unknown);
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Warning: GetDBInfoFromDataSourceName is using a Generic db interface, no DSN specified.");
+}
+
+struct ConnectionDialectRow {
+    std::string name, provider, dbmsName;
+    EDBType type;
+    std::string warning;
+};
+
+class DialectOfConnection : public testing::TestWithParam<ConnectionDialectRow> {};
+
+TEST_P(DialectOfConnection, FollowsTheProviderOrTheServerName) {
+    const auto& row = GetParam();
+    host::ScopedScriptedHost host;
+    test::FakeDatabase server(row.dbmsName);
+    server.fake->SetProviderName(row.provider);
+    auto conn = std::make_shared<ado::Connection>();
+    conn->OpenWithProvider(server.fake, "DSN=FakeDsn");
+    std::shared_ptr<IDBInfo> dialect;
+    GetDBInfoFromADOConnection(conn, dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), row.type);
+    if (row.warning.empty()) {
+        EXPECT_TRUE(host.msgBox->shown.empty());
+    } else {
+        ASSERT_EQ(host.msgBox->shown.size(), 1u);
+        EXPECT_EQ(host.msgBox->shown[0].prompt, row.warning);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, DialectOfConnection,
+    testing::Values(
+        ConnectionDialectRow{"OdbcSqlServer", "MSDASQL", "Microsoft SQL Server", EDBType_SQLServer, ""},
+        ConnectionDialectRow{"OdbcDb2", "MSDASQL.1", "DB2/LINUXX8664", EDBType_DB2, ""},
+        ConnectionDialectRow{"OdbcOracle", "MSDASQL", "Oracle", EDBType_Oracle, ""},
+        ConnectionDialectRow{"OdbcSQLite", "MSDASQL", "SQLite", EDBType_SQLite, ""},
+        ConnectionDialectRow{"OdbcPostgreSQL", "MSDASQL", "PostgreSQL", EDBType_PostgreSQL, ""},
+        ConnectionDialectRow{"OdbcOther", "MSDASQL", "MySQL", EDBType_Unknown,
+                             "Warning: GetDBInfoFromADOConnection is using the Generic ODBC interface; "
+                             "provider='MSDASQL'"},
+        ConnectionDialectRow{"SqlOleDb", "SQLOLEDB.1", "", EDBType_SQLServer, ""},
+        ConnectionDialectRow{"OraOleDb", "OraOLEDB.Oracle.1", "", EDBType_Oracle, ""},
+        ConnectionDialectRow{"MsdaOra", "MSDAORA", "", EDBType_Oracle, ""},
+        ConnectionDialectRow{"Db2OleDb", "IBMDADB2.DB2COPY1", "", EDBType_DB2, ""},
+        ConnectionDialectRow{"OtherOleDb", "Microsoft.Jet.OLEDB.4.0", "", EDBType_Unknown,
+                             "Warning: GetDBInfoFromADOConnection is using the Generic OLEDB interface; "
+                             "provider='MICROSOFT.JET.OLEDB.4.0'"}),
+    [](const testing::TestParamInfo<ConnectionDialectRow>& info) { return info.param.name; });
+
+TEST(GetDBInfoFromADOConnection, NoConnectionIsGenericWithoutWarning) {
+    host::ScopedScriptedHost host;
+    std::shared_ptr<IDBInfo> dialect;
+    GetDBInfoFromADOConnection(nullptr, dialect, /*ShowWarning=*/true);
+    EXPECT_EQ(dialect->DBType(), EDBType_Unknown);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+// ---- Opening connections ----------------------------------------------------------
+
+class FixedTimeout : public ICommandTimeoutSource {
+public:
+    bool CommandTimeout(ado::Connection&, long& Seconds) override {
+        Seconds = 120;
+        return true;
+    }
+};
+
+class OpeningConnections : public ConnectionStrings {
+protected:
+    void TearDown() override { ado::FakeProvider::UnregisterAll(); }
+    host::ScopedScriptedHost host;
+};
+
+TEST_F(OpeningConnections, SqlServerConnectionIsPreparedAndTakesTheTimeout) {
+    auto fake = std::make_shared<ado::FakeProvider>("Microsoft SQL Server");
+    ado::FakeProvider::Register("Billing", fake);
+    std::shared_ptr<ado::Connection> conn;
+    FixedTimeout timeout;
+    OpenAdoConnectionFor("Billing", "sa", "pw", "", "dbo.", conn, &timeout);
+    ASSERT_TRUE(IsConnectionOpen(conn));
+    EXPECT_EQ(fake->Statements(), (std::vector<std::string>{"SET ARITHABORT ON"}));
+    EXPECT_EQ(conn->CommandTimeout(), 120);
+
+    std::string dsn, uid, pwd;
+    EXPECT_TRUE(GetConnectionCredentials(*conn, dsn, uid, pwd));
+    EXPECT_EQ(dsn + "|" + uid + "|" + pwd, "Billing|sa|pw");
+}
+
+TEST_F(OpeningConnections, Db2ConnectionSetsTheSchemaOfAPlainPrefixOnly) {
+    auto fake = std::make_shared<ado::FakeProvider>("DB2/NT");
+    ado::FakeProvider::Register("Host", fake);
+    std::shared_ptr<ado::Connection> conn;
+    OpenAdoConnection(MakeConnectionString("Host", "db2", "pw", "", " TAVO. "), conn);
+    ASSERT_TRUE(IsConnectionOpen(conn));
+    OpenAdoConnection(MakeConnectionString("Host", "db2", "pw", "", "TAVO;DROP TABLE X."), conn);
+    ASSERT_TRUE(IsConnectionOpen(conn));
+    EXPECT_EQ(fake->Statements(), (std::vector<std::string>{"SET CURRENT SCHEMA=TAVO"}));
+
+    std::string dsn, uid, pwd;
+    EXPECT_TRUE(GetConnectionCredentials(*conn, dsn, uid, pwd));
+    EXPECT_EQ(dsn + "|" + uid + "|" + pwd, "Host|db2|pw");
+}
+
+TEST_F(OpeningConnections, FailedOpenGivesNoConnection) {
+    auto fake = std::make_shared<ado::FakeProvider>("Oracle");
+    fake->FailConnect(ado::Error(ado::E_FAIL, "ORA-12541: TNS:no listener", "Oracle", "08001", 12541));
+    ado::FakeProvider::Register("OraNative", fake);
+    std::shared_ptr<ado::Connection> conn = std::make_shared<ado::Connection>();
+    OpenAdoConnectionFor("OraNative", "scott", "tiger", "", "", conn);
+    EXPECT_EQ(conn, nullptr);
+    EXPECT_FALSE(IsConnectionOpen(conn));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_F(OpeningConnections, OracleCredentialsComeFromTheRepeatedPassword) {
+    auto fake = std::make_shared<ado::FakeProvider>("Oracle");
+    ado::FakeProvider::Register("OraNative", fake);
+    std::shared_ptr<ado::Connection> conn;
+    OpenAdoConnectionFor("OraNative", "scott", " tiger ", "", "", conn);
+    ASSERT_TRUE(IsConnectionOpen(conn));
+    EXPECT_TRUE(fake->Statements().empty());
+    std::string dsn, uid, pwd;
+    EXPECT_TRUE(GetConnectionCredentials(*conn, dsn, uid, pwd));
+    EXPECT_EQ(dsn + "|" + uid + "|" + pwd, "OraNative|scott|tiger");
+}
+
+TEST_F(OpeningConnections, RealSQLiteDataSourceOpens) {
+    test::TempDir dir;
+    // A name of its own: the driver manager keeps data-source values it has read for a while.
+    odbc.WriteSystem(std::string(DataSources) + "\n[TavoLite1]\nDriver=SQLite3\nDatabase=" +
+                     (dir / "tavo.db").string() + "\n");
+    std::shared_ptr<ado::Connection> conn;
+    OpenAdoConnectionFor("TavoLite1", "", "", "", "", conn);
+    ASSERT_TRUE(IsConnectionOpen(conn));
+    conn->Execute("CREATE TABLE T (A INTEGER)", nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+    EXPECT_TRUE(std::filesystem::exists(dir / "tavo.db"));
+    std::string dsn, uid, pwd;
+    EXPECT_TRUE(GetConnectionCredentials(*conn, dsn, uid, pwd));
+    EXPECT_EQ(dsn, "TavoLite1");
+    conn->Close();
+    EXPECT_FALSE(IsConnectionOpen(conn));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST(IsConnectionOpen, OnlyAnOpenConnectionIsOpen) {
+    EXPECT_FALSE(IsConnectionOpen(std::shared_ptr<ado::Connection>()));
+    auto conn = std::make_shared<ado::Connection>();
+    EXPECT_FALSE(IsConnectionOpen(conn));
+    std::string dsn = "x", uid = "y", pwd = "z";
+    EXPECT_FALSE(GetConnectionCredentials(*conn, dsn, uid, pwd));
+    EXPECT_EQ(dsn + uid + pwd, "");
 }
 
 }  // namespace

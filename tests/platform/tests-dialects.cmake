@@ -2,3 +2,8 @@
 # SQLite and PostgreSQL, through the recording provider for the others).
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/IDBInfoTest.cpp)
+list(APPEND test_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoMSSQLServerTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoOracleTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoDB2Test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoSQLiteTest.cpp)
