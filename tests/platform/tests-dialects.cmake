@@ -7,3 +7,7 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoOracleTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoDB2Test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoSQLiteTest.cpp)
+# The PostgreSQL catalog runs against the test server when scripts/test-env
+# has started one (it skips itself otherwise).
+list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoPostgreSQLTest.cpp)
+list(APPEND test_labels postgres)
