@@ -1,0 +1,30 @@
+#include "utilities/forms/CFInputBox.h"
+
+namespace tavo {
+
+void CFInputBox::HelpTopic(const std::string& topic) {
+    if (auto* form = Window()) form->HelpTopic(topic);
+}
+
+void CFInputBox::MaxValueLength(long length) {
+    if (auto* form = Loaded()) form->MaxValueLength(length);
+}
+
+void CFInputBox::Prompt(const std::string& prompt) {
+    if (auto* form = Loaded()) form->Prompt(prompt);
+}
+
+void CFInputBox::Title(const std::string& title) {
+    if (auto* form = Loaded()) form->Title(title);
+}
+
+std::string CFInputBox::Value() {
+    auto* form = Loaded();
+    return form != nullptr ? form->Value() : std::string();
+}
+
+void CFInputBox::Value(const std::string& value) {
+    if (auto* form = Loaded()) form->Value(value);
+}
+
+}  // namespace tavo

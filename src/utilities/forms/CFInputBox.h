@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "utilities/forms/CFormWrapper.h"
+#include "utilities/forms/FInputBox.h"
+
+namespace tavo {
+
+/// Wrapper of the input box. Callers set Title, Prompt, MaxValueLength,
+/// HelpTopic and optionally Value, call ShowForm(1), then read UserCancel and
+/// Value (acting only when UserCancel is false and Value is not "").
+class CFInputBox : public CFormWrapper<FInputBox> {
+public:
+    /// Topic that F1 opens; "" until set.
+    void HelpTopic(const std::string& topic);
+    /// True when the box was left with Cancel or the close box.
+    using CFormWrapper<FInputBox>::UserCancel;
+    /// Maximum number of characters; 0 or less leaves it unchanged (255).
+    void MaxValueLength(long length);
+    void Prompt(const std::string& prompt);
+    void Title(const std::string& title);
+    /// The text in the box; "" after UnloadForm.
+    std::string Value();
+    void Value(const std::string& value);
+};
+
+}  // namespace tavo

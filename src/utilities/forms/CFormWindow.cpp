@@ -1,0 +1,64 @@
+#include "utilities/forms/CFormWindow.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+#include "utilities/forms/MFormHelper.h"
+#include "utilities/forms/MTavoHelp.h"
+
+namespace tavo {
+
+CFormWindow::CFormWindow(QWidget* parent) : QDialog(parent) {
+    MFormHelper::InstallKeyPreview();
+    // A window of its own with a close box and no "?" button.
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+CFormWindow::~CFormWindow() { MFormHelper::Forget(*this); }
+
+void CFormWindow::AdoConnectionRef(std::shared_ptr<ado::Connection> connection) {
+    connection_ = std::move(connection);
+}
+
+void CFormWindow::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings) {
+    settings_ = std::move(settings);
+}
+
+void CFormWindow::Load() {
+    if (loaded_) return;
+    loaded_ = true;
+    MFormHelper::RegisterLoaded(*this);
+    FormLoad();
+}
+
+void CFormWindow::Unload() {
+    if (!loaded_) return;
+    FormUnload();
+    loaded_ = false;
+    MFormHelper::Forget(*this);
+}
+
+bool CFormWindow::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate && loaded_) FormActivate();
+    return handled;
+}
+
+void CFormWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (cancelButton_ != nullptr && cancelButton_->isEnabled()) cancelButton_->click();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool CFormWindow::PreviewKeyRelease(QKeyEvent& e) {
+    if (e.key() != Qt::Key_F1 || e.isAutoRepeat()) return false;
+    MTavoHelp::HandleHelpKey(MTavoHelp::KeyF1, 0, helpTopic_);
+    return true;
+}
+
+void CFormWindow::reject() { FormCloseBox(); }
+
+}  // namespace tavo

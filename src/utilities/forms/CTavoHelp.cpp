@@ -1,0 +1,42 @@
+#include "utilities/forms/CTavoHelp.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "host/Host.h"
+
+namespace tavo {
+
+CTavoHelp::CTavoHelp() {
+    // Touch the help seam first, so that it outlives the shared help object
+    // whose release closes the viewer.
+    host::HelpService();
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::current_path(ec);
+    baseUrl_ = "file://" + (folder / "Help" / "wwhelp.htm").generic_string();
+}
+
+CTavoHelp::~CTavoHelp() {
+    try {
+        host::HelpService().Close();
+    } catch (...) {  // closing the viewer is best effort
+    }
+}
+
+bool CTavoHelp::ShowHelp() {
+    lastError_.clear();
+    int result = 0;
+    try {
+        result = host::HelpService().Show(baseUrl_, context_, topic_);
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
+        return false;
+    }
+    if (result == 0) return true;
+    lastError_ = "Unable to start help: \r\nBase URL: '" + baseUrl_ + "'\r\nContext: '" + context_ +
+                 "'\r\nTopic: '" + topic_ + "'";
+    return false;
+}
+
+}  // namespace tavo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "utilities/forms/CFormWindow.h"
+
+namespace Ui {
+class FInputBox;
+}
+
+namespace tavo {
+
+/// The one-line question dialog ("Input Box"): a prompt, a text box, OK and
+/// Cancel. OK and Enter hide it with UserCancel false; Cancel and the close box
+/// hide it with UserCancel true; Escape does nothing. Under the help topic
+/// "groups_add" typed quotes are refused.
+class FInputBox : public CFormWindow {
+    Q_OBJECT
+public:
+    explicit FInputBox(QWidget* parent = nullptr);
+    ~FInputBox() override;
+
+    /// Taken only when greater than 0; 255 until then.
+    void MaxValueLength(long length);
+    void Prompt(const std::string& prompt);
+    void Title(const std::string& title);
+    std::string Value() const;
+    /// Puts the text in the box with the caret after its end.
+    void Value(const std::string& value);
+
+protected:
+    void FormActivate() override;
+    void FormCloseBox() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onOk();
+    void onCancel();
+    bool RefuseQuote(const QString& typed);
+
+    std::unique_ptr<Ui::FInputBox> ui;
+};
+
+}  // namespace tavo

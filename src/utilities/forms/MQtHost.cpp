@@ -1,0 +1,278 @@
+#include "utilities/forms/MQtHost.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "utilities/forms/MShellExecute.h"
+
+extern char** environ;
+
+namespace tavo::MQtHost {
+namespace {
+
+constexpr int ShellSuccess = 42;
+
+/// Starts the opener with the one argument, without a shell, and waits for it.
+int RunOpener(const std::string& opener, std::string argument);
+
+struct ButtonSet {
+    std::array<QMessageBox::StandardButton, 3> buttons;
+    int count;
+};
+
+ButtonSet ButtonsOf(int style) {
+    switch (style & 0x7) {
+        case host::vbOKCancel: return {{QMessageBox::Ok, QMessageBox::Cancel}, 2};
+        case host::vbAbortRetryIgnore:
+            return {{QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, 3};
+        case host::vbYesNoCancel: return {{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, 3};
+        case host::vbYesNo: return {{QMessageBox::Yes, QMessageBox::No}, 2};
+        case host::vbRetryCancel: return {{QMessageBox::Retry, QMessageBox::Cancel}, 2};
+        default: return {{QMessageBox::Ok}, 1};
+    }
+}
+
+QMessageBox::Icon IconOf(int style) {
+    switch (style & 0x70) {
+        case host::vbCritical: return QMessageBox::Critical;
+        case host::vbQuestion: return QMessageBox::Question;
+        case host::vbExclamation: return QMessageBox::Warning;
+        case host::vbInformation: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+host::MsgBoxResult ResultOfButton(QMessageBox::StandardButton button) {
+    switch (button) {
+        case QMessageBox::Cancel: return host::vbCancel;
+        case QMessageBox::Abort: return host::vbAbort;
+        case QMessageBox::Retry: return host::vbRetry;
+        case QMessageBox::Ignore: return host::vbIgnore;
+        case QMessageBox::Yes: return host::vbYes;
+        case QMessageBox::No: return host::vbNo;
+        default: return host::vbOK;
+    }
+}
+
+class QtMessageBox : public host::IMessageBox {
+public:
+    host::MsgBoxResult Show(const std::string& prompt, int style, const std::string& title) override {
+        auto box = BuildMessageBox(prompt, style, title);
+        box->exec();
+        return ResultOf(*box);
+    }
+};
+
+class QtYield : public host::IYield {
+public:
+    void Yield() override { QCoreApplication::processEvents(); }
+};
+
+class QtClipboard : public host::IClipboard {
+public:
+    void SetText(const std::string& text) override {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    }
+    std::string GetText() override { return QGuiApplication::clipboard()->text().toStdString(); }
+    void Clear() override { QGuiApplication::clipboard()->clear(); }
+};
+
+class QtShell : public host::IShell {
+public:
+    int Open(const std::string& target) override { return OpenWithOpener("xdg-open", target); }
+};
+
+class QtHelp : public host::IHelp {
+public:
+    int Show(const std::string& baseUrl, const std::string& context, const std::string& topic) override {
+        const QUrl base(QString::fromStdString(baseUrl));
+        if (base.isLocalFile()) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(base.toLocalFile().toStdString(), ec)) return 2;
+        }
+        const int result = RunOpener("xdg-open", HelpUrl(baseUrl, context, topic));
+        return result > 32 ? 0 : result;
+    }
+    // The pages open in the desktop's browser, which owns its windows.
+    void Close() override {}
+};
+
+class QtLocale : public host::ILocale {
+public:
+    vb::RegionalSettings Settings() override { return RegionalFrom(QLocale::system()); }
+};
+
+std::optional<bool> X11LeftShift() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+    static Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return std::nullopt;
+    const KeyCode code = XKeysymToKeycode(display, XK_Shift_L);
+    if (code == 0) return std::nullopt;
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    return (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+class QtKeyboard : public host::IKeyboard {
+public:
+    bool LeftShiftDown() override {
+        const bool shift =
+            (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != Qt::NoModifier;
+        return LeftShiftDecision(std::getenv("TAVO_SKIP_STARTUP"), X11LeftShift(), shift);
+    }
+};
+
+QString AsciiOr(const QString& text, char fallback) {
+    return text.size() == 1 && text.at(0).unicode() < 128 ? text : QString(QChar(fallback));
+}
+
+/// Qt's date and time pattern letters in the VB notation: minutes "nn",
+/// AM/PM "AMPM", two-digit years as four, time zones left out.
+std::string ToVbPattern(const QString& pattern, bool time) {
+    std::string out;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run) == c) ++run;
+        if (c == 'A' || c == 'a') {
+            out += "AMPM";
+            if (i + run < pattern.size() && pattern.at(i + run).toUpper() == 'P') ++run;
+        } else if (c == 'y') {
+            out += run <= 2 ? "yyyy" : std::string(static_cast<std::size_t>(run), 'y');
+        } else if (time && c == 'm') {
+            out += run >= 2 ? "nn" : "n";
+        } else if (c == 't') {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+        } else {
+            out += QString(run, c).toStdString();
+        }
+        i += run;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+int ShellResultOfSpawnError(int error) {
+    switch (error) {
+        case ENOENT: return 31;  // no opener installed: nothing is associated
+        case ENOMEM: return 8;
+        case EACCES:
+        case EPERM: return 5;
+        default: return 27;
+    }
+}
+
+int ShellResultOfExit(int status) {
+    if (!WIFEXITED(status)) return 27;
+    switch (WEXITSTATUS(status)) {
+        case 0: return ShellSuccess;
+        case 2: return 2;  // the file does not exist
+        case 3:            // no tool found
+        case 4: return 31;  // no program took it
+        default: return 27;
+    }
+}
+
+}  // namespace
+
+void InstallQtHost() {
+    host::SetMessageBox(std::make_shared<QtMessageBox>());
+    host::SetYield(std::make_shared<QtYield>());
+    host::SetClipboard(std::make_shared<QtClipboard>());
+    host::SetShell(std::make_shared<QtShell>());
+    host::SetHelp(std::make_shared<QtHelp>());
+    host::SetLocale(std::make_shared<QtLocale>());
+    host::SetKeyboard(std::make_shared<QtKeyboard>());
+}
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const std::string& prompt, int style,
+                                             const std::string& title) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(QString::fromStdString(title.empty() ? host::AppTitle : title));
+    box->setText(QString::fromStdString(prompt));
+    box->setIcon(IconOf(style));
+    const ButtonSet set = ButtonsOf(style);
+    QMessageBox::StandardButtons buttons;
+    for (int i = 0; i < set.count; ++i) buttons |= set.buttons[static_cast<std::size_t>(i)];
+    box->setStandardButtons(buttons);
+    int defaultIndex = (style & 0x300) >> 8;
+    if (defaultIndex >= set.count) defaultIndex = 0;
+    box->setDefaultButton(set.buttons[static_cast<std::size_t>(defaultIndex)]);
+    return box;
+}
+
+host::MsgBoxResult ResultOf(const QMessageBox& box) {
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr) clicked = box.escapeButton();
+    if (clicked == nullptr) return host::vbCancel;
+    return ResultOfButton(box.standardButton(clicked));
+}
+
+vb::RegionalSettings RegionalFrom(const QLocale& locale) {
+    vb::RegionalSettings s;
+    s.decimalSeparator = AsciiOr(locale.decimalPoint(), '.').at(0).toLatin1();
+    s.groupSeparator = AsciiOr(locale.groupSeparator(), ' ').at(0).toLatin1();
+    s.shortDateFormat = ToVbPattern(locale.dateFormat(QLocale::ShortFormat), /*time=*/false);
+    s.timeFormat = ToVbPattern(locale.timeFormat(QLocale::LongFormat), /*time=*/true);
+    return s;
+}
+
+int OpenWithOpener(const std::string& opener, const std::string& target) {
+    if (MShellExecute::IsWebAddress(target)) return RunOpener(opener, target);
+    if (target.empty() || target.find("://") != std::string::npos) return 31;
+    std::error_code ec;
+    const std::filesystem::path path(target);
+    if (!std::filesystem::is_regular_file(path, ec)) return 2;
+    return RunOpener(opener, std::filesystem::absolute(path, ec).string());
+}
+
+namespace {
+
+int RunOpener(const std::string& opener, std::string argument) {
+    std::string program = opener;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (error != 0) return ShellResultOfSpawnError(error);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return 27;
+    }
+    return ShellResultOfExit(status);
+}
+
+}  // namespace
+
+std::string HelpUrl(const std::string& baseUrl, const std::string& context, const std::string& topic) {
+    const auto encode = [](const std::string& text) {
+        return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
+    };
+    return baseUrl + "#context=" + encode(context) + "&topic=" + encode(topic);
+}
+
+bool LeftShiftDecision(const char* skipStartup, std::optional<bool> x11LeftShift,
+                       bool shiftModifier) {
+    if (skipStartup != nullptr && std::strcmp(skipStartup, "1") == 0) return true;
+    if (x11LeftShift) return *x11LeftShift;
+    return shiftModifier;
+}
+
+}  // namespace tavo::MQtHost

@@ -1,0 +1,21 @@
+#include "utilities/forms/MTavoHelp.h"
+
+#include "utilities/forms/CTavoHelp.h"
+#include "host/Host.h"
+
+namespace tavo::MTavoHelp {
+
+CTavoHelp& GetHelpInstance() {
+    static CTavoHelp help;
+    return help;
+}
+
+bool HandleHelpKey(int keyCode, int /*shift*/, const std::string& helpTopic) {
+    if (keyCode != KeyF1) return false;
+    CTavoHelp& help = GetHelpInstance();
+    help.HelpTopic(helpTopic);
+    if (!help.ShowHelp()) host::MsgBox(help.LastErrorMessage(), host::vbCritical, host::AppTitle);
+    return true;
+}
+
+}  // namespace tavo::MTavoHelp

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "ICommonDialogs.h"
+
+class QTimer;
+
+namespace tavo::test {
+
+/// The child of `root` named `name` (an object name of the window's .ui);
+/// fails the test and returns nullptr when there is none of that type.
+template <class T>
+T* Find(QWidget* root, const char* name) {
+    T* found = root != nullptr ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (found == nullptr) ADD_FAILURE() << "no control '" << name << "' in the window";
+    return found;
+}
+
+/// Answers the windows that the window kit shows (MFormHelper's show hook), in
+/// order: "when a window named X is shown, do Y". A window shown when no
+/// answer is waiting, or of another name, fails the test and is hidden so its
+/// modal loop ends; answers never used fail the test when the script ends.
+class WindowScript {
+public:
+    using Action = std::function<void(QWidget& window)>;
+
+    WindowScript();
+    ~WindowScript();
+    WindowScript(const WindowScript&) = delete;
+    WindowScript& operator=(const WindowScript&) = delete;
+
+    /// When the next window shown is `windowName`, runs `action` on it (for a
+    /// modal window from inside its modal loop; the action must end by
+    /// hiding the window, e.g. by clicking OK or Cancel).
+    WindowScript& When(const std::string& windowName, Action action);
+    /// The next input box gets `value` typed into it and OK clicked.
+    WindowScript& AnswerInputBox(const std::string& value);
+    /// The next input box is left with Cancel.
+    WindowScript& CancelInputBox();
+
+    /// Names of the windows shown so far, in order.
+    const std::vector<std::string>& Shown() const { return shown_; }
+
+private:
+    void OnShown(QWidget& window);
+    struct Entry {
+        std::string name;
+        Action action;
+    };
+    std::deque<Entry> entries_;
+    std::vector<std::string> shown_;
+};
+
+/// Answers the next modal widget that is not shown through the kit (a real
+/// QMessageBox or QFileDialog) from the event loop, once it is the active modal
+/// widget.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(QWidget& modal)> action);
+    ~ModalAnswer();
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+    bool Answered() const { return answered_; }
+
+private:
+    QTimer* timer_;
+    bool answered_ = false;
+};
+
+/// Common dialogs answered from queues (Cancel when a queue is empty); each
+/// request is recorded.
+class ScriptedCommonDialogs : public ICommonDialogs {
+public:
+    FileDialogAnswer AskFile(const FileDialogRequest& request) override;
+    FolderDialogAnswer AskFolder(const FolderDialogRequest& request) override;
+
+    void ChooseFile(const std::string& path, int filterIndex = 1);
+    void CancelFile(long error = 0);
+    void ChooseFolder(const std::string& path);
+
+    std::deque<FileDialogAnswer> fileAnswers;
+    std::deque<FolderDialogAnswer> folderAnswers;
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<FolderDialogRequest> folderRequests;
+};
+
+/// Installs scripted common dialogs for the life of a test.
+class ScopedCommonDialogs {
+public:
+    ScopedCommonDialogs();
+    ~ScopedCommonDialogs();
+    ScopedCommonDialogs(const ScopedCommonDialogs&) = delete;
+    ScopedCommonDialogs& operator=(const ScopedCommonDialogs&) = delete;
+    std::shared_ptr<ScriptedCommonDialogs> dialogs;
+};
+
+/// The folder of the screenshots: <build>/screenshots.
+std::filesystem::path ScreenshotDir();
+/// Saves the windows, drawn in order over each other at their screen places,
+/// as <build>/screenshots/<name>.png; returns the file (empty on failure).
+std::filesystem::path SaveScreenshot(const std::vector<QWidget*>& windows, const std::string& name);
+
+}  // namespace tavo::test

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include "host/Host.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+#include "utilities/forms/MQtHost.h"
+
+namespace tavo::test {
+namespace {
+
+struct BoxCase {
+    const char* name;
+    int style;
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButton defaultButton;
+};
+
+class QtMessageBoxLayout : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(QtMessageBoxLayout, HasTheButtonsIconAndDefaultOfTheStyle) {
+    const BoxCase& c = GetParam();
+    auto box = MQtHost::BuildMessageBox("Prompt text", c.style, "Caption");
+    EXPECT_EQ(box->text(), "Prompt text");
+    EXPECT_EQ(box->windowTitle(), "Caption");
+    EXPECT_EQ(box->icon(), c.icon);
+    QMessageBox::StandardButtons expected;
+    for (auto b : c.buttons) expected |= b;
+    EXPECT_EQ(box->standardButtons(), expected);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, QtMessageBoxLayout,
+    ::testing::Values(
+        BoxCase{"OkOnly", host::vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok},
+        BoxCase{"OkCancelCritical", host::vbOKCancel | host::vbCritical,
+                {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Critical, QMessageBox::Ok},
+        BoxCase{"AbortRetryIgnoreThird", host::vbAbortRetryIgnore | host::vbDefaultButton3,
+                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, QMessageBox::NoIcon,
+                QMessageBox::Ignore},
+        BoxCase{"YesNoCancelQuestionSecond", host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2,
+                {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Question,
+                QMessageBox::No},
+        BoxCase{"YesNoExclamation", host::vbYesNo | host::vbExclamation, {QMessageBox::Yes, QMessageBox::No},
+                QMessageBox::Warning, QMessageBox::Yes},
+        BoxCase{"RetryCancelInformationThirdFallsBack",
+                host::vbRetryCancel | host::vbInformation | host::vbDefaultButton3,
+                {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Information, QMessageBox::Retry}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class QtHostTest : public ::testing::Test {
+protected:
+    QtHostTest() { MQtHost::InstallQtHost(); }
+    ~QtHostTest() override {
+        host::SetMessageBox(nullptr);
+        host::SetYield(nullptr);
+        host::SetClipboard(nullptr);
+        host::SetShell(nullptr);
+        host::SetHelp(nullptr);
+        host::SetLocale(nullptr);
+        host::SetKeyboard(nullptr);
+    }
+};
+
+TEST_F(QtHostTest, MessageBoxReturnsTheButtonClickedAndTheAppTitleByDefault) {
+    QString title;
+    ModalAnswer answer([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(host::MsgBox("Remove it?", host::vbYesNo | host::vbQuestion, ""), host::vbNo);
+    EXPECT_EQ(title, host::AppTitle);
+}
+
+TEST_F(QtHostTest, YieldRunsPendingEvents) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    host::Yield();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(QtHostTest, ClipboardRoundTrip) {
+    host::ClipboardService().SetText("SELECT 1");
+    EXPECT_EQ(host::ClipboardService().GetText(), "SELECT 1");
+    host::ClipboardService().Clear();
+    EXPECT_EQ(host::ClipboardService().GetText(), "");
+}
+
+TEST(QtLocale, RegionalSettingsInVbNotation) {
+    const vb::RegionalSettings us = MQtHost::RegionalFrom(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.decimalSeparator, '.');
+    EXPECT_EQ(us.groupSeparator, ',');
+    EXPECT_EQ(us.shortDateFormat, "M/d/yyyy");
+    EXPECT_EQ(us.timeFormat, "h:nn:ss AMPM");
+    const vb::RegionalSettings de = MQtHost::RegionalFrom(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(de.decimalSeparator, ',');
+    EXPECT_EQ(de.groupSeparator, '.');
+    EXPECT_EQ(de.shortDateFormat, "dd.MM.yyyy");
+    EXPECT_EQ(de.timeFormat, "HH:nn:ss");
+}
+
+TEST(QtKeyboard, SkipStartupOverridesThenX11ThenModifier) {
+    EXPECT_TRUE(MQtHost::LeftShiftDecision("1", false, false));
+    EXPECT_FALSE(MQtHost::LeftShiftDecision("0", false, true));
+    EXPECT_TRUE(MQtHost::LeftShiftDecision(nullptr, true, false));
+    EXPECT_TRUE(MQtHost::LeftShiftDecision(nullptr, std::nullopt, true));
+    EXPECT_FALSE(MQtHost::LeftShiftDecision(nullptr, std::nullopt, false));
+}
+
+TEST(QtHelpUrl, CarriesContextAndTopicEncoded) {
+    EXPECT_EQ(MQtHost::HelpUrl("file:///opt/Admin/Help/wwhelp.htm", "TAVO_Server_Administrator", "a b&c"),
+              "file:///opt/Admin/Help/wwhelp.htm#context=TAVO_Server_Administrator&topic=a%20b%26c");
+}
+
+/// An opener that records its arguments and exits with $OPENER_EXIT.
+class OpenerTest : public ::testing::Test {
+protected:
+    OpenerTest() {
+        opener = dir.Write("opener.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$OPENER_OUT\"\nexit $OPENER_EXIT\n");
+        chmod(opener.c_str(), 0755);
+        setenv("OPENER_OUT", (dir / "out.txt").c_str(), 1);
+        setenv("OPENER_EXIT", "0", 1);
+    }
+    std::string Received() const {
+        return std::filesystem::exists(dir / "out.txt") ? ReadFile(dir / "out.txt") : "<not run>";
+    }
+    TempDir dir;
+    std::filesystem::path opener;
+};
+
+TEST_F(OpenerTest, TargetArrivesAsOneArgumentWithoutAShell) {
+    const auto file = dir.Write("a b; $(touch x) `y`.txt", "x");
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), file.string()), 42);
+    EXPECT_EQ(Received(), "1|" + file.string());
+    EXPECT_FALSE(std::filesystem::exists(dir / "x"));
+}
+
+TEST_F(OpenerTest, WebAddressesArePassedAsTheyAre) {
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), "https://example.com/?q=a%20b&x=$(id)"), 42);
+    EXPECT_EQ(Received(), "1|https://example.com/?q=a%20b&x=$(id)");
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), "https://example.com/a b"), 31);
+}
+
+TEST_F(OpenerTest, RefusedTargetsNeverStartTheOpener) {
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), (dir / "missing.txt").string()), 2);
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), "ftp://example.com/file"), 31);
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), ""), 31);
+    EXPECT_EQ(Received(), "<not run>");
+}
+
+struct ExitCase {
+    const char* exitCode;
+    int result;
+};
+
+class OpenerExit : public OpenerTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(OpenerExit, MapsTheOpenersExitOntoShellResults) {
+    const auto file = dir.Write("doc.txt", "x");
+    setenv("OPENER_EXIT", GetParam().exitCode, 1);
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), file.string()), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, OpenerExit,
+                         ::testing::Values(ExitCase{"0", 42}, ExitCase{"1", 27}, ExitCase{"2", 2},
+                                           ExitCase{"3", 31}, ExitCase{"4", 31}));
+
+TEST_F(OpenerTest, MissingOpenerMeansNoAssociation) {
+    const auto file = dir.Write("doc.txt", "x");
+    EXPECT_EQ(MQtHost::OpenWithOpener((dir / "no-such-opener").string(), file.string()), 31);
+}
+
+}  // namespace
+}  // namespace tavo::test
