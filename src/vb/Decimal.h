@@ -28,6 +28,8 @@ public:
     Decimal RoundHalfEven(int digits) const;
     /// Cuts to `digits` after the point.
     Decimal Truncate(int digits) const;
+    /// Rounds to `digits` after the point toward minus infinity.
+    Decimal Floor(int digits) const;
 
     Decimal operator-() const;
     friend Decimal operator+(const Decimal& a, const Decimal& b);
@@ -43,6 +45,7 @@ public:
     int Scale() const { return scale_; }
 
 private:
+    friend class DecimalAccess;
     uint32_t hi_ = 0;   // high 32 bits of the mantissa
     uint64_t lo_ = 0;   // low 64 bits of the mantissa
     uint8_t scale_ = 0;

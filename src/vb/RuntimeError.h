@@ -10,7 +10,9 @@ enum ErrNumber : long {
     ErrInvalidProcedureCall = 5,
     ErrOverflow = 6,
     ErrSubscriptOutOfRange = 9,
+    ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
+    ErrInvalidPatternString = 93,
     ErrObjectRequired = 424,
     ErrDuplicateKey = 457,
 };

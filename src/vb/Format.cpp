@@ -1,0 +1,405 @@
+#include "vb/Format.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "vb/Information.h"
+#include "vb/Regional.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+#include "vb/Variant.h"
+
+namespace tavo::vb {
+
+namespace {
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool StartsWithNoCase(const std::string& s, std::size_t at, const char* word) {
+    for (std::size_t k = 0; word[k] != '\0'; ++k)
+        if (at + k >= s.size() || Lower(s[at + k]) != Lower(word[k])) return false;
+    return true;
+}
+
+/// Splits a mask into its ";" sections, leaving quoted text and escapes alone.
+std::vector<std::string> Sections(const std::string& mask) {
+    std::vector<std::string> out(1);
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        char c = mask[i];
+        if (c == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            if (end == std::string::npos) end = mask.size() - 1;
+            out.back() += mask.substr(i, end - i + 1);
+            i = end;
+        } else if (c == '\\' && i + 1 < mask.size()) {
+            out.back() += mask.substr(i, 2);
+            ++i;
+        } else if (c == ';') {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+/// True when the mask holds a date or time token outside quotes.
+bool IsDateMask(const std::string& mask) {
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        char c = Lower(mask[i]);
+        if (c == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            i = end;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's' || c == 'q' ||
+                   c == 'w' || c == 't' || c == 'c' || StartsWithNoCase(mask, i, "AM/PM") ||
+                   StartsWithNoCase(mask, i, "A/P") || StartsWithNoCase(mask, i, "AMPM")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Pad2(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string Pad4(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", v);
+    return buf;
+}
+
+char DateSeparator() {
+    for (char c : Regional().shortDateFormat)
+        if (!std::isalpha(static_cast<unsigned char>(c))) return c;
+    return '/';
+}
+
+bool HasAmPm(const std::string& mask) {
+    return IsDateMask(mask) && (mask.find_first_of("aA") != std::string::npos) &&
+           (StartsWithNoCase(mask, mask.find_first_of("aA"), "AM/PM") ||
+            StartsWithNoCase(mask, mask.find_first_of("aA"), "A/P") ||
+            StartsWithNoCase(mask, mask.find_first_of("aA"), "AMPM"));
+}
+
+std::string FormatDate(Date d, const std::string& mask);
+
+std::string GeneralDate(Date d) {
+    DateParts p = SplitDate(d);
+    const bool hasDate = !(p.year == 1899 && p.month == 12 && p.day == 30);
+    const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
+    std::string out;
+    if (hasDate) out = FormatDate(d, Regional().shortDateFormat);
+    if (hasTime || !hasDate) {
+        if (!out.empty()) out += ' ';
+        out += FormatDate(d, Regional().timeFormat);
+    }
+    return out;
+}
+
+int DayOfYear(const DateParts& p) {
+    return static_cast<int>(MakeDate(p.year, p.month, p.day).serial - MakeDate(p.year, 1, 1).serial) + 1;
+}
+
+std::string FormatDate(Date d, const std::string& mask) {
+    const DateParts p = SplitDate(d);
+    const bool twelveHour = HasAmPm(mask);
+    std::string out;
+    bool afterHour = false;  // an "m" right after an hour token is the minute
+    for (std::size_t i = 0; i < mask.size();) {
+        const char c = mask[i];
+        const char lc = Lower(c);
+        if (c == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            if (end == std::string::npos) end = mask.size();
+            out += mask.substr(i + 1, end - i - 1);
+            i = end + 1;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 < mask.size()) out += mask[i + 1];
+            i += 2;
+            continue;
+        }
+        if (StartsWithNoCase(mask, i, "AM/PM") || StartsWithNoCase(mask, i, "A/P")) {
+            const bool longForm = StartsWithNoCase(mask, i, "AM/PM");
+            const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+            std::string word = p.hour < 12 ? (longForm ? "am" : "a") : (longForm ? "pm" : "p");
+            if (upper)
+                for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            out += word;
+            i += longForm ? 5 : 3;
+            continue;
+        }
+        if (StartsWithNoCase(mask, i, "AMPM")) {
+            out += p.hour < 12 ? "AM" : "PM";
+            i += 4;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < mask.size() && Lower(mask[i + run]) == lc) ++run;
+        bool token = true;
+        const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
+        switch (lc) {
+            case 'y':
+                if (run == 1) out += std::to_string(DayOfYear(p));
+                else if (run < 4) out += Pad2(p.year % 100);
+                else out += Pad4(p.year);
+                break;
+            case 'm':
+                if (afterHour && run <= 2) out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
+                else if (run == 1) out += std::to_string(p.month);
+                else if (run == 2) out += Pad2(p.month);
+                else if (run == 3) out += std::string(kMonthNames[p.month - 1]).substr(0, 3);
+                else out += kMonthNames[p.month - 1];
+                break;
+            case 'd':
+                if (run == 1) out += std::to_string(p.day);
+                else if (run == 2) out += Pad2(p.day);
+                else if (run == 3) out += std::string(kDayNames[p.weekday - 1]).substr(0, 3);
+                else if (run == 4) out += kDayNames[p.weekday - 1];
+                else if (run == 5) out += FormatDate(d, Regional().shortDateFormat);
+                else out += FormatDate(d, "dddd, mmmm d, yyyy");
+                break;
+            case 'h':
+                out += run == 1 ? std::to_string(hour) : Pad2(hour);
+                break;
+            case 'n':
+                out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
+                break;
+            case 's':
+                out += run == 1 ? std::to_string(p.second) : Pad2(p.second);
+                break;
+            case 'q':
+                out += std::to_string((p.month - 1) / 3 + 1);
+                break;
+            case 'w':
+                if (run == 1) out += std::to_string(p.weekday);
+                else out += std::to_string((DayOfYear(p) + Weekday(MakeDate(p.year, 1, 1)) - 2) / 7 + 1);
+                break;
+            case 't':
+                if (run >= 5) out += FormatDate(d, Regional().timeFormat);
+                else token = false;
+                break;
+            case 'c':
+                out += GeneralDate(d);
+                break;
+            default:
+                token = false;
+                break;
+        }
+        if (token) {
+            afterHour = lc == 'h';
+            i += run;
+            continue;
+        }
+        if (c == '/') out += DateSeparator();
+        else out += c;
+        ++i;
+    }
+    return out;
+}
+
+/// Renders one section of a number mask for a value that is not negative.
+std::string FormatNumberSection(Decimal value, const std::string& mask) {
+    // First pass: find the places and what the mask asks for.
+    std::size_t pointAt = std::string::npos;
+    int intPlaces = 0, fracPlaces = 0, percent = 0, scaleCommas = 0;
+    bool grouping = false;
+    int firstZero = -1;  // index among integer places of the first "0"
+    std::vector<int> commaAfterPlace;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const char c = mask[i];
+        if (c == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            i = end == std::string::npos ? mask.size() : end;
+        } else if (c == '\\') {
+            ++i;
+        } else if (c == '.' && pointAt == std::string::npos) {
+            pointAt = i;
+        } else if (c == '0' || c == '#') {
+            if (pointAt == std::string::npos) {
+                if (c == '0' && firstZero < 0) firstZero = intPlaces;
+                ++intPlaces;
+            } else {
+                ++fracPlaces;
+            }
+        } else if (c == '%') {
+            ++percent;
+        } else if (c == ',' && pointAt == std::string::npos && intPlaces > 0) {
+            commaAfterPlace.push_back(intPlaces);
+        }
+    }
+    // A comma followed by more integer places groups thousands; commas right
+    // before the point (or the end of the places) scale by a thousand each.
+    for (int place : commaAfterPlace) {
+        if (place < intPlaces) grouping = true;
+        else ++scaleCommas;
+    }
+    for (int k = 0; k < percent; ++k) value = value * Decimal::FromInt64(100);
+    for (int k = 0; k < scaleCommas; ++k) value = value / Decimal::FromInt64(1000);
+    value = value.RoundHalfUp(fracPlaces);
+
+    std::string text = value.ToString();  // no sign: value is not negative
+    std::string intDigits = text.substr(0, text.find('.'));
+    std::string fracDigits = text.find('.') == std::string::npos ? "" : text.substr(text.find('.') + 1);
+    fracDigits.resize(static_cast<std::size_t>(fracPlaces), '0');
+    if (intDigits == "0") intDigits.clear();
+    const int minDigits = firstZero < 0 ? 0 : intPlaces - firstZero;
+    if (static_cast<int>(intDigits.size()) < minDigits)
+        intDigits.insert(0, static_cast<std::size_t>(minDigits) - intDigits.size(), '0');
+    const RegionalSettings& r = Regional();
+    if (grouping) {
+        std::string grouped;
+        for (std::size_t k = 0; k < intDigits.size(); ++k) {
+            if (k > 0 && (intDigits.size() - k) % 3 == 0) grouped += r.groupSeparator;
+            grouped += intDigits[k];
+        }
+        intDigits = grouped;
+    }
+
+    // Second pass: lay the digits into the places. Integer digits fill the places
+    // from the right; the leftmost place takes any digits beyond the places (or
+    // the whole grouped text).
+    std::string out;
+    int intPlace = 0, fracPlace = 0;
+    const std::size_t extra =
+        grouping ? intDigits.size()
+                 : (intDigits.size() > static_cast<std::size_t>(intPlaces) ? intDigits.size() - intPlaces : 0);
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const char c = mask[i];
+        if (c == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            if (end == std::string::npos) end = mask.size();
+            out += mask.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == '\\') {
+            if (i + 1 < mask.size()) out += mask[++i];
+        } else if ((c == '0' || c == '#') && (pointAt == std::string::npos || i < pointAt)) {
+            if (grouping) {
+                if (intPlace == 0) out += intDigits;
+            } else {
+                // Place k from the right takes digit k from the right.
+                const int fromRight = intPlaces - 1 - intPlace;
+                if (intPlace == 0) out += intDigits.substr(0, extra);
+                const auto idx = static_cast<long>(intDigits.size()) - 1 - fromRight;
+                if (idx >= static_cast<long>(extra)) out += intDigits[static_cast<std::size_t>(idx)];
+            }
+            ++intPlace;
+        } else if (c == '0' || c == '#') {
+            const bool restZero = fracDigits.find_first_not_of('0', static_cast<std::size_t>(fracPlace)) == std::string::npos;
+            if (c == '0' || !restZero) out += fracDigits[static_cast<std::size_t>(fracPlace)];
+            ++fracPlace;
+        } else if (i == pointAt) {
+            out += r.decimalSeparator;
+        } else if (c == ',') {
+            // group and scale commas show nothing of their own
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string FormatNumber(const Decimal& value, const std::string& mask) {
+    const std::vector<std::string> sections = Sections(mask);
+    if (value.IsZero() && sections.size() >= 3 && !sections[2].empty())
+        return FormatNumberSection(value, sections[2]);
+    if (value.IsNegative() && sections.size() >= 2 && !sections[1].empty())
+        return FormatNumberSection(-value, sections[1]);
+    const Decimal magnitude = value.IsNegative() ? -value : value;
+    std::string body = FormatNumberSection(magnitude, sections[0]);
+    if (!value.IsNegative()) return body;
+    // A value that rounds to zero shows no sign.
+    if (body.find_first_of("123456789") == std::string::npos) return body;
+    return "-" + body;
+}
+
+/// The mask of a named format, or "" when the name is no named format.
+std::string NamedNumberMask(const std::string& lower) {
+    if (lower == "fixed") return "0.00";
+    if (lower == "standard") return "#,##0.00";
+    if (lower == "percent") return "0.00%";
+    return "";
+}
+
+std::string NamedDateFormat(const std::string& lower, Date d, bool& named) {
+    named = true;
+    if (lower == "general date") return GeneralDate(d);
+    if (lower == "short date") return FormatDate(d, Regional().shortDateFormat);
+    if (lower == "long date") return FormatDate(d, "dddd, mmmm d, yyyy");
+    if (lower == "medium date") return FormatDate(d, "dd-mmm-yy");
+    if (lower == "long time") return FormatDate(d, Regional().timeFormat);
+    if (lower == "medium time") return FormatDate(d, "hh:nn AMPM");
+    if (lower == "short time") return FormatDate(d, "hh:nn");
+    named = false;
+    return "";
+}
+
+bool AsDate(const Variant& v, Date& d) {
+    if (v.IsString()) {
+        const std::string& s = std::get<std::string>(v.Raw());
+        if (ParseDateText(s, d)) return true;
+        std::string invariant;
+        if (!ParseNumericText(s, invariant)) return false;
+        d = CDate(Variant(std::strtod(invariant.c_str(), nullptr)));
+        return true;
+    }
+    d = CDate(v);
+    return true;
+}
+
+bool AsDecimal(const Variant& v, Decimal& d) {
+    if (v.IsString() && !IsNumericText(std::get<std::string>(v.Raw()))) return false;
+    d = v.Type() == VarType::Date ? Decimal::FromDouble(std::get<Date>(v.Raw()).serial) : CDec(v);
+    return true;
+}
+
+}  // namespace
+
+std::string Format(const Variant& v, const std::string& mask) {
+    if (v.IsNull()) {
+        std::vector<std::string> sections = Sections(mask);
+        return sections.size() >= 4 ? FormatNumberSection(Decimal(), sections[3]) : "";
+    }
+    if (v.IsEmpty()) return "";
+    if (mask.empty()) return CStr(v);
+    const std::string lower = LCase(mask);
+    const std::string text = v.IsString() ? std::get<std::string>(v.Raw()) : std::string();
+
+    bool named = false;
+    if (lower == "general date" || lower == "short date" || lower == "long date" || lower == "medium date" ||
+        lower == "long time" || lower == "medium time" || lower == "short time") {
+        Date d;
+        if (!AsDate(v, d)) return text;
+        return NamedDateFormat(lower, d, named);
+    }
+    if (lower == "general number") {
+        Decimal d;
+        if (!AsDecimal(v, d)) return text;
+        return CStr(Variant(d.ToDouble()));
+    }
+    std::string numberMask = NamedNumberMask(lower);
+    if (numberMask.empty() && IsDateMask(mask)) {
+        Date d;
+        if (!AsDate(v, d)) return text;
+        return FormatDate(d, Sections(mask)[0]);
+    }
+    if (numberMask.empty()) numberMask = mask;
+    Decimal d;
+    if (!AsDecimal(v, d)) return text;
+    return FormatNumber(d, numberMask);
+}
+
+}  // namespace tavo::vb
