@@ -14,6 +14,19 @@
 
 namespace tavo::textfile {
 
+bool AllAscii(std::string_view bytes) {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    uint64_t any = 0;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        any |= word;
+    }
+    for (; p < end; ++p) any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
 const char* FindCrOrLf(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');

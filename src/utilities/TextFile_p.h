@@ -11,6 +11,9 @@
 
 namespace tavo::textfile {
 
+/// True when no byte of `bytes` is 0x80 or above.
+bool AllAscii(std::string_view bytes);
+
 /// The first CR or LF in [p, end), or end.
 const char* FindCrOrLf(const char* p, const char* end);
 

@@ -10,3 +10,8 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/CCSVParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CCSVFile.cpp
 )
+list(APPEND sources
+  ${CMAKE_CURRENT_LIST_DIR}/CTAVODate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFileSystemFileList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFileSystemPath.cpp
+)

@@ -4,3 +4,7 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_LIST_DIR}/CTextFileWriterScrRunTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSVTest.cpp
 )
+list(APPEND test_sources
+  ${CMAKE_CURRENT_LIST_DIR}/CTAVODateTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileSystemTest.cpp
+)

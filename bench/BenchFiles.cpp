@@ -1,0 +1,153 @@
+// Throughput of the text-file readers and of CSV records over one large file
+// of CR LF lines in Windows-1252, beside `wc -l` on the same file.
+//
+// TAVO_BENCH_FILE_MB: size of the file in MB (64 by default, 1024 for 1 GB).
+// TAVO_BENCH_DIR: where the file is made (the temporary folder by default); it
+// is kept there and reused by later runs of the same size.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <benchmark/benchmark.h>
+
+#include "utilities/CCSVFile.h"
+#include "utilities/CTextFileReaderMapped.h"
+#include "utilities/CTextFileReaderScrRun.h"
+#include "utilities/CTextFileReaderVB.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DataFile {
+    std::string path;
+    int64_t bytes = 0;
+    int64_t lines = 0;
+};
+
+/// A CSV-like record of 60 to 100 bytes; every 16th holds Windows-1252 letters.
+std::string Record(int64_t i) {
+    std::string r = std::to_string(100000 + i % 900000) + ",\"Client " + std::to_string(i % 977) +
+                    "\",2026-01-" + std::to_string(10 + i % 18) + " 10:30:00,CPU," +
+                    std::to_string(i % 10000) + "." + std::to_string(i % 90 + 10) + ",";
+    r += (i % 16 == 0) ? "Caf\xE9 Z\xFCrich \x80" : "usage of the batch job";
+    r.append(static_cast<std::size_t>(i % 41), 'x');
+    return r + "\r\n";
+}
+
+const DataFile& Data() {
+    static const DataFile data = [] {
+        const char* mb = std::getenv("TAVO_BENCH_FILE_MB");
+        const int64_t size = (mb ? std::atoll(mb) : 64) * 1024 * 1024;
+        const char* dir = std::getenv("TAVO_BENCH_DIR");
+        DataFile d;
+        d.path = (fs::path(dir ? dir : fs::temp_directory_path().string()) /
+                  ("tavo-bench-lines-" + std::to_string(size >> 20) + "MB.txt"))
+                     .string();
+        std::string chunk;
+        std::ofstream out;
+        const bool reuse = fs::exists(d.path) && static_cast<int64_t>(fs::file_size(d.path)) >= size;
+        if (!reuse) out.open(d.path, std::ios::binary | std::ios::trunc);
+        for (int64_t i = 0; d.bytes < size; ++i) {
+            const std::string r = Record(i);
+            d.bytes += static_cast<int64_t>(r.size());
+            ++d.lines;
+            if (reuse) continue;
+            chunk += r;
+            if (chunk.size() >= (1 << 20)) {
+                out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                chunk.clear();
+            }
+        }
+        if (!reuse) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        return d;
+    }();
+    return data;
+}
+
+void Finish(benchmark::State& state, int64_t lines) {
+    if (lines != Data().lines) state.SkipWithError("wrong line count");
+    state.SetItemsProcessed(state.iterations() * Data().lines);
+    state.SetBytesProcessed(state.iterations() * Data().bytes);
+    state.counters["lines"] = static_cast<double>(Data().lines);
+}
+
+template <class Reader, bool Bytes>
+void BM_Reader(benchmark::State& state) {
+    int64_t lines = 0;
+    for (auto _ : state) {
+        Reader reader;
+        if (!reader.FileOpen(Data().path)) state.SkipWithError("open failed");
+        lines = 0;
+        long number = 0;
+        std::size_t total = 0;
+        while (!reader.AtEOF()) {
+            if constexpr (Bytes)
+                total += reader.ReadLineBytes(number).size();
+            else
+                total += reader.ReadLine(number).size();
+            ++lines;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    Finish(state, lines);
+}
+
+void BM_WcL(benchmark::State& state) {
+    const std::string path = Data().path;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>("wc"), const_cast<char*>("-l"),
+                        const_cast<char*>(path.c_str()), nullptr};
+        pid_t pid = 0;
+        const int rc = posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (rc != 0 || waitpid(pid, &status, 0) != pid || status != 0)
+            state.SkipWithError("wc -l failed");
+    }
+    Finish(state, Data().lines);
+}
+
+void BM_CSVRecords(benchmark::State& state) {
+    int64_t records = 0;
+    for (auto _ : state) {
+        tavo::CCSVFile csv;
+        if (!csv.OpenFile(Data().path, /*allowWrites=*/false)) state.SkipWithError("open failed");
+        records = 0;
+        std::string field;
+        std::size_t total = 0;
+        while (csv.ReadRecord()) {
+            while (csv.GetField(field)) total += field.size();
+            ++records;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    Finish(state, records);
+}
+
+BENCHMARK(BM_Reader<tavo::CTextFileReaderMapped, true>)
+    ->Name("Mapped/ReadLineBytes")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reader<tavo::CTextFileReaderMapped, false>)
+    ->Name("Mapped/ReadLine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reader<tavo::CTextFileReaderVB, false>)
+    ->Name("VB/ReadLine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reader<tavo::CTextFileReaderScrRun, false>)
+    ->Name("ScrRun/ReadLine")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WcL)->Name("wc -l")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CSVRecords)->Name("CSV/ReadRecord+GetField")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
