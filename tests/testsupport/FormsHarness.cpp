@@ -33,7 +33,8 @@ WindowScript& WindowScript::When(const std::string& windowName, Action action) {
 
 WindowScript& WindowScript::AnswerInputBox(const std::string& value) {
     return When("FInputBox", [value](QWidget& box) {
-        if (auto* text = Find<QLineEdit>(&box, "txtValue")) text->setText(QString::fromStdString(value));
+        if (auto* text = Find<QLineEdit>(&box, "txtValue"))
+            text->setText(QString::fromStdString(value));
         if (auto* ok = Find<QPushButton>(&box, "btnOk")) ok->click();
     });
 }
@@ -76,7 +77,9 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget& modal)> action) : timer_(ne
     timer_->start();
 }
 
-ModalAnswer::~ModalAnswer() { delete timer_; }
+ModalAnswer::~ModalAnswer() {
+    delete timer_;
+}
 
 FileDialogAnswer ScriptedCommonDialogs::AskFile(const FileDialogRequest& request) {
     fileRequests.push_back(request);
@@ -116,11 +119,16 @@ ScopedCommonDialogs::ScopedCommonDialogs() : dialogs(std::make_shared<ScriptedCo
     SetCommonDialogs(dialogs);
 }
 
-ScopedCommonDialogs::~ScopedCommonDialogs() { SetCommonDialogs(nullptr); }
+ScopedCommonDialogs::~ScopedCommonDialogs() {
+    SetCommonDialogs(nullptr);
+}
 
-std::filesystem::path ScreenshotDir() { return std::filesystem::path(TAVO_BINARY_DIR) / "screenshots"; }
+std::filesystem::path ScreenshotDir() {
+    return std::filesystem::path(TAVO_BINARY_DIR) / "screenshots";
+}
 
-std::filesystem::path SaveScreenshot(const std::vector<QWidget*>& windows, const std::string& name) {
+std::filesystem::path SaveScreenshot(const std::vector<QWidget*>& windows,
+                                     const std::string& name) {
     QRect area;
     for (const QWidget* window : windows) area = area.united(window->frameGeometry());
     if (area.isEmpty()) return {};

@@ -31,7 +31,7 @@ T* Find(QWidget* root, const char* name) {
 /// answer is waiting, or of another name, fails the test and is hidden so its
 /// modal loop ends; answers never used fail the test when the script ends.
 class WindowScript {
-public:
+  public:
     using Action = std::function<void(QWidget& window)>;
 
     WindowScript();
@@ -51,7 +51,7 @@ public:
     /// Names of the windows shown so far, in order.
     const std::vector<std::string>& Shown() const { return shown_; }
 
-private:
+  private:
     void OnShown(QWidget& window);
     struct Entry {
         std::string name;
@@ -65,14 +65,14 @@ private:
 /// QMessageBox or QFileDialog) from the event loop, once it is the active modal
 /// widget.
 class ModalAnswer {
-public:
+  public:
     explicit ModalAnswer(std::function<void(QWidget& modal)> action);
     ~ModalAnswer();
     ModalAnswer(const ModalAnswer&) = delete;
     ModalAnswer& operator=(const ModalAnswer&) = delete;
     bool Answered() const { return answered_; }
 
-private:
+  private:
     QTimer* timer_;
     bool answered_ = false;
 };
@@ -80,7 +80,7 @@ private:
 /// Common dialogs answered from queues (Cancel when a queue is empty); each
 /// request is recorded.
 class ScriptedCommonDialogs : public ICommonDialogs {
-public:
+  public:
     FileDialogAnswer AskFile(const FileDialogRequest& request) override;
     FolderDialogAnswer AskFolder(const FolderDialogRequest& request) override;
 
@@ -96,7 +96,7 @@ public:
 
 /// Installs scripted common dialogs for the life of a test.
 class ScopedCommonDialogs {
-public:
+  public:
     ScopedCommonDialogs();
     ~ScopedCommonDialogs();
     ScopedCommonDialogs(const ScopedCommonDialogs&) = delete;

@@ -12,7 +12,7 @@ namespace tavo {
 /// ShowBrowseForFolder and reads FolderName ("" means Cancel). Without an owner
 /// window no dialog is shown. Dialogs go through CommonDialogsService().
 class CDlgBrowseForFolder {
-public:
+  public:
     /// "Please select a folder:" at creation.
     const std::string& DialogTitle() const { return title_; }
     void DialogTitle(std::string title) { title_ = std::move(title); }
@@ -27,7 +27,7 @@ public:
 
     void ShowBrowseForFolder();
 
-private:
+  private:
     std::string title_ = "Please select a folder:";
     std::string folderName_;
     std::string initDir_;

@@ -11,7 +11,9 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::vector<FileFilter> AllFiles() { return {FileFilter{"All Files (*.*)", "*.*"}}; }
+std::vector<FileFilter> AllFiles() {
+    return {FileFilter{"All Files (*.*)", "*.*"}};
+}
 
 std::string FolderOf(const std::string& file) {
     std::string folder = std::filesystem::path(file).parent_path().string();
@@ -28,7 +30,8 @@ std::vector<FileFilter> CDlgFileOpenSave::ConvertFilter(const std::string& filte
     std::size_t start = 0;
     for (;;) {
         const auto bar = text.find('|', start);
-        parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        parts.push_back(
+            text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
         if (bar == std::string::npos) break;
         start = bar + 1;
     }

@@ -18,7 +18,7 @@ namespace tavo {
 /// Title, DefaultExtension); LastError holds the dialog's failure code (0 for
 /// Cancel). Dialogs go through CommonDialogsService().
 class CDlgFileOpenSave {
-public:
+  public:
     /// The file-dialog flags that the dialogs add or read.
     enum Flag : long {
         OFN_OVERWRITEPROMPT = 0x2,
@@ -71,7 +71,7 @@ public:
     void ShowOpen() { Show(FileDialogRequest::Mode::Open); }
     void ShowSave() { Show(FileDialogRequest::Mode::Save); }
 
-private:
+  private:
     void Show(FileDialogRequest::Mode mode);
     void Clear();
 

@@ -11,7 +11,7 @@ namespace tavo {
 /// HelpTopic and optionally Value, call ShowForm(1), then read UserCancel and
 /// Value (acting only when UserCancel is false and Value is not "").
 class CFInputBox : public CFormWrapper<FInputBox> {
-public:
+  public:
     /// Topic that F1 opens; "" until set.
     void HelpTopic(const std::string& topic);
     /// True when the box was left with Cancel or the close box.

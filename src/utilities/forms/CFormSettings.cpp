@@ -43,7 +43,8 @@ FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const For
                                       const FormPlacement& current, const FormPlacement& screen) {
     FormPlacement p = saved.placement;
     bool maximized = saved.maximized;
-    if (saved.lastAppVersion != runningVersion && (p.height < design.height || p.width < design.width)) {
+    if (saved.lastAppVersion != runningVersion &&
+        (p.height < design.height || p.width < design.width)) {
         p = design;
         maximized = false;
     }
@@ -66,7 +67,9 @@ FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const For
     return d;
 }
 
-std::string CFormSettings::AppVersion() { return TAVO_APP_VERSION; }
+std::string CFormSettings::AppVersion() {
+    return TAVO_APP_VERSION;
+}
 
 double CFormSettings::ParseNumber(const std::string& text) {
     double value = 0;
@@ -85,7 +88,9 @@ std::string CFormSettings::FormatNumber(double value) {
     return std::string(buffer, ptr);
 }
 
-std::string CFormSettings::Key() const { return KeyRoot + formName_; }
+std::string CFormSettings::Key() const {
+    return KeyRoot + formName_;
+}
 
 std::string CFormSettings::GetSettingValue(const std::string& valueName) const {
     try {
@@ -151,7 +156,9 @@ void CFormSettings::FormPositionInitial_Restore() {
     Apply(p);
 }
 
-void CFormSettings::FormPositionInitial_Save() { design_ = Current(); }
+void CFormSettings::FormPositionInitial_Save() {
+    design_ = Current();
+}
 
 void CFormSettings::FormPositionSettings_Restore(bool allowMoreThanOneRestore) {
     if (form_.isNull() || (restored_ && !allowMoreThanOneRestore)) return;
@@ -163,13 +170,16 @@ void CFormSettings::FormPositionSettings_Restore(bool allowMoreThanOneRestore) {
     saved.maximized = GetSettingValue("PosMaximized") == "Y";
     saved.lastAppVersion = GetSettingValue("LastAppVersion");
 
-    const FormRestoreDecision d = DecideFormRestore(saved, design_, AppVersion(), Current(), Screen());
+    const FormRestoreDecision d =
+        DecideFormRestore(saved, design_, AppVersion(), Current(), Screen());
     switch (d.kind) {
         case FormRestoreDecision::Kind::Maximize:
             form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
             break;
         case FormRestoreDecision::Kind::Place:
-        case FormRestoreDecision::Kind::Centre: Apply(d.placement); break;
+        case FormRestoreDecision::Kind::Centre:
+            Apply(d.placement);
+            break;
     }
     restored_ = true;
 }

@@ -44,7 +44,7 @@ FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const For
 /// of that window there. Registry failures are silent: a value that cannot be
 /// read reads as "".
 class CFormSettings {
-public:
+  public:
     /// The library's version as major.minor.revision ("LastAppVersion").
     static std::string AppVersion();
     /// Number text of a stored size or position: invariant ("1234.5"); read
@@ -80,7 +80,7 @@ public:
     /// "PosWidth" and "LastAppVersion".
     void FormPositionSettings_Save();
 
-private:
+  private:
     std::string Key() const;
     FormPlacement Current() const;
     FormPlacement Screen() const;

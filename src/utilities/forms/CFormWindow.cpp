@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 
+#include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/MFormHelper.h"
 #include "utilities/forms/MTavoHelp.h"
 
@@ -14,7 +15,9 @@ CFormWindow::CFormWindow(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 }
 
-CFormWindow::~CFormWindow() { MFormHelper::Forget(*this); }
+CFormWindow::~CFormWindow() {
+    MFormHelper::Forget(*this);
+}
 
 void CFormWindow::AdoConnectionRef(std::shared_ptr<ado::Connection> connection) {
     connection_ = std::move(connection);
@@ -22,6 +25,12 @@ void CFormWindow::AdoConnectionRef(std::shared_ptr<ado::Connection> connection) 
 
 void CFormWindow::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings) {
     settings_ = std::move(settings);
+}
+
+void CFormWindow::RememberPlacement(std::string formName) {
+    formSettings_ = std::make_unique<CFormSettings>();
+    formSettings_->FormName(std::move(formName));
+    formSettings_->FormReference(this);
 }
 
 void CFormWindow::Load() {
@@ -33,6 +42,7 @@ void CFormWindow::Load() {
 
 void CFormWindow::Unload() {
     if (!loaded_) return;
+    if (formSettings_) formSettings_->FormPositionSettings_Save();
     FormUnload();
     loaded_ = false;
     MFormHelper::Forget(*this);
@@ -42,6 +52,18 @@ bool CFormWindow::event(QEvent* e) {
     const bool handled = QDialog::event(e);
     if (e->type() == QEvent::WindowActivate && loaded_) FormActivate();
     return handled;
+}
+
+void CFormWindow::showEvent(QShowEvent* e) {
+    // Before the window appears, so it does not jump from where ShowForm put
+    // it. The design placement is the designed size where ShowForm first put
+    // the window (a designed position means nothing on this desktop).
+    if (formSettings_ && loaded_) {
+        if (!designKept_) formSettings_->FormPositionInitial_Save();
+        designKept_ = true;
+        formSettings_->FormPositionSettings_Restore();
+    }
+    QDialog::showEvent(e);
 }
 
 void CFormWindow::keyPressEvent(QKeyEvent* e) {
@@ -59,6 +81,8 @@ bool CFormWindow::PreviewKeyRelease(QKeyEvent& e) {
     return true;
 }
 
-void CFormWindow::reject() { FormCloseBox(); }
+void CFormWindow::reject() {
+    FormCloseBox();
+}
 
 }  // namespace tavo

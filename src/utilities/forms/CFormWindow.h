@@ -12,6 +12,7 @@ namespace ado {
 class Connection;
 }
 class CConfigSettings;
+class CFormSettings;
 
 /// Base of every window F<Window> of the library. A window is created with its
 /// wrapper but not loaded: its load handler runs on first use (see
@@ -20,7 +21,7 @@ class CConfigSettings;
 /// the window's help topic; Escape does nothing unless a cancel button is set.
 class CFormWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CFormWindow(QWidget* parent = nullptr);
     ~CFormWindow() override;
 
@@ -45,11 +46,15 @@ public:
     /// Runs the unload handler of a loaded window and takes it off the list.
     void Unload();
 
+    /// The remembered placement and values of a window that called
+    /// RememberPlacement; nullptr for the others.
+    CFormSettings* FormSettings() const { return formSettings_.get(); }
+
     /// Sees every key release in the window before its controls do (the kit
     /// sends them here): F1 opens the window's help topic. True when handled.
     virtual bool PreviewKeyRelease(QKeyEvent& e);
 
-protected:
+  protected:
     /// Load handler: fill what the window shows once.
     virtual void FormLoad() {}
     /// Activation handler: each time the window becomes the active window.
@@ -60,20 +65,31 @@ protected:
     /// set their cancel result first.
     virtual void FormCloseBox() { hide(); }
 
+    /// Makes the window remember its placement per user under `formName`
+    /// (call it in the constructor): when the window is first shown the kit
+    /// keeps its size and the place ShowForm gave it as its design placement,
+    /// then puts it where the user left it; it saves the placement when the
+    /// window unloads. "Reset Form Position to
+    /// Default" calls FormSettings()->FormPositionInitial_Restore().
+    void RememberPlacement(std::string formName);
+
     /// Escape clicks this button; without one Escape does nothing.
     void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
 
-private:
+  private:
     std::shared_ptr<ado::Connection> connection_;
     std::shared_ptr<CConfigSettings> settings_;
     std::string helpTopic_;
     bool userCancel_ = false;
     bool loaded_ = false;
+    bool designKept_ = false;
     QAbstractButton* cancelButton_ = nullptr;
+    std::unique_ptr<CFormSettings> formSettings_;
 };
 
 }  // namespace tavo

@@ -16,7 +16,7 @@ namespace tavo {
 /// give their empty value, refresh members return false.
 template <class TForm>
 class CFormWrapper {
-public:
+  public:
     CFormWrapper() : form_(std::make_unique<TForm>()) {}
     virtual ~CFormWrapper() { MFormHelper::UnloadFormRef(form_); }
     CFormWrapper(const CFormWrapper&) = delete;
@@ -40,7 +40,7 @@ public:
     /// window); nullptr after UnloadForm.
     QWidget* Widget() const { return form_.get(); }
 
-protected:
+  protected:
     /// The window without loading it; nullptr after UnloadForm.
     TForm* Window() const { return form_.get(); }
     /// The window with its load handler run; nullptr after UnloadForm.
@@ -59,7 +59,7 @@ protected:
     bool UserCancel() const { return !form_ || form_->UserCancel(); }
     bool UserCancelFlag() const { return UserCancel(); }
 
-private:
+  private:
     std::unique_ptr<TForm> form_;
 };
 

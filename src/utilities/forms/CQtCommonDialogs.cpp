@@ -34,7 +34,8 @@ std::unique_ptr<QFileDialog> CQtCommonDialogs::BuildFileDialog(const FileDialogR
                           (request.flags & CDlgFileOpenSave::OFN_OVERWRITEPROMPT) == 0);
     } else {
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog->setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog->setFileMode(request.multiSelect ? QFileDialog::ExistingFiles
+                                                : QFileDialog::ExistingFile);
     }
     dialog->setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (!request.initDir.empty()) dialog->setDirectory(QString::fromStdString(request.initDir));
@@ -42,7 +43,8 @@ std::unique_ptr<QFileDialog> CQtCommonDialogs::BuildFileDialog(const FileDialogR
     return dialog;
 }
 
-std::unique_ptr<QFileDialog> CQtCommonDialogs::BuildFolderDialog(const FolderDialogRequest& request) {
+std::unique_ptr<QFileDialog> CQtCommonDialogs::BuildFolderDialog(
+    const FolderDialogRequest& request) {
     auto dialog = std::make_unique<QFileDialog>(request.owner);
     dialog->setWindowTitle(QString::fromStdString(request.title));
     dialog->setFileMode(QFileDialog::Directory);

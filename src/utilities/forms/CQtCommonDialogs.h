@@ -12,7 +12,7 @@ namespace tavo {
 
 /// The common dialogs on QFileDialog, run modally over their owner.
 class CQtCommonDialogs : public ICommonDialogs {
-public:
+  public:
     FileDialogAnswer AskFile(const FileDialogRequest& request) override;
     FolderDialogAnswer AskFolder(const FolderDialogRequest& request) override;
 

@@ -2,9 +2,13 @@
 
 namespace tavo {
 
-void CSysMenu::Disable_Maximize() { RemoveHint(Qt::WindowMaximizeButtonHint); }
+void CSysMenu::Disable_Maximize() {
+    RemoveHint(Qt::WindowMaximizeButtonHint);
+}
 
-void CSysMenu::Disable_Minimize() { RemoveHint(Qt::WindowMinimizeButtonHint); }
+void CSysMenu::Disable_Minimize() {
+    RemoveHint(Qt::WindowMinimizeButtonHint);
+}
 
 void CSysMenu::RemoveHint(Qt::WindowType hint) {
     if (window_.isNull()) return;

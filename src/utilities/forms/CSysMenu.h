@@ -8,7 +8,7 @@ namespace tavo {
 /// Removes the minimise or the maximise command of one window (its title-bar
 /// button and the window menu entry). Does nothing while no window is set.
 class CSysMenu {
-public:
+  public:
     /// The window whose commands are edited.
     void WindowHandle(QWidget* window) { window_ = window; }
     /// Forgets the window.
@@ -16,7 +16,7 @@ public:
     void Disable_Maximize();
     void Disable_Minimize();
 
-private:
+  private:
     void RemoveHint(Qt::WindowType hint);
     QPointer<QWidget> window_;
 };

@@ -8,7 +8,7 @@ namespace tavo {
 /// (host::HelpService): the start page "Help/wwhelp.htm" of the administration
 /// folder, with a context and a topic.
 class CTavoHelp {
-public:
+  public:
     /// Fixes the help folder: the current directory + "/Help/".
     CTavoHelp();
     /// Closes the help viewer; its errors are ignored.
@@ -34,7 +34,7 @@ public:
     /// of their own) or cannot be started (the error's description).
     bool ShowHelp();
 
-private:
+  private:
     std::string baseUrl_;
     std::string context_ = "TAVO_Server_Administrator";
     std::string topic_ = "tavo_admin";

@@ -27,9 +27,13 @@ void FInputBox::Prompt(const std::string& prompt) {
     ui->lblPrompt->setText(QString::fromStdString(prompt));
 }
 
-void FInputBox::Title(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
+void FInputBox::Title(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+}
 
-std::string FInputBox::Value() const { return ui->txtValue->text().toStdString(); }
+std::string FInputBox::Value() const {
+    return ui->txtValue->text().toStdString();
+}
 
 void FInputBox::Value(const std::string& value) {
     ui->txtValue->setText(QString::fromStdString(value));
@@ -66,7 +70,8 @@ bool FInputBox::RefuseQuote(const QString& typed) {
 bool FInputBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->txtValue) {
         if (event->type() == QEvent::FocusIn) ui->txtValue->selectAll();
-        if (event->type() == QEvent::KeyPress && RefuseQuote(static_cast<QKeyEvent*>(event)->text()))
+        if (event->type() == QEvent::KeyPress &&
+            RefuseQuote(static_cast<QKeyEvent*>(event)->text()))
             return true;
     }
     return CFormWindow::eventFilter(watched, event);

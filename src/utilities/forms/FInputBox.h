@@ -17,7 +17,7 @@ namespace tavo {
 /// "groups_add" typed quotes are refused.
 class FInputBox : public CFormWindow {
     Q_OBJECT
-public:
+  public:
     explicit FInputBox(QWidget* parent = nullptr);
     ~FInputBox() override;
 
@@ -29,12 +29,12 @@ public:
     /// Puts the text in the box with the caret after its end.
     void Value(const std::string& value);
 
-protected:
+  protected:
     void FormActivate() override;
     void FormCloseBox() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void onOk();
     void onCancel();
     bool RefuseQuote(const QString& typed);

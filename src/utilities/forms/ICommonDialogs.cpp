@@ -16,6 +16,8 @@ void SetCommonDialogs(std::shared_ptr<ICommonDialogs> dialogs) {
     Current() = dialogs ? std::move(dialogs) : std::make_shared<CQtCommonDialogs>();
 }
 
-ICommonDialogs& CommonDialogsService() { return *Current(); }
+ICommonDialogs& CommonDialogsService() {
+    return *Current();
+}
 
 }  // namespace tavo

@@ -56,7 +56,7 @@ struct FolderDialogAnswer {
 /// The seam of the common dialogs: the Qt file dialogs by default, a scripted
 /// one in tests.
 class ICommonDialogs {
-public:
+  public:
     virtual ~ICommonDialogs() = default;
     virtual FileDialogAnswer AskFile(const FileDialogRequest& request) = 0;
     virtual FolderDialogAnswer AskFolder(const FolderDialogRequest& request) = 0;

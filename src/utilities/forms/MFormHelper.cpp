@@ -50,7 +50,7 @@ void SetOwner(QWidget& form, QWidget* owner) {
 
 /// Gives each window the key releases of its controls first.
 class KeyPreview : public QObject {
-public:
+  public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyRelease || !watched->isWidgetType()) return false;
         auto* form = qobject_cast<CFormWindow*>(static_cast<QWidget*>(watched)->window());
@@ -64,14 +64,24 @@ void RunShowHook(CFormWindow& form) {
 
 }  // namespace
 
-int ToPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixel)); }
+int ToPixels(double twips) {
+    return static_cast<int>(std::lround(twips / TwipsPerPixel));
+}
 
-bool AllowModeless() { return State().allowModeless; }
-void SetAllowModeless(bool allow) { State().allowModeless = allow; }
+bool AllowModeless() {
+    return State().allowModeless;
+}
+void SetAllowModeless(bool allow) {
+    State().allowModeless = allow;
+}
 
-void SetShowHook(ShowHook hook) { State().showHook = std::move(hook); }
+void SetShowHook(ShowHook hook) {
+    State().showHook = std::move(hook);
+}
 
-std::vector<CFormWindow*> LoadedForms() { return State().loaded; }
+std::vector<CFormWindow*> LoadedForms() {
+    return State().loaded;
+}
 
 bool IsFormLoaded(const CFormWindow& form) {
     const QString name = form.objectName();
@@ -102,7 +112,10 @@ int ShowFormOver(CFormWindow& form, int mode, QWidget* owner) {
     // The hook runs inside the modal loop, once the window is showing.
     QPointer<CFormWindow> guard(&form);
     QMetaObject::invokeMethod(
-        &form, [guard] { if (guard && guard->isVisible()) RunShowHook(*guard); },
+        &form,
+        [guard] {
+            if (guard && guard->isVisible()) RunShowHook(*guard);
+        },
         Qt::QueuedConnection);
     form.exec();
     return mode;

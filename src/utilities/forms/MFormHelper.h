@@ -16,7 +16,9 @@ namespace tavo::MFormHelper {
 
 /// Twips per pixel of the design sizes and of the stored placements.
 inline constexpr int TwipsPerPixel = 15;
-inline constexpr int ToTwips(int pixels) { return pixels * TwipsPerPixel; }
+inline constexpr int ToTwips(int pixels) {
+    return pixels * TwipsPerPixel;
+}
 /// Pixels of a twips value, rounded to the nearest pixel.
 int ToPixels(double twips);
 

@@ -22,9 +22,10 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 
 void SortStrings(std::vector<std::string>& values, bool ascending) {
     const int dir = ascending ? 1 : -1;
-    std::stable_sort(values.begin(), values.end(), [dir](const std::string& a, const std::string& b) {
-        return CompareNoCase(a, b) * dir < 0;
-    });
+    std::stable_sort(values.begin(), values.end(),
+                     [dir](const std::string& a, const std::string& b) {
+                         return CompareNoCase(a, b) * dir < 0;
+                     });
 }
 
 void SortLongs(std::vector<int32_t>& values, bool ascending) {

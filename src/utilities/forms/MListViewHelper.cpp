@@ -37,11 +37,13 @@ struct Row {
 
 bool Less(const Row& a, const Row& b, ColumnKind kind, const QCollator& collator) {
     switch (kind) {
-        case ColumnKind::Long: return a.number < b.number;
+        case ColumnKind::Long:
+            return a.number < b.number;
         case ColumnKind::Date:
             if (!a.date || !b.date) return !a.date && b.date;
             return *a.date < *b.date;
-        case ColumnKind::Text: return collator.compare(a.text, b.text) < 0;
+        case ColumnKind::Text:
+            return collator.compare(a.text, b.text) < 0;
     }
     return false;
 }
@@ -66,7 +68,9 @@ void AutoSizeColumns(QTreeWidget& list, bool useHeader) {
     }
 }
 
-void LockRedraw(QTreeWidget& list, bool lock) { list.setUpdatesEnabled(!lock); }
+void LockRedraw(QTreeWidget& list, bool lock) {
+    list.setUpdatesEnabled(!lock);
+}
 
 void SetItemCount(QTreeWidget& list, long count) {
     if (count > 0) list.setUniformRowHeights(true);
@@ -119,7 +123,8 @@ void SortByColumn(QTreeWidget& list, int column, Qt::SortOrder order) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        return order == Qt::AscendingOrder ? Less(a, b, kind, collator) : Less(b, a, kind, collator);
+        return order == Qt::AscendingOrder ? Less(a, b, kind, collator)
+                                           : Less(b, a, kind, collator);
     });
     QList<QTreeWidgetItem*> items;
     for (const Row& row : rows) items.append(row.item);
@@ -143,10 +148,10 @@ void SortOnHeaderClick(QTreeWidget& list) {
         // the previous sort is kept on the list.
         const QVariant previous = list.property(SortColumnProperty);
         const bool same = previous.isValid() && previous.toInt() == column;
-        const auto previousOrder = static_cast<Qt::SortOrder>(list.property(SortOrderProperty).toInt());
-        const Qt::SortOrder order = same && previousOrder == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
+        const auto previousOrder =
+            static_cast<Qt::SortOrder>(list.property(SortOrderProperty).toInt());
+        const Qt::SortOrder order =
+            same && previousOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
         SortByColumn(list, column, order);
     });
 }

@@ -40,41 +40,59 @@ struct ButtonSet {
 
 ButtonSet ButtonsOf(int style) {
     switch (style & 0x7) {
-        case host::vbOKCancel: return {{QMessageBox::Ok, QMessageBox::Cancel}, 2};
+        case host::vbOKCancel:
+            return {{QMessageBox::Ok, QMessageBox::Cancel}, 2};
         case host::vbAbortRetryIgnore:
             return {{QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, 3};
-        case host::vbYesNoCancel: return {{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, 3};
-        case host::vbYesNo: return {{QMessageBox::Yes, QMessageBox::No}, 2};
-        case host::vbRetryCancel: return {{QMessageBox::Retry, QMessageBox::Cancel}, 2};
-        default: return {{QMessageBox::Ok}, 1};
+        case host::vbYesNoCancel:
+            return {{QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, 3};
+        case host::vbYesNo:
+            return {{QMessageBox::Yes, QMessageBox::No}, 2};
+        case host::vbRetryCancel:
+            return {{QMessageBox::Retry, QMessageBox::Cancel}, 2};
+        default:
+            return {{QMessageBox::Ok}, 1};
     }
 }
 
 QMessageBox::Icon IconOf(int style) {
     switch (style & 0x70) {
-        case host::vbCritical: return QMessageBox::Critical;
-        case host::vbQuestion: return QMessageBox::Question;
-        case host::vbExclamation: return QMessageBox::Warning;
-        case host::vbInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case host::vbCritical:
+            return QMessageBox::Critical;
+        case host::vbQuestion:
+            return QMessageBox::Question;
+        case host::vbExclamation:
+            return QMessageBox::Warning;
+        case host::vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 host::MsgBoxResult ResultOfButton(QMessageBox::StandardButton button) {
     switch (button) {
-        case QMessageBox::Cancel: return host::vbCancel;
-        case QMessageBox::Abort: return host::vbAbort;
-        case QMessageBox::Retry: return host::vbRetry;
-        case QMessageBox::Ignore: return host::vbIgnore;
-        case QMessageBox::Yes: return host::vbYes;
-        case QMessageBox::No: return host::vbNo;
-        default: return host::vbOK;
+        case QMessageBox::Cancel:
+            return host::vbCancel;
+        case QMessageBox::Abort:
+            return host::vbAbort;
+        case QMessageBox::Retry:
+            return host::vbRetry;
+        case QMessageBox::Ignore:
+            return host::vbIgnore;
+        case QMessageBox::Yes:
+            return host::vbYes;
+        case QMessageBox::No:
+            return host::vbNo;
+        default:
+            return host::vbOK;
     }
 }
 
 class QtMessageBox : public host::IMessageBox {
-public:
-    host::MsgBoxResult Show(const std::string& prompt, int style, const std::string& title) override {
+  public:
+    host::MsgBoxResult Show(const std::string& prompt, int style,
+                            const std::string& title) override {
         auto box = BuildMessageBox(prompt, style, title);
         box->exec();
         return ResultOf(*box);
@@ -82,12 +100,12 @@ public:
 };
 
 class QtYield : public host::IYield {
-public:
+  public:
     void Yield() override { QCoreApplication::processEvents(); }
 };
 
 class QtClipboard : public host::IClipboard {
-public:
+  public:
     void SetText(const std::string& text) override {
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
     }
@@ -96,13 +114,14 @@ public:
 };
 
 class QtShell : public host::IShell {
-public:
+  public:
     int Open(const std::string& target) override { return OpenWithOpener("xdg-open", target); }
 };
 
 class QtHelp : public host::IHelp {
-public:
-    int Show(const std::string& baseUrl, const std::string& context, const std::string& topic) override {
+  public:
+    int Show(const std::string& baseUrl, const std::string& context,
+             const std::string& topic) override {
         const QUrl base(QString::fromStdString(baseUrl));
         if (base.isLocalFile()) {
             std::error_code ec;
@@ -116,7 +135,7 @@ public:
 };
 
 class QtLocale : public host::ILocale {
-public:
+  public:
     vb::RegionalSettings Settings() override { return RegionalFrom(QLocale::system()); }
 };
 
@@ -132,7 +151,7 @@ std::optional<bool> X11LeftShift() {
 }
 
 class QtKeyboard : public host::IKeyboard {
-public:
+  public:
     bool LeftShiftDown() override {
         const bool shift =
             (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != Qt::NoModifier;
@@ -172,22 +191,30 @@ std::string ToVbPattern(const QString& pattern, bool time) {
 
 int ShellResultOfSpawnError(int error) {
     switch (error) {
-        case ENOENT: return 31;  // no opener installed: nothing is associated
-        case ENOMEM: return 8;
+        case ENOENT:
+            return 31;  // no opener installed: nothing is associated
+        case ENOMEM:
+            return 8;
         case EACCES:
-        case EPERM: return 5;
-        default: return 27;
+        case EPERM:
+            return 5;
+        default:
+            return 27;
     }
 }
 
 int ShellResultOfExit(int status) {
     if (!WIFEXITED(status)) return 27;
     switch (WEXITSTATUS(status)) {
-        case 0: return ShellSuccess;
-        case 2: return 2;  // the file does not exist
-        case 3:            // no tool found
-        case 4: return 31;  // no program took it
-        default: return 27;
+        case 0:
+            return ShellSuccess;
+        case 2:
+            return 2;  // the file does not exist
+        case 3:        // no tool found
+        case 4:
+            return 31;  // no program took it
+        default:
+            return 27;
     }
 }
 
@@ -261,7 +288,8 @@ int RunOpener(const std::string& opener, std::string argument) {
 
 }  // namespace
 
-std::string HelpUrl(const std::string& baseUrl, const std::string& context, const std::string& topic) {
+std::string HelpUrl(const std::string& baseUrl, const std::string& context,
+                    const std::string& topic) {
     const auto encode = [](const std::string& text) {
         return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
     };

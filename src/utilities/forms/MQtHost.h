@@ -38,7 +38,8 @@ int OpenWithOpener(const std::string& opener, const std::string& target);
 
 /// The help page address: the base URL with the context and topic as its
 /// fragment ("#context=<context>&topic=<topic>", percent-encoded).
-std::string HelpUrl(const std::string& baseUrl, const std::string& context, const std::string& topic);
+std::string HelpUrl(const std::string& baseUrl, const std::string& context,
+                    const std::string& topic);
 
 /// The left Shift rule: TAVO_SKIP_STARTUP=1 counts as held; otherwise the X11
 /// key state when there is one, else the Shift modifier.

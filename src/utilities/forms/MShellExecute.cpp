@@ -24,9 +24,9 @@ bool HasPrefixNoCase(const std::string& text, const std::string& prefix) {
 bool LooksLikeUrl(const std::string& target) {
     const auto colon = target.find(':');
     if (colon == std::string::npos || colon < 2) return false;  // "C:" is a drive, not a scheme
-    return std::all_of(target.begin(), target.begin() + static_cast<long>(colon), [](unsigned char c) {
-        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-    });
+    return std::all_of(
+        target.begin(), target.begin() + static_cast<long>(colon),
+        [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 }  // namespace
@@ -42,7 +42,9 @@ bool IsWebAddress(const std::string& target) {
     return false;
 }
 
-std::string ShellOpen(const std::string& fileName) { return ShellExecuteDocument("open", fileName); }
+std::string ShellOpen(const std::string& fileName) {
+    return ShellExecuteDocument("open", fileName);
+}
 
 std::string ShellExecuteDocument(const std::string& operation, const std::string& file) {
     const std::string verb = Lower(operation);
@@ -69,19 +71,32 @@ std::string ShellExecuteDocument(const std::string& operation, const std::string
 
 std::string ShellExecuteErrorText(long code) {
     switch (code) {
-        case 2: return "File not found";
-        case 3: return "Path not found";
-        case 5: return "Access denied";
-        case 8: return "Out of memory";
-        case 11: return "Invalid EXE file or error in EXE image";
-        case 26: return "A sharing violation occurred";
-        case 27: return "Incomplete or invalid file association";
-        case 28: return "DDE Time out";
-        case 29: return "DDE transaction failed";
-        case 30: return "DDE busy";
-        case 31: return "No association for file extension";
-        case 32: return "DLL not found";
-        default: break;
+        case 2:
+            return "File not found";
+        case 3:
+            return "Path not found";
+        case 5:
+            return "Access denied";
+        case 8:
+            return "Out of memory";
+        case 11:
+            return "Invalid EXE file or error in EXE image";
+        case 26:
+            return "A sharing violation occurred";
+        case 27:
+            return "Incomplete or invalid file association";
+        case 28:
+            return "DDE Time out";
+        case 29:
+            return "DDE transaction failed";
+        case 30:
+            return "DDE busy";
+        case 31:
+            return "No association for file extension";
+        case 32:
+            return "DLL not found";
+        default:
+            break;
     }
     if (code > 32) return "";
     return "Unable to open the document (error " + std::to_string(code) + ")";

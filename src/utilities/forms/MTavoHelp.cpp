@@ -1,7 +1,7 @@
 #include "utilities/forms/MTavoHelp.h"
 
-#include "utilities/forms/CTavoHelp.h"
 #include "host/Host.h"
+#include "utilities/forms/CTavoHelp.h"
 
 namespace tavo::MTavoHelp {
 

@@ -14,7 +14,8 @@ namespace tavo::test {
 namespace {
 
 TEST(FileDialogFilter, KeepsBlanksNextToTheBars) {
-    const auto filters = CDlgFileOpenSave::ConvertFilter("Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
+    const auto filters =
+        CDlgFileOpenSave::ConvertFilter("Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_EQ(filters[0].description, "Text Files (*.txt) ");
     EXPECT_EQ(filters[0].pattern, " *.txt");
@@ -37,7 +38,7 @@ TEST(FileDialogFilter, QtFormListsThePatternsAndReadsStarDotStarAsEveryFile) {
 }
 
 class FileDialogTest : public ::testing::Test {
-protected:
+  protected:
     ScopedCommonDialogs scripted;
     TempDir dir;
 };
@@ -109,7 +110,8 @@ TEST_F(FileDialogTest, MultipleSelectionGivesEveryPath) {
     CDlgFileOpenSave dlg;
     dlg.AllowMultiSelect(true);
     dlg.ShowOpen();
-    EXPECT_EQ(dlg.Flags() & CDlgFileOpenSave::OFN_ALLOWMULTISELECT, CDlgFileOpenSave::OFN_ALLOWMULTISELECT);
+    EXPECT_EQ(dlg.Flags() & CDlgFileOpenSave::OFN_ALLOWMULTISELECT,
+              CDlgFileOpenSave::OFN_ALLOWMULTISELECT);
     EXPECT_EQ(dlg.FileNames(), (std::vector<std::string>{"/data/a.txt", "/data/b.txt"}));
     EXPECT_EQ(dlg.InitDir(), "/data/");
 }

@@ -13,7 +13,7 @@ namespace tavo::test {
 namespace {
 
 class InputBoxTest : public ::testing::Test {
-protected:
+  protected:
     QLineEdit* Text() { return Find<QLineEdit>(box.Widget(), "txtValue"); }
     QPushButton* Button(const char* name) { return Find<QPushButton>(box.Widget(), name); }
 
@@ -75,7 +75,8 @@ struct MaxLengthCase {
     int expected;
 };
 
-class InputBoxMaxLength : public InputBoxTest, public ::testing::WithParamInterface<MaxLengthCase> {};
+class InputBoxMaxLength : public InputBoxTest,
+                          public ::testing::WithParamInterface<MaxLengthCase> {};
 
 TEST_P(InputBoxMaxLength, OnlyPositiveLimitsAreTaken) {
     box.MaxValueLength(GetParam().maxLength);
@@ -85,8 +86,10 @@ TEST_P(InputBoxMaxLength, OnlyPositiveLimitsAreTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, InputBoxMaxLength,
-                         ::testing::Values(MaxLengthCase{"Zero", 0, 255}, MaxLengthCase{"Negative", -1, 255},
-                                           MaxLengthCase{"Four", 4, 4}, MaxLengthCase{"Above255", 280, 280}),
+                         ::testing::Values(MaxLengthCase{"Zero", 0, 255},
+                                           MaxLengthCase{"Negative", -1, 255},
+                                           MaxLengthCase{"Four", 4, 4},
+                                           MaxLengthCase{"Above255", 280, 280}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputBoxTest, QuotesAreRefusedOnlyWhenTypedUnderGroupsAdd) {
@@ -94,7 +97,8 @@ TEST_F(InputBoxTest, QuotesAreRefusedOnlyWhenTypedUnderGroupsAdd) {
     QTest::keyClicks(Text(), "a'b\"c");
     EXPECT_EQ(Text()->text(), "abc");
     ASSERT_EQ(host.msgBox->shown.size(), 2u);
-    EXPECT_EQ(host.msgBox->shown[0].prompt, "Sorry, Single quotes and Double quotes are not allowed");
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Sorry, Single quotes and Double quotes are not allowed");
     EXPECT_EQ(host.msgBox->shown[0].title, "Invalid Character");
     EXPECT_EQ(host.msgBox->shown[0].style, host::vbInformation);
 

@@ -43,22 +43,36 @@ INSTANTIATE_TEST_SUITE_P(
     Placements, DecideRestore,
     ::testing::Values(
         RestoreCase{"NothingSavedGivesTheDesignPlacement", {{}, false, ""}, Kind::Place, Design},
-        RestoreCase{"SavedPlacementSameVersion", {{750, 600, 9000, 7500}, false, "4.1.0"}, Kind::Place,
+        RestoreCase{"SavedPlacementSameVersion",
+                    {{750, 600, 9000, 7500}, false, "4.1.0"},
+                    Kind::Place,
                     {750, 600, 9000, 7500}},
-        RestoreCase{"MaximisedStaysMaximised", {{750, 600, 9000, 7500}, true, "4.1.0"}, Kind::Maximize, {}},
-        RestoreCase{"NegativeLeftCentres", {{-30, 600, 9000, 7500}, false, "4.1.0"}, Kind::Centre,
+        RestoreCase{
+            "MaximisedStaysMaximised", {{750, 600, 9000, 7500}, true, "4.1.0"}, Kind::Maximize, {}},
+        RestoreCase{"NegativeLeftCentres",
+                    {{-30, 600, 9000, 7500}, false, "4.1.0"},
+                    Kind::Centre,
                     {(19200 - 6000) / 2.0, (14400 - 4500) / 2.0, 0, 0}},
-        RestoreCase{"ZeroHeightSameVersionCentres", {{750, 600, 9000, 0}, false, "4.1.0"}, Kind::Centre,
+        RestoreCase{"ZeroHeightSameVersionCentres",
+                    {{750, 600, 9000, 0}, false, "4.1.0"},
+                    Kind::Centre,
                     {(19200 - 6000) / 2.0, (14400 - 4500) / 2.0, 0, 0}},
-        RestoreCase{"UpgradeWithSmallerSizeTakesDesign", {{750, 600, 5000, 7500}, true, "4.0.9"},
-                    Kind::Place, Design},
-        RestoreCase{"UpgradeWithLargerSizeKeepsSaved", {{750, 600, 9000, 7500}, false, "4.0.9"},
-                    Kind::Place, {750, 600, 9000, 7500}},
+        RestoreCase{"UpgradeWithSmallerSizeTakesDesign",
+                    {{750, 600, 5000, 7500}, true, "4.0.9"},
+                    Kind::Place,
+                    Design},
+        RestoreCase{"UpgradeWithLargerSizeKeepsSaved",
+                    {{750, 600, 9000, 7500}, false, "4.0.9"},
+                    Kind::Place,
+                    {750, 600, 9000, 7500}},
         RestoreCase{"BeyondTheRightAndBottomIsClampedOntoTheScreen",
-                    {{30000, 20000, 9000, 7500}, false, "4.1.0"}, Kind::Place,
+                    {{30000, 20000, 9000, 7500}, false, "4.1.0"},
+                    Kind::Place,
                     {19200 - 9000, 14400 - 7500, 9000, 7500}},
-        RestoreCase{"LargerThanTheScreenStartsAtItsCorner", {{300, 300, 30000, 7500}, false, "4.1.0"},
-                    Kind::Place, {0, 300, 30000, 7500}}),
+        RestoreCase{"LargerThanTheScreenStartsAtItsCorner",
+                    {{300, 300, 30000, 7500}, false, "4.1.0"},
+                    Kind::Place,
+                    {0, 300, 30000, 7500}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NumberCase {
@@ -69,7 +83,7 @@ struct NumberCase {
 };
 
 class FormSettingsNumber : public ::testing::TestWithParam<NumberCase> {
-protected:
+  protected:
     ~FormSettingsNumber() override { vb::SetRegional(vb::RegionalSettings{}); }
 };
 
@@ -81,24 +95,27 @@ TEST_P(FormSettingsNumber, ReadsInvariantAndTheUsersForm) {
     EXPECT_DOUBLE_EQ(CFormSettings::ParseNumber(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FormSettingsNumber,
-    ::testing::Values(NumberCase{"Whole", "4515", '.', 4515}, NumberCase{"Invariant", "1234.5", ',', 1234.5},
-                      NumberCase{"UsersComma", "1234,5", ',', 1234.5},
-                      NumberCase{"CommaWhereNotTheUsers", "1234,5", '.', 0},
-                      NumberCase{"Letters", "12ab", '.', 0}, NumberCase{"Empty", "", '.', 0},
-                      NumberCase{"Negative", "-30", '.', -30}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, FormSettingsNumber,
+                         ::testing::Values(NumberCase{"Whole", "4515", '.', 4515},
+                                           NumberCase{"Invariant", "1234.5", ',', 1234.5},
+                                           NumberCase{"UsersComma", "1234,5", ',', 1234.5},
+                                           NumberCase{"CommaWhereNotTheUsers", "1234,5", '.', 0},
+                                           NumberCase{"Letters", "12ab", '.', 0},
+                                           NumberCase{"Empty", "", '.', 0},
+                                           NumberCase{"Negative", "-30", '.', -30}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class FormSettingsTest : public ::testing::Test {
-protected:
+  protected:
     FormSettingsTest() {
         window.resize(400, 300);
         window.move(100, 80);
         settings.FormName(name);
         settings.FormReference(&window);
     }
-    static std::string Key(const std::string& form) { return "SOFTWARE\\TAVO\\Admin\\FormSettings\\" + form; }
+    static std::string Key(const std::string& form) {
+        return "SOFTWARE\\TAVO\\Admin\\FormSettings\\" + form;
+    }
     std::string Stored(const std::string& value) const {
         win::RegData data;
         if (win::Registry::QueryValue(win::Hive::CurrentUser, Key(name), value, data) != win::RegOk)
@@ -107,7 +124,8 @@ protected:
     }
     QPoint Centred(QSize size) const {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        return {area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2};
+        return {area.x() + (area.width() - size.width()) / 2,
+                area.y() + (area.height() - size.height()) / 2};
     }
 
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -13,7 +13,7 @@ namespace tavo::test {
 namespace {
 
 class ThrowingHelp : public host::IHelp {
-public:
+  public:
     int Show(const std::string&, const std::string&, const std::string&) override {
         throw std::runtime_error("The help viewer could not be started");
     }
@@ -40,8 +40,9 @@ TEST(TavoHelp, ViewerFailureGivesTheFourLineText) {
     CTavoHelp help;
     help.HelpTopic("budgets");
     EXPECT_FALSE(help.ShowHelp());
-    EXPECT_EQ(help.LastErrorMessage(), "Unable to start help: \r\nBase URL: '" + help.BaseUrl() +
-                                           "'\r\nContext: 'TAVO_Server_Administrator'\r\nTopic: 'budgets'");
+    EXPECT_EQ(help.LastErrorMessage(),
+              "Unable to start help: \r\nBase URL: '" + help.BaseUrl() +
+                  "'\r\nContext: 'TAVO_Server_Administrator'\r\nTopic: 'budgets'");
     host.help->result = 0;
     EXPECT_TRUE(help.ShowHelp());
     EXPECT_EQ(help.LastErrorMessage(), "");
@@ -77,7 +78,8 @@ TEST(TavoHelpKey, F1ShowsTheTopicAndReportsFailuresInAnErrorBox) {
     EXPECT_EQ(host.msgBox->shown[0].style, host::vbCritical);
     EXPECT_EQ(host.msgBox->shown[0].title, host::AppTitle);
     EXPECT_EQ(host.msgBox->shown[0].prompt, MTavoHelp::GetHelpInstance().LastErrorMessage());
-    EXPECT_EQ(MTavoHelp::GetHelpInstance().HelpTopic(), "loading_unloading");  // the last topic stays
+    EXPECT_EQ(MTavoHelp::GetHelpInstance().HelpTopic(),
+              "loading_unloading");  // the last topic stays
 }
 
 struct ErrorTextCase {
@@ -98,12 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorTextCase{11, "Invalid EXE file or error in EXE image"},
                       ErrorTextCase{26, "A sharing violation occurred"},
                       ErrorTextCase{27, "Incomplete or invalid file association"},
-                      ErrorTextCase{28, "DDE Time out"}, ErrorTextCase{29, "DDE transaction failed"},
-                      ErrorTextCase{30, "DDE busy"}, ErrorTextCase{31, "No association for file extension"},
+                      ErrorTextCase{28, "DDE Time out"},
+                      ErrorTextCase{29, "DDE transaction failed"}, ErrorTextCase{30, "DDE busy"},
+                      ErrorTextCase{31, "No association for file extension"},
                       ErrorTextCase{32, "DLL not found"},
                       ErrorTextCase{0, "Unable to open the document (error 0)"},
                       ErrorTextCase{4, "Unable to open the document (error 4)"},
-                      ErrorTextCase{33, ""}, ErrorTextCase{42, ""}));
+                      ErrorTextCase{33, ""}, ErrorTextCase{42, ""}),
+    [](const auto& info) { return "Code" + std::to_string(info.param.code); });
 
 TEST(ShellOpen, OpensExistingFilesAndWebAddressesOnly) {
     host::ScopedScriptedHost host;
@@ -112,7 +116,8 @@ TEST(ShellOpen, OpensExistingFilesAndWebAddressesOnly) {
     EXPECT_EQ(MShellExecute::ShellOpen(file.string()), "");
     EXPECT_EQ(MShellExecute::ShellOpen("https://example.com/help?a=1"), "");
     EXPECT_EQ(MShellExecute::ShellOpen((dir / "missing.txt").string()), "File not found");
-    EXPECT_EQ(MShellExecute::ShellOpen(dir.path().string()), "File not found");  // a folder is no file
+    EXPECT_EQ(MShellExecute::ShellOpen(dir.path().string()),
+              "File not found");  // a folder is no file
     EXPECT_NE(MShellExecute::ShellOpen("ftp://example.com/x"), "");
     EXPECT_NE(MShellExecute::ShellOpen("javascript:alert(1)"), "");
     EXPECT_NE(MShellExecute::ShellExecuteDocument("print", file.string()), "");

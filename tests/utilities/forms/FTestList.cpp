@@ -25,9 +25,13 @@ void FTestList::FormLoad() {
     MListViewHelper::SortOnHeaderClick(*ui->lvwMain);
 }
 
-void FTestList::FormActivate() { ++activations; }
+void FTestList::FormActivate() {
+    ++activations;
+}
 
-void FTestList::FormUnload() { ++unloads; }
+void FTestList::FormUnload() {
+    ++unloads;
+}
 
 bool FTestList::RefreshList(const std::vector<Row>& rows) {
     MListViewHelper::LockRedraw(*ui->lvwMain, true);
@@ -78,6 +82,8 @@ void FTestList::onRemove() {
     UserCancel(false);
 }
 
-void FTestList::onClose() { hide(); }
+void FTestList::onClose() {
+    hide();
+}
 
 }  // namespace tavo::test

@@ -17,7 +17,7 @@ namespace tavo::test {
 /// duplicate check, Remove after confirmation, and typed column sorts.
 class FTestList : public CFormWindow {
     Q_OBJECT
-public:
+  public:
     struct Row {
         std::string name, count, added;
     };
@@ -26,17 +26,18 @@ public:
     ~FTestList() override;
 
     bool RefreshList(const std::vector<Row>& rows);
+    void RememberAs(const std::string& formName) { RememberPlacement(formName); }
     std::vector<std::string> Names() const;
 
     /// How often each handler ran.
     int loads = 0, unloads = 0, activations = 0;
 
-protected:
+  protected:
     void FormLoad() override;
     void FormActivate() override;
     void FormUnload() override;
 
-private:
+  private:
     void onAdd();
     void onRemove();
     void onClose();

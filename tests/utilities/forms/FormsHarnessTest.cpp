@@ -2,8 +2,8 @@
 
 #include <QImage>
 #include <QLineEdit>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "CFTestList.h"
@@ -15,7 +15,7 @@ namespace tavo::test {
 namespace {
 
 class HarnessTest : public ::testing::Test {
-protected:
+  protected:
     ~HarnessTest() override {
         if (list.Widget() != nullptr) list.Widget()->hide();
     }
@@ -57,7 +57,8 @@ TEST_F(HarnessTest, MessageBoxAnswersDecideTheRemoval) {
 }
 
 TEST_F(HarnessTest, ScreenshotOfTheInputBoxOverTheListWindow) {
-    list.RefreshList({{"Compute", "1200", "1/2/2024"}, {"Storage", "35", "12/10/2023"},
+    list.RefreshList({{"Compute", "1200", "1/2/2024"},
+                      {"Storage", "35", "12/10/2023"},
                       {"Network", "9", "3/15/2024"}});
     WindowScript script;
     script.When("FTestList", [](QWidget&) {});  // shown modeless

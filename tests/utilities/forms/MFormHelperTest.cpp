@@ -13,6 +13,7 @@
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CSysMenu.h"
 #include "utilities/forms/MFormHelper.h"
 
@@ -27,7 +28,7 @@ QPoint CentreOf(const QWidget& w) {
 }
 
 class ShowFormTest : public ::testing::Test {
-protected:
+  protected:
     ~ShowFormTest() override { MFormHelper::SetAllowModeless(true); }
     host::ScopedScriptedHost host;
 };
@@ -183,6 +184,44 @@ TEST(FormLifecycle, ReleasingTheWrapperRunsTheUnloadHandler) {
     EXPECT_EQ(count(), 1);
     list.reset();
     EXPECT_EQ(count(), 0);
+}
+
+TEST_F(ShowFormTest, RememberedWindowReopensWhereItWasLeft) {
+    QPoint firstShownAt, centre;
+    int designWidth = 0;
+    {
+        CFTestList list;
+        list.RememberPlacement("RememberedTestList");
+        WindowScript script;
+        script.When("FTestList", [&](QWidget& w) {
+            firstShownAt = w.pos();
+            centre = CentreOf(w);
+            designWidth = w.width();
+            w.move(20, 30);
+            w.resize(w.width() + 40, w.height());
+            w.hide();
+        });
+        list.ShowForm(1);
+        EXPECT_EQ(firstShownAt, centre);  // nothing saved: where ShowForm put it
+    }
+    CFTestList again;
+    again.RememberPlacement("RememberedTestList");
+    QPoint shownAt;
+    QSize shownSize;
+    WindowScript script;
+    script.When("FTestList", [&](QWidget& w) {
+        shownAt = w.pos();
+        shownSize = w.size();
+        w.hide();
+    });
+    again.ShowForm(1);
+    EXPECT_EQ(shownAt, QPoint(20, 30));
+    EXPECT_EQ(shownSize.width(), designWidth + 40);
+
+    auto* form = static_cast<CFormWindow*>(again.Widget());
+    form->FormSettings()->FormPositionInitial_Restore();  // "Reset Form Position to Default"
+    EXPECT_EQ(form->width(), designWidth);
+    EXPECT_EQ(form->pos(), CentreOf(*form));
 }
 
 TEST(SysMenu, RemovesOnlyOnceAWindowIsSet) {

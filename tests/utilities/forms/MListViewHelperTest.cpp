@@ -12,7 +12,7 @@ namespace {
 using namespace tavo::MListViewHelper;
 
 class ListSortTest : public ::testing::Test {
-protected:
+  protected:
     ListSortTest() {
         list.setColumnCount(3);
         list.setHeaderLabels({"Name", "Count", "Date"});
@@ -26,7 +26,8 @@ protected:
     }
     QStringList Column(int column) const {
         QStringList texts;
-        for (int i = 0; i < list.topLevelItemCount(); ++i) texts << list.topLevelItem(i)->text(column);
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            texts << list.topLevelItem(i)->text(column);
         return texts;
     }
     QTreeWidget list;
@@ -110,7 +111,8 @@ TEST(ListViewHelper, AutoSizeFitsContentsAndHeader) {
     new QTreeWidgetItem(&list, QStringList{"x", "a much longer cell text than the header"});
     AutoSizeColumns(list, /*useHeader=*/true);
     EXPECT_GE(list.columnWidth(0), list.header()->sectionSizeHint(0));
-    EXPECT_GE(list.columnWidth(1), list.fontMetrics().horizontalAdvance("a much longer cell text than the header"));
+    EXPECT_GE(list.columnWidth(1),
+              list.fontMetrics().horizontalAdvance("a much longer cell text than the header"));
     AutoSizeColumns(list, /*useHeader=*/false);
     EXPECT_LT(list.columnWidth(0), list.header()->sectionSizeHint(0));
 }
@@ -139,7 +141,8 @@ TEST(ListSort, StringsIgnoreCaseBothWays) {
 }
 
 TEST(ListSort, LongsBothWaysAndTrivialArrays) {
-    std::vector<int32_t> values{5, -1, 2147483647, 0, -2147483647 - 1, 12, 3, 7, 9, 1, 4, 8, 6, 2, 11};
+    std::vector<int32_t> values{5, -1, 2147483647, 0, -2147483647 - 1, 12, 3, 7, 9, 1, 4,
+                                8, 6,  2,          11};
     MListSort::SortLongs(values, /*ascending=*/true);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     MListSort::SortLongs(values, /*ascending=*/false);

@@ -46,23 +46,35 @@ INSTANTIATE_TEST_SUITE_P(
     Styles, QtMessageBoxLayout,
     ::testing::Values(
         BoxCase{"OkOnly", host::vbOKOnly, {QMessageBox::Ok}, QMessageBox::NoIcon, QMessageBox::Ok},
-        BoxCase{"OkCancelCritical", host::vbOKCancel | host::vbCritical,
-                {QMessageBox::Ok, QMessageBox::Cancel}, QMessageBox::Critical, QMessageBox::Ok},
-        BoxCase{"AbortRetryIgnoreThird", host::vbAbortRetryIgnore | host::vbDefaultButton3,
-                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}, QMessageBox::NoIcon,
+        BoxCase{"OkCancelCritical",
+                host::vbOKCancel | host::vbCritical,
+                {QMessageBox::Ok, QMessageBox::Cancel},
+                QMessageBox::Critical,
+                QMessageBox::Ok},
+        BoxCase{"AbortRetryIgnoreThird",
+                host::vbAbortRetryIgnore | host::vbDefaultButton3,
+                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+                QMessageBox::NoIcon,
                 QMessageBox::Ignore},
-        BoxCase{"YesNoCancelQuestionSecond", host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2,
-                {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Question,
+        BoxCase{"YesNoCancelQuestionSecond",
+                host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2,
+                {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+                QMessageBox::Question,
                 QMessageBox::No},
-        BoxCase{"YesNoExclamation", host::vbYesNo | host::vbExclamation, {QMessageBox::Yes, QMessageBox::No},
-                QMessageBox::Warning, QMessageBox::Yes},
+        BoxCase{"YesNoExclamation",
+                host::vbYesNo | host::vbExclamation,
+                {QMessageBox::Yes, QMessageBox::No},
+                QMessageBox::Warning,
+                QMessageBox::Yes},
         BoxCase{"RetryCancelInformationThirdFallsBack",
                 host::vbRetryCancel | host::vbInformation | host::vbDefaultButton3,
-                {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Information, QMessageBox::Retry}),
+                {QMessageBox::Retry, QMessageBox::Cancel},
+                QMessageBox::Information,
+                QMessageBox::Retry}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class QtHostTest : public ::testing::Test {
-protected:
+  protected:
     QtHostTest() { MQtHost::InstallQtHost(); }
     ~QtHostTest() override {
         host::SetMessageBox(nullptr);
@@ -101,13 +113,33 @@ TEST_F(QtHostTest, ClipboardRoundTrip) {
     EXPECT_EQ(host::ClipboardService().GetText(), "");
 }
 
+TEST_F(QtHostTest, HelpWithoutItsStartPageFailsWithoutStartingABrowser) {
+    TempDir dir;
+    const std::string base = "file://" + (dir / "Help" / "wwhelp.htm").string();
+    EXPECT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin"), 2);
+}
+
+TEST_F(QtHostTest, ShellRefusesWhatIsNeitherAFileNorAWebAddress) {
+    EXPECT_EQ(host::ShellService().Open("ftp://example.com/x"), 31);
+    EXPECT_EQ(host::ShellService().Open("/no/such/file.txt"), 2);
+}
+
+TEST_F(QtHostTest, SkipStartupCountsAsLeftShiftHeld) {
+    setenv("TAVO_SKIP_STARTUP", "1", 1);
+    EXPECT_TRUE(host::KeyboardService().LeftShiftDown());
+    unsetenv("TAVO_SKIP_STARTUP");
+    EXPECT_FALSE(host::KeyboardService().LeftShiftDown());  // no key is held here
+}
+
 TEST(QtLocale, RegionalSettingsInVbNotation) {
-    const vb::RegionalSettings us = MQtHost::RegionalFrom(QLocale(QLocale::English, QLocale::UnitedStates));
+    const vb::RegionalSettings us =
+        MQtHost::RegionalFrom(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(us.decimalSeparator, '.');
     EXPECT_EQ(us.groupSeparator, ',');
     EXPECT_EQ(us.shortDateFormat, "M/d/yyyy");
     EXPECT_EQ(us.timeFormat, "h:nn:ss AMPM");
-    const vb::RegionalSettings de = MQtHost::RegionalFrom(QLocale(QLocale::German, QLocale::Germany));
+    const vb::RegionalSettings de =
+        MQtHost::RegionalFrom(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(de.decimalSeparator, ',');
     EXPECT_EQ(de.groupSeparator, '.');
     EXPECT_EQ(de.shortDateFormat, "dd.MM.yyyy");
@@ -123,15 +155,18 @@ TEST(QtKeyboard, SkipStartupOverridesThenX11ThenModifier) {
 }
 
 TEST(QtHelpUrl, CarriesContextAndTopicEncoded) {
-    EXPECT_EQ(MQtHost::HelpUrl("file:///opt/Admin/Help/wwhelp.htm", "TAVO_Server_Administrator", "a b&c"),
-              "file:///opt/Admin/Help/wwhelp.htm#context=TAVO_Server_Administrator&topic=a%20b%26c");
+    EXPECT_EQ(
+        MQtHost::HelpUrl("file:///opt/Admin/Help/wwhelp.htm", "TAVO_Server_Administrator", "a b&c"),
+        "file:///opt/Admin/Help/wwhelp.htm#context=TAVO_Server_Administrator&topic=a%20b%26c");
 }
 
 /// An opener that records its arguments and exits with $OPENER_EXIT.
 class OpenerTest : public ::testing::Test {
-protected:
+  protected:
     OpenerTest() {
-        opener = dir.Write("opener.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$OPENER_OUT\"\nexit $OPENER_EXIT\n");
+        opener = dir.Write(
+            "opener.sh",
+            "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$OPENER_OUT\"\nexit $OPENER_EXIT\n");
         chmod(opener.c_str(), 0755);
         setenv("OPENER_OUT", (dir / "out.txt").c_str(), 1);
         setenv("OPENER_EXIT", "0", 1);
@@ -178,7 +213,10 @@ TEST_P(OpenerExit, MapsTheOpenersExitOntoShellResults) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, OpenerExit,
                          ::testing::Values(ExitCase{"0", 42}, ExitCase{"1", 27}, ExitCase{"2", 2},
-                                           ExitCase{"3", 31}, ExitCase{"4", 31}));
+                                           ExitCase{"3", 31}, ExitCase{"4", 31}),
+                         [](const auto& info) {
+                             return std::string("Exit") + info.param.exitCode;
+                         });
 
 TEST_F(OpenerTest, MissingOpenerMeansNoAssociation) {
     const auto file = dir.Write("doc.txt", "x");
