@@ -30,7 +30,8 @@ enum HResult : long {
     adErrObjectOpen = static_cast<long>(static_cast<int>(0x800A0E79u)),
     /// "Operation is not allowed when the object is executing."
     adErrStillExecuting = static_cast<long>(static_cast<int>(0x800A0E7Fu)),
-    /// "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."
+    /// "Arguments are of the wrong type, are out of acceptable range, or are in conflict with one
+    /// another."
     adErrInvalidArgument = static_cast<long>(static_cast<int>(0x800A0BB9u)),
     /// "No transaction is active." (also a commit or rollback without BeginTrans)
     adErrNoTransaction = static_cast<long>(static_cast<int>(0x800A0CAEu)),
@@ -41,7 +42,7 @@ enum HResult : long {
 /// one built from the first error record of the connection's Errors; the full
 /// records stay in Connection::Errors().
 class ComError : public vb::RuntimeError {
-public:
+  public:
     ComError(long hresult, std::string description, std::string source = "Provider")
         : vb::RuntimeError(hresult, std::move(description), std::move(source)) {}
 

@@ -21,7 +21,7 @@ class Recordset;
 ///     cmd.AppendParameter("B", ado::adVarChar, 20);
 ///     cmd.ExecuteArray(rows);          // prepared once, 500 rows per array
 class Command {
-public:
+  public:
     Command() = default;
     explicit Command(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
     ~Command();
@@ -49,12 +49,12 @@ public:
     void ArraySize(std::size_t rows) { arraySize_ = rows == 0 ? 1 : rows; }
     /// Runs the text once per row of `rows` (one value per parameter, in
     /// parameter order), prepared once and sent as column-wise parameter
-    /// arrays of ArraySize rows. Returns the rows affected. Raises ComError;
+    /// arrays of ArraySize rows. Returns the rows that executed. Raises ComError;
     /// rows of arrays sent before a failing one stay sent (wrap in a
     /// transaction for all or nothing).
     long ExecuteArray(const std::vector<Row>& rows);
 
-private:
+  private:
     std::shared_ptr<Connection> connection_;
     std::string sql_;
     std::vector<Parameter> params_;

@@ -61,7 +61,7 @@ struct ExecuteResult {
 /// Meant to be held by std::shared_ptr (the recordsets it returns keep a
 /// reference to it as their ActiveConnection).
 class Connection : public std::enable_shared_from_this<Connection> {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -76,7 +76,8 @@ public:
     void Open(const std::string& connectionString = {}, const std::string& userId = {},
               const std::string& password = {});
     /// Opens on a given provider (tests: a FakeProvider).
-    void OpenWithProvider(std::shared_ptr<IProvider> provider, const std::string& connectionString = {});
+    void OpenWithProvider(std::shared_ptr<IProvider> provider,
+                          const std::string& connectionString = {});
     /// Closes: cancels and waits for an asynchronous execution, rolls back
     /// this connection's open transaction levels, releases the session. Closing
     /// a closed connection does nothing.
@@ -91,8 +92,14 @@ public:
     /// unknown). With adAsyncExecute the statement runs on a worker thread;
     /// the result comes from Poll. Raises ComError on failure (the statement's
     /// records in Errors), adErrStillExecuting while an asynchronous one runs.
-    std::shared_ptr<Recordset> Execute(const std::string& commandText, long* recordsAffected = nullptr,
+    std::shared_ptr<Recordset> Execute(const std::string& commandText,
+                                       long* recordsAffected = nullptr,
                                        long options = adOptionUnspecified);
+    /// Execute with values bound to the "?" markers of `commandText` (Command::Execute).
+    std::shared_ptr<Recordset> ExecuteWithParameters(const std::string& commandText,
+                                                     const std::vector<Parameter>& params,
+                                                     long* recordsAffected = nullptr,
+                                                     long options = adOptionUnspecified);
 
     /// Delivers a finished asynchronous execution on the calling thread: keeps
     /// its records in Errors, stores AsyncResult and calls the OnExecuteComplete
@@ -139,7 +146,7 @@ public:
     /// The open session (for Command and Recordset); raises adErrObjectClosed when closed.
     IProviderSession& Session();
 
-private:
+  private:
     void RequireOpen() const;
     void RequireIdle();
     void OpenSession(std::shared_ptr<IProvider> provider, const std::string& odbcString);

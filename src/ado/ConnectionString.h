@@ -16,9 +16,8 @@ using ConnectionStringPair = std::pair<std::string, std::string>;
 std::vector<ConnectionStringPair> ParseConnectionString(const std::string& text);
 
 /// A value as an ODBC connection string writes it: as given when it holds none
-/// of ";", "{", "}", "=" and no blank at either end; otherwise between braces.
-/// Raises ComError adErrInvalidArgument for a value holding "}", which the
-/// driver manager cannot carry inside braces.
+/// of ";", "{", "}", "=" and no blank at either end; otherwise between braces
+/// with each "}" doubled.
 std::string QuoteOdbcValue(const std::string& value);
 
 /// The ODBC connection string of one of the library's connection strings:
@@ -29,7 +28,8 @@ std::string QuoteOdbcValue(const std::string& value);
 /// that occurs again keeps its first value; non-empty `userId`/`password`
 /// replace UID/PWD. Pairs are joined by ";" with every value through
 /// QuoteOdbcValue, so no value can add pairs.
-std::string ToOdbcConnectionString(const std::string& connectionString, const std::string& userId = {},
+std::string ToOdbcConnectionString(const std::string& connectionString,
+                                   const std::string& userId = {},
                                    const std::string& password = {});
 
 /// The text with the values of PWD, Password and TAVOPWD (any letter case)

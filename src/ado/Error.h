@@ -9,7 +9,7 @@ namespace tavo::ado {
 /// 0 (the driver's own code, -1 when the driver gives none); an informational
 /// record (success with info) has Number 0 and keeps the driver's NativeError.
 class Error {
-public:
+  public:
     Error() = default;
     Error(long number, std::string description, std::string source, std::string sqlState,
           long nativeError)
@@ -28,7 +28,7 @@ public:
     const std::string& SQLState() const { return sqlState_; }
     long NativeError() const { return nativeError_; }
 
-private:
+  private:
     long number_ = 0;
     std::string description_;
     std::string source_;

@@ -11,7 +11,7 @@ namespace tavo::ado {
 /// starts, then one Error per diagnostic record of that call, in the driver's
 /// order.
 class Errors {
-public:
+  public:
     long Count() const { return static_cast<long>(items_.size()); }
     /// The entry at a 0-based index; raises ComError adErrItemNotFound outside.
     const Error& Item(long index) const;
@@ -25,7 +25,7 @@ public:
     std::vector<Error>::const_iterator begin() const { return items_.begin(); }
     std::vector<Error>::const_iterator end() const { return items_.end(); }
 
-private:
+  private:
     std::vector<Error> items_;
 };
 

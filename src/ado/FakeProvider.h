@@ -35,7 +35,16 @@ struct FakeResult {
 
 /// One call that reached a FakeProvider.
 struct FakeCall {
-    enum Kind { Connect, Execute, Prepare, ExecuteArray, AutoCommitOff, AutoCommitOn, Commit, Rollback };
+    enum Kind {
+        Connect,
+        Execute,
+        Prepare,
+        ExecuteArray,
+        AutoCommitOff,
+        AutoCommitOn,
+        Commit,
+        Rollback
+    };
     Kind What = Execute;
     /// The ODBC connection string (Connect) or the SQL text.
     std::string Text;
@@ -54,7 +63,7 @@ struct FakeCall {
 ///     fake->Script("FROM sysobjects", ado::FakeResult::Table({"name"}, {{"TAVOConfig"}}));
 ///     ado::FakeProvider::Register("SqlDsn", fake);   // Open of "...;DSN=SqlDsn;..." uses it
 class FakeProvider : public IProvider, public std::enable_shared_from_this<FakeProvider> {
-public:
+  public:
     /// `dbmsName` is reported as the "DBMS Name" property.
     explicit FakeProvider(std::string dbmsName = "Microsoft SQL Server");
 
@@ -90,7 +99,7 @@ public:
     /// Records a call and returns the reply (used by the fake's sessions).
     FakeResult Reply(FakeCall call);
 
-private:
+  private:
     struct Rule {
         std::string part;
         FakeResult result;

@@ -66,7 +66,7 @@ struct FieldInfo {
 /// A Field can also stand alone (built from an info and a value) for code that
 /// only reads Name, Type and Value.
 class Field {
-public:
+  public:
     /// A stand-alone field holding `value`.
     Field(FieldInfo info, vb::Variant value);
 
@@ -85,7 +85,7 @@ public:
     /// recordset read from a database.
     void Value(vb::Variant value);
 
-private:
+  private:
     friend class Fields;
     Field(FieldInfo info, RecordsetData* owner, std::size_t index);
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "Field.h"
 
@@ -10,7 +11,7 @@ namespace tavo::ado {
 /// The fields of a recordset, by 0-based index or by name (without regard to
 /// letter case; the first of equal names wins).
 class Fields {
-public:
+  public:
     long Count() const { return static_cast<long>(items_.size()); }
     /// Raises ComError adErrItemNotFound for a bad index or unknown name.
     Field& Item(long index);
@@ -32,7 +33,7 @@ public:
     std::deque<Field>::const_iterator begin() const { return items_.begin(); }
     std::deque<Field>::const_iterator end() const { return items_.end(); }
 
-private:
+  private:
     friend class Recordset;
     explicit Fields(RecordsetData* owner) : owner_(owner) {}
     void Reset(const std::vector<FieldInfo>& infos);

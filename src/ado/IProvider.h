@@ -24,7 +24,7 @@ using Row = std::vector<vb::Variant>;
 
 /// The open result set of a statement.
 class IProviderCursor {
-public:
+  public:
     virtual ~IProviderCursor() = default;
     virtual const std::vector<FieldInfo>& Fields() const = 0;
     /// Appends up to `maxRows` rows to `rows`; returns false once the end of
@@ -34,18 +34,18 @@ public:
 
 /// A prepared statement with "?" markers, for bulk inserts.
 class IProviderStatement {
-public:
+  public:
     virtual ~IProviderStatement() = default;
     /// Executes the statement once per row (one value per declared parameter),
     /// sending the rows as column-wise parameter arrays of at most
-    /// `arraySize` rows. Returns the rows affected.
-    virtual long ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize, long timeoutSeconds,
-                              Errors& errors) = 0;
+    /// `arraySize` rows. Returns the number of rows that executed successfully.
+    virtual long ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize,
+                              long timeoutSeconds, Errors& errors) = 0;
 };
 
 /// An open database session.
 class IProviderSession {
-public:
+  public:
     virtual ~IProviderSession() = default;
     /// Runs `sql` with `params` bound to its "?" markers. Returns the cursor
     /// of its result set, or nullptr when it has none; `rowsAffected` gets
@@ -71,7 +71,7 @@ public:
 
 /// Opens sessions.
 class IProvider {
-public:
+  public:
     virtual ~IProvider() = default;
     /// The connection's Provider text ("MSDASQL" for ODBC).
     virtual std::string Name() const = 0;

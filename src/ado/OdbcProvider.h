@@ -13,7 +13,7 @@ namespace tavo::ado {
 /// SQLGetData and dynamic properties come from SQLGetInfo. Sessions on SQLite
 /// (driver "SQLite3", directly or through a DSN) are shared per database file.
 class OdbcProvider : public IProvider {
-public:
+  public:
     /// The process's provider.
     static std::shared_ptr<OdbcProvider> Instance();
 

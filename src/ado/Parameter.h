@@ -19,7 +19,7 @@ enum ParameterDirectionEnum : int {
 /// characters (0: as long as the longest value). A Null value is sent as SQL
 /// NULL of the declared type.
 class Parameter {
-public:
+  public:
     Parameter() = default;
     Parameter(std::string name, DataTypeEnum type, ParameterDirectionEnum direction = adParamInput,
               long size = 0, vb::Variant value = {})
@@ -36,7 +36,7 @@ public:
     const vb::Variant& Value() const { return value_; }
     void Value(vb::Variant value) { value_ = std::move(value); }
 
-private:
+  private:
     std::string name_;
     DataTypeEnum type_ = adVarChar;
     ParameterDirectionEnum direction_ = adParamInput;

@@ -12,7 +12,7 @@ namespace tavo::ado {
 /// "Current Catalog", "Server Name"), read from the driver when the connection
 /// opens. Names are compared without regard to letter case.
 class Properties {
-public:
+  public:
     long Count() const { return static_cast<long>(items_.size()); }
     /// By 0-based index; raises ComError adErrItemNotFound outside.
     const Property& Item(long index) const;
@@ -28,7 +28,7 @@ public:
     std::vector<Property>::const_iterator begin() const { return items_.begin(); }
     std::vector<Property>::const_iterator end() const { return items_.end(); }
 
-private:
+  private:
     std::vector<Property> items_;
 };
 

@@ -31,7 +31,7 @@ enum class FetchMode {
 /// memory (`Fields().Append(...)`, `Open()`, then `AddNew`, field values and
 /// `Update` per row).
 class Recordset {
-public:
+  public:
     Recordset();
     ~Recordset();
     Recordset(const Recordset&) = delete;
@@ -82,10 +82,11 @@ public:
     std::shared_ptr<Connection> ActiveConnection() const;
 
     /// Opens the recordset on a provider cursor (used by Connection and Command).
-    void OpenOnCursor(std::unique_ptr<IProviderCursor> cursor, std::shared_ptr<Connection> connection,
-                      FetchMode mode, std::size_t blockRows);
+    void OpenOnCursor(std::unique_ptr<IProviderCursor> cursor,
+                      std::shared_ptr<Connection> connection, FetchMode mode,
+                      std::size_t blockRows);
 
-private:
+  private:
     void RequireOpen() const;
 
     std::unique_ptr<RecordsetData> data_;

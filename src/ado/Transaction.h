@@ -12,7 +12,7 @@ class Connection;
 ///     ...
 ///     tx.commit();
 class Transaction {
-public:
+  public:
     /// BeginTrans on `connection`; raises ComError like it.
     explicit Transaction(Connection& connection);
     ~Transaction();
@@ -25,7 +25,7 @@ public:
     void rollback();
     bool active() const { return active_; }
 
-private:
+  private:
     Connection& connection_;
     bool active_ = false;
 };

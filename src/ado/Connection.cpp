@@ -1,0 +1,234 @@
+#include "Connection.h"
+
+#include "AsyncExecution.h"
+#include "ConnectionString.h"
+#include "FakeProvider.h"
+#include "MemoryCursor.h"
+#include "OdbcProvider.h"
+#include "SharedSession.h"
+
+namespace tavo::ado {
+
+namespace {
+constexpr const char* kSource = "ADODB.Connection";
+
+/// The fake provider a connection string asks for: one registered for its DSN,
+/// or (Provider "TavoFake") an error when none is registered.
+std::shared_ptr<IProvider> ChooseProvider(const std::string& connectionString,
+                                          const std::string& odbcString) {
+    std::string dsn;
+    for (const auto& [key, value] : ParseConnectionString(odbcString)) {
+        if (EqualsNoCase(key, "DSN")) {
+            dsn = value;
+            break;
+        }
+    }
+    if (auto fake = FakeProvider::Registered(dsn)) return fake;
+    for (const auto& [key, value] : ParseConnectionString(connectionString)) {
+        if (EqualsNoCase(key, "Provider") && EqualsNoCase(value, "TavoFake")) {
+            throw ComError(E_FAIL,
+                           "No fake provider is registered for the data source '" + dsn + "'.",
+                           kSource);
+        }
+    }
+    return OdbcProvider::Instance();
+}
+}  // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    try {
+        Close();
+    } catch (const std::exception&) {
+    }
+}
+
+void Connection::RequireOpen() const {
+    if (!session_)
+        throw ComError(adErrObjectClosed, "Operation is not allowed when the object is closed.",
+                       kSource);
+}
+
+void Connection::RequireIdle() {
+    if (!async_) return;
+    if (!async_->Finished()) {
+        throw ComError(adErrStillExecuting,
+                       "Operation is not allowed when the object is executing.", kSource);
+    }
+    Poll();
+}
+
+void Connection::Open(const std::string& connectionString, const std::string& userId,
+                      const std::string& password) {
+    if (session_)
+        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
+                       kSource);
+    if (!connectionString.empty()) connectionString_ = connectionString;
+    errors_.Clear();
+    const std::string odbc = ToOdbcConnectionString(connectionString_, userId, password);
+    OpenSession(ChooseProvider(connectionString_, odbc), odbc);
+}
+
+void Connection::OpenWithProvider(std::shared_ptr<IProvider> provider,
+                                  const std::string& connectionString) {
+    if (session_)
+        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
+                       kSource);
+    if (!connectionString.empty()) connectionString_ = connectionString;
+    errors_.Clear();
+    OpenSession(std::move(provider), ToOdbcConnectionString(connectionString_));
+}
+
+void Connection::OpenSession(std::shared_ptr<IProvider> provider, const std::string& odbcString) {
+    session_ = SharedSession::Open(provider, odbcString, errors_);
+    provider_ = std::move(provider);
+    properties_.Clear();
+    session_->Session().ReadProperties(properties_);
+}
+
+void Connection::Close() {
+    if (!session_) return;
+    if (async_) {
+        Cancel();
+        async_.reset();
+    }
+    ado::Errors ignored;
+    while (!levels_.empty()) {
+        long level = levels_.back();
+        levels_.pop_back();
+        if (level > session_->Depth()) continue;
+        try {
+            session_->End(level, /*commit=*/false, commandTimeout_, ignored);
+        } catch (const ComError&) {
+        }
+    }
+    session_.reset();
+}
+
+long Connection::State() const {
+    if (!session_) return adStateClosed;
+    return async_ ? (adStateOpen | adStateExecuting) : adStateOpen;
+}
+
+void Connection::ConnectionString(const std::string& connectionString) {
+    if (session_)
+        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
+                       kSource);
+    connectionString_ = connectionString;
+}
+
+std::string Connection::Provider() const {
+    return provider_ ? provider_->Name() : "MSDASQL";
+}
+
+IProviderSession& Connection::Session() {
+    RequireOpen();
+    RequireIdle();
+    return session_->Session();
+}
+
+std::shared_ptr<Recordset> Connection::Execute(const std::string& commandText,
+                                               long* recordsAffected, long options) {
+    return ExecuteWithParameters(commandText, {}, recordsAffected, options);
+}
+
+std::shared_ptr<Recordset> Connection::ExecuteWithParameters(const std::string& commandText,
+                                                             const std::vector<Parameter>& params,
+                                                             long* recordsAffected, long options) {
+    IProviderSession& session = Session();
+    errors_.Clear();
+    const long opts = options == adOptionUnspecified ? 0 : options;
+    const bool noRecords = (opts & adExecuteNoRecords) != 0;
+    if (opts & adAsyncExecute) {
+        const long timeout = commandTimeout_;
+        async_ = std::make_unique<AsyncExecution>(
+            [&session, commandText, params, timeout, noRecords](
+                ado::Errors& errors, std::unique_ptr<IProviderCursor>& rows) {
+                ExecuteResult result;
+                auto cursor =
+                    session.Execute(commandText, params, timeout, result.RecordsAffected, errors);
+                if (cursor && !noRecords) {
+                    std::vector<Row> all;
+                    while (cursor->Fetch(4096, all, errors)) {
+                    }
+                    rows = std::make_unique<MemoryCursor>(cursor->Fields(), std::move(all));
+                }
+                result.Succeeded = true;
+                return result;
+            });
+        if (recordsAffected) *recordsAffected = -1;
+        return nullptr;
+    }
+    long affected = -1;
+    auto cursor = session.Execute(commandText, params, commandTimeout_, affected, errors_);
+    if (recordsAffected) *recordsAffected = affected;
+    if (noRecords) return nullptr;
+    auto records = std::make_shared<Recordset>();
+    if (cursor)
+        records->OpenOnCursor(std::move(cursor), weak_from_this().lock(), FetchMode::All, 0);
+    return records;
+}
+
+bool Connection::Poll() {
+    if (!async_) return true;
+    if (!async_->Finished()) return false;
+    errors_.Clear();
+    std::unique_ptr<IProviderCursor> rows;
+    ExecuteResult result = async_->Take(errors_, rows);
+    async_.reset();
+    if (rows) {
+        result.Records = std::make_shared<Recordset>();
+        result.Records->OpenOnCursor(std::move(rows), weak_from_this().lock(), FetchMode::All, 0);
+    }
+    result.Succeeded = !result.Error.has_value();
+    asyncResult_ = std::move(result);
+    if (onComplete_) onComplete_(asyncResult_);
+    return true;
+}
+
+void Connection::Cancel() {
+    if (async_ && !async_->Finished()) session_->Session().Cancel();
+}
+
+void Connection::OnExecuteComplete(std::function<void(const ExecuteResult&)> handler) {
+    onComplete_ = std::move(handler);
+}
+
+const ExecuteResult& Connection::AsyncResult() const {
+    return asyncResult_;
+}
+
+long Connection::BeginTrans() {
+    RequireOpen();
+    RequireIdle();
+    errors_.Clear();
+    levels_.push_back(session_->Begin(commandTimeout_, errors_));
+    return static_cast<long>(levels_.size());
+}
+
+void Connection::CommitTrans() {
+    RequireOpen();
+    RequireIdle();
+    errors_.Clear();
+    if (levels_.empty()) throw ComError(adErrNoTransaction, "No transaction is active.", kSource);
+    long level = levels_.back();
+    levels_.pop_back();
+    session_->End(level, /*commit=*/true, commandTimeout_, errors_);
+}
+
+void Connection::RollbackTrans() {
+    RequireOpen();
+    RequireIdle();
+    errors_.Clear();
+    if (levels_.empty()) throw ComError(adErrNoTransaction, "No transaction is active.", kSource);
+    long level = levels_.back();
+    levels_.pop_back();
+    session_->End(level, /*commit=*/false, commandTimeout_, errors_);
+}
+
+long Connection::TransactionLevel() const {
+    return static_cast<long>(levels_.size());
+}
+
+}  // namespace tavo::ado

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "IProvider.h"
+
+namespace tavo::ado {
+
+/// A cursor over rows already in memory: the results of the fake provider and
+/// the rows an asynchronous execution fetched on its worker. Private to the layer.
+class MemoryCursor : public IProviderCursor {
+  public:
+    MemoryCursor(std::vector<FieldInfo> fields, std::vector<Row> rows)
+        : fields_(std::move(fields)), rows_(std::move(rows)) {}
+
+    const std::vector<FieldInfo>& Fields() const override { return fields_; }
+    bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
+
+  private:
+    std::vector<FieldInfo> fields_;
+    std::vector<Row> rows_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace tavo::ado

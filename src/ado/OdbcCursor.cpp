@@ -1,0 +1,260 @@
+#include "OdbcCursor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "ComError.h"
+#include "Errors.h"
+
+namespace tavo::ado {
+
+namespace {
+long FixedSize(DataTypeEnum type) {
+    switch (type) {
+        case adSmallInt:
+            return 2;
+        case adInteger:
+            return 4;
+        case adBigInt:
+            return 8;
+        case adTinyInt:
+            return 1;
+        case adSingle:
+            return 4;
+        case adDouble:
+            return 8;
+        case adBoolean:
+            return 2;
+        case adDBTimeStamp:
+            return 16;
+        case adDBDate:
+            return 6;
+        case adDBTime:
+            return 6;
+        case adDecimal:
+        case adNumeric:
+            return 19;
+        case adGUID:
+            return 16;
+        default:
+            return 0;
+    }
+}
+}  // namespace
+
+OdbcCursor::OdbcCursor(odbc::StatementHandle stmt, std::string driver, Errors& errors)
+    : stmt_(std::move(stmt)), driver_(std::move(driver)), buffer_(8192) {
+    SQLSMALLINT count = 0;
+    odbc::Check(SQLNumResultCols(stmt_.get(), &count), SQL_HANDLE_STMT, stmt_.get(),
+                "SQLNumResultCols", driver_, errors);
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+        SQLCHAR name[512] = {};
+        SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        odbc::Check(SQLDescribeCol(stmt_.get(), c, name, sizeof name, &nameLen, &sqlType, &size,
+                                   &digits, &nullable),
+                    SQL_HANDLE_STMT, stmt_.get(), "SQLDescribeCol", driver_, errors);
+        FieldInfo info;
+        info.Name = reinterpret_cast<char*>(name);
+        info.Type = AdoTypeOfSqlType(sqlType);
+        info.Nullable = nullable != SQL_NO_NULLS;
+        long fixed = FixedSize(info.Type);
+        info.DefinedSize = fixed != 0 && info.Type != adDecimal && info.Type != adNumeric
+                               ? fixed
+                               : static_cast<long>(std::min<SQLULEN>(size, 0x7fffffff));
+        if (info.Type == adDecimal || info.Type == adNumeric) {
+            info.Precision = static_cast<uint8_t>(std::min<SQLULEN>(size, 255));
+            info.NumericScale = static_cast<uint8_t>(std::clamp<SQLSMALLINT>(digits, 0, 255));
+        } else if (fixed != 0) {
+            info.Precision = static_cast<uint8_t>(std::min<SQLULEN>(size, 255));
+        }
+        Reader reader = Reader::Text;
+        switch (info.Type) {
+            case adSmallInt:
+            case adTinyInt:
+                reader = Reader::Int16;
+                break;
+            case adInteger:
+                reader = Reader::Int32;
+                break;
+            case adBigInt:
+                reader = Reader::Int64;
+                break;
+            case adSingle:
+                reader = Reader::Single;
+                break;
+            case adDouble:
+                reader = Reader::Double;
+                break;
+            case adBoolean:
+                reader = Reader::Bit;
+                break;
+            case adDecimal:
+            case adNumeric:
+                reader = Reader::Decimal;
+                break;
+            case adDBTimeStamp:
+                reader = Reader::Timestamp;
+                break;
+            case adDBDate:
+                reader = Reader::Date;
+                break;
+            case adDBTime:
+                reader = Reader::Time;
+                break;
+            case adGUID:
+                reader = Reader::Guid;
+                break;
+            case adBinary:
+            case adVarBinary:
+            case adLongVarBinary:
+                reader = Reader::Binary;
+                break;
+            default:
+                reader = Reader::Text;
+                break;
+        }
+        fields_.push_back(std::move(info));
+        readers_.push_back(reader);
+    }
+}
+
+bool OdbcCursor::Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
+    for (std::size_t n = 0; n < maxRows && !done_; ++n) {
+        SQLRETURN rc = SQLFetch(stmt_.get());
+        if (rc == SQL_NO_DATA) {
+            done_ = true;
+            break;
+        }
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLFetch", driver_, errors);
+        Row row;
+        row.reserve(readers_.size());
+        for (std::size_t c = 0; c < readers_.size(); ++c) {
+            row.push_back(Read(static_cast<SQLUSMALLINT>(c + 1), readers_[c], errors));
+        }
+        rows.push_back(std::move(row));
+    }
+    return !done_;
+}
+
+bool OdbcCursor::ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& out,
+                          Errors& errors) {
+    out.clear();
+    const SQLLEN terminator = cType == SQL_C_CHAR ? 1 : 0;
+    for (;;) {
+        SQLLEN indicator = 0;
+        SQLRETURN rc = SQLGetData(stmt_.get(), column, cType, buffer_.data(),
+                                  static_cast<SQLLEN>(buffer_.size()), &indicator);
+        if (rc == SQL_NO_DATA) return true;
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+            odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLGetData", driver_, errors);
+        }
+        if (indicator == SQL_NULL_DATA) return false;
+        const SQLLEN room = static_cast<SQLLEN>(buffer_.size()) - terminator;
+        if (rc == SQL_SUCCESS || (indicator != SQL_NO_TOTAL && indicator <= room)) {
+            out.append(buffer_.data(), static_cast<std::size_t>(std::min(indicator, room)));
+            return true;
+        }
+        // Truncated: this piece filled the buffer; grow it for the rest.
+        out.append(buffer_.data(), static_cast<std::size_t>(room));
+        if (indicator != SQL_NO_TOTAL && indicator > room) {
+            buffer_.resize(std::max<std::size_t>(buffer_.size(),
+                                                 static_cast<std::size_t>(indicator - room) + 1));
+        } else if (indicator == SQL_NO_TOTAL) {
+            buffer_.resize(buffer_.size() * 2);
+        }
+    }
+}
+
+vb::Variant OdbcCursor::Read(SQLUSMALLINT column, Reader reader, Errors& errors) {
+    SQLLEN indicator = 0;
+    auto get = [&](SQLSMALLINT cType, void* target, SQLLEN size) {
+        SQLRETURN rc = SQLGetData(stmt_.get(), column, cType, target, size, &indicator);
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLGetData", driver_, errors);
+        return indicator != SQL_NULL_DATA;
+    };
+    switch (reader) {
+        case Reader::Int16: {
+            SQLSMALLINT v = 0;
+            return get(SQL_C_SSHORT, &v, sizeof v) ? vb::Variant(static_cast<int16_t>(v))
+                                                   : vb::Variant::Null();
+        }
+        case Reader::Int32: {
+            SQLINTEGER v = 0;
+            return get(SQL_C_SLONG, &v, sizeof v) ? vb::Variant(static_cast<int32_t>(v))
+                                                  : vb::Variant::Null();
+        }
+        case Reader::Int64: {
+            SQLBIGINT v = 0;
+            return get(SQL_C_SBIGINT, &v, sizeof v) ? vb::Variant(static_cast<int64_t>(v))
+                                                    : vb::Variant::Null();
+        }
+        case Reader::Single: {
+            SQLREAL v = 0;
+            return get(SQL_C_FLOAT, &v, sizeof v) ? vb::Variant(static_cast<float>(v))
+                                                  : vb::Variant::Null();
+        }
+        case Reader::Double: {
+            SQLDOUBLE v = 0;
+            return get(SQL_C_DOUBLE, &v, sizeof v) ? vb::Variant(static_cast<double>(v))
+                                                   : vb::Variant::Null();
+        }
+        case Reader::Bit: {
+            SQLCHAR v = 0;
+            return get(SQL_C_BIT, &v, sizeof v) ? vb::Variant(v != 0) : vb::Variant::Null();
+        }
+        case Reader::Decimal: {
+            char text[128] = {};
+            if (!get(SQL_C_CHAR, text, sizeof text)) return vb::Variant::Null();
+            std::string s(text);
+            if (auto d = vb::Decimal::Parse(s)) return vb::Variant(*d);
+            char* end = nullptr;
+            double x = std::strtod(s.c_str(), &end);
+            if (end && *end == '\0' && !s.empty()) return vb::Variant(x);
+            return vb::Variant(std::move(s));
+        }
+        case Reader::Timestamp: {
+            SQL_TIMESTAMP_STRUCT ts{};
+            if (!get(SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts)) return vb::Variant::Null();
+            return vb::Variant(
+                vb::MakeDate(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second));
+        }
+        case Reader::Date: {
+            SQL_DATE_STRUCT d{};
+            if (!get(SQL_C_TYPE_DATE, &d, sizeof d)) return vb::Variant::Null();
+            return vb::Variant(vb::MakeDate(d.year, d.month, d.day));
+        }
+        case Reader::Time: {
+            SQL_TIME_STRUCT t{};
+            if (!get(SQL_C_TYPE_TIME, &t, sizeof t)) return vb::Variant::Null();
+            return vb::Variant(vb::MakeDate(1899, 12, 30, t.hour, t.minute, t.second));
+        }
+        case Reader::Guid: {
+            std::string s;
+            if (!ReadLong(column, SQL_C_CHAR, s, errors)) return vb::Variant::Null();
+            std::transform(s.begin(), s.end(), s.begin(),
+                           [](unsigned char c) { return std::toupper(c); });
+            if (s.empty() || s.front() != '{') s = "{" + s + "}";
+            return vb::Variant(std::move(s));
+        }
+        case Reader::Binary: {
+            std::string bytes;
+            if (!ReadLong(column, SQL_C_BINARY, bytes, errors)) return vb::Variant::Null();
+            vb::VariantArray array(
+                {vb::VariantArray::Bound{0, static_cast<long>(bytes.size()) - 1}});
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                array.At(static_cast<long>(i)) = vb::Variant(static_cast<uint8_t>(bytes[i]));
+            }
+            return vb::Variant(std::move(array));
+        }
+        case Reader::Text: {
+            std::string s;
+            if (!ReadLong(column, SQL_C_CHAR, s, errors)) return vb::Variant::Null();
+            return vb::Variant(std::move(s));
+        }
+    }
+    return vb::Variant::Null();
+}
+
+}  // namespace tavo::ado

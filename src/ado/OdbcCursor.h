@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "IProvider.h"
+#include "OdbcDiagnostics.h"
+
+namespace tavo::ado {
+
+/// The result set of an ODBC statement, read row by row with SQLFetch and
+/// SQLGetData into Variants by each column's ADO type. Owns the statement.
+/// Private to the layer.
+class OdbcCursor : public IProviderCursor {
+  public:
+    /// Describes the columns of the executed statement.
+    OdbcCursor(odbc::StatementHandle stmt, std::string driver, Errors& errors);
+
+    const std::vector<FieldInfo>& Fields() const override { return fields_; }
+    bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
+
+  private:
+    enum class Reader {
+        Int16,
+        Int32,
+        Int64,
+        Single,
+        Double,
+        Bit,
+        Decimal,
+        Timestamp,
+        Date,
+        Time,
+        Text,
+        Guid,
+        Binary
+    };
+
+    vb::Variant Read(SQLUSMALLINT column, Reader reader, Errors& errors);
+    /// Reads a character or binary column whole, in pieces; false for Null.
+    bool ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& out, Errors& errors);
+
+    odbc::StatementHandle stmt_;
+    std::string driver_;
+    std::vector<FieldInfo> fields_;
+    std::vector<Reader> readers_;
+    std::vector<char> buffer_;
+    bool done_ = false;
+};
+
+}  // namespace tavo::ado

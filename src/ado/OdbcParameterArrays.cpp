@@ -1,0 +1,371 @@
+#include "OdbcParameterArrays.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "ComError.h"
+#include "OdbcDiagnostics.h"
+
+namespace tavo::ado {
+
+namespace {
+
+enum class Kind { Int16, Int32, Int64, Bit, Double, Numeric, Timestamp, Time, Text, Binary };
+
+Kind KindOfValue(const vb::Variant& v) {
+    switch (v.Type()) {
+        case vb::VarType::Integer:
+        case vb::VarType::Byte:
+            return Kind::Int16;
+        case vb::VarType::Long:
+            return Kind::Int32;
+        case vb::VarType::LongLong:
+            return Kind::Int64;
+        case vb::VarType::Single:
+        case vb::VarType::Double:
+            return Kind::Double;
+        case vb::VarType::Currency:
+        case vb::VarType::Decimal:
+            return Kind::Numeric;
+        case vb::VarType::Date:
+            return Kind::Timestamp;
+        case vb::VarType::Boolean:
+            return Kind::Bit;
+        case vb::VarType::Array:
+            return Kind::Binary;
+        default:
+            return Kind::Text;
+    }
+}
+
+/// The kind a parameter is sent as: by its declared type, or for adVariant and
+/// adEmpty by its first value that is not Null.
+Kind KindOf(const Parameter& p, const std::vector<Row>& rows, std::size_t index, std::size_t begin,
+            std::size_t end) {
+    switch (p.Type()) {
+        case adSmallInt:
+        case adTinyInt:
+        case adUnsignedTinyInt:
+            return Kind::Int16;
+        case adInteger:
+            return Kind::Int32;
+        case adBigInt:
+            return Kind::Int64;
+        case adSingle:
+        case adDouble:
+            return Kind::Double;
+        case adCurrency:
+        case adDecimal:
+        case adNumeric:
+            return Kind::Numeric;
+        case adDate:
+        case adDBDate:
+        case adDBTimeStamp:
+            return Kind::Timestamp;
+        case adDBTime:
+            return Kind::Time;
+        case adBoolean:
+            return Kind::Bit;
+        case adBinary:
+        case adVarBinary:
+        case adLongVarBinary:
+            return Kind::Binary;
+        case adEmpty:
+        case adVariant:
+            for (std::size_t r = begin; r < end; ++r) {
+                const vb::Variant& v = rows[r][index];
+                if (!v.IsNull() && !v.IsEmpty()) return KindOfValue(v);
+            }
+            return Kind::Text;
+        default:
+            return Kind::Text;
+    }
+}
+
+std::string DoubleText(double d) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, res.ptr);
+}
+
+/// Invariant text of a value, as SQL text parameters carry it.
+std::string InvariantText(const vb::Variant& v) {
+    const auto& raw = v.Raw();
+    if (auto s = std::get_if<std::string>(&raw)) return *s;
+    if (auto d = std::get_if<vb::Date>(&raw)) return vb::ToIsoDateTime(*d);
+    if (auto d = std::get_if<vb::Decimal>(&raw)) return d->ToString();
+    if (auto c = std::get_if<vb::Currency>(&raw)) {
+        return (vb::Decimal::FromInt64(c->scaled) / vb::Decimal::FromInt64(vb::Currency::Scale))
+            .ToString();
+    }
+    if (auto x = std::get_if<double>(&raw)) return DoubleText(*x);
+    if (auto x = std::get_if<float>(&raw)) return DoubleText(*x);
+    if (auto x = std::get_if<int16_t>(&raw)) return std::to_string(*x);
+    if (auto x = std::get_if<int32_t>(&raw)) return std::to_string(*x);
+    if (auto x = std::get_if<int64_t>(&raw)) return std::to_string(*x);
+    if (auto x = std::get_if<uint8_t>(&raw)) return std::to_string(*x);
+    if (auto x = std::get_if<bool>(&raw)) return *x ? "1" : "0";
+    return vb::CStr(v);
+}
+
+int64_t ToInt64(const vb::Variant& v) {
+    const auto& raw = v.Raw();
+    if (auto x = std::get_if<int64_t>(&raw)) return *x;
+    if (auto x = std::get_if<int32_t>(&raw)) return *x;
+    if (auto x = std::get_if<int16_t>(&raw)) return *x;
+    if (auto x = std::get_if<uint8_t>(&raw)) return *x;
+    if (auto x = std::get_if<bool>(&raw)) return *x ? -1 : 0;
+    double d = vb::CDbl(v);
+    if (!(std::fabs(d) < 9.2e18)) throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
+    return std::llrint(d);
+}
+
+std::string NumericText(const vb::Variant& v) {
+    const auto& raw = v.Raw();
+    if (auto x = std::get_if<double>(&raw)) return vb::Decimal::FromDouble(*x).ToString();
+    if (auto x = std::get_if<float>(&raw)) return vb::Decimal::FromDouble(*x).ToString();
+    if (auto s = std::get_if<std::string>(&raw)) {
+        if (auto d = vb::Decimal::Parse(*s)) return d->ToString();
+        return vb::CDec(v).ToString();
+    }
+    return InvariantText(v);
+}
+
+vb::Date ToDate(const vb::Variant& v) {
+    if (auto s = std::get_if<std::string>(&v.Raw())) {
+        vb::Date d;
+        if (vb::ParseIsoDateTime(*s, d)) return d;
+    }
+    return vb::CDate(v);
+}
+
+std::string BinaryBytes(const vb::Variant& v) {
+    if (!v.IsArray()) return InvariantText(v);
+    std::string bytes;
+    for (const vb::Variant& e : v.Array().Elements()) bytes += static_cast<char>(vb::CByte(e));
+    return bytes;
+}
+
+std::size_t FixedWidth(Kind k) {
+    switch (k) {
+        case Kind::Int16:
+            return sizeof(SQLSMALLINT);
+        case Kind::Int32:
+            return sizeof(SQLINTEGER);
+        case Kind::Int64:
+            return sizeof(SQLBIGINT);
+        case Kind::Bit:
+            return sizeof(SQLCHAR);
+        case Kind::Double:
+            return sizeof(SQLDOUBLE);
+        case Kind::Timestamp:
+            return sizeof(SQL_TIMESTAMP_STRUCT);
+        case Kind::Time:
+            return sizeof(SQL_TIME_STRUCT);
+        case Kind::Numeric:
+        case Kind::Text:
+        case Kind::Binary:
+            return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void OdbcParameterArrays::Bind(SQLHSTMT stmt, const std::vector<Parameter>& params,
+                               const std::vector<Row>& rows, std::size_t begin, std::size_t end,
+                               bool datesAsText, const std::string& driver, Errors& errors) {
+    const std::size_t n = end - begin;
+    columns_.assign(params.size(), Column{});
+    for (std::size_t p = 0; p < params.size(); ++p) {
+        Column& col = columns_[p];
+        Kind kind = KindOf(params[p], rows, p, begin, end);
+        if (datesAsText && kind == Kind::Timestamp) kind = Kind::Text;
+        col.lengths.assign(n, 0);
+        // Text forms first, so variable widths are known before the buffer is made.
+        std::vector<std::string> texts;
+        const bool variable = FixedWidth(kind) == 0;
+        std::size_t longest = 0;
+        int scale = 0;
+        if (variable) {
+            texts.resize(n);
+            for (std::size_t r = 0; r < n; ++r) {
+                const vb::Variant& v = rows[begin + r][p];
+                if (v.IsNull() || v.IsEmpty()) continue;
+                texts[r] = kind == Kind::Binary    ? BinaryBytes(v)
+                           : kind == Kind::Numeric ? NumericText(v)
+                           : datesAsText && v.Type() == vb::VarType::Date
+                               ? vb::ToIsoDateTime(ToDate(v))
+                               : InvariantText(v);
+                longest = std::max(longest, texts[r].size());
+                if (kind == Kind::Numeric) {
+                    auto dot = texts[r].find('.');
+                    if (dot != std::string::npos)
+                        scale = std::max(scale, static_cast<int>(texts[r].size() - dot - 1));
+                }
+            }
+        }
+        switch (kind) {
+            case Kind::Int16:
+                col.cType = SQL_C_SSHORT;
+                col.sqlType = SQL_SMALLINT;
+                col.columnSize = 5;
+                break;
+            case Kind::Int32:
+                col.cType = SQL_C_SLONG;
+                col.sqlType = SQL_INTEGER;
+                col.columnSize = 10;
+                break;
+            case Kind::Int64:
+                col.cType = SQL_C_SBIGINT;
+                col.sqlType = SQL_BIGINT;
+                col.columnSize = 19;
+                break;
+            case Kind::Bit:
+                col.cType = SQL_C_BIT;
+                col.sqlType = SQL_BIT;
+                col.columnSize = 1;
+                break;
+            case Kind::Double:
+                col.cType = SQL_C_DOUBLE;
+                col.sqlType = SQL_DOUBLE;
+                col.columnSize = 15;
+                break;
+            case Kind::Timestamp:
+                col.cType = SQL_C_TYPE_TIMESTAMP;
+                col.sqlType = SQL_TYPE_TIMESTAMP;
+                col.columnSize = 19;
+                break;
+            case Kind::Time:
+                col.cType = SQL_C_TYPE_TIME;
+                col.sqlType = SQL_TYPE_TIME;
+                col.columnSize = 8;
+                break;
+            case Kind::Numeric:
+                col.cType = SQL_C_CHAR;
+                col.sqlType = SQL_NUMERIC;
+                col.columnSize = 38;
+                col.digits = static_cast<SQLSMALLINT>(scale);
+                break;
+            case Kind::Text:
+                col.cType = SQL_C_CHAR;
+                col.sqlType =
+                    params[p].Type() == adLongVarChar || params[p].Type() == adLongVarWChar
+                        ? SQL_LONGVARCHAR
+                        : SQL_VARCHAR;
+                col.columnSize =
+                    std::max<SQLULEN>({SQLULEN{1}, static_cast<SQLULEN>(params[p].Size()),
+                                       static_cast<SQLULEN>(longest)});
+                break;
+            case Kind::Binary:
+                col.cType = SQL_C_BINARY;
+                col.sqlType =
+                    params[p].Type() == adLongVarBinary ? SQL_LONGVARBINARY : SQL_VARBINARY;
+                col.columnSize =
+                    std::max<SQLULEN>({SQLULEN{1}, static_cast<SQLULEN>(params[p].Size()),
+                                       static_cast<SQLULEN>(longest)});
+                break;
+        }
+        col.width = variable ? longest + 1 : FixedWidth(kind);
+        col.data.assign(col.width * n, 0);
+        for (std::size_t r = 0; r < n; ++r) {
+            const vb::Variant& v = rows[begin + r][p];
+            char* slot = col.data.data() + r * col.width;
+            if (v.IsNull() || v.IsEmpty()) {
+                col.lengths[r] = SQL_NULL_DATA;
+                continue;
+            }
+            try {
+                switch (kind) {
+                    case Kind::Int16: {
+                        SQLSMALLINT x = vb::CInt(v);
+                        std::memcpy(slot, &x, sizeof x);
+                        break;
+                    }
+                    case Kind::Int32: {
+                        SQLINTEGER x = vb::CLng(v);
+                        std::memcpy(slot, &x, sizeof x);
+                        break;
+                    }
+                    case Kind::Int64: {
+                        SQLBIGINT x = ToInt64(v);
+                        std::memcpy(slot, &x, sizeof x);
+                        break;
+                    }
+                    case Kind::Bit:
+                        *slot = vb::CBool(v) ? 1 : 0;
+                        break;
+                    case Kind::Double: {
+                        SQLDOUBLE x = vb::CDbl(v);
+                        std::memcpy(slot, &x, sizeof x);
+                        break;
+                    }
+                    case Kind::Timestamp: {
+                        vb::DateParts d = vb::SplitDate(ToDate(v));
+                        SQL_TIMESTAMP_STRUCT ts{};
+                        ts.year = static_cast<SQLSMALLINT>(d.year);
+                        ts.month = static_cast<SQLUSMALLINT>(d.month);
+                        ts.day = static_cast<SQLUSMALLINT>(d.day);
+                        ts.hour = static_cast<SQLUSMALLINT>(d.hour);
+                        ts.minute = static_cast<SQLUSMALLINT>(d.minute);
+                        ts.second = static_cast<SQLUSMALLINT>(d.second);
+                        std::memcpy(slot, &ts, sizeof ts);
+                        break;
+                    }
+                    case Kind::Time: {
+                        vb::DateParts d = vb::SplitDate(ToDate(v));
+                        SQL_TIME_STRUCT t{};
+                        t.hour = static_cast<SQLUSMALLINT>(d.hour);
+                        t.minute = static_cast<SQLUSMALLINT>(d.minute);
+                        t.second = static_cast<SQLUSMALLINT>(d.second);
+                        std::memcpy(slot, &t, sizeof t);
+                        break;
+                    }
+                    case Kind::Numeric:
+                    case Kind::Text:
+                    case Kind::Binary:
+                        std::memcpy(slot, texts[r].data(), texts[r].size());
+                        col.lengths[r] = static_cast<SQLLEN>(texts[r].size());
+                        continue;
+                }
+            } catch (const vb::RuntimeError& e) {
+                throw ComError(adErrInvalidArgument,
+                               "Parameter " + std::to_string(p + 1) + " (" + params[p].Name() +
+                                   ") of row " + std::to_string(begin + r + 1) + ": " +
+                                   e.Description,
+                               "ADODB.Parameter");
+            }
+            col.lengths[r] = static_cast<SQLLEN>(FixedWidth(kind));
+        }
+    }
+
+    statuses_.assign(n, 0);
+    processed_ = 0;
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE,
+                   reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    odbc::Check(SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(n), 0),
+                SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr(SQL_ATTR_PARAMSET_SIZE)", driver, errors);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_STATUS_PTR, statuses_.data(), 0);
+    SQLSetStmtAttr(stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed_, 0);
+    for (std::size_t p = 0; p < columns_.size(); ++p) {
+        Column& col = columns_[p];
+        SQLRETURN rc =
+            SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(p + 1), SQL_PARAM_INPUT, col.cType,
+                             col.sqlType, col.columnSize, col.digits, col.data.data(),
+                             static_cast<SQLLEN>(col.width), col.lengths.data());
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt, "SQLBindParameter", driver, errors);
+    }
+}
+
+std::size_t OdbcParameterArrays::Succeeded() const {
+    std::size_t processed =
+        std::min<std::size_t>(processed_ == 0 ? statuses_.size() : processed_, statuses_.size());
+    return static_cast<std::size_t>(std::count_if(
+        statuses_.begin(), statuses_.begin() + processed,
+        [](SQLUSMALLINT s) { return s == SQL_PARAM_SUCCESS || s == SQL_PARAM_SUCCESS_WITH_INFO; }));
+}
+
+}  // namespace tavo::ado

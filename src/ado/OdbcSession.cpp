@@ -1,0 +1,109 @@
+#include "OdbcSession.h"
+
+#include "Errors.h"
+#include "OdbcCursor.h"
+#include "OdbcDiagnostics.h"
+#include "OdbcParameterArrays.h"
+#include "OdbcStatement.h"
+#include "Properties.h"
+
+namespace tavo::ado {
+
+OdbcSession::OdbcSession(SQLHDBC dbc) : dbc_(dbc) {
+    driver_ = Info(SQL_DRIVER_NAME);
+    datesAsText_ = Info(SQL_DBMS_NAME) == "SQLite";
+}
+
+OdbcSession::~OdbcSession() {
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+}
+
+std::string OdbcSession::Info(SQLUSMALLINT infoType) const {
+    char buffer[1024] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetInfo(dbc_, infoType, buffer, sizeof buffer, &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return {};
+    return std::string(buffer);
+}
+
+void OdbcSession::Running(SQLHSTMT stmt) {
+    std::lock_guard lock(runningMutex_);
+    running_ = stmt;
+}
+
+void OdbcSession::Cancel() {
+    std::lock_guard lock(runningMutex_);
+    if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
+}
+
+std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
+                                                      const std::vector<Parameter>& params,
+                                                      long timeoutSeconds, long& rowsAffected,
+                                                      Errors& errors) {
+    odbc::StatementHandle stmt(dbc_, driver_, errors);
+    if (timeoutSeconds > 0) {
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0);
+    }
+    OdbcParameterArrays arrays;
+    if (!params.empty()) {
+        Row values;
+        values.reserve(params.size());
+        for (const Parameter& p : params) values.push_back(p.Value());
+        arrays.Bind(stmt.get(), params, {values}, 0, 1, datesAsText_, driver_, errors);
+    }
+    Running(stmt.get());
+    SQLRETURN rc = SQLExecDirect(
+        stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    Running(SQL_NULL_HSTMT);
+    odbc::Check(rc, SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect", driver_, errors);
+    SQLSMALLINT columns = 0;
+    if (rc != SQL_NO_DATA) SQLNumResultCols(stmt.get(), &columns);
+    if (columns > 0) {
+        rowsAffected = -1;
+        return std::make_unique<OdbcCursor>(std::move(stmt), driver_, errors);
+    }
+    SQLLEN count = -1;
+    if (rc == SQL_NO_DATA) {
+        count = 0;
+    } else {
+        SQLRowCount(stmt.get(), &count);
+    }
+    rowsAffected = static_cast<long>(count);
+    return nullptr;
+}
+
+std::unique_ptr<IProviderStatement> OdbcSession::Prepare(const std::string& sql,
+                                                         const std::vector<Parameter>& params,
+                                                         Errors& errors) {
+    return std::make_unique<OdbcStatement>(*this, dbc_, sql, params, errors);
+}
+
+void OdbcSession::SetAutoCommit(bool autoCommit, Errors& errors) {
+    SQLRETURN rc = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
+                                         autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                                     SQL_IS_UINTEGER);
+    odbc::Check(rc, SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", driver_,
+                errors);
+}
+
+void OdbcSession::EndTransaction(bool commit, Errors& errors) {
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    odbc::Check(rc, SQL_HANDLE_DBC, dbc_, "SQLEndTran", driver_, errors);
+}
+
+void OdbcSession::ReadProperties(Properties& properties) {
+    properties.Set("DBMS Name", Info(SQL_DBMS_NAME));
+    properties.Set("DBMS Version", Info(SQL_DBMS_VER));
+    properties.Set("Driver Name", driver_);
+    properties.Set("Driver Version", Info(SQL_DRIVER_VER));
+    properties.Set("Driver ODBC Version", Info(SQL_DRIVER_ODBC_VER));
+    properties.Set("Data Source Name", Info(SQL_DATA_SOURCE_NAME));
+    properties.Set("User Name", Info(SQL_USER_NAME));
+    properties.Set("Current Catalog", Info(SQL_DATABASE_NAME));
+    properties.Set("Server Name", Info(SQL_SERVER_NAME));
+}
+
+}  // namespace tavo::ado

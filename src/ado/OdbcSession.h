@@ -1,0 +1,48 @@
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <mutex>
+#include <string>
+
+#include "IProvider.h"
+
+namespace tavo::ado {
+
+/// An ODBC connection handle and the calls on it. Private to the layer.
+class OdbcSession : public IProviderSession {
+  public:
+    /// Takes over a connected handle.
+    explicit OdbcSession(SQLHDBC dbc);
+    ~OdbcSession() override;
+
+    std::unique_ptr<IProviderCursor> Execute(const std::string& sql,
+                                             const std::vector<Parameter>& params,
+                                             long timeoutSeconds, long& rowsAffected,
+                                             Errors& errors) override;
+    std::unique_ptr<IProviderStatement> Prepare(const std::string& sql,
+                                                const std::vector<Parameter>& params,
+                                                Errors& errors) override;
+    void Cancel() override;
+    void SetAutoCommit(bool autoCommit, Errors& errors) override;
+    void EndTransaction(bool commit, Errors& errors) override;
+    void ReadProperties(Properties& properties) override;
+
+    const std::string& DriverName() const { return driver_; }
+    /// True on SQLite, which keeps dates as "YYYY-MM-DD HH:MM:SS" text.
+    bool DatesAsText() const { return datesAsText_; }
+    /// Marks the statement that runs now (SQL_NULL_HSTMT when none), for Cancel.
+    void Running(SQLHSTMT stmt);
+
+  private:
+    std::string Info(SQLUSMALLINT infoType) const;
+
+    SQLHDBC dbc_;
+    std::string driver_;
+    bool datesAsText_ = false;
+    std::mutex runningMutex_;
+    SQLHSTMT running_ = SQL_NULL_HSTMT;
+};
+
+}  // namespace tavo::ado

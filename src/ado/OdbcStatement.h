@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "IProvider.h"
+#include "OdbcDiagnostics.h"
+#include "OdbcParameterArrays.h"
+
+namespace tavo::ado {
+
+class OdbcSession;
+
+/// A prepared ODBC statement executed with column-wise parameter arrays.
+/// Private to the layer.
+class OdbcStatement : public IProviderStatement {
+  public:
+    /// Prepares `sql` on the session; raises ComError when the driver refuses it.
+    OdbcStatement(OdbcSession& session, SQLHDBC dbc, const std::string& sql,
+                  std::vector<Parameter> params, Errors& errors);
+
+    long ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize, long timeoutSeconds,
+                      Errors& errors) override;
+
+  private:
+    OdbcSession& session_;
+    odbc::StatementHandle stmt_;
+    std::vector<Parameter> params_;
+    OdbcParameterArrays arrays_;
+};
+
+}  // namespace tavo::ado

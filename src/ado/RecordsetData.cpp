@@ -1,0 +1,63 @@
+#include "RecordsetData.h"
+
+#include "ComError.h"
+#include "Connection.h"
+
+namespace tavo::ado {
+
+Row& RecordsetData::Current() {
+    if (!open) {
+        throw ComError(adErrObjectClosed, "Operation is not allowed when the object is closed.",
+                       "ADODB.Recordset");
+    }
+    if (!HasCurrent()) {
+        throw ComError(
+            adErrNoCurrentRecord,
+            "Either BOF or EOF is True, or the current record has been deleted. Requested "
+            "operation requires a current record.",
+            "ADODB.Recordset");
+    }
+    return rows[static_cast<std::size_t>(position)];
+}
+
+namespace {
+/// Fetches from `cursor`, reporting into the connection's Errors (or a local
+/// collection when there is none).
+bool FetchFrom(IProviderCursor& cursor, const std::shared_ptr<Connection>& connection,
+               std::size_t maxRows, std::vector<Row>& out) {
+    if (!connection) {
+        Errors local;
+        return cursor.Fetch(maxRows, out, local);
+    }
+    return cursor.Fetch(maxRows, out, connection->Errors());
+}
+}  // namespace
+
+bool RecordsetData::FetchBlock() {
+    rows.clear();
+    if (!cursor) return false;
+    if (connection) connection->Errors().Clear();
+    bool more = FetchFrom(*cursor, connection, blockRows, rows);
+    if (!more) cursor.reset();
+    return !rows.empty();
+}
+
+void RecordsetData::FetchAll() {
+    if (!cursor) return;
+    while (FetchFrom(*cursor, connection, 4096, rows)) {
+    }
+    cursor.reset();
+}
+void RecordsetData::Reset() {
+    cursor.reset();
+    rows.clear();
+    infos.clear();
+    position = -1;
+    open = false;
+    inMemory = false;
+    streaming = false;
+    passedFirstBlock = false;
+    connection.reset();
+}
+
+}  // namespace tavo::ado

@@ -1,0 +1,94 @@
+#include "SharedSession.h"
+
+#include <map>
+#include <mutex>
+
+#include "ComError.h"
+#include "Errors.h"
+
+namespace tavo::ado {
+
+namespace {
+std::mutex& RegistryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::weak_ptr<SharedSession>>& Registry() {
+    static std::map<std::string, std::weak_ptr<SharedSession>> sessions;
+    return sessions;
+}
+
+std::string SavepointName(long level) {
+    return "tavo_sp" + std::to_string(level);
+}
+}  // namespace
+
+std::shared_ptr<SharedSession> SharedSession::Open(const std::shared_ptr<IProvider>& provider,
+                                                   const std::string& odbcString, Errors& errors) {
+    std::string key = provider->ShareKey(odbcString);
+    if (key.empty()) {
+        return std::shared_ptr<SharedSession>(
+            new SharedSession(provider->Connect(odbcString, errors)));
+    }
+    std::lock_guard lock(RegistryMutex());
+    auto& slot = Registry()[key];
+    if (auto existing = slot.lock()) return existing;
+    auto session =
+        std::shared_ptr<SharedSession>(new SharedSession(provider->Connect(odbcString, errors)));
+    slot = session;
+    return session;
+}
+
+SharedSession::~SharedSession() {
+    // The last Connection has gone: a transaction still open here is rolled back.
+    if (depth_ > 0) {
+        Errors ignored;
+        try {
+            session_->EndTransaction(/*commit=*/false, ignored);
+            session_->SetAutoCommit(true, ignored);
+        } catch (const ComError&) {
+        }
+    }
+    std::lock_guard lock(RegistryMutex());
+    for (auto it = Registry().begin(); it != Registry().end();) {
+        it = it->second.expired() ? Registry().erase(it) : std::next(it);
+    }
+}
+
+void SharedSession::Run(const std::string& sql, long timeoutSeconds, Errors& errors) {
+    long affected = 0;
+    session_->Execute(sql, {}, timeoutSeconds, affected, errors);
+}
+
+long SharedSession::Begin(long timeoutSeconds, Errors& errors) {
+    if (depth_ == 0) {
+        session_->SetAutoCommit(false, errors);
+    } else {
+        Run("SAVEPOINT " + SavepointName(depth_), timeoutSeconds, errors);
+    }
+    return ++depth_;
+}
+
+void SharedSession::End(long level, bool commit, long timeoutSeconds, Errors& errors) {
+    if (level < 1 || level > depth_) {
+        throw ComError(adErrNoTransaction, "No transaction is active.", "ADODB.Connection");
+    }
+    if (level == 1) {
+        depth_ = 0;
+        try {
+            session_->EndTransaction(commit, errors);
+        } catch (const ComError&) {
+            Errors ignored;
+            session_->SetAutoCommit(true, ignored);
+            throw;
+        }
+        session_->SetAutoCommit(true, errors);
+        return;
+    }
+    const std::string name = SavepointName(level - 1);
+    depth_ = level - 1;
+    if (!commit) Run("ROLLBACK TO SAVEPOINT " + name, timeoutSeconds, errors);
+    Run("RELEASE SAVEPOINT " + name, timeoutSeconds, errors);
+}
+
+}  // namespace tavo::ado
