@@ -47,3 +47,8 @@ bool LeftShiftDecision(const char* skipStartup, std::optional<bool> x11LeftShift
                        bool shiftModifier);
 
 }  // namespace tavo::MQtHost
+
+namespace tavo {
+/// The host program's one call: tavo::InstallQtHost() after making its QApplication.
+using MQtHost::InstallQtHost;
+}  // namespace tavo
