@@ -86,9 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectionStringRow{"SqlServerTrusted", "Billing", "", "", "", "dbo.",
                             "Provider=SQLOLEDB;Server=db1;Database=chargeback;Trusted_Connection=Yes;DSN=Billing;"
                             "TAVODBObjectPrefix=dbo."},
-        ConnectionStringRow{"SqlServerWithUser", " Billing ", " sa ", " pw ", "", "dbo.",
+        ConnectionStringRow{"SqlServerWithUser", "Billing", " sa ", " pw ", "", "dbo.",
                             "Provider=SQLOLEDB;Server=db1;Database=chargeback;UID=sa;PWD=pw;DSN=Billing;"
                             "TAVODBObjectPrefix=dbo."},
+        ConnectionStringRow{"DsnIsLookedUpAsGiven", " Billing ", "sa", "", "", "",
+                            "DSN=Billing;UID=sa;TAVODBObjectPrefix="},
         ConnectionStringRow{"SqlServerUserWithoutPassword", "Billing", "sa", "", "", "dbo.",
                             "Provider=SQLOLEDB;Server=db1;Database=chargeback;UID=sa;DSN=Billing;"
                             "TAVODBObjectPrefix=dbo."},

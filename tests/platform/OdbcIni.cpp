@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <gtest/gtest.h>
@@ -13,15 +14,25 @@ namespace {
 
 std::filesystem::path Folder() { return TestRoot() / "odbc"; }
 
-/// The folder is set before any test runs: the driver manager reads
-/// ODBCSYSINI once, at the first connection of the process.
+/// The data sources of the system odbc.ini that was in effect at start.
+std::string& OriginalDataSources() {
+    static std::string text;
+    return text;
+}
+
 void PointDriverManagerAtFolder() {
+    if (std::filesystem::exists(Folder())) return;
+    const char* before = std::getenv("ODBCSYSINI");
+    const std::filesystem::path original = before != nullptr && *before != '\0' ? before : "/etc";
     std::filesystem::create_directories(Folder());
     std::error_code ec;
-    if (!std::filesystem::exists(Folder() / "odbcinst.ini"))
-        std::filesystem::copy_file("/etc/odbcinst.ini", Folder() / "odbcinst.ini", ec);
+    std::filesystem::copy_file(original / "odbcinst.ini", Folder() / "odbcinst.ini", ec);
+    std::ifstream in(original / "odbc.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    OriginalDataSources() = text.str();
     setenv("ODBCSYSINI", Folder().c_str(), 1);
-    setenv("ODBCINI", (Folder() / "user-odbc.ini").c_str(), 1);
+    std::ofstream(Folder() / "odbc.ini", std::ios::binary | std::ios::trunc) << OriginalDataSources();
 }
 
 class OdbcIniEnvironment : public testing::Environment {
@@ -34,18 +45,16 @@ public:
 
 }  // namespace
 
-OdbcIni::OdbcIni() : folder_(Folder()) {
+OdbcIni::OdbcIni() {
     PointDriverManagerAtFolder();
     WriteSystem("");
 }
 
-OdbcIni::~OdbcIni() {
-    std::error_code ec;
-    std::filesystem::remove(folder_ / "odbc.ini", ec);
-}
+OdbcIni::~OdbcIni() { WriteSystem(""); }
 
 void OdbcIni::WriteSystem(const std::string& text) const {
-    std::ofstream(folder_ / "odbc.ini", std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(Folder() / "odbc.ini", std::ios::binary | std::ios::trunc) << text << "\n"
+                                                                             << OriginalDataSources();
 }
 
 }  // namespace tavo::test

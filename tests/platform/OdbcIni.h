@@ -5,10 +5,13 @@
 
 namespace tavo::test {
 
-/// Points the driver manager's system and user data sources at files of this
-/// test process (ODBCSYSINI, ODBCINI) and writes them. The driver list is a
-/// copy of the installed one, so drivers still load; the driver manager reads
-/// the system folder once per process, so every test rewrites the same files.
+/// Points the driver manager's system data sources at a file of this test
+/// process (ODBCSYSINI) and writes it. The driver list and the data sources
+/// that were defined before (the test server's, for one) are kept: the driver
+/// list is copied and every written text is followed by the data sources of
+/// the original file. The driver manager reads the system folder once per
+/// process, so the folder is set before the first test and every test rewrites
+/// the same file.
 class OdbcIni {
 public:
     OdbcIni();
@@ -16,11 +19,8 @@ public:
     OdbcIni(const OdbcIni&) = delete;
     OdbcIni& operator=(const OdbcIni&) = delete;
 
-    /// Replaces the system odbc.ini.
+    /// Replaces the system odbc.ini by `text` and the original data sources.
     void WriteSystem(const std::string& text) const;
-
-private:
-    std::filesystem::path folder_;
 };
 
 }  // namespace tavo::test

@@ -5,9 +5,9 @@ list(APPEND test_sources
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoMSSQLServerTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoOracleTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoDB2Test.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoSQLiteTest.cpp)
-# The PostgreSQL catalog runs against the test server when scripts/test-env
-# has started one (it skips itself otherwise).
-list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoPostgreSQLTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBInfoDB2Test.cpp)
+# The catalog lookups on real SQLite, and on PostgreSQL when scripts/test-env
+# has started the test server (those rows skip themselves otherwise).
+list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/IDBInfoCatalogTest.cpp)
+list(APPEND test_links tavo_testsupport_db)
 list(APPEND test_labels postgres)
