@@ -17,8 +17,10 @@ public:
     void Add(const Variant& item, const std::string& key = "");
     /// The item at a 1-based position; raises 9 when there is none.
     const Variant& Item(long index) const;
+    const Variant& Item(int index) const { return Item(static_cast<long>(index)); }
     /// The item under a key; raises 5 when there is none.
     const Variant& Item(const std::string& key) const;
+    const Variant& Item(const char* key) const { return Item(std::string(key)); }
     /// By position for a number, by key for a text (VB's Item(Index)).
     const Variant& Item(const Variant& indexOrKey) const;
     /// Removes by position (raises 9) or by key (raises 5).

@@ -86,11 +86,21 @@ char DateSeparator() {
     return '/';
 }
 
+/// True when the mask asks for a 12-hour clock (an AM/PM token outside quotes).
 bool HasAmPm(const std::string& mask) {
-    return IsDateMask(mask) && (mask.find_first_of("aA") != std::string::npos) &&
-           (StartsWithNoCase(mask, mask.find_first_of("aA"), "AM/PM") ||
-            StartsWithNoCase(mask, mask.find_first_of("aA"), "A/P") ||
-            StartsWithNoCase(mask, mask.find_first_of("aA"), "AMPM"));
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            i = end;
+        } else if (mask[i] == '\\') {
+            ++i;
+        } else if (StartsWithNoCase(mask, i, "AM/PM") || StartsWithNoCase(mask, i, "A/P") ||
+                   StartsWithNoCase(mask, i, "AMPM")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string FormatDate(Date d, const std::string& mask);

@@ -16,7 +16,7 @@ constexpr long long kMinDay = -657434;  // 0100-01-01
 constexpr long long kMaxDay = 2958465;  // 9999-12-31
 
 /// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
-long long DaysFromCivil(long long y, int m, int d) {
+constexpr long long DaysFromCivil(long long y, int m, int d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const long long yoe = y - era * 400;
@@ -37,7 +37,10 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-const long long kEpoch = DaysFromCivil(1899, 12, 30);
+// constexpr, so dates built by other translation units during static
+// initialisation already see it.
+constexpr long long kEpoch = DaysFromCivil(1899, 12, 30);
+static_assert(kEpoch == -25569);
 
 long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 

@@ -324,11 +324,10 @@ Currency CCur(const Variant& v) {
     if (v.Type() == VarType::Decimal || v.IsString()) {
         Decimal d = v.IsString() ? TextToDecimal(std::get<std::string>(v.Raw())) : std::get<Decimal>(v.Raw());
         Decimal scaled = (d * Decimal::FromInt64(Currency::Scale)).RoundHalfEven(0);
-        auto parsed = std::strtoll(scaled.ToString().c_str(), nullptr, 10);
         if (scaled < Decimal::FromInt64(std::numeric_limits<int64_t>::min()) ||
             Decimal::FromInt64(std::numeric_limits<int64_t>::max()) < scaled)
             Overflow();
-        return Currency{parsed};
+        return Currency{std::strtoll(scaled.ToString().c_str(), nullptr, 10)};
     }
     if (const auto* i = std::get_if<int64_t>(&v.Raw())) {
         if (*i > std::numeric_limits<int64_t>::max() / Currency::Scale ||
@@ -440,10 +439,8 @@ bool VariantEquals(const Variant& a, const Variant& b) {
     if (a.Type() == VarType::Decimal || b.Type() == VarType::Decimal || a.Type() == VarType::Currency ||
         b.Type() == VarType::Currency)
         return Compare(CDec(a), CDec(b)) == 0;
-    if (a.Type() == VarType::LongLong || b.Type() == VarType::LongLong) {
-        if (a.Type() == VarType::LongLong && b.Type() == VarType::LongLong)
-            return std::get<int64_t>(a.Raw()) == std::get<int64_t>(b.Raw());
-    }
+    if (a.Type() == VarType::LongLong && b.Type() == VarType::LongLong)
+        return std::get<int64_t>(a.Raw()) == std::get<int64_t>(b.Raw());
     return ToDouble(a) == ToDouble(b);
 }
 
