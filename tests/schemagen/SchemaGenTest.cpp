@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+
+#include "DefinitionFiles.h"
+#include "SchemaModel.h"
+#include "SchemaTestSupport.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo::schemagen {
+namespace {
+
+using test::ReadFile;
+
+Schema ShippedSchema() { return ParseSchema(ReadFile(test::SchemaDescriptionFile())); }
+
+TEST(SchemaGen, ShippedFilesMatchWhatTheGeneratorWritesByteForByte) {
+    const auto files = GenerateDefinitionFiles(ShippedSchema());
+    test::TempDir temp;
+    for (const auto& [name, content] : files) temp.Write(name, content);
+
+    std::set<std::string> shippedGenerated;
+    for (const auto& entry : std::filesystem::directory_iterator(test::StandardFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (IsGeneratedFileName(name)) shippedGenerated.insert(name);
+    }
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+        const std::string name = entry.path().filename().string();
+        written.insert(name);
+        EXPECT_EQ(ReadFile(entry.path()), ReadFile(test::StandardFolder() / name))
+            << name << " differs from the generator's output: run the schema-files target";
+    }
+    EXPECT_EQ(shippedGenerated, written);
+    EXPECT_TRUE(CompareWithFolder(files, test::StandardFolder()).empty());
+}
+
+TEST(SchemaGen, CompareWithFolderNamesMissingDifferentAndStaleFiles) {
+    test::TempDir temp;
+    temp.Write("TAVOTbl_A.xml", "same");
+    temp.Write("TAVOTbl_B.xml", "old");
+    temp.Write("TAVOTbl_Gone.xml", "x");
+    temp.Write("Custom.xml", "not ours");
+    const std::map<std::string, std::string> files{
+        {"TAVOTbl_A.xml", "same"}, {"TAVOTbl_B.xml", "new"}, {"TAVOTbl_C.xml", "c"}};
+    auto differences = CompareWithFolder(files, temp.path());
+    std::sort(differences.begin(), differences.end());
+    EXPECT_EQ(differences, (std::vector<std::string>{"differs: TAVOTbl_B.xml", "missing: TAVOTbl_C.xml",
+                                                     "stale: TAVOTbl_Gone.xml"}));
+}
+
+TEST(SchemaGen, EveryRegistryTableHasItsDefinitionFileAndNoOtherTableHasOne) {
+    std::set<std::string> expected;
+    for (const auto& table : test::RegistryTables()) {
+        const std::string file = "TAVOTbl_" + table + ".xml";
+        expected.insert(file);
+        const auto object = test::ReadDefinition(test::StandardFolder() / file, "SQLITE");
+        EXPECT_EQ(object.objectType, "TABLE") << file;
+        EXPECT_EQ(object.name, table) << file;
+    }
+    std::set<std::string> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(test::StandardFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("TAVOTbl_", 0) == 0) shipped.insert(name);
+    }
+    EXPECT_EQ(shipped, expected);
+}
+
+TEST(SchemaGen, EveryObjectHasCreateAndDropListsForEveryProduct) {
+    for (const auto& entry : std::filesystem::directory_iterator(test::StandardFolder())) {
+        if (entry.path().extension() != ".xml") continue;
+        for (const char* id : {"SQLITE", "POSTGRESQL", "MSSQLSERVER", "ORACLE", "DB2LUW", "DB2ZOS",
+                               "UNKNOWN", "sqlite"}) {
+            const auto object = test::ReadDefinition(entry.path(), id);
+            EXPECT_FALSE(object.create.empty()) << entry.path() << " " << id;
+            if (object.objectType == "DBUPGRADE") continue;
+            ASSERT_EQ(object.drop.size(), 1u) << entry.path() << " " << id;
+            EXPECT_EQ(object.drop[0].sql.find("DROP "), 0u) << entry.path() << " " << id;
+            EXPECT_EQ(object.drop[0].sql.find(';'), std::string::npos);
+        }
+    }
+}
+
+TEST(SchemaGen, EveryObjectCarriesTheNewestVersionAndTheConfigRowRecordsIt) {
+    const Schema schema = ShippedSchema();
+    const std::string latest = schema.LatestVersion();
+    ASSERT_EQ(latest.size(), 7u);
+    EXPECT_EQ(latest[3], '.');
+    for (const auto& entry : std::filesystem::directory_iterator(test::StandardFolder())) {
+        if (entry.path().extension() != ".xml") continue;
+        EXPECT_EQ(test::ReadDefinition(entry.path(), "SQLITE").version, latest) << entry.path();
+    }
+    const auto upgrade = test::ReadDefinition(test::StandardFolder() / ("TAVOUpg_" + latest + ".xml"),
+                                              "ORACLE");
+    EXPECT_EQ(upgrade.objectType, "DBUPGRADE");
+    EXPECT_EQ(upgrade.version, latest);
+    for (const char* id : {"SQLITE", "POSTGRESQL", "MSSQLSERVER", "ORACLE", "DB2LUW", "DB2ZOS"}) {
+        const auto config = test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOConfig.xml", id);
+        ASSERT_EQ(config.create.size(), 2u) << id;
+        EXPECT_EQ(config.create[1].sql.find("INSERT INTO %DBOBJECTPREFIX%TAVOConfig"), 0u) << id;
+        EXPECT_NE(config.create[1].sql.find("'" + latest + "'"), std::string::npos) << id;
+    }
+}
+
+TEST(SchemaGen, ProductsGetTheirOwnTypesAndIndexForms) {
+    const auto read = [](const char* id) {
+        return test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOClientBudget.xml", id);
+    };
+    const auto sqlServer = read("MSSQLSERVER");
+    EXPECT_NE(sqlServer.create[0].sql.find("LoadTrackingUID INT DEFAULT 0 NOT NULL"), std::string::npos);
+    EXPECT_NE(sqlServer.create[0].sql.find("BudgetAmt       NUMERIC(19,4) NULL"), std::string::npos);
+    EXPECT_EQ(sqlServer.create[1].sql,
+              "CREATE INDEX IX1_ClientBudget ON %DBOBJECTPREFIX%TAVOClientBudget (LoadTrackingUID)");
+    const auto oracle = read("ORACLE");
+    EXPECT_NE(oracle.create[0].sql.find("AccountCode     VARCHAR2(128) NOT NULL"), std::string::npos);
+    EXPECT_NE(oracle.create[0].sql.find("NUMBER(19,4)"), std::string::npos);
+    EXPECT_EQ(oracle.create[1].sql, "CREATE INDEX %DBOBJECTPREFIX%IX1_ClientBudget ON "
+                                    "%DBOBJECTPREFIX%TAVOClientBudget (LoadTrackingUID)");
+    const auto db2 = read("DB2ZOS");
+    EXPECT_NE(db2.create[0].sql.find("PRIMARY KEY (AccountCode, RateCode, \"YEAR\", \"PERIOD\")"),
+              std::string::npos);
+    const auto sqlite = read("SQLITE");
+    EXPECT_EQ(sqlite.create[1].sql,
+              "CREATE INDEX %DBOBJECTPREFIX%IX1_ClientBudget ON TAVOClientBudget (LoadTrackingUID)");
+    const auto calendar = test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOCalendar.xml",
+                                               "MSSQLSERVER");
+    EXPECT_NE(calendar.create[0].sql.find("PeriodBeginDate DATETIME NULL"), std::string::npos);
+}
+
+struct BadDescription {
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+class SchemaGenRejects : public testing::TestWithParam<BadDescription> {};
+
+TEST_P(SchemaGenRejects, WithTheLineAndTheReason) {
+    const std::string step = "\nupgrade 001.000 | step\n  addcolumn T B\n";
+    try {
+        ParseSchema(GetParam().text + step);
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, SchemaGenRejects,
+    testing::Values(
+        BadDescription{"NonPortableType", "table T | t\n  A BIGINT\n  B INTEGER\n",
+                       "line 2: type 'BIGINT' is not one of the portable types"},
+        BadDescription{"NullableKey", "table T | t\n  A INTEGER\n  B INTEGER\n  key A\n",
+                       "line 4: key column A may be NULL"},
+        BadDescription{"KeyOnUnknownColumn", "table T | t\n  B INTEGER\n  index C\n",
+                       "line 3: table T has no column C"},
+        BadDescription{"LongName", "table T | t\n  B INTEGER\n  ABCDEFGHIJABCDEFGHIJABCDEFGHIJK INTEGER\n",
+                       "line 3: column 'ABCDEFGHIJABCDEFGHIJABCDEFGHIJK' is longer than 30"},
+        BadDescription{"DuplicateColumn", "table T | t\n  B INTEGER\n  b CHAR(1)\n",
+                       "line 3: column b defined twice"},
+        BadDescription{"DuplicateTable", "table T | t\n  B INTEGER\ntable T | u\n",
+                       "line 3: object 'T' defined twice"},
+        BadDescription{"TooLongValue", "table T | t\n  B VARCHAR(3)\n  value B 'abcd'\n",
+                       "line 3: value does not fit column B"},
+        BadDescription{"TextDefault", "table T | t\n  B VARCHAR(3) DEFAULT 1\n",
+                       "line 2: a number default on a text or date column"},
+        BadDescription{"BadDate", "table T | t\n  B TIMESTAMP\n  value B 2199-13-01\n",
+                       "line 3: value of B is not YYYY-MM-DD"},
+        BadDescription{"BadVersion", "table T | t\n  B INTEGER\nupgrade 4.1 | x\n",
+                       "line 3: upgrade version '4.1' is not NNN.NNN"},
+        BadDescription{"NotNullAddedColumn", "table T | t\n  B INTEGER NOT NULL\n",
+                       "line 5: an added column must allow NULL"},
+        BadDescription{"UnknownKeyword", "tabel T | t\n", "line 1: unknown keyword 'tabel'"}),
+    [](const testing::TestParamInfo<BadDescription>& info) { return info.param.name; });
+
+TEST(SchemaGen, ASchemaWithoutUpgradeStepIsRefused) {
+    EXPECT_THROW(ParseSchema("table T | t\n  B INTEGER\n"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tavo::schemagen
