@@ -67,8 +67,10 @@ void CFormWindow::showEvent(QShowEvent* e) {
 }
 
 void CFormWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        if (cancelButton_ != nullptr && cancelButton_->isEnabled()) cancelButton_->click();
+    if (e->key() == Qt::Key_Escape) {
+        if (e->modifiers() == Qt::NoModifier && cancelButton_ != nullptr &&
+            cancelButton_->isEnabled())
+            cancelButton_->click();
         e->accept();
         return;
     }

@@ -103,6 +103,7 @@ std::optional<double> DateSortKey(const QString& text) {
 void SortByColumn(QTreeWidget& list, int column, Qt::SortOrder order) {
     if (column < 0 || column >= list.columnCount()) return;
     const ColumnKind kind = KindOf(list, column);
+    const bool ownCursor = list.testAttribute(Qt::WA_SetCursor);
     const QCursor cursor = list.cursor();
     list.setCursor(Qt::WaitCursor);
     LockRedraw(list, true);
@@ -137,7 +138,10 @@ void SortByColumn(QTreeWidget& list, int column, Qt::SortOrder order) {
     list.setProperty(SortColumnProperty, column);
     list.setProperty(SortOrderProperty, static_cast<int>(order));
     LockRedraw(list, false);
-    list.setCursor(cursor);
+    if (ownCursor)
+        list.setCursor(cursor);
+    else
+        list.unsetCursor();
 }
 
 void SortOnHeaderClick(QTreeWidget& list) {

@@ -95,6 +95,7 @@ TEST_F(ShowFormTest, CloseBoxAndEscapeOnlyHide) {
     WindowScript script;
     script.When("FTestList", [](QWidget& w) {
         QTest::keyClick(&w, Qt::Key_Escape);
+        QTest::keyClick(&w, Qt::Key_Escape, Qt::ShiftModifier);
         EXPECT_TRUE(w.isVisible()) << "Escape must not close the window";
         w.close();
     });
@@ -102,6 +103,35 @@ TEST_F(ShowFormTest, CloseBoxAndEscapeOnlyHide) {
     EXPECT_FALSE(list.Widget()->isVisible());
     EXPECT_EQ(list.Form()->unloads, 0);
     EXPECT_EQ(list.Names(), std::vector<std::string>{"kept"});
+}
+
+/// A window whose Cancel button answers Escape.
+class EscapeWindow : public CFormWindow {
+  public:
+    EscapeWindow() {
+        setObjectName("FEscape");
+        cancel = new QPushButton("Cancel", this);
+        connect(cancel, &QPushButton::clicked, this, [this] {
+            UserCancel(true);
+            hide();
+        });
+        SetCancelButton(cancel);
+    }
+    QPushButton* cancel;
+};
+
+TEST_F(ShowFormTest, EscapeClicksTheCancelButtonWhenTheWindowNamesOne) {
+    CFormWrapper<EscapeWindow> wrapper;
+    WindowScript script;
+    script.When("FEscape", [](QWidget& w) {
+        QTest::keyClick(&w, Qt::Key_Escape);
+        if (!w.isVisible()) return;
+        ADD_FAILURE() << "Escape left the window open";
+        w.hide();
+    });
+    wrapper.ShowForm(1);
+    EXPECT_FALSE(wrapper.Widget()->isVisible());
+    EXPECT_TRUE(static_cast<CFormWindow*>(wrapper.Widget())->UserCancel());
 }
 
 TEST_F(ShowFormTest, UnshownWindowFailsTheTestInsteadOfHanging) {
