@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vb/Number_p.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo::vb {
@@ -259,9 +260,7 @@ Decimal Decimal::FromInt64(int64_t v) {
 Decimal Decimal::FromDouble(double v) {
     if (!std::isfinite(v)) throw RuntimeError(ErrOverflow, "Overflow");
     if (v == 0.0) return Decimal{};
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    auto parsed = Parse(buf);
+    auto parsed = Parse(detail::ScientificText(v, 14));
     if (!parsed) throw RuntimeError(ErrOverflow, "Overflow");
     return StripTrailingZeros(*parsed);
 }
@@ -319,6 +318,7 @@ std::optional<Decimal> Decimal::Parse(const std::string& text) {
         scale += 1;
         exponent += droppedIntegerDigits;
     }
+    if (m.IsZero()) return Decimal{};
     long s = scale - exponent;
     try {
         if (s < 0) {
@@ -334,7 +334,7 @@ std::optional<Decimal> Decimal::Parse(const std::string& text) {
 }
 
 double Decimal::ToDouble() const {
-    return std::strtod(ToString().c_str(), nullptr);
+    return detail::InvariantToDouble(ToString());
 }
 
 std::string Decimal::ToString() const {

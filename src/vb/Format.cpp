@@ -7,6 +7,7 @@
 
 #include "vb/Information.h"
 #include "vb/Regional.h"
+#include "vb/Number_p.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -363,7 +364,7 @@ bool AsDate(const Variant& v, Date& d) {
         if (ParseDateText(s, d)) return true;
         std::string invariant;
         if (!ParseNumericText(s, invariant)) return false;
-        d = CDate(Variant(std::strtod(invariant.c_str(), nullptr)));
+        d = CDate(Variant(detail::InvariantToDouble(invariant)));
         return true;
     }
     d = CDate(v);

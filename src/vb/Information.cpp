@@ -1,10 +1,12 @@
 #include "vb/Information.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "vb/Regional.h"
+#include "vb/Number_p.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
 
@@ -107,7 +109,8 @@ bool ParseNumericText(const std::string& text, std::string& invariant) {
     invariant += intDigits.empty() ? "0" : intDigits;
     if (!fracDigits.empty()) invariant += "." + fracDigits;
     invariant += exponent;
-    return true;
+    // Beyond the range of a Double the text is no number to VB either.
+    return std::isfinite(detail::InvariantToDouble(invariant));
 }
 
 bool IsNumericText(const std::string& text) {

@@ -8,6 +8,7 @@
 #include "vb/Format.h"
 #include "vb/Information.h"
 #include "vb/Regional.h"
+#include "vb/Number_p.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo::vb {
@@ -30,9 +31,7 @@ Overloaded(F...) -> Overloaded<F...>;
 /// 10^digits upward and below 10^-5, the regional decimal separator.
 std::string FloatText(double v, int digits) {
     if (v == 0.0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-    std::string s = buf;
+    const std::string s = detail::ScientificText(v, digits - 1);
     std::size_t e = s.find('e');
     int exponent = std::atoi(s.c_str() + e + 1);
     bool negative = s[0] == '-';
@@ -72,7 +71,7 @@ std::string WithRegionalPoint(std::string s) {
 double TextToDouble(const std::string& s) {
     std::string invariant;
     if (!ParseNumericText(s, invariant)) TypeMismatch();
-    double d = std::strtod(invariant.c_str(), nullptr);
+    double d = detail::InvariantToDouble(invariant);
     if (!std::isfinite(d)) Overflow();
     return d;
 }
@@ -347,9 +346,7 @@ Decimal CDec(const Variant& v) {
             [](int32_t x) { return Decimal::FromInt64(x); },
             [](float x) {
                 // A Single carries 7 significant digits.
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(x));
-                return Decimal::FromDouble(std::strtod(buf, nullptr));
+                return Decimal::FromDouble(detail::InvariantToDouble(detail::ScientificText(x, 6)));
             },
             [](double x) { return Decimal::FromDouble(x); },
             [](Currency x) { return Decimal::FromInt64(x.scaled) / Decimal::FromInt64(Currency::Scale); },
@@ -409,7 +406,8 @@ double Val(const std::string& text) {
         while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) exponent += s[j++];
         if (j > start) number += exponent;
     }
-    double d = std::strtod(number.c_str(), nullptr);
+    if (!number.empty() && number[0] == '+') number.erase(0, 1);
+    double d = detail::InvariantToDouble(number);
     if (!std::isfinite(d)) Overflow();
     return d;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RegionalScope.h"
 
 namespace tavo::vb {
@@ -75,6 +77,39 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundCase{"CarryIntoInteger", "9.995", 2, "10", "10", "9.99", "9.99"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ChainCase {
+    const char* name;
+    double value;
+    int digits;
+    const char* rounded;    // half up: (value * 10^n through 15 digits + 0.5), floored, / 10^n
+    const char* truncated;  // value * 10^n through 15 digits, floored, / 10^n
+};
+
+class DecimalRoundingChain : public testing::TestWithParam<ChainCase> {};
+
+// The chain the number helpers build on Decimal: the double product goes
+// through 15 significant digits before the half is added, so binary noise such
+// as 267.49999999999997 cannot pull a half down.
+TEST_P(DecimalRoundingChain, RoundsDoublesOnTheirDecimalValue) {
+    const ChainCase& c = GetParam();
+    const Decimal f = Decimal::FromDouble(std::pow(10.0, c.digits));
+    const Decimal product = Decimal::FromDouble(c.value * f.ToDouble());
+    const Decimal up = Decimal::FromDouble((product + D("0.5")).ToDouble()).Floor(0) / f;
+    EXPECT_EQ(up.ToString(), c.rounded);
+    EXPECT_EQ((product.Floor(0) / f).ToString(), c.truncated);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecimalRoundingChain,
+    testing::Values(ChainCase{"TwoSixSevenFive", 2.675, 2, "2.68", "2.67"},
+                    ChainCase{"HalfToInteger", 2.5, 0, "3", "2"},
+                    ChainCase{"NegativeHalfGoesUp", -2.5, 0, "-2", "-3"},
+                    ChainCase{"NegativeHalfAtTwoPlaces", -1.235, 2, "-1.23", "-1.24"},
+                    ChainCase{"AllDigitsKept", 1.23456, 5, "1.23456", "1.23456"},
+                    ChainCase{"TruncationKeepsDigitsBelow", 2.679, 2, "2.68", "2.67"},
+                    ChainCase{"NegativeTruncationGoesDown", -1.234, 2, "-1.23", "-1.24"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Decimal, RoundingWithNegativeDigitsIsInvalid) {
     EXPECT_EQ(ErrorNumberOf([] { D("1.5").RoundHalfUp(-1); }), 5);
 }
@@ -116,6 +151,7 @@ TEST(Decimal, ParsesInvariantTextOnly) {
     EXPECT_FALSE(Decimal::Parse("abc").has_value());
     EXPECT_FALSE(Decimal::Parse("").has_value());
     EXPECT_FALSE(Decimal::Parse("1e").has_value());
+    EXPECT_EQ(D("0e100").ToString(), "0");
     // More digits than fit round on the first digit that does not.
     EXPECT_EQ(D("0.12345678901234567890123456785").ToString(), "0.1234567890123456789012345678");
     EXPECT_EQ(D("0.123456789012345678901234567851").ToString(), "0.1234567890123456789012345679");

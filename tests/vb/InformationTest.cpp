@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumericCase{"TwoPoints", "1.2.3", false, ""},
                     NumericCase{"TwoSigns", "-12-", false, ""},
                     NumericCase{"ExponentWithoutDigits", "1e", false, ""},
-                    NumericCase{"DateText", "1/2/2026", false, ""}),
+                    NumericCase{"DateText", "1/2/2026", false, ""},
+                    NumericCase{"BeyondDoubleRange", "1e400", false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Information, NumericTextUnderCommaDecimals) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "RegionalScope.h"
 
 namespace tavo::vb {
@@ -302,6 +305,20 @@ TEST(Variant, ObjectReferencesAreShared) {
     EXPECT_FALSE(VariantEquals(a, Variant(std::make_shared<Object>())));
     EXPECT_EQ(ErrorNumberOf([] { Variant(1).ObjectRef(); }), 424);
     EXPECT_EQ(ErrorNumberOf([] { CStr(Variant(std::make_shared<Object>())); }), 13);
+}
+
+// A windowed host sets the C locale from the environment; number text must not follow it.
+TEST(Variant, NumberTextIgnoresTheCLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no German locale installed";
+    const std::string cstr = CStr(Variant(2.5));
+    const std::string dec = Decimal::FromDouble(2.675).ToString();
+    const double dbl = CDbl(Variant("2.5"));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(cstr, "2.5");
+    EXPECT_EQ(dec, "2.675");
+    EXPECT_DOUBLE_EQ(dbl, 2.5);
 }
 
 }  // namespace
