@@ -55,7 +55,8 @@ const DataFile& Data() {
                      .string();
         std::string chunk;
         std::ofstream out;
-        const bool reuse = fs::exists(d.path) && static_cast<int64_t>(fs::file_size(d.path)) >= size;
+        const bool reuse =
+            fs::exists(d.path) && static_cast<int64_t>(fs::file_size(d.path)) >= size;
         if (!reuse) out.open(d.path, std::ios::binary | std::ios::trunc);
         for (int64_t i = 0; d.bytes < size; ++i) {
             const std::string r = Record(i);
@@ -138,15 +139,26 @@ void BM_CSVRecords(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Reader<tavo::CTextFileReaderMapped, true>)
-    ->Name("Mapped/ReadLineBytes")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Mapped/ReadLineBytes")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Reader<tavo::CTextFileReaderMapped, false>)
-    ->Name("Mapped/ReadLine")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("Mapped/ReadLine")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Reader<tavo::CTextFileReaderVB, false>)
-    ->Name("VB/ReadLine")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("VB/ReadLine")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Reader<tavo::CTextFileReaderScrRun, false>)
-    ->Name("ScrRun/ReadLine")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("ScrRun/ReadLine")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_WcL)->Name("wc -l")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CSVRecords)->Name("CSV/ReadRecord+GetField")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CSVRecords)
+    ->Name("CSV/ReadRecord+GetField")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -28,11 +28,17 @@ bool NeedsQuotes(const std::string& value) {
 
 CCSVFile::CCSVFile() = default;
 
-CCSVFile::~CCSVFile() { CloseFile(); }
+CCSVFile::~CCSVFile() {
+    CloseFile();
+}
 
-bool CCSVFile::AtEOF() const { return !reader_ || reader_->AtEOF(); }
+bool CCSVFile::AtEOF() const {
+    return !reader_ || reader_->AtEOF();
+}
 
-int32_t CCSVFile::PercentRead() const { return reader_ ? reader_->PercentRead() : 0; }
+int32_t CCSVFile::PercentRead() const {
+    return reader_ ? reader_->PercentRead() : 0;
+}
 
 void CCSVFile::CloseFile() {
     if (reader_) reader_->FileClose();

@@ -31,7 +31,7 @@ std::string LikePattern(const std::string& wildcards) {
 
 vb::Date LocalDate(int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm {};
+    std::tm tm{};
     if (localtime_r(&t, &tm) == nullptr) return vb::Date{};
     return vb::MakeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
                         tm.tm_sec);
@@ -52,8 +52,8 @@ void CFileSystemFileList::Initialize(const std::string& fileSysSpec) {
     entries_.clear();
     const std::size_t slash = fileSysSpec.rfind('/');
     const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0             ? "/"
-                                                        : fileSysSpec.substr(0, slash);
+                               : slash == 0               ? "/"
+                                                          : fileSysSpec.substr(0, slash);
     const std::string namePattern =
         slash == std::string::npos ? fileSysSpec : fileSysSpec.substr(slash + 1);
     if (namePattern.empty()) return;

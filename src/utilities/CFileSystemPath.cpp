@@ -22,7 +22,8 @@ void CFileSystemPath::SetPath(const std::string& path) {
         path_.clear();
         return;
     }
-    if (!fs::is_directory(p, ec)) p = p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
+    if (!fs::is_directory(p, ec))
+        p = p.has_filename() ? p.parent_path() : p.parent_path().parent_path();
     path_ = fs::is_directory(p, ec) ? p.string() : std::string();
 }
 

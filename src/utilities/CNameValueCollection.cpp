@@ -39,7 +39,9 @@ void CNameValueCollection::SetItemByIndex(long index, const std::string& value) 
     if (InRange(index)) entries_[static_cast<std::size_t>(index - 1)].second = value;
 }
 
-void CNameValueCollection::Clear() { entries_.clear(); }
+void CNameValueCollection::Clear() {
+    entries_.clear();
+}
 
 void CNameValueCollection::Add(const std::string& name, const std::string& value) {
     Remove(name);

@@ -18,7 +18,8 @@ double CProfiler::EndBlock(const std::string& /*psDesc*/) {
 }
 
 void CProfiler::PauseBlock() {
-    if (!blocks_.empty() && blocks_.back().pausedAt < 0) blocks_.back().pausedAt = host::Milliseconds();
+    if (!blocks_.empty() && blocks_.back().pausedAt < 0)
+        blocks_.back().pausedAt = host::Milliseconds();
 }
 
 void CProfiler::UnPauseBlock() {
@@ -32,6 +33,8 @@ std::string CProfiler::CurrentBlock() const {
     return blocks_.empty() ? std::string() : blocks_.back().description;
 }
 
-double CProfiler::InnerTotal() const { return blocks_.empty() ? 0 : blocks_.back().innerTotal; }
+double CProfiler::InnerTotal() const {
+    return blocks_.empty() ? 0 : blocks_.back().innerTotal;
+}
 
 }  // namespace tavo

@@ -100,8 +100,7 @@ vb::Variant VtBoundary(const vb::Variant& keyword, vb::Variant& date, bool end) 
 
 }  // namespace
 
-bool CTAVODate::GetDateEndFromTAVOKeyword(const std::string& tavoKeyword,
-                                          vb::Date& dateEnd) const {
+bool CTAVODate::GetDateEndFromTAVOKeyword(const std::string& tavoKeyword, vb::Date& dateEnd) const {
     dateEnd = Boundary(tavoKeyword, /*end=*/true);
     return !dateEnd.IsNoDate();
 }

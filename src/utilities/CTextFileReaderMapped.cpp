@@ -9,9 +9,13 @@
 
 namespace tavo {
 
-CTextFileReaderMapped::~CTextFileReaderMapped() { FileClose(); }
+CTextFileReaderMapped::~CTextFileReaderMapped() {
+    FileClose();
+}
 
-bool CTextFileReaderMapped::AtEOF() const { return view_ == nullptr || position_ >= fileSize_; }
+bool CTextFileReaderMapped::AtEOF() const {
+    return view_ == nullptr || position_ >= fileSize_;
+}
 
 int32_t CTextFileReaderMapped::PercentRead() const {
     return textfile::Percent(position_, fileSize_);
@@ -45,7 +49,8 @@ bool CTextFileReaderMapped::FileOpen(const std::string& fileName) {
         ::close(fd);
         return true;
     }
-    void* view = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    void* view =
+        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (view == MAP_FAILED) {
         ::close(fd);
         lastError_ = "CreateFileMapping call failed.";

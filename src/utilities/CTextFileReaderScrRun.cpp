@@ -11,7 +11,9 @@ CTextFileReaderScrRun::CTextFileReaderScrRun()
 
 CTextFileReaderScrRun::~CTextFileReaderScrRun() = default;
 
-void CTextFileReaderScrRun::FileClose() { CloseInput(); }
+void CTextFileReaderScrRun::FileClose() {
+    CloseInput();
+}
 
 bool CTextFileReaderScrRun::FileOpen(const std::string& fileName) {
     CloseInput();

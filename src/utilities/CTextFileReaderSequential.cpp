@@ -10,7 +10,9 @@ CTextFileReaderSequential::CTextFileReaderSequential(textfile::LineEnds ends,
 
 CTextFileReaderSequential::~CTextFileReaderSequential() = default;
 
-bool CTextFileReaderSequential::AtEOF() const { return !input_->IsOpen() || input_->AtEnd(); }
+bool CTextFileReaderSequential::AtEOF() const {
+    return !input_->IsOpen() || input_->AtEnd();
+}
 
 int32_t CTextFileReaderSequential::PercentRead() const {
     return textfile::Percent(charsRead_, fileSize_);
@@ -34,7 +36,9 @@ bool CTextFileReaderSequential::OpenInput(const std::string& fileName) {
     return true;
 }
 
-void CTextFileReaderSequential::CloseInput() { input_->Close(); }
+void CTextFileReaderSequential::CloseInput() {
+    input_->Close();
+}
 
 void CTextFileReaderSequential::ResetCounters() {
     charsRead_ = 0;

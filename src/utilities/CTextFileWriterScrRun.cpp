@@ -15,7 +15,9 @@ namespace {
 constexpr std::size_t FlushBytes = 64 * 1024;
 }
 
-CTextFileWriterScrRun::~CTextFileWriterScrRun() { FileClose(); }
+CTextFileWriterScrRun::~CTextFileWriterScrRun() {
+    FileClose();
+}
 
 int64_t CTextFileWriterScrRun::FileSize() {
     if (fileName_.empty()) return 0;

@@ -7,7 +7,9 @@
 
 namespace tavo::MAppYield {
 
-void YieldIfInputPending(bool /*force*/) { host::Yield(); }
+void YieldIfInputPending(bool /*force*/) {
+    host::Yield();
+}
 
 void SleepMs(long milliseconds) {
     if (milliseconds <= 0) return;

@@ -13,7 +13,9 @@ namespace tavo::MMath {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -21,7 +23,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-[[noreturn]] void TypeMismatch() { throw vb::RuntimeError(vb::ErrTypeMismatch, "Type mismatch"); }
+[[noreturn]] void TypeMismatch() {
+    throw vb::RuntimeError(vb::ErrTypeMismatch, "Type mismatch");
+}
 
 /// Invariant decimal text ("123.45", "-7", ".5") to a double; nullopt-like
 /// false when it is not such text.
@@ -109,7 +113,8 @@ vb::Variant NormalizeDecimalSeparator(const vb::Variant& value) {
 vb::Decimal RoundHalfUp(double value, long decimals) {
     const double factor = std::pow(10.0, static_cast<double>(decimals));
     const vb::Decimal f = vb::Decimal::FromDouble(factor);
-    const vb::Decimal halfUp = vb::Decimal::FromDouble(value * factor) + vb::Decimal::FromDouble(0.5);
+    const vb::Decimal halfUp =
+        vb::Decimal::FromDouble(value * factor) + vb::Decimal::FromDouble(0.5);
     return Floor(vb::Decimal::FromDouble(halfUp.ToDouble())) / f;
 }
 

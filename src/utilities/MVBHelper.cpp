@@ -19,9 +19,13 @@ std::string NewGuidString() {
     return text;
 }
 
-vb::Currency HighResMilliseconds() { return vb::Currency::FromDouble(host::Milliseconds()); }
+vb::Currency HighResMilliseconds() {
+    return vb::Currency::FromDouble(host::Milliseconds());
+}
 
-bool IsRunningInIDE() { return false; }
+bool IsRunningInIDE() {
+    return false;
+}
 
 void CopyToClipboard(const std::string& text) {
     host::IClipboard& clipboard = host::ClipboardService();

@@ -81,7 +81,9 @@ int32_t Percent(int64_t part, int64_t whole) {
         std::nearbyint(static_cast<double>(part) / static_cast<double>(whole) * 100.0));
 }
 
-BufferedLineInput::~BufferedLineInput() { Close(); }
+BufferedLineInput::~BufferedLineInput() {
+    Close();
+}
 
 int BufferedLineInput::Open(const std::string& name) {
     Close();

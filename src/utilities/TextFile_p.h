@@ -39,7 +39,8 @@ int32_t Percent(int64_t part, int64_t whole);
 /// A returned line stays valid until the next call.
 class BufferedLineInput {
 public:
-    explicit BufferedLineInput(LineEnds ends, std::size_t bufferSize) : ends_(ends), buf_(bufferSize) {}
+    explicit BufferedLineInput(LineEnds ends, std::size_t bufferSize)
+        : ends_(ends), buf_(bufferSize) {}
     ~BufferedLineInput();
     BufferedLineInput(const BufferedLineInput&) = delete;
     BufferedLineInput& operator=(const BufferedLineInput&) = delete;

@@ -88,16 +88,15 @@ TEST(CCSVFile, QuotesValuesThatNeedIt) {
     test::TempDir dir;
     const std::string file = WriteRecords(
         {{"a", "b c", "", "d,e"}, {"", "x"}, {"ab\"cd"}, {std::string("n\0l", 3)}}, dir);
-    EXPECT_EQ(test::ReadFile(file), "a,\"b c\",\"\",\"d,e\"\r\n\"\",x\r\n\"ab\"\"cd\"\r\n\"n l\"\r\n");
+    EXPECT_EQ(test::ReadFile(file),
+              "a,\"b c\",\"\",\"d,e\"\r\n\"\",x\r\n\"ab\"\"cd\"\r\n\"n l\"\r\n");
 }
 
 TEST(CCSVFile, RecordsSurviveARoundTrip) {
     test::TempDir dir;
     const std::vector<Fields> records = {
-        {"plain", "with blank", "trailing empty", ""},
-        {"", "", ""},
-        {"ab\"cd", "\"quoted\"", "\"", "a,\"b\",c"},
-        {"  lead", "trail  ", " "},
+        {"plain", "with blank", "trailing empty", ""}, {"", "", ""},
+        {"ab\"cd", "\"quoted\"", "\"", "a,\"b\",c"},   {"  lead", "trail  ", " "},
         {"Z\xC3\xBCrich", "\xE2\x82\xAC 12.50"},
     };
     EXPECT_EQ(ReadRecords(WriteRecords(records, dir)), records);

@@ -53,7 +53,8 @@ TEST_F(CFileSystemFileListTest, WildcardsMatchWithoutRegardToCaseAndSkipFolders)
     EXPECT_EQ(List(Spec("*.txt")),
               (std::vector<std::string>{"B.TXT", "R\xC3\x89SUM\xC3\x89.txt", "a.txt"}));
     EXPECT_EQ(List(Spec("?.TxT")), (std::vector<std::string>{"B.TXT", "a.txt"}));
-    EXPECT_EQ(List(Spec("r\xC3\xA9sum?.*")), (std::vector<std::string>{"R\xC3\x89SUM\xC3\x89.txt"}));
+    EXPECT_EQ(List(Spec("r\xC3\xA9sum?.*")),
+              (std::vector<std::string>{"R\xC3\x89SUM\xC3\x89.txt"}));
     EXPECT_EQ(List(Spec("readme")), (std::vector<std::string>{"README"}));
     EXPECT_EQ(List(Spec("*.*")).size(), 6u);
     EXPECT_EQ(List(Spec("*")).size(), 6u);
@@ -89,7 +90,8 @@ TEST_F(CFileSystemFileListTest, GivesSizesBeyond32BitsAndLocalTimesToTheSecond) 
     const fs::path big = dir / "big.dat";
     dir.Write("big.dat", "");
     fs::resize_file(big, 5LL << 30);  // sparse: no disk space used
-    const timespec times[2] = {{1078635967, 500000000}, {1078635967, 789000000}};  // 2004-03-07 05:06:07 UTC
+    const timespec times[2] = {{1078635967, 500000000},
+                               {1078635967, 789000000}};  // 2004-03-07 05:06:07 UTC
     ASSERT_EQ(utimensat(AT_FDCWD, big.c_str(), times, 0), 0);
 
     const char* oldTz = std::getenv("TZ");
@@ -98,7 +100,10 @@ TEST_F(CFileSystemFileListTest, GivesSizesBeyond32BitsAndLocalTimesToTheSecond) 
     tzset();
     CFileSystemFileList list;
     list.Initialize(Spec("BIG.DAT"));
-    if (oldTz) setenv("TZ", savedTz.c_str(), 1); else unsetenv("TZ");
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 
     ASSERT_EQ(list.FileCount(), 1);
@@ -109,7 +114,7 @@ TEST_F(CFileSystemFileListTest, GivesSizesBeyond32BitsAndLocalTimesToTheSecond) 
     EXPECT_EQ(vb::ToIsoDateTime(e.DateAccessed), "2004-03-07 05:06:07");
     // Created (birth, or the change time of the utimensat above) is today.
     const std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&now, &tm);
     const vb::Date today = vb::MakeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     EXPECT_LE(std::abs(e.DateCreated.serial - today.serial), 1.0);

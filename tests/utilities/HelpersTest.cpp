@@ -62,8 +62,13 @@ TEST(CNameValueCollection, NamesCompareWithoutCase) {
     EXPECT_TRUE(c.Exists("kEy"));
     EXPECT_EQ(c.Item("missing"), "");
     EXPECT_FALSE(c.Exists("missing"));
-    c.Add("Gr\xC3\x96\xC3\x9F" "e", "x");  // GRÖße
-    EXPECT_EQ(c.Item("gr\xC3\xB6\xC3\x9F" "e"), "x");
+    c.Add(
+        "Gr\xC3\x96\xC3\x9F"
+        "e",
+        "x");  // GRÖße
+    EXPECT_EQ(c.Item("gr\xC3\xB6\xC3\x9F"
+                     "e"),
+              "x");
 }
 
 TEST(CNameValueCollection, AddMovesARepeatedNameToTheEnd) {

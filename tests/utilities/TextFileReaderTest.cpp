@@ -164,17 +164,18 @@ TEST_P(LineEnds, SplitAsEachReaderDefines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineEnds,
-    testing::Values(
-        LineEndCase{"CrLf", "abc\r\nde", {"abc", "de"}, {"abc", "de"}},
-        LineEndCase{"LoneLf", "abc\nx", {"abc", "x"}, {"abc\nx"}},
-        LineEndCase{"LfLfAtEnd", "abc\n\n", {"abc", ""}, {"abc\n\n"}},
-        LineEndCase{"CrAtEnd", "abc\r", {"abc"}, {"abc"}},
-        LineEndCase{"LoneCrs", "a\rb\r\rc", {"a", "b", "", "c"}, {"a", "b", "", "c"}},
-        LineEndCase{"EmptyLinesBetween", "a\r\n\r\nb", {"a", "", "b"}, {"a", "", "b"}},
-        LineEndCase{"LfThenCr", "a\n\rb", {"a", "", "b"}, {"a\n", "b"}},
-        LineEndCase{"NulBelongsToTheLine", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)},
-                    {std::string("a\0b", 3)}},
-        LineEndCase{"OnlyLineEnds", "\r\n\r\n", {"", ""}, {"", ""}}),
+    testing::Values(LineEndCase{"CrLf", "abc\r\nde", {"abc", "de"}, {"abc", "de"}},
+                    LineEndCase{"LoneLf", "abc\nx", {"abc", "x"}, {"abc\nx"}},
+                    LineEndCase{"LfLfAtEnd", "abc\n\n", {"abc", ""}, {"abc\n\n"}},
+                    LineEndCase{"CrAtEnd", "abc\r", {"abc"}, {"abc"}},
+                    LineEndCase{"LoneCrs", "a\rb\r\rc", {"a", "b", "", "c"}, {"a", "b", "", "c"}},
+                    LineEndCase{"EmptyLinesBetween", "a\r\n\r\nb", {"a", "", "b"}, {"a", "", "b"}},
+                    LineEndCase{"LfThenCr", "a\n\rb", {"a", "", "b"}, {"a\n", "b"}},
+                    LineEndCase{"NulBelongsToTheLine",
+                                std::string("a\0b\r\n", 5),
+                                {std::string("a\0b", 3)},
+                                {std::string("a\0b", 3)}},
+                    LineEndCase{"OnlyLineEnds", "\r\n\r\n", {"", ""}, {"", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CTextFileReaderMapped, EmptyNameFailsWithText) {
