@@ -4,7 +4,9 @@
 
 namespace tavo {
 
-long CAdoErrors::Count() const { return errors_ == nullptr ? 0 : errors_->Count(); }
+long CAdoErrors::Count() const {
+    return errors_ == nullptr ? 0 : errors_->Count();
+}
 
 std::string CAdoErrors::ErrorString() const {
     if (errors_ == nullptr) return "";

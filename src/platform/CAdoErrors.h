@@ -12,7 +12,7 @@ namespace tavo {
 /// error blocks. Holds a reference to the collection (it does not own it), so it
 /// is made per use while the collection's connection lives.
 class CAdoErrors {
-public:
+  public:
     /// The collection held, or nullptr.
     const ado::Errors* Errors() const { return errors_; }
     void SetErrors(const ado::Errors* errors) { errors_ = errors; }
@@ -27,7 +27,7 @@ public:
     /// collection is held or no entry is listed.
     std::string ErrorString() const;
 
-private:
+  private:
     const ado::Errors* errors_ = nullptr;
 };
 

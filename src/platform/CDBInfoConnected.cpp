@@ -10,7 +10,9 @@
 
 namespace tavo {
 
-bool CDBInfoConnected::HasOpenConnection() const { return MAdoHelper::IsConnectionOpen(conn_); }
+bool CDBInfoConnected::HasOpenConnection() const {
+    return MAdoHelper::IsConnectionOpen(conn_);
+}
 
 std::string CDBInfoConnected::LookupOwner(const std::function<std::string()>& currentSchema) const {
     std::string owner = MAdoHelper::RemoveTrailingDot(prefix_);
@@ -21,7 +23,8 @@ std::string CDBInfoConnected::LookupOwner(const std::function<std::string()>& cu
 bool CDBInfoConnected::IsCatalogName(const std::string& name) {
     auto dot = name.find('.');
     if (dot == std::string::npos) return MAdoHelper::IsSqlIdentifier(name);
-    return MAdoHelper::IsSqlIdentifier(name.substr(0, dot)) && MAdoHelper::IsSqlIdentifier(name.substr(dot + 1));
+    return MAdoHelper::IsSqlIdentifier(name.substr(0, dot)) &&
+           MAdoHelper::IsSqlIdentifier(name.substr(dot + 1));
 }
 
 std::string CDBInfoConnected::CatalogText(const std::string& name) {
@@ -34,7 +37,8 @@ std::string CDBInfoConnected::CatalogText(const std::string& name) {
 std::string CDBInfoConnected::DateText(vb::Date d, const char* format) {
     const vb::DateParts p = vb::SplitDate(d);
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, format, p.year, p.month, p.day, p.hour, p.minute, p.second);
+    std::snprintf(buffer, sizeof buffer, format, p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
     return buffer;
 }
 

@@ -15,15 +15,17 @@ namespace tavo {
 /// lookup uses (the connection test, owner and lookup name, checked names and
 /// the queries themselves).
 class CDBInfoConnected : public IDBInfo {
-public:
-    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> conn) override { conn_ = std::move(conn); }
+  public:
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> conn) override {
+        conn_ = std::move(conn);
+    }
     std::shared_ptr<ado::Connection> AdoConnectionRef() const override { return conn_; }
     std::string DateDelimiter() const override { return "'"; }
     std::string ObjectPrefix() const override { return prefix_; }
     void SetObjectPrefix(const std::string& prefix) override { prefix_ = prefix; }
     std::string FormatEmptyString(const std::string& Value) const override { return Value; }
 
-protected:
+  protected:
     explicit CDBInfoConnected(std::string prefix = {}) : prefix_(std::move(prefix)) {}
 
     /// True when a connection is set and open.

@@ -13,7 +13,8 @@ namespace tavo {
 namespace {
 
 std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -37,11 +38,17 @@ std::string CDBInfoDB2::Description() const {
     return platform_ == EDBPlatform_Windows ? "DB2 for Windows/Linux" : "DB2 for zOS";
 }
 
-std::string CDBInfoDB2::DBTypeIdentifier() const { return platform_ == EDBPlatform_Windows ? "DB2LUW" : "DB2ZOS"; }
+std::string CDBInfoDB2::DBTypeIdentifier() const {
+    return platform_ == EDBPlatform_Windows ? "DB2LUW" : "DB2ZOS";
+}
 
-bool CDBInfoDB2::IsSysAdmin(std::string&) { return true; }
+bool CDBInfoDB2::IsSysAdmin(std::string&) {
+    return true;
+}
 
-std::string CDBInfoDB2::TypeDecimal(long p, long s) const { return TypeWithScale("DECIMAL", p, s); }
+std::string CDBInfoDB2::TypeDecimal(long p, long s) const {
+    return TypeWithScale("DECIMAL", p, s);
+}
 
 std::string CDBInfoDB2::FormatDateUS(vb::Date DateValue) const {
     return DateText(DateValue, "'%04d-%02d-%02d-00.00.00'");
@@ -51,8 +58,9 @@ std::string CDBInfoDB2::FormatDateTimeUS(vb::Date DateValue) const {
     return DateText(DateValue, "'%04d-%02d-%02d-%02d.%02d.%02d'");
 }
 
-std::string CDBInfoDB2::FormatReservedWord(const std::string& Value) const { return "\"" + Upper(Value) + "\""; }
-
+std::string CDBInfoDB2::FormatReservedWord(const std::string& Value) const {
+    return "\"" + Upper(Value) + "\"";
+}
 
 void CDBInfoDB2::SetAdoConnectionRef(std::shared_ptr<ado::Connection> conn) {
     conn_ = std::move(conn);
@@ -76,7 +84,8 @@ void CDBInfoDB2::DecidePlatform() {
         return;
     }
     if (driver == "IBM DB2 ODBC DRIVER") {
-        platform_ = IsLinuxUnixWindowsServer(MAdoHelper::GetDBMSName(*conn_)) ? EDBPlatform_Windows : EDBPlatform_ZOS;
+        platform_ = IsLinuxUnixWindowsServer(MAdoHelper::GetDBMSName(*conn_)) ? EDBPlatform_Windows
+                                                                              : EDBPlatform_ZOS;
         return;
     }
     long count = 0;
@@ -91,7 +100,8 @@ void CDBInfoDB2::DecidePlatform() {
 }
 
 std::string CDBInfoDB2::CurrentSchema() {
-    if (currentSchema_.empty() && HasOpenConnection()) currentSchema_ = MAdoHelper::GetCurrentSchemaName(*conn_);
+    if (currentSchema_.empty() && HasOpenConnection())
+        currentSchema_ = MAdoHelper::GetCurrentSchemaName(*conn_);
     return currentSchema_;
 }
 
@@ -107,12 +117,23 @@ bool CDBInfoDB2::ObjectExists(const std::string& ObjectName, EDBObjectTypes Obje
     if (!HasOpenConnection()) return false;
     ListKind kind;
     switch (ObjectType) {
-        case EDBObjectTypes_Index: kind = ListIndex; break;
-        case EDBObjectTypes_StoredProcedure: kind = ListRoutine; break;
-        case EDBObjectTypes_Table: kind = ListTable; break;
-        case EDBObjectTypes_View: kind = ListView; break;
-        case EDBObjectTypes_Trigger: kind = ListTrigger; break;
-        default: return false;
+        case EDBObjectTypes_Index:
+            kind = ListIndex;
+            break;
+        case EDBObjectTypes_StoredProcedure:
+            kind = ListRoutine;
+            break;
+        case EDBObjectTypes_Table:
+            kind = ListTable;
+            break;
+        case EDBObjectTypes_View:
+            kind = ListView;
+            break;
+        case EDBObjectTypes_Trigger:
+            kind = ListTrigger;
+            break;
+        default:
+            return false;
     }
     try {
         const std::string owner = Upper(LookupOwner([&] { return CurrentSchema(); }));
@@ -134,7 +155,8 @@ bool CDBInfoDB2::ObjectExists(const std::string& ObjectName, EDBObjectTypes Obje
     }
 }
 
-bool CDBInfoDB2::ExistsOnZOS(ListKind kind, const std::string& owner, const std::string& name, double now) {
+bool CDBInfoDB2::ExistsOnZOS(ListKind kind, const std::string& owner, const std::string& name,
+                             double now) {
     NameList& list = lists_[kind];
     if (!list.loaded || list.owner != owner || now - list.loadedAt >= ListLifetimeMs) {
         static constexpr const char* ZOS[ListCount][2] = {

@@ -15,7 +15,7 @@ namespace tavo {
 /// z/OS the `SYSIBM` tables, whose name lists are kept per object type for
 /// 750 ms of the host's millisecond clock.
 class CDBInfoDB2 : public CDBInfoConnected {
-public:
+  public:
     /// Stores the reference and, when it names a data source, decides the
     /// platform: the driver "MICROSOFT ODBC DRIVER FOR DB2" is z/OS; the driver
     /// "IBM DB2 ODBC DRIVER" is Windows/Linux when the "DBMS Name" is "DB2/"
@@ -49,7 +49,7 @@ public:
     /// The identifier upper-cased between double quotes.
     std::string FormatReservedWord(const std::string& Value) const override;
 
-private:
+  private:
     enum ListKind { ListIndex, ListRoutine, ListTable, ListView, ListTrigger, ListCount };
     /// The names the z/OS catalog listed for one owner and object type.
     struct NameList {

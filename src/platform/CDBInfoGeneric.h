@@ -9,7 +9,7 @@ namespace tavo {
 /// object prefix handed to it is dropped. Its literals and type names are "",
 /// its catalog lookups find nothing and its administrator test is True.
 class CDBInfoGeneric : public IDBInfo {
-public:
+  public:
     void SetAdoConnectionRef(std::shared_ptr<ado::Connection> conn) override;
     std::shared_ptr<ado::Connection> AdoConnectionRef() const override { return nullptr; }
     std::string DateDelimiter() const override { return "'"; }

@@ -16,7 +16,9 @@ vb::Date Clamped(vb::Date d) {
 
 }  // namespace
 
-std::string CDBInfoMSSQLServer::TypeDecimal(long p, long s) const { return TypeWithScale("DECIMAL", p, s); }
+std::string CDBInfoMSSQLServer::TypeDecimal(long p, long s) const {
+    return TypeWithScale("DECIMAL", p, s);
+}
 
 std::string CDBInfoMSSQLServer::FormatDateUS(vb::Date DateValue) const {
     return DateText(Clamped(DateValue), "'%04d%02d%02d'");
@@ -33,7 +35,9 @@ namespace {
 
 /// The owner of SQL Server lookups: the prefix only (the current schema of a
 /// SQL Server connection is always "").
-std::string NoSchema() { return {}; }
+std::string NoSchema() {
+    return {};
+}
 
 }  // namespace
 
@@ -44,32 +48,49 @@ bool CDBInfoMSSQLServer::ObjectExists(const std::string& ObjectName, EDBObjectTy
     if (!IsCatalogName(ObjectName) || (!owner.empty() && !IsCatalogName(owner))) return false;
     const std::string where = "WHERE UPPER(name)='" + CatalogText(name) + "'";
     switch (ObjectType) {
-        case EDBObjectTypes_Index: return QueryHasRow("SELECT name FROM sysindexes " + where);
-        case EDBObjectTypes_StoredProcedure: return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='P'");
-        case EDBObjectTypes_Table: return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='U'");
-        case EDBObjectTypes_View: return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='V'");
-        case EDBObjectTypes_Trigger: return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='TR'");
-        default: return false;  // 0, 16, -1 and combinations name no single kind
+        case EDBObjectTypes_Index:
+            return QueryHasRow("SELECT name FROM sysindexes " + where);
+        case EDBObjectTypes_StoredProcedure:
+            return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='P'");
+        case EDBObjectTypes_Table:
+            return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='U'");
+        case EDBObjectTypes_View:
+            return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='V'");
+        case EDBObjectTypes_Trigger:
+            return QueryHasRow("SELECT name FROM sysobjects " + where + " AND type='TR'");
+        default:
+            return false;  // 0, 16, -1 and combinations name no single kind
     }
 }
 
-std::string CDBInfoMSSQLServer::ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) {
+std::string CDBInfoMSSQLServer::ObjectOwner(const std::string& ObjectName,
+                                            EDBObjectTypes ObjectType) {
     if (!HasOpenConnection()) return "";
     if (ObjectType == EDBObjectTypes_Index) return "N/A";
     const std::string owner = LookupOwner(NoSchema);
     const std::string name = MAdoHelper::RemoveOwnerPrefix(ObjectName, owner);
     std::string closing;
     switch (ObjectType) {
-        case EDBObjectTypes_StoredProcedure: closing = "' AND type='P'))"; break;
-        case EDBObjectTypes_Table: closing = "'))"; break;
-        case EDBObjectTypes_View: closing = "' AND type='V'))"; break;
-        case EDBObjectTypes_Trigger: closing = "' AND type='TR'))"; break;
-        default: return "";
+        case EDBObjectTypes_StoredProcedure:
+            closing = "' AND type='P'))";
+            break;
+        case EDBObjectTypes_Table:
+            closing = "'))";
+            break;
+        case EDBObjectTypes_View:
+            closing = "' AND type='V'))";
+            break;
+        case EDBObjectTypes_Trigger:
+            closing = "' AND type='TR'))";
+            break;
+        default:
+            return "";
     }
     if (!IsCatalogName(ObjectName) || (!owner.empty() && !IsCatalogName(owner))) return "";
     try {
         auto rows = QueryRows(
-            "SELECT name FROM sysusers WHERE (uid IN (SELECT uid FROM sysobjects WHERE UPPER(sysobjects.name) = '" +
+            "SELECT name FROM sysusers WHERE (uid IN (SELECT uid FROM sysobjects WHERE "
+            "UPPER(sysobjects.name) = '" +
             CatalogText(name) + closing);
         return rows.empty() || rows.front().empty() ? "" : vb::NzStr(rows.front().front());
     } catch (const std::exception&) {
@@ -93,9 +114,10 @@ bool CDBInfoMSSQLServer::IsSysAdmin(std::string& CurrentUserId) {
         auto anyOne = [](const std::vector<std::vector<vb::Variant>>& rows) {
             return !rows.empty() && std::any_of(rows.front().begin(), rows.front().end(), IsOne);
         };
-        if (anyOne(QueryRows("SELECT   IS_SRVROLEMEMBER('sysadmin','" + MAdoHelper::QuoteSqlString(user) +
-                             "') AS IsSA_UserId, IS_SRVROLEMEMBER('sysadmin','" + MAdoHelper::QuoteSqlString(login) +
-                             "') AS IsSA_SystemId")))
+        if (anyOne(QueryRows("SELECT   IS_SRVROLEMEMBER('sysadmin','" +
+                             MAdoHelper::QuoteSqlString(user) +
+                             "') AS IsSA_UserId, IS_SRVROLEMEMBER('sysadmin','" +
+                             MAdoHelper::QuoteSqlString(login) + "') AS IsSA_SystemId")))
             return true;
         return anyOne(QueryRows("SELECT IS_MEMBER('db_owner') AS IsMemberDBO"));
     } catch (const std::exception&) {

@@ -8,7 +8,7 @@ namespace tavo {
 /// Catalog lookups ask `sysobjects`, `sysindexes` and `sysusers`; the
 /// administrator test asks the server-role functions.
 class CDBInfoMSSQLServer : public CDBInfoConnected {
-public:
+  public:
     CDBInfoMSSQLServer() : CDBInfoConnected("dbo.") {}
 
     std::string Description() const override { return "Microsoft SQL Server"; }
@@ -37,7 +37,9 @@ public:
     /// trigger; "" when there is none, without an open connection or for
     /// other types.
     std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
-    std::string FormatReservedWord(const std::string& Value) const override { return "[" + Value + "]"; }
+    std::string FormatReservedWord(const std::string& Value) const override {
+        return "[" + Value + "]";
+    }
 };
 
 }  // namespace tavo

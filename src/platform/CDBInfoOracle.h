@@ -7,7 +7,7 @@ namespace tavo {
 /// The dialect of Oracle. Catalog lookups ask `ALL_OBJECTS` for the owner
 /// given by the object prefix, else the connection's current schema.
 class CDBInfoOracle : public CDBInfoConnected {
-public:
+  public:
     std::string Description() const override { return "Oracle"; }
     EDBPlatform DBPlatform() const override { return EDBPlatform_Windows; }
     EDBType DBType() const override { return EDBType_Oracle; }
@@ -31,7 +31,9 @@ public:
     /// The connection's current schema, whatever the name and type.
     std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
     /// Oracle stores "" as NULL: an empty value becomes one blank.
-    std::string FormatEmptyString(const std::string& Value) const override { return Value.empty() ? " " : Value; }
+    std::string FormatEmptyString(const std::string& Value) const override {
+        return Value.empty() ? " " : Value;
+    }
     std::string FormatReservedWord(const std::string& Value) const override { return Value; }
 };
 

@@ -8,7 +8,9 @@
 
 namespace tavo {
 
-std::string CDBInfoPostgreSQL::TypeDecimal(long p, long s) const { return TypeWithScale("NUMERIC", p, s); }
+std::string CDBInfoPostgreSQL::TypeDecimal(long p, long s) const {
+    return TypeWithScale("NUMERIC", p, s);
+}
 
 std::string CDBInfoPostgreSQL::FormatDateUS(vb::Date DateValue) const {
     return DateText(DateValue, "DATE '%04d-%02d-%02d'");
@@ -32,44 +34,61 @@ namespace tavo {
 bool CDBInfoPostgreSQL::ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) {
     if (!HasOpenConnection()) return false;
     static constexpr const char* Relations =
-        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+        "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
+        "c.relnamespace "
         "WHERE c.relkind IN ";
     std::string head;
     std::string nameColumn = "c.relname";
     switch (ObjectType) {
-        case EDBObjectTypes_Index: head = std::string(Relations) + "('i', 'I') AND "; break;
-        case EDBObjectTypes_Table: head = std::string(Relations) + "('r', 'p') AND "; break;
-        case EDBObjectTypes_View: head = std::string(Relations) + "('v', 'm') AND "; break;
+        case EDBObjectTypes_Index:
+            head = std::string(Relations) + "('i', 'I') AND ";
+            break;
+        case EDBObjectTypes_Table:
+            head = std::string(Relations) + "('r', 'p') AND ";
+            break;
+        case EDBObjectTypes_View:
+            head = std::string(Relations) + "('v', 'm') AND ";
+            break;
         case EDBObjectTypes_StoredProcedure:
-            head = "SELECT p.proname FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
-                   "p.pronamespace WHERE ";
+            head =
+                "SELECT p.proname FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON "
+                "n.oid = "
+                "p.pronamespace WHERE ";
             nameColumn = "p.proname";
             break;
         case EDBObjectTypes_Trigger:
-            head = "SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
-                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal AND ";
+            head =
+                "SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid "
+                "= t.tgrelid "
+                "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE NOT t.tgisinternal "
+                "AND ";
             nameColumn = "t.tgname";
             break;
-        default: return false;  // 0, 16, -1 and combinations name no single kind
+        default:
+            return false;  // 0, 16, -1 and combinations name no single kind
     }
     try {
-        const std::string owner = LookupOwner([&] { return MAdoHelper::GetCurrentSchemaName(*conn_); });
+        const std::string owner =
+            LookupOwner([&] { return MAdoHelper::GetCurrentSchemaName(*conn_); });
         const std::string name = MAdoHelper::RemoveOwnerPrefix(ObjectName, owner);
         if (!IsCatalogName(ObjectName) || !IsCatalogName(owner)) return false;
-        return QueryHasRow(head + "UPPER(n.nspname)='" + CatalogText(owner) + "' AND UPPER(" + nameColumn + ")='" +
-                           CatalogText(name) + "'");
+        return QueryHasRow(head + "UPPER(n.nspname)='" + CatalogText(owner) + "' AND UPPER(" +
+                           nameColumn + ")='" + CatalogText(name) + "'");
     } catch (const std::exception&) {
         return false;
     }
 }
 
-std::string CDBInfoPostgreSQL::ObjectOwner(const std::string&, EDBObjectTypes) { return CurrentSchemaOrEmpty(); }
+std::string CDBInfoPostgreSQL::ObjectOwner(const std::string&, EDBObjectTypes) {
+    return CurrentSchemaOrEmpty();
+}
 
 bool CDBInfoPostgreSQL::IsSysAdmin(std::string& CurrentUserId) {
     CurrentUserId.clear();
     if (!HasOpenConnection()) return false;
     try {
-        const std::string schema = LookupOwner([&] { return MAdoHelper::GetCurrentSchemaName(*conn_); });
+        const std::string schema =
+            LookupOwner([&] { return MAdoHelper::GetCurrentSchemaName(*conn_); });
         if (!IsCatalogName(schema)) return false;
         auto rows = QueryRows(
             "SELECT current_user AS UserId, CASE WHEN r.rolsuper THEN 1 ELSE 0 END AS IsSuper, "

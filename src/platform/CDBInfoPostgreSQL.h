@@ -7,7 +7,7 @@ namespace tavo {
 /// The dialect of PostgreSQL. Catalog lookups ask `pg_catalog` for the schema
 /// given by the object prefix, else the connection's current schema.
 class CDBInfoPostgreSQL : public CDBInfoConnected {
-public:
+  public:
     std::string Description() const override { return "PostgreSQL"; }
     EDBPlatform DBPlatform() const override { return EDBPlatform_Unix; }
     EDBType DBType() const override { return EDBType_PostgreSQL; }

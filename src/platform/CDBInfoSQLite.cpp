@@ -4,9 +4,13 @@
 
 namespace tavo {
 
-bool CDBInfoSQLite::IsSysAdmin(std::string&) { return true; }
+bool CDBInfoSQLite::IsSysAdmin(std::string&) {
+    return true;
+}
 
-std::string CDBInfoSQLite::TypeDecimal(long p, long s) const { return TypeWithScale("DECIMAL", p, s); }
+std::string CDBInfoSQLite::TypeDecimal(long p, long s) const {
+    return TypeWithScale("DECIMAL", p, s);
+}
 
 std::string CDBInfoSQLite::FormatDateUS(vb::Date DateValue) const {
     return DateText(DateValue, "'%04d-%02d-%02d'");
@@ -16,7 +20,9 @@ std::string CDBInfoSQLite::FormatDateTimeUS(vb::Date DateValue) const {
     return DateText(DateValue, "'%04d-%02d-%02d %02d:%02d:%02d'");
 }
 
-std::string CDBInfoSQLite::ObjectOwner(const std::string&, EDBObjectTypes) { return ""; }
+std::string CDBInfoSQLite::ObjectOwner(const std::string&, EDBObjectTypes) {
+    return "";
+}
 
 }  // namespace tavo
 
@@ -26,17 +32,26 @@ bool CDBInfoSQLite::ObjectExists(const std::string& ObjectName, EDBObjectTypes O
     if (!HasOpenConnection()) return false;
     const char* type = nullptr;
     switch (ObjectType) {
-        case EDBObjectTypes_Index: type = "index"; break;
-        case EDBObjectTypes_Table: type = "table"; break;
-        case EDBObjectTypes_View: type = "view"; break;
-        case EDBObjectTypes_Trigger: type = "trigger"; break;
-        default: return false;  // no stored procedures; 0, 16, -1 and combinations name no single kind
+        case EDBObjectTypes_Index:
+            type = "index";
+            break;
+        case EDBObjectTypes_Table:
+            type = "table";
+            break;
+        case EDBObjectTypes_View:
+            type = "view";
+            break;
+        case EDBObjectTypes_Trigger:
+            type = "trigger";
+            break;
+        default:
+            return false;  // no stored procedures; 0, 16, -1 and combinations name no single kind
     }
     const std::string owner = LookupOwner([] { return std::string(); });
     const std::string name = MAdoHelper::RemoveOwnerPrefix(ObjectName, owner);
     if (!IsCatalogName(ObjectName) || (!owner.empty() && !IsCatalogName(owner))) return false;
-    return QueryHasRow("SELECT name FROM sqlite_master WHERE UPPER(name)='" + CatalogText(name) + "' AND type='" +
-                       type + "'");
+    return QueryHasRow("SELECT name FROM sqlite_master WHERE UPPER(name)='" + CatalogText(name) +
+                       "' AND type='" + type + "'");
 }
 
 }  // namespace tavo

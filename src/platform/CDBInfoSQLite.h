@@ -9,7 +9,7 @@ namespace tavo {
 /// Catalog lookups ask `sqlite_master`; SQLite has no stored procedures and no
 /// owners, and every login may administer the objects.
 class CDBInfoSQLite : public CDBInfoConnected {
-public:
+  public:
     std::string Description() const override { return "SQLite"; }
     EDBPlatform DBPlatform() const override { return EDBPlatform_Unix; }
     EDBType DBType() const override { return EDBType_SQLite; }
@@ -32,7 +32,9 @@ public:
     /// "": SQLite objects have no owner.
     std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
     /// The identifier between double quotes.
-    std::string FormatReservedWord(const std::string& Value) const override { return "\"" + Value + "\""; }
+    std::string FormatReservedWord(const std::string& Value) const override {
+        return "\"" + Value + "\"";
+    }
 };
 
 }  // namespace tavo

@@ -51,7 +51,7 @@ enum EDBObjectTypes : int {
 /// never opens or closes it. No member throws: a lookup that cannot ask the
 /// catalog answers False or "".
 class IDBInfo {
-public:
+  public:
     virtual ~IDBInfo() = default;
 
     /// The open connection for the catalog lookups and the administrator test.

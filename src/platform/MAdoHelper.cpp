@@ -20,7 +20,8 @@ namespace tavo::MAdoHelper {
 namespace {
 
 std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
@@ -31,9 +32,15 @@ std::string Trim(const std::string& s) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-bool StartsWith(const std::string& s, const std::string& head) { return s.compare(0, head.size(), head) == 0; }
-bool EndsWith(const std::string& s, char c) { return !s.empty() && s.back() == c; }
-bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool StartsWith(const std::string& s, const std::string& head) {
+    return s.compare(0, head.size(), head) == 0;
+}
+bool EndsWith(const std::string& s, char c) {
+    return !s.empty() && s.back() == c;
+}
+bool Contains(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
 
 /// Index just past the brace-quoted value that opens at `open` ("}}" stands
 /// for one "}"), or the end of the text when it is not closed.
@@ -70,9 +77,10 @@ constexpr const char* NoDsnWarning =
 }  // namespace
 
 std::string QuoteConnectionValue(const std::string& Value) {
-    bool needsBraces = Value.find_first_of(";{}=") != std::string::npos ||
-                       (!Value.empty() && (std::isspace(static_cast<unsigned char>(Value.front())) ||
-                                           std::isspace(static_cast<unsigned char>(Value.back()))));
+    bool needsBraces =
+        Value.find_first_of(";{}=") != std::string::npos ||
+        (!Value.empty() && (std::isspace(static_cast<unsigned char>(Value.front())) ||
+                            std::isspace(static_cast<unsigned char>(Value.back()))));
     if (!needsBraces) return Value;
     std::string out = "{";
     for (char c : Value) {
@@ -82,8 +90,9 @@ std::string QuoteConnectionValue(const std::string& Value) {
     return out + "}";
 }
 
-std::string MakeConnectionString(const std::string& DSN, const std::string& UID, const std::string& PWD,
-                                 const std::string& Params, const std::string& ObjectPrefix) {
+std::string MakeConnectionString(const std::string& DSN, const std::string& UID,
+                                 const std::string& PWD, const std::string& Params,
+                                 const std::string& ObjectPrefix) {
     const auto Q = QuoteConnectionValue;
     CODBCDataSource source;
     source.SetName(DSN);
@@ -104,7 +113,8 @@ std::string MakeConnectionString(const std::string& DSN, const std::string& UID,
         if (!properties.empty()) {
             for (const auto& p : properties) {
                 const std::string name = Upper(p.Name);
-                if (name == "SERVER" || name == "DATABASE" || (name == "TRUSTED_CONNECTION" && uid.empty()))
+                if (name == "SERVER" || name == "DATABASE" ||
+                    (name == "TRUSTED_CONNECTION" && uid.empty()))
                     text += ";" + p.Name + "=" + Q(p.Value);
             }
             if (!uid.empty()) {
@@ -156,14 +166,50 @@ std::string MakeConnectionString(const std::string& DSN, const std::string& UID,
 vb::Variant NullToEmptyOfType(const vb::Variant& Value, int AdoType) {
     if (!Value.IsNull()) return Value;
     switch (AdoType) {
-        case 0: return vb::Variant::Empty();
-        case 2: case 3: case 4: case 5: case 6: case 9: case 10: case 12: case 13: case 14:
-        case 16: case 17: case 18: case 19: case 20: case 21: case 64: case 72: case 128:
-        case 131: case 132: case 136: case 138: case 139: case 204: case 205:
+        case 0:
+            return vb::Variant::Empty();
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 9:
+        case 10:
+        case 12:
+        case 13:
+        case 14:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 64:
+        case 72:
+        case 128:
+        case 131:
+        case 132:
+        case 136:
+        case 138:
+        case 139:
+        case 204:
+        case 205:
             return vb::Variant(int16_t{0});
-        case 7: case 133: case 134: case 135: return vb::Variant(vb::Date::NoDate());
-        case 8: case 129: case 130: case 200: case 201: case 202: case 203: return vb::Variant(std::string());
-        case 11: return vb::Variant(false);
+        case 7:
+        case 133:
+        case 134:
+        case 135:
+            return vb::Variant(vb::Date::NoDate());
+        case 8:
+        case 129:
+        case 130:
+        case 200:
+        case 201:
+        case 202:
+        case 203:
+            return vb::Variant(std::string());
+        case 11:
+            return vb::Variant(false);
         default:
             host::MsgBox("Internal Error: Unknown field type", host::vbOKOnly);
             return vb::Variant::Empty();
@@ -220,7 +266,8 @@ std::shared_ptr<IDBInfo> DialectOfConnection(const ado::Connection& conn) {
 /// The first field of the first row of a query as text; "" without a row.
 std::string FirstValue(ado::Connection& conn, const std::string& sql) {
     auto records = conn.Execute(sql);
-    if (!records || records->State() != ado::adStateOpen || records->Eof() || records->Fields().Count() == 0)
+    if (!records || records->State() != ado::adStateOpen || records->Eof() ||
+        records->Fields().Count() == 0)
         return {};
     std::string value = vb::NzStr(GetFieldValue(records->Fields().Item(0L)));
     records->Close();
@@ -246,17 +293,19 @@ void OpenAdoConnection(const std::string& ConnectionString, std::shared_ptr<ado:
         if (dialect->DBType() == EDBType_SQLServer)
             Conn->Execute("SET ARITHABORT ON", nullptr, ado::adCmdText | ado::adExecuteNoRecords);
         if (dialect->DBType() == EDBType_DB2) {
-            const std::string schema =
-                RemoveTrailingDot(Trim(GetConnectionStringValue(ConnectionString, "TAVODBObjectPrefix")));
+            const std::string schema = RemoveTrailingDot(
+                Trim(GetConnectionStringValue(ConnectionString, "TAVODBObjectPrefix")));
             if (IsSqlIdentifier(schema))
-                Conn->Execute("SET CURRENT SCHEMA=" + schema, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+                Conn->Execute("SET CURRENT SCHEMA=" + schema, nullptr,
+                              ado::adCmdText | ado::adExecuteNoRecords);
         }
     } catch (const std::exception&) {
         // A connection whose set-up statement fails is still handed out.
     }
     try {
         long seconds = 0;
-        if (Timeouts != nullptr && Timeouts->CommandTimeout(*Conn, seconds)) Conn->CommandTimeout(seconds);
+        if (Timeouts != nullptr && Timeouts->CommandTimeout(*Conn, seconds))
+            Conn->CommandTimeout(seconds);
     } catch (const std::exception&) {
         // Without the option the connection keeps its default time-out.
     }
@@ -272,29 +321,35 @@ std::string GetCurrentSchemaName(ado::Connection& Conn) {
     auto dialect = DialectOfConnection(Conn);
     switch (dialect ? dialect->DBType() : EDBType_Unknown) {
         case EDBType_Oracle:
-            return FirstValue(Conn, "SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') AS SchemaName FROM DUAL");
-        case EDBType_DB2: return FirstValue(Conn, "SELECT CURRENT SCHEMA FROM SYSIBM.SYSDUMMY1");
-        case EDBType_PostgreSQL: return FirstValue(Conn, "SELECT current_schema() AS SchemaName");
+            return FirstValue(
+                Conn, "SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') AS SchemaName FROM DUAL");
+        case EDBType_DB2:
+            return FirstValue(Conn, "SELECT CURRENT SCHEMA FROM SYSIBM.SYSDUMMY1");
+        case EDBType_PostgreSQL:
+            return FirstValue(Conn, "SELECT current_schema() AS SchemaName");
         case EDBType_Unknown:
         case EDBType_SQLServer:
-        case EDBType_SQLite: return "";
+        case EDBType_SQLite:
+            return "";
     }
     return "";
 }
 
-void GetDBInfoFromADOConnection(const std::shared_ptr<ado::Connection>& Conn, std::shared_ptr<IDBInfo>& DBInfo,
-                                bool ShowWarning) {
+void GetDBInfoFromADOConnection(const std::shared_ptr<ado::Connection>& Conn,
+                                std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning) {
     DBInfo = Conn ? DialectOfConnection(*Conn) : std::make_shared<CDBInfoGeneric>();
     if (DBInfo) return;
     DBInfo = std::make_shared<CDBInfoGeneric>();
     if (!ShowWarning) return;
     const std::string provider = Upper(Conn->Provider());
     host::MsgBox(std::string("Warning: GetDBInfoFromADOConnection is using the Generic ") +
-                     (StartsWith(provider, "MSDASQL") ? "ODBC" : "OLEDB") + " interface; provider='" + provider + "'",
+                     (StartsWith(provider, "MSDASQL") ? "ODBC" : "OLEDB") +
+                     " interface; provider='" + provider + "'",
                  host::vbOKOnly);
 }
 
-void GetDBInfoFromProvider(const std::string& Provider, std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning) {
+void GetDBInfoFromProvider(const std::string& Provider, std::shared_ptr<IDBInfo>& DBInfo,
+                           bool ShowWarning) {
     if (!Provider.empty()) {
         const std::string p = Upper(Provider);
         if (p == "SQLOLEDB") DBInfo = std::make_shared<CDBInfoMSSQLServer>();
@@ -306,7 +361,8 @@ void GetDBInfoFromProvider(const std::string& Provider, std::shared_ptr<IDBInfo>
     if (ShowWarning) host::MsgBox(NoDsnWarning, host::vbOKOnly);
 }
 
-void GetDBInfoFromDataSourceName(const std::string& DSN, std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning) {
+void GetDBInfoFromDataSourceName(const std::string& DSN, std::shared_ptr<IDBInfo>& DBInfo,
+                                 bool ShowWarning) {
     if (DSN.empty()) {
         if (ShowWarning) host::MsgBox(NoDsnWarning, host::vbOKOnly);
         DBInfo = std::make_shared<CDBInfoGeneric>();
@@ -329,13 +385,16 @@ void GetDBInfoFromDataSourceName(const std::string& DSN, std::shared_ptr<IDBInfo
     } else {
         DBInfo = std::make_shared<CDBInfoGeneric>();
         if (ShowWarning)
-            host::MsgBox("Warning: GetDBInfoFromDataSourceName is using a Generic db interface.\r\n\r\n"
-                         "Data Source Name = '" + DSN + "'\r\nDriver = '" + driver + "'",
-                         host::vbOKOnly);
+            host::MsgBox(
+                "Warning: GetDBInfoFromDataSourceName is using a Generic db interface.\r\n\r\n"
+                "Data Source Name = '" +
+                    DSN + "'\r\nDriver = '" + driver + "'",
+                host::vbOKOnly);
     }
 }
 
-void GetDBInfoFromConnectionString(const std::string& ConnectionString, std::shared_ptr<IDBInfo>& DBInfo) {
+void GetDBInfoFromConnectionString(const std::string& ConnectionString,
+                                   std::shared_ptr<IDBInfo>& DBInfo) {
     DBInfo = std::make_shared<CDBInfoGeneric>();
     const std::string dsn = GetConnectionStringValue(ConnectionString, "dsn");
     if (!dsn.empty()) GetDBInfoFromDataSourceName(dsn, DBInfo, /*ShowWarning=*/true);
@@ -372,7 +431,8 @@ std::string GetConnectionStringValue(const std::string& ConnectionString, const 
         if (start < text.size() && ConnectionString[start] == '{')
             return Unbrace(ConnectionString, start, SkipBraced(ConnectionString, start));
         std::size_t end = ConnectionString.find(';', start);
-        std::string value = ConnectionString.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string value = ConnectionString.substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
         if (!value.empty() && value.front() == '"') value.erase(0, 1);
         if (!value.empty() && value.back() == '"') value.pop_back();
         return value;
@@ -380,9 +440,12 @@ std::string GetConnectionStringValue(const std::string& ConnectionString, const 
     return {};
 }
 
-vb::Variant GetFieldValue(const ado::Field& Field) { return NullToEmptyOfType(Field.Value(), Field.Type()); }
+vb::Variant GetFieldValue(const ado::Field& Field) {
+    return NullToEmptyOfType(Field.Value(), Field.Type());
+}
 
-bool GetConnectionCredentials(const ado::Connection& Conn, std::string& DSN, std::string& UID, std::string& PWD) {
+bool GetConnectionCredentials(const ado::Connection& Conn, std::string& DSN, std::string& UID,
+                              std::string& PWD) {
     DSN.clear();
     UID.clear();
     PWD.clear();
@@ -396,9 +459,13 @@ bool GetConnectionCredentials(const ado::Connection& Conn, std::string& DSN, std
     return true;
 }
 
-bool IsConnectionOpen(const ado::Connection* Conn) { return Conn != nullptr && Conn->State() == ado::adStateOpen; }
+bool IsConnectionOpen(const ado::Connection* Conn) {
+    return Conn != nullptr && Conn->State() == ado::adStateOpen;
+}
 
-bool IsConnectionOpen(const std::shared_ptr<ado::Connection>& Conn) { return IsConnectionOpen(Conn.get()); }
+bool IsConnectionOpen(const std::shared_ptr<ado::Connection>& Conn) {
+    return IsConnectionOpen(Conn.get());
+}
 
 std::string GetDBMSName(const ado::Connection& Conn) {
     const ado::Property* property = Conn.Properties().Find("DBMS Name");
@@ -406,8 +473,12 @@ std::string GetDBMSName(const ado::Connection& Conn) {
 }
 
 bool IsSqlIdentifier(const std::string& Name) {
-    auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '#' || c == '@'; };
-    auto rest = [&](char c) { return start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$'; };
+    auto start = [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '#' || c == '@';
+    };
+    auto rest = [&](char c) {
+        return start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
+    };
     return !Name.empty() && start(Name.front()) && std::all_of(Name.begin(), Name.end(), rest);
 }
 

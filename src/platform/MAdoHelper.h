@@ -25,7 +25,7 @@ namespace tavo::MAdoHelper {
 /// global option "DBConnectionTimeout" of the configuration options). Given the
 /// open connection, it returns true and the seconds when it has a value.
 class ICommandTimeoutSource {
-public:
+  public:
     virtual ~ICommandTimeoutSource() = default;
     virtual bool CommandTimeout(ado::Connection& Conn, long& Seconds) = 0;
 };
@@ -38,8 +38,9 @@ public:
 /// holds ";", "{", "}", "=" or blanks at its ends is written between braces
 /// ("}" doubled), so it cannot add pairs; other values stand as given. Never
 /// fails: an unknown DSN gives the generic form.
-std::string MakeConnectionString(const std::string& DSN, const std::string& UID, const std::string& PWD,
-                                 const std::string& Params, const std::string& ObjectPrefix);
+std::string MakeConnectionString(const std::string& DSN, const std::string& UID,
+                                 const std::string& PWD, const std::string& Params,
+                                 const std::string& ObjectPrefix);
 
 /// Opens a connection and prepares it: "SET ARITHABORT ON" on SQL Server, the
 /// current schema from the prefix on DB2, and the command time-out from
@@ -51,7 +52,8 @@ void OpenAdoConnection(const std::string& ConnectionString, std::shared_ptr<ado:
 /// OpenAdoConnection of MakeConnectionString of the five texts.
 void OpenAdoConnectionFor(const std::string& DSN, const std::string& UID, const std::string& PWD,
                           const std::string& Params, const std::string& ObjectPrefix,
-                          std::shared_ptr<ado::Connection>& Conn, ICommandTimeoutSource* Timeouts = nullptr);
+                          std::shared_ptr<ado::Connection>& Conn,
+                          ICommandTimeoutSource* Timeouts = nullptr);
 
 /// The connection's current schema on Oracle, DB2 and PostgreSQL; "" for other
 /// products. Errors of the query reach the caller as vb::RuntimeError.
@@ -61,19 +63,22 @@ std::string GetCurrentSchemaName(ado::Connection& Conn);
 /// connections by the server's "DBMS Name"). The generic dialect, with a
 /// warning box when `ShowWarning` is true, when the product is none of those
 /// known; the generic one without a warning when `Conn` is nullptr.
-void GetDBInfoFromADOConnection(const std::shared_ptr<ado::Connection>& Conn, std::shared_ptr<IDBInfo>& DBInfo,
-                                bool ShowWarning);
+void GetDBInfoFromADOConnection(const std::shared_ptr<ado::Connection>& Conn,
+                                std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning);
 /// A new dialect object for a connection string: by its "DSN" value, then by
 /// its "Provider" value while still generic.
-void GetDBInfoFromConnectionString(const std::string& ConnectionString, std::shared_ptr<IDBInfo>& DBInfo);
+void GetDBInfoFromConnectionString(const std::string& ConnectionString,
+                                   std::shared_ptr<IDBInfo>& DBInfo);
 /// Replaces `DBInfo` by the dialect of an OLE DB provider name when it names
 /// one; leaves it otherwise, and when it is nullptr makes it generic (with a
 /// warning box when `ShowWarning` is true).
-void GetDBInfoFromProvider(const std::string& Provider, std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning);
+void GetDBInfoFromProvider(const std::string& Provider, std::shared_ptr<IDBInfo>& DBInfo,
+                           bool ShowWarning);
 /// A new dialect object for the driver of a DSN's system ODBC entry; generic,
 /// with a warning box when `ShowWarning` is true, for an empty or unknown DSN
 /// or a driver of no known product.
-void GetDBInfoFromDataSourceName(const std::string& DSN, std::shared_ptr<IDBInfo>& DBInfo, bool ShowWarning);
+void GetDBInfoFromDataSourceName(const std::string& DSN, std::shared_ptr<IDBInfo>& DBInfo,
+                                 bool ShowWarning);
 
 // ---- Field values, error text and quoting -----------------------------------
 
@@ -111,7 +116,8 @@ std::string GetConnectionStringValue(const std::string& ConnectionString, const 
 /// The DSN, user id and password of a connection's connection string ("UID",
 /// else "USER ID"; "PWD", else "PASSWORD"). False, with all three "", when it
 /// names no DSN.
-bool GetConnectionCredentials(const ado::Connection& Conn, std::string& DSN, std::string& UID, std::string& PWD);
+bool GetConnectionCredentials(const ado::Connection& Conn, std::string& DSN, std::string& UID,
+                              std::string& PWD);
 
 /// `ObjectName` without a leading `Owner` + "." (compared without letter case).
 std::string RemoveOwnerPrefix(const std::string& ObjectName, const std::string& Owner);

@@ -16,7 +16,8 @@ namespace odbcini {
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
     });
 }
 
@@ -34,7 +35,8 @@ std::optional<std::string> IniFile(bool system) {
     const char* folder = system ? std::getenv("ODBCSYSINI") : nullptr;
     const char* userFile = system ? nullptr : std::getenv("ODBCINI");
     std::string path;
-    if (folder != nullptr && *folder != '\0') path = (std::filesystem::path(folder) / "odbc.ini").string();
+    if (folder != nullptr && *folder != '\0')
+        path = (std::filesystem::path(folder) / "odbc.ini").string();
     if (userFile != nullptr && *userFile != '\0') path = userFile;
     if (path.empty()) return std::string("odbc.ini");
     std::error_code ec;
@@ -62,11 +64,13 @@ std::string Read(bool system, const char* section, const char* key, int bufferSi
     SQLGetConfigMode(&previous);
     SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
     std::string buffer(static_cast<std::size_t>(bufferSize) + 2, '\0');
-    int n = SQLGetPrivateProfileString(section, key, missing.c_str(), buffer.data(), bufferSize, file->c_str());
+    int n = SQLGetPrivateProfileString(section, key, missing.c_str(), buffer.data(), bufferSize,
+                                       file->c_str());
     SQLSetConfigMode(previous);
     if (n <= 0) return {};
     length = std::min(n, bufferSize);
-    if (key != nullptr && buffer.compare(0, missing.size() + 1, missing.c_str(), missing.size() + 1) == 0) {
+    if (key != nullptr &&
+        buffer.compare(0, missing.size() + 1, missing.c_str(), missing.size() + 1) == 0) {
         length = 0;
         return {};
     }
@@ -114,11 +118,12 @@ std::string InstalledDriverOfFile(const std::string& file) {
     const std::string fileName = std::filesystem::path(file).filename().string();
     for (const auto& driver : SplitList(names)) {
         std::string path(ValueBufferSize + 2, '\0');
-        int n = SQLGetPrivateProfileString(driver.c_str(), "Driver", "", path.data(), ValueBufferSize,
-                                           "odbcinst.ini");
+        int n = SQLGetPrivateProfileString(driver.c_str(), "Driver", "", path.data(),
+                                           ValueBufferSize, "odbcinst.ini");
         if (n <= 0) continue;
         path.resize(static_cast<std::size_t>(std::min(n, ValueBufferSize)));
-        if (path == file || std::filesystem::path(path).filename().string() == fileName) return driver;
+        if (path == file || std::filesystem::path(path).filename().string() == fileName)
+            return driver;
     }
     return {};
 }
@@ -132,7 +137,9 @@ std::string NormalizeODBCMachineName(const std::string& name) {
     return upper == "(LOCAL)" ? std::string() : name;
 }
 
-void CODBCDataSource::SetMachineName(const std::string& name) { machineName_ = NormalizeODBCMachineName(name); }
+void CODBCDataSource::SetMachineName(const std::string& name) {
+    machineName_ = NormalizeODBCMachineName(name);
+}
 
 void CODBCDataSource::GetPropertyList(long& PropertyCount,
                                       std::vector<ODBCDataSourceProperty>& PropertyList) const {
@@ -158,8 +165,9 @@ void CODBCDataSource::Refresh() {
     if (!driver_.empty()) return;
 
     // No description listed: the section's own driver, by its installed name.
-    auto it = std::find_if(properties_.begin(), properties_.end(),
-                           [](const ODBCDataSourceProperty& p) { return odbcini::EqualsNoCase(p.Name, "Driver"); });
+    auto it = std::find_if(
+        properties_.begin(), properties_.end(),
+        [](const ODBCDataSourceProperty& p) { return odbcini::EqualsNoCase(p.Name, "Driver"); });
     if (it == properties_.end()) return;
     driver_ = it->Value;
     if (driver_.find('/') == std::string::npos) return;

@@ -24,7 +24,7 @@ struct ODBCDataSourceProperty {
 /// written, nothing is kept open between calls and nothing is reported: what
 /// cannot be read reads as "" or as no values.
 class CODBCDataSource {
-public:
+  public:
     /// The driver description read by the last Refresh; "" before.
     const std::string& Driver() const { return driver_; }
 
@@ -41,7 +41,8 @@ public:
 
     /// The values read by the last Refresh, in file order. `PropertyCount` is
     /// their number; `PropertyList` is emptied and then holds them.
-    void GetPropertyList(long& PropertyCount, std::vector<ODBCDataSourceProperty>& PropertyList) const;
+    void GetPropertyList(long& PropertyCount,
+                         std::vector<ODBCDataSourceProperty>& PropertyList) const;
 
     /// Reads one value of the data source's section now; "" when the data source
     /// or the value is missing.
@@ -51,7 +52,7 @@ public:
     /// driver description is cleared (the values of the previous Refresh stay).
     void Refresh();
 
-private:
+  private:
     std::string name_;
     std::string machineName_;
     bool useMachineSources_ = true;

@@ -22,8 +22,9 @@ void CODBCDataSourceList::Refresh() {
     // The listed data sources first, then sections that the list does not name.
     std::vector<std::string> names = odbcini::Keys(/*system=*/true, "ODBC Data Sources");
     for (const auto& section : odbcini::Sections(/*system=*/true)) {
-        bool listed = std::any_of(names.begin(), names.end(),
-                                  [&](const std::string& n) { return odbcini::EqualsNoCase(n, section); });
+        bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+            return odbcini::EqualsNoCase(n, section);
+        });
         if (!listed) names.push_back(section);
     }
     for (const auto& name : names) {

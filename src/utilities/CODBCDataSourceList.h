@@ -13,7 +13,7 @@ namespace tavo {
 /// sections). User data sources are never listed. A named (remote) machine has
 /// no data sources here and gives an empty list, like an unreachable machine.
 class CODBCDataSourceList {
-public:
+  public:
     /// "" is the local machine; setting "(LOCAL)" in any letter case stores "".
     const std::string& MachineName() const { return machineName_; }
     void SetMachineName(const std::string& name);
@@ -27,7 +27,7 @@ public:
     /// Rebuilds the entries; each one is refreshed.
     void Refresh();
 
-private:
+  private:
     std::string machineName_;
     std::vector<std::unique_ptr<CODBCDataSource>> entries_;
 };

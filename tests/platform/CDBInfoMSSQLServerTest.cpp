@@ -13,7 +13,7 @@ namespace {
 using Statements = std::vector<std::string>;
 
 class SqlServerCatalog : public testing::Test {
-protected:
+  protected:
     SqlServerCatalog() { db.SetAdoConnectionRef(server.conn); }
     test::FakeDatabase server{"Microsoft SQL Server"};
     CDBInfoMSSQLServer db;
@@ -25,11 +25,13 @@ struct LookupRow {
     std::string sql;
 };
 
-class SqlServerObjectExists : public SqlServerCatalog, public testing::WithParamInterface<LookupRow> {};
+class SqlServerObjectExists : public SqlServerCatalog,
+                              public testing::WithParamInterface<LookupRow> {};
 
 TEST_P(SqlServerObjectExists, AsksTheCatalogOfTheTypeForTheNameWithoutOwner) {
     const auto& row = GetParam();
-    server.fake->Script("UPPER(name)='TAVOCONFIG'", ado::FakeResult::Table({"name"}, {{"TAVOConfig"}}), 1);
+    server.fake->Script("UPPER(name)='TAVOCONFIG'",
+                        ado::FakeResult::Table({"name"}, {{"TAVOConfig"}}), 1);
     EXPECT_TRUE(db.ObjectExists("dbo.TAVOConfig", row.type));
     EXPECT_FALSE(db.ObjectExists("dbo.TAVOConfig", row.type));  // no row the second time
     EXPECT_EQ(server.Statements(), (Statements{row.sql, row.sql}));
@@ -38,7 +40,8 @@ TEST_P(SqlServerObjectExists, AsksTheCatalogOfTheTypeForTheNameWithoutOwner) {
 INSTANTIATE_TEST_SUITE_P(
     Types, SqlServerObjectExists,
     testing::Values(
-        LookupRow{"Index", EDBObjectTypes_Index, "SELECT name FROM sysindexes WHERE UPPER(name)='TAVOCONFIG'"},
+        LookupRow{"Index", EDBObjectTypes_Index,
+                  "SELECT name FROM sysindexes WHERE UPPER(name)='TAVOCONFIG'"},
         LookupRow{"Procedure", EDBObjectTypes_StoredProcedure,
                   "SELECT name FROM sysobjects WHERE UPPER(name)='TAVOCONFIG' AND type='P'"},
         LookupRow{"Table", EDBObjectTypes_Table,
@@ -65,11 +68,13 @@ TEST_F(SqlServerCatalog, WithoutPrefixTheNameIsNotStripped) {
     db.SetObjectPrefix("");
     EXPECT_FALSE(db.ObjectExists("dbo.TAVOConfig", EDBObjectTypes_Table));
     EXPECT_EQ(server.Statements(),
-              (Statements{"SELECT name FROM sysobjects WHERE UPPER(name)='DBO.TAVOCONFIG' AND type='U'"}));
+              (Statements{
+                  "SELECT name FROM sysobjects WHERE UPPER(name)='DBO.TAVOCONFIG' AND type='U'"}));
 }
 
 TEST_F(SqlServerCatalog, FailingQueryGivesFalse) {
-    server.fake->Script("sysobjects", ado::FakeResult::Failure("Invalid object name 'sysobjects'.", "42S02", 208));
+    server.fake->Script(
+        "sysobjects", ado::FakeResult::Failure("Invalid object name 'sysobjects'.", "42S02", 208));
     EXPECT_FALSE(db.ObjectExists("TAVOConfig", EDBObjectTypes_Table));
     EXPECT_EQ(db.ObjectOwner("TAVOConfig", EDBObjectTypes_Table), "");
 }
@@ -83,7 +88,8 @@ TEST_F(SqlServerCatalog, ObjectOwnerAsksSysusersByType) {
     EXPECT_EQ(db.ObjectOwner("TAVOConfig", EDBObjectTypes_All), "");
     EXPECT_EQ(db.ObjectOwner("IX_Anything", EDBObjectTypes_Index), "N/A");
     const std::string head =
-        "SELECT name FROM sysusers WHERE (uid IN (SELECT uid FROM sysobjects WHERE UPPER(sysobjects.name) = '";
+        "SELECT name FROM sysusers WHERE (uid IN (SELECT uid FROM sysobjects WHERE "
+        "UPPER(sysobjects.name) = '";
     EXPECT_EQ(server.Statements(),
               (Statements{head + "TAVOCONFIG'))", head + "TAVOSUMMARY' AND type='V'))",
                           head + "TAVOPROC' AND type='P'))", head + "TAVOTRIG' AND type='TR'))"}));
@@ -99,11 +105,14 @@ TEST_F(SqlServerCatalog, ClosedConnectionAnswersWithoutAsking) {
 }
 
 TEST_F(SqlServerCatalog, DboIsAdministratorWithoutRoleQueries) {
-    server.fake->Script("CURRENT_USER", ado::FakeResult::Table(std::vector<std::string>{"UserId", "SystemId"}, {{"dbo", "CORP\\admin"}}));
+    server.fake->Script("CURRENT_USER",
+                        ado::FakeResult::Table(std::vector<std::string>{"UserId", "SystemId"},
+                                               {{"dbo", "CORP\\admin"}}));
     std::string user;
     EXPECT_TRUE(db.IsSysAdmin(user));
     EXPECT_EQ(user, "dbo;CORP\\admin");
-    EXPECT_EQ(server.Statements(), (Statements{"SELECT CURRENT_USER AS UserId, SYSTEM_USER AS SystemId"}));
+    EXPECT_EQ(server.Statements(),
+              (Statements{"SELECT CURRENT_USER AS UserId, SYSTEM_USER AS SystemId"}));
 }
 
 struct RoleRow {
@@ -116,13 +125,16 @@ class SqlServerRoles : public SqlServerCatalog, public testing::WithParamInterfa
 
 TEST_P(SqlServerRoles, AdministratorBySysadminOrDbOwner) {
     const auto& row = GetParam();
-    server.fake->Script("CURRENT_USER", ado::FakeResult::Table(std::vector<std::string>{"UserId", "SystemId"}, {{"o'neil", "CORP\\o'neil"}}));
+    server.fake->Script("CURRENT_USER",
+                        ado::FakeResult::Table(std::vector<std::string>{"UserId", "SystemId"},
+                                               {{"o'neil", "CORP\\o'neil"}}));
     server.fake->Script("IS_SRVROLEMEMBER",
                         ado::FakeResult::Table({ado::FieldInfo{"IsSA_UserId", ado::adInteger},
                                                 ado::FieldInfo{"IsSA_SystemId", ado::adInteger}},
                                                row.serverRoles));
-    server.fake->Script("IS_MEMBER(",
-                        ado::FakeResult::Table({ado::FieldInfo{"IsMemberDBO", ado::adInteger}}, row.dbOwner));
+    server.fake->Script(
+        "IS_MEMBER(",
+        ado::FakeResult::Table({ado::FieldInfo{"IsMemberDBO", ado::adInteger}}, row.dbOwner));
     std::string user;
     EXPECT_EQ(db.IsSysAdmin(user), row.admin);
     EXPECT_EQ(user, "o'neil;CORP\\o'neil");
@@ -135,15 +147,18 @@ TEST_P(SqlServerRoles, AdministratorBySysadminOrDbOwner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roles, SqlServerRoles,
-    testing::Values(RoleRow{"LoginIsSysadmin", {{int32_t{0}, int32_t{1}}}, {{int32_t{0}}}, true},
-                    RoleRow{"UserIsSysadmin", {{int32_t{1}, vb::Variant::Null()}}, {{int32_t{0}}}, true},
-                    RoleRow{"DbOwner", {{int32_t{0}, int32_t{0}}}, {{int32_t{1}}}, true},
-                    RoleRow{"NoRole", {{int32_t{0}, vb::Variant::Null()}}, {{int32_t{0}}}, false},
-                    RoleRow{"NoRows", {}, {}, false}),
+    testing::Values(
+        RoleRow{"LoginIsSysadmin", {{int32_t{0}, int32_t{1}}}, {{int32_t{0}}}, true},
+        RoleRow{"UserIsSysadmin", {{int32_t{1}, vb::Variant::Null()}}, {{int32_t{0}}}, true},
+        RoleRow{"DbOwner", {{int32_t{0}, int32_t{0}}}, {{int32_t{1}}}, true},
+        RoleRow{"NoRole", {{int32_t{0}, vb::Variant::Null()}}, {{int32_t{0}}}, false},
+        RoleRow{"NoRows", {}, {}, false}),
     [](const testing::TestParamInfo<RoleRow>& info) { return info.param.name; });
 
 TEST_F(SqlServerCatalog, AdministratorTestThatCannotRunIsFalseWithoutUser) {
-    server.fake->Script("CURRENT_USER", ado::FakeResult::Table(std::vector<std::string>{"UserId", "SystemId"}, {{"bob", "bob"}}));
+    server.fake->Script(
+        "CURRENT_USER",
+        ado::FakeResult::Table(std::vector<std::string>{"UserId", "SystemId"}, {{"bob", "bob"}}));
     server.fake->Script("IS_SRVROLEMEMBER", ado::FakeResult::Failure("permission denied"));
     std::string user;
     EXPECT_FALSE(db.IsSysAdmin(user));

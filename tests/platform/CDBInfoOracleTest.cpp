@@ -11,13 +11,15 @@ namespace tavo {
 namespace {
 
 using Statements = std::vector<std::string>;
-constexpr const char* SchemaQuery = "SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') AS SchemaName FROM DUAL";
+constexpr const char* SchemaQuery =
+    "SELECT SYS_CONTEXT('USERENV', 'CURRENT_SCHEMA') AS SchemaName FROM DUAL";
 
 class OracleCatalog : public testing::Test {
-protected:
+  protected:
     OracleCatalog() {
         db.SetAdoConnectionRef(server.conn);
-        server.fake->Script("CURRENT_SCHEMA", ado::FakeResult::Table({"SchemaName"}, {{"tavo_owner"}}));
+        server.fake->Script("CURRENT_SCHEMA",
+                            ado::FakeResult::Table({"SchemaName"}, {{"tavo_owner"}}));
     }
     test::FakeDatabase server{"Oracle"};
     CDBInfoOracle db;
@@ -25,26 +27,30 @@ protected:
 
 TEST_F(OracleCatalog, ObjectExistsAsksAllObjectsForTheOwnerOfThePrefix) {
     db.SetObjectPrefix("tavo.");
-    server.fake->Script("ALL_OBJECTS", ado::FakeResult::Table({"OBJECT_NAME"}, {{"TAVOCONFIG"}}), 1);
+    server.fake->Script("ALL_OBJECTS", ado::FakeResult::Table({"OBJECT_NAME"}, {{"TAVOCONFIG"}}),
+                        1);
     EXPECT_TRUE(db.ObjectExists("TAVO.TAVOConfig", EDBObjectTypes_Table));
     EXPECT_FALSE(db.ObjectExists("IX_Config", EDBObjectTypes_Index));
     EXPECT_FALSE(db.ObjectExists("P_Load", EDBObjectTypes_StoredProcedure));
     EXPECT_FALSE(db.ObjectExists("V_Sum", EDBObjectTypes_View));
     EXPECT_FALSE(db.ObjectExists("T_Ins", EDBObjectTypes_Trigger));
     const std::string head = "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)='";
-    EXPECT_EQ(server.Statements(),
-              (Statements{head + "TAVOCONFIG' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'TABLE'",
-                          head + "IX_CONFIG' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'INDEX'",
-                          head + "P_LOAD' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'PROCEDURE'",
-                          head + "V_SUM' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'VIEW'",
-                          head + "T_INS' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'TRIGGER'"}));
+    EXPECT_EQ(
+        server.Statements(),
+        (Statements{head + "TAVOCONFIG' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'TABLE'",
+                    head + "IX_CONFIG' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'INDEX'",
+                    head + "P_LOAD' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'PROCEDURE'",
+                    head + "V_SUM' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'VIEW'",
+                    head + "T_INS' AND UPPER(OWNER)='TAVO' AND UPPER(OBJECT_TYPE) = 'TRIGGER'"}));
 }
 
 TEST_F(OracleCatalog, WithoutPrefixTheOwnerIsTheCurrentSchema) {
     EXPECT_FALSE(db.ObjectExists("tavo_owner.TAVOConfig", EDBObjectTypes_Table));
-    EXPECT_EQ(server.Statements(),
-              (Statements{SchemaQuery, "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)='TAVOCONFIG' "
-                                       "AND UPPER(OWNER)='TAVO_OWNER' AND UPPER(OBJECT_TYPE) = 'TABLE'"}));
+    EXPECT_EQ(
+        server.Statements(),
+        (Statements{SchemaQuery,
+                    "SELECT OBJECT_NAME FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)='TAVOCONFIG' "
+                    "AND UPPER(OWNER)='TAVO_OWNER' AND UPPER(OBJECT_TYPE) = 'TABLE'"}));
 }
 
 TEST_F(OracleCatalog, OtherTypesFailuresAndUncheckedNamesGiveFalse) {
@@ -52,7 +58,9 @@ TEST_F(OracleCatalog, OtherTypesFailuresAndUncheckedNamesGiveFalse) {
     EXPECT_FALSE(db.ObjectExists("TAVOConfig", EDBObjectTypes_DBUpgrade));
     EXPECT_FALSE(db.ObjectExists("TAVO'Config", EDBObjectTypes_Table));
     EXPECT_TRUE(server.Statements().empty());
-    server.fake->Script("ALL_OBJECTS", ado::FakeResult::Failure("ORA-00942: table or view does not exist", "42S02", 942));
+    server.fake->Script(
+        "ALL_OBJECTS",
+        ado::FakeResult::Failure("ORA-00942: table or view does not exist", "42S02", 942));
     EXPECT_FALSE(db.ObjectExists("TAVOConfig", EDBObjectTypes_Table));
 }
 
@@ -67,11 +75,13 @@ TEST_F(OracleCatalog, AdministratorTestNamesTheCurrentUser) {
     std::string user = "stale";
     EXPECT_TRUE(db.IsSysAdmin(user));
     EXPECT_EQ(user, "SCOTT");
-    EXPECT_EQ(server.Statements(), (Statements{"SELECT SYS_CONTEXT('USERENV', 'CURRENT_USER') AS UserId FROM DUAL"}));
+    EXPECT_EQ(server.Statements(),
+              (Statements{"SELECT SYS_CONTEXT('USERENV', 'CURRENT_USER') AS UserId FROM DUAL"}));
 }
 
 TEST_F(OracleCatalog, AdministratorTestThatCannotRunIsFalse) {
-    server.fake->Script("CURRENT_USER", ado::FakeResult::Failure("ORA-01031: insufficient privileges"));
+    server.fake->Script("CURRENT_USER",
+                        ado::FakeResult::Failure("ORA-01031: insufficient privileges"));
     std::string user = "stale";
     EXPECT_FALSE(db.IsSysAdmin(user));
     EXPECT_EQ(user, "");

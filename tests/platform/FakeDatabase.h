@@ -12,8 +12,10 @@ namespace tavo::test {
 /// An open connection on a recording fake provider that reports `dbmsName` as
 /// its "DBMS Name", for the products that do not run here.
 struct FakeDatabase {
-    explicit FakeDatabase(const std::string& dbmsName, const std::string& connectionString = "DSN=FakeDsn")
-        : fake(std::make_shared<ado::FakeProvider>(dbmsName)), conn(std::make_shared<ado::Connection>()) {
+    explicit FakeDatabase(const std::string& dbmsName,
+                          const std::string& connectionString = "DSN=FakeDsn")
+        : fake(std::make_shared<ado::FakeProvider>(dbmsName)),
+          conn(std::make_shared<ado::Connection>()) {
         conn->OpenWithProvider(fake, connectionString);
     }
 

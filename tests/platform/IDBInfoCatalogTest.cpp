@@ -17,7 +17,7 @@ namespace {
 /// SQLite database and a real PostgreSQL schema, each holding one object of
 /// every kind the product has.
 class CatalogLookups : public test::DatabaseTest {
-protected:
+  protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         if (IsSkipped()) return;
@@ -27,15 +27,19 @@ protected:
         if (IsSQLite()) {
             Run("CREATE TRIGGER TR_TAVOConfig AFTER INSERT ON TAVOConfig BEGIN SELECT 1; END");
         } else {
-            Run("CREATE FUNCTION P_Touch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'");
-            Run("CREATE TRIGGER TR_TAVOConfig BEFORE INSERT ON TAVOConfig FOR EACH ROW EXECUTE FUNCTION P_Touch()");
+            Run("CREATE FUNCTION P_Touch() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; "
+                "END'");
+            Run("CREATE TRIGGER TR_TAVOConfig BEFORE INSERT ON TAVOConfig FOR EACH ROW EXECUTE "
+                "FUNCTION P_Touch()");
         }
         MAdoHelper::GetDBInfoFromADOConnection(conn, dialect, /*ShowWarning=*/true);
         dialect->SetAdoConnectionRef(conn);
     }
 
     bool IsSQLite() const { return GetParam() == test::DbKind::SQLite; }
-    void Run(const std::string& sql) { conn->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords); }
+    void Run(const std::string& sql) {
+        conn->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+    }
 
     host::ScopedScriptedHost host;
     std::shared_ptr<IDBInfo> dialect;
@@ -75,13 +79,15 @@ TEST_P(CatalogLookups, PrefixNamesTheOwnerAndIsStrippedFromTheName) {
 }
 
 TEST_P(CatalogLookups, OwnerIsTheCurrentSchemaWhereTheProductHasOne) {
-    EXPECT_EQ(dialect->ObjectOwner("TAVOConfig", EDBObjectTypes_Table), IsSQLite() ? "" : db->Schema());
+    EXPECT_EQ(dialect->ObjectOwner("TAVOConfig", EDBObjectTypes_Table),
+              IsSQLite() ? "" : db->Schema());
     EXPECT_EQ(MAdoHelper::GetCurrentSchemaName(*conn), IsSQLite() ? "" : db->Schema());
 }
 
 TEST_P(CatalogLookups, NamesThatAreNotIdentifiersFindNothing) {
     EXPECT_FALSE(dialect->ObjectExists("x' OR name LIKE '%", EDBObjectTypes_Table));
-    EXPECT_FALSE(dialect->ObjectExists("TAVOConfig'; DROP TABLE TAVOConfig; --", EDBObjectTypes_Table));
+    EXPECT_FALSE(
+        dialect->ObjectExists("TAVOConfig'; DROP TABLE TAVOConfig; --", EDBObjectTypes_Table));
     dialect->SetObjectPrefix("x' OR '1'='1.");
     EXPECT_FALSE(dialect->ObjectExists("TAVOConfig", EDBObjectTypes_Table));
     dialect->SetObjectPrefix("");
@@ -127,14 +133,17 @@ TEST_P(CatalogLookups, AdministratorTest) {
 }
 
 TEST_P(CatalogLookups, DialectTextIsValidSqlThatKeepsDatesInOrder) {
-    Run("CREATE TABLE TAVOUsage (" + dialect->FormatReservedWord("Year") + " INTEGER, Amount " + dialect->TypeMoney() +
-        ", Rate " + dialect->TypeDecimal(10, 2) + ", UsageDate " + dialect->TypeDateTime() + ", Code VARCHAR(10))");
-    const vb::Date early = vb::MakeDate(2007, 3, 5, 14, 5, 9), late = vb::MakeDate(2007, 11, 20, 8, 0, 0);
+    Run("CREATE TABLE TAVOUsage (" + dialect->FormatReservedWord("Year") + " INTEGER, Amount " +
+        dialect->TypeMoney() + ", Rate " + dialect->TypeDecimal(10, 2) + ", UsageDate " +
+        dialect->TypeDateTime() + ", Code VARCHAR(10))");
+    const vb::Date early = vb::MakeDate(2007, 3, 5, 14, 5, 9),
+                   late = vb::MakeDate(2007, 11, 20, 8, 0, 0);
     for (auto d : {late, early, vb::MakeDate(2007, 3, 4, 23, 59, 59)})
-        Run("INSERT INTO TAVOUsage VALUES (2007, 12.5, 1.25, " + dialect->FormatDateTimeUS(d) + ", 'A' " +
-            dialect->FunctionConcat() + " 'B')");
+        Run("INSERT INTO TAVOUsage VALUES (2007, 12.5, 1.25, " + dialect->FormatDateTimeUS(d) +
+            ", 'A' " + dialect->FunctionConcat() + " 'B')");
     auto rows = conn->Execute("SELECT YEAR, UsageDate, " + dialect->FunctionLength() + "(Code), " +
-                              dialect->FunctionSubstr() + "(Code, 2, 1) FROM TAVOUsage WHERE UsageDate >= " +
+                              dialect->FunctionSubstr() +
+                              "(Code, 2, 1) FROM TAVOUsage WHERE UsageDate >= " +
                               dialect->FormatDateUS(early) + " ORDER BY UsageDate");
     ASSERT_FALSE(rows->Eof());
     EXPECT_EQ(vb::CLng(rows->Fields(0L).Value()), 2007);

@@ -59,32 +59,37 @@ TEST_P(DialectTexts, GivesTheProductsTexts) {
 
 TEST_P(DialectTexts, CatalogLookupsWithoutConnectionFindNothing) {
     auto db = GetParam().make();
-    for (auto type : {EDBObjectTypes_Index, EDBObjectTypes_StoredProcedure, EDBObjectTypes_Table, EDBObjectTypes_View,
-                      EDBObjectTypes_Trigger, EDBObjectTypes_Unknown, EDBObjectTypes_DBUpgrade, EDBObjectTypes_All})
+    for (auto type : {EDBObjectTypes_Index, EDBObjectTypes_StoredProcedure, EDBObjectTypes_Table,
+                      EDBObjectTypes_View, EDBObjectTypes_Trigger, EDBObjectTypes_Unknown,
+                      EDBObjectTypes_DBUpgrade, EDBObjectTypes_All})
         EXPECT_FALSE(db->ObjectExists("TAVOConfig", type)) << type;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dialects, DialectTexts,
-    testing::Values(
-        DialectRow{"Generic", Make<CDBInfoGeneric>(), EDBType_Unknown, EDBPlatform_Unknown, "UNKNOWN", "Generic",
-                   "", "", "", "", "LEN", "SUBSTRING", "+", "", "", "Year"},
-        DialectRow{"SQLServer", Make<CDBInfoMSSQLServer>(), EDBType_SQLServer, EDBPlatform_Windows, "MSSQLSERVER",
-                   "Microsoft SQL Server", "dbo.", "DateTime", "DECIMAL(10,2)", "DECIMAL(19,4)", "LEN", "SUBSTRING",
-                   "+", "'20070305'", "'20070305 14:05:09'", "[Year]"},
-        DialectRow{"Oracle", Make<CDBInfoOracle>(), EDBType_Oracle, EDBPlatform_Windows, "ORACLE", "Oracle", "",
-                   "DATE", "NUMBER(10,2)", "NUMBER(19,4)", "LENGTH", "SUBSTR", "||",
-                   "to_date('2007-03-05', 'YYYY-MM-DD')",
-                   "to_date('2007-03-05 14:05:09', 'YYYY-MM-DD HH24:MI:SS')", "Year"},
-        DialectRow{"DB2", Make<CDBInfoDB2>(), EDBType_DB2, EDBPlatform_Windows, "DB2LUW", "DB2 for Windows/Linux", "",
-                   "TimeStamp", "DECIMAL(10,2)", "DECIMAL(19,4)", "LENGTH", "SUBSTR", "||", "'2007-03-05-00.00.00'",
-                   "'2007-03-05-14.05.09'", "\"YEAR\""},
-        DialectRow{"SQLite", Make<CDBInfoSQLite>(), EDBType_SQLite, EDBPlatform_Unix, "SQLITE", "SQLite", "",
-                   "TIMESTAMP", "DECIMAL(10,2)", "DECIMAL(19,4)", "LENGTH", "SUBSTR", "||", "'2007-03-05'",
-                   "'2007-03-05 14:05:09'", "\"Year\""},
-        DialectRow{"PostgreSQL", Make<CDBInfoPostgreSQL>(), EDBType_PostgreSQL, EDBPlatform_Unix, "POSTGRESQL",
-                   "PostgreSQL", "", "TIMESTAMP", "NUMERIC(10,2)", "NUMERIC(19,4)", "LENGTH", "SUBSTR", "||",
-                   "DATE '2007-03-05'", "TIMESTAMP '2007-03-05 14:05:09'", "\"year\""}),
+    testing::Values(DialectRow{"Generic", Make<CDBInfoGeneric>(), EDBType_Unknown,
+                               EDBPlatform_Unknown, "UNKNOWN", "Generic", "", "", "", "", "LEN",
+                               "SUBSTRING", "+", "", "", "Year"},
+                    DialectRow{"SQLServer", Make<CDBInfoMSSQLServer>(), EDBType_SQLServer,
+                               EDBPlatform_Windows, "MSSQLSERVER", "Microsoft SQL Server", "dbo.",
+                               "DateTime", "DECIMAL(10,2)", "DECIMAL(19,4)", "LEN", "SUBSTRING",
+                               "+", "'20070305'", "'20070305 14:05:09'", "[Year]"},
+                    DialectRow{"Oracle", Make<CDBInfoOracle>(), EDBType_Oracle, EDBPlatform_Windows,
+                               "ORACLE", "Oracle", "", "DATE", "NUMBER(10,2)", "NUMBER(19,4)",
+                               "LENGTH", "SUBSTR", "||", "to_date('2007-03-05', 'YYYY-MM-DD')",
+                               "to_date('2007-03-05 14:05:09', 'YYYY-MM-DD HH24:MI:SS')", "Year"},
+                    DialectRow{"DB2", Make<CDBInfoDB2>(), EDBType_DB2, EDBPlatform_Windows,
+                               "DB2LUW", "DB2 for Windows/Linux", "", "TimeStamp", "DECIMAL(10,2)",
+                               "DECIMAL(19,4)", "LENGTH", "SUBSTR", "||", "'2007-03-05-00.00.00'",
+                               "'2007-03-05-14.05.09'", "\"YEAR\""},
+                    DialectRow{"SQLite", Make<CDBInfoSQLite>(), EDBType_SQLite, EDBPlatform_Unix,
+                               "SQLITE", "SQLite", "", "TIMESTAMP", "DECIMAL(10,2)",
+                               "DECIMAL(19,4)", "LENGTH", "SUBSTR", "||", "'2007-03-05'",
+                               "'2007-03-05 14:05:09'", "\"Year\""},
+                    DialectRow{"PostgreSQL", Make<CDBInfoPostgreSQL>(), EDBType_PostgreSQL,
+                               EDBPlatform_Unix, "POSTGRESQL", "PostgreSQL", "", "TIMESTAMP",
+                               "NUMERIC(10,2)", "NUMERIC(19,4)", "LENGTH", "SUBSTR", "||",
+                               "DATE '2007-03-05'", "TIMESTAMP '2007-03-05 14:05:09'", "\"year\""}),
     [](const testing::TestParamInfo<DialectRow>& info) { return info.param.name; });
 
 TEST(CDBInfoMSSQLServer, WritesYearsBefore1899AsTheFirstDayOf1899) {

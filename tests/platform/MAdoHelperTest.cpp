@@ -63,7 +63,7 @@ constexpr const char* DataSources =
     "Servername=localhost\n";
 
 class ConnectionStrings : public testing::Test {
-protected:
+  protected:
     void SetUp() override { odbc.WriteSystem(DataSources); }
     test::OdbcIni odbc;
 };
@@ -83,12 +83,14 @@ TEST_P(ConnectionStringForms, BuildsTheProductsForm) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, ConnectionStringForms,
     testing::Values(
-        ConnectionStringRow{"SqlServerTrusted", "Billing", "", "", "", "dbo.",
-                            "Provider=SQLOLEDB;Server=db1;Database=chargeback;Trusted_Connection=Yes;DSN=Billing;"
-                            "TAVODBObjectPrefix=dbo."},
-        ConnectionStringRow{"SqlServerWithUser", "Billing", " sa ", " pw ", "", "dbo.",
-                            "Provider=SQLOLEDB;Server=db1;Database=chargeback;UID=sa;PWD=pw;DSN=Billing;"
-                            "TAVODBObjectPrefix=dbo."},
+        ConnectionStringRow{
+            "SqlServerTrusted", "Billing", "", "", "", "dbo.",
+            "Provider=SQLOLEDB;Server=db1;Database=chargeback;Trusted_Connection=Yes;DSN=Billing;"
+            "TAVODBObjectPrefix=dbo."},
+        ConnectionStringRow{
+            "SqlServerWithUser", "Billing", " sa ", " pw ", "", "dbo.",
+            "Provider=SQLOLEDB;Server=db1;Database=chargeback;UID=sa;PWD=pw;DSN=Billing;"
+            "TAVODBObjectPrefix=dbo."},
         ConnectionStringRow{"DsnIsLookedUpAsGiven", " Billing ", "sa", "", "", "",
                             "DSN=Billing;UID=sa;TAVODBObjectPrefix="},
         ConnectionStringRow{"SqlServerUserWithoutPassword", "Billing", "sa", "", "", "dbo.",
@@ -96,9 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                             "TAVODBObjectPrefix=dbo."},
         ConnectionStringRow{"SqlServerWithoutValues", "Bare", "sa", "pw", "", "dbo.",
                             "Provider=SQLOLEDB;TAVODBObjectPrefix=dbo."},
-        ConnectionStringRow{"SqlServerParams", "Billing", "", "", "App=Tavo", "dbo.",
-                            "Provider=SQLOLEDB;Server=db1;Database=chargeback;Trusted_Connection=Yes;DSN=Billing;"
-                            "App=Tavo;TAVODBObjectPrefix=dbo."},
+        ConnectionStringRow{
+            "SqlServerParams", "Billing", "", "", "App=Tavo", "dbo.",
+            "Provider=SQLOLEDB;Server=db1;Database=chargeback;Trusted_Connection=Yes;DSN=Billing;"
+            "App=Tavo;TAVODBObjectPrefix=dbo."},
         ConnectionStringRow{"NoOleDbForcesGeneric", "Billing", "sa", "pw", "noOleDb please", "dbo.",
                             "DSN=Billing;UID=sa;PWD=pw;TAVODBObjectPrefix=dbo."},
         ConnectionStringRow{"OdbcForcesGeneric", "Billing", "", "", "ODBC", "dbo.",
@@ -107,18 +110,21 @@ INSTANTIATE_TEST_SUITE_P(
                             "DSN=Direct;UID=u;PWD=p;TAVODBObjectPrefix="},
         ConnectionStringRow{"Override", "Billing", "sa", "pw", "override:Driver=X;Server=Y", "dbo.",
                             "Driver=X;Server=Y;TAVODBObjectPrefix=dbo."},
-        ConnectionStringRow{"OverrideEndingInSemicolon", "Billing", "", "", "OVERRIDE:Driver=X;", "p.",
-                            "Driver=X;TAVODBObjectPrefix=p."},
+        ConnectionStringRow{"OverrideEndingInSemicolon", "Billing", "", "", "OVERRIDE:Driver=X;",
+                            "p.", "Driver=X;TAVODBObjectPrefix=p."},
         ConnectionStringRow{"EmptyDsnWithParams", "", "u", "p", "Driver=SQLite3", "",
                             ";Driver=SQLite3;TAVODBObjectPrefix="},
         ConnectionStringRow{"EmptyDsnNoParams", "", "", "", "", "x.", "TAVODBObjectPrefix=x."},
-        ConnectionStringRow{"Db2WithUser", "Host", "db2user", "secret ", "", "TAVO.",
-                            "Provider=IBMDADB2;DSN=Host;UID=db2user;PWD={secret };DSN=Host;;TAVOPWD=secret;"
-                            "TAVODBObjectPrefix=TAVO."},
-        ConnectionStringRow{"Db2WithoutUser", "Host", "", "", "", "TAVO.",
-                            "Provider=IBMDADB2;DSN=Host;DSN=Host;;TAVOPWD=;TAVODBObjectPrefix=TAVO."},
+        ConnectionStringRow{
+            "Db2WithUser", "Host", "db2user", "secret ", "", "TAVO.",
+            "Provider=IBMDADB2;DSN=Host;UID=db2user;PWD={secret };DSN=Host;;TAVOPWD=secret;"
+            "TAVODBObjectPrefix=TAVO."},
+        ConnectionStringRow{
+            "Db2WithoutUser", "Host", "", "", "", "TAVO.",
+            "Provider=IBMDADB2;DSN=Host;DSN=Host;;TAVOPWD=;TAVODBObjectPrefix=TAVO."},
         ConnectionStringRow{"OracleMicrosoft", "OraMs", "scott", "tiger", "", "",
-                            "Provider=MSDAORA;Data Source=ORCL;User ID=scott;Password=tiger;TAVOPWD=tiger;DSN=OraMs;"
+                            "Provider=MSDAORA;Data Source=ORCL;User "
+                            "ID=scott;Password=tiger;TAVOPWD=tiger;DSN=OraMs;"
                             "TAVODBObjectPrefix="},
         ConnectionStringRow{"OracleNative", "OraNative", "scott", "", "", "",
                             "Provider=ORAOLEDB.ORACLE;Data Source=PROD;User ID=scott;DSN=OraNative;"
@@ -133,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConnectionStrings, ValuesThatCouldAddPairsAreBraced) {
     const std::string text = MakeConnectionString("Billing", "x;Driver=evil.so", "p}w", "", "dbo.");
-    EXPECT_EQ(text, "Provider=SQLOLEDB;Server=db1;Database=chargeback;UID={x;Driver=evil.so};PWD={p}}w};"
-                    "DSN=Billing;TAVODBObjectPrefix=dbo.");
+    EXPECT_EQ(text,
+              "Provider=SQLOLEDB;Server=db1;Database=chargeback;UID={x;Driver=evil.so};PWD={p}}w};"
+              "DSN=Billing;TAVODBObjectPrefix=dbo.");
     EXPECT_EQ(GetConnectionStringValue(text, "Driver"), "");
     EXPECT_EQ(GetConnectionStringValue(text, "UID"), "x;Driver=evil.so");
     EXPECT_EQ(GetConnectionStringValue(text, "PWD"), "p}w");
@@ -146,8 +153,9 @@ TEST_F(ConnectionStrings, ValuesThatCouldAddPairsAreBraced) {
 }
 
 TEST(GetConnectionStringValue, ReadsValuesAsTheLibraryWritesThem) {
-    const std::string cs = "Provider=MSDAORA;Data Source=ORCL;User ID=\"scott\";Password=tiger;TAVOPWD=tiger2;"
-                           "DSN=OraMs;TAVODBObjectPrefix=";
+    const std::string cs =
+        "Provider=MSDAORA;Data Source=ORCL;User ID=\"scott\";Password=tiger;TAVOPWD=tiger2;"
+        "DSN=OraMs;TAVODBObjectPrefix=";
     EXPECT_EQ(GetConnectionStringValue(cs, "user id"), "scott");
     EXPECT_EQ(GetConnectionStringValue(cs, "provider"), "MSDAORA");
     EXPECT_EQ(GetConnectionStringValue(cs, "TAVODBObjectPrefix"), "");
@@ -207,8 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NullFieldRow>& info) { return info.param.name; });
 
 TEST(GetFieldValue, ValueThatIsNotNullIsReturnedWhateverTheType) {
-    EXPECT_EQ(vb::CStr(GetFieldValue(ado::Field(ado::FieldInfo{"F", ado::adInteger}, vb::Variant("text")))), "text");
-    EXPECT_EQ(vb::CLng(GetFieldValue(ado::Field(ado::FieldInfo{"F", ado::adVarChar}, vb::Variant(int32_t{7})))), 7);
+    EXPECT_EQ(vb::CStr(GetFieldValue(
+                  ado::Field(ado::FieldInfo{"F", ado::adInteger}, vb::Variant("text")))),
+              "text");
+    EXPECT_EQ(vb::CLng(GetFieldValue(
+                  ado::Field(ado::FieldInfo{"F", ado::adVarChar}, vb::Variant(int32_t{7})))),
+              7);
 }
 
 TEST(GetFieldValue, UnknownTypeShowsInternalErrorAndGivesEmpty) {
@@ -236,8 +248,9 @@ TEST(HasAdoErrors, JudgesEntriesByNumberAndProduct) {
     const auto none = MakeErrors({});
     const auto infoOnly = MakeErrors({ado::Error(0, "changed database", "drv", "01000", 5701)});
     const auto errorsOccurred = MakeErrors({ado::Error(265946, "some rows", "drv", "01000", 1)});
-    const auto failed = MakeErrors({ado::Error(0, "info", "drv", "01000", 1),
-                                    ado::Error(ado::DB_E_ERRORSINCOMMAND, "bad", "drv", "42000", 102)});
+    const auto failed =
+        MakeErrors({ado::Error(0, "info", "drv", "01000", 1),
+                    ado::Error(ado::DB_E_ERRORSINCOMMAND, "bad", "drv", "42000", 102)});
     EXPECT_FALSE(HasAdoErrors(nullptr, none));
     EXPECT_FALSE(HasAdoErrors(&oracle, infoOnly));
     EXPECT_FALSE(HasAdoErrors(&generic, infoOnly));
@@ -249,7 +262,8 @@ TEST(HasAdoErrors, JudgesEntriesByNumberAndProduct) {
 
 TEST(BuildErrorMessage, RunTimeErrorAlone) {
     vb::RuntimeError err(91, "Object variable or With block variable not set");
-    EXPECT_EQ(BuildErrorMessage(&err, nullptr), "Err#91: Object variable or With block variable not set");
+    EXPECT_EQ(BuildErrorMessage(&err, nullptr),
+              "Err#91: Object variable or With block variable not set");
     vb::RuntimeError negative(ado::DB_E_NOTABLE, "no such table: X");
     const auto empty = MakeErrors({});
     EXPECT_EQ(BuildErrorMessage(&negative, &empty), "Err#-2147217865: no such table: X");
@@ -261,8 +275,10 @@ TEST(BuildErrorMessage, RunTimeErrorAlone) {
 TEST(BuildErrorMessage, ListsProviderErrorsWithANativeCodeInBlocks) {
     const auto errors =
         MakeErrors({ado::Error(0, "informational", "SQL Server (01000)", "01000", 0),
-                    ado::Error(ado::DB_E_NOTABLE, "Invalid object name 'X'.", "SQL Server (42S02)", "42S02", 208),
-                    ado::Error(ado::DB_E_ERRORSINCOMMAND, "no code", "SQLite3 ODBC Driver (HY000)", "HY000", -1)});
+                    ado::Error(ado::DB_E_NOTABLE, "Invalid object name 'X'.", "SQL Server (42S02)",
+                               "42S02", 208),
+                    ado::Error(ado::DB_E_ERRORSINCOMMAND, "no code", "SQLite3 ODBC Driver (HY000)",
+                               "HY000", -1)});
     vb::RuntimeError err(ado::DB_E_NOTABLE, "Invalid object name 'X'.");
     EXPECT_EQ(BuildErrorMessage(&err, &errors),
               "Err#-2147217865: Invalid object name 'X'."
@@ -295,7 +311,8 @@ struct DriverRow {
     EDBType type;
 };
 
-class DialectOfDataSource : public ConnectionStrings, public testing::WithParamInterface<DriverRow> {};
+class DialectOfDataSource : public ConnectionStrings,
+                            public testing::WithParamInterface<DriverRow> {};
 
 TEST_P(DialectOfDataSource, FollowsTheDriverWithoutWarning) {
     host::ScopedScriptedHost host;
@@ -305,15 +322,16 @@ TEST_P(DialectOfDataSource, FollowsTheDriverWithoutWarning) {
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DialectOfDataSource,
-                         testing::Values(DriverRow{"SqlServer", "Billing", EDBType_SQLServer},
-                                         DriverRow{"DataDirectSqlServer", "Direct", EDBType_SQLServer},
-                                         DriverRow{"Db2", "Host", EDBType_DB2},
-                                         DriverRow{"MicrosoftOracle", "OraMs", EDBType_Oracle},
-                                         DriverRow{"Oracle", "OraNative", EDBType_Oracle},
-                                         DriverRow{"SQLite", "Embedded", EDBType_SQLite},
-                                         DriverRow{"PostgreSQL", "Warehouse", EDBType_PostgreSQL}),
-                         [](const testing::TestParamInfo<DriverRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, DialectOfDataSource,
+    testing::Values(DriverRow{"SqlServer", "Billing", EDBType_SQLServer},
+                    DriverRow{"DataDirectSqlServer", "Direct", EDBType_SQLServer},
+                    DriverRow{"Db2", "Host", EDBType_DB2},
+                    DriverRow{"MicrosoftOracle", "OraMs", EDBType_Oracle},
+                    DriverRow{"Oracle", "OraNative", EDBType_Oracle},
+                    DriverRow{"SQLite", "Embedded", EDBType_SQLite},
+                    DriverRow{"PostgreSQL", "Warehouse", EDBType_PostgreSQL}),
+    [](const testing::TestParamInfo<DriverRow>& info) { return info.param.name; });
 
 TEST_F(ConnectionStrings, UnknownDataSourceIsGenericWithTheDsnWarning) {
     host::ScopedScriptedHost host;
@@ -326,8 +344,9 @@ TEST_F(ConnectionStrings, UnknownDataSourceIsGenericWithTheDsnWarning) {
     EXPECT_EQ(host.msgBox->shown[0].prompt,
               "Warning: GetDBInfoFromDataSourceName is using a Generic db interface.\r\n\r\n"
               "Data Source Name = 'Nowhere'\r\nDriver = ''");
-    EXPECT_EQ(host.msgBox->shown[1].prompt,
-              "Warning: GetDBInfoFromDataSourceName is using a Generic db interface, no DSN specified.");
+    EXPECT_EQ(
+        host.msgBox->shown[1].prompt,
+        "Warning: GetDBInfoFromDataSourceName is using a Generic db interface, no DSN specified.");
     EXPECT_EQ(host.msgBox->shown[1].title, host::AppTitle);
 }
 
@@ -336,7 +355,8 @@ TEST_F(ConnectionStrings, ConnectionStringDialectByDsnThenProvider) {
     std::shared_ptr<IDBInfo> dialect;
     GetDBInfoFromConnectionString(MakeConnectionString("Host", "u", "p", "", "TAVO."), dialect);
     EXPECT_EQ(dialect->DBType(), EDBType_DB2);
-    GetDBInfoFromConnectionString("Provider=MSDAORA;Data Source=ORCL;User ID=scott;TAVODBObjectPrefix=", dialect);
+    GetDBInfoFromConnectionString(
+        "Provider=MSDAORA;Data Source=ORCL;User ID=scott;TAVODBObjectPrefix=", dialect);
     EXPECT_EQ(dialect->DBType(), EDBType_Oracle);
     EXPECT_TRUE(host.msgBox->shown.empty());
     GetDBInfoFromConnectionString("Provider=SQLOLEDB;dsn=Nowhere;TAVODBObjectPrefix=dbo.", dialect);
@@ -361,8 +381,9 @@ TEST(GetDBInfoFromProvider, NamesTheProductOrKeepsWhatWasThere) {
     GetDBInfoFromProvider("", dialect, /*ShowWarning=*/true);
     EXPECT_EQ(dialect->DBType(), EDBType_Unknown);
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
-    EXPECT_EQ(host.msgBox->shown[0].prompt,
-              "Warning: GetDBInfoFromDataSourceName is using a Generic db interface, no DSN specified.");
+    EXPECT_EQ(
+        host.msgBox->shown[0].prompt,
+        "Warning: GetDBInfoFromDataSourceName is using a Generic db interface, no DSN specified.");
 }
 
 struct ConnectionDialectRow {
@@ -393,22 +414,25 @@ TEST_P(DialectOfConnection, FollowsTheProviderOrTheServerName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Providers, DialectOfConnection,
-    testing::Values(
-        ConnectionDialectRow{"OdbcSqlServer", "MSDASQL", "Microsoft SQL Server", EDBType_SQLServer, ""},
-        ConnectionDialectRow{"OdbcDb2", "MSDASQL.1", "DB2/LINUXX8664", EDBType_DB2, ""},
-        ConnectionDialectRow{"OdbcOracle", "MSDASQL", "Oracle", EDBType_Oracle, ""},
-        ConnectionDialectRow{"OdbcSQLite", "MSDASQL", "SQLite", EDBType_SQLite, ""},
-        ConnectionDialectRow{"OdbcPostgreSQL", "MSDASQL", "PostgreSQL", EDBType_PostgreSQL, ""},
-        ConnectionDialectRow{"OdbcOther", "MSDASQL", "MySQL", EDBType_Unknown,
-                             "Warning: GetDBInfoFromADOConnection is using the Generic ODBC interface; "
-                             "provider='MSDASQL'"},
-        ConnectionDialectRow{"SqlOleDb", "SQLOLEDB.1", "", EDBType_SQLServer, ""},
-        ConnectionDialectRow{"OraOleDb", "OraOLEDB.Oracle.1", "", EDBType_Oracle, ""},
-        ConnectionDialectRow{"MsdaOra", "MSDAORA", "", EDBType_Oracle, ""},
-        ConnectionDialectRow{"Db2OleDb", "IBMDADB2.DB2COPY1", "", EDBType_DB2, ""},
-        ConnectionDialectRow{"OtherOleDb", "Microsoft.Jet.OLEDB.4.0", "", EDBType_Unknown,
-                             "Warning: GetDBInfoFromADOConnection is using the Generic OLEDB interface; "
-                             "provider='MICROSOFT.JET.OLEDB.4.0'"}),
+    testing::Values(ConnectionDialectRow{"OdbcSqlServer", "MSDASQL", "Microsoft SQL Server",
+                                         EDBType_SQLServer, ""},
+                    ConnectionDialectRow{"OdbcDb2", "MSDASQL.1", "DB2/LINUXX8664", EDBType_DB2, ""},
+                    ConnectionDialectRow{"OdbcOracle", "MSDASQL", "Oracle", EDBType_Oracle, ""},
+                    ConnectionDialectRow{"OdbcSQLite", "MSDASQL", "SQLite", EDBType_SQLite, ""},
+                    ConnectionDialectRow{"OdbcPostgreSQL", "MSDASQL", "PostgreSQL",
+                                         EDBType_PostgreSQL, ""},
+                    ConnectionDialectRow{
+                        "OdbcOther", "MSDASQL", "MySQL", EDBType_Unknown,
+                        "Warning: GetDBInfoFromADOConnection is using the Generic ODBC interface; "
+                        "provider='MSDASQL'"},
+                    ConnectionDialectRow{"SqlOleDb", "SQLOLEDB.1", "", EDBType_SQLServer, ""},
+                    ConnectionDialectRow{"OraOleDb", "OraOLEDB.Oracle.1", "", EDBType_Oracle, ""},
+                    ConnectionDialectRow{"MsdaOra", "MSDAORA", "", EDBType_Oracle, ""},
+                    ConnectionDialectRow{"Db2OleDb", "IBMDADB2.DB2COPY1", "", EDBType_DB2, ""},
+                    ConnectionDialectRow{
+                        "OtherOleDb", "Microsoft.Jet.OLEDB.4.0", "", EDBType_Unknown,
+                        "Warning: GetDBInfoFromADOConnection is using the Generic OLEDB interface; "
+                        "provider='MICROSOFT.JET.OLEDB.4.0'"}),
     [](const testing::TestParamInfo<ConnectionDialectRow>& info) { return info.param.name; });
 
 TEST(GetDBInfoFromADOConnection, NoConnectionIsGenericWithoutWarning) {
@@ -422,7 +446,7 @@ TEST(GetDBInfoFromADOConnection, NoConnectionIsGenericWithoutWarning) {
 // ---- Opening connections ----------------------------------------------------------
 
 class FixedTimeout : public ICommandTimeoutSource {
-public:
+  public:
     bool CommandTimeout(ado::Connection&, long& Seconds) override {
         Seconds = 120;
         return true;
@@ -430,7 +454,7 @@ public:
 };
 
 class OpeningConnections : public ConnectionStrings {
-protected:
+  protected:
     void TearDown() override { ado::FakeProvider::UnregisterAll(); }
     host::ScopedScriptedHost host;
 };
@@ -467,7 +491,8 @@ TEST_F(OpeningConnections, Db2ConnectionSetsTheSchemaOfAPlainPrefixOnly) {
 
 TEST_F(OpeningConnections, FailedOpenGivesNoConnection) {
     auto fake = std::make_shared<ado::FakeProvider>("Oracle");
-    fake->FailConnect(ado::Error(ado::E_FAIL, "ORA-12541: TNS:no listener", "Oracle", "08001", 12541));
+    fake->FailConnect(
+        ado::Error(ado::E_FAIL, "ORA-12541: TNS:no listener", "Oracle", "08001", 12541));
     ado::FakeProvider::Register("OraNative", fake);
     std::shared_ptr<ado::Connection> conn = std::make_shared<ado::Connection>();
     OpenAdoConnectionFor("OraNative", "scott", "tiger", "", "", conn);

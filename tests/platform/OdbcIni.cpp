@@ -12,7 +12,9 @@
 namespace tavo::test {
 namespace {
 
-std::filesystem::path Folder() { return TestRoot() / "odbc"; }
+std::filesystem::path Folder() {
+    return TestRoot() / "odbc";
+}
 
 /// The data sources of the system odbc.ini that was in effect at start.
 std::string& OriginalDataSources() {
@@ -32,11 +34,12 @@ void PointDriverManagerAtFolder() {
     text << in.rdbuf();
     OriginalDataSources() = text.str();
     setenv("ODBCSYSINI", Folder().c_str(), 1);
-    std::ofstream(Folder() / "odbc.ini", std::ios::binary | std::ios::trunc) << OriginalDataSources();
+    std::ofstream(Folder() / "odbc.ini", std::ios::binary | std::ios::trunc)
+        << OriginalDataSources();
 }
 
 class OdbcIniEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override { PointDriverManagerAtFolder(); }
 };
 
@@ -50,11 +53,14 @@ OdbcIni::OdbcIni() {
     WriteSystem("");
 }
 
-OdbcIni::~OdbcIni() { WriteSystem(""); }
+OdbcIni::~OdbcIni() {
+    WriteSystem("");
+}
 
 void OdbcIni::WriteSystem(const std::string& text) const {
-    std::ofstream(Folder() / "odbc.ini", std::ios::binary | std::ios::trunc) << text << "\n"
-                                                                             << OriginalDataSources();
+    std::ofstream(Folder() / "odbc.ini", std::ios::binary | std::ios::trunc)
+        << text << "\n"
+        << OriginalDataSources();
 }
 
 }  // namespace tavo::test

@@ -13,7 +13,7 @@ namespace tavo::test {
 /// process, so the folder is set before the first test and every test rewrites
 /// the same file.
 class OdbcIni {
-public:
+  public:
     OdbcIni();
     ~OdbcIni();
     OdbcIni(const OdbcIni&) = delete;

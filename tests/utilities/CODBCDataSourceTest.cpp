@@ -1,8 +1,8 @@
 #include "utilities/CODBCDataSource.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,16 +20,17 @@ namespace fs = std::filesystem;
 /// root. The driver manager reads the system folder once per process, so every
 /// test rewrites the files of the same folder.
 class ODBCDataSourceTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = test::TestRoot() / "odbc";
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         setenv("ODBCSYSINI", folder_.c_str(), 1);
         setenv("ODBCINI", (folder_ / "user-odbc.ini").c_str(), 1);
-        WriteFile("odbcinst.ini",
-                  "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=/opt/drivers/libsqlite3odbc.so\n\n"
-                  "[PostgreSQL ANSI]\nDriver=psqlodbca.so\n");
+        WriteFile(
+            "odbcinst.ini",
+            "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=/opt/drivers/libsqlite3odbc.so\n\n"
+            "[PostgreSQL ANSI]\nDriver=psqlodbca.so\n");
     }
 
     void WriteFile(const std::string& name, const std::string& text) {
@@ -138,7 +139,8 @@ TEST_F(ODBCDataSourceTest, RefreshWithEmptyNameClearsDriverButKeepsValues) {
     ds.SetName("");
     ds.Refresh();
     EXPECT_EQ(ds.Driver(), "");
-    EXPECT_EQ(Names(ds), (std::vector<std::string>{"Driver=/opt/drivers/db2.so", "LOCATION=DSNLOC1"}));
+    EXPECT_EQ(Names(ds),
+              (std::vector<std::string>{"Driver=/opt/drivers/db2.so", "LOCATION=DSNLOC1"}));
 }
 
 TEST_F(ODBCDataSourceTest, GetPropertyValueReadsTheFileAtTheCall) {
