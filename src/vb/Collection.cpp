@@ -7,8 +7,12 @@ namespace tavo::vb {
 
 namespace {
 
-[[noreturn]] void MissingKey() { throw RuntimeError(ErrInvalidProcedureCall, "Invalid procedure call or argument"); }
-[[noreturn]] void BadIndex() { throw RuntimeError(ErrSubscriptOutOfRange, "Subscript out of range"); }
+[[noreturn]] void MissingKey() {
+    throw RuntimeError(ErrInvalidProcedureCall, "Invalid procedure call or argument");
+}
+[[noreturn]] void BadIndex() {
+    throw RuntimeError(ErrSubscriptOutOfRange, "Subscript out of range");
+}
 
 }  // namespace
 
@@ -16,7 +20,8 @@ void Collection::Add(const Variant& item, const std::string& key) {
     std::string folded = LCase(key);
     if (!key.empty()) {
         if (byKey_.count(folded) != 0)
-            throw RuntimeError(ErrDuplicateKey, "This key is already associated with an element of this collection");
+            throw RuntimeError(ErrDuplicateKey,
+                               "This key is already associated with an element of this collection");
         byKey_.emplace(folded, items_.size());
     }
     items_.push_back(Entry{item, std::move(folded)});
@@ -27,7 +32,9 @@ const Variant& Collection::Item(long index) const {
     return items_[static_cast<std::size_t>(index - 1)].value;
 }
 
-const Variant& Collection::Item(const std::string& key) const { return items_[PositionOf(key)].value; }
+const Variant& Collection::Item(const std::string& key) const {
+    return items_[PositionOf(key)].value;
+}
 
 const Variant& Collection::Item(const Variant& indexOrKey) const {
     if (indexOrKey.IsString()) return Item(std::get<std::string>(indexOrKey.Raw()));
@@ -45,7 +52,9 @@ void Collection::Remove(const std::string& key) {
     Reindex();
 }
 
-bool Collection::Exists(const std::string& key) const { return !key.empty() && byKey_.count(LCase(key)) != 0; }
+bool Collection::Exists(const std::string& key) const {
+    return !key.empty() && byKey_.count(LCase(key)) != 0;
+}
 
 void Collection::Reindex() {
     byKey_.clear();

@@ -11,7 +11,7 @@ namespace tavo::vb {
 /// The VB `Collection`: Variants in insertion order, 1-based, each optionally
 /// under a text key. Keys are compared without regard to case.
 class Collection {
-public:
+  public:
     /// Appends an item; an empty key adds it without a key. Raises 457 when the
     /// key is already in use.
     void Add(const Variant& item, const std::string& key = "");
@@ -29,7 +29,7 @@ public:
     long Count() const { return static_cast<long>(items_.size()); }
     bool Exists(const std::string& key) const;
 
-private:
+  private:
     struct Entry {
         Variant value;
         std::string foldedKey;  // "" when the item has no key

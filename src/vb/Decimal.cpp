@@ -65,8 +65,8 @@ struct Wide {
     }
     void MulPow10(int n) {
         for (; n >= 9; n -= 9) MulSmall(1000000000u);
-        static const uint32_t small[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
-                                         100000000};
+        static const uint32_t small[] = {1,      10,      100,      1000,     10000,
+                                         100000, 1000000, 10000000, 100000000};
         if (n > 0) MulSmall(small[n]);
     }
     friend int Cmp(const Wide& a, const Wide& b) {
@@ -176,7 +176,7 @@ void DropDigits(Wide& m, int n, Rounding mode, bool negative, bool sticky = fals
 static Decimal Fit(Wide m, int scale, bool negative, bool sticky = false);
 
 class DecimalAccess {
-public:
+  public:
     static Wide Mantissa(const Decimal& d) { return Wide::From(d.lo_, d.hi_); }
     static Decimal Make(const Wide& m, int scale, bool negative) {
         Decimal d;
@@ -207,7 +207,8 @@ static Decimal Fit(Wide m, int scale, bool negative, bool sticky) {
 namespace {
 
 Decimal RoundTo(const Decimal& d, int digits, Rounding mode) {
-    if (digits < 0 || digits > 28) throw RuntimeError(ErrInvalidProcedureCall, "Invalid procedure call or argument");
+    if (digits < 0 || digits > 28)
+        throw RuntimeError(ErrInvalidProcedureCall, "Invalid procedure call or argument");
     if (digits >= d.Scale()) return d;
     Wide m = DecimalAccess::Mantissa(d);
     bool neg = DecimalAccess::Negative(d);
@@ -287,8 +288,10 @@ std::optional<Decimal> Decimal::Parse(const std::string& text) {
         ++digits;
         // Keep at most 40 significant digits; the rest only decide the rounding.
         if (m.Bits() > 140) {
-            if (!anyDropped) firstDropped = static_cast<uint32_t>(c - '0');
-            else sticky = sticky || c != '0';
+            if (!anyDropped)
+                firstDropped = static_cast<uint32_t>(c - '0');
+            else
+                sticky = sticky || c != '0';
             anyDropped = true;
             if (!point) ++droppedIntegerDigits;
             continue;
@@ -349,10 +352,18 @@ std::string Decimal::ToString() const {
     return IsNegative() ? "-" + result : result;
 }
 
-Decimal Decimal::RoundHalfUp(int digits) const { return RoundTo(*this, digits, Rounding::HalfAwayFromZero); }
-Decimal Decimal::RoundHalfEven(int digits) const { return RoundTo(*this, digits, Rounding::HalfEven); }
-Decimal Decimal::Truncate(int digits) const { return RoundTo(*this, digits, Rounding::TowardZero); }
-Decimal Decimal::Floor(int digits) const { return RoundTo(*this, digits, Rounding::Floor); }
+Decimal Decimal::RoundHalfUp(int digits) const {
+    return RoundTo(*this, digits, Rounding::HalfAwayFromZero);
+}
+Decimal Decimal::RoundHalfEven(int digits) const {
+    return RoundTo(*this, digits, Rounding::HalfEven);
+}
+Decimal Decimal::Truncate(int digits) const {
+    return RoundTo(*this, digits, Rounding::TowardZero);
+}
+Decimal Decimal::Floor(int digits) const {
+    return RoundTo(*this, digits, Rounding::Floor);
+}
 
 Decimal Decimal::operator-() const {
     Decimal d = *this;
@@ -360,8 +371,12 @@ Decimal Decimal::operator-() const {
     return d;
 }
 
-Decimal operator+(const Decimal& a, const Decimal& b) { return AddSigned(a, b, false); }
-Decimal operator-(const Decimal& a, const Decimal& b) { return AddSigned(a, b, true); }
+Decimal operator+(const Decimal& a, const Decimal& b) {
+    return AddSigned(a, b, false);
+}
+Decimal operator-(const Decimal& a, const Decimal& b) {
+    return AddSigned(a, b, true);
+}
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
     Wide m = Mul(DecimalAccess::Mantissa(a), DecimalAccess::Mantissa(b));

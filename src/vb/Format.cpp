@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "vb/Information.h"
-#include "vb/Regional.h"
 #include "vb/Number_p.h"
+#include "vb/Regional.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -16,11 +16,15 @@ namespace tavo::vb {
 
 namespace {
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                 "Thursday", "Friday", "Saturday"};
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool StartsWithNoCase(const std::string& s, std::size_t at, const char* word) {
     for (std::size_t k = 0; word[k] != '\0'; ++k)
@@ -60,9 +64,10 @@ bool IsDateMask(const std::string& mask) {
             i = end;
         } else if (c == '\\') {
             ++i;
-        } else if (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's' || c == 'q' ||
-                   c == 'w' || c == 't' || c == 'c' || StartsWithNoCase(mask, i, "AM/PM") ||
-                   StartsWithNoCase(mask, i, "A/P") || StartsWithNoCase(mask, i, "AMPM")) {
+        } else if (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's' ||
+                   c == 'q' || c == 'w' || c == 't' || c == 'c' ||
+                   StartsWithNoCase(mask, i, "AM/PM") || StartsWithNoCase(mask, i, "A/P") ||
+                   StartsWithNoCase(mask, i, "AMPM")) {
             return true;
         }
     }
@@ -120,7 +125,9 @@ std::string GeneralDate(Date d) {
 }
 
 int DayOfYear(const DateParts& p) {
-    return static_cast<int>(MakeDate(p.year, p.month, p.day).serial - MakeDate(p.year, 1, 1).serial) + 1;
+    return static_cast<int>(MakeDate(p.year, p.month, p.day).serial -
+                            MakeDate(p.year, 1, 1).serial) +
+           1;
 }
 
 std::string FormatDate(Date d, const std::string& mask) {
@@ -148,7 +155,8 @@ std::string FormatDate(Date d, const std::string& mask) {
             const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
             std::string word = p.hour < 12 ? (longForm ? "am" : "a") : (longForm ? "pm" : "p");
             if (upper)
-                for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                for (char& ch : word)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
             out += word;
             i += longForm ? 5 : 3;
             continue;
@@ -164,24 +172,38 @@ std::string FormatDate(Date d, const std::string& mask) {
         const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
         switch (lc) {
             case 'y':
-                if (run == 1) out += std::to_string(DayOfYear(p));
-                else if (run < 4) out += Pad2(p.year % 100);
-                else out += Pad4(p.year);
+                if (run == 1)
+                    out += std::to_string(DayOfYear(p));
+                else if (run < 4)
+                    out += Pad2(p.year % 100);
+                else
+                    out += Pad4(p.year);
                 break;
             case 'm':
-                if (afterHour && run <= 2) out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
-                else if (run == 1) out += std::to_string(p.month);
-                else if (run == 2) out += Pad2(p.month);
-                else if (run == 3) out += std::string(kMonthNames[p.month - 1]).substr(0, 3);
-                else out += kMonthNames[p.month - 1];
+                if (afterHour && run <= 2)
+                    out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
+                else if (run == 1)
+                    out += std::to_string(p.month);
+                else if (run == 2)
+                    out += Pad2(p.month);
+                else if (run == 3)
+                    out += std::string(kMonthNames[p.month - 1]).substr(0, 3);
+                else
+                    out += kMonthNames[p.month - 1];
                 break;
             case 'd':
-                if (run == 1) out += std::to_string(p.day);
-                else if (run == 2) out += Pad2(p.day);
-                else if (run == 3) out += std::string(kDayNames[p.weekday - 1]).substr(0, 3);
-                else if (run == 4) out += kDayNames[p.weekday - 1];
-                else if (run == 5) out += FormatDate(d, Regional().shortDateFormat);
-                else out += FormatDate(d, "dddd, mmmm d, yyyy");
+                if (run == 1)
+                    out += std::to_string(p.day);
+                else if (run == 2)
+                    out += Pad2(p.day);
+                else if (run == 3)
+                    out += std::string(kDayNames[p.weekday - 1]).substr(0, 3);
+                else if (run == 4)
+                    out += kDayNames[p.weekday - 1];
+                else if (run == 5)
+                    out += FormatDate(d, Regional().shortDateFormat);
+                else
+                    out += FormatDate(d, "dddd, mmmm d, yyyy");
                 break;
             case 'h':
                 out += run == 1 ? std::to_string(hour) : Pad2(hour);
@@ -196,12 +218,17 @@ std::string FormatDate(Date d, const std::string& mask) {
                 out += std::to_string((p.month - 1) / 3 + 1);
                 break;
             case 'w':
-                if (run == 1) out += std::to_string(p.weekday);
-                else out += std::to_string((DayOfYear(p) + Weekday(MakeDate(p.year, 1, 1)) - 2) / 7 + 1);
+                if (run == 1)
+                    out += std::to_string(p.weekday);
+                else
+                    out += std::to_string((DayOfYear(p) + Weekday(MakeDate(p.year, 1, 1)) - 2) / 7 +
+                                          1);
                 break;
             case 't':
-                if (run >= 5) out += FormatDate(d, Regional().timeFormat);
-                else token = false;
+                if (run >= 5)
+                    out += FormatDate(d, Regional().timeFormat);
+                else
+                    token = false;
                 break;
             case 'c':
                 out += GeneralDate(d);
@@ -215,8 +242,10 @@ std::string FormatDate(Date d, const std::string& mask) {
             i += run;
             continue;
         }
-        if (c == '/') out += DateSeparator();
-        else out += c;
+        if (c == '/')
+            out += DateSeparator();
+        else
+            out += c;
         ++i;
     }
     return out;
@@ -255,8 +284,10 @@ std::string FormatNumberSection(Decimal value, const std::string& mask) {
     // A comma followed by more integer places groups thousands; commas right
     // before the point (or the end of the places) scale by a thousand each.
     for (int place : commaAfterPlace) {
-        if (place < intPlaces) grouping = true;
-        else ++scaleCommas;
+        if (place < intPlaces)
+            grouping = true;
+        else
+            ++scaleCommas;
     }
     for (int k = 0; k < percent; ++k) value = value * Decimal::FromInt64(100);
     for (int k = 0; k < scaleCommas; ++k) value = value / Decimal::FromInt64(1000);
@@ -264,7 +295,8 @@ std::string FormatNumberSection(Decimal value, const std::string& mask) {
 
     std::string text = value.ToString();  // no sign: value is not negative
     std::string intDigits = text.substr(0, text.find('.'));
-    std::string fracDigits = text.find('.') == std::string::npos ? "" : text.substr(text.find('.') + 1);
+    std::string fracDigits =
+        text.find('.') == std::string::npos ? "" : text.substr(text.find('.') + 1);
     fracDigits.resize(static_cast<std::size_t>(fracPlaces), '0');
     if (intDigits == "0") intDigits.clear();
     const int minDigits = firstZero < 0 ? 0 : intPlaces - firstZero;
@@ -285,9 +317,10 @@ std::string FormatNumberSection(Decimal value, const std::string& mask) {
     // the whole grouped text).
     std::string out;
     int intPlace = 0, fracPlace = 0;
-    const std::size_t extra =
-        grouping ? intDigits.size()
-                 : (intDigits.size() > static_cast<std::size_t>(intPlaces) ? intDigits.size() - intPlaces : 0);
+    const std::size_t extra = grouping ? intDigits.size()
+                                       : (intDigits.size() > static_cast<std::size_t>(intPlaces)
+                                              ? intDigits.size() - intPlaces
+                                              : 0);
     for (std::size_t i = 0; i < mask.size(); ++i) {
         const char c = mask[i];
         if (c == '"') {
@@ -305,11 +338,14 @@ std::string FormatNumberSection(Decimal value, const std::string& mask) {
                 const int fromRight = intPlaces - 1 - intPlace;
                 if (intPlace == 0) out += intDigits.substr(0, extra);
                 const auto idx = static_cast<long>(intDigits.size()) - 1 - fromRight;
-                if (idx >= static_cast<long>(extra)) out += intDigits[static_cast<std::size_t>(idx)];
+                if (idx >= static_cast<long>(extra))
+                    out += intDigits[static_cast<std::size_t>(idx)];
             }
             ++intPlace;
         } else if (c == '0' || c == '#') {
-            const bool restZero = fracDigits.find_first_not_of('0', static_cast<std::size_t>(fracPlace)) == std::string::npos;
+            const bool restZero =
+                fracDigits.find_first_not_of('0', static_cast<std::size_t>(fracPlace)) ==
+                std::string::npos;
             if (c == '0' || !restZero) out += fracDigits[static_cast<std::size_t>(fracPlace)];
             ++fracPlace;
         } else if (i == pointAt) {
@@ -345,16 +381,16 @@ std::string NamedNumberMask(const std::string& lower) {
     return "";
 }
 
-std::string NamedDateFormat(const std::string& lower, Date d, bool& named) {
-    named = true;
-    if (lower == "general date") return GeneralDate(d);
-    if (lower == "short date") return FormatDate(d, Regional().shortDateFormat);
-    if (lower == "long date") return FormatDate(d, "dddd, mmmm d, yyyy");
-    if (lower == "medium date") return FormatDate(d, "dd-mmm-yy");
-    if (lower == "long time") return FormatDate(d, Regional().timeFormat);
-    if (lower == "medium time") return FormatDate(d, "hh:nn AMPM");
-    if (lower == "short time") return FormatDate(d, "hh:nn");
-    named = false;
+/// The mask of a named date format ("" when `lower` names none); "general date"
+/// has no mask of its own and gives "c".
+std::string NamedDateMask(const std::string& lower) {
+    if (lower == "general date") return "c";
+    if (lower == "short date") return Regional().shortDateFormat;
+    if (lower == "long date") return "dddd, mmmm d, yyyy";
+    if (lower == "medium date") return "dd-mmm-yy";
+    if (lower == "long time") return Regional().timeFormat;
+    if (lower == "medium time") return "hh:nn AMPM";
+    if (lower == "short time") return "hh:nn";
     return "";
 }
 
@@ -389,12 +425,11 @@ std::string Format(const Variant& v, const std::string& mask) {
     const std::string lower = LCase(mask);
     const std::string text = v.IsString() ? std::get<std::string>(v.Raw()) : std::string();
 
-    bool named = false;
-    if (lower == "general date" || lower == "short date" || lower == "long date" || lower == "medium date" ||
-        lower == "long time" || lower == "medium time" || lower == "short time") {
+    const std::string dateMask = NamedDateMask(lower);
+    if (!dateMask.empty()) {
         Date d;
         if (!AsDate(v, d)) return text;
-        return NamedDateFormat(lower, d, named);
+        return FormatDate(d, dateMask);
     }
     if (lower == "general number") {
         Decimal d;

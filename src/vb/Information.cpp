@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "vb/Regional.h"
 #include "vb/Number_p.h"
+#include "vb/Regional.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
 
@@ -14,10 +14,16 @@ namespace tavo::vb {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char Lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 /// "&H1F" / "&O17": up to four hex digits read as an Integer and up to eight as a
 /// Long (so "&HFFFF" is -1), as VB reads them.
@@ -132,8 +138,9 @@ bool IsNumeric(const Variant& v) {
 
 namespace {
 
-const char* const kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
-                               "july",    "august",   "september", "october", "november", "december"};
+const char* const kMonths[] = {"january",   "february", "march",    "april",
+                               "may",       "june",     "july",     "august",
+                               "september", "october",  "november", "december"};
 
 /// Month of an English month name or its first three (or more) letters; 0 when none.
 int MonthOfName(const std::string& word) {
@@ -161,7 +168,9 @@ int FullYear(const DateItem& y) {
     return y.value < 30 ? 2000 + y.value : 1900 + y.value;
 }
 
-bool ValidDate(int y, int m, int d) { return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysIn(y, m); }
+bool ValidDate(int y, int m, int d) {
+    return y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysIn(y, m);
+}
 
 /// Order of day, month and year in the regional short date format, as indices
 /// into the three numbers of a date text.
@@ -241,7 +250,8 @@ bool ParseDateText(const std::string& text, Date& out) {
             }
             std::size_t k = j;
             while (k < s.size() && IsBlank(s[k])) ++k;
-            const bool startsTime = k < s.size() && (s[k] == ':' || Lower(s[k]) == 'a' || Lower(s[k]) == 'p');
+            const bool startsTime =
+                k < s.size() && (s[k] == ':' || Lower(s[k]) == 'a' || Lower(s[k]) == 'p');
             if (inTime || startsTime) {
                 if (ampm != 0) return false;
                 inTime = true;
@@ -253,7 +263,8 @@ bool ParseDateText(const std::string& text, Date& out) {
         } else if (std::isalpha(static_cast<unsigned char>(c))) {
             std::size_t j = i;
             std::string word;
-            while (j < s.size() && std::isalpha(static_cast<unsigned char>(s[j]))) word += Lower(s[j++]);
+            while (j < s.size() && std::isalpha(static_cast<unsigned char>(s[j])))
+                word += Lower(s[j++]);
             if (inTime && (word == "am" || word == "a" || word == "pm" || word == "p")) {
                 if (ampm != 0) return false;
                 ampm = word[0] == 'a' ? 1 : 2;

@@ -42,7 +42,9 @@ void CivilFromDays(long long z, int& y, int& m, int& d) {
 constexpr long long kEpoch = DaysFromCivil(1899, 12, 30);
 static_assert(kEpoch == -25569);
 
-long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+long long FloorDiv(long long a, long long b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 /// Day number (days since 1899-12-30) of a year and month with month roll-over.
 long long DayOfMonthStart(long long year, long long month) {
@@ -62,7 +64,8 @@ Date FromMoment(long long seconds) {
     long long sec = seconds - day * kSecondsPerDay;
     if (day < kMinDay || day > kMaxDay) InvalidCall();
     double fraction = static_cast<double>(sec) / kSecondsPerDay;
-    return Date{day >= 0 ? static_cast<double>(day) + fraction : static_cast<double>(day) - fraction};
+    return Date{day >= 0 ? static_cast<double>(day) + fraction
+                         : static_cast<double>(day) - fraction};
 }
 
 /// The moment of a serial in whole seconds, rounded to the nearest second.
@@ -72,7 +75,9 @@ long long ToMoment(Date d) {
     return static_cast<long long>(whole) * kSecondsPerDay + sec;
 }
 
-long long DayOf(Date d) { return FloorDiv(ToMoment(d), kSecondsPerDay); }
+long long DayOf(Date d) {
+    return FloorDiv(ToMoment(d), kSecondsPerDay);
+}
 
 int MonthsBetweenStarts(Date d) {
     DateParts p = SplitDate(d);
@@ -100,21 +105,28 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-bool Date::IsNoDate() const { return Year(*this) == 100; }
+bool Date::IsNoDate() const {
+    return Year(*this) == 100;
+}
 
 Date MakeDate(int year, int month, int day, int hour, int minute, int second) {
     long long days = DayOfMonthStart(year, month) + day - 1;
-    long long seconds = static_cast<long long>(hour) * 3600 + static_cast<long long>(minute) * 60 + second;
+    long long seconds =
+        static_cast<long long>(hour) * 3600 + static_cast<long long>(minute) * 60 + second;
     return FromMoment(days * kSecondsPerDay + seconds);
 }
 
 Date DateSerial(int year, int month, int day) {
-    if (year >= 0 && year <= 29) year += 2000;
-    else if (year >= 30 && year <= 99) year += 1900;
+    if (year >= 0 && year <= 29)
+        year += 2000;
+    else if (year >= 30 && year <= 99)
+        year += 1900;
     return MakeDate(year, month, day);
 }
 
-Date TimeSerial(int hour, int minute, int second) { return MakeDate(1899, 12, 30, hour, minute, second); }
+Date TimeSerial(int hour, int minute, int second) {
+    return MakeDate(1899, 12, 30, hour, minute, second);
+}
 
 DateParts SplitDate(Date d) {
     if (!std::isfinite(d.serial)) InvalidCall();
@@ -131,15 +143,31 @@ DateParts SplitDate(Date d) {
     return p;
 }
 
-int Year(Date d) { return SplitDate(d).year; }
-int Month(Date d) { return SplitDate(d).month; }
-int Day(Date d) { return SplitDate(d).day; }
-int Hour(Date d) { return SplitDate(d).hour; }
-int Minute(Date d) { return SplitDate(d).minute; }
-int Second(Date d) { return SplitDate(d).second; }
-int Weekday(Date d) { return SplitDate(d).weekday; }
+int Year(Date d) {
+    return SplitDate(d).year;
+}
+int Month(Date d) {
+    return SplitDate(d).month;
+}
+int Day(Date d) {
+    return SplitDate(d).day;
+}
+int Hour(Date d) {
+    return SplitDate(d).hour;
+}
+int Minute(Date d) {
+    return SplitDate(d).minute;
+}
+int Second(Date d) {
+    return SplitDate(d).second;
+}
+int Weekday(Date d) {
+    return SplitDate(d).weekday;
+}
 
-Date DateValueOf(Date d) { return FromMoment(DayOf(d) * kSecondsPerDay); }
+Date DateValueOf(Date d) {
+    return FromMoment(DayOf(d) * kSecondsPerDay);
+}
 
 Date DateAdd(const std::string& interval, double number, Date d) {
     const std::string i = Lower(interval);
@@ -157,12 +185,18 @@ Date DateAdd(const std::string& interval, double number, Date d) {
     if (i == "q") return addMonths(n * 3);
     if (i == "m") return addMonths(n);
     long long unit = 0;
-    if (i == "y" || i == "d" || i == "w") unit = kSecondsPerDay;
-    else if (i == "ww") unit = 7 * kSecondsPerDay;
-    else if (i == "h") unit = 3600;
-    else if (i == "n") unit = 60;
-    else if (i == "s") unit = 1;
-    else InvalidCall();
+    if (i == "y" || i == "d" || i == "w")
+        unit = kSecondsPerDay;
+    else if (i == "ww")
+        unit = 7 * kSecondsPerDay;
+    else if (i == "h")
+        unit = 3600;
+    else if (i == "n")
+        unit = 60;
+    else if (i == "s")
+        unit = 1;
+    else
+        InvalidCall();
     return FromMoment(ToMoment(d) + n * unit);
 }
 
@@ -182,10 +216,14 @@ long long DateDiff(const std::string& interval, Date a, Date b) {
         return (wb - wa) / 7;
     }
     long long unit = 0;
-    if (i == "h") unit = 3600;
-    else if (i == "n") unit = 60;
-    else if (i == "s") unit = 1;
-    else InvalidCall();
+    if (i == "h")
+        unit = 3600;
+    else if (i == "n")
+        unit = 60;
+    else if (i == "s")
+        unit = 1;
+    else
+        InvalidCall();
     return FloorDiv(ToMoment(b), unit) - FloorDiv(ToMoment(a), unit);
 }
 
@@ -231,7 +269,8 @@ bool ParseIsoDateTime(const std::string& text, Date& out) {
         }
         if (i != text.size()) return false;
     }
-    if (y < 100 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || hh > 23 || nn > 59 || ss > 59)
+    if (y < 100 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m) || hh > 23 || nn > 59 ||
+        ss > 59)
         return false;
     out = MakeDate(y, m, d, hh, nn, ss + (roundUp ? 1 : 0));
     return true;

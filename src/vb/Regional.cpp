@@ -9,8 +9,12 @@ RegionalSettings& Current() {
 }
 }  // namespace
 
-const RegionalSettings& Regional() { return Current(); }
+const RegionalSettings& Regional() {
+    return Current();
+}
 
-void SetRegional(const RegionalSettings& settings) { Current() = settings; }
+void SetRegional(const RegionalSettings& settings) {
+    Current() = settings;
+}
 
 }  // namespace tavo::vb

@@ -43,8 +43,10 @@ std::string Encode(const std::u32string& s) {
     std::string out;
     for (char32_t cp : s) {
         // A lone byte kept from a broken sequence goes back as it was.
-        if (cp >= 0xDC80 && cp <= 0xDCFF) out += static_cast<char>(cp - 0xDC00);
-        else detail::AppendUtf8(out, cp);
+        if (cp >= 0xDC80 && cp <= 0xDCFF)
+            out += static_cast<char>(cp - 0xDC00);
+        else
+            detail::AppendUtf8(out, cp);
     }
     return out;
 }
@@ -53,11 +55,16 @@ char32_t ToUpper(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
     switch (c) {
-        case 0xFF: return 0x178;
-        case 0x161: return 0x160;
-        case 0x153: return 0x152;
-        case 0x17E: return 0x17D;
-        default: return c;
+        case 0xFF:
+            return 0x178;
+        case 0x161:
+            return 0x160;
+        case 0x153:
+            return 0x152;
+        case 0x17E:
+            return 0x17D;
+        default:
+            return c;
     }
 }
 
@@ -65,11 +72,16 @@ char32_t ToLower(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
     switch (c) {
-        case 0x178: return 0xFF;
-        case 0x160: return 0x161;
-        case 0x152: return 0x153;
-        case 0x17D: return 0x17E;
-        default: return c;
+        case 0x178:
+            return 0xFF;
+        case 0x160:
+            return 0x161;
+        case 0x152:
+            return 0x153;
+        case 0x17D:
+            return 0x17E;
+        default:
+            return c;
     }
 }
 
@@ -80,7 +92,8 @@ std::u32string Fold(std::u32string s, CompareMethod compare) {
 }
 
 /// Characters [from, to) of `s` by character index.
-std::string Slice(const std::string& s, const std::vector<std::size_t>& starts, std::size_t from, std::size_t to) {
+std::string Slice(const std::string& s, const std::vector<std::size_t>& starts, std::size_t from,
+                  std::size_t to) {
     const std::size_t count = starts.size() - 1;
     from = std::min(from, count);
     to = std::min(std::max(to, from), count);
@@ -99,7 +112,9 @@ std::string RTrim(const std::string& s) {
     return i == std::string::npos ? std::string() : s.substr(0, i + 1);
 }
 
-std::string Trim(const std::string& s) { return LTrim(RTrim(s)); }
+std::string Trim(const std::string& s) {
+    return LTrim(RTrim(s));
+}
 
 std::string UCase(const std::string& s) {
     std::u32string u = Decode(s);
@@ -113,7 +128,9 @@ std::string LCase(const std::string& s) {
     return Encode(u);
 }
 
-long Len(const std::string& s) { return static_cast<long>(CharStarts(s).size() - 1); }
+long Len(const std::string& s) {
+    return static_cast<long>(CharStarts(s).size() - 1);
+}
 
 std::string Left(const std::string& s, long n) {
     if (n < 0) InvalidCall();
@@ -160,8 +177,8 @@ long InStrRev(const std::string& s, const std::string& find, long start, Compare
     return at == std::u32string::npos ? 0 : static_cast<long>(at) + 1;
 }
 
-std::string Replace(const std::string& s, const std::string& find, const std::string& with, long start,
-                    long count, CompareMethod compare) {
+std::string Replace(const std::string& s, const std::string& find, const std::string& with,
+                    long start, long count, CompareMethod compare) {
     if (start < 1 || count < -1) InvalidCall();
     const std::u32string all = Decode(s);
     if (static_cast<std::size_t>(start) > all.size()) return "";
@@ -232,7 +249,9 @@ std::string String(long n, const std::string& ch) {
     return out;
 }
 
-std::string String(long n, char ch) { return String(n, std::string(1, ch)); }
+std::string String(long n, char ch) {
+    return String(n, std::string(1, ch));
+}
 
 namespace {
 
@@ -244,21 +263,27 @@ struct LikeToken {
 
     bool Matches(char32_t c) const {
         switch (kind) {
-            case Literal: return c == ch;
-            case AnyChar: return true;
-            case Digit: return c >= '0' && c <= '9';
+            case Literal:
+                return c == ch;
+            case AnyChar:
+                return true;
+            case Digit:
+                return c >= '0' && c <= '9';
             case List: {
                 bool in = false;
                 for (const auto& [lo, hi] : ranges) in = in || (c >= lo && c <= hi);
                 return in != negate;
             }
-            case AnyRun: return false;
+            case AnyRun:
+                return false;
         }
         return false;
     }
 };
 
-[[noreturn]] void BadPattern() { throw RuntimeError(ErrInvalidPatternString, "Invalid pattern string"); }
+[[noreturn]] void BadPattern() {
+    throw RuntimeError(ErrInvalidPatternString, "Invalid pattern string");
+}
 
 std::vector<LikeToken> ParsePattern(const std::u32string& p) {
     std::vector<LikeToken> tokens;

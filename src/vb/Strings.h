@@ -31,7 +31,8 @@ std::string Mid(const std::string& s, long start, long length = -1);
 /// `find` gives `start` (when start <= Len + 1). Raises 5 for start < 1.
 long InStr(long start, const std::string& s, const std::string& find,
            CompareMethod compare = CompareMethod::Binary);
-long InStr(const std::string& s, const std::string& find, CompareMethod compare = CompareMethod::Binary);
+long InStr(const std::string& s, const std::string& find,
+           CompareMethod compare = CompareMethod::Binary);
 /// Position of the last `find` that ends at or before `start` (-1: the end); 0 when none.
 long InStrRev(const std::string& s, const std::string& find, long start = -1,
               CompareMethod compare = CompareMethod::Binary);
@@ -44,7 +45,8 @@ std::vector<std::string> Split(const std::string& s, const std::string& delimite
                                long limit = -1, CompareMethod compare = CompareMethod::Binary);
 std::string Join(const std::vector<std::string>& parts, const std::string& delimiter = " ");
 /// -1, 0 or 1 as a sorts before, equal to or after b.
-int StrComp(const std::string& a, const std::string& b, CompareMethod compare = CompareMethod::Binary);
+int StrComp(const std::string& a, const std::string& b,
+            CompareMethod compare = CompareMethod::Binary);
 std::string Space(long n);
 /// `n` times the first character of `ch` (raises 5 for an empty `ch` or n < 0).
 std::string String(long n, const std::string& ch);

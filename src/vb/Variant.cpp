@@ -7,17 +7,23 @@
 
 #include "vb/Format.h"
 #include "vb/Information.h"
-#include "vb/Regional.h"
 #include "vb/Number_p.h"
+#include "vb/Regional.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo::vb {
 
 namespace {
 
-[[noreturn]] void TypeMismatch() { throw RuntimeError(ErrTypeMismatch, "Type mismatch"); }
-[[noreturn]] void Overflow() { throw RuntimeError(ErrOverflow, "Overflow"); }
-[[noreturn]] void OutOfRange() { throw RuntimeError(ErrSubscriptOutOfRange, "Subscript out of range"); }
+[[noreturn]] void TypeMismatch() {
+    throw RuntimeError(ErrTypeMismatch, "Type mismatch");
+}
+[[noreturn]] void Overflow() {
+    throw RuntimeError(ErrOverflow, "Overflow");
+}
+[[noreturn]] void OutOfRange() {
+    throw RuntimeError(ErrSubscriptOutOfRange, "Subscript out of range");
+}
 
 template <class... F>
 struct Overloaded : F... {
@@ -86,26 +92,25 @@ Decimal TextToDecimal(const std::string& s) {
 
 /// The value as a double for the numeric conversions; Empty is 0, True is -1.
 double ToDouble(const Variant& v) {
-    return std::visit(
-        Overloaded{
-            [](std::monostate) { return 0.0; },
-            [](NullTag) -> double { TypeMismatch(); },
-            [](int16_t x) { return static_cast<double>(x); },
-            [](int32_t x) { return static_cast<double>(x); },
-            [](float x) { return static_cast<double>(x); },
-            [](double x) { return x; },
-            [](Currency x) { return x.ToDouble(); },
-            [](Date x) { return x.serial; },
-            [](const std::string& x) { return TextToDouble(x); },
-            [](const std::shared_ptr<Object>&) -> double { TypeMismatch(); },
-            [](ErrorTag) -> double { TypeMismatch(); },
-            [](bool x) { return x ? -1.0 : 0.0; },
-            [](const Decimal& x) { return x.ToDouble(); },
-            [](uint8_t x) { return static_cast<double>(x); },
-            [](int64_t x) { return static_cast<double>(x); },
-            [](const std::shared_ptr<VariantArray>&) -> double { TypeMismatch(); },
-        },
-        v.Raw());
+    return std::visit(Overloaded{
+                          [](std::monostate) { return 0.0; },
+                          [](NullTag) -> double { TypeMismatch(); },
+                          [](int16_t x) { return static_cast<double>(x); },
+                          [](int32_t x) { return static_cast<double>(x); },
+                          [](float x) { return static_cast<double>(x); },
+                          [](double x) { return x; },
+                          [](Currency x) { return x.ToDouble(); },
+                          [](Date x) { return x.serial; },
+                          [](const std::string& x) { return TextToDouble(x); },
+                          [](const std::shared_ptr<Object>&) -> double { TypeMismatch(); },
+                          [](ErrorTag) -> double { TypeMismatch(); },
+                          [](bool x) { return x ? -1.0 : 0.0; },
+                          [](const Decimal& x) { return x.ToDouble(); },
+                          [](uint8_t x) { return static_cast<double>(x); },
+                          [](int64_t x) { return static_cast<double>(x); },
+                          [](const std::shared_ptr<VariantArray>&) -> double { TypeMismatch(); },
+                      },
+                      v.Raw());
 }
 
 /// Integer conversion with halves to even inside [lo, hi]; raises 6 outside.
@@ -131,7 +136,9 @@ int64_t ToInteger(const Variant& v, int64_t lo, int64_t hi) {
     return static_cast<int64_t>(d);
 }
 
-bool IsNumericKind(const Variant& v) { return v.IsNumber() || v.Type() == VarType::Boolean || v.Type() == VarType::Date; }
+bool IsNumericKind(const Variant& v) {
+    return v.IsNumber() || v.Type() == VarType::Boolean || v.Type() == VarType::Date;
+}
 
 }  // namespace
 
@@ -209,10 +216,10 @@ Variant& Variant::operator=(const Variant& other) {
 
 VarType Variant::Type() const {
     static constexpr VarType kTypes[] = {
-        VarType::Empty,  VarType::Null,    VarType::Integer, VarType::Long,   VarType::Single,
-        VarType::Double, VarType::Currency, VarType::Date,   VarType::String, VarType::Object,
-        VarType::Error,  VarType::Boolean, VarType::Decimal, VarType::Byte,   VarType::LongLong,
-        VarType::Array};
+        VarType::Empty,   VarType::Null,   VarType::Integer,  VarType::Long,
+        VarType::Single,  VarType::Double, VarType::Currency, VarType::Date,
+        VarType::String,  VarType::Object, VarType::Error,    VarType::Boolean,
+        VarType::Decimal, VarType::Byte,   VarType::LongLong, VarType::Array};
     static_assert(std::variant_size_v<Storage> == std::size(kTypes));
     return kTypes[v_.index()];
 }
@@ -275,16 +282,22 @@ std::string CStr(const Variant& v) {
 }
 
 int32_t CLng(const Variant& v) {
-    return static_cast<int32_t>(ToInteger(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        ToInteger(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int16_t CInt(const Variant& v) {
-    return static_cast<int16_t>(ToInteger(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        ToInteger(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
-uint8_t CByte(const Variant& v) { return static_cast<uint8_t>(ToInteger(v, 0, 255)); }
+uint8_t CByte(const Variant& v) {
+    return static_cast<uint8_t>(ToInteger(v, 0, 255));
+}
 
-double CDbl(const Variant& v) { return ToDouble(v); }
+double CDbl(const Variant& v) {
+    return ToDouble(v);
+}
 
 float CSng(const Variant& v) {
     double d = ToDouble(v);
@@ -321,7 +334,8 @@ Date CDate(const Variant& v) {
 Currency CCur(const Variant& v) {
     if (const auto* c = std::get_if<Currency>(&v.Raw())) return *c;
     if (v.Type() == VarType::Decimal || v.IsString()) {
-        Decimal d = v.IsString() ? TextToDecimal(std::get<std::string>(v.Raw())) : std::get<Decimal>(v.Raw());
+        Decimal d = v.IsString() ? TextToDecimal(std::get<std::string>(v.Raw()))
+                                 : std::get<Decimal>(v.Raw());
         Decimal scaled = (d * Decimal::FromInt64(Currency::Scale)).RoundHalfEven(0);
         if (scaled < Decimal::FromInt64(std::numeric_limits<int64_t>::min()) ||
             Decimal::FromInt64(std::numeric_limits<int64_t>::max()) < scaled)
@@ -349,7 +363,9 @@ Decimal CDec(const Variant& v) {
                 return Decimal::FromDouble(detail::InvariantToDouble(detail::ScientificText(x, 6)));
             },
             [](double x) { return Decimal::FromDouble(x); },
-            [](Currency x) { return Decimal::FromInt64(x.scaled) / Decimal::FromInt64(Currency::Scale); },
+            [](Currency x) {
+                return Decimal::FromInt64(x.scaled) / Decimal::FromInt64(Currency::Scale);
+            },
             [](Date x) { return Decimal::FromDouble(x.serial); },
             [](const std::string& x) { return TextToDecimal(x); },
             [](const std::shared_ptr<Object>&) -> Decimal { TypeMismatch(); },
@@ -369,7 +385,8 @@ double Val(const std::string& text) {
     for (char c : text)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s += c;
     std::size_t i = 0;
-    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+    if (s.size() >= 2 && s[0] == '&' &&
+        (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
         const int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
         std::string digits;
         for (i = 2; i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i])) &&
@@ -420,7 +437,8 @@ std::string NzStr(const Variant& v) {
 bool VariantEquals(const Variant& a, const Variant& b) {
     if (a.IsNull() || b.IsNull()) return false;
     if (a.IsArray() || b.IsArray()) TypeMismatch();
-    if (a.IsObject() || b.IsObject()) return a.IsObject() && b.IsObject() && a.ObjectRef() == b.ObjectRef();
+    if (a.IsObject() || b.IsObject())
+        return a.IsObject() && b.IsObject() && a.ObjectRef() == b.ObjectRef();
     if (a.Type() == VarType::Error || b.Type() == VarType::Error)
         return a.Type() == b.Type() && std::get<ErrorTag>(a.Raw()) == std::get<ErrorTag>(b.Raw());
     const bool sa = a.IsString(), sb = b.IsString();
@@ -434,8 +452,8 @@ bool VariantEquals(const Variant& a, const Variant& b) {
     }
     if (!IsNumericKind(a) && !a.IsEmpty()) return false;
     if (!IsNumericKind(b) && !b.IsEmpty()) return false;
-    if (a.Type() == VarType::Decimal || b.Type() == VarType::Decimal || a.Type() == VarType::Currency ||
-        b.Type() == VarType::Currency)
+    if (a.Type() == VarType::Decimal || b.Type() == VarType::Decimal ||
+        a.Type() == VarType::Currency || b.Type() == VarType::Currency)
         return Compare(CDec(a), CDec(b)) == 0;
     if (a.Type() == VarType::LongLong && b.Type() == VarType::LongLong)
         return std::get<int64_t>(a.Raw()) == std::get<int64_t>(b.Raw());

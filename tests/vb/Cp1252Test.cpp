@@ -9,7 +9,9 @@ TEST(Cp1252, DecodesTheWindowsCharactersOfTheC1Range) {
     EXPECT_EQ(Cp1252ToUtf8("\x80"), "\u20AC");
     EXPECT_EQ(Cp1252ToUtf8("\x93quoted\x94"), "\u201Cquoted\u201D");
     EXPECT_EQ(Cp1252ToUtf8("\x9F"), "\u0178");
-    EXPECT_EQ(Cp1252ToUtf8("Gr\xFC\xDF" "e"), "Grüße");
+    EXPECT_EQ(Cp1252ToUtf8("Gr\xFC\xDF"
+                           "e"),
+              "Grüße");
 }
 
 TEST(Cp1252, KeepsUndefinedBytesAsTheirC1Controls) {
@@ -26,8 +28,8 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
 TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp1252("a\u6F22b"), "a?b");
     EXPECT_EQ(Utf8ToCp1252("\U0001F600"), "?");
-    EXPECT_EQ(Utf8ToCp1252("x\xC3"), "x?");       // cut sequence
-    EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");    // overlong form
+    EXPECT_EQ(Utf8ToCp1252("x\xC3"), "x?");     // cut sequence
+    EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");  // overlong form
     EXPECT_EQ(Utf8ToCp1252("\u20AC 5"), "\x80 5");
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 using test::ErrorNumberOf;
 
-Decimal D(const char* text) { return *Decimal::Parse(text); }
+Decimal D(const char* text) {
+    return *Decimal::Parse(text);
+}
 
 struct FromDoubleCase {
     const char* name;
@@ -30,9 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FromDoubleCase{"ExactBinaryNeighbour", 2.675, "2.675"},
                     FromDoubleCase{"ProductJustBelowAHalf", 267.49999999999997, "267.5"},
                     FromDoubleCase{"TenthPlusTwoTenths", 0.1 + 0.2, "0.3"},
-                    FromDoubleCase{"Negative", -1.5, "-1.5"},
-                    FromDoubleCase{"Zero", 0.0, "0"},
-                    FromDoubleCase{"BigIntegerLosesDigitsBeyondFifteen", 123456789012345678.0, "123456789012346000"},
+                    FromDoubleCase{"Negative", -1.5, "-1.5"}, FromDoubleCase{"Zero", 0.0, "0"},
+                    FromDoubleCase{"BigIntegerLosesDigitsBeyondFifteen", 123456789012345678.0,
+                                   "123456789012346000"},
                     FromDoubleCase{"TinyValueBeyondScale28", 1.5e-30, "0"},
                     FromDoubleCase{"SmallestAtScale28", 1e-28, "0.0000000000000000000000000001"},
                     FromDoubleCase{"OneThird", 1.0 / 3.0, "0.333333333333333"}),
@@ -66,15 +68,16 @@ TEST_P(DecimalRounding, RoundsEachWay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecimalRounding,
-    testing::Values(RoundCase{"HalfAtTwoPlaces", "2.675", 2, "2.68", "2.68", "2.67", "2.67"},
-                    RoundCase{"EvenHalf", "2.665", 2, "2.67", "2.66", "2.66", "2.66"},
-                    RoundCase{"HalfToInteger", "2.5", 0, "3", "2", "2", "2"},
-                    RoundCase{"OddHalfToInteger", "3.5", 0, "4", "4", "3", "3"},
-                    RoundCase{"NegativeHalf", "-2.5", 0, "-3", "-2", "-2", "-3"},
-                    RoundCase{"NegativeCut", "-1.234", 2, "-1.23", "-1.23", "-1.23", "-1.24"},
-                    RoundCase{"AboveHalfWithMoreDigits", "1.2451", 2, "1.25", "1.25", "1.24", "1.24"},
-                    RoundCase{"FewerDigitsThanAsked", "1.23456", 5, "1.23456", "1.23456", "1.23456", "1.23456"},
-                    RoundCase{"CarryIntoInteger", "9.995", 2, "10", "10", "9.99", "9.99"}),
+    testing::Values(
+        RoundCase{"HalfAtTwoPlaces", "2.675", 2, "2.68", "2.68", "2.67", "2.67"},
+        RoundCase{"EvenHalf", "2.665", 2, "2.67", "2.66", "2.66", "2.66"},
+        RoundCase{"HalfToInteger", "2.5", 0, "3", "2", "2", "2"},
+        RoundCase{"OddHalfToInteger", "3.5", 0, "4", "4", "3", "3"},
+        RoundCase{"NegativeHalf", "-2.5", 0, "-3", "-2", "-2", "-3"},
+        RoundCase{"NegativeCut", "-1.234", 2, "-1.23", "-1.23", "-1.23", "-1.24"},
+        RoundCase{"AboveHalfWithMoreDigits", "1.2451", 2, "1.25", "1.25", "1.24", "1.24"},
+        RoundCase{"FewerDigitsThanAsked", "1.23456", 5, "1.23456", "1.23456", "1.23456", "1.23456"},
+        RoundCase{"CarryIntoInteger", "9.995", 2, "10", "10", "9.99", "9.99"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ChainCase {
@@ -136,7 +139,7 @@ TEST(Decimal, ResultsBeyondNinetySixBitsOverflow) {
     const Decimal max = D("79228162514264337593543950335");
     EXPECT_EQ(max.ToString(), "79228162514264337593543950335");
     EXPECT_EQ(ErrorNumberOf([&] { max + D("1"); }), 6);
-    EXPECT_EQ(ErrorNumberOf([&] { max * D("2"); }), 6);
+    EXPECT_EQ(ErrorNumberOf([&] { max* D("2"); }), 6);
     // A sum with too many digits drops fraction digits instead of overflowing.
     EXPECT_EQ((max - D("0.4")).ToString(), "79228162514264337593543950335");
     EXPECT_FALSE(Decimal::Parse("79228162514264337593543950336").has_value());

@@ -22,31 +22,34 @@ const Date kMorning = MakeDate(2026, 3, 7, 8, 4, 0);
 
 class FormatUs : public testing::TestWithParam<FormatCase> {};
 
-TEST_P(FormatUs, GivesVbText) { EXPECT_EQ(Format(GetParam().value, GetParam().mask), GetParam().text); }
+TEST_P(FormatUs, GivesVbText) {
+    EXPECT_EQ(Format(GetParam().value, GetParam().mask), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     DateMasks, FormatUs,
-    testing::Values(FormatCase{"IsoDate", kAfternoon, "yyyy-mm-dd", "2026-01-31"},
-                    FormatCase{"IsoDateTime", kAfternoon, "yyyy-mm-dd hh:nn:ss", "2026-01-31 13:05:09"},
-                    FormatCase{"CompactStampMixedCase", kAfternoon, "YYYYMMDDHhNnSs", "20260131130509"},
-                    FormatCase{"UsDate", kMorning, "mm/dd/yyyy", "03/07/2026"},
-                    FormatCase{"SingleDigitMonthAndDay", kMorning, "m/d/yyyy", "3/7/2026"},
-                    FormatCase{"TwoDigitYear", kMorning, "dd.mm.yy", "07.03.26"},
-                    FormatCase{"TwelveHourClock", kAfternoon, "h:nn AMPM", "1:05 PM"},
-                    FormatCase{"TwelveHourMorning", kMorning, "hh:nn:ss AM/PM", "08:04:00 AM"},
-                    FormatCase{"LowerCaseAmPm", kAfternoon, "h am/pm", "1 pm"},
-                    FormatCase{"MinuteAfterHour", kAfternoon, "hh:mm", "13:05"},
-                    FormatCase{"MonthAndDayNames", kAfternoon, "dddd, mmmm d", "Saturday, January 31"},
-                    FormatCase{"ShortNames", kAfternoon, "ddd mmm", "Sat Jan"},
-                    FormatCase{"QuotedAndEscapedLiterals", kAfternoon, "\"Day\" d \\h", "Day 31 h"},
-                    FormatCase{"NumberIsADateSerial", 46053.5, "yyyy-mm-dd hh:nn:ss", "2026-01-31 12:00:00"},
-                    FormatCase{"NegativeSerial", -1.25, "yyyy-mm-dd hh:nn", "1899-12-29 06:00"},
-                    FormatCase{"IsoTextIsADate", "2026-01-31 13:05:09", "yyyymmdd", "20260131"},
-                    FormatCase{"NoDate", Date::NoDate(), "yyyy-mm-dd", "0100-01-01"},
-                    FormatCase{"ShortDate", kAfternoon, "Short Date", "1/31/2026"},
-                    FormatCase{"GeneralDate", kAfternoon, "General Date", "1/31/2026 1:05:09 PM"},
-                    FormatCase{"GeneralDateMidnight", MakeDate(2026, 1, 31), "general date", "1/31/2026"},
-                    FormatCase{"GeneralDateTimeOnly", 0.75, "General Date", "6:00:00 PM"}),
+    testing::Values(
+        FormatCase{"IsoDate", kAfternoon, "yyyy-mm-dd", "2026-01-31"},
+        FormatCase{"IsoDateTime", kAfternoon, "yyyy-mm-dd hh:nn:ss", "2026-01-31 13:05:09"},
+        FormatCase{"CompactStampMixedCase", kAfternoon, "YYYYMMDDHhNnSs", "20260131130509"},
+        FormatCase{"UsDate", kMorning, "mm/dd/yyyy", "03/07/2026"},
+        FormatCase{"SingleDigitMonthAndDay", kMorning, "m/d/yyyy", "3/7/2026"},
+        FormatCase{"TwoDigitYear", kMorning, "dd.mm.yy", "07.03.26"},
+        FormatCase{"TwelveHourClock", kAfternoon, "h:nn AMPM", "1:05 PM"},
+        FormatCase{"TwelveHourMorning", kMorning, "hh:nn:ss AM/PM", "08:04:00 AM"},
+        FormatCase{"LowerCaseAmPm", kAfternoon, "h am/pm", "1 pm"},
+        FormatCase{"MinuteAfterHour", kAfternoon, "hh:mm", "13:05"},
+        FormatCase{"MonthAndDayNames", kAfternoon, "dddd, mmmm d", "Saturday, January 31"},
+        FormatCase{"ShortNames", kAfternoon, "ddd mmm", "Sat Jan"},
+        FormatCase{"QuotedAndEscapedLiterals", kAfternoon, "\"Day\" d \\h", "Day 31 h"},
+        FormatCase{"NumberIsADateSerial", 46053.5, "yyyy-mm-dd hh:nn:ss", "2026-01-31 12:00:00"},
+        FormatCase{"NegativeSerial", -1.25, "yyyy-mm-dd hh:nn", "1899-12-29 06:00"},
+        FormatCase{"IsoTextIsADate", "2026-01-31 13:05:09", "yyyymmdd", "20260131"},
+        FormatCase{"NoDate", Date::NoDate(), "yyyy-mm-dd", "0100-01-01"},
+        FormatCase{"ShortDate", kAfternoon, "Short Date", "1/31/2026"},
+        FormatCase{"GeneralDate", kAfternoon, "General Date", "1/31/2026 1:05:09 PM"},
+        FormatCase{"GeneralDateMidnight", MakeDate(2026, 1, 31), "general date", "1/31/2026"},
+        FormatCase{"GeneralDateTimeOnly", 0.75, "General Date", "6:00:00 PM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 class FormatGerman : public testing::TestWithParam<FormatCase> {
-protected:
+  protected:
     RegionalScope regional_{RegionalScope::German()};
 };
 

@@ -17,7 +17,9 @@ struct SerialCase {
 
 class OleDateSerial : public testing::TestWithParam<SerialCase> {};
 
-TEST_P(OleDateSerial, SplitsIntoDateAndTime) { EXPECT_EQ(ToIsoDateTime(Date{GetParam().serial}), GetParam().iso); }
+TEST_P(OleDateSerial, SplitsIntoDateAndTime) {
+    EXPECT_EQ(ToIsoDateTime(Date{GetParam().serial}), GetParam().iso);
+}
 
 TEST_P(OleDateSerial, IsBuiltBackFromItsParts) {
     Date parsed;
@@ -131,14 +133,17 @@ TEST_P(OleDateAdd, AddsIntervals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OleDateAdd,
-    testing::Values(DateAddCase{"MonthKeepsLastDayOfShortMonth", "m", 1, "2026-01-31 10:00:00", "2026-02-28 10:00:00"},
-                    DateAddCase{"YearFromLeapDay", "yyyy", 1, "2024-02-29 00:00:00", "2025-02-28 00:00:00"},
-                    DateAddCase{"QuarterBack", "q", -1, "2026-05-31 00:00:00", "2026-02-28 00:00:00"},
-                    DateAddCase{"DaysAcrossYear", "d", 2, "2025-12-31 00:00:00", "2026-01-02 00:00:00"},
-                    DateAddCase{"Weeks", "ww", 1, "2026-01-31 00:00:00", "2026-02-07 00:00:00"},
-                    DateAddCase{"HoursAcrossMidnight", "h", 25, "2026-01-31 00:00:00", "2026-02-01 01:00:00"},
-                    DateAddCase{"MinutesBack", "n", -1, "2026-01-01 00:00:00", "2025-12-31 23:59:00"},
-                    DateAddCase{"SecondsUpperCaseInterval", "S", 61, "2026-01-31 00:00:00", "2026-01-31 00:01:01"}),
+    testing::Values(
+        DateAddCase{"MonthKeepsLastDayOfShortMonth", "m", 1, "2026-01-31 10:00:00",
+                    "2026-02-28 10:00:00"},
+        DateAddCase{"YearFromLeapDay", "yyyy", 1, "2024-02-29 00:00:00", "2025-02-28 00:00:00"},
+        DateAddCase{"QuarterBack", "q", -1, "2026-05-31 00:00:00", "2026-02-28 00:00:00"},
+        DateAddCase{"DaysAcrossYear", "d", 2, "2025-12-31 00:00:00", "2026-01-02 00:00:00"},
+        DateAddCase{"Weeks", "ww", 1, "2026-01-31 00:00:00", "2026-02-07 00:00:00"},
+        DateAddCase{"HoursAcrossMidnight", "h", 25, "2026-01-31 00:00:00", "2026-02-01 01:00:00"},
+        DateAddCase{"MinutesBack", "n", -1, "2026-01-01 00:00:00", "2025-12-31 23:59:00"},
+        DateAddCase{"SecondsUpperCaseInterval", "S", 61, "2026-01-31 00:00:00",
+                    "2026-01-31 00:01:01"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DateDiffCase {
@@ -161,15 +166,16 @@ TEST_P(OleDateDiff, CountsBoundariesCrossed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OleDateDiff,
-    testing::Values(DateDiffCase{"DaysAcrossMidnight", "d", "2026-01-01 23:00:00", "2026-01-02 01:00:00", 1},
-                    DateDiffCase{"DaysBackwards", "d", "2026-01-10 00:00:00", "2026-01-01 00:00:00", -9},
-                    DateDiffCase{"MonthsAcrossYearEnd", "m", "2025-12-31 00:00:00", "2026-01-01 00:00:00", 1},
-                    DateDiffCase{"YearsAcrossYearEnd", "yyyy", "2025-12-31 00:00:00", "2026-01-01 00:00:00", 1},
-                    DateDiffCase{"Quarters", "q", "2026-03-31 00:00:00", "2026-04-01 00:00:00", 1},
-                    DateDiffCase{"HoursOnTheHour", "h", "2026-01-01 10:59:59", "2026-01-01 11:00:00", 1},
-                    DateDiffCase{"SundaysCrossed", "ww", "2026-01-31 00:00:00", "2026-02-01 00:00:00", 1},
-                    DateDiffCase{"WholeWeeks", "w", "2026-01-31 00:00:00", "2026-02-01 00:00:00", 0},
-                    DateDiffCase{"Seconds", "s", "2026-01-01 00:00:00", "2026-01-01 01:00:01", 3601}),
+    testing::Values(
+        DateDiffCase{"DaysAcrossMidnight", "d", "2026-01-01 23:00:00", "2026-01-02 01:00:00", 1},
+        DateDiffCase{"DaysBackwards", "d", "2026-01-10 00:00:00", "2026-01-01 00:00:00", -9},
+        DateDiffCase{"MonthsAcrossYearEnd", "m", "2025-12-31 00:00:00", "2026-01-01 00:00:00", 1},
+        DateDiffCase{"YearsAcrossYearEnd", "yyyy", "2025-12-31 00:00:00", "2026-01-01 00:00:00", 1},
+        DateDiffCase{"Quarters", "q", "2026-03-31 00:00:00", "2026-04-01 00:00:00", 1},
+        DateDiffCase{"HoursOnTheHour", "h", "2026-01-01 10:59:59", "2026-01-01 11:00:00", 1},
+        DateDiffCase{"SundaysCrossed", "ww", "2026-01-31 00:00:00", "2026-02-01 00:00:00", 1},
+        DateDiffCase{"WholeWeeks", "w", "2026-01-31 00:00:00", "2026-02-01 00:00:00", 0},
+        DateDiffCase{"Seconds", "s", "2026-01-01 00:00:00", "2026-01-01 01:00:01", 3601}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OleDate, UnknownIntervalIsError5) {

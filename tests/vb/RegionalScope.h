@@ -8,8 +8,10 @@ namespace tavo::vb::test {
 /// Installs regional settings for the life of the object and restores the
 /// previous ones afterwards.
 class RegionalScope {
-public:
-    explicit RegionalScope(const RegionalSettings& settings) : saved_(Regional()) { SetRegional(settings); }
+  public:
+    explicit RegionalScope(const RegionalSettings& settings) : saved_(Regional()) {
+        SetRegional(settings);
+    }
     ~RegionalScope() { SetRegional(saved_); }
     RegionalScope(const RegionalScope&) = delete;
     RegionalScope& operator=(const RegionalScope&) = delete;
@@ -24,7 +26,7 @@ public:
         return s;
     }
 
-private:
+  private:
     RegionalSettings saved_;
 };
 

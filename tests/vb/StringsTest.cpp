@@ -73,7 +73,8 @@ TEST(Strings, SplitAndJoin) {
     EXPECT_TRUE(Split("", ",").empty());
     EXPECT_EQ(Split("a b"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Split("a,b,c", ",", 2), (std::vector<std::string>{"a", "b,c"}));
-    EXPECT_EQ(Split("aXbxc", "x", -1, CompareMethod::Text), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Split("aXbxc", "x", -1, CompareMethod::Text),
+              (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(Split("abc", ""), (std::vector<std::string>{"abc"}));
     EXPECT_EQ(Join({"a", "", "c"}, ";"), "a;;c");
     EXPECT_EQ(Join({}, ";"), "");

@@ -21,31 +21,29 @@ struct CStrCase {
 
 class CStrUs : public testing::TestWithParam<CStrCase> {};
 
-TEST_P(CStrUs, WritesTheVbForm) { EXPECT_EQ(CStr(GetParam().value), GetParam().text); }
+TEST_P(CStrUs, WritesTheVbForm) {
+    EXPECT_EQ(CStr(GetParam().value), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CStrUs,
-    testing::Values(CStrCase{"Half", 2.5, "2.5"},
-                    CStrCase{"FifteenDigitsHideBinaryNoise", 0.1 + 0.2, "0.3"},
-                    CStrCase{"FifteenDigitInteger", 123456789012345.0, "123456789012345"},
-                    CStrCase{"ExponentFromTenToTheFifteen", 1e15, "1E+15"},
-                    CStrCase{"SmallDecimal", 0.00001, "0.00001"},
-                    CStrCase{"SmallExponent", -1.5e-7, "-1.5E-07"},
-                    CStrCase{"SingleHasSevenDigits", 1.1f, "1.1"},
-                    CStrCase{"Integer", int16_t{-5}, "-5"},
-                    CStrCase{"Long", int32_t{2147483647}, "2147483647"},
-                    CStrCase{"Byte", uint8_t{255}, "255"},
-                    CStrCase{"True", true, "True"},
-                    CStrCase{"False", false, "False"},
-                    CStrCase{"Empty", Variant(), ""},
-                    CStrCase{"Currency", Currency{15000}, "1.5"},
-                    CStrCase{"Decimal", *Decimal::Parse("-0.125"), "-0.125"},
-                    CStrCase{"DateAtMidnight", MakeDate(2026, 1, 31), "1/31/2026"},
-                    CStrCase{"DateWithTime", MakeDate(2026, 1, 31, 13, 5, 0), "1/31/2026 1:05:00 PM"},
-                    CStrCase{"TimeOnly", Date{0.5}, "12:00:00 PM"},
-                    CStrCase{"ZeroDate", Date{0.0}, "12:00:00 AM"},
-                    CStrCase{"NoDate", Date::NoDate(), "1/1/0100"},
-                    CStrCase{"ErrorValue", Variant::Error(5), "Error 5"}),
+    testing::Values(
+        CStrCase{"Half", 2.5, "2.5"}, CStrCase{"FifteenDigitsHideBinaryNoise", 0.1 + 0.2, "0.3"},
+        CStrCase{"FifteenDigitInteger", 123456789012345.0, "123456789012345"},
+        CStrCase{"ExponentFromTenToTheFifteen", 1e15, "1E+15"},
+        CStrCase{"SmallDecimal", 0.00001, "0.00001"},
+        CStrCase{"SmallExponent", -1.5e-7, "-1.5E-07"},
+        CStrCase{"SingleHasSevenDigits", 1.1f, "1.1"}, CStrCase{"Integer", int16_t{-5}, "-5"},
+        CStrCase{"Long", int32_t{2147483647}, "2147483647"}, CStrCase{"Byte", uint8_t{255}, "255"},
+        CStrCase{"True", true, "True"}, CStrCase{"False", false, "False"},
+        CStrCase{"Empty", Variant(), ""}, CStrCase{"Currency", Currency{15000}, "1.5"},
+        CStrCase{"Decimal", *Decimal::Parse("-0.125"), "-0.125"},
+        CStrCase{"DateAtMidnight", MakeDate(2026, 1, 31), "1/31/2026"},
+        CStrCase{"DateWithTime", MakeDate(2026, 1, 31, 13, 5, 0), "1/31/2026 1:05:00 PM"},
+        CStrCase{"TimeOnly", Date{0.5}, "12:00:00 PM"},
+        CStrCase{"ZeroDate", Date{0.0}, "12:00:00 AM"},
+        CStrCase{"NoDate", Date::NoDate(), "1/1/0100"},
+        CStrCase{"ErrorValue", Variant::Error(5), "Error 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Variant, CStrOfNullIsTypeMismatch) {
@@ -89,14 +87,11 @@ TEST_P(CLngTable, RoundsHalvesToEven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CLngTable,
-    testing::Values(IntegerCase{"TwoAndAHalf", 2.5, 2, 0},
-                    IntegerCase{"ThreeAndAHalf", 3.5, 4, 0},
+    testing::Values(IntegerCase{"TwoAndAHalf", 2.5, 2, 0}, IntegerCase{"ThreeAndAHalf", 3.5, 4, 0},
                     IntegerCase{"MinusTwoAndAHalf", -2.5, -2, 0},
                     IntegerCase{"MinusThreeAndAHalf", -3.5, -4, 0},
-                    IntegerCase{"AboveHalf", 2.51, 3, 0},
-                    IntegerCase{"Text", " 12 ", 12, 0},
-                    IntegerCase{"TextHalf", "0.5", 0, 0},
-                    IntegerCase{"True", true, -1, 0},
+                    IntegerCase{"AboveHalf", 2.51, 3, 0}, IntegerCase{"Text", " 12 ", 12, 0},
+                    IntegerCase{"TextHalf", "0.5", 0, 0}, IntegerCase{"True", true, -1, 0},
                     IntegerCase{"Empty", Variant(), 0, 0},
                     IntegerCase{"CurrencyHalf", Currency{25000}, 2, 0},
                     IntegerCase{"CurrencyNegativeHalf", Currency{-35000}, -4, 0},
@@ -186,17 +181,16 @@ struct ValCase {
 
 class ValTable : public testing::TestWithParam<ValCase> {};
 
-TEST_P(ValTable, ReadsTheLeadingNumber) { EXPECT_DOUBLE_EQ(Val(GetParam().text), GetParam().value); }
+TEST_P(ValTable, ReadsTheLeadingNumber) {
+    EXPECT_DOUBLE_EQ(Val(GetParam().text), GetParam().value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValTable,
     testing::Values(ValCase{"BlanksInsideAreSkipped", "  1615 198th Street", 1615198.0},
-                    ValCase{"Hex", "&H1F", 31.0},
-                    ValCase{"HexFourDigitsIsInteger", "&HFFFF", -1.0},
-                    ValCase{"Exponent", "1.5e2x", 150.0},
-                    ValCase{"NegativeFraction", "-.5", -0.5},
-                    ValCase{"CommaStops", "12,5", 12.0},
-                    ValCase{"NoNumber", "abc", 0.0},
+                    ValCase{"Hex", "&H1F", 31.0}, ValCase{"HexFourDigitsIsInteger", "&HFFFF", -1.0},
+                    ValCase{"Exponent", "1.5e2x", 150.0}, ValCase{"NegativeFraction", "-.5", -0.5},
+                    ValCase{"CommaStops", "12,5", 12.0}, ValCase{"NoNumber", "abc", 0.0},
                     ValCase{"Empty", "", 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -310,7 +304,8 @@ TEST(Variant, ObjectReferencesAreShared) {
 // A windowed host sets the C locale from the environment; number text must not follow it.
 TEST(Variant, NumberTextIgnoresTheCLocale) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
+        std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
         GTEST_SKIP() << "no German locale installed";
     const std::string cstr = CStr(Variant(2.5));
     const std::string dec = Decimal::FromDouble(2.675).ToString();
