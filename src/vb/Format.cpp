@@ -251,8 +251,10 @@ std::string FormatDate(Date d, const std::string& mask) {
     return out;
 }
 
-/// Renders one section of a number mask for a value that is not negative.
-std::string FormatNumberSection(Decimal value, const std::string& mask) {
+/// Renders one section of a number mask for a value that is not negative;
+/// `roundedToZero` tells whether the value shown is zero.
+std::string FormatNumberSection(Decimal value, const std::string& mask,
+                                bool* roundedToZero = nullptr) {
     // First pass: find the places and what the mask asks for.
     std::size_t pointAt = std::string::npos;
     int intPlaces = 0, fracPlaces = 0, percent = 0, scaleCommas = 0;
@@ -292,6 +294,7 @@ std::string FormatNumberSection(Decimal value, const std::string& mask) {
     for (int k = 0; k < percent; ++k) value = value * Decimal::FromInt64(100);
     for (int k = 0; k < scaleCommas; ++k) value = value / Decimal::FromInt64(1000);
     value = value.RoundHalfUp(fracPlaces);
+    if (roundedToZero != nullptr) *roundedToZero = value.IsZero();
 
     std::string text = value.ToString();  // no sign: value is not negative
     std::string intDigits = text.substr(0, text.find('.'));
@@ -366,11 +369,10 @@ std::string FormatNumber(const Decimal& value, const std::string& mask) {
     if (value.IsNegative() && sections.size() >= 2 && !sections[1].empty())
         return FormatNumberSection(-value, sections[1]);
     const Decimal magnitude = value.IsNegative() ? -value : value;
-    std::string body = FormatNumberSection(magnitude, sections[0]);
-    if (!value.IsNegative()) return body;
+    bool roundedToZero = false;
+    std::string body = FormatNumberSection(magnitude, sections[0], &roundedToZero);
     // A value that rounds to zero shows no sign.
-    if (body.find_first_of("123456789") == std::string::npos) return body;
-    return "-" + body;
+    return value.IsNegative() && !roundedToZero ? "-" + body : body;
 }
 
 /// The mask of a named format, or "" when the name is no named format.
