@@ -122,6 +122,8 @@ TEST(SchemaGen, ProductsGetTheirOwnTypesAndIndexForms) {
     const auto db2 = read("DB2ZOS");
     EXPECT_NE(db2.create[0].sql.find("PRIMARY KEY (AccountCode, RateCode, \"YEAR\", \"PERIOD\")"),
               std::string::npos);
+    EXPECT_EQ(read("POSTGRESQL").drop[0].sql, "DROP TABLE %DBOBJECTPREFIX%TAVOClientBudget CASCADE");
+    EXPECT_EQ(oracle.drop[0].sql, "DROP TABLE %DBOBJECTPREFIX%TAVOClientBudget");
     const auto sqlite = read("SQLITE");
     EXPECT_EQ(sqlite.create[1].sql,
               "CREATE INDEX %DBOBJECTPREFIX%IX1_ClientBudget ON TAVOClientBudget (LoadTrackingUID)");

@@ -67,9 +67,10 @@ TEST_P(SqliteSchema, CreatesEveryTableIndexAndViewAndDropsThemAgain) {
                         "v.DetailLine = di.DetailLine GROUP BY RateCode, IdentNumber ORDER BY 1"),
               (std::vector<std::string>{"CPU", "DISK"}));
 
-    RunStatements(db, view.drop, prefix, kView);
+    // The initialisation drops the tables first and the other objects after them.
     for (auto it = RegistryTables().rbegin(); it != RegistryTables().rend(); ++it)
         RunStatements(db, ReadDefinition(TableFile(*it), "SQLITE").drop, prefix, *it);
+    RunStatements(db, view.drop, prefix, kView);
     EXPECT_EQ(db.Column("SELECT name FROM sqlite_master").size(), 0u);
 }
 

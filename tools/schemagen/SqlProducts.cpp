@@ -213,8 +213,12 @@ std::vector<Statement> CreateTableStatements(Product product, const Table& table
     return statements;
 }
 
-std::vector<Statement> DropTableStatements(Product /*product*/, const Table& table) {
-    return {{"DROP TABLE " + std::string(kPrefix) + table.name, "Drop table " + table.name, true}};
+std::vector<Statement> DropTableStatements(Product product, const Table& table) {
+    // PostgreSQL refuses to drop a table that a view reads unless the view goes
+    // with it; the other products drop the table and leave the view behind.
+    const std::string cascade = product == Product::PostgreSQL ? " CASCADE" : "";
+    return {{"DROP TABLE " + std::string(kPrefix) + table.name + cascade, "Drop table " + table.name,
+             true}};
 }
 
 std::vector<Statement> CreateViewStatements(Product product, const View& view) {

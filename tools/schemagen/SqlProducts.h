@@ -27,6 +27,8 @@ struct Statement {
 /// CREATE TABLE, the initial row (when the table has one) and the indexes.
 std::vector<Statement> CreateTableStatements(Product product, const Table& table,
                                              const std::string& latestVersion);
+/// DROP TABLE; on PostgreSQL with CASCADE, so that the view on a table does
+/// not stop the table's removal.
 std::vector<Statement> DropTableStatements(Product product, const Table& table);
 
 std::vector<Statement> CreateViewStatements(Product product, const View& view);
