@@ -1,11 +1,13 @@
 #include "host/Host.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <mutex>
+
+#include "vb/Format.h"
+#include "vb/Variant.h"
 
 namespace tavo::host {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // button, nothing yields and nothing opens.
 
 class HeadlessMessageBox : public IMessageBox {
-public:
+  public:
     MsgBoxResult Show(const std::string& prompt, int style, const std::string& title) override {
         MsgBoxResult answer = DefaultButtonOf(style);
         std::cerr << "[" << title << "] " << prompt << " -> " << static_cast<int>(answer)
@@ -24,12 +26,12 @@ public:
 };
 
 class HeadlessYield : public IYield {
-public:
+  public:
     void Yield() override {}
 };
 
 class SystemClock : public IClock {
-public:
+  public:
     double Milliseconds() override {
         auto since = std::chrono::steady_clock::now().time_since_epoch();
         return std::chrono::duration<double, std::milli>(since).count();
@@ -51,7 +53,7 @@ public:
 };
 
 class HeadlessClipboard : public IClipboard {
-public:
+  public:
     void SetText(const std::string& t) override {
         std::lock_guard lock(mutex_);
         text_ = t;
@@ -65,13 +67,13 @@ public:
         text_.clear();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::string text_;
 };
 
 class HeadlessShell : public IShell {
-public:
+  public:
     int Open(const std::string& target) override {
         std::cerr << "[" << AppTitle << "] no desktop to open " << target << std::endl;
         return ShellNoAssociation;
@@ -79,7 +81,7 @@ public:
 };
 
 class HeadlessHelp : public IHelp {
-public:
+  public:
     int Show(const std::string& baseUrl, const std::string& context,
              const std::string& topic) override {
         std::cerr << "[" << AppTitle << "] no help viewer for " << baseUrl << " " << context << " "
@@ -90,12 +92,12 @@ public:
 };
 
 class UsLocale : public ILocale {
-public:
+  public:
     vb::RegionalSettings Settings() override { return vb::RegionalSettings{}; }
 };
 
 class HeadlessKeyboard : public IKeyboard {
-public:
+  public:
     bool LeftShiftDown() override {
         const char* skip = std::getenv("TAVO_SKIP_STARTUP");
         return skip != nullptr && std::string(skip) == "1";
@@ -105,7 +107,7 @@ public:
 /// One installed seam with its headless default.
 template <class I, class Default>
 class Seam {
-public:
+  public:
     void Set(std::shared_ptr<I> impl) {
         std::lock_guard lock(mutex_);
         impl_ = impl ? std::move(impl) : std::make_shared<Default>();
@@ -116,7 +118,7 @@ public:
         return impl_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::shared_ptr<I> impl_;
 };
@@ -133,69 +135,29 @@ Seam<IKeyboard, HeadlessKeyboard> g_keyboard;
 /// Number of buttons of the button set in the low bits of a style.
 int ButtonCount(int buttons) {
     switch (buttons) {
-        case vbOKOnly: return 1;
-        case vbOKCancel: return 2;
-        case vbAbortRetryIgnore: return 3;
-        case vbYesNoCancel: return 3;
-        case vbYesNo: return 2;
-        case vbRetryCancel: return 2;
+        case vbOKOnly:
+            return 1;
+        case vbOKCancel:
+            return 2;
+        case vbAbortRetryIgnore:
+            return 3;
+        case vbYesNoCancel:
+            return 3;
+        case vbYesNo:
+            return 2;
+        case vbRetryCancel:
+            return 2;
     }
     return 1;
 }
 
 MsgBoxResult NthButton(int buttons, int index) {
     static constexpr MsgBoxResult sets[6][3] = {
-        {vbOK, vbOK, vbOK},         {vbOK, vbCancel, vbCancel},  {vbAbort, vbRetry, vbIgnore},
-        {vbYes, vbNo, vbCancel},    {vbYes, vbNo, vbNo},         {vbRetry, vbCancel, vbCancel},
+        {vbOK, vbOK, vbOK},      {vbOK, vbCancel, vbCancel}, {vbAbort, vbRetry, vbIgnore},
+        {vbYes, vbNo, vbCancel}, {vbYes, vbNo, vbNo},        {vbRetry, vbCancel, vbCancel},
     };
     if (buttons < 0 || buttons > vbRetryCancel) return vbOK;
     return sets[buttons][index];
-}
-
-/// Renders a date by a regional pattern in VB Format notation: d, dd, M, MM,
-/// yy, yyyy; h, hh (12-hour with AMPM, else 24-hour), H, HH, n, nn, m, mm
-/// after an hour, s, ss, AMPM; any other character stands for itself.
-std::string RenderPattern(const std::string& pattern, vb::Date d) {
-    const vb::DateParts p = vb::SplitDate(d);
-    const bool twelveHour = pattern.find("AMPM") != std::string::npos;
-    std::string out;
-    bool afterHour = false;
-    auto number = [&out](int value, std::size_t width) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(width), value);
-        out += buf;
-    };
-    for (std::size_t i = 0; i < pattern.size();) {
-        char c = pattern[i];
-        if (pattern.compare(i, 4, "AMPM") == 0) {
-            out += p.hour < 12 ? "AM" : "PM";
-            i += 4;
-            continue;
-        }
-        std::size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
-        switch (c) {
-            case 'd': number(p.day, run >= 2 ? 2 : 1); break;
-            case 'y': run >= 3 ? number(p.year, 4) : number(p.year % 100, 2); break;
-            case 'M': number(p.month, run >= 2 ? 2 : 1); break;
-            case 'h':
-            case 'H': {
-                int hour = p.hour;
-                if (c == 'h' && twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
-                number(hour, run >= 2 ? 2 : 1);
-                afterHour = true;
-                break;
-            }
-            case 'n': number(p.minute, run >= 2 ? 2 : 1); break;
-            case 'm':
-                number(afterHour ? p.minute : p.month, run >= 2 ? 2 : 1);
-                break;
-            case 's': number(p.second, run >= 2 ? 2 : 1); break;
-            default: out.append(run, c); break;
-        }
-        i += run;
-    }
-    return out;
 }
 
 }  // namespace
@@ -208,27 +170,57 @@ MsgBoxResult DefaultButtonOf(int style) {
     return NthButton(buttons, index);
 }
 
-void SetMessageBox(std::shared_ptr<IMessageBox> impl) { g_msgBox.Set(std::move(impl)); }
-void SetYield(std::shared_ptr<IYield> impl) { g_yield.Set(std::move(impl)); }
-void SetClock(std::shared_ptr<IClock> impl) { g_clock.Set(std::move(impl)); }
-void SetClipboard(std::shared_ptr<IClipboard> impl) { g_clipboard.Set(std::move(impl)); }
-void SetShell(std::shared_ptr<IShell> impl) { g_shell.Set(std::move(impl)); }
-void SetHelp(std::shared_ptr<IHelp> impl) { g_help.Set(std::move(impl)); }
-void SetKeyboard(std::shared_ptr<IKeyboard> impl) { g_keyboard.Set(std::move(impl)); }
+void SetMessageBox(std::shared_ptr<IMessageBox> impl) {
+    g_msgBox.Set(std::move(impl));
+}
+void SetYield(std::shared_ptr<IYield> impl) {
+    g_yield.Set(std::move(impl));
+}
+void SetClock(std::shared_ptr<IClock> impl) {
+    g_clock.Set(std::move(impl));
+}
+void SetClipboard(std::shared_ptr<IClipboard> impl) {
+    g_clipboard.Set(std::move(impl));
+}
+void SetShell(std::shared_ptr<IShell> impl) {
+    g_shell.Set(std::move(impl));
+}
+void SetHelp(std::shared_ptr<IHelp> impl) {
+    g_help.Set(std::move(impl));
+}
+void SetKeyboard(std::shared_ptr<IKeyboard> impl) {
+    g_keyboard.Set(std::move(impl));
+}
 
 void SetLocale(std::shared_ptr<ILocale> impl) {
     g_locale.Set(std::move(impl));
     vb::SetRegional(g_locale.Get()->Settings());
 }
 
-IMessageBox& MessageBoxService() { return *g_msgBox.Get(); }
-IYield& YieldService() { return *g_yield.Get(); }
-IClock& ClockService() { return *g_clock.Get(); }
-IClipboard& ClipboardService() { return *g_clipboard.Get(); }
-IShell& ShellService() { return *g_shell.Get(); }
-IHelp& HelpService() { return *g_help.Get(); }
-ILocale& LocaleService() { return *g_locale.Get(); }
-IKeyboard& KeyboardService() { return *g_keyboard.Get(); }
+IMessageBox& MessageBoxService() {
+    return *g_msgBox.Get();
+}
+IYield& YieldService() {
+    return *g_yield.Get();
+}
+IClock& ClockService() {
+    return *g_clock.Get();
+}
+IClipboard& ClipboardService() {
+    return *g_clipboard.Get();
+}
+IShell& ShellService() {
+    return *g_shell.Get();
+}
+IHelp& HelpService() {
+    return *g_help.Get();
+}
+ILocale& LocaleService() {
+    return *g_locale.Get();
+}
+IKeyboard& KeyboardService() {
+    return *g_keyboard.Get();
+}
 
 MsgBoxResult MsgBox(const std::string& prompt, int style, const std::string& title) {
     // Hold the seam for the call, so a box that installs another seam while it
@@ -237,21 +229,30 @@ MsgBoxResult MsgBox(const std::string& prompt, int style, const std::string& tit
     return box->Show(prompt, style, title.empty() ? std::string(AppTitle) : title);
 }
 
-void Yield() { g_yield.Get()->Yield(); }
+void Yield() {
+    g_yield.Get()->Yield();
+}
 
-double Milliseconds() { return g_clock.Get()->Milliseconds(); }
+double Milliseconds() {
+    return g_clock.Get()->Milliseconds();
+}
 
-vb::Date Now() { return g_clock.Get()->Now(); }
+vb::Date Now() {
+    return g_clock.Get()->Now();
+}
 
-vb::Date Today() { return vb::DateValueOf(Now()); }
+vb::Date Today() {
+    return vb::DateValueOf(Now());
+}
 
 std::string FormatDateForDisplay(vb::Date d) {
-    return RenderPattern(g_locale.Get()->Settings().shortDateFormat, d);
+    return vb::Format(vb::Variant(d), g_locale.Get()->Settings().shortDateFormat);
 }
 
 std::string FormatDateTimeForDisplay(vb::Date d) {
     vb::RegionalSettings s = g_locale.Get()->Settings();
-    return RenderPattern(s.shortDateFormat, d) + " " + RenderPattern(s.timeFormat, d);
+    return vb::Format(vb::Variant(d), s.shortDateFormat) + " " +
+           vb::Format(vb::Variant(d), s.timeFormat);
 }
 
 }  // namespace tavo::host

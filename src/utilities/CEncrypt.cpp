@@ -41,8 +41,8 @@ const std::string& CEncrypt::BuiltInKey() {
 
 std::string CEncrypt::CipherKey() {
     win::RegData d;
-    long rc = win::Registry::QueryValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
-                                        "CipherKey", d);
+    long rc =
+        win::Registry::QueryValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin", "CipherKey", d);
     bool usable = rc == win::RegOk &&
                   (d.type == win::RegType::SZ || d.type == win::RegType::ExpandSZ) &&
                   vb::Utf8ToCp1252(d.text).size() >= 2;

@@ -17,7 +17,7 @@ namespace tavo {
 /// it holds a text of two characters or more, else the built-in key. The class
 /// keeps no state.
 class CEncrypt {
-public:
+  public:
     /// The built-in key (83 letters and digits).
     static const std::string& BuiltInKey();
     /// The key in use: the machine hive's "CipherKey", else the built-in key.

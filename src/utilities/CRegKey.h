@@ -9,7 +9,7 @@ namespace tavo {
 /// Tests, creates and deletes one registry key. Members report only through
 /// their Boolean; nothing is kept open between calls.
 class CRegKey {
-public:
+  public:
     /// True when the key `ParentKey` (the whole path; `SubKey` is not used)
     /// exists below the root.
     bool Exists();
@@ -39,7 +39,7 @@ public:
     /// when `ParentKey` or the key does not exist.
     bool Delete();
 
-private:
+  private:
     bool ConnectToRegistry();
 
     win::Hive key_ = win::Hive::LocalMachine;

@@ -10,14 +10,15 @@ namespace tavo {
 /// The names of the subkeys of one key, optionally kept to those that match a
 /// wildcard filter.
 class CRegKeyList {
-public:
+  public:
     /// Number of names listed.
     long Count() const { return static_cast<long>(items_.size()); }
 
     /// A wildcard pattern the names must match, letter case counting: "?" any
     /// one character, "*" any run of characters, "#" one digit, "[a-z]" one
     /// character of the list or range, "[!a-z]" one character not in it. ""
-    /// keeps every name. A pattern with an unclosed "[" matches no name.
+    /// keeps every name. A pattern with an unclosed "[" ends the listing
+    /// (Refresh gives False with no names).
     const std::string& Filter() const { return filter_; }
     void SetFilter(const std::string& value) { filter_ = value; }
 
@@ -48,7 +49,7 @@ public:
     /// listing silently with the list empty (False).
     bool Refresh();
 
-private:
+  private:
     win::Hive key_ = win::Hive::LocalMachine;
     std::string subKey_;
     std::string targetMachine_;

@@ -89,20 +89,29 @@ bool CRegValue::Refresh() {
     win::RegData data;
     long rc = win::Registry::QueryValue(key_, subKey_, valueName_, data);
     if (rc == win::RegFileNotFound && win::Registry::KeyExists(key_, subKey_)) {
-        lastErrorMessage_ = "CRegValue::Refresh(): Unable to query key: " + CSysMessage::GetMessage(rc);
+        lastErrorMessage_ =
+            "CRegValue::Refresh(): Unable to query key: " + CSysMessage::GetMessage(rc);
         return false;
     }
     if (rc != win::RegOk) {
-        lastErrorMessage_ = "CRegValue::Refresh(): Unable to open key: " + CSysMessage::GetMessage(rc);
+        lastErrorMessage_ =
+            "CRegValue::Refresh(): Unable to open key: " + CSysMessage::GetMessage(rc);
         return false;
     }
     switch (data.type) {
         case win::RegType::SZ:
-        case win::RegType::ExpandSZ: value_ = data.text; break;
-        case win::RegType::DWord: value_ = static_cast<int32_t>(data.dword); break;
-        case win::RegType::MultiSZ: value_ = MultiText(data.multi); break;
+        case win::RegType::ExpandSZ:
+            value_ = data.text;
+            break;
+        case win::RegType::DWord:
+            value_ = static_cast<int32_t>(data.dword);
+            break;
+        case win::RegType::MultiSZ:
+            value_ = MultiText(data.multi);
+            break;
         case win::RegType::None:
-        case win::RegType::Binary: break;
+        case win::RegType::Binary:
+            break;
     }
     if (!value_.IsEmpty()) dataType_ = static_cast<long>(data.type);
     changed_ = false;
@@ -112,14 +121,16 @@ bool CRegValue::Refresh() {
 win::RegData CRegValue::Encode(win::RegType type) const {
     switch (type) {
         case win::RegType::SZ:
-        case win::RegType::ExpandSZ: return win::RegData::String(valueName_, vb::CStr(value_), type);
+        case win::RegType::ExpandSZ:
+            return win::RegData::String(valueName_, vb::CStr(value_), type);
         case win::RegType::DWord:
             return win::RegData::DWord(valueName_, static_cast<uint32_t>(vb::CLng(value_)));
         case win::RegType::MultiSZ:
             return win::RegData::Multi(valueName_,
                                        MultiFromBuffer(vb::CStr(value_) + std::string(2, '\0')));
         case win::RegType::None:
-        case win::RegType::Binary: break;
+        case win::RegType::Binary:
+            break;
     }
     return {};
 }

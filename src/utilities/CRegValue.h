@@ -18,7 +18,7 @@ namespace tavo {
 /// written. Only this machine has a registry: a TargetMachine that names
 /// another host fails to connect.
 class CRegValue {
-public:
+  public:
     /// The registry type `Update` writes; `Refresh` sets it to the stored type
     /// of the four types above. Default REG_SZ (1).
     long DataType() const { return dataType_; }
@@ -65,7 +65,7 @@ public:
     /// convert to the type (a REG_DWORD outside 32 bits, a Null).
     bool Update();
 
-private:
+  private:
     bool ConnectToRegistry();
     /// The value in the form of `type`; raises the conversion's run-time error.
     win::RegData Encode(win::RegType type) const;

@@ -22,7 +22,8 @@ void CRegValueList::SetTargetMachine(const std::string& value) {
 
 bool CRegValueList::Refresh() {
     items_.clear();
-    if (!regwrap::Connect(targetMachine_, "CRegValueList::Refresh()", lastErrorMessage_)) return false;
+    if (!regwrap::Connect(targetMachine_, "CRegValueList::Refresh()", lastErrorMessage_))
+        return false;
     std::vector<win::RegData> values;
     if (win::Registry::EnumValues(key_, subKey_, values) != win::RegOk) return false;
     for (const auto& data : values) {

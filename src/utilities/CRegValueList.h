@@ -11,7 +11,7 @@ namespace tavo {
 
 /// All values of one key, each as a CRegValue that has already been read.
 class CRegValueList {
-public:
+  public:
     /// Number of values listed by the last Refresh.
     long Count() const { return static_cast<long>(items_.size()); }
     /// The values in the order they were first written to the key.
@@ -43,7 +43,7 @@ public:
     /// opened ends the listing silently with the list empty (False).
     bool Refresh();
 
-private:
+  private:
     win::Hive key_ = win::Hive::LocalMachine;
     bool readOnly_ = false;
     std::string subKey_;

@@ -11,7 +11,7 @@ namespace tavo {
 /// 38, 53, 122, 234, 259, 1011, 1060, 1722, 1783) have fixed texts; other codes
 /// are read as errno values. Every text ends with CR LF.
 class CSysMessage {
-public:
+  public:
     /// The text of `Win32Erc`; "Unknown Win32 Error#" + the code in decimal (no
     /// CR LF) when the code has none.
     static std::string GetMessage(long Win32Erc);

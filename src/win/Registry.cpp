@@ -58,8 +58,10 @@ long CodeOfSqlite(int rc) {
     switch (rc & 0xff) {
         case SQLITE_READONLY:
         case SQLITE_PERM:
-        case SQLITE_AUTH: return RegAccessDenied;
-        default: return RegCantOpen;
+        case SQLITE_AUTH:
+            return RegAccessDenied;
+        default:
+            return RegCantOpen;
     }
 }
 
@@ -97,7 +99,7 @@ std::vector<std::string> SplitPath(const std::string& key) {
 }
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
         int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
         if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc)};
@@ -117,9 +119,9 @@ public:
     }
     Statement& BindBlob(int i, const void* data, std::size_t size) {
         // A zero-length blob must not bind as NULL.
-        Check(size == 0 ? sqlite3_bind_zeroblob(stmt_, i, 0)
-                        : sqlite3_bind_blob(stmt_, i, data, static_cast<int>(size),
-                                            SQLITE_TRANSIENT));
+        Check(size == 0
+                  ? sqlite3_bind_zeroblob(stmt_, i, 0)
+                  : sqlite3_bind_blob(stmt_, i, data, static_cast<int>(size), SQLITE_TRANSIENT));
         return *this;
     }
 
@@ -139,7 +141,7 @@ public:
                  : std::string();
     }
 
-private:
+  private:
     void Check(int rc) const {
         if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc)};
     }
@@ -168,13 +170,14 @@ void MakeDirs(const std::filesystem::path& dir) {
 
 /// One open hive file; closed with the object.
 class HiveFile {
-public:
+  public:
     /// Opens the hive for reading. False when the file does not exist yet: the
     /// hive is then empty and nothing is created.
     bool OpenForRead(Hive hive) {
         auto path = Registry::HivePath(hive);
         if (::access(path.c_str(), F_OK) != 0) return false;
-        int flags = ::access(path.c_str(), W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+        int flags =
+            ::access(path.c_str(), W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
         Open(path, flags);
         return true;
     }
@@ -214,7 +217,7 @@ public:
              "PRAGMA user_version = 1;");
     }
 
-private:
+  private:
     void Open(const std::filesystem::path& path, int flags) {
         int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc)};
@@ -227,7 +230,7 @@ private:
 /// The operations of the store on one open hive. Used inside a transaction:
 /// a write one for the writes and Transact, a read one for the reads.
 class HiveBatch : public Registry::Batch {
-public:
+  public:
     /// `empty`: the hive has no tables yet, so every key but the root is missing.
     HiveBatch(sqlite3* db, bool empty) : db_(db), empty_(empty) {}
 
@@ -324,7 +327,7 @@ public:
         });
     }
 
-private:
+  private:
     template <class F>
     long Guard(F&& f) {
         try {
@@ -376,8 +379,12 @@ private:
     static void Encode(Statement& s, int col, const RegData& v) {
         switch (v.type) {
             case RegType::SZ:
-            case RegType::ExpandSZ: s.BindBlob(col, v.text.data(), v.text.size()); return;
-            case RegType::DWord: s.Bind(col, static_cast<int64_t>(v.dword)); return;
+            case RegType::ExpandSZ:
+                s.BindBlob(col, v.text.data(), v.text.size());
+                return;
+            case RegType::DWord:
+                s.Bind(col, static_cast<int64_t>(v.dword));
+                return;
             case RegType::MultiSZ: {
                 // Each string followed by one NUL, so empty strings survive.
                 std::string joined;
@@ -389,7 +396,8 @@ private:
                 return;
             }
             case RegType::None:
-            case RegType::Binary: break;
+            case RegType::Binary:
+                break;
         }
         s.BindBlob(col, v.bytes.data(), v.bytes.size());
     }
@@ -400,8 +408,12 @@ private:
         d.type = static_cast<RegType>(static_cast<uint32_t>(s.Int(1)));
         switch (d.type) {
             case RegType::SZ:
-            case RegType::ExpandSZ: d.text = s.Bytes(2); return d;
-            case RegType::DWord: d.dword = static_cast<uint32_t>(s.Int(2)); return d;
+            case RegType::ExpandSZ:
+                d.text = s.Bytes(2);
+                return d;
+            case RegType::DWord:
+                d.dword = static_cast<uint32_t>(s.Int(2));
+                return d;
             case RegType::MultiSZ: {
                 std::string joined = s.Bytes(2);
                 std::size_t start = 0;
@@ -414,7 +426,8 @@ private:
                 return d;
             }
             case RegType::None:
-            case RegType::Binary: break;
+            case RegType::Binary:
+                break;
         }
         std::string raw = s.Bytes(2);
         d.bytes.assign(raw.begin(), raw.end());
@@ -515,9 +528,12 @@ std::filesystem::path Registry::UserDir() {
 
 std::filesystem::path Registry::HivePath(Hive hive) {
     switch (hive) {
-        case Hive::LocalMachine: return MachineDir() / "machine.hive";
-        case Hive::ClassesRoot: return MachineDir() / "classes.hive";
-        case Hive::CurrentUser: return UserDir() / "user.hive";
+        case Hive::LocalMachine:
+            return MachineDir() / "machine.hive";
+        case Hive::ClassesRoot:
+            return MachineDir() / "classes.hive";
+        case Hive::CurrentUser:
+            return UserDir() / "user.hive";
     }
     return {};
 }

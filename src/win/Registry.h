@@ -44,16 +44,16 @@ struct RegData {
 /// Windows error codes the store reports (0 is success).
 enum RegError : long {
     RegOk = 0,
-    RegFileNotFound = 2,     // key or value does not exist
-    RegAccessDenied = 5,     // key has subkeys (leaf-only delete), or file not writable
-    RegBadNetPath = 53,      // remote machine
+    RegFileNotFound = 2,  // key or value does not exist
+    RegAccessDenied = 5,  // key has subkeys (leaf-only delete), or file not writable
+    RegBadNetPath = 53,   // remote machine
     RegMoreData = 234,
     RegNoMoreItems = 259,
-    RegCantOpen = 1011,      // the hive file could not be opened
+    RegCantOpen = 1011,  // the hive file could not be opened
 };
 
 class Registry {
-public:
+  public:
     /// Folder of the machine hive: $TAVO_MACHINE_DIR, else /var/lib/tavo when
     /// writable, else $XDG_DATA_HOME/tavo/machine (~/.local/share/tavo/machine).
     static std::filesystem::path MachineDir();
@@ -86,7 +86,7 @@ public:
     /// A set of writes in one transaction of one hive: everything is written, or
     /// (when `work` returns non-zero or throws) nothing is.
     class Batch {
-    public:
+      public:
         virtual ~Batch() = default;
         virtual long CreateKey(const std::string& key) = 0;
         virtual bool KeyExists(const std::string& key) = 0;

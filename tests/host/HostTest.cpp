@@ -155,9 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
     Locales, DisplayText,
     testing::Values(
         DisplayCase{"UsDefault", vb::RegionalSettings{}, "1/5/2026", "1/5/2026 2:07:09 PM"},
-        DisplayCase{"German", {',', '.', "dd.MM.yyyy", "HH:nn:ss"}, "05.01.2026",
-                    "05.01.2026 14:07:09"},
-        DisplayCase{"IsoTwelveHour", {'.', ',', "yyyy-MM-dd", "hh:mm AMPM"}, "2026-01-05",
+        DisplayCase{
+            "German", {',', '.', "dd.MM.yyyy", "HH:nn:ss"}, "05.01.2026", "05.01.2026 14:07:09"},
+        DisplayCase{"IsoTwelveHour",
+                    {'.', ',', "yyyy-MM-dd", "hh:mm AMPM"},
+                    "2026-01-05",
                     "2026-01-05 02:07 PM"},
         DisplayCase{"TwoDigitYear", {'.', ',', "d/M/yy", "H:nn"}, "5/1/26", "5/1/26 14:07"}),
     [](const auto& info) { return std::string(info.param.name); });

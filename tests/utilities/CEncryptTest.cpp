@@ -14,7 +14,7 @@ const std::string AdminKey = "SOFTWARE\\TAVO\\Admin";
 
 /// Leaves the machine hive without a "CipherKey" after each test.
 class CEncryptTest : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
         win::Registry::DeleteValue(win::Hive::LocalMachine, AdminKey, "CipherKey");
     }
@@ -54,7 +54,8 @@ TEST_F(CEncryptTest, CipherTextIsUpperCaseHexOfTheCodePageBytes) {
 TEST_F(CEncryptTest, RoundTripsTextsLongerThanTheKey) {
     std::string plain;
     for (int i = 0; i < 300; ++i) plain += static_cast<char>('!' + i % 90);
-    for (const std::string& key : {std::string("AB"), std::string("K3y!"), CEncrypt::BuiltInKey()}) {
+    for (const std::string& key :
+         {std::string("AB"), std::string("K3y!"), CEncrypt::BuiltInKey()}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(cipher.DecryptXOR(cipher.EncryptXOR(plain, key), key), plain);
     }

@@ -13,11 +13,11 @@ using win::Registry;
 
 /// Each test works in a key of its own below SOFTWARE\TAVO\Tests.
 class CRegKeyTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        key_ = std::string("SOFTWARE\\TAVO\\Tests\\") + info->test_suite_name() + "." +
-               info->name();
+        key_ =
+            std::string("SOFTWARE\\TAVO\\Tests\\") + info->test_suite_name() + "." + info->name();
         for (char& c : key_) {
             if (c == '/') c = '_';  // parameterised test names
         }
@@ -136,6 +136,7 @@ struct FilterCase {
     const char* name;
     const char* filter;
     std::vector<std::string> kept;
+    bool listed = true;  // False: the pattern ends the listing
 };
 
 class KeyListFilter : public CRegKeyTest, public testing::WithParamInterface<FilterCase> {};
@@ -146,26 +147,26 @@ TEST_P(KeyListFilter, KeepsTheMatchingNames) {
     CRegKeyList list;
     list.SetSubKey(key_ + "\\Sources");
     list.SetFilter(GetParam().filter);
-    ASSERT_TRUE(list.Refresh());
+    EXPECT_EQ(list.Refresh(), GetParam().listed);
     EXPECT_EQ(list.Items(), GetParam().kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, KeyListFilter,
     testing::Values(
-        FilterCase{"NoFilter", "",
-                   {"A[1]", "B2", "Billing", "budget", "Usage", "Usage7", "\xc3\x84rger"}},
+        FilterCase{
+            "NoFilter", "", {"A[1]", "B2", "Billing", "budget", "Usage", "Usage7", "\xc3\x84rger"}},
         FilterCase{"UpperCaseLetterAndAsterisk", "B*", {"B2", "Billing"}},
         FilterCase{"LowerCaseLetterAndAsterisk", "b*", {"budget"}},
-        FilterCase{"DigitSign", "Usage#", {"Usage7"}},
-        FilterCase{"QuestionMark", "?2", {"B2"}},
+        FilterCase{"DigitSign", "Usage#", {"Usage7"}}, FilterCase{"QuestionMark", "?2", {"B2"}},
         FilterCase{"Range", "[A-C]*", {"A[1]", "B2", "Billing"}},
         FilterCase{"NegatedRange", "[!A-Z]*", {"budget", "\xc3\x84rger"}},
         FilterCase{"BracketAsLiteral", "A[[]1]", {"A[1]"}},
-        FilterCase{"InnerAsterisk", "*g*", {"Billing", "budget", "Usage", "Usage7", "\xc3\x84rger"}},
+        FilterCase{
+            "InnerAsterisk", "*g*", {"Billing", "budget", "Usage", "Usage7", "\xc3\x84rger"}},
         FilterCase{"NonAsciiLetter", "\xc3\x84*", {"\xc3\x84rger"}},
         FilterCase{"WholeNameOnly", "Usage", {"Usage"}},
-        FilterCase{"UnclosedBracket", "*[", {}}),
+        FilterCase{"UnclosedBracket", "*[", {}, /*listed=*/false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

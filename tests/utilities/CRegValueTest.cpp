@@ -19,11 +19,11 @@ const char* const RemoteMachine = "billing-server-that-is-not-here";
 
 /// Each test works in a key of its own below SOFTWARE\TAVO\Tests.
 class CRegValueTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        key_ = std::string("SOFTWARE\\TAVO\\Tests\\") + info->test_suite_name() + "." +
-               info->name();
+        key_ =
+            std::string("SOFTWARE\\TAVO\\Tests\\") + info->test_suite_name() + "." + info->name();
     }
 
     CRegValue MakeValue(const std::string& name) const {
@@ -150,7 +150,8 @@ TEST_F(CRegValueTest, WritesEachTypeAsSpecified) {
 TEST_F(CRegValueTest, DwordThatDoesNotConvertFailsWithoutText) {
     CRegValue v = MakeValue("Count");
     v.SetDataType(4);
-    for (const vb::Variant& bad : {vb::Variant("not a number"), vb::Variant(3.0e9), vb::Variant::Null()}) {
+    for (const vb::Variant& bad :
+         {vb::Variant("not a number"), vb::Variant(3.0e9), vb::Variant::Null()}) {
         v.SetValue(bad);
         EXPECT_FALSE(v.Update());
         EXPECT_EQ(v.LastErrorMessage(), "");
@@ -164,8 +165,9 @@ TEST_F(CRegValueTest, MissingValueOrKeyFailsWithItsText) {
     CRegValue v = MakeValue("Absent");
     EXPECT_FALSE(v.Refresh());
     EXPECT_TRUE(v.Value().IsEmpty());
-    EXPECT_EQ(v.LastErrorMessage(),
-              "CRegValue::Refresh(): Unable to query key: The file, key or value was not found.\r\n");
+    EXPECT_EQ(
+        v.LastErrorMessage(),
+        "CRegValue::Refresh(): Unable to query key: The file, key or value was not found.\r\n");
     // The earlier failure makes an Update with nothing changed fail too.
     EXPECT_FALSE(v.Update());
     RegData d;
@@ -187,7 +189,8 @@ TEST_F(CRegValueTest, DeleteRemovesTheValueAndReportsWhatIsMissing) {
     CRegValue v = MakeValue("showmapurl");
     ASSERT_TRUE(v.Delete()) << v.LastErrorMessage();
     RegData d;
-    EXPECT_EQ(Registry::QueryValue(Hive::LocalMachine, key_, "ShowMapURL", d), win::RegFileNotFound);
+    EXPECT_EQ(Registry::QueryValue(Hive::LocalMachine, key_, "ShowMapURL", d),
+              win::RegFileNotFound);
 
     EXPECT_FALSE(v.Delete());
     EXPECT_EQ(v.LastErrorMessage().rfind("CRegValue::Delete(): Unable to delete value: ", 0), 0u);
@@ -213,12 +216,12 @@ TEST_P(TargetMachineRule, IsStoredWithTwoLeadingBackslashes) {
     EXPECT_EQ(list.TargetMachine(), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TargetMachineRule,
-                         testing::Values(MachineCase{"Empty", "", ""},
-                                         MachineCase{"Plain", "BILLSRV", "\\\\BILLSRV"},
-                                         MachineCase{"OneBackslash", "\\BILLSRV", "\\\\BILLSRV"},
-                                         MachineCase{"TwoBackslashes", "\\\\BILLSRV", "\\\\BILLSRV"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, TargetMachineRule,
+    testing::Values(MachineCase{"Empty", "", ""}, MachineCase{"Plain", "BILLSRV", "\\\\BILLSRV"},
+                    MachineCase{"OneBackslash", "\\BILLSRV", "\\\\BILLSRV"},
+                    MachineCase{"TwoBackslashes", "\\\\BILLSRV", "\\\\BILLSRV"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CRegValueTest, RemoteMachineFailsWithItsText) {
     const std::string expected =

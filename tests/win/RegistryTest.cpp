@@ -19,7 +19,7 @@ using test::TempDir;
 
 /// Points the machine and user hives at a fresh folder for one test.
 class RegistryTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         oldMachine_ = std::getenv("TAVO_MACHINE_DIR");
         oldConfig_ = std::getenv("XDG_CONFIG_HOME");
@@ -33,7 +33,7 @@ protected:
 
     TempDir dir_;
 
-private:
+  private:
     std::string oldMachine_;
     std::string oldConfig_;
 };
@@ -48,11 +48,12 @@ TEST_F(RegistryTest, KeepsEveryTypeOfValue) {
               RegOk);
     ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::DWord("Max", 0xFFFFFFFFu)), RegOk);
     ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::Multi("List", {"a", "", "b c"})), RegOk);
-    ASSERT_EQ(Registry::SetValue(HKLM, Admin,
-                                 RegData::Bytes("Blob", RegType::Binary, {0, 1, 0xFF, 0})),
-              RegOk);
-    ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::Bytes("QWord", static_cast<RegType>(11),
-                                                             {1, 2, 3, 4, 5, 6, 7, 8})),
+    ASSERT_EQ(
+        Registry::SetValue(HKLM, Admin, RegData::Bytes("Blob", RegType::Binary, {0, 1, 0xFF, 0})),
+        RegOk);
+    ASSERT_EQ(Registry::SetValue(
+                  HKLM, Admin,
+                  RegData::Bytes("QWord", static_cast<RegType>(11), {1, 2, 3, 4, 5, 6, 7, 8})),
               RegOk);
     ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::String("", "default")), RegOk);
     ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::String("Empty", "")), RegOk);
@@ -90,8 +91,9 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheFirstCase) {
     ASSERT_EQ(Registry::SetValue(HKLM, "Software\\Tavo\\Admin", RegData::String("CipherKey", "k1")),
               RegOk);
     ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::String("Other", "o")), RegOk);
-    ASSERT_EQ(Registry::SetValue(HKLM, "\\software\\tavo\\ADMIN\\", RegData::String("CIPHERKEY", "k2")),
-              RegOk);
+    ASSERT_EQ(
+        Registry::SetValue(HKLM, "\\software\\tavo\\ADMIN\\", RegData::String("CIPHERKEY", "k2")),
+        RegOk);
 
     RegData d;
     ASSERT_EQ(Registry::QueryValue(HKLM, "SOFTWARE\\tavo\\admin", "cipherkey", d), RegOk);
@@ -166,7 +168,8 @@ TEST_F(RegistryTest, HivesAreSeparatePrivateFiles) {
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
     EXPECT_NE(Registry::HivePath(HKLM), Registry::HivePath(Hive::ClassesRoot));
-    EXPECT_EQ(Registry::HivePath(HKLM).parent_path(), Registry::HivePath(Hive::ClassesRoot).parent_path());
+    EXPECT_EQ(Registry::HivePath(HKLM).parent_path(),
+              Registry::HivePath(Hive::ClassesRoot).parent_path());
 }
 
 TEST_F(RegistryTest, HiveThatCannotBeMadeFailsWithoutThrowing) {
@@ -208,7 +211,8 @@ TEST_F(RegistryTest, TransactWritesAllOrNothing) {
         // A batch sees its own writes before they are committed.
         b.SetValue(Admin + "\\Child", RegData::String("A", "1"));
         RegData inside;
-        if (b.QueryValue(Admin + "\\child", "a", inside) != RegOk || !b.KeyExists(Admin + "\\Child"))
+        if (b.QueryValue(Admin + "\\child", "a", inside) != RegOk ||
+            !b.KeyExists(Admin + "\\Child"))
             return RegFileNotFound;
         return b.SetValue(Admin, RegData::String("Keep", "new"));
     });
