@@ -132,42 +132,29 @@ Seam<IHelp, HeadlessHelp> g_help;
 Seam<ILocale, UsLocale> g_locale;
 Seam<IKeyboard, HeadlessKeyboard> g_keyboard;
 
-/// Number of buttons of the button set in the low bits of a style.
-int ButtonCount(int buttons) {
-    switch (buttons) {
-        case vbOKOnly:
-            return 1;
-        case vbOKCancel:
-            return 2;
-        case vbAbortRetryIgnore:
-            return 3;
-        case vbYesNoCancel:
-            return 3;
-        case vbYesNo:
-            return 2;
-        case vbRetryCancel:
-            return 2;
-    }
-    return 1;
-}
-
-MsgBoxResult NthButton(int buttons, int index) {
-    static constexpr MsgBoxResult sets[6][3] = {
-        {vbOK, vbOK, vbOK},      {vbOK, vbCancel, vbCancel}, {vbAbort, vbRetry, vbIgnore},
-        {vbYes, vbNo, vbCancel}, {vbYes, vbNo, vbNo},        {vbRetry, vbCancel, vbCancel},
-    };
-    if (buttons < 0 || buttons > vbRetryCancel) return vbOK;
-    return sets[buttons][index];
-}
+/// The buttons of each button set (the low bits of a style), in order.
+struct ButtonSet {
+    int count;
+    MsgBoxResult buttons[3];
+};
+constexpr ButtonSet ButtonSets[] = {
+    {1, {vbOK}},                        // vbOKOnly
+    {2, {vbOK, vbCancel}},              // vbOKCancel
+    {3, {vbAbort, vbRetry, vbIgnore}},  // vbAbortRetryIgnore
+    {3, {vbYes, vbNo, vbCancel}},       // vbYesNoCancel
+    {2, {vbYes, vbNo}},                 // vbYesNo
+    {2, {vbRetry, vbCancel}},           // vbRetryCancel
+};
 
 }  // namespace
 
 MsgBoxResult DefaultButtonOf(int style) {
     int buttons = style & 0x7;
+    if (buttons > vbRetryCancel) return vbOK;
+    const ButtonSet& set = ButtonSets[buttons];
     int index = (style & 0x300) >> 8;
     // A default button beyond the set falls back to the first, as the system does.
-    if (index >= ButtonCount(buttons)) index = 0;
-    return NthButton(buttons, index);
+    return set.buttons[index < set.count ? index : 0];
 }
 
 void SetMessageBox(std::shared_ptr<IMessageBox> impl) {
