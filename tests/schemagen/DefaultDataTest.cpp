@@ -25,8 +25,8 @@ std::string Upper(std::string s) {
 
 bool IsWholeNumber(const std::string& s) {
     const std::string digits = (!s.empty() && s[0] == '-') ? s.substr(1) : s;
-    return !digits.empty() &&
-           std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                          [](unsigned char c) { return std::isdigit(c); });
 }
 
 bool IsNumber(const std::string& s) {
@@ -50,7 +50,7 @@ std::string Quote(const std::string& text) {
 /// shipped SQLITE lists, the option defaults loaded first, then the default
 /// data in the initialisation's order, id 29 or 30 as the report version says.
 class InitialisedDatabase {
-public:
+  public:
     explicit InitialisedDatabase(bool reportingServices)
         : schema_(schemagen::ParseSchema(ReadFile(SchemaDescriptionFile()))) {
         for (const auto& table : RegistryTables())
@@ -66,15 +66,15 @@ public:
              {"TAVOReportGroup", "TAVOReportStart", "TAVOReportToReportGroup", "TAVOUser",
               "TAVOUserGroup", "TAVOUserToUserGroup", "TAVOUserGroupAccountCode",
               "TAVOUserGroupReport", "TAVOConfigAccountLevel", "TAVOUserGroupAccountStructure",
-              "TAVOReportDistributionType", "TAVOReportDistribution",
-              "TAVOReportDistributionCycle", "TAVOReportDistributionParm"})
+              "TAVOReportDistributionType", "TAVOReportDistribution", "TAVOReportDistributionCycle",
+              "TAVOReportDistributionParm"})
             Load(table, table);
     }
 
     MemoryDatabase& db() { return db_; }
     std::vector<std::string> Column(const std::string& sql) { return db_.Column(sql); }
 
-private:
+  private:
     /// Loads one file as the table load does: the header names columns without
     /// regard to case, each value becomes a literal of its column's type. A
     /// header field that names no column, a number that is not numeric or a
@@ -120,7 +120,8 @@ private:
                     << file << " line " << line << ": " << column.name;
                 return Quote(value);
             case ColumnType::Integer:
-                EXPECT_TRUE(IsWholeNumber(value)) << file << " line " << line << ": " << column.name;
+                EXPECT_TRUE(IsWholeNumber(value))
+                    << file << " line " << line << ": " << column.name;
                 return IsWholeNumber(value) ? value : "0";
             case ColumnType::Float:
             case ColumnType::Numeric:
@@ -154,7 +155,10 @@ TEST_P(DefaultData, LoadsIntoTheNewTablesAndHoldsTheRowsTheSystemAssumes) {
     for (std::size_t i = 0; i < types.size(); ++i) EXPECT_EQ(types[i], std::to_string(i + 1));
     for (const char* link : {"link to report", "link to file", "link to web site"})
         EXPECT_EQ(db.Column(std::string("SELECT TypeID FROM TAVOReportDistributionType WHERE "
-                                        "LOWER(TypeValue) LIKE '%") + link + "%'").size(), 1u)
+                                        "LOWER(TypeValue) LIKE '%") +
+                            link + "%'")
+                      .size(),
+                  1u)
             << link;
 
     // The STANDARD account structure: levels 1..n from one start position.
@@ -170,37 +174,44 @@ TEST_P(DefaultData, LoadsIntoTheNewTablesAndHoldsTheRowsTheSystemAssumes) {
               (std::vector<std::string>{"Custom Reports", "Custom Spreadsheets"}));
 
     // A default rate table with its code in the unassigned group.
-    EXPECT_EQ(db.Column("SELECT r.RateTable || '/' || r.RateCode || '/' || g.GroupTitle FROM TAVORate r "
-                        "JOIN TAVORateToRateGroup l ON l.RateCode = r.RateCode "
-                        "JOIN TAVORateGroup g ON g.RateGroup = l.RateGroup AND g.ParentUID = 0"),
-              std::vector<std::string>{"STANDARD/Default/All Unassigned"});
+    EXPECT_EQ(
+        db.Column("SELECT r.RateTable || '/' || r.RateCode || '/' || g.GroupTitle FROM TAVORate r "
+                  "JOIN TAVORateToRateGroup l ON l.RateCode = r.RateCode "
+                  "JOIN TAVORateGroup g ON g.RateGroup = l.RateGroup AND g.ParentUID = 0"),
+        std::vector<std::string>{"STANDARD/Default/All Unassigned"});
 
     // Nothing points at a row that is not there.
     const std::vector<std::string> none;
-    EXPECT_EQ(db.Column("SELECT MemberID FROM TAVOReportToReportGroup m WHERE (MemberType = 'G' AND "
-                        "MemberID NOT IN (SELECT ReportGroupID FROM TAVOReportGroup)) OR (MemberType = 'R' "
-                        "AND MemberID NOT IN (SELECT ReportID FROM TAVOReport)) OR ReportGroupID NOT IN "
-                        "(SELECT ReportGroupID FROM TAVOReportGroup) OR MemberType NOT IN ('G', 'R')"),
-              none);
-    EXPECT_EQ(db.Column("SELECT ReportStartGroup FROM TAVOReportStart WHERE ReportStartGroup NOT IN "
-                        "(SELECT ReportGroupID FROM TAVOReportGroup)"),
-              none);
+    EXPECT_EQ(
+        db.Column(
+            "SELECT MemberID FROM TAVOReportToReportGroup m WHERE (MemberType = 'G' AND "
+            "MemberID NOT IN (SELECT ReportGroupID FROM TAVOReportGroup)) OR (MemberType = 'R' "
+            "AND MemberID NOT IN (SELECT ReportID FROM TAVOReport)) OR ReportGroupID NOT IN "
+            "(SELECT ReportGroupID FROM TAVOReportGroup) OR MemberType NOT IN ('G', 'R')"),
+        none);
+    EXPECT_EQ(
+        db.Column("SELECT ReportStartGroup FROM TAVOReportStart WHERE ReportStartGroup NOT IN "
+                  "(SELECT ReportGroupID FROM TAVOReportGroup)"),
+        none);
     EXPECT_EQ(db.Column("SELECT UserID FROM TAVOUserToUserGroup WHERE UserID NOT IN (SELECT UserID "
                         "FROM TAVOUser) OR GroupID NOT IN (SELECT GroupID FROM TAVOUserGroup)"),
               none);
-    EXPECT_EQ(db.Column("SELECT GroupID FROM TAVOUserGroupAccountStructure WHERE AccountStructureName "
-                        "NOT IN (SELECT AccountStructureName FROM TAVOConfigAccountLevel) OR GroupID NOT "
-                        "IN (SELECT GroupID FROM TAVOUserGroup)"),
-              none);
-    EXPECT_EQ(db.Column("SELECT g.GroupID FROM TAVOUser u JOIN TAVOUserToUserGroup m ON m.UserID = "
-                        "u.UserID JOIN TAVOUserGroup g ON g.GroupID = m.GroupID WHERE GroupType = 9"),
-              std::vector<std::string>{"ADMIN"});
+    EXPECT_EQ(
+        db.Column("SELECT GroupID FROM TAVOUserGroupAccountStructure WHERE AccountStructureName "
+                  "NOT IN (SELECT AccountStructureName FROM TAVOConfigAccountLevel) OR GroupID NOT "
+                  "IN (SELECT GroupID FROM TAVOUserGroup)"),
+        none);
+    EXPECT_EQ(
+        db.Column("SELECT g.GroupID FROM TAVOUser u JOIN TAVOUserToUserGroup m ON m.UserID = "
+                  "u.UserID JOIN TAVOUserGroup g ON g.GroupID = m.GroupID WHERE GroupType = 9"),
+        std::vector<std::string>{"ADMIN"});
 
     // The drill-down reports the options name are in the catalogue.
-    EXPECT_EQ(db.Column("SELECT ReportName FROM TAVOReport r, TAVOConfigOptions o WHERE o.PropertyName "
-                        "IN ('WebDrillDownReport', 'WebDrilldownRateGroupReport') AND "
-                        "UPPER(r.ReportFile) LIKE UPPER(o.PropertyValue) || '.%' ORDER BY ReportID"),
-              (std::vector<std::string>{"Rate Drilldown", "Rate Group Drilldown"}));
+    EXPECT_EQ(
+        db.Column("SELECT ReportName FROM TAVOReport r, TAVOConfigOptions o WHERE o.PropertyName "
+                  "IN ('WebDrillDownReport', 'WebDrilldownRateGroupReport') AND "
+                  "UPPER(r.ReportFile) LIKE UPPER(o.PropertyValue) || '.%' ORDER BY ReportID"),
+        (std::vector<std::string>{"Rate Drilldown", "Rate Group Drilldown"}));
     EXPECT_EQ(db.Column("SELECT DISTINCT UPPER(SUBSTR(ReportFile, -3)) FROM TAVOReport"),
               std::vector<std::string>{GetParam() ? "RDL" : "RPT"});
 }
@@ -221,6 +232,48 @@ INSTANTIATE_TEST_SUITE_P(ReportVersions, DefaultData, testing::Values(false, tru
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "ReportingServices" : "CrystalReports";
                          });
+
+TEST(DefaultFiles, AreTheTwentyTwoFilesOfTheInitialisationWithCrLfLineEnds) {
+    // The option table, the twenty tables of the default-data list, and the
+    // second report catalogue that id 30 loads into TAVOReport.
+    const std::set<std::string> expected{"TAVOConfigOptions.txt",
+                                         "TAVOClient.txt",
+                                         "TAVOLanguage.txt",
+                                         "TAVORate.txt",
+                                         "TAVORateGroup.txt",
+                                         "TAVORateToRateGroup.txt",
+                                         "TAVOReport.txt",
+                                         "TAVOReportReportingServices.txt",
+                                         "TAVOReportGroup.txt",
+                                         "TAVOReportStart.txt",
+                                         "TAVOReportToReportGroup.txt",
+                                         "TAVOUser.txt",
+                                         "TAVOUserGroup.txt",
+                                         "TAVOUserToUserGroup.txt",
+                                         "TAVOUserGroupAccountCode.txt",
+                                         "TAVOUserGroupReport.txt",
+                                         "TAVOConfigAccountLevel.txt",
+                                         "TAVOUserGroupAccountStructure.txt",
+                                         "TAVOReportDistributionType.txt",
+                                         "TAVOReportDistribution.txt",
+                                         "TAVOReportDistributionCycle.txt",
+                                         "TAVOReportDistributionParm.txt"};
+    std::set<std::string> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(DefaultsFolder())) {
+        const std::string name = entry.path().filename().string();
+        shipped.insert(name);
+        const std::string bytes = ReadFile(entry.path());
+        ASSERT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << name;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << name << " byte " << i;
+            }
+            ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80) << name << " byte " << i;
+        }
+    }
+    EXPECT_EQ(shipped, expected);
+}
 
 /// Lines of the option defaults split as the defaults reader splits them:
 /// at every comma, with no quoting.
@@ -302,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionRule{"WebCSSLocation", "*"}, OptionRule{"WebCustomSite", "D|C"},
         OptionRule{"WebDrillDownReport", "*"}, OptionRule{"WebDrilldownRateGroupReport", "*"},
         OptionRule{"WebImageLocation", "*"}, OptionRule{"WebLogFileLocation", "*"},
-        OptionRule{"WebLogIPAddressToSkip", "*"}, OptionRule{"WebMenuVertStartPos", "0..2147483647"},
+        OptionRule{"WebLogIPAddressToSkip", "*"},
+        OptionRule{"WebMenuVertStartPos", "0..2147483647"},
         OptionRule{"WebMinimumLicenseUsage", "Y|N"}, OptionRule{"WebPortNumber", "1..65535"},
         OptionRule{"WebReportScriptTimeout", "600..2700"}, OptionRule{"WebSecureLogin", "Y|N"},
         OptionRule{"WebSecurePort", "1..65535"}, OptionRule{"WebLCID", "*"},

@@ -15,7 +15,9 @@ namespace {
 
 using test::ReadFile;
 
-Schema ShippedSchema() { return ParseSchema(ReadFile(test::SchemaDescriptionFile())); }
+Schema ShippedSchema() {
+    return ParseSchema(ReadFile(test::SchemaDescriptionFile()));
+}
 
 TEST(SchemaGen, ShippedFilesMatchWhatTheGeneratorWritesByteForByte) {
     const auto files = GenerateDefinitionFiles(ShippedSchema());
@@ -48,8 +50,9 @@ TEST(SchemaGen, CompareWithFolderNamesMissingDifferentAndStaleFiles) {
         {"TAVOTbl_A.xml", "same"}, {"TAVOTbl_B.xml", "new"}, {"TAVOTbl_C.xml", "c"}};
     auto differences = CompareWithFolder(files, temp.path());
     std::sort(differences.begin(), differences.end());
-    EXPECT_EQ(differences, (std::vector<std::string>{"differs: TAVOTbl_B.xml", "missing: TAVOTbl_C.xml",
-                                                     "stale: TAVOTbl_Gone.xml"}));
+    EXPECT_EQ(differences,
+              (std::vector<std::string>{"differs: TAVOTbl_B.xml", "missing: TAVOTbl_C.xml",
+                                        "stale: TAVOTbl_Gone.xml"}));
 }
 
 TEST(SchemaGen, EveryRegistryTableHasItsDefinitionFileAndNoOtherTableHasOne) {
@@ -93,12 +96,13 @@ TEST(SchemaGen, EveryObjectCarriesTheNewestVersionAndTheConfigRowRecordsIt) {
         if (entry.path().extension() != ".xml") continue;
         EXPECT_EQ(test::ReadDefinition(entry.path(), "SQLITE").version, latest) << entry.path();
     }
-    const auto upgrade = test::ReadDefinition(test::StandardFolder() / ("TAVOUpg_" + latest + ".xml"),
-                                              "ORACLE");
+    const auto upgrade =
+        test::ReadDefinition(test::StandardFolder() / ("TAVOUpg_" + latest + ".xml"), "ORACLE");
     EXPECT_EQ(upgrade.objectType, "DBUPGRADE");
     EXPECT_EQ(upgrade.version, latest);
     for (const char* id : {"SQLITE", "POSTGRESQL", "MSSQLSERVER", "ORACLE", "DB2LUW", "DB2ZOS"}) {
-        const auto config = test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOConfig.xml", id);
+        const auto config =
+            test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOConfig.xml", id);
         ASSERT_EQ(config.create.size(), 2u) << id;
         EXPECT_EQ(config.create[1].sql.find("INSERT INTO %DBOBJECTPREFIX%TAVOConfig"), 0u) << id;
         EXPECT_NE(config.create[1].sql.find("'" + latest + "'"), std::string::npos) << id;
@@ -110,25 +114,32 @@ TEST(SchemaGen, ProductsGetTheirOwnTypesAndIndexForms) {
         return test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOClientBudget.xml", id);
     };
     const auto sqlServer = read("MSSQLSERVER");
-    EXPECT_NE(sqlServer.create[0].sql.find("LoadTrackingUID INT DEFAULT 0 NOT NULL"), std::string::npos);
-    EXPECT_NE(sqlServer.create[0].sql.find("BudgetAmt       NUMERIC(19,4) NULL"), std::string::npos);
-    EXPECT_EQ(sqlServer.create[1].sql,
-              "CREATE INDEX IX1_ClientBudget ON %DBOBJECTPREFIX%TAVOClientBudget (LoadTrackingUID)");
+    EXPECT_NE(sqlServer.create[0].sql.find("LoadTrackingUID INT DEFAULT 0 NOT NULL"),
+              std::string::npos);
+    EXPECT_NE(sqlServer.create[0].sql.find("BudgetAmt       NUMERIC(19,4) NULL"),
+              std::string::npos);
+    EXPECT_EQ(
+        sqlServer.create[1].sql,
+        "CREATE INDEX IX1_ClientBudget ON %DBOBJECTPREFIX%TAVOClientBudget (LoadTrackingUID)");
     const auto oracle = read("ORACLE");
-    EXPECT_NE(oracle.create[0].sql.find("AccountCode     VARCHAR2(128) NOT NULL"), std::string::npos);
+    EXPECT_NE(oracle.create[0].sql.find("AccountCode     VARCHAR2(128) NOT NULL"),
+              std::string::npos);
     EXPECT_NE(oracle.create[0].sql.find("NUMBER(19,4)"), std::string::npos);
-    EXPECT_EQ(oracle.create[1].sql, "CREATE INDEX %DBOBJECTPREFIX%IX1_ClientBudget ON "
-                                    "%DBOBJECTPREFIX%TAVOClientBudget (LoadTrackingUID)");
+    EXPECT_EQ(oracle.create[1].sql,
+              "CREATE INDEX %DBOBJECTPREFIX%IX1_ClientBudget ON "
+              "%DBOBJECTPREFIX%TAVOClientBudget (LoadTrackingUID)");
     const auto db2 = read("DB2ZOS");
     EXPECT_NE(db2.create[0].sql.find("PRIMARY KEY (AccountCode, RateCode, \"YEAR\", \"PERIOD\")"),
               std::string::npos);
-    EXPECT_EQ(read("POSTGRESQL").drop[0].sql, "DROP TABLE %DBOBJECTPREFIX%TAVOClientBudget CASCADE");
+    EXPECT_EQ(read("POSTGRESQL").drop[0].sql,
+              "DROP TABLE %DBOBJECTPREFIX%TAVOClientBudget CASCADE");
     EXPECT_EQ(oracle.drop[0].sql, "DROP TABLE %DBOBJECTPREFIX%TAVOClientBudget");
     const auto sqlite = read("SQLITE");
-    EXPECT_EQ(sqlite.create[1].sql,
-              "CREATE INDEX %DBOBJECTPREFIX%IX1_ClientBudget ON TAVOClientBudget (LoadTrackingUID)");
-    const auto calendar = test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOCalendar.xml",
-                                               "MSSQLSERVER");
+    EXPECT_EQ(
+        sqlite.create[1].sql,
+        "CREATE INDEX %DBOBJECTPREFIX%IX1_ClientBudget ON TAVOClientBudget (LoadTrackingUID)");
+    const auto calendar =
+        test::ReadDefinition(test::StandardFolder() / "TAVOTbl_TAVOCalendar.xml", "MSSQLSERVER");
     EXPECT_NE(calendar.create[0].sql.find("PeriodBeginDate DATETIME NULL"), std::string::npos);
 }
 
@@ -159,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "line 4: key column A may be NULL"},
         BadDescription{"KeyOnUnknownColumn", "table T | t\n  B INTEGER\n  index C\n",
                        "line 3: table T has no column C"},
-        BadDescription{"LongName", "table T | t\n  B INTEGER\n  ABCDEFGHIJABCDEFGHIJABCDEFGHIJK INTEGER\n",
+        BadDescription{"LongName",
+                       "table T | t\n  B INTEGER\n  ABCDEFGHIJABCDEFGHIJABCDEFGHIJK INTEGER\n",
                        "line 3: column 'ABCDEFGHIJABCDEFGHIJABCDEFGHIJK' is longer than 30"},
         BadDescription{"DuplicateColumn", "table T | t\n  B INTEGER\n  b CHAR(1)\n",
                        "line 3: column b defined twice"},

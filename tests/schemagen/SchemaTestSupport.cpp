@@ -1,8 +1,8 @@
 #include "SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <sqlite3.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -47,21 +47,57 @@ std::vector<DefinedStatement> ReadList(const pugi::xml_node& root, const std::st
 }  // namespace
 
 const std::vector<std::string>& RegistryTables() {
-    static const std::vector<std::string> tables{
-        "TAVOAuditClient", "TAVOAuditClientContact", "TAVOAuditClientContactNumber",
-        "TAVOAuditRate", "TAVOAuditTransaction", "TAVOCalendar", "TAVOClient",
-        "TAVOClientBudget", "TAVOClientContact", "TAVOClientContactNumber", "TAVOConfig",
-        "TAVOConfigAccountLevel", "TAVOConfigOptions", "TAVOCPUNormalization", "TAVODetail",
-        "TAVOIdent", "TAVODetailIdent", "TAVOHeadline", "TAVOInpSrcMachineList",
-        "TAVOInpSrcCategory", "TAVOInpSrcCategorySource", "TAVOLanguage", "TAVOLoadTracking",
-        "TAVORate", "TAVORateGroup", "TAVORateIdentifiers", "TAVORateToRateGroup",
-        "TAVORateShift", "TAVOReport", "TAVOReportGroup", "TAVOReportStart",
-        "TAVOReportToReportGroup", "TAVOReportCustomFields", "TAVOResourceUtilization",
-        "TAVOSummary", "TAVOSummaryDaily", "TAVOSummaryToDetail", "TAVOTransaction", "TAVOUser",
-        "TAVOUserConfigOptions", "TAVOUserFavorites", "TAVOUserGroup",
-        "TAVOUserGroupConfigOptions", "TAVOUserToUserGroup", "TAVOUserGroupAccountCode",
-        "TAVOUserGroupReport", "TAVOUserGroupAccountStructure", "TAVOReportDistributionCycle",
-        "TAVOReportDistribution", "TAVOReportDistributionParm", "TAVOReportDistributionType"};
+    static const std::vector<std::string> tables{"TAVOAuditClient",
+                                                 "TAVOAuditClientContact",
+                                                 "TAVOAuditClientContactNumber",
+                                                 "TAVOAuditRate",
+                                                 "TAVOAuditTransaction",
+                                                 "TAVOCalendar",
+                                                 "TAVOClient",
+                                                 "TAVOClientBudget",
+                                                 "TAVOClientContact",
+                                                 "TAVOClientContactNumber",
+                                                 "TAVOConfig",
+                                                 "TAVOConfigAccountLevel",
+                                                 "TAVOConfigOptions",
+                                                 "TAVOCPUNormalization",
+                                                 "TAVODetail",
+                                                 "TAVOIdent",
+                                                 "TAVODetailIdent",
+                                                 "TAVOHeadline",
+                                                 "TAVOInpSrcMachineList",
+                                                 "TAVOInpSrcCategory",
+                                                 "TAVOInpSrcCategorySource",
+                                                 "TAVOLanguage",
+                                                 "TAVOLoadTracking",
+                                                 "TAVORate",
+                                                 "TAVORateGroup",
+                                                 "TAVORateIdentifiers",
+                                                 "TAVORateToRateGroup",
+                                                 "TAVORateShift",
+                                                 "TAVOReport",
+                                                 "TAVOReportGroup",
+                                                 "TAVOReportStart",
+                                                 "TAVOReportToReportGroup",
+                                                 "TAVOReportCustomFields",
+                                                 "TAVOResourceUtilization",
+                                                 "TAVOSummary",
+                                                 "TAVOSummaryDaily",
+                                                 "TAVOSummaryToDetail",
+                                                 "TAVOTransaction",
+                                                 "TAVOUser",
+                                                 "TAVOUserConfigOptions",
+                                                 "TAVOUserFavorites",
+                                                 "TAVOUserGroup",
+                                                 "TAVOUserGroupConfigOptions",
+                                                 "TAVOUserToUserGroup",
+                                                 "TAVOUserGroupAccountCode",
+                                                 "TAVOUserGroupReport",
+                                                 "TAVOUserGroupAccountStructure",
+                                                 "TAVOReportDistributionCycle",
+                                                 "TAVOReportDistribution",
+                                                 "TAVOReportDistributionParm",
+                                                 "TAVOReportDistributionType"};
     return tables;
 }
 
@@ -106,9 +142,13 @@ std::string PlacePrefix(std::string sql, const std::string& prefix) {
     return sql;
 }
 
-MemoryDatabase::MemoryDatabase() { sqlite3_open(":memory:", &db_); }
+MemoryDatabase::MemoryDatabase() {
+    sqlite3_open(":memory:", &db_);
+}
 
-MemoryDatabase::~MemoryDatabase() { sqlite3_close(db_); }
+MemoryDatabase::~MemoryDatabase() {
+    sqlite3_close(db_);
+}
 
 std::string MemoryDatabase::Exec(const std::string& sql) {
     char* message = nullptr;

@@ -44,7 +44,7 @@ std::string PlacePrefix(std::string sql, const std::string& prefix);
 
 /// An in-memory SQLite database.
 class MemoryDatabase {
-public:
+  public:
     MemoryDatabase();
     ~MemoryDatabase();
     MemoryDatabase(const MemoryDatabase&) = delete;
@@ -55,7 +55,7 @@ public:
     /// The first column of every row of a query, as text ("" for NULL).
     std::vector<std::string> Column(const std::string& sql);
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 

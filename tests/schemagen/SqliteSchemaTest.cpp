@@ -15,7 +15,7 @@ std::filesystem::path TableFile(const std::string& table) {
 
 /// Runs a list; every statement whose error is reported must succeed.
 void RunStatements(MemoryDatabase& db, const std::vector<DefinedStatement>& statements,
-         const std::string& prefix, const std::string& what) {
+                   const std::string& prefix, const std::string& what) {
     for (const auto& s : statements) {
         const std::string error = db.Exec(PlacePrefix(s.sql, prefix));
         if (s.reportError) {
@@ -52,15 +52,17 @@ TEST_P(SqliteSchema, CreatesEveryTableIndexAndViewAndDropsThemAgain) {
     EXPECT_EQ(CountOf(db, "table"), RegistryTables().size());
     EXPECT_EQ(CountOf(db, "view"), 1u);
     // Indexes made for keys are automatic ones; the named ones are ours.
-    EXPECT_EQ(db.Column("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'IX%'").size(),
-              indexes);
+    EXPECT_EQ(
+        db.Column("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'IX%'").size(),
+        indexes);
     EXPECT_GE(indexes, 40u);
 
     // The statement that reads the view joins it with the identifier values.
     EXPECT_EQ(db.Exec("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode) "
                       "VALUES (1, 10, 1, 'CPU'), (1, 10, 1, 'CPU'), (1, 10, 2, 'DISK')"),
               "");
-    EXPECT_EQ(db.Exec("INSERT INTO TAVODetailIdent VALUES (1, 10, 1, 7, 'x'), (1, 10, 2, 7, 'y')"), "");
+    EXPECT_EQ(db.Exec("INSERT INTO TAVODetailIdent VALUES (1, 10, 1, 7, 'x'), (1, 10, 2, 7, 'y')"),
+              "");
     EXPECT_EQ(db.Column("SELECT v.RateCode AS RateCode, di.IdentNumber AS IdentNumber FROM " +
                         std::string(kView) +
                         " v INNER JOIN TAVODetailIdent di ON v.DetailUID = di.DetailUID AND "
@@ -87,7 +89,8 @@ TEST(SqliteSchemaConfig, ANewConfigurationTableHoldsOneRowWithTheNewestVersion) 
         const auto object = ReadDefinition(entry.path(), "SQLITE");
         if (object.objectType == "DBUPGRADE") newest = std::max(newest, object.version);
     }
-    EXPECT_EQ(db.Column("SELECT DatabaseVersion FROM TAVOConfig"), std::vector<std::string>{newest});
+    EXPECT_EQ(db.Column("SELECT DatabaseVersion FROM TAVOConfig"),
+              std::vector<std::string>{newest});
     EXPECT_EQ(db.Column("SELECT LastReportingDate FROM TAVOConfig"),
               std::vector<std::string>{"2199-12-31 00:00:00"});
     EXPECT_EQ(db.Column("SELECT CustomReportGroupID || ',' || CustomSpreadsheetGroupID || ',' || "
@@ -105,12 +108,13 @@ TEST(SqliteSchemaConfig, CreatingAnExistingTableFailsWithATextThatSaysAlready) {
 
 TEST(SqliteSchemaUpgrade, TheStepAddsTheArchiveColumnsToAnOldLoadRegistryAndToleratesThemLater) {
     MemoryDatabase db;
-    ASSERT_EQ(db.Exec("CREATE TABLE TAVOLoadTracking (LoadTrackingUID INTEGER NOT NULL PRIMARY KEY, "
-                      "LoadGroupUID INTEGER NOT NULL, FileType VARCHAR(32), FileName VARCHAR(512), "
-                      "DateLoaded TIMESTAMP, StartDate TIMESTAMP, EndDate TIMESTAMP, "
-                      "SourceSystem VARCHAR(32), SourceFeed VARCHAR(32), TotalRecsLoaded INTEGER, "
-                      "DateDeleted TIMESTAMP)"),
-              "");
+    ASSERT_EQ(
+        db.Exec("CREATE TABLE TAVOLoadTracking (LoadTrackingUID INTEGER NOT NULL PRIMARY KEY, "
+                "LoadGroupUID INTEGER NOT NULL, FileType VARCHAR(32), FileName VARCHAR(512), "
+                "DateLoaded TIMESTAMP, StartDate TIMESTAMP, EndDate TIMESTAMP, "
+                "SourceSystem VARCHAR(32), SourceFeed VARCHAR(32), TotalRecsLoaded INTEGER, "
+                "DateDeleted TIMESTAMP)"),
+        "");
     std::vector<DefinedStatement> steps;
     for (const auto& entry : std::filesystem::directory_iterator(StandardFolder())) {
         const auto object = ReadDefinition(entry.path(), "SQLITE");
@@ -151,21 +155,23 @@ TEST_P(SqliteSchemaKeys, DecideWhetherARepeatedRowIsAccepted) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, SqliteSchemaKeys,
     testing::Values(
-        KeyCase{"UserIdIsUnique", "TAVOUser", "(UserID) VALUES ('ADMIN')", "(UserID) VALUES ('ADMIN')", false},
+        KeyCase{"UserIdIsUnique", "TAVOUser", "(UserID) VALUES ('ADMIN')",
+                "(UserID) VALUES ('ADMIN')", false},
         KeyCase{"RateIdentifierPairIsUnique", "TAVORateIdentifiers", "VALUES ('CPU', 1)",
                 "VALUES ('CPU', 1)", false},
-        KeyCase{"LoadIdIsUnique", "TAVOLoadTracking", "(LoadTrackingUID, LoadGroupUID) VALUES (5, 1)",
+        KeyCase{"LoadIdIsUnique", "TAVOLoadTracking",
+                "(LoadTrackingUID, LoadGroupUID) VALUES (5, 1)",
                 "(LoadTrackingUID, LoadGroupUID) VALUES (5, 2)", false},
         KeyCase{"OptionNameIsUnique", "TAVOConfigOptions", "(PropertyName) VALUES ('A')",
                 "(PropertyName) VALUES ('A')", false},
         KeyCase{"UserOptionIsUniquePerUser", "TAVOUserConfigOptions",
-                "(UserID, PropertyName) VALUES ('U1', 'A')", "(UserID, PropertyName) VALUES ('U2', 'A')",
-                true},
+                "(UserID, PropertyName) VALUES ('U1', 'A')",
+                "(UserID, PropertyName) VALUES ('U2', 'A')", true},
         KeyCase{"GroupOptionIsUniquePerGroup", "TAVOUserGroupConfigOptions",
-                "(GroupID, PropertyName) VALUES ('G1', 'A')", "(GroupID, PropertyName) VALUES ('G1', 'A')",
-                false},
-        KeyCase{"ReportGroupMembersMayRepeat", "TAVOReportToReportGroup",
-                "VALUES (1, 'R', 2, 1)", "VALUES (1, 'R', 2, 1)", true},
+                "(GroupID, PropertyName) VALUES ('G1', 'A')",
+                "(GroupID, PropertyName) VALUES ('G1', 'A')", false},
+        KeyCase{"ReportGroupMembersMayRepeat", "TAVOReportToReportGroup", "VALUES (1, 'R', 2, 1)",
+                "VALUES (1, 'R', 2, 1)", true},
         KeyCase{"DetailLinesMayRepeat", "TAVODetail",
                 "(LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 1, 1)",
                 "(LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 1, 1)", true},

@@ -36,7 +36,7 @@ std::string EscapeXml(const std::string& text, bool attribute) {
 }
 
 class FileWriter {
-public:
+  public:
     FileWriter(const std::string& objectType, const std::string& name,
                const std::string& description, const std::string& version) {
         out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -62,7 +62,7 @@ public:
 
     std::string Finish() { return out_ + "</TAVODbObject>\n"; }
 
-private:
+  private:
     std::string out_;
 };
 
@@ -86,7 +86,8 @@ std::string ViewFile(const View& view, const std::string& version) {
 
 std::string UpgradeFile(const Schema& schema, const UpgradeStep& step) {
     FileWriter file("DBUPGRADE", "Upgrade to " + step.version, step.description, step.version);
-    for (const Product p : AllProducts()) file.List("Create", p, UpgradeStatements(p, schema, step));
+    for (const Product p : AllProducts())
+        file.List("Create", p, UpgradeStatements(p, schema, step));
     return file.Finish();
 }
 

@@ -86,7 +86,7 @@ std::size_t QuotedTextLength(const std::string& s) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(const std::string& text) : text_(text) {}
 
     Schema Parse() {
@@ -106,7 +106,7 @@ public:
         return std::move(schema_);
     }
 
-private:
+  private:
     enum class Block { None, Table, View, Upgrade };
 
     [[noreturn]] void Fail(const std::string& why) const {
@@ -227,8 +227,8 @@ private:
             Index index;
             index.columns = ColumnList(rest);
             CheckColumnsOf(table, index.columns);
-            const std::string base = table.name.rfind("TAVO", 0) == 0 ? table.name.substr(4)
-                                                                      : table.name;
+            const std::string base =
+                table.name.rfind("TAVO", 0) == 0 ? table.name.substr(4) : table.name;
             index.name = "IX" + std::to_string(table.indexes.size() + 1) + "_" + base;
             CheckNewObjectName(index.name);
             table.indexes.push_back(index);
@@ -333,7 +333,8 @@ private:
                     Fail("value does not fit column " + value.column);
                 break;
             case ColumnType::Integer:
-                if (!IsDigits(value.text) && !(value.text[0] == '-' && IsDigits(value.text.substr(1))))
+                if (!IsDigits(value.text) &&
+                    !(value.text[0] == '-' && IsDigits(value.text.substr(1))))
                     Fail("value of " + value.column + " is not a whole number");
                 break;
             case ColumnType::Float:
@@ -414,6 +415,8 @@ std::string Schema::LatestVersion() const {
     return latest;
 }
 
-Schema ParseSchema(const std::string& text) { return Parser(text).Parse(); }
+Schema ParseSchema(const std::string& text) {
+    return Parser(text).Parse();
+}
 
 }  // namespace tavo::schemagen

@@ -11,8 +11,8 @@ enum class ColumnType { Char, VarChar, Integer, Float, Numeric, Timestamp };
 struct Column {
     std::string name;
     ColumnType type = ColumnType::Integer;
-    int length = 0;     ///< CHAR/VARCHAR width, NUMERIC precision
-    int scale = 0;      ///< NUMERIC scale
+    int length = 0;  ///< CHAR/VARCHAR width, NUMERIC precision
+    int scale = 0;   ///< NUMERIC scale
     bool notNull = false;
     std::string defaultValue;  ///< a number, or "" for none
 };

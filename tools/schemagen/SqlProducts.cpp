@@ -9,7 +9,9 @@ namespace {
 
 constexpr const char* kPrefix = "%DBOBJECTPREFIX%";
 
-bool IsDb2(Product product) { return product == Product::DB2LUW || product == Product::DB2zOS; }
+bool IsDb2(Product product) {
+    return product == Product::DB2LUW || product == Product::DB2zOS;
+}
 
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -99,8 +101,7 @@ std::string ValueLiteral(Product product, const Table& table, const InitialValue
 
 std::string CreateTableSql(Product product, const Table& table) {
     std::size_t width = 0;
-    for (const auto& c : table.columns)
-        width = std::max(width, ColumnName(product, c.name).size());
+    for (const auto& c : table.columns) width = std::max(width, ColumnName(product, c.name).size());
     std::string sql = "CREATE TABLE " + std::string(kPrefix) + table.name + " (";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const Column& c = table.columns[i];
@@ -173,10 +174,9 @@ std::string AddColumnSql(Product product, const Table& table, const Column& colu
 }  // namespace
 
 const std::vector<Product>& AllProducts() {
-    static const std::vector<Product> products{Product::SQLite, Product::PostgreSQL,
-                                               Product::SQLServer, Product::Oracle,
-                                               Product::DB2LUW, Product::DB2zOS,
-                                               Product::Unknown};
+    static const std::vector<Product> products{
+        Product::SQLite, Product::PostgreSQL, Product::SQLServer, Product::Oracle,
+        Product::DB2LUW, Product::DB2zOS,     Product::Unknown};
     return products;
 }
 
@@ -217,8 +217,8 @@ std::vector<Statement> DropTableStatements(Product product, const Table& table) 
     // PostgreSQL refuses to drop a table that a view reads unless the view goes
     // with it; the other products drop the table and leave the view behind.
     const std::string cascade = product == Product::PostgreSQL ? " CASCADE" : "";
-    return {{"DROP TABLE " + std::string(kPrefix) + table.name + cascade, "Drop table " + table.name,
-             true}};
+    return {{"DROP TABLE " + std::string(kPrefix) + table.name + cascade,
+             "Drop table " + table.name, true}};
 }
 
 std::vector<Statement> CreateViewStatements(Product product, const View& view) {

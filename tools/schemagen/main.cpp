@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
         const auto files = tavo::schemagen::GenerateDefinitionFiles(schema);
         if (!check) {
             WriteFiles(files, folder);
-            std::cout << files.size() << " definition files written to " << folder.string()
-                      << "\n";
+            std::cout << files.size() << " definition files written to " << folder.string() << "\n";
             return 0;
         }
         const auto differences = tavo::schemagen::CompareWithFolder(files, folder);
