@@ -1,0 +1,215 @@
+#include "win/Process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tavo::win {
+namespace {
+
+/// posix_spawn attributes and file actions, released on every path.
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        posix_spawnattr_init(&attr_);
+        posix_spawn_file_actions_init(&actions_);
+        // The child starts with no blocked signals and SIGPIPE at its default,
+        // whatever the caller set for itself.
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr_, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr_, &defaults);
+        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attr_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t* actions() { return &actions_; }
+
+    int Spawn(const std::vector<std::string>& argv, pid_t& pid) {
+        if (argv.empty() || argv.front().empty()) return ENOENT;
+        // Nothing of the caller's beyond the three standard descriptors.
+        posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+        std::vector<char*> args;
+        args.reserve(argv.size() + 1);
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        return posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), environ);
+    }
+
+private:
+    posix_spawnattr_t attr_;
+    posix_spawn_file_actions_t actions_;
+};
+
+int ExitCodeOf(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+/// Reads both pipes until each reaches its end.
+void Drain(int& outFd, int& errFd, std::string& out, std::string& err) {
+    char buf[4096];
+    while (outFd >= 0 || errFd >= 0) {
+        pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            int& fd = i == 0 ? outFd : errFd;
+            if (fd < 0 || fds[i].revents == 0) continue;
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) {
+                (i == 0 ? out : err).append(buf, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                CloseFd(fd);
+            }
+        }
+    }
+    CloseFd(outFd);
+    CloseFd(errFd);
+}
+
+}  // namespace
+
+std::vector<std::string> Process::SplitCommandLine(const std::string& line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (true) {
+        while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= n) break;
+        std::string arg;
+        bool quoted = false;
+        while (i < n && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '\\') {
+                std::size_t slashes = 0;
+                while (i < n && line[i] == '\\') ++slashes, ++i;
+                if (i < n && line[i] == '"') {
+                    arg.append(slashes / 2, '\\');
+                    if (slashes % 2 == 1) {
+                        arg += '"';
+                        ++i;
+                    }
+                } else {
+                    arg.append(slashes, '\\');
+                }
+                continue;
+            }
+            if (line[i] == '"') {
+                if (quoted && i + 1 < n && line[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            arg += line[i++];
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
+}
+
+std::string Process::ExpandEnvironmentStrings(const std::string& text) {
+    std::string result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t open = text.find('%', i);
+        if (open == std::string::npos) break;
+        std::size_t close = text.find('%', open + 1);
+        if (close == std::string::npos) break;
+        result.append(text, i, open - i);
+        std::string name = text.substr(open + 1, close - open - 1);
+        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+        if (value != nullptr) {
+            result += value;
+            i = close + 1;
+        } else {
+            // Not a variable: keep the first "%" and look again from the second.
+            result += '%';
+            i = open + 1;
+        }
+    }
+    result.append(text, i, std::string::npos);
+    return result;
+}
+
+int Process::Start(const std::vector<std::string>& argv, pid_t& pid) {
+    SpawnSetup setup;
+    return setup.Spawn(argv, pid);
+}
+
+int Process::Wait(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return ExitCodeOf(status);
+}
+
+void Process::Detach(pid_t pid) {
+    std::thread([pid] { Wait(pid); }).detach();
+}
+
+int Process::Run(const std::vector<std::string>& argv, std::string& out, std::string& err,
+                 int& exitCode) {
+    out.clear();
+    err.clear();
+    exitCode = -1;
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return errno;
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        int e = errno;
+        CloseFd(outPipe[0]);
+        CloseFd(outPipe[1]);
+        return e;
+    }
+    pid_t pid = 0;
+    int rc;
+    {
+        SpawnSetup setup;
+        posix_spawn_file_actions_addopen(setup.actions(), 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(setup.actions(), outPipe[1], 1);
+        posix_spawn_file_actions_adddup2(setup.actions(), errPipe[1], 2);
+        rc = setup.Spawn(argv, pid);
+    }
+    CloseFd(outPipe[1]);
+    CloseFd(errPipe[1]);
+    if (rc != 0) {
+        CloseFd(outPipe[0]);
+        CloseFd(errPipe[0]);
+        return rc;
+    }
+    Drain(outPipe[0], errPipe[0], out, err);
+    exitCode = Wait(pid);
+    return 0;
+}
+
+}  // namespace tavo::win
