@@ -1,0 +1,65 @@
+#pragma once
+
+namespace tavo {
+
+/// Ids of the tables of the server database. `EAdminTable_Unknown` names no table.
+enum EAdminTables : long {
+    EAdminTable_Unknown = 0,
+    EAdminTable_AuditClient = 1,
+    EAdminTable_AuditClientContact = 2,
+    EAdminTable_AuditClientContactNumber = 3,
+    EAdminTable_AuditRate = 4,
+    EAdminTable_AuditTransaction = 5,
+    EAdminTable_Calendar = 6,
+    EAdminTable_Client = 7,
+    EAdminTable_ClientBudget = 8,
+    EAdminTable_ClientContact = 9,
+    EAdminTable_ClientContactNumber = 10,
+    EAdminTable_Config = 11,
+    EAdminTable_ConfigAccountLevel = 12,
+    EAdminTable_ConfigOptions = 13,
+    EAdminTable_CPUNormalization = 14,
+    EAdminTable_Detail = 15,
+    EAdminTable_Ident = 16,
+    EAdminTable_DetailIdent = 17,
+    EAdminTable_Headline = 18,
+    EAdminTable_InpSrcMachineList = 19,
+    EAdminTable_InpSrcCategory = 20,
+    EAdminTable_InpSrcCategorySource = 21,
+    EAdminTable_Language = 22,
+    EAdminTable_LoadTracking = 23,
+    EAdminTable_Rate = 24,
+    EAdminTable_RateGroup = 25,
+    EAdminTable_RateIdentifiers = 26,
+    EAdminTable_RateToRateGroup = 27,
+    EAdminTable_RateShift = 28,
+    EAdminTable_Report = 29,
+    EAdminTable_ReportReportingServices = 30,
+    EAdminTable_ReportGroup = 31,
+    EAdminTable_ReportStart = 32,
+    EAdminTable_ReportToReportGroup = 33,
+    EAdminTable_ReportCustomFields = 34,
+    EAdminTable_ResourceUtil = 35,
+    EAdminTable_Summary = 36,
+    EAdminTable_SummaryDaily = 37,
+    EAdminTable_SummaryToDetail = 38,
+    EAdminTable_Transaction = 39,
+    EAdminTable_User = 40,
+    EAdminTable_UserConfigOptions = 41,
+    EAdminTable_UserFavorites = 42,
+    EAdminTable_UserGroup = 43,
+    EAdminTable_UserGroupConfigOptions = 44,
+    EAdminTable_UserToUserGroup = 45,
+    EAdminTable_UserGroupAccountCode = 46,
+    EAdminTable_UserGroupReport = 47,
+    EAdminTable_UserGroupAccountStructure = 48,
+    EAdminTable_ReportDistributionCycle = 49,
+    EAdminTable_ReportDistribution = 50,
+    EAdminTable_ReportDistributionParm = 51,
+    EAdminTable_ReportDistributionType = 52,
+};
+
+inline constexpr long EAdminTable_First = 1;
+inline constexpr long EAdminTable_Last = 52;
+
+}  // namespace tavo
