@@ -25,7 +25,8 @@ std::string Upper(std::string s) {
 std::string ColumnName(Product product, const std::string& name) {
     if (!IsDb2(product)) return name;
     const std::string upper = Upper(name);
-    if (upper == "YEAR" || upper == "PERIOD" || upper == "SEQUENCE") return "\"" + upper + "\"";
+    if (upper == "YEAR" || upper == "PERIOD" || upper == "SEQUENCE" || upper == "PASSWORD")
+        return "\"" + upper + "\"";
     return name;
 }
 
