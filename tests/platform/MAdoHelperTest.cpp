@@ -540,5 +540,17 @@ TEST(IsConnectionOpen, OnlyAnOpenConnectionIsOpen) {
     EXPECT_EQ(dsn + uid + pwd, "");
 }
 
+TEST(IsConnectionOpen, ConnectionRunningAnAsynchronousStatementIsNotOpen) {
+    test::FakeDatabase server("Microsoft SQL Server");
+    ASSERT_TRUE(IsConnectionOpen(server.conn));
+    server.conn->Execute("UPDATE TAVOConfig SET Name = 'x'", nullptr,
+                         ado::adCmdText | ado::adAsyncExecute);
+    EXPECT_EQ(server.conn->State(), ado::adStateOpen | ado::adStateExecuting);
+    EXPECT_FALSE(IsConnectionOpen(server.conn));
+    while (!server.conn->Poll()) {
+    }
+    EXPECT_TRUE(IsConnectionOpen(server.conn));
+}
+
 }  // namespace
 }  // namespace tavo
