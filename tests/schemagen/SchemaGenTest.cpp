@@ -143,6 +143,22 @@ TEST(SchemaGen, ProductsGetTheirOwnTypesAndIndexForms) {
     EXPECT_NE(calendar.create[0].sql.find("PeriodBeginDate DATETIME NULL"), std::string::npos);
 }
 
+TEST(SchemaGen, EveryLoadTrackingColumnLeadsAnIndexOrTheKey) {
+    // Loads are removed, archived and viewed by their load id.
+    int tables = 0;
+    for (const auto& table : ShippedSchema().tables) {
+        for (const auto& column : table.columns) {
+            if (column.name.find("LoadTrackingUID") == std::string::npos) continue;
+            ++tables;
+            bool leads = !table.key.empty() && table.key[0] == column.name;
+            for (const auto& index : table.indexes)
+                leads = leads || index.columns[0] == column.name;
+            EXPECT_TRUE(leads) << table.name << "." << column.name;
+        }
+    }
+    EXPECT_GE(tables, 15);
+}
+
 struct BadDescription {
     const char* name;
     const char* text;
