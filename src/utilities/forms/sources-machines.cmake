@@ -1,0 +1,5 @@
+# The machine browser.
+list(APPEND sources
+  FBrowseForMachines.cpp
+  FBrowseForMachines.ui
+  CFBrowseForMachines.cpp)
