@@ -16,12 +16,20 @@
 
 namespace tavo::test {
 
+void InstallUnexpectedWindowGuard() {
+    MFormHelper::SetShowHook([](CFormWindow& window) {
+        ADD_FAILURE() << "the window '" << window.objectName().toStdString()
+                      << "' was shown, but no window was expected (no WindowScript)";
+        window.hide();
+    });
+}
+
 WindowScript::WindowScript() {
     MFormHelper::SetShowHook([this](CFormWindow& window) { OnShown(window); });
 }
 
 WindowScript::~WindowScript() {
-    MFormHelper::SetShowHook(nullptr);
+    InstallUnexpectedWindowGuard();
     for (const Entry& entry : entries_)
         ADD_FAILURE() << "the window '" << entry.name << "' was expected but never shown";
 }

@@ -61,6 +61,11 @@ class WindowScript {
     std::vector<std::string> shown_;
 };
 
+/// Fails the test for a window that the kit shows while no WindowScript is
+/// waiting for it, and hides it so a modal loop cannot hang the test. The
+/// window test main() installs it; WindowScript puts it back when it ends.
+void InstallUnexpectedWindowGuard();
+
 /// Answers the next modal widget that is not shown through the kit (a real
 /// QMessageBox or QFileDialog) from the event loop, once it is the active modal
 /// widget.

@@ -11,4 +11,7 @@ if(TARGET tavo_utilities_forms)
     tavo_testsupport tavo_utilities_forms Qt6::Widgets Qt6::Test GTest::gtest)
   target_compile_definitions(tavo_testsupport_forms PRIVATE
     TAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Window tests fail, rather than hang, on a window nobody answers.
+  target_link_libraries(tavo_testmain_qt PUBLIC tavo_testsupport_forms)
+  target_compile_definitions(tavo_testmain_qt PRIVATE TAVO_FORMS_HARNESS)
 endif()

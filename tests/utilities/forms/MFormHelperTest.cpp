@@ -145,6 +145,12 @@ TEST_F(ShowFormTest, UnshownWindowFailsTheTestInsteadOfHanging) {
     EXPECT_FALSE(list.Widget()->isVisible());
 }
 
+TEST_F(ShowFormTest, WindowShownWithoutAnyScriptFailsTheTestInsteadOfHanging) {
+    CFTestList list;
+    EXPECT_NONFATAL_FAILURE(list.ShowForm(1), "no WindowScript");
+    EXPECT_FALSE(list.Widget()->isVisible());
+}
+
 TEST_F(ShowFormTest, F1OpensTheWindowsHelpTopicFromAnyControl) {
     CFTestList list;
     WindowScript script;
