@@ -135,14 +135,15 @@ std::string CServiceControl::StatusText(int state) {
 /// Reaches the service manager and the service: false with the specified
 /// texts when the machine is another one, systemd cannot be asked, or no such
 /// service exists.
-bool CServiceControl::Open(Properties& props, const char* properties) {
+bool CServiceControl::Open(Properties& props, const char* properties, bool& missing) {
+    missing = false;
     if (!win::Registry::IsLocalMachine(machineName_)) {
         lastError_ = "Error opening service control manager: " +
                      CSysMessage::GetMessage(ErrMachineUnavailable);
         return false;
     }
     auto notFound = [&] {
-        serviceExists_ = false;
+        missing = true;
         lastError_ = "Error opening service: " + CSysMessage::GetMessage(ErrServiceDoesNotExist);
         return false;
     };
@@ -168,8 +169,12 @@ bool CServiceControl::RefreshServiceStatus() {
     dependents_.clear();
     lastError_.clear();
     Properties p;
-    if (!Open(p, "ActiveState,Job,UnitFileState,Description,ExecStart,RequiredBy,WantedBy"))
+    bool missing = false;
+    if (!Open(p, "ActiveState,Job,UnitFileState,Description,ExecStart,RequiredBy,WantedBy",
+              missing)) {
+        serviceExists_ = !missing;
         return false;
+    }
     status_ = StatusText(StateOf(p["ActiveState"], p["Job"], /*starting=*/true));
     displayName_ = p["Description"];
     servicePath_ = CommandLineOf(p["ExecStart"]);
@@ -182,7 +187,8 @@ bool CServiceControl::RefreshServiceStatus() {
 bool CServiceControl::ServiceSetAutoStart(bool OnFlag) {
     lastError_.clear();
     Properties p;
-    if (!Open(p, "UnitFileState")) return false;
+    bool missing = false;
+    if (!Open(p, "UnitFileState", missing)) return false;
     std::string out, text;
     if (!Systemctl({OnFlag ? "enable" : "disable", "--", serviceName_}, out, text)) {
         lastError_ = "Error changing service configuration: " + text;
@@ -225,7 +231,8 @@ bool CServiceControl::Request(const char* verb, const std::string& refusedPrefix
     }
     lastError_.clear();
     Properties p;
-    if (!Open(p, "ActiveState")) return false;
+    bool missing = false;
+    if (!Open(p, "ActiveState", missing)) return false;
     std::string out, text;
     if (!Systemctl({verb, "--no-block", "--", serviceName_}, out, text)) {
         lastError_ = refusedPrefix + text;

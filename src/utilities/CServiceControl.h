@@ -51,7 +51,7 @@ public:
 
 private:
     using Properties = std::map<std::string, std::string>;
-    bool Open(Properties& props, const char* properties);
+    bool Open(Properties& props, const char* properties, bool& missing);
     bool Request(const char* verb, const std::string& refusedPrefix);
     int WaitWhile(int pending, const std::string& prefix, const char* tooLong);
 

@@ -132,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CServiceControlTest, UnknownServiceDoesNotExist) {
+    EXPECT_FALSE(svc.ServiceExists()) << "until the first refresh";
+    ASSERT_TRUE(svc.RefreshServiceStatus());
     Flag("missing");
+    EXPECT_FALSE(svc.ServiceStart());
+    EXPECT_EQ(svc.LastErrorMessage(), "Error opening service: The service is not installed.\r\n");
+    EXPECT_TRUE(svc.ServiceExists()) << "only a refresh tells";
     EXPECT_FALSE(svc.RefreshServiceStatus());
     EXPECT_FALSE(svc.ServiceExists());
     EXPECT_EQ(svc.LastErrorMessage(), "Error opening service: The service is not installed.\r\n");

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "win/MachineDirFixture.h"
 
@@ -148,16 +148,12 @@ TEST_F(EventLogTest, LogsAreKeptApart) {
     EXPECT_EQ(FirstStrings(*reader, false), std::vector<std::string>{"app"});
 }
 
-TEST_F(EventLogTest, UnwritableMachineFolderFailsTheReport) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    auto dir = machineDir_ / "machine";
-    std::filesystem::create_directories(dir);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
-                                          std::filesystem::perms::owner_exec);
+TEST_F(EventLogTest, UnusableMachineFolderFailsTheReport) {
+    // The machine folder's name is taken by a file, so no store can be made there.
+    machineDir_.Write("machine", "not a folder");
     bool opened = true;
-    EXPECT_NE(EventLog::Report(EventLog::Application, Record("TAVO", {"x"}), &opened), EvtOk);
+    EXPECT_EQ(EventLog::Report(EventLog::Application, Record("TAVO", {"x"}), &opened), ENOTDIR);
     EXPECT_FALSE(opened);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
 }
 
 }  // namespace
