@@ -51,6 +51,12 @@ class ComError : public vb::RuntimeError {
     /// DB_E_ERRORSINCOMMAND with `fallbackText` when there is none (a failure
     /// without diagnostics is still a failure).
     static ComError FromErrors(const Errors& errors, const std::string& fallbackText);
+
+    /// The ADO errors of misuse, raised by the object named `source`.
+    static ComError ItemNotFound(const std::string& source);
+    static ComError ObjectClosed(const std::string& source);
+    static ComError ObjectOpen(const std::string& source);
+    static ComError NoCurrentRecord(const std::string& source);
 };
 
 }  // namespace tavo::ado

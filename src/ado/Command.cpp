@@ -3,6 +3,7 @@
 #include "ComError.h"
 #include "Connection.h"
 #include "Recordset.h"
+#include "Transaction.h"
 
 namespace tavo::ado {
 

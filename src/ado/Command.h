@@ -49,9 +49,10 @@ class Command {
     void ArraySize(std::size_t rows) { arraySize_ = rows == 0 ? 1 : rows; }
     /// Runs the text once per row of `rows` (one value per parameter, in
     /// parameter order), prepared once and sent as column-wise parameter
-    /// arrays of ArraySize rows. Returns the rows that executed. Raises ComError;
-    /// rows of arrays sent before a failing one stay sent (wrap in a
-    /// transaction for all or nothing).
+    /// arrays of ArraySize rows. Returns the rows that executed. Outside a
+    /// transaction the call runs in one of its own (all rows or none, and no
+    /// commit per row); inside the caller's transaction it is part of it.
+    /// Raises ComError.
     long ExecuteArray(const std::vector<Row>& rows);
 
   private:

@@ -45,9 +45,7 @@ Connection::~Connection() {
 }
 
 void Connection::RequireOpen() const {
-    if (!session_)
-        throw ComError(adErrObjectClosed, "Operation is not allowed when the object is closed.",
-                       kSource);
+    if (!session_) throw ComError::ObjectClosed(kSource);
 }
 
 void Connection::RequireIdle() {
@@ -61,9 +59,7 @@ void Connection::RequireIdle() {
 
 void Connection::Open(const std::string& connectionString, const std::string& userId,
                       const std::string& password) {
-    if (session_)
-        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
-                       kSource);
+    if (session_) throw ComError::ObjectOpen(kSource);
     if (!connectionString.empty()) connectionString_ = connectionString;
     errors_.Clear();
     const std::string odbc = ToOdbcConnectionString(connectionString_, userId, password);
@@ -72,9 +68,7 @@ void Connection::Open(const std::string& connectionString, const std::string& us
 
 void Connection::OpenWithProvider(std::shared_ptr<IProvider> provider,
                                   const std::string& connectionString) {
-    if (session_)
-        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
-                       kSource);
+    if (session_) throw ComError::ObjectOpen(kSource);
     if (!connectionString.empty()) connectionString_ = connectionString;
     errors_.Clear();
     OpenSession(std::move(provider), ToOdbcConnectionString(connectionString_));
@@ -112,9 +106,7 @@ long Connection::State() const {
 }
 
 void Connection::ConnectionString(const std::string& connectionString) {
-    if (session_)
-        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
-                       kSource);
+    if (session_) throw ComError::ObjectOpen(kSource);
     connectionString_ = connectionString;
 }
 
@@ -208,23 +200,21 @@ long Connection::BeginTrans() {
 }
 
 void Connection::CommitTrans() {
-    RequireOpen();
-    RequireIdle();
-    errors_.Clear();
-    if (levels_.empty()) throw ComError(adErrNoTransaction, "No transaction is active.", kSource);
-    long level = levels_.back();
-    levels_.pop_back();
-    session_->End(level, /*commit=*/true, commandTimeout_, errors_);
+    EndLevel(/*commit=*/true);
 }
 
 void Connection::RollbackTrans() {
+    EndLevel(/*commit=*/false);
+}
+
+void Connection::EndLevel(bool commit) {
     RequireOpen();
     RequireIdle();
     errors_.Clear();
     if (levels_.empty()) throw ComError(adErrNoTransaction, "No transaction is active.", kSource);
     long level = levels_.back();
     levels_.pop_back();
-    session_->End(level, /*commit=*/false, commandTimeout_, errors_);
+    session_->End(level, commit, commandTimeout_, errors_);
 }
 
 long Connection::TransactionLevel() const {

@@ -125,6 +125,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void RollbackTrans();
     /// This connection's open transaction levels.
     long TransactionLevel() const;
+    /// True when a transaction is open on the session (on this connection or,
+    /// for a shared SQLite session, on another one).
+    bool InTransaction() const;
 
     /// Seconds a statement may run (SQL_ATTR_QUERY_TIMEOUT), 0 for no limit;
     /// 30 by default.
@@ -149,6 +152,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   private:
     void RequireOpen() const;
     void RequireIdle();
+    void EndLevel(bool commit);
     void OpenSession(std::shared_ptr<IProvider> provider, const std::string& odbcString);
 
     std::string connectionString_;

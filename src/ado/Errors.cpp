@@ -8,10 +8,7 @@ namespace tavo::ado {
 
 const Error& Errors::Item(long index) const {
     if (index < 0 || index >= Count()) {
-        throw ComError(adErrItemNotFound,
-                       "Item cannot be found in the collection corresponding to the requested name "
-                       "or ordinal.",
-                       "ADODB.Errors");
+        throw ComError::ItemNotFound("ADODB.Errors");
     }
     return items_[static_cast<std::size_t>(index)];
 }

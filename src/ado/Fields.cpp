@@ -8,10 +8,7 @@ namespace tavo::ado {
 
 namespace {
 [[noreturn]] void NotFound() {
-    throw ComError(adErrItemNotFound,
-                   "Item cannot be found in the collection corresponding to the requested name or "
-                   "ordinal.",
-                   "ADODB.Fields");
+    throw ComError::ItemNotFound("ADODB.Fields");
 }
 }  // namespace
 
@@ -47,8 +44,7 @@ long Fields::IndexOf(const std::string& name) const {
 void Fields::Append(const std::string& name, DataTypeEnum type, long definedSize, uint8_t precision,
                     uint8_t numericScale) {
     if (owner_->open) {
-        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
-                       "ADODB.Fields");
+        throw ComError::ObjectOpen("ADODB.Fields");
     }
     FieldInfo info{name, type, definedSize, precision, numericScale, true};
     owner_->infos.push_back(info);

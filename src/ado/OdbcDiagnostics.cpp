@@ -40,6 +40,7 @@ long FailureNumber(const std::string& sqlState, const std::string& text, bool co
     if (IsMissingTable(sqlState, text)) return DB_E_NOTABLE;
     if (sqlState == "HYT00" || sqlState == "HYT01" || sqlState == "S1T00")
         return DB_E_ABORTLIMITREACHED;
+    if (Lower(text).find("statement timeout") != std::string::npos) return DB_E_ABORTLIMITREACHED;
     if (sqlState == "HY008" || sqlState == "S1008") return DB_E_CANCELED;
     if (Lower(text).find("canceling statement due to user request") != std::string::npos)
         return DB_E_CANCELED;

@@ -148,6 +148,11 @@ std::string BinaryBytes(const vb::Variant& v) {
     return bytes;
 }
 
+template <class T>
+void Store(char* slot, T value) {
+    std::memcpy(slot, &value, sizeof value);
+}
+
 std::size_t FixedWidth(Kind k) {
     switch (k) {
         case Kind::Int16:
@@ -279,29 +284,21 @@ void OdbcParameterArrays::Bind(SQLHSTMT stmt, const std::vector<Parameter>& para
             }
             try {
                 switch (kind) {
-                    case Kind::Int16: {
-                        SQLSMALLINT x = vb::CInt(v);
-                        std::memcpy(slot, &x, sizeof x);
+                    case Kind::Int16:
+                        Store<SQLSMALLINT>(slot, vb::CInt(v));
                         break;
-                    }
-                    case Kind::Int32: {
-                        SQLINTEGER x = vb::CLng(v);
-                        std::memcpy(slot, &x, sizeof x);
+                    case Kind::Int32:
+                        Store<SQLINTEGER>(slot, vb::CLng(v));
                         break;
-                    }
-                    case Kind::Int64: {
-                        SQLBIGINT x = ToInt64(v);
-                        std::memcpy(slot, &x, sizeof x);
+                    case Kind::Int64:
+                        Store<SQLBIGINT>(slot, ToInt64(v));
                         break;
-                    }
                     case Kind::Bit:
                         *slot = vb::CBool(v) ? 1 : 0;
                         break;
-                    case Kind::Double: {
-                        SQLDOUBLE x = vb::CDbl(v);
-                        std::memcpy(slot, &x, sizeof x);
+                    case Kind::Double:
+                        Store<SQLDOUBLE>(slot, vb::CDbl(v));
                         break;
-                    }
                     case Kind::Timestamp: {
                         vb::DateParts d = vb::SplitDate(ToDate(v));
                         SQL_TIMESTAMP_STRUCT ts{};

@@ -1,5 +1,6 @@
 #include "OdbcSession.h"
 
+#include "ComError.h"
 #include "Errors.h"
 #include "OdbcCursor.h"
 #include "OdbcDiagnostics.h"
@@ -29,12 +30,25 @@ std::string OdbcSession::Info(SQLUSMALLINT infoType) const {
 
 void OdbcSession::Running(SQLHSTMT stmt) {
     std::lock_guard lock(runningMutex_);
+    if (stmt != SQL_NULL_HSTMT) cancelled_ = false;
     running_ = stmt;
 }
 
 void OdbcSession::Cancel() {
     std::lock_guard lock(runningMutex_);
-    if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
+    if (running_ == SQL_NULL_HSTMT) return;
+    cancelled_ = true;
+    SQLCancel(running_);
+}
+
+void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors) {
+    try {
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt, what, driver_, errors);
+    } catch (const ComError&) {
+        if (!cancelled_) throw;
+        errors.Add(Error(DB_E_CANCELED, "Operation cancelled.", driver_ + " (HY008)", "HY008", -1));
+        throw ComError(DB_E_CANCELED, "Operation cancelled.", driver_ + " (HY008)");
+    }
 }
 
 std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
@@ -57,7 +71,7 @@ std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
     SQLRETURN rc = SQLExecDirect(
         stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     Running(SQL_NULL_HSTMT);
-    odbc::Check(rc, SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect", driver_, errors);
+    CheckRun(rc, stmt.get(), "SQLExecDirect", errors);
     SQLSMALLINT columns = 0;
     if (rc != SQL_NO_DATA) SQLNumResultCols(stmt.get(), &columns);
     if (columns > 0) {

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -34,6 +35,9 @@ class OdbcSession : public IProviderSession {
     bool DatesAsText() const { return datesAsText_; }
     /// Marks the statement that runs now (SQL_NULL_HSTMT when none), for Cancel.
     void Running(SQLHSTMT stmt);
+    /// Judges the return code of a statement that ran: like odbc::Check, but a
+    /// failure after Cancel reached the statement is DB_E_CANCELED.
+    void CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors);
 
   private:
     std::string Info(SQLUSMALLINT infoType) const;
@@ -43,6 +47,7 @@ class OdbcSession : public IProviderSession {
     bool datesAsText_ = false;
     std::mutex runningMutex_;
     SQLHSTMT running_ = SQL_NULL_HSTMT;
+    std::atomic<bool> cancelled_{false};  // Cancel reached the running statement
 };
 
 }  // namespace tavo::ado

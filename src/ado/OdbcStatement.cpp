@@ -26,7 +26,7 @@ long OdbcStatement::ExecuteArray(const std::vector<Row>& rows, std::size_t array
         session_.Running(stmt_.get());
         SQLRETURN rc = SQLExecute(stmt_.get());
         session_.Running(SQL_NULL_HSTMT);
-        odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLExecute", driver, errors);
+        session_.CheckRun(rc, stmt_.get(), "SQLExecute", errors);
         affected += static_cast<long>(arrays_.Succeeded());
         SQLFreeStmt(stmt_.get(), SQL_CLOSE);
     }

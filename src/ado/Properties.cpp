@@ -7,10 +7,7 @@ namespace tavo::ado {
 
 namespace {
 [[noreturn]] void NotFound() {
-    throw ComError(adErrItemNotFound,
-                   "Item cannot be found in the collection corresponding to the requested name or "
-                   "ordinal.",
-                   "ADODB.Properties");
+    throw ComError::ItemNotFound("ADODB.Properties");
 }
 }  // namespace
 

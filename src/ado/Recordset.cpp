@@ -9,13 +9,6 @@ namespace tavo::ado {
 namespace {
 constexpr long DB_E_CANTFETCHBACKWARDS = static_cast<long>(static_cast<int>(0x80040E24u));
 
-[[noreturn]] void NoCurrentRecord() {
-    throw ComError(adErrNoCurrentRecord,
-                   "Either BOF or EOF is True, or the current record has been deleted. Requested "
-                   "operation requires a current record.",
-                   "ADODB.Recordset");
-}
-
 [[noreturn]] void CannotFetchBackwards() {
     throw ComError(DB_E_CANTFETCHBACKWARDS, "Rowset does not support fetching backward.",
                    "ADODB.Recordset");
@@ -28,16 +21,14 @@ Recordset::~Recordset() = default;
 
 void Recordset::RequireOpen() const {
     if (!data_->open) {
-        throw ComError(adErrObjectClosed, "Operation is not allowed when the object is closed.",
-                       "ADODB.Recordset");
+        throw ComError::ObjectClosed("ADODB.Recordset");
     }
 }
 
 void Recordset::Open(const std::string& source, const std::shared_ptr<Connection>& connection,
                      FetchMode mode, std::size_t blockRows) {
     if (data_->open) {
-        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
-                       "ADODB.Recordset");
+        throw ComError::ObjectOpen("ADODB.Recordset");
     }
     if (!connection) {
         throw ComError(adErrInvalidArgument, "The recordset has no connection to open on.",
@@ -72,8 +63,7 @@ void Recordset::OpenOnCursor(std::unique_ptr<IProviderCursor> cursor,
 
 void Recordset::Open() {
     if (data_->open) {
-        throw ComError(adErrObjectOpen, "Operation is not allowed when the object is open.",
-                       "ADODB.Recordset");
+        throw ComError::ObjectOpen("ADODB.Recordset");
     }
     data_->rows.clear();
     data_->position = 0;
@@ -103,7 +93,7 @@ bool Recordset::Bof() const {
 
 void Recordset::MoveNext() {
     RequireOpen();
-    if (data_->Eof()) NoCurrentRecord();
+    if (data_->Eof()) throw ComError::NoCurrentRecord("ADODB.Recordset");
     ++data_->position;
     if (data_->streaming && data_->position >= static_cast<long>(data_->rows.size()) &&
         data_->cursor) {
@@ -115,7 +105,7 @@ void Recordset::MoveNext() {
 
 void Recordset::MovePrevious() {
     RequireOpen();
-    if (data_->Bof()) NoCurrentRecord();
+    if (data_->Bof()) throw ComError::NoCurrentRecord("ADODB.Recordset");
     if (data_->streaming && data_->position == 0 && data_->passedFirstBlock) CannotFetchBackwards();
     --data_->position;
 }

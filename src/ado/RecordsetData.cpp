@@ -7,15 +7,10 @@ namespace tavo::ado {
 
 Row& RecordsetData::Current() {
     if (!open) {
-        throw ComError(adErrObjectClosed, "Operation is not allowed when the object is closed.",
-                       "ADODB.Recordset");
+        throw ComError::ObjectClosed("ADODB.Recordset");
     }
     if (!HasCurrent()) {
-        throw ComError(
-            adErrNoCurrentRecord,
-            "Either BOF or EOF is True, or the current record has been deleted. Requested "
-            "operation requires a current record.",
-            "ADODB.Recordset");
+        throw ComError::NoCurrentRecord("ADODB.Recordset");
     }
     return rows[static_cast<std::size_t>(position)];
 }

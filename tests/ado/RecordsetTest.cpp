@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "ado/ComError.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "testsupport/Database.h"
+
+namespace tavo::ado {
+namespace {
+
+long ErrorNumberOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ComError& e) {
+        return e.Number;
+    }
+    return 0;
+}
+
+Recordset& BuildClients(Recordset& rs) {
+    rs.Fields().Append("Code", adVarChar, 10);
+    rs.Fields().Append("Amount", adDouble);
+    rs.Open();
+    rs.AddNew();
+    rs.Fields("Code").Value(vb::Variant("C1"));
+    rs.Fields("Amount").Value(vb::Variant(1.5));
+    rs.Update();
+    rs.AddNew();
+    rs.Fields("code").Value(vb::Variant("C2"));
+    rs.Update();
+    return rs;
+}
+
+TEST(Recordset, BuiltInMemory) {
+    Recordset rs;
+    BuildClients(rs);
+    EXPECT_EQ(rs.RecordCount(), 2);
+    rs.MoveFirst();
+    EXPECT_FALSE(rs.Bof());
+    EXPECT_EQ(vb::CStr(rs.Fields("CODE").Value()), "C1");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Fields("Amount").Value().IsNull());
+    EXPECT_EQ(rs.Fields(1L).Type(), adDouble);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.ActiveConnection(), nullptr);
+}
+
+TEST(Recordset, GetRowsGivesFieldByRowArrayFromTheCurrentRow) {
+    Recordset rs;
+    BuildClients(rs);
+    rs.MoveFirst();
+    vb::Variant rows = rs.GetRows();
+    const vb::VariantArray& a = rows.Array();
+    EXPECT_EQ(a.UBound(1), 1);  // fields
+    EXPECT_EQ(a.UBound(2), 1);  // rows
+    EXPECT_EQ(vb::CStr(a.At(0, 1)), "C2");
+    EXPECT_EQ(vb::CDbl(a.At(1, 0)), 1.5);
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.GetRows().Array().UBound(2), -1);
+}
+
+TEST(Recordset, MisuseRaisesTheAdoErrors) {
+    Recordset closed;
+    EXPECT_EQ(ErrorNumberOf([&] { closed.MoveNext(); }), adErrObjectClosed);
+
+    Recordset empty;
+    empty.Fields().Append("A", adInteger);
+    empty.Open();
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_TRUE(empty.Bof());
+    EXPECT_EQ(ErrorNumberOf([&] { empty.Fields("A").Value(); }), adErrNoCurrentRecord);
+    EXPECT_EQ(ErrorNumberOf([&] { empty.MoveNext(); }), adErrNoCurrentRecord);
+    EXPECT_EQ(ErrorNumberOf([&] { empty.Fields("B"); }), adErrItemNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { empty.Fields(1L); }), adErrItemNotFound);
+    EXPECT_EQ(ErrorNumberOf([&] { empty.Fields().Append("C", adInteger); }), adErrObjectOpen);
+}
+
+class RecordsetDbTest : public test::DatabaseTest {};
+
+TEST_P(RecordsetDbTest, RowsReadFromTheDatabaseAreReadOnly) {
+    conn->Execute("CREATE TABLE T (A INTEGER)");
+    conn->Execute("INSERT INTO T VALUES (1)");
+    auto rs = conn->Execute("SELECT A FROM T");
+    EXPECT_EQ(ErrorNumberOf([&] { rs->Fields("A").Value(vb::Variant(int32_t{2})); }),
+              adErrInvalidArgument);
+    EXPECT_EQ(ErrorNumberOf([&] { rs->AddNew(); }), adErrInvalidArgument);
+    EXPECT_EQ(rs->ActiveConnection(), conn);
+}
+
+TEST_P(RecordsetDbTest, EmptyResultIsBofAndEof) {
+    conn->Execute("CREATE TABLE T (A INTEGER)");
+    auto rs = conn->Execute("SELECT A FROM T");
+    EXPECT_EQ(rs->State(), adStateOpen);
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(rs->RecordCount(), 0);
+    EXPECT_EQ(rs->Fields().Count(), 1);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RecordsetDbTest);
+
+}  // namespace
+}  // namespace tavo::ado
