@@ -49,6 +49,8 @@ TEST_F(ShowFormTest, DefaultShowIsModalCentredAndKeepsValuesAfterOk) {
     EXPECT_EQ(shownAt, CentreOf(*list.Widget()));
     EXPECT_FALSE(list.Widget()->isVisible());
     EXPECT_EQ(list.Names(), std::vector<std::string>{"alpha"});  // hidden, not unloaded
+    EXPECT_EQ(list.Form()->loads, 1);
+    EXPECT_GE(list.Form()->activations, 1);
 }
 
 TEST_F(ShowFormTest, ModelessRequestBecomesModalWhenTheHostAllowsNone) {
