@@ -91,21 +91,31 @@ void Exec(sqlite3* db, const char* sql) {
 /// The store's file, opened for one call (a write) or one scan (a reader).
 class StoreFile {
 public:
-    StoreFile() {
+    enum class Mode { Write, Read };
+
+    /// Writing creates the folder, the file (0640) and the table when missing.
+    /// Reading opens an existing store read-only (so members of the file's
+    /// group can read it); without a store or its table there is nothing to read.
+    explicit StoreFile(Mode mode) {
         auto path = EventLog::StorePath();
+        if (mode == Mode::Read) {
+            if (::access(path.c_str(), F_OK) != 0) return;
+            Open(path, SQLITE_OPEN_READONLY);
+            try {
+                Statement s(db_, "SELECT 1 FROM sqlite_master WHERE name = 'EventRecords'");
+                empty_ = !s.Step();
+            } catch (const StoreFailure&) {
+                sqlite3_close(db_);
+                throw;
+            }
+            return;
+        }
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
         if (fd < 0) throw StoreFailure{errno};
         ::close(fd);
-        int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw StoreFailure{CodeOfSqlite(rc)};
-        }
-        sqlite3_busy_timeout(db_, BusyTimeoutMs);
+        Open(path, SQLITE_OPEN_READWRITE);
         // Records are only ever added: changing or removing one is refused.
         Exec(db_,
              "CREATE TABLE IF NOT EXISTS EventRecords("
@@ -119,15 +129,29 @@ public:
              " BEGIN SELECT RAISE(ABORT, 'event records are append-only'); END;"
              "CREATE TRIGGER IF NOT EXISTS EventRecordsNoDelete BEFORE DELETE ON EventRecords"
              " BEGIN SELECT RAISE(ABORT, 'event records are append-only'); END;");
+        empty_ = false;
     }
     ~StoreFile() { sqlite3_close(db_); }
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
 
     sqlite3* db() const { return db_; }
+    /// True when there is no store or no table to read.
+    bool Empty() const { return empty_; }
 
 private:
+    void Open(const std::filesystem::path& path, int flags) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreFailure{CodeOfSqlite(rc)};
+        }
+        sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    }
+
     sqlite3* db_ = nullptr;
+    bool empty_ = true;
 };
 
 std::string HostName() {
@@ -179,6 +203,7 @@ public:
 
     long NumberOfRecords(uint32_t& count) override {
         count = 0;
+        if (file_.Empty()) return EvtOk;
         try {
             Statement s(file_.db(), "SELECT COUNT(*) FROM EventRecords WHERE Log = ?");
             s.Bind(1, log_);
@@ -193,6 +218,7 @@ public:
               uint32_t& bytesNeeded) override {
         bytesRead = 0;
         bytesNeeded = 0;
+        if (file_.Empty()) return EvtEndOfLog;
         try {
             return Fill(backwards, buffer, maxBytes, bytesRead, bytesNeeded);
         } catch (const StoreFailure& f) {
@@ -245,7 +271,7 @@ private:
     }
 
     std::string log_;
-    StoreFile file_;
+    StoreFile file_{StoreFile::Mode::Read};
     /// Number of the record the last read ended with.
     std::optional<int64_t> position_;
 };
@@ -257,7 +283,7 @@ std::filesystem::path EventLog::StorePath() { return Registry::MachineDir() / "e
 long EventLog::Report(const std::string& log, EventRecord record, bool* opened) {
     if (opened) *opened = false;
     try {
-        StoreFile file;
+        StoreFile file(StoreFile::Mode::Write);
         if (opened) *opened = true;
         int64_t now = static_cast<int64_t>(std::time(nullptr));
         if (record.timeGenerated == 0) record.timeGenerated = now;

@@ -131,6 +131,7 @@ TEST_F(EventLogTest, NeverWrittenLogIsEmpty) {
     EXPECT_EQ(reader->NumberOfRecords(count), EvtOk);
     EXPECT_EQ(count, 0u);
     EXPECT_TRUE(FirstStrings(*reader, true).empty());
+    EXPECT_FALSE(std::filesystem::exists(EventLog::StorePath())) << "reading creates nothing";
 }
 
 TEST_F(EventLogTest, AnotherMachineIsUnavailable) {
