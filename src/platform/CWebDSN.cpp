@@ -1,0 +1,327 @@
+#include "platform/CWebDSN.h"
+
+#include <functional>
+#include <vector>
+
+#include "platform/MAdoHelper.h"
+#include "utilities/CRegKey.h"
+#include "utilities/CRegKeyList.h"
+#include "utilities/CRegValue.h"
+#include "utilities/CSysMessage.h"
+#include "vb/Strings.h"
+#include "win/Registry.h"
+
+namespace tavo {
+
+const char* const CWebDSN::StoreKey = "SOFTWARE\\TAVO\\Admin\\Web Data Sources";
+
+namespace {
+
+constexpr const char* DefaultWebSiteValue = "DefaultWebSiteUID";
+constexpr const char* AdminDefaultValue = "AdminDefaultWebSiteUID";
+
+std::string WithDot(std::string prefix) {
+    if (!prefix.empty() && prefix.back() != '.') prefix += '.';
+    return prefix;
+}
+
+std::string SubKeyOf(const std::string& WebSiteUID) {
+    return std::string(CWebDSN::StoreKey) + "\\" + WebSiteUID;
+}
+
+/// The five values of a data source, in the order they are written.
+std::vector<win::RegData> EntryValues(const std::string& DSNName, const std::string& DSNUID,
+                                      const std::string& cipherPwd,
+                                      const std::string& DSNParameters,
+                                      const std::string& DBObjectPrefix) {
+    return {win::RegData::String("DSNName", DSNName), win::RegData::String("DSNUID", DSNUID),
+            win::RegData::String("DSNPWD", cipherPwd),
+            win::RegData::String("DSNParameters", DSNParameters),
+            win::RegData::String("DBObjectPrefix", DBObjectPrefix)};
+}
+
+/// Writes a data source's key afresh (deleting an earlier one) in a batch;
+/// the first failing step's code, 0 on success.
+long WriteEntry(win::Registry::Batch& batch, const std::string& WebSiteUID,
+                const std::vector<win::RegData>& values) {
+    const std::string key = SubKeyOf(WebSiteUID);
+    if (batch.KeyExists(key)) {
+        if (long rc = batch.DeleteKey(key)) return rc;
+    }
+    if (long rc = batch.CreateKey(key)) return rc;
+    for (const win::RegData& value : values)
+        if (long rc = batch.SetValue(key, value)) return rc;
+    return 0;
+}
+
+}  // namespace
+
+bool CWebDSN::IsLocal() const {
+    return machineName_.empty() || win::Registry::IsLocalMachine(machineName_);
+}
+
+std::string CWebDSN::ReadValue(const std::string& subKey, const std::string& valueName) const {
+    CRegValue value;
+    value.SetKey(win::Hive::LocalMachine);
+    value.SetTargetMachine(machineName_);
+    value.SetReadOnly(true);
+    value.SetSubKey(subKey);
+    value.SetValueName(valueName);
+    if (!value.Refresh()) return "";
+    if (value.Value().IsEmpty() || value.Value().IsNull()) return "";
+    return vb::CStr(value.Value());
+}
+
+void CWebDSN::WriteDefault(const std::string& valueName, const std::string& value) {
+    CRegValue reg;
+    reg.SetKey(win::Hive::LocalMachine);
+    reg.SetTargetMachine(machineName_);
+    reg.SetSubKey(StoreKey);
+    reg.SetValueName(valueName);
+    if (value.empty()) {
+        reg.Delete();
+        return;
+    }
+    reg.SetValue(value);
+    reg.Update();
+}
+
+std::string CWebDSN::DefaultWebSiteUID() const {
+    std::string uid = ReadValue(StoreKey, DefaultWebSiteValue);
+    if (!uid.empty()) return uid;
+    uid = DefaultAdminWebSiteUID();
+    if (!uid.empty()) return uid;
+    CRegKeyList keys;
+    keys.SetKey(win::Hive::LocalMachine);
+    keys.SetTargetMachine(machineName_);
+    keys.SetSubKey(StoreKey);
+    keys.Refresh();
+    return keys.ItemByIndex(1);
+}
+
+void CWebDSN::SetDefaultWebSiteUID(const std::string& WebSiteUID) {
+    WriteDefault(DefaultWebSiteValue, WebSiteUID);
+}
+
+std::string CWebDSN::DefaultAdminWebSiteUID() const {
+    return ReadValue(StoreKey, AdminDefaultValue);
+}
+
+void CWebDSN::SetDefaultAdminWebSiteUID(const std::string& WebSiteUID) {
+    WriteDefault(AdminDefaultValue, WebSiteUID);
+}
+
+void CWebDSN::SetMachineName(const std::string& Name) {
+    machineName_ = vb::UCase(Name) == "(LOCAL)" ? std::string() : Name;
+}
+
+bool CWebDSN::WebSiteUIDExists(const std::string& WebSiteUID) const {
+    if (WebSiteUID.empty()) return false;
+    CRegKey key;
+    key.SetKey(win::Hive::LocalMachine);
+    key.SetTargetMachine(machineName_);
+    key.SetParentKey(SubKeyOf(WebSiteUID));
+    return key.Exists();
+}
+
+CWebDSN::Entry CWebDSN::ReadEntry(const std::string& WebSiteUID) const {
+    const std::string key = SubKeyOf(WebSiteUID);
+    Entry e;
+    e.name = ReadValue(key, "DSNName");
+    e.uid = ReadValue(key, "DSNUID");
+    const std::string cipher = ReadValue(key, "DSNPWD");
+    e.pwd = cipher.empty() ? std::string() : encrypt_.DecryptXOR(cipher, CEncrypt::CipherKey());
+    e.parameters = ReadValue(key, "DSNParameters");
+    e.prefix = WithDot(ReadValue(key, "DBObjectPrefix"));
+    return e;
+}
+
+bool CWebDSN::GetConfigSettingsDSNInfo(std::string& DSNName, std::string& DSNUID,
+                                       std::string& DSNPWD, std::string& DSNParameters,
+                                       std::string& DBObjectPrefix) const {
+    DSNName.clear();
+    DSNUID.clear();
+    DSNPWD.clear();
+    DSNParameters.clear();
+    DBObjectPrefix.clear();
+    const std::string uid = DefaultAdminWebSiteUID();
+    if (uid.empty()) return true;
+    Entry e = ReadEntry(uid);
+    DSNName = e.name;
+    DSNUID = e.uid;
+    DSNPWD = e.pwd;
+    DSNParameters = e.parameters;
+    DBObjectPrefix = e.prefix;
+    return true;
+}
+
+bool CWebDSN::GetDSNInfo(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
+                         std::string& DSNPWD, std::string& DSNParameters,
+                         std::string& DBObjectPrefix) const {
+    const std::string uid = WebSiteUID.empty() ? DefaultWebSiteUID() : WebSiteUID;
+    if (uid.empty() || ReadValue(SubKeyOf(uid), "DSNName").empty())
+        return GetConfigSettingsDSNInfo(DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
+    Entry e = ReadEntry(uid);
+    DSNName = e.name;
+    DSNUID = e.uid;
+    DSNPWD = e.pwd;
+    DSNParameters = e.parameters;
+    DBObjectPrefix = e.prefix;
+    return true;
+}
+
+std::string CWebDSN::BuildConnectionString(const std::string& WebSiteUID) const {
+    std::string name, uid, pwd, params, prefix;
+    if (!GetDSNInfo(WebSiteUID, name, uid, pwd, params, prefix)) return "";
+    return MAdoHelper::MakeConnectionString(name, uid, pwd, params, prefix);
+}
+
+std::string CWebDSN::GetDBTypeIdentifier(const std::string& WebSiteUID) const {
+    std::shared_ptr<IDBInfo> info;
+    MAdoHelper::GetDBInfoFromConnectionString(BuildConnectionString(WebSiteUID), info);
+    return info ? info->DBTypeIdentifier() : std::string("UNKNOWN");
+}
+
+bool CWebDSN::GetDSNList(vb::Variant& List, long& ListCnt) const {
+    List = vb::Variant();
+    ListCnt = 0;
+    CRegKeyList keys;
+    keys.SetKey(win::Hive::LocalMachine);
+    keys.SetTargetMachine(machineName_);
+    keys.SetSubKey(StoreKey);
+    keys.Refresh();
+    if (keys.Count() == 0) return true;
+    vb::VariantArray rows({{1, 6}, {1, 0}});
+    for (const std::string& uid : keys.Items()) {
+        const std::string key = SubKeyOf(uid);
+        ++ListCnt;
+        rows.RedimPreserve(ListCnt);
+        rows.At(1, ListCnt) = uid;
+        rows.At(2, ListCnt) = ReadValue(key, "DSNName");
+        rows.At(3, ListCnt) = ReadValue(key, "DSNUID");
+        rows.At(4, ListCnt) = std::string();
+        rows.At(5, ListCnt) = ReadValue(key, "DSNParameters");
+        rows.At(6, ListCnt) = WithDot(ReadValue(key, "DBObjectPrefix"));
+    }
+    List = vb::Variant(std::move(rows));
+    return true;
+}
+
+vb::Variant CWebDSN::GetWebSiteUIDList() const {
+    vb::Variant list;
+    long count = 0;
+    GetDSNList(list, count);
+    if (count == 0) return vb::Variant();
+    vb::VariantArray ids({{0, count - 1}});
+    for (long i = 1; i <= count; ++i) ids.At(i - 1) = list.Array().At(1, i);
+    return vb::Variant(std::move(ids));
+}
+
+bool CWebDSN::RemoveDataSource(const std::string& WebSiteUID) {
+    CRegKey key;
+    key.SetKey(win::Hive::LocalMachine);
+    key.SetTargetMachine(machineName_);
+    key.SetParentKey(StoreKey);
+    key.SetSubKey(WebSiteUID);
+    if (WebSiteUID.empty() || !key.Delete()) return false;
+    CRegKeyList keys;
+    keys.SetKey(win::Hive::LocalMachine);
+    keys.SetTargetMachine(machineName_);
+    keys.SetSubKey(StoreKey);
+    keys.Refresh();
+    if (keys.Count() == 0) {
+        SetDefaultWebSiteUID("");
+        SetDefaultAdminWebSiteUID("");
+    }
+    return true;
+}
+
+bool CWebDSN::UpdateDataSource(const std::string& WebSiteUID, const std::string& DSNName,
+                               const std::string& DSNUID, const std::string& DSNPWD,
+                               const std::string& DSNParameters,
+                               const std::string& DBObjectPrefix) {
+    const std::string lead = "Unable to update TAVO Data Source '" + WebSiteUID + "'";
+    if (WebSiteUID.empty()) {
+        lastErrorMessage_ = lead + ": the id is empty.";
+        return false;
+    }
+    if (!IsLocal()) {
+        lastErrorMessage_ = lead + ": " + CSysMessage::GetMessage(win::RegBadNetPath);
+        return false;
+    }
+    try {
+        const auto values =
+            EntryValues(DSNName, DSNUID, encrypt_.EncryptXOR(DSNPWD, CEncrypt::CipherKey()),
+                        DSNParameters, DBObjectPrefix);
+        long rc = win::Registry::Transact(win::Hive::LocalMachine, [&](win::Registry::Batch& b) {
+            return WriteEntry(b, WebSiteUID, values);
+        });
+        if (rc != 0) {
+            lastErrorMessage_ = lead + ": " + CSysMessage::GetMessage(rc);
+            return false;
+        }
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ = lead + ": " + e.Description;
+        return false;
+    }
+    return true;
+}
+
+bool CWebDSN::RenameDataSource(const std::string& OldWebSiteUID, const std::string& NewWebSiteUID) {
+    lastErrorMessage_.clear();
+    if (!WebSiteUIDExists(OldWebSiteUID)) {
+        lastErrorMessage_ = "TAVO Data Source '" + OldWebSiteUID + "' does not exist.";
+        return false;
+    }
+    const bool sameId = win::Registry::SameName(OldWebSiteUID, NewWebSiteUID);
+    if (!sameId && WebSiteUIDExists(NewWebSiteUID)) {
+        lastErrorMessage_ = "TAVO Data Source '" + NewWebSiteUID + "' already exists.";
+        return false;
+    }
+    if (NewWebSiteUID.empty() || !IsLocal()) {
+        lastErrorMessage_ = "Unable to update TAVO Data Source '" + NewWebSiteUID + "'";
+        return false;
+    }
+    // The stored values move as they are (the password stays enciphered).
+    const std::string oldKey = SubKeyOf(OldWebSiteUID);
+    const auto values = EntryValues(ReadValue(oldKey, "DSNName"), ReadValue(oldKey, "DSNUID"),
+                                    ReadValue(oldKey, "DSNPWD"), ReadValue(oldKey, "DSNParameters"),
+                                    ReadValue(oldKey, "DBObjectPrefix"));
+    std::string failedStep;
+    long rc = 0;
+    try {
+        rc = win::Registry::Transact(win::Hive::LocalMachine, [&](win::Registry::Batch& b) {
+            if (sameId) {
+                // Same key in another letter case: the key is written again under the new spelling.
+                if (long r = b.DeleteKey(oldKey)) {
+                    failedStep = "Unable to remove TAVO Data Source '" + OldWebSiteUID + "'";
+                    return r;
+                }
+            }
+            if (long r = WriteEntry(b, NewWebSiteUID, values)) {
+                failedStep = "Unable to update TAVO Data Source '" + NewWebSiteUID + "'";
+                return r;
+            }
+            if (sameId) return 0L;
+            if (long r = b.DeleteKey(oldKey)) {
+                failedStep = "Unable to remove TAVO Data Source '" + OldWebSiteUID + "'";
+                return r;
+            }
+            return 0L;
+        });
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ =
+            "Unable to update TAVO Data Source '" + NewWebSiteUID + "': " + e.Description;
+        return false;
+    }
+    if (rc != 0) {
+        lastErrorMessage_ =
+            (failedStep.empty() ? "Unable to update TAVO Data Source '" + NewWebSiteUID + "'"
+                                : failedStep) +
+            ": " + CSysMessage::GetMessage(rc);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavo

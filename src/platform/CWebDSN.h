@@ -1,0 +1,94 @@
+#pragma once
+
+#include <string>
+
+#include "utilities/CEncrypt.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+/// The data-source store: named data sources in the machine hive under
+/// `SOFTWARE\TAVO\Admin\Web Data Sources`, one subkey per id with the values
+/// "DSNName", "DSNUID", "DSNPWD" (cipher text), "DSNParameters" and
+/// "DBObjectPrefix", and the two default ids "DefaultWebSiteUID" (web site and
+/// collectors) and "AdminDefaultWebSiteUID" (the administrator). Ids compare
+/// without regard to letter case. Nothing is cached: every member reads or
+/// writes the store.
+class CWebDSN {
+  public:
+    /// The key of the store below the machine hive's root.
+    static const char* const StoreKey;
+
+    /// Text left by the last failing UpdateDataSource or RenameDataSource.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+    /// "DefaultWebSiteUID"; when empty the administrator's id; when that is
+    /// empty too the first data source in the store's order; "" for an empty store.
+    std::string DefaultWebSiteUID() const;
+    /// Writes the value ("" deletes it); failures are ignored.
+    void SetDefaultWebSiteUID(const std::string& WebSiteUID);
+    /// "AdminDefaultWebSiteUID", "" when missing; no fallback.
+    std::string DefaultAdminWebSiteUID() const;
+    void SetDefaultAdminWebSiteUID(const std::string& WebSiteUID);
+
+    /// The machine whose store is used; "" is this machine. "(LOCAL)" in any
+    /// letter case is stored as "". Another machine behaves like an empty store.
+    const std::string& MachineName() const { return machineName_; }
+    void SetMachineName(const std::string& Name);
+
+    /// True when the data source's subkey exists; "" gives False.
+    bool WebSiteUIDExists(const std::string& WebSiteUID) const;
+
+    /// MAdoHelper::MakeConnectionString of the data source's values (GetDSNInfo).
+    std::string BuildConnectionString(const std::string& WebSiteUID) const;
+    /// The dialect id ("MSSQLSERVER", "SQLITE", ...) of the data source's product.
+    std::string GetDBTypeIdentifier(const std::string& WebSiteUID) const;
+
+    /// The administrator's data source: five "" and True when no administrator
+    /// id is set. The password comes back deciphered; a prefix that is not
+    /// empty ends in ".".
+    bool GetConfigSettingsDSNInfo(std::string& DSNName, std::string& DSNUID, std::string& DSNPWD,
+                                  std::string& DSNParameters, std::string& DBObjectPrefix) const;
+    /// The five values of one data source. "" stands for DefaultWebSiteUID; an
+    /// id without a subkey or without a DSN name gives the administrator's
+    /// data source. Always True.
+    bool GetDSNInfo(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
+                    std::string& DSNPWD, std::string& DSNParameters,
+                    std::string& DBObjectPrefix) const;
+
+    /// The ids as an array of Variants indexed from 0; Empty for an empty store.
+    vb::Variant GetWebSiteUIDList() const;
+    /// Every data source as a (column, row) text array from (1, 1): id, DSN
+    /// name, user, "" (the password is never listed), parameters, prefix with
+    /// its trailing ".". `List` is Empty and `ListCnt` 0 for an empty store.
+    bool GetDSNList(vb::Variant& List, long& ListCnt) const;
+
+    /// Deletes one data source; when the store is then empty the two default
+    /// ids go too. False when the subkey cannot be deleted.
+    bool RemoveDataSource(const std::string& WebSiteUID);
+    /// Moves a data source to a new id (or to a new spelling of its id) in one
+    /// store transaction. False with a text when the old id is missing, the
+    /// new one is taken, or a write fails; then nothing has changed.
+    bool RenameDataSource(const std::string& OldWebSiteUID, const std::string& NewWebSiteUID);
+    /// Replaces the data source's subkey with the five values (the password is
+    /// enciphered) in one store transaction. False with a text when the store
+    /// cannot be written; then the earlier entry stays as it was.
+    bool UpdateDataSource(const std::string& WebSiteUID, const std::string& DSNName,
+                          const std::string& DSNUID, const std::string& DSNPWD,
+                          const std::string& DSNParameters, const std::string& DBObjectPrefix);
+
+  private:
+    struct Entry {
+        std::string name, uid, pwd, parameters, prefix;
+    };
+    std::string ReadValue(const std::string& subKey, const std::string& valueName) const;
+    void WriteDefault(const std::string& valueName, const std::string& value);
+    Entry ReadEntry(const std::string& WebSiteUID) const;
+    bool IsLocal() const;
+
+    std::string machineName_;
+    std::string lastErrorMessage_;
+    CEncrypt encrypt_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,186 @@
+#include "platform/CWebDSN.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestSupport.h"
+#include "utilities/CEncrypt.h"
+#include "win/Registry.h"
+
+namespace tavo {
+namespace {
+
+const std::string Store = CWebDSN::StoreKey;
+
+std::string Stored(const std::string& key, const std::string& name) {
+    win::RegData d;
+    if (win::Registry::QueryValue(win::Hive::LocalMachine, key, name, d) != 0) return "<missing>";
+    return d.text;
+}
+
+class CWebDSNTest : public ::testing::Test {
+  protected:
+    test::ScopedHives hives;
+    CWebDSN store;
+
+    void Add(const std::string& id, const std::string& dsn, const std::string& prefix = "") {
+        ASSERT_TRUE(store.UpdateDataSource(id, dsn, "user_" + id, "pw;" + id, "ODBC", prefix));
+    }
+};
+
+TEST_F(CWebDSNTest, DefaultWebSiteFallsBackToAdministratorThenFirstEntry) {
+    EXPECT_EQ(store.DefaultWebSiteUID(), "");
+    Add("Beta", "B");
+    Add("Alpha", "A");
+    EXPECT_EQ(store.DefaultWebSiteUID(), "Alpha");
+    store.SetDefaultAdminWebSiteUID("Beta");
+    EXPECT_EQ(store.DefaultWebSiteUID(), "Beta");
+    store.SetDefaultWebSiteUID("Alpha");
+    EXPECT_EQ(store.DefaultWebSiteUID(), "Alpha");
+    EXPECT_EQ(store.DefaultAdminWebSiteUID(), "Beta");
+    store.SetDefaultWebSiteUID("");
+    EXPECT_EQ(Stored(Store, "DefaultWebSiteUID"), "<missing>");
+}
+
+TEST_F(CWebDSNTest, UpdateStoresCipherAndPrefixAsEnteredAndReadsBackWithDot) {
+    Add("Prod", "ProdDSN", "dbo");
+    const std::string key = Store + "\\Prod";
+    EXPECT_EQ(Stored(key, "DBObjectPrefix"), "dbo");
+    EXPECT_EQ(Stored(key, "DSNPWD"), CEncrypt().EncryptXOR("pw;Prod", CEncrypt::CipherKey()));
+    EXPECT_NE(Stored(key, "DSNPWD"), "pw;Prod");
+    std::string name, uid, pwd, params, prefix;
+    EXPECT_TRUE(store.GetDSNInfo("prod", name, uid, pwd, params, prefix));
+    EXPECT_EQ(name, "ProdDSN");
+    EXPECT_EQ(uid, "user_Prod");
+    EXPECT_EQ(pwd, "pw;Prod");
+    EXPECT_EQ(params, "ODBC");
+    EXPECT_EQ(prefix, "dbo.");
+
+    Add("Plain", "PlainDSN", "");
+    EXPECT_TRUE(store.GetDSNInfo("Plain", name, uid, pwd, params, prefix));
+    EXPECT_EQ(prefix, "");
+}
+
+TEST_F(CWebDSNTest, UnknownOrEmptyIdGivesTheAdministratorsDataSource) {
+    std::string name = "x", uid = "x", pwd = "x", params = "x", prefix = "x";
+    EXPECT_TRUE(store.GetDSNInfo("", name, uid, pwd, params, prefix));
+    EXPECT_EQ(name + uid + pwd + params + prefix, "");
+
+    Add("Admin", "AdminDSN");
+    Add("Other", "OtherDSN");
+    store.SetDefaultAdminWebSiteUID("Admin");
+    EXPECT_TRUE(store.GetDSNInfo("NoSuchId", name, uid, pwd, params, prefix));
+    EXPECT_EQ(name, "AdminDSN");
+    EXPECT_EQ(pwd, "pw;Admin");
+}
+
+TEST_F(CWebDSNTest, UpdateRemovesValuesOfTheEarlierEntry) {
+    Add("Prod", "ProdDSN", "dbo");
+    win::Registry::SetValue(win::Hive::LocalMachine, Store + "\\Prod",
+                            win::RegData::String("Stray", "old"));
+    Add("Prod", "NewDSN");
+    EXPECT_EQ(Stored(Store + "\\Prod", "Stray"), "<missing>");
+    EXPECT_EQ(Stored(Store + "\\Prod", "DSNName"), "NewDSN");
+}
+
+TEST_F(CWebDSNTest, UpdateThatCannotWriteReturnsFalseAndKeepsTheEntry) {
+    Add("Prod", "ProdDSN");
+    // A subkey below the entry makes the leaf-only delete fail inside the transaction.
+    win::Registry::CreateKey(win::Hive::LocalMachine, Store + "\\Prod\\Child");
+    EXPECT_FALSE(store.UpdateDataSource("Prod", "NewDSN", "u", "p", "", ""));
+    EXPECT_NE(store.LastErrorMessage().find("Unable to update TAVO Data Source 'Prod'"),
+              std::string::npos);
+    EXPECT_EQ(Stored(Store + "\\Prod", "DSNName"), "ProdDSN");
+}
+
+TEST_F(CWebDSNTest, RenameToOtherCaseKeepsOneKeySpelledTheNewWay) {
+    Add("prod", "ProdDSN", "dbo");
+    EXPECT_TRUE(store.RenameDataSource("prod", "PROD"));
+    vb::Variant list;
+    long count = 0;
+    EXPECT_TRUE(store.GetDSNList(list, count));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(vb::CStr(list.Array().At(1, 1)), "PROD");
+    EXPECT_EQ(vb::CStr(list.Array().At(2, 1)), "ProdDSN");
+    std::string name, uid, pwd, params, prefix;
+    store.GetDSNInfo("PROD", name, uid, pwd, params, prefix);
+    EXPECT_EQ(pwd, "pw;prod");
+}
+
+TEST_F(CWebDSNTest, RenameMovesTheEntryAndRefusesMissingOrTakenIds) {
+    Add("Old", "OldDSN");
+    Add("Taken", "TakenDSN");
+    EXPECT_FALSE(store.RenameDataSource("Nope", "X"));
+    EXPECT_EQ(store.LastErrorMessage(), "TAVO Data Source 'Nope' does not exist.");
+    EXPECT_FALSE(store.RenameDataSource("Old", "taken"));
+    EXPECT_EQ(store.LastErrorMessage(), "TAVO Data Source 'taken' already exists.");
+    EXPECT_EQ(Stored(Store + "\\Old", "DSNName"), "OldDSN");
+    EXPECT_EQ(Stored(Store + "\\Taken", "DSNName"), "TakenDSN");
+
+    EXPECT_TRUE(store.RenameDataSource("Old", "New"));
+    EXPECT_EQ(store.LastErrorMessage(), "");
+    EXPECT_FALSE(store.WebSiteUIDExists("Old"));
+    EXPECT_EQ(Stored(Store + "\\New", "DSNName"), "OldDSN");
+    std::string name, uid, pwd, params, prefix;
+    store.GetDSNInfo("New", name, uid, pwd, params, prefix);
+    EXPECT_EQ(pwd, "pw;Old");
+}
+
+TEST_F(CWebDSNTest, RenameThatFailsMidwayLosesNothing) {
+    Add("Old", "OldDSN");
+    // The old key cannot be deleted (it has a subkey): the new entry must not stay behind.
+    win::Registry::CreateKey(win::Hive::LocalMachine, Store + "\\Old\\Child");
+    EXPECT_FALSE(store.RenameDataSource("Old", "New"));
+    EXPECT_NE(store.LastErrorMessage().find("Unable to remove TAVO Data Source 'Old'"),
+              std::string::npos);
+    EXPECT_FALSE(store.WebSiteUIDExists("New"));
+    EXPECT_EQ(Stored(Store + "\\Old", "DSNName"), "OldDSN");
+}
+
+TEST_F(CWebDSNTest, RemovingTheLastEntryDeletesBothDefaults) {
+    Add("One", "D1");
+    Add("Two", "D2");
+    store.SetDefaultWebSiteUID("One");
+    store.SetDefaultAdminWebSiteUID("Two");
+    EXPECT_TRUE(store.RemoveDataSource("One"));
+    EXPECT_EQ(Stored(Store, "DefaultWebSiteUID"), "One");
+    EXPECT_TRUE(store.RemoveDataSource("Two"));
+    EXPECT_EQ(Stored(Store, "DefaultWebSiteUID"), "<missing>");
+    EXPECT_EQ(Stored(Store, "AdminDefaultWebSiteUID"), "<missing>");
+    EXPECT_FALSE(store.RemoveDataSource("Two"));
+}
+
+TEST_F(CWebDSNTest, ListsNeverShowThePassword) {
+    EXPECT_TRUE(store.GetWebSiteUIDList().IsEmpty());
+    vb::Variant list;
+    long count = 7;
+    EXPECT_TRUE(store.GetDSNList(list, count));
+    EXPECT_EQ(count, 0);
+    Add("B", "DB", "sch");
+    Add("A", "DA");
+    EXPECT_TRUE(store.GetDSNList(list, count));
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(vb::CStr(list.Array().At(1, 1)), "A");
+    EXPECT_EQ(vb::CStr(list.Array().At(4, 1)), "");
+    EXPECT_EQ(vb::CStr(list.Array().At(4, 2)), "");
+    EXPECT_EQ(vb::CStr(list.Array().At(6, 2)), "sch.");
+    vb::Variant ids = store.GetWebSiteUIDList();
+    ASSERT_TRUE(ids.IsArray());
+    EXPECT_EQ(ids.Array().LBound(), 0);
+    EXPECT_EQ(vb::CStr(ids.Array().At(1)), "B");
+}
+
+TEST_F(CWebDSNTest, MachineNameLocalInAnyCaseIsEmptyAndAnotherMachineIsAnEmptyStore) {
+    store.SetMachineName("(local)");
+    EXPECT_EQ(store.MachineName(), "");
+    Add("Prod", "ProdDSN");
+    store.SetMachineName("FARAWAY");
+    EXPECT_EQ(store.MachineName(), "FARAWAY");
+    EXPECT_FALSE(store.WebSiteUIDExists("Prod"));
+    EXPECT_EQ(store.DefaultWebSiteUID(), "");
+    EXPECT_FALSE(store.UpdateDataSource("X", "D", "", "", "", ""));
+}
+
+}  // namespace
+}  // namespace tavo

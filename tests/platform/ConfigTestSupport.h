@@ -1,0 +1,54 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "testsupport/TempDir.h"
+
+namespace tavo::ado {
+class Connection;
+}
+
+namespace tavo::test {
+
+/// Points the machine hive and the user hive at fresh folders for the life of
+/// the object, so tests in one process never see each other's registry.
+class ScopedHives {
+  public:
+    ScopedHives();
+    ~ScopedHives();
+    ScopedHives(const ScopedHives&) = delete;
+    ScopedHives& operator=(const ScopedHives&) = delete;
+
+  private:
+    TempDir dir_;
+    std::string oldMachine_;
+    std::string oldConfig_;
+};
+
+/// Makes `folder` the current folder for the life of the object.
+class ScopedCurrentDir {
+  public:
+    explicit ScopedCurrentDir(const std::filesystem::path& folder);
+    ~ScopedCurrentDir();
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+  private:
+    std::filesystem::path old_;
+};
+
+/// Creates the four configuration tables (with the initial configuration row
+/// when `withConfigRow`) and the calendar table, each name after `prefix`.
+void CreateConfigTables(ado::Connection& conn, bool withConfigRow = true,
+                        const std::string& prefix = "");
+
+/// The first column of the first row of a query as text ("" for no row or Null).
+std::string QueryText(ado::Connection& conn, const std::string& sql);
+/// The first column of a query's rows as text.
+long QueryCount(ado::Connection& conn, const std::string& sql);
+
+}  // namespace tavo::test

@@ -1,0 +1,7 @@
+# Configuration: the data-source store, the option tables and the settings
+# object, on real registry hives and real SQLite and PostgreSQL databases.
+list(APPEND test_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConfigTestSupport.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CWebDSNTest.cpp)
+list(APPEND test_links tavo_testsupport_db)
+list(APPEND test_labels postgres)
