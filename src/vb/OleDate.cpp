@@ -171,6 +171,8 @@ Date DateValueOf(Date d) {
 
 Date DateAdd(const std::string& interval, double number, Date d) {
     const std::string i = Lower(interval);
+    // Far beyond any date range; also keeps the products below from overflowing.
+    if (!(std::fabs(number) < 1e12)) InvalidCall();
     const long long n = std::llrint(number);  // halves to even, as VB rounds the count
     auto addMonths = [&](long long months) {
         DateParts p = SplitDate(d);

@@ -37,6 +37,9 @@ Overloaded(F...) -> Overloaded<F...>;
 /// 10^digits upward and below 10^-5, the regional decimal separator.
 std::string FloatText(double v, int digits) {
     if (v == 0.0) return "0";
+    if (std::isnan(v)) return "1" + std::string(1, Regional().decimalSeparator) + "#QNAN";
+    if (std::isinf(v))
+        return std::string(v < 0 ? "-" : "") + "1" + Regional().decimalSeparator + "#INF";
     const std::string s = detail::ScientificText(v, digits - 1);
     std::size_t e = s.find('e');
     int exponent = std::atoi(s.c_str() + e + 1);

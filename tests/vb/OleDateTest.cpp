@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OleDate, UnknownIntervalIsError5) {
     EXPECT_EQ(ErrorNumberOf([] { DateAdd("x", 1, Date{}); }), 5);
     EXPECT_EQ(ErrorNumberOf([] { DateDiff("", Date{}, Date{}); }), 5);
+    EXPECT_EQ(ErrorNumberOf([] { DateAdd("d", 1e300, Date{}); }), 5);
+    EXPECT_EQ(ErrorNumberOf([] { DateAdd("d", 3e6, Date{}); }), 5);
 }
 
 TEST(OleDate, ParsesOnlyIsoText) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 
 #include "RegionalScope.h"
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         CStrCase{"TimeOnly", Date{0.5}, "12:00:00 PM"},
         CStrCase{"ZeroDate", Date{0.0}, "12:00:00 AM"},
         CStrCase{"NoDate", Date::NoDate(), "1/1/0100"},
-        CStrCase{"ErrorValue", Variant::Error(5), "Error 5"}),
+        CStrCase{"ErrorValue", Variant::Error(5), "Error 5"},
+        CStrCase{"Infinity", -std::numeric_limits<double>::infinity(), "-1.#INF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Variant, CStrOfNullIsTypeMismatch) {
