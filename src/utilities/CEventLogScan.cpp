@@ -12,12 +12,12 @@ namespace {
 
 /// The time of one read call, in seconds.
 class ReadTimer {
-public:
+  public:
     void Start() { start_ = host::Milliseconds(); }
     void Stop() { seconds_ = (host::Milliseconds() - start_) / 1000.0; }
     double Seconds() const { return seconds_; }
 
-private:
+  private:
     double start_ = 0;
     double seconds_ = 0;
 };
@@ -121,8 +121,7 @@ vb::Date CEventLogScan::EventTimeToLocal(int32_t seconds) {
 }
 
 long CEventLogScan::Run(win::IEventLogReader& reader, const Filter& filter,
-                        const WinEventLogProgress& progress,
-                        std::vector<WinEventLogRecord>& list) {
+                        const WinEventLogProgress& progress, std::vector<WinEventLogRecord>& list) {
     list.clear();
     uint32_t total = 0;
     reader.NumberOfRecords(total);

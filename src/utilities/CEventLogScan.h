@@ -15,7 +15,7 @@ namespace tavo {
 /// of the system's byte layout, filters them, reports progress and sorts the
 /// result.
 class CEventLogScan {
-public:
+  public:
     /// What to take: the filters of ReadEvents.
     struct Filter {
         std::string applicationName;

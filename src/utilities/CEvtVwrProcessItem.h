@@ -10,7 +10,7 @@ namespace tavo {
 /// title shown for the group, and the group's entries (the viewer adds one
 /// display text per entry, keyed by entry).
 class CEvtVwrProcessItem {
-public:
+  public:
     vb::Collection& ItemList() { return items_; }
     const vb::Collection& ItemList() const { return items_; }
     const std::string& ProcessId() const { return processId_; }
@@ -25,7 +25,7 @@ public:
         title_.clear();
     }
 
-private:
+  private:
     vb::Collection items_;
     std::string processId_;
     std::string title_;

@@ -9,7 +9,7 @@ namespace tavo {
 /// and the program started with posix_spawn, never through a shell, with no
 /// descriptor of the caller beyond standard input, output and error.
 class CExecWin32 {
-public:
+  public:
     /// AsyncFlag false: waits for the program and returns its exit code (128 +
     /// the signal when a signal ended it), -1 when it could not be started.
     /// AsyncFlag true: returns at once, 1 when it started and 0 when not.

@@ -11,7 +11,7 @@ namespace tavo {
 /// Cancel, the status text, when the window hides, and the machine picked.
 /// The window calls one member per event and then shows this state.
 class CMachineBrowserState {
-public:
+  public:
     static constexpr const char* SearchingRow = "Searching for machines...";
     static constexpr const char* StoppingText = "Please wait...stopping machine search.";
     static constexpr const char* ReadyText = "Ready.";
@@ -45,7 +45,7 @@ public:
     /// The selected row, -1 for none.
     int SelectedRow() const { return selected_; }
 
-private:
+  private:
     std::string machineName_;
     bool searching_ = false;
     bool stopRequested_ = false;

@@ -44,8 +44,8 @@ bool CNTMachineList::Refresh() {
     if (::gethostname(host, sizeof host - 1) == 0) AddLines(host, machines);
 
     win::RegData value;
-    long rc = win::Registry::QueryValue(win::Hive::LocalMachine, MachineListKey,
-                                        MachineListValue, value);
+    long rc =
+        win::Registry::QueryValue(win::Hive::LocalMachine, MachineListKey, MachineListValue, value);
     if (rc != win::RegOk && rc != win::RegFileNotFound) {
         lastError_ = "Error retrieving server list: " + CSysMessage::GetMessage(rc);
         return false;

@@ -12,7 +12,7 @@ namespace tavo {
 /// lines and repeated names (any letter case) are skipped; there is no domain
 /// browsing, so DomainName does not change the list. Comments are "".
 class CNTMachineList {
-public:
+  public:
     static constexpr const char* MachineListKey = "SOFTWARE\\TAVO\\Admin";
     static constexpr const char* MachineListValue = "MachineList";
 
@@ -35,7 +35,7 @@ public:
     std::function<void(const std::string& Name, const std::string& Comment, bool& CancelFlag)>
         MachineFound;
 
-private:
+  private:
     std::string domainName_;
     bool useEnumeration_ = false;
     std::vector<std::string> names_;

@@ -13,7 +13,7 @@ namespace tavo {
 /// VERSION ("12 (bookworm)"). PlatformID is 0: no Windows platform, so the
 /// Windows flags are all false.
 class COpSysInfo {
-public:
+  public:
     /// Reads this machine.
     COpSysInfo();
     /// Reads a kernel release text and an os-release file (a missing file
@@ -36,7 +36,7 @@ public:
     std::string Version() const;
     const std::string& CSDVersion() const { return csdVersion_; }
 
-private:
+  private:
     void Read(const std::string& sysname, const std::string& release,
               const std::filesystem::path& osRelease);
 

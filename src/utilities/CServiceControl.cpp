@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "host/Host.h"
-#include "vb/Strings.h"
 #include "utilities/CSysMessage.h"
+#include "vb/Strings.h"
 #include "win/Process.h"
 #include "win/Registry.h"
 
@@ -121,14 +121,22 @@ bool CServiceControl::IsRunning() const {
 
 std::string CServiceControl::StatusText(int state) {
     switch (state) {
-        case 1: return "The service is stopped.";
-        case 2: return "The service is being started.";
-        case 3: return "The service is in the process of being stopped.";
-        case 4: return "The service is running.";
-        case 5: return "The service is in the process of being continued.";
-        case 6: return "The service is in the process of being paused.";
-        case 7: return "The service is paused.";
-        default: return "The service is an unknown state.";
+        case 1:
+            return "The service is stopped.";
+        case 2:
+            return "The service is being started.";
+        case 3:
+            return "The service is in the process of being stopped.";
+        case 4:
+            return "The service is running.";
+        case 5:
+            return "The service is in the process of being continued.";
+        case 6:
+            return "The service is in the process of being paused.";
+        case 7:
+            return "The service is paused.";
+        default:
+            return "The service is an unknown state.";
     }
 }
 
@@ -149,8 +157,7 @@ bool CServiceControl::Open(Properties& props, const char* properties, bool& miss
     };
     if (serviceName_.empty()) return notFound();
     std::string out, text;
-    if (!Systemctl({"show", std::string("--property=LoadState,") + properties, "--",
-                    serviceName_},
+    if (!Systemctl({"show", std::string("--property=LoadState,") + properties, "--", serviceName_},
                    out, text)) {
         lastError_ = "Error opening service control manager: " + text;
         return false;

@@ -14,7 +14,7 @@ namespace tavo {
 /// is not running every operation fails with systemctl's own explanation.
 /// Waits for a start or stop end after MaxWaitMilliseconds of the host clock.
 class CServiceControl {
-public:
+  public:
     static constexpr double PollMilliseconds = 100;
     static constexpr double MaxWaitMilliseconds = 120000;
 
@@ -49,7 +49,7 @@ public:
     /// The status sentence of a state number.
     static std::string StatusText(int state);
 
-private:
+  private:
     using Properties = std::map<std::string, std::string>;
     bool Open(Properties& props, const char* properties, bool& missing);
     bool Request(const char* verb, const std::string& refusedPrefix);

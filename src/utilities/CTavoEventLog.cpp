@@ -2,7 +2,9 @@
 
 namespace tavo {
 
-CTavoEventLog::CTavoEventLog() { log_.ApplicationName(SourceName); }
+CTavoEventLog::CTavoEventLog() {
+    log_.ApplicationName(SourceName);
+}
 
 std::string CTavoEventLog::MessageFilePath() {
     const std::string file = log_.EventMessageFile();
@@ -31,10 +33,9 @@ bool CTavoEventLog::ReadInformationEvents(long Category, bool ReverseOrder, vb::
 }
 
 bool CTavoEventLog::ReadWarningEvents(long Category, bool ReverseOrder, vb::Date OldestDate,
-                                      std::vector<WinEventLogRecord>& ListRet,
-                                      long& ListCntRet) {
-    return log_.ReadEvents(Category, WINEVENTLOG_WARNING, WarningEventId, ReverseOrder,
-                           OldestDate, ListRet, ListCntRet);
+                                      std::vector<WinEventLogRecord>& ListRet, long& ListCntRet) {
+    return log_.ReadEvents(Category, WINEVENTLOG_WARNING, WarningEventId, ReverseOrder, OldestDate,
+                           ListRet, ListCntRet);
 }
 
 bool CTavoEventLog::ReadErrorEvents(long Category, bool ReverseOrder, vb::Date OldestDate,
@@ -45,16 +46,23 @@ bool CTavoEventLog::ReadErrorEvents(long Category, bool ReverseOrder, vb::Date O
 
 bool CTavoEventLog::ReadAllEvents(long Category, bool ReverseOrder, vb::Date OldestDate,
                                   std::vector<WinEventLogRecord>& ListRet, long& ListCntRet) {
-    const bool ok = log_.ReadEvents(Category, -1, -1, ReverseOrder, OldestDate, ListRet,
-                                    ListCntRet);
+    const bool ok =
+        log_.ReadEvents(Category, -1, -1, ReverseOrder, OldestDate, ListRet, ListCntRet);
     for (long i = 0; i < ListCntRet && i < static_cast<long>(ListRet.size()); ++i) {
         auto& r = ListRet[static_cast<std::size_t>(i)];
         uint32_t severity = 0;
         switch (r.EventType) {
-            case WINEVENTLOG_INFORMATION: severity = 0x60000000u; break;
-            case WINEVENTLOG_WARNING: severity = 0xA0000000u; break;
-            case WINEVENTLOG_ERROR: severity = 0xE0000000u; break;
-            default: break;
+            case WINEVENTLOG_INFORMATION:
+                severity = 0x60000000u;
+                break;
+            case WINEVENTLOG_WARNING:
+                severity = 0xA0000000u;
+                break;
+            case WINEVENTLOG_ERROR:
+                severity = 0xE0000000u;
+                break;
+            default:
+                break;
         }
         r.EventID = static_cast<int32_t>(static_cast<uint32_t>(r.EventID) & ~severity);
     }

@@ -20,7 +20,7 @@ enum ETavoCategoryType : int {
 /// Writers begin each entry with the lines "Process: " + title and
 /// "Process Id: " + the run's process id.
 class CTavoEventLog {
-public:
+  public:
     static constexpr const char* SourceName = "TAVO";
     static constexpr long InformationEventId = 0x60000001;
     static constexpr long WarningEventId = static_cast<int32_t>(0xA0000002u);
@@ -69,7 +69,7 @@ public:
     /// The inner log's progress, passed on; setting the flag stops the read.
     WinEventLogProgress& ReadProgress() { return log_.ReadProgress; }
 
-private:
+  private:
     CWinEventLog log_;
 };
 

@@ -10,7 +10,7 @@ namespace tavo {
 /// shared-library name. Each of the four version words is shown as a signed
 /// 16-bit number ("4.1.2200.0"; a word of 40000 shows as -25536).
 class CVerInfo {
-public:
+  public:
     const std::string& FileName() const { return fileName_; }
     /// Takes the name and refreshes when such a file exists; otherwise
     /// nothing changes.
@@ -24,7 +24,7 @@ public:
     /// Reads the versions of FileName again.
     void Refresh();
 
-private:
+  private:
     std::string fileName_;
     std::string fileVersion_;
     std::string productVersion_;

@@ -11,7 +11,9 @@
 
 namespace tavo {
 
-void CWin32Process::Class_Initialize() { id_ = static_cast<long>(::getpid()); }
+void CWin32Process::Class_Initialize() {
+    id_ = static_cast<long>(::getpid());
+}
 
 bool CWin32Process::IsValidPriorityClass(long PriorityClass) {
     switch (PriorityClass) {
@@ -19,18 +21,25 @@ bool CWin32Process::IsValidPriorityClass(long PriorityClass) {
         case EPriorityClass_Idle:
         case EPriorityClass_High:
         case EPriorityClass_BelowNormal:
-        case EPriorityClass_AboveNormal: return true;
-        default: return false;
+        case EPriorityClass_AboveNormal:
+            return true;
+        default:
+            return false;
     }
 }
 
 int CWin32Process::NiceOf(long priorityClass) {
     switch (priorityClass) {
-        case EPriorityClass_Idle: return 19;
-        case EPriorityClass_BelowNormal: return 10;
-        case EPriorityClass_AboveNormal: return -5;
-        case EPriorityClass_High: return -10;
-        default: return 0;
+        case EPriorityClass_Idle:
+            return 19;
+        case EPriorityClass_BelowNormal:
+            return 10;
+        case EPriorityClass_AboveNormal:
+            return -5;
+        case EPriorityClass_High:
+            return -10;
+        default:
+            return 0;
     }
 }
 
@@ -57,12 +66,18 @@ void CWin32Process::PriorityClass(long value) const {
 
 std::string CWin32Process::PriorityClassAsString() const {
     switch (PriorityClass()) {
-        case EPriorityClass_Normal: return "Normal";
-        case EPriorityClass_Idle: return "Idle";
-        case EPriorityClass_High: return "High";
-        case EPriorityClass_BelowNormal: return "Below Normal";
-        case EPriorityClass_AboveNormal: return "Above Normal";
-        default: return "";
+        case EPriorityClass_Normal:
+            return "Normal";
+        case EPriorityClass_Idle:
+            return "Idle";
+        case EPriorityClass_High:
+            return "High";
+        case EPriorityClass_BelowNormal:
+            return "Below Normal";
+        case EPriorityClass_AboveNormal:
+            return "Above Normal";
+        default:
+            return "";
     }
 }
 
@@ -85,6 +100,8 @@ void CWin32Process::Sleep(long NumMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(NumMilliseconds));
 }
 
-void CWin32Process::Yield() { std::this_thread::yield(); }
+void CWin32Process::Yield() {
+    std::this_thread::yield();
+}
 
 }  // namespace tavo

@@ -19,7 +19,7 @@ enum EPriorityClass : long {
 /// values: Idle 19, Below Normal 10, Normal 0, Above Normal -5, High -10; a
 /// process under a real-time scheduling policy reads as Realtime.
 class CWin32Process {
-public:
+  public:
     CWin32Process() { Class_Initialize(); }
 
     /// Sets Id to this process's id.
@@ -51,7 +51,7 @@ public:
     /// The nice value of a class (valid classes only).
     static int NiceOf(long priorityClass);
 
-private:
+  private:
     long id_ = 0;
 };
 

@@ -80,13 +80,14 @@ std::string Hex(long code) {
     return buf;
 }
 
-bool FitsInteger(long v) { return v >= -32768 && v <= 32767; }
+bool FitsInteger(long v) {
+    return v >= -32768 && v <= 32767;
+}
 
 }  // namespace
 
 std::string CWinEventLog::SourceKey(const std::string& applicationName) {
-    return "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + applicationName +
-           "\\";
+    return "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + applicationName + "\\";
 }
 
 bool CWinEventLog::LogStrings(long EventCategory, WinEventLogTypes EventType, long EventID) {
@@ -102,8 +103,8 @@ bool CWinEventLog::LogStrings(long EventCategory, WinEventLogTypes EventType, lo
     return Log(text, EventCategory, EventType, EventID, /*joined=*/true);
 }
 
-bool CWinEventLog::LogEvent(const std::string& Msg, long EventCategory,
-                            WinEventLogTypes EventType, long EventID) {
+bool CWinEventLog::LogEvent(const std::string& Msg, long EventCategory, WinEventLogTypes EventType,
+                            long EventID) {
     if (Msg.empty()) {
         lastError_ = "The message string is empty.";
         return false;
@@ -179,8 +180,8 @@ bool CWinEventLog::Register(const char* fileValue, const char* fileLabel, const 
     const std::string key = SourceKey(applicationName_);
     const bool local = win::Registry::IsLocalMachine(machineName_);
     auto failed = [&](const char* label) {
-        lastError_ = std::string("Unable to update the ") + label +
-                     " registry entry; SubKey='" + key + "'";
+        lastError_ =
+            std::string("Unable to update the ") + label + " registry entry; SubKey='" + key + "'";
         return false;
     };
 

@@ -37,9 +37,8 @@ struct WinEventLogRecord {
 
 /// Progress of a read: records examined, records matched, records the log
 /// held at the start; setting the flag stops the scan.
-using WinEventLogProgress =
-    std::function<void(long RecordsRead, long RecordsMatched, long TotalRecordsToRead,
-                       bool& CancelFlag)>;
+using WinEventLogProgress = std::function<void(long RecordsRead, long RecordsMatched,
+                                               long TotalRecordsToRead, bool& CancelFlag)>;
 
 /// The gateway to the event log (win::EventLog): writes events under an event
 /// source on this machine, reads and filters the Application log of a machine,
@@ -47,7 +46,7 @@ using WinEventLogProgress =
 /// Members return false (or "") on failure and leave the reason in
 /// LastErrorMessage, which no member clears.
 class CWinEventLog {
-public:
+  public:
     const std::string& ApplicationName() const { return applicationName_; }
     void ApplicationName(const std::string& value) { applicationName_ = value; }
     /// "" = this machine.
@@ -80,8 +79,7 @@ public:
     /// when ReverseOrder). A failed or cancelled read returns false with the
     /// records matched so far, unsorted.
     bool ReadEvents(long Category, long EventType, long EventID, bool ReverseOrder,
-                    vb::Date OldestDate, std::vector<WinEventLogRecord>& ListRet,
-                    long& ListCntRet);
+                    vb::Date OldestDate, std::vector<WinEventLogRecord>& ListRet, long& ListCntRet);
 
     /// Registers the category message file and the category count of the
     /// source; false with a text when a value does not read back as written.
@@ -95,7 +93,7 @@ public:
     /// The registry key of an event source in the machine hive.
     static std::string SourceKey(const std::string& applicationName);
 
-private:
+  private:
     bool Log(const std::string& text, long category, long type, long id, bool joined);
     bool Register(const char* fileValue, const char* fileLabel, const std::string& file,
                   const char* countValue, const char* countLabel, long count);

@@ -11,7 +11,9 @@ namespace {
 constexpr const char* InProcServer = "InProcServer32";
 constexpr const char* LocalServer = "LocalServer32";
 
-std::string ClassKey(const std::string& classId) { return "CLSID\\" + classId; }
+std::string ClassKey(const std::string& classId) {
+    return "CLSID\\" + classId;
+}
 
 /// The default or named text value of a key of the classes hive; "" when missing.
 std::string ReadText(const std::string& key, const std::string& name = "") {

@@ -31,7 +31,7 @@ struct Component {
 };
 
 class Components {
-public:
+  public:
     /// Writes the registration of `component` in one transaction, replacing
     /// an earlier one of the same ProgID. Returns 0 or the store's error code.
     static long Register(const Component& component);

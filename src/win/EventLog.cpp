@@ -28,18 +28,24 @@ long CodeOfSqlite(int rc) {
     switch (rc & 0xff) {
         case SQLITE_PERM:
         case SQLITE_READONLY:
-        case SQLITE_AUTH: return EACCES;
+        case SQLITE_AUTH:
+            return EACCES;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return EBUSY;
-        case SQLITE_NOMEM: return ENOMEM;
-        case SQLITE_FULL: return ENOSPC;
-        case SQLITE_CANTOPEN: return ENOENT;
-        default: return EIO;
+        case SQLITE_LOCKED:
+            return EBUSY;
+        case SQLITE_NOMEM:
+            return ENOMEM;
+        case SQLITE_FULL:
+            return ENOSPC;
+        case SQLITE_CANTOPEN:
+            return ENOENT;
+        default:
+            return EIO;
     }
 }
 
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) {
         int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
         if (rc != SQLITE_OK) throw StoreFailure{CodeOfSqlite(rc)};
@@ -79,7 +85,7 @@ public:
                  : std::vector<uint8_t>();
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -90,7 +96,7 @@ void Exec(sqlite3* db, const char* sql) {
 
 /// The store's file, opened for one call (a write) or one scan (a reader).
 class StoreFile {
-public:
+  public:
     enum class Mode { Write, Read };
 
     /// Writing creates the folder, the file (0640) and the table when missing.
@@ -139,7 +145,7 @@ public:
     /// True when there is no store or no table to read.
     bool Empty() const { return empty_; }
 
-private:
+  private:
     void Open(const std::filesystem::path& path, int flags) {
         int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -198,7 +204,7 @@ void PadTo4(std::vector<uint8_t>& out) {
 
 /// Reads the records of one log of this machine in record-number order.
 class StoreReader : public IEventLogReader {
-public:
+  public:
     explicit StoreReader(std::string log) : log_(std::move(log)) {}
 
     long NumberOfRecords(uint32_t& count) override {
@@ -226,7 +232,7 @@ public:
         }
     }
 
-private:
+  private:
     long Fill(bool backwards, uint8_t* buffer, uint32_t maxBytes, uint32_t& bytesRead,
               uint32_t& bytesNeeded) {
         while (true) {
@@ -278,7 +284,9 @@ private:
 
 }  // namespace
 
-std::filesystem::path EventLog::StorePath() { return Registry::MachineDir() / "eventlog.db"; }
+std::filesystem::path EventLog::StorePath() {
+    return Registry::MachineDir() / "eventlog.db";
+}
 
 long EventLog::Report(const std::string& log, EventRecord record, bool* opened) {
     if (opened) *opened = false;

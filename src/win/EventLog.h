@@ -39,7 +39,7 @@ struct EventRecord {
 };
 
 class EventLog {
-public:
+  public:
     /// The one log the library writes and reads.
     static constexpr const char* Application = "Application";
     /// Size of the fixed header of a packed record.

@@ -9,7 +9,7 @@ namespace tavo::win {
 /// record first) or forwards (oldest first), and returns whole records in the
 /// byte layout of `EventLog::Pack`.
 class IEventLogReader {
-public:
+  public:
     virtual ~IEventLogReader() = default;
 
     /// The number of records the log holds. Returns 0 or an error code.

@@ -18,7 +18,7 @@ namespace {
 
 /// posix_spawn attributes and file actions, released on every path.
 class SpawnSetup {
-public:
+  public:
     SpawnSetup() {
         posix_spawnattr_init(&attr_);
         posix_spawn_file_actions_init(&actions_);
@@ -53,7 +53,7 @@ public:
         return posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), environ);
     }
 
-private:
+  private:
     posix_spawnattr_t attr_;
     posix_spawn_file_actions_t actions_;
 };

@@ -12,7 +12,7 @@
 namespace tavo::win {
 
 class Process {
-public:
+  public:
     /// Splits a command line into arguments by the rules of the Microsoft C
     /// run time: blanks and tabs separate arguments; double quotes group; 2n
     /// backslashes before a quote give n backslashes and the quote toggles

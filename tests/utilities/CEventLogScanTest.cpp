@@ -16,7 +16,7 @@ namespace {
 /// A log that cannot exist here (a remote one): answers reads from packed
 /// records, with scripted errors, and records the sizes asked for.
 class ScriptedReader : public win::IEventLogReader {
-public:
+  public:
     explicit ScriptedReader(int records) {
         for (int i = 0; i < records; ++i) {
             win::EventRecord r;
@@ -57,13 +57,13 @@ public:
     std::deque<long> errors;
     std::vector<uint32_t> sizes;
 
-private:
+  private:
     std::vector<std::vector<uint8_t>> packed_;
     std::size_t next_ = 0;
 };
 
 class CEventLogScanTest : public testing::Test {
-protected:
+  protected:
     host::ScopedScriptedHost host_;
     CEventLogScan::Filter filter;
     std::vector<WinEventLogRecord> list;
@@ -123,17 +123,17 @@ TEST_P(AdaptReadSizeTest, SteersTowardsOneSecondPerRead) {
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AdaptReadSizeTest,
-    testing::Values(AdaptCase{"SlowShrinks", 2000, 1.21, 1488},
-                    AdaptCase{"SlowAtSmallSizeKeeps", 512, 3.0, 512},
-                    AdaptCase{"AtUpperEdgeKeeps", 2000, 1.2, 2000},
-                    AdaptCase{"AtLowerEdgeKeeps", 2000, 0.95, 2000},
-                    AdaptCase{"JustBelowGrowsBy1024", 2000, 0.949, 3024},
-                    AdaptCase{"At075GrowsBy1024", 2000, 0.75, 3024},
-                    AdaptCase{"FastDoubles", 2000, 0.749, 4000},
-                    AdaptCase{"NeverAboveTheLargestRead", 0x70000, 0.1, 0x7FFFF}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AdaptReadSizeTest,
+                         testing::Values(AdaptCase{"SlowShrinks", 2000, 1.21, 1488},
+                                         AdaptCase{"SlowAtSmallSizeKeeps", 512, 3.0, 512},
+                                         AdaptCase{"AtUpperEdgeKeeps", 2000, 1.2, 2000},
+                                         AdaptCase{"AtLowerEdgeKeeps", 2000, 0.95, 2000},
+                                         AdaptCase{"JustBelowGrowsBy1024", 2000, 0.949, 3024},
+                                         AdaptCase{"At075GrowsBy1024", 2000, 0.75, 3024},
+                                         AdaptCase{"FastDoubles", 2000, 0.749, 4000},
+                                         AdaptCase{"NeverAboveTheLargestRead", 0x70000, 0.1,
+                                                   0x7FFFF}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 WinEventLogRecord At(double serial) {
     WinEventLogRecord r;
@@ -165,8 +165,8 @@ TEST(CEventLogScanSort, CombSortOrdersBothWays) {
 
 TEST(CEventLogScanTime, UsesTheZoneRulesOfEachDate) {
     test::ScopedTimeZone tz("EST5EDT,M3.2.0,M11.1.0");
-    EXPECT_EQ(vb::ToIsoDateTime(CEventLogScan::EventTimeToLocal(
-                  static_cast<int32_t>(test::Utc(2026, 7, 1, 12)))),
+    EXPECT_EQ(vb::ToIsoDateTime(
+                  CEventLogScan::EventTimeToLocal(static_cast<int32_t>(test::Utc(2026, 7, 1, 12)))),
               "2026-07-01 08:00:00");
     EXPECT_EQ(vb::ToIsoDateTime(CEventLogScan::EventTimeToLocal(
                   static_cast<int32_t>(test::Utc(2026, 12, 1, 12)))),

@@ -19,7 +19,7 @@ std::string Host() {
 }
 
 class CNTMachineListTest : public test::MachineDirFixture {
-protected:
+  protected:
     void SetList(const win::RegData& value) {
         ASSERT_EQ(win::Registry::SetValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin", value),
                   0);
@@ -40,8 +40,8 @@ TEST_F(CNTMachineListTest, ThisHostAloneWhenNothingIsListed) {
 }
 
 TEST_F(CNTMachineListTest, ListedMachinesFollowTheHostOnceEach) {
-    SetList(win::RegData::String("MachineList", "SERVER1\r\n\r\n  server2 \nserver1\n" + Host() +
-                                                    "\nSERVER3"));
+    SetList(win::RegData::String("MachineList",
+                                 "SERVER1\r\n\r\n  server2 \nserver1\n" + Host() + "\nSERVER3"));
     list.DomainName("CORP");
     ASSERT_TRUE(list.Refresh());
     EXPECT_EQ(Names(), (std::vector<std::string>{Host(), "SERVER1", "server2", "SERVER3"}));

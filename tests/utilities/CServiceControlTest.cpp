@@ -42,16 +42,16 @@ exit 0
 
 /// A clock that jumps a minute at every read.
 class MinuteClock : public host::IClock {
-public:
+  public:
     double Milliseconds() override { return ms_ += 61000; }
     vb::Date Now() override { return vb::MakeDate(2026, 1, 15); }
 
-private:
+  private:
     double ms_ = 0;
 };
 
 class CServiceControlTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto script = dir_.Write("systemctl", FakeSystemctl);
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
@@ -72,17 +72,18 @@ protected:
     host::ScopedScriptedHost host_;
     CServiceControl svc;
 
-private:
+  private:
     std::string oldPath_;
 };
 
 TEST_F(CServiceControlTest, RefreshReadsStateNamesStartTypeAndDependents) {
     States("active\n");
-    Props("Description=TAVO web service\n"
-          "ExecStart={ path=/usr/sbin/tavo-web ; argv[]=/usr/sbin/tavo-web -f --port 80 ; "
-          "ignore_errors=no ; start_time=[n/a] }\n"
-          "UnitFileState=enabled\nRequiredBy=tavo-report.service\n"
-          "WantedBy=multi-user.target tavo-feed.service\n");
+    Props(
+        "Description=TAVO web service\n"
+        "ExecStart={ path=/usr/sbin/tavo-web ; argv[]=/usr/sbin/tavo-web -f --port 80 ; "
+        "ignore_errors=no ; start_time=[n/a] }\n"
+        "UnitFileState=enabled\nRequiredBy=tavo-report.service\n"
+        "WantedBy=multi-user.target tavo-feed.service\n");
     ASSERT_TRUE(svc.RefreshServiceStatus()) << svc.LastErrorMessage();
     EXPECT_TRUE(svc.ServiceExists());
     EXPECT_EQ(svc.ServiceStatus(), "The service is running.");

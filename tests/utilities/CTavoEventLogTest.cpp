@@ -14,7 +14,7 @@ namespace {
 const std::string SourceKey = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\TAVO";
 
 class CTavoEventLogTest : public test::MachineDirFixture {
-protected:
+  protected:
     std::vector<WinEventLogRecord> list;
     long count = 0;
     host::ScopedScriptedHost host_;
@@ -32,8 +32,7 @@ TEST_F(CTavoEventLogTest, SeveritiesCarryTheirTypeAndIdentifier) {
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[0].EventID, 0x60000001);
     EXPECT_EQ(list[0].EventType, 4);
-    EXPECT_EQ(list[0].StringList[0],
-              "Process: Detail File Load\r\nProcess Id: 202601151030000001");
+    EXPECT_EQ(list[0].StringList[0], "Process: Detail File Load\r\nProcess Id: 202601151030000001");
     ASSERT_TRUE(log.ReadWarningEvents(-1, false, vb::Date::NoDate(), list, count));
     ASSERT_EQ(count, 1);
     EXPECT_EQ(list[0].EventID, static_cast<int32_t>(0xA0000002u));
@@ -86,13 +85,16 @@ TEST_F(CTavoEventLogTest, RegistersBothMessageFilesWithOrWithoutTheTrailingSepar
         CTavoEventLog log;
         ASSERT_TRUE(log.RegisterMessageFiles(folder)) << log.LastErrorMessage();
         win::RegData v;
-        ASSERT_EQ(win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey,
-                                            "CategoryMessageFile", v), 0);
+        ASSERT_EQ(
+            win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey, "CategoryMessageFile", v),
+            0);
         EXPECT_EQ(v.text, "/opt/tavo/bin/TavoCategoryMsgs.dll");
-        ASSERT_EQ(win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey,
-                                            "EventMessageFile", v), 0);
+        ASSERT_EQ(
+            win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey, "EventMessageFile", v),
+            0);
         EXPECT_EQ(v.text, "/opt/tavo/bin/TavoEventMsgs.dll");
-        ASSERT_EQ(win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey, "TypesSupported", v), 0);
+        ASSERT_EQ(
+            win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey, "TypesSupported", v), 0);
         EXPECT_EQ(v.dword, 7u);
         EXPECT_EQ(log.MessageFilePath(), "/opt/tavo/bin/");
     }
@@ -102,31 +104,33 @@ TEST_F(CTavoEventLogTest, FailedCategoryRegistrationLeavesTheEventFileAlone) {
     CTavoEventLog log;
     log.MachineName("SERVER7");
     EXPECT_FALSE(log.RegisterMessageFiles("/opt/tavo"));
-    EXPECT_EQ(log.LastErrorMessage(), "Unable to update the CategoryFile registry entry; SubKey='" +
-                                          SourceKey + "\\'");
+    EXPECT_EQ(log.LastErrorMessage(),
+              "Unable to update the CategoryFile registry entry; SubKey='" + SourceKey + "\\'");
     win::RegData v;
-    EXPECT_NE(win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey, "EventMessageFile", v), 0);
+    EXPECT_NE(win::Registry::QueryValue(win::Hive::LocalMachine, SourceKey, "EventMessageFile", v),
+              0);
 }
 
 TEST_F(CTavoEventLogTest, MessageFilePathExpandsVariablesAndIsEmptyWhenUnregistered) {
     CTavoEventLog log;
     EXPECT_EQ(log.MessageFilePath(), "");
-    ASSERT_EQ(win::Registry::SetValue(win::Hive::LocalMachine, SourceKey,
-                                      win::RegData::String("EventMessageFile",
-                                                           "%TAVO_SYSTEM_DIR%/TavoEventMsgs.dll",
-                                                           win::RegType::ExpandSZ)),
+    ASSERT_EQ(win::Registry::SetValue(
+                  win::Hive::LocalMachine, SourceKey,
+                  win::RegData::String("EventMessageFile", "%TAVO_SYSTEM_DIR%/TavoEventMsgs.dll",
+                                       win::RegType::ExpandSZ)),
               0);
     setenv("TAVO_SYSTEM_DIR", "/usr/lib/tavo", 1);
     EXPECT_EQ(log.MessageFilePath(), "/usr/lib/tavo/");
-    ASSERT_EQ(win::Registry::SetValue(win::Hive::LocalMachine, SourceKey,
-                                      win::RegData::String("EventMessageFile", "nofolder",
-                                                           win::RegType::ExpandSZ)),
+    ASSERT_EQ(win::Registry::SetValue(
+                  win::Hive::LocalMachine, SourceKey,
+                  win::RegData::String("EventMessageFile", "nofolder", win::RegType::ExpandSZ)),
               0);
     EXPECT_EQ(log.MessageFilePath(), "");
 }
 
 TEST_F(CTavoEventLogTest, ProgressHandlerCanCancelTheInnerRead) {
-    for (int i = 0; i < 10; ++i) test::Append("TAVO", 4, 2, 0x60000001, "x", test::Utc(2026, 1, 1 + i));
+    for (int i = 0; i < 10; ++i)
+        test::Append("TAVO", 4, 2, 0x60000001, "x", test::Utc(2026, 1, 1 + i));
     CTavoEventLog log;
     log.ReadProgress() = [](long, long, long, bool& cancel) { cancel = true; };
     EXPECT_FALSE(log.ReadAllEvents(-1, true, vb::Date::NoDate(), list, count));

@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testsupport/TempDir.h"
 #include "utilities/CExecWin32.h"
 #include "vb/RuntimeError.h"
-#include "testsupport/TempDir.h"
 #include "win/Process.h"
 
 namespace tavo {
@@ -18,7 +18,7 @@ namespace {
 
 /// A sleeping child whose priority the tests change; killed at the end.
 class Sleeper {
-public:
+  public:
     Sleeper() { EXPECT_EQ(win::Process::Start({"sleep", "600"}, pid_), 0); }
     ~Sleeper() {
         ::kill(pid_, SIGKILL);
@@ -27,7 +27,7 @@ public:
     long Id() const { return static_cast<long>(pid_); }
     int Nice() const { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(pid_)); }
 
-private:
+  private:
     pid_t pid_ = 0;
 };
 
@@ -40,7 +40,8 @@ TEST(CWin32Process, StartsWithThisProcessId) {
 }
 
 TEST(CWin32Process, ValidClassesExcludeRealtime) {
-    for (long c : {32L, 64L, 128L, 16384L, 32768L}) EXPECT_TRUE(CWin32Process::IsValidPriorityClass(c)) << c;
+    for (long c : {32L, 64L, 128L, 16384L, 32768L})
+        EXPECT_TRUE(CWin32Process::IsValidPriorityClass(c)) << c;
     for (long c : {0L, 256L, 1L, -32L}) EXPECT_FALSE(CWin32Process::IsValidPriorityClass(c)) << c;
 }
 
@@ -75,8 +76,8 @@ TEST(CWin32Process, RaisingClassesNeedThePrivilegeToLowerNice) {
     CWin32Process p;
     p.Id(child.Id());
     const std::pair<const char*, int> cases[] = {
-        {"High", -10}, {"Above Normal", -5}, {"abovenormal", -5}, {"NORMAL", 0},
-        {"Below Normal", 10}, {"belownormal", 10}, {"idle", 19}};
+        {"High", -10},        {"Above Normal", -5}, {"abovenormal", -5}, {"NORMAL", 0},
+        {"Below Normal", 10}, {"belownormal", 10},  {"idle", 19}};
     for (const auto& [text, nice] : cases) {
         p.PriorityClassAsString(text);
         EXPECT_EQ(child.Nice(), nice) << text;

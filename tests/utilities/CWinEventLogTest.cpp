@@ -17,7 +17,7 @@ constexpr uint32_t InfoId = 0x60000001;
 constexpr uint32_t ErrorId = 0xE0000003;
 
 class CWinEventLogTest : public test::MachineDirFixture {
-protected:
+  protected:
     /// Reads with the given filters; `ok` is the result.
     std::vector<WinEventLogRecord> Read(long category, long type, long id, bool reverse,
                                         vb::Date oldest = vb::Date::NoDate()) {
@@ -145,7 +145,7 @@ TEST_F(CWinEventLogTest, NewestFirstStopsAtTheFirstRecordBeforeTheOldestDay) {
     Append("Other", 4, 2, InfoId, "older day, other source", Utc(2026, 3, 4, 23));
     Append("TAVO", 4, 2, InfoId, "later", Utc(2026, 3, 20));
     Append("TAVO", 4, 2, InfoId, "day start", Utc(2026, 3, 5, 5, 0, 1));  // 00:00:01 local
-    Append("TAVO", 4, 2, InfoId, "late", Utc(2026, 3, 6, 4, 59));          // 23:59 local 5th
+    Append("TAVO", 4, 2, InfoId, "late", Utc(2026, 3, 6, 4, 59));         // 23:59 local 5th
     log.ApplicationName("TAVO");
     std::vector<long> recordsRead;
     log.ReadProgress = [&](long read, long, long total, bool&) {
@@ -182,7 +182,8 @@ TEST_F(CWinEventLogTest, EachTimeIsConvertedByTheRulesOfItsOwnDate) {
 }
 
 TEST_F(CWinEventLogTest, CancelInTheFirstProgressKeepsThatBuffersMatches) {
-    for (int i = 0; i < 10; ++i) Append("TAVO", 4, 2, InfoId, std::to_string(i), Utc(2026, 1, 1 + i));
+    for (int i = 0; i < 10; ++i)
+        Append("TAVO", 4, 2, InfoId, std::to_string(i), Utc(2026, 1, 1 + i));
     log.ApplicationName("TAVO");
     int calls = 0;
     long matchedInFirst = 0;
@@ -223,8 +224,8 @@ TEST_F(CWinEventLogTest, ReadSizeFollowsTheTimeEachReadTakes) {
     // Every record packs to 96 bytes, so a read of N bytes returns N / 96 records.
     const std::string text(27, 'x');
     for (int i = 0; i < 70; ++i) Append("TAVO", 4, 2, InfoId, text);
-    host::SetClock(std::make_shared<test::ScriptedDurationClock>(
-        std::deque<double>{0.5, 0.8, 1.0, 1.5, 0.1}));
+    host::SetClock(
+        std::make_shared<test::ScriptedDurationClock>(std::deque<double>{0.5, 0.8, 1.0, 1.5, 0.1}));
     std::vector<long> recordsRead;
     log.ReadProgress = [&](long read, long, long, bool&) { recordsRead.push_back(read); };
     auto list = Read(-1, -1, -1, true);

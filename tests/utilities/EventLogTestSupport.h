@@ -24,7 +24,7 @@ inline int64_t Utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0) {
 
 /// Sets the time zone (a POSIX TZ rule) for the life of the object.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* rule) {
         const char* old = std::getenv("TZ");
         hadOld_ = old != nullptr;
@@ -43,7 +43,7 @@ public:
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
-private:
+  private:
     bool hadOld_ = false;
     std::string old_;
 };
@@ -52,7 +52,7 @@ private:
 /// pair gives the current time, the second that time plus the next scripted
 /// duration (seconds), so each read of the log "takes" a chosen time.
 class ScriptedDurationClock : public host::IClock {
-public:
+  public:
     explicit ScriptedDurationClock(std::deque<double> seconds) : seconds_(std::move(seconds)) {}
     double Milliseconds() override {
         if (!second_) {
@@ -70,7 +70,7 @@ public:
     }
     vb::Date Now() override { return vb::MakeDate(2026, 1, 15, 10, 30, 0); }
 
-private:
+  private:
     std::deque<double> seconds_;
     double now_ = 1000.0;
     bool second_ = false;

@@ -49,7 +49,7 @@ TEST(COpSysInfo, ThisMachineMatchesUname) {
 }
 
 class CVerInfoTest : public test::MachineDirFixture {
-protected:
+  protected:
     std::string Register(const std::string& progId, const std::string& classId,
                          const std::string& fileName, const std::string& version,
                          win::ComponentKind kind = win::ComponentKind::Program) {

@@ -9,7 +9,7 @@ namespace tavo::win {
 namespace {
 
 class ComponentsTest : public test::MachineDirFixture {
-protected:
+  protected:
     std::filesystem::path File(const std::string& name) {
         return machineDir_.Write(name, "binary");
     }

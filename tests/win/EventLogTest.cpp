@@ -58,7 +58,7 @@ class EventLogTest : public test::MachineDirFixture {};
 
 TEST_F(EventLogTest, StoreFileIsMadeWithModeRwR) {
     ASSERT_EQ(EventLog::Report(EventLog::Application, Record("TAVO", {"x"})), EvtOk);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(EventLog::StorePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

@@ -12,7 +12,7 @@ namespace tavo::test {
 /// Points the machine folder (hives, event log) at a fresh folder for each
 /// test, so tests that run in one process never see each other's records.
 class MachineDirFixture : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* old = std::getenv("TAVO_MACHINE_DIR");
         oldMachineDir_ = old ? old : "";
@@ -22,7 +22,7 @@ protected:
 
     TempDir machineDir_;
 
-private:
+  private:
     std::string oldMachineDir_;
 };
 

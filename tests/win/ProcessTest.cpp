@@ -25,8 +25,7 @@ TEST_P(SplitCommandLineTest, SplitsByTheRunTimeRules) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitCommandLineTest,
     testing::Values(
-        SplitCase{"Empty", "", {}},
-        SplitCase{"Blanks", "  \t ", {}},
+        SplitCase{"Empty", "", {}}, SplitCase{"Blanks", "  \t ", {}},
         SplitCase{"Plain", "prog a  b\tc", {"prog", "a", "b", "c"}},
         SplitCase{"Quoted", "prog \"a b\" c", {"prog", "a b", "c"}},
         SplitCase{"QuoteInsideWord", "prog a\"b c\"d", {"prog", "ab cd"}},
@@ -35,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EvenBackslashesBeforeQuote", "prog \"a\\\\\" b", {"prog", "a\\", "b"}},
         SplitCase{"BackslashesKeptElsewhere", "prog C:\\dir\\x", {"prog", "C:\\dir\\x"}},
         SplitCase{"DoubledQuoteInGroup", "prog \"a\"\"b\"", {"prog", "a\"b"}},
-        SplitCase{"ShellCharactersAreText", "prog ;rm -rf $HOME |x", {"prog", ";rm", "-rf", "$HOME", "|x"}}),
+        SplitCase{"ShellCharactersAreText",
+                  "prog ;rm -rf $HOME |x",
+                  {"prog", ";rm", "-rf", "$HOME", "|x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProcessExpand, ExpandsSetVariablesOnly) {

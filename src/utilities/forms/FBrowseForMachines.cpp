@@ -106,7 +106,9 @@ void FBrowseForMachines::onCancel() {
     updateState();
 }
 
-void FBrowseForMachines::FormCloseBox() { onCancel(); }
+void FBrowseForMachines::FormCloseBox() {
+    onCancel();
+}
 
 void FBrowseForMachines::updateState() {
     ui->btnOK->setEnabled(state_.OkEnabled());

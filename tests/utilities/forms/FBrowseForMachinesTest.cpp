@@ -28,7 +28,7 @@ std::string Host() {
 /// Runs an action at a chosen yield of the search, as a user's click would
 /// arrive while the window yields between machines.
 class ActingYield : public host::IYield {
-public:
+  public:
     void Yield() override {
         ++count;
         if (count == at && action) action();
@@ -39,7 +39,7 @@ public:
 };
 
 class BrowseForMachinesTest : public MachineDirFixture {
-protected:
+  protected:
     void SetUp() override {
         MachineDirFixture::SetUp();
         ASSERT_EQ(win::Registry::SetValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
@@ -48,7 +48,9 @@ protected:
         host::SetYield(yield);
     }
 
-    static QString Status(QWidget& w) { return Find<QStatusBar>(&w, "StatusBar1")->currentMessage(); }
+    static QString Status(QWidget& w) {
+        return Find<QStatusBar>(&w, "StatusBar1")->currentMessage();
+    }
     static QTreeWidget* List(QWidget& w) { return Find<QTreeWidget>(&w, "lvwMain"); }
     static QPushButton* Button(QWidget& w, const char* name) { return Find<QPushButton>(&w, name); }
     /// Waits on the event loop until the search (started by the window's timer) is over.
