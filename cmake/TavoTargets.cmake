@@ -43,7 +43,18 @@ function(tavo_add_test name)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   list(REMOVE_DUPLICATES labels)
-  gtest_discover_tests(${exe}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS)
+  # Labels and environment are set by a script that CTest runs after it has read
+  # the discovered tests: lists given to the discovery itself lose their
+  # separators on the way.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake")
+  set(props "LABELS [==[${labels}]==]")
+  if(env)
+    string(APPEND props " ENVIRONMENT [==[${env}]==]")
+  endif()
+  file(WRITE "${script}"
+    "if(${exe}_TESTS)\n"
+    "  set_tests_properties(\${${exe}_TESTS} PROPERTIES ${props})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
