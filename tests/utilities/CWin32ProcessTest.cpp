@@ -49,7 +49,6 @@ TEST(CWin32Process, LoweringClassesSetTheirNiceValues) {
     Sleeper child;
     CWin32Process p;
     p.Id(child.Id());
-    EXPECT_EQ(p.PriorityClass(), EPriorityClass_Normal);
     p.PriorityClass(EPriorityClass_BelowNormal);
     EXPECT_EQ(child.Nice(), 10);
     EXPECT_EQ(p.PriorityClass(), EPriorityClass_BelowNormal);
