@@ -152,6 +152,17 @@ int MonthOfName(const std::string& word) {
     return 0;
 }
 
+/// The lower-cased run of letters at `at`.
+std::string WordAt(const std::string& s, std::size_t at) {
+    std::string word;
+    while (at < s.size() && std::isalpha(static_cast<unsigned char>(s[at]))) word += Lower(s[at++]);
+    return word;
+}
+
+bool IsAmPm(const std::string& word) {
+    return word == "am" || word == "a" || word == "pm" || word == "p";
+}
+
 struct DateItem {
     int value = 0;
     std::size_t digits = 0;  // 0 for a month name
@@ -250,8 +261,7 @@ bool ParseDateText(const std::string& text, Date& out) {
             }
             std::size_t k = j;
             while (k < s.size() && IsBlank(s[k])) ++k;
-            const bool startsTime =
-                k < s.size() && (s[k] == ':' || Lower(s[k]) == 'a' || Lower(s[k]) == 'p');
+            const bool startsTime = k < s.size() && (s[k] == ':' || IsAmPm(WordAt(s, k)));
             if (inTime || startsTime) {
                 if (ampm != 0) return false;
                 inTime = true;
@@ -261,11 +271,9 @@ bool ParseDateText(const std::string& text, Date& out) {
             }
             i = j;
         } else if (std::isalpha(static_cast<unsigned char>(c))) {
-            std::size_t j = i;
-            std::string word;
-            while (j < s.size() && std::isalpha(static_cast<unsigned char>(s[j])))
-                word += Lower(s[j++]);
-            if (inTime && (word == "am" || word == "a" || word == "pm" || word == "p")) {
+            const std::string word = WordAt(s, i);
+            const std::size_t j = i + word.size();
+            if (inTime && IsAmPm(word)) {
                 if (ampm != 0) return false;
                 ampm = word[0] == 'a' ? 1 : 2;
             } else {

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateTextCase{"HourWithPm", "3 PM", "1899-12-30 15:00:00"},
         DateTextCase{"MonthNameFirst", "January 31, 2026", "2026-01-31 00:00:00"},
         DateTextCase{"MonthNameInMiddle", "31 Jan 2026", "2026-01-31 00:00:00"},
+        DateTextCase{"MonthNameStartingWithA", "5 April 2026", "2026-04-05 00:00:00"},
+        DateTextCase{"MonthNameThenHourWithPm", "5 Aug 2026 3 pm", "2026-08-05 15:00:00"},
         DateTextCase{"Year100", "1/1/0100", "0100-01-01 00:00:00"},
         DateTextCase{"NotADayOfFebruary", "2/30/2026", nullptr},
         DateTextCase{"HourOutOfRange", "25:00", nullptr},
