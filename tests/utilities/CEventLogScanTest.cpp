@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <ostream>
 
 #include "host/Scripted.h"
 #include "utilities/EventLogTestSupport.h"
@@ -115,6 +116,10 @@ struct AdaptCase {
     double seconds;
     uint32_t expected;
 };
+
+void PrintTo(const AdaptCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class AdaptReadSizeTest : public testing::TestWithParam<AdaptCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 
 #include "host/Scripted.h"
 #include "testsupport/TempDir.h"
@@ -106,6 +107,10 @@ struct StateCase {
     const char* text;
     bool running;
 };
+
+void PrintTo(const StateCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ServiceStateTest : public CServiceControlTest,
                          public testing::WithParamInterface<StateCase> {};

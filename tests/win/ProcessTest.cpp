@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +16,10 @@ struct SplitCase {
     const char* line;
     std::vector<std::string> args;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SplitCommandLineTest : public testing::TestWithParam<SplitCase> {};
 
