@@ -40,6 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FromDoubleCase{"OneThird", 1.0 / 3.0, "0.333333333333333"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Decimal, DoubleTwoSixSevenFiveRoundsUpAtTwoPlaces) {
+    EXPECT_EQ(Decimal::FromDouble(2.675).RoundHalfUp(2).ToString(), "2.68");
+}
+
 TEST(Decimal, FromDoubleOverflowsBeyondTheRange) {
     EXPECT_EQ(ErrorNumberOf([] { Decimal::FromDouble(1e29); }), 6);
     EXPECT_EQ(ErrorNumberOf([] { Decimal::FromDouble(1.0 / 0.0); }), 6);

@@ -62,6 +62,8 @@ TEST(Variant, TextUnderCommaDecimals) {
     EXPECT_EQ(CStr(Variant(Currency{15000})), "1,5");
     EXPECT_EQ(CStr(Variant(MakeDate(2026, 1, 31, 13, 5, 0))), "31.01.2026 13:05:00");
     EXPECT_DOUBLE_EQ(CDbl(Variant("1.234,5")), 1234.5);
+    EXPECT_DOUBLE_EQ(CDbl(Variant("-123,45")), -123.45);  // implied decimals put back
+    EXPECT_EQ(CStr(Variant(1.5)), "1,5");
     EXPECT_DOUBLE_EQ(CDbl(Variant("2.5")), 25.0);  // "." groups digits here
     EXPECT_EQ(CLng(Variant("2,5")), 2);
     EXPECT_EQ(ToIsoDate(CDate(Variant("01.02.2026"))), "2026-02-01");
