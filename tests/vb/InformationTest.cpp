@@ -131,6 +131,24 @@ TEST(Information, DateTextUnderGermanOrder) {
     EXPECT_EQ(ToIsoDate(d), "2026-02-01");
 }
 
+// Dates travel through their text form (CStr, then IsDate and CDate) in lists and grids.
+TEST(Information, DateTextOfCStrReadsBackInBothRegions) {
+    const Date dates[] = {MakeDate(2026, 1, 31),
+                          MakeDate(2026, 1, 31, 13, 5, 9),
+                          MakeDate(2026, 12, 1, 0, 0, 1),
+                          Date::NoDate(),
+                          Date{0.75},
+                          MakeDate(1899, 12, 29, 6, 0, 0)};
+    for (const RegionalSettings& region : {RegionalSettings{}, RegionalScope::German()}) {
+        RegionalScope regional(region);
+        for (const Date d : dates) {
+            const std::string text = CStr(Variant(d));
+            EXPECT_TRUE(IsDate(Variant(text))) << text;
+            EXPECT_EQ(ToIsoDateTime(CDate(Variant(text))), ToIsoDateTime(d)) << text;
+        }
+    }
+}
+
 TEST(Information, IsDateOfVariants) {
     EXPECT_TRUE(IsDate(Variant(Date{})));
     EXPECT_FALSE(IsDate(Variant(46053.0)));
