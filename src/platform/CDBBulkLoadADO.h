@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/CDBBulkLoadRows.h"
+#include "platform/IDBBulkLoad.h"
+
+namespace tavo::ado {
+class Command;
+}
+
+namespace tavo {
+
+class IDBInfo;
+
+/// The bulk loader that works on any connection: a prepared INSERT sent as
+/// parameter arrays of 500 rows through the caller's own connection, so the
+/// rows belong to whatever transaction the caller holds there (outside one,
+/// each batch is its own). A row is sent only when its batch fills or at
+/// Finish; AbortLoad, or releasing the loader without Finish, drops the rows
+/// of the unfinished batch. Batches sent earlier are not rolled back by the
+/// loader.
+class CDBBulkLoadADO : public IDBBulkLoad {
+  public:
+    /// Rows per batch.
+    static constexpr std::size_t BatchSize = 500;
+
+    CDBBulkLoadADO();
+    ~CDBBulkLoadADO() override;
+    CDBBulkLoadADO(const CDBBulkLoadADO&) = delete;
+    CDBBulkLoadADO& operator=(const CDBBulkLoadADO&) = delete;
+
+    std::string LastErrorMessage() const override { return lastError_; }
+    /// Rows of this load sent so far (kept after Finish; 0 again at Initialize).
+    long NumberOfRecordsInserted() const override { return inserted_; }
+
+    /// Keeps the connection and the table. On DB2 the table is locked in
+    /// exclusive mode first. False with the reason when the connection is not
+    /// open, the name is not a table name, or the lock fails.
+    bool Initialize(const std::shared_ptr<ado::Connection>& AdoConnection,
+                    const std::string& TableName, long ColumnCount) override;
+    /// After the last column, checks the columns with "SELECT <columns> FROM
+    /// <table> WHERE 1=0" (upper case on DB2) and prepares the INSERT; a
+    /// failure there gives the provider's text.
+    bool AddColumnDefinition(const std::string& ColumnName, ado::DataTypeEnum ColumnType,
+                             long ColumnSize) override;
+    /// Drops the unsent rows and resets the loader.
+    void AbortLoad() override;
+    bool AddRowValue(const vb::Variant& Value) override;
+    /// Sends the batch when it holds 500 rows; false with the provider's text
+    /// when that fails (the batch is dropped either way).
+    bool CommitRow() override;
+    bool StartNewRow() override;
+    /// Sends the last batch and resets the loader.
+    bool Finish() override;
+
+  private:
+    void ResetBulkLoader();
+    bool FlushBatch();
+    /// The text of a caught error with the connection's records.
+    std::string ErrorText(const std::exception& e) const;
+
+    std::shared_ptr<ado::Connection> conn_;
+    std::unique_ptr<ado::Command> insert_;
+    CDBBulkLoadRows rows_;
+    std::shared_ptr<IDBInfo> dbInfo_;
+    std::string lastError_;
+    long inserted_ = 0;
+};
+
+}  // namespace tavo

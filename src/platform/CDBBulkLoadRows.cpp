@@ -1,0 +1,161 @@
+#include "platform/CDBBulkLoadRows.h"
+
+#include "ado/Command.h"
+#include "platform/MAdoHelper.h"
+#include "vb/RuntimeError.h"
+
+namespace tavo {
+
+namespace {
+
+/// Characters (not bytes) of a UTF-8 text.
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+vb::Date ToDate(const vb::Variant& value) {
+    if (const auto* text = std::get_if<std::string>(&value.Raw())) {
+        vb::Date parsed;
+        if (vb::ParseIsoDateTime(*text, parsed)) return parsed;
+    }
+    return vb::CDate(value);
+}
+
+}  // namespace
+
+void CDBBulkLoadRows::Reset(const std::string& TableName, long ColumnCount) {
+    table_ = TableName;
+    count_ = ColumnCount < 0 ? 0 : ColumnCount;
+    position_ = 0;
+    columns_.clear();
+    row_.clear();
+    rows_.clear();
+}
+
+bool CDBBulkLoadRows::IsKnownType(long Type) {
+    switch (Type) {
+        case ado::adInteger:
+        case ado::adDouble:
+        case ado::adChar:
+        case ado::adDBTimeStamp:
+        case ado::adVarChar:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CDBBulkLoadRows::IsTableName(const std::string& Name) {
+    const auto dot = Name.find('.');
+    if (dot == std::string::npos) return MAdoHelper::IsSqlIdentifier(Name);
+    return MAdoHelper::IsSqlIdentifier(Name.substr(0, dot)) &&
+           MAdoHelper::IsSqlIdentifier(Name.substr(dot + 1));
+}
+
+bool CDBBulkLoadRows::DeclareColumn(const std::string& Name, long Type, long Size,
+                                    std::string& Error) {
+    if (!IsKnownType(Type)) {
+        Error = "IDBBulkLoad_AddColumnDefinition: Unknown data type.";
+        return false;
+    }
+    Error.clear();
+    if (position_ + 1 > count_) return false;
+    if (!MAdoHelper::IsSqlIdentifier(Name)) {
+        Error = "IDBBulkLoad_AddColumnDefinition: '" + Name + "' is not a column name.";
+        return false;
+    }
+    ++position_;
+    columns_.push_back(TBulkLoadColumn{Name, static_cast<ado::DataTypeEnum>(Type), Size});
+    return true;
+}
+
+void CDBBulkLoadRows::StartRow() {
+    position_ = 0;
+    row_.assign(columns_.size(), vb::Variant::Null());
+}
+
+vb::Variant CDBBulkLoadRows::Convert(const TBulkLoadColumn& Column, const vb::Variant& Value,
+                                     EBulkLoadBlanks Blanks) const {
+    const bool zeroBlanks = Blanks == EBulkLoadBlanks::AsZeroOrEmptyText;
+    const bool blankText = Value.IsString() && std::get<std::string>(Value.Raw()).empty();
+    if (Value.IsNull()) return Value;
+    if (Value.IsEmpty() && !zeroBlanks) return vb::Variant::Null();
+    switch (Column.Type) {
+        case ado::adInteger:
+            return vb::Variant(Value.IsEmpty() || (zeroBlanks && blankText) ? int32_t{0}
+                                                                            : vb::CLng(Value));
+        case ado::adDouble:
+            return vb::Variant(Value.IsEmpty() || (zeroBlanks && blankText) ? 0.0
+                                                                            : vb::CDbl(Value));
+        case ado::adDBTimeStamp:
+            if (Value.IsEmpty()) return vb::Variant::Null();
+            return vb::Variant(ToDate(Value));
+        default: {
+            std::string text =
+                Value.IsString() ? std::get<std::string>(Value.Raw()) : vb::NzStr(Value);
+            const std::size_t length = CharacterCount(text);
+            if (Column.Size > 0 && length > static_cast<std::size_t>(Column.Size)) {
+                throw vb::RuntimeError(vb::ErrOverflow, "the text has " + std::to_string(length) +
+                                                            " characters; the column holds " +
+                                                            std::to_string(Column.Size));
+            }
+            return vb::Variant(std::move(text));
+        }
+    }
+}
+
+bool CDBBulkLoadRows::SetValue(const vb::Variant& Value, EBulkLoadBlanks Blanks,
+                               std::string& Error) {
+    Error.clear();
+    ++position_;
+    if (position_ > count_ || position_ > static_cast<long>(columns_.size())) {
+        Error = "IDBBulkLoad_AddRowValue: Column #" + std::to_string(position_) +
+                " exceeds column count of " + std::to_string(count_);
+        return false;
+    }
+    if (row_.size() != columns_.size()) row_.assign(columns_.size(), vb::Variant::Null());
+    const TBulkLoadColumn& column = columns_[static_cast<std::size_t>(position_ - 1)];
+    try {
+        row_[static_cast<std::size_t>(position_ - 1)] = Convert(column, Value, Blanks);
+    } catch (const vb::RuntimeError& e) {
+        Error = "IDBBulkLoad_AddRowValue: Column #" + std::to_string(position_) + " (" +
+                column.Name + "): " + e.Description;
+        return false;
+    }
+    return true;
+}
+
+void CDBBulkLoadRows::EndRow() {
+    if (row_.size() != columns_.size()) row_.assign(columns_.size(), vb::Variant::Null());
+    rows_.push_back(std::move(row_));
+    row_.assign(columns_.size(), vb::Variant::Null());
+    position_ = 0;
+}
+
+std::string CDBBulkLoadRows::InsertStatement(const std::string& TableHint) const {
+    std::string names, markers;
+    for (const TBulkLoadColumn& column : columns_) {
+        if (!names.empty()) {
+            names += ",";
+            markers += ",";
+        }
+        names += column.Name;
+        markers += "?";
+    }
+    return "INSERT INTO " + table_ + TableHint + "(" + names + ") VALUES (" + markers + ")";
+}
+
+void CDBBulkLoadRows::PrepareCommand(ado::Command& Command, const std::string& Sql) const {
+    Command.CommandText(Sql);
+    Command.Parameters().clear();
+    for (const TBulkLoadColumn& column : columns_) {
+        const bool text = column.Type == ado::adChar || column.Type == ado::adVarChar;
+        Command.AppendParameter(column.Name, column.Type,
+                                text && column.Size > 0 ? column.Size : 0);
+    }
+}
+
+}  // namespace tavo

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ado/Field.h"
+#include "ado/IProvider.h"
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Command;
+}
+
+namespace tavo {
+
+/// One declared column of a bulk load.
+struct TBulkLoadColumn {
+    std::string Name;
+    ado::DataTypeEnum Type = ado::adVarChar;
+    /// Length in characters of a text column; -1 (or 0) for the other types.
+    long Size = -1;
+};
+
+/// How a loader reads an Empty value or an empty text in a number column.
+enum class EBulkLoadBlanks {
+    /// Empty is NULL; an empty text is refused by a number or date column.
+    AsNull,
+    /// The SQL Server loader's rule: Empty and "" are 0 in number columns and
+    /// "" in text columns; an Empty date is NULL.
+    AsZeroOrEmptyText,
+};
+
+/// The declared columns and the buffered rows that every bulk loader keeps:
+/// the checks of AddColumnDefinition and AddRowValue with their texts, the
+/// conversion of each value to its column's type (so every value stays with
+/// its own row and a failure names its column), and the INSERT statement with
+/// one "?" marker per column.
+class CDBBulkLoadRows {
+  public:
+    /// Empties the columns and rows and starts over for `TableName` with
+    /// `ColumnCount` columns.
+    void Reset(const std::string& TableName = {}, long ColumnCount = 0);
+
+    const std::string& TableName() const { return table_; }
+    long ColumnCount() const { return count_; }
+    /// 1-based position of the column declared or filled last (0 before any).
+    long Position() const { return position_; }
+    const std::vector<TBulkLoadColumn>& Columns() const { return columns_; }
+    /// True once all ColumnCount columns are declared.
+    bool AllDeclared() const { return count_ > 0 && static_cast<long>(columns_.size()) == count_; }
+
+    /// Declares the next column. False with "IDBBulkLoad_AddColumnDefinition:
+    /// Unknown data type." for a type outside the five, with a text for a name
+    /// that is not a plain identifier, and with an empty `Error` when all
+    /// columns are declared already.
+    bool DeclareColumn(const std::string& Name, long Type, long Size, std::string& Error);
+
+    /// Begins a row whose values are all NULL.
+    void StartRow();
+    /// Converts `Value` to the type of the next column and keeps it in the
+    /// current row. False with the text when the position passes the column
+    /// count, when the value does not convert, or when a text is longer than
+    /// its column.
+    bool SetValue(const vb::Variant& Value, EBulkLoadBlanks Blanks, std::string& Error);
+    /// Moves the current row to the buffer.
+    void EndRow();
+
+    std::size_t Buffered() const { return rows_.size(); }
+    const std::vector<ado::Row>& Rows() const { return rows_; }
+    void DropRows() { rows_.clear(); }
+
+    /// "INSERT INTO " + table + `TableHint` + "(" + names joined by "," +
+    /// ") VALUES (" + one "?" per column joined by "," + ")".
+    std::string InsertStatement(const std::string& TableHint = {}) const;
+    /// Sets `Command` to the INSERT statement (`Sql`) with one parameter per column.
+    void PrepareCommand(ado::Command& Command, const std::string& Sql) const;
+
+    /// True for a table name of the registry, optionally with an object
+    /// prefix: identifiers (MAdoHelper::IsSqlIdentifier) joined by one ".".
+    static bool IsTableName(const std::string& Name);
+    /// True for the five column types a loader accepts.
+    static bool IsKnownType(long Type);
+
+  private:
+    vb::Variant Convert(const TBulkLoadColumn& Column, const vb::Variant& Value,
+                        EBulkLoadBlanks Blanks) const;
+
+    std::string table_;
+    long count_ = 0;
+    long position_ = 0;
+    std::vector<TBulkLoadColumn> columns_;
+    ado::Row row_;
+    std::vector<ado::Row> rows_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ado/Field.h"
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Connection;
+}
+
+namespace tavo {
+
+/// Inserts many rows into one table. Callers follow one order:
+///
+///     loader.Initialize(conn, "TAVODetail", 14);
+///     loader.AddColumnDefinition("LoadTrackingUID", ado::adInteger, -1);   // 14 times
+///     for (each row) { loader.StartNewRow(); loader.AddRowValue(v); /* per column */
+///                      if (!loader.CommitRow()) fail(loader.LastErrorMessage()); }
+///     if (!loader.Finish()) fail(loader.LastErrorMessage());
+///
+/// Columns are declared with adInteger, adDouble, adChar, adDBTimeStamp or
+/// adVarChar (any other type is refused); text columns give their length in
+/// characters, the others -1. A column that gets no value in a row is NULL
+/// there; a text longer than its column is refused. Members never throw: they
+/// answer false and leave the reason in LastErrorMessage.
+class IDBBulkLoad {
+  public:
+    virtual ~IDBBulkLoad() = default;
+
+    /// The reason of the last failure ("" when none was given).
+    virtual std::string LastErrorMessage() const = 0;
+    /// Rows the loader has sent to the database (see each loader for when).
+    virtual long NumberOfRecordsInserted() const = 0;
+
+    /// Starts a load of `ColumnCount` columns into `TableName` (a table name
+    /// of the registry, with or without an object prefix) for the database of
+    /// `AdoConnection`.
+    virtual bool Initialize(const std::shared_ptr<ado::Connection>& AdoConnection,
+                            const std::string& TableName, long ColumnCount) = 0;
+    /// Declares the next column, in the order of the values of a row. False
+    /// with an empty text when all columns are already declared.
+    virtual bool AddColumnDefinition(const std::string& ColumnName, ado::DataTypeEnum ColumnType,
+                                     long ColumnSize) = 0;
+    /// Discards what the loader can of the load (see each loader).
+    virtual void AbortLoad() = 0;
+    /// The value of the next column of the current row.
+    virtual bool AddRowValue(const vb::Variant& Value) = 0;
+    /// Ends the current row (a batch may be sent here).
+    virtual bool CommitRow() = 0;
+    /// Begins a row: every column is NULL until it gets a value.
+    virtual bool StartNewRow() = 0;
+    /// Sends what is still buffered and ends the load.
+    virtual bool Finish() = 0;
+};
+
+}  // namespace tavo

@@ -1,0 +1,248 @@
+#include "platform/CDBBulkLoadADO.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BulkLoadTestSupport.h"
+#include "FakeDatabase.h"
+#include "ado/Connection.h"
+#include "ado/FakeProvider.h"
+#include "ado/Recordset.h"
+#include "testsupport/Database.h"
+
+namespace tavo {
+namespace {
+
+using test::CountOf;
+using test::DetailRow;
+using test::SendRow;
+
+class BulkLoadADO : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        conn->Execute(test::DetailTableSql("TAVODetail"), nullptr, ado::adExecuteNoRecords);
+    }
+    long Rows() { return CountOf(*conn, "SELECT COUNT(*) FROM TAVODetail"); }
+    bool Begin(CDBBulkLoadADO& loader) {
+        return loader.Initialize(conn, "TAVODetail", 14) && test::DeclareDetailColumns(loader);
+    }
+};
+
+TEST_P(BulkLoadADO, SendsBatchesOf500AndTheRestAtFinish) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader)) << loader.LastErrorMessage();
+    for (long line = 1; line <= 1234; ++line) {
+        ASSERT_TRUE(SendRow(loader, DetailRow(line))) << loader.LastErrorMessage();
+        if (line == 499) {
+            EXPECT_EQ(Rows(), 0);
+        }
+        if (line == 500) {
+            EXPECT_EQ(Rows(), 500);
+        }
+    }
+    EXPECT_EQ(Rows(), 1000);
+    ASSERT_TRUE(loader.Finish()) << loader.LastErrorMessage();
+    EXPECT_EQ(Rows(), 1234);
+    EXPECT_EQ(loader.NumberOfRecordsInserted(), 1234);
+}
+
+TEST_P(BulkLoadADO, StoresEachValueWithItsTypeInItsOwnRow) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader)) << loader.LastErrorMessage();
+    ASSERT_TRUE(SendRow(loader, DetailRow(1)));
+    // Row 2 gives only its first five values: the rest are NULL there and the
+    // next row's values stay in row 3.
+    loader.StartNewRow();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(loader.AddRowValue(DetailRow(2)[i]));
+    ASSERT_TRUE(loader.CommitRow());
+    ASSERT_TRUE(SendRow(loader, DetailRow(3)));
+    ASSERT_TRUE(loader.Finish()) << loader.LastErrorMessage();
+
+    auto rs = conn->Execute(
+        "SELECT DetailLine, AccountCode, StartDate, ResourceUnits, RateCode "
+        "FROM TAVODetail ORDER BY DetailLine");
+    ASSERT_FALSE(rs->Eof());
+    EXPECT_EQ(vb::CLng(rs->Fields("DetailLine").Value()), 1);
+    EXPECT_EQ(vb::NzStr(rs->Fields("AccountCode").Value()).substr(0, 5), "ACCT1");
+    EXPECT_EQ(vb::ToIsoDateTime(vb::CDate(rs->Fields("StartDate").Value())), "2004-02-29 13:05:09");
+    EXPECT_DOUBLE_EQ(vb::CDbl(rs->Fields("ResourceUnits").Value()), 0.25);
+    rs->MoveNext();
+    EXPECT_EQ(vb::CLng(rs->Fields("DetailLine").Value()), 2);
+    EXPECT_TRUE(rs->Fields("StartDate").Value().IsNull());
+    EXPECT_TRUE(rs->Fields("ResourceUnits").Value().IsNull());
+    EXPECT_TRUE(rs->Fields("RateCode").Value().IsNull());
+    rs->MoveNext();
+    EXPECT_EQ(vb::CLng(rs->Fields("DetailLine").Value()), 3);
+    EXPECT_DOUBLE_EQ(vb::CDbl(rs->Fields("ResourceUnits").Value()), 0.75);
+    EXPECT_EQ(vb::NzStr(rs->Fields("RateCode").Value()).substr(0, 5), "RATE3");
+}
+
+TEST_P(BulkLoadADO, RowsBelongToTheCallersTransaction) {
+    CDBBulkLoadADO loader;
+    conn->BeginTrans();
+    ASSERT_TRUE(Begin(loader)) << loader.LastErrorMessage();
+    for (long line = 1; line <= 700; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+    ASSERT_TRUE(loader.Finish()) << loader.LastErrorMessage();
+    EXPECT_EQ(Rows(), 700);
+    conn->RollbackTrans();
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_P(BulkLoadADO, AbortLoadDropsTheUnfinishedBatchOnly) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader));
+    for (long line = 1; line <= 620; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+    loader.AbortLoad();
+    EXPECT_EQ(Rows(), 500);
+    EXPECT_TRUE(loader.Finish());  // nothing left to send
+    EXPECT_EQ(Rows(), 500);
+}
+
+TEST_P(BulkLoadADO, ReleasingWithoutFinishSendsNothingMore) {
+    {
+        CDBBulkLoadADO loader;
+        ASSERT_TRUE(Begin(loader));
+        for (long line = 1; line <= 30; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+    }
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_P(BulkLoadADO, TextLongerThanItsColumnIsRefused) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader));
+    auto values = DetailRow(1);
+    values[10] = vb::Variant("RATECODE9");  // RateCode holds 8
+    loader.StartNewRow();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loader.AddRowValue(values[i]));
+    EXPECT_FALSE(loader.AddRowValue(values[10]));
+    EXPECT_EQ(loader.LastErrorMessage(),
+              "IDBBulkLoad_AddRowValue: Column #11 (RateCode): the text has 9 characters; the "
+              "column holds 8");
+}
+
+TEST_P(BulkLoadADO, AFailedBatchReportsTheDatabasesReason) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader));
+    ASSERT_TRUE(SendRow(loader, DetailRow(1)));
+    loader.StartNewRow();  // DetailUID and DetailLine stay NULL: NOT NULL refuses the row
+    loader.AddRowValue(vb::Variant(int32_t{7}));
+    ASSERT_TRUE(loader.CommitRow());
+    EXPECT_FALSE(loader.Finish());
+    EXPECT_NE(loader.LastErrorMessage().find("Err#"), std::string::npos)
+        << loader.LastErrorMessage();
+}
+
+TEST_P(BulkLoadADO, AMissingColumnFailsTheLastDeclarationWithTheDatabasesText) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(conn, "TAVODetail", 2));
+    ASSERT_TRUE(loader.AddColumnDefinition("DetailUID", ado::adInteger, -1));
+    EXPECT_FALSE(loader.AddColumnDefinition("NoSuchColumn", ado::adInteger, -1));
+    EXPECT_NE(loader.LastErrorMessage().find("Err#"), std::string::npos);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(BulkLoadADO);
+
+// ---- The contract's texts, checked where the database does not matter -------
+
+class BulkLoadADOContract : public testing::Test {
+  protected:
+    test::FakeDatabase db{"SQLite"};
+};
+
+TEST_F(BulkLoadADOContract, RefusesAValuePastTheColumnCount) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 14));
+    ASSERT_TRUE(test::DeclareDetailColumns(loader));
+    loader.StartNewRow();
+    for (const auto& v : DetailRow(1)) ASSERT_TRUE(loader.AddRowValue(v));
+    EXPECT_FALSE(loader.AddRowValue(vb::Variant(int32_t{1})));
+    EXPECT_EQ(loader.LastErrorMessage(),
+              "IDBBulkLoad_AddRowValue: Column #15 exceeds column count of 14");
+}
+
+TEST_F(BulkLoadADOContract, AColumnPastTheCountIsFalseWithoutText) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 14));
+    ASSERT_TRUE(test::DeclareDetailColumns(loader));
+    EXPECT_FALSE(loader.AddColumnDefinition("Extra", ado::adInteger, -1));
+    EXPECT_EQ(loader.LastErrorMessage(), "");
+}
+
+TEST_F(BulkLoadADOContract, RefusesTypesOutsideTheFive) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 3));
+    EXPECT_FALSE(loader.AddColumnDefinition("StartDate", ado::adDate, -1));
+    EXPECT_EQ(loader.LastErrorMessage(), "IDBBulkLoad_AddColumnDefinition: Unknown data type.");
+}
+
+TEST_F(BulkLoadADOContract, FinishWithoutRowsSendsNothing) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 14));
+    ASSERT_TRUE(test::DeclareDetailColumns(loader));
+    db.fake->ClearCalls();
+    EXPECT_TRUE(loader.Finish());
+    EXPECT_TRUE(db.fake->Calls().empty());
+}
+
+TEST_F(BulkLoadADOContract, SendsBatchesOf500RowsEach) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 14));
+    ASSERT_TRUE(test::DeclareDetailColumns(loader));
+    for (long line = 1; line <= 1234; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+    ASSERT_TRUE(loader.Finish());
+    std::vector<std::size_t> arrays;
+    for (const auto& call : db.fake->Calls())
+        if (call.What == ado::FakeCall::ExecuteArray) arrays.push_back(call.Values.size());
+    EXPECT_EQ(arrays, (std::vector<std::size_t>{500, 500, 234}));
+    EXPECT_EQ(db.Statements().front(),
+              "SELECT LoadTrackingUID,DetailUID,DetailLine,AccountCode,Aggregate,StartDate,"
+              "EndDate,ShiftCode,AuditCode,SourceSystem,RateCode,ResourceUnits,"
+              "AccountingStartDate,AccountingEndDate FROM TAVODetail WHERE 1=0");
+}
+
+TEST_F(BulkLoadADOContract, RefusesANameThatIsNotATableName) {
+    CDBBulkLoadADO loader;
+    EXPECT_FALSE(loader.Initialize(db.conn, "TAVODetail; DROP TABLE X", 14));
+    EXPECT_EQ(loader.LastErrorMessage(),
+              "IDBBulkLoad_Initialize: 'TAVODetail; DROP TABLE X' is not a table name.");
+    EXPECT_TRUE(loader.Initialize(db.conn, "tavo.TAVODetail", 14));
+}
+
+TEST_F(BulkLoadADOContract, AClosedConnectionFailsInitializeWithAReason) {
+    CDBBulkLoadADO loader;
+    auto closed = std::make_shared<ado::Connection>();
+    EXPECT_FALSE(loader.Initialize(closed, "TAVODetail", 14));
+    EXPECT_EQ(loader.LastErrorMessage(), "IDBBulkLoad_Initialize: The ADO connection is not open.");
+}
+
+TEST(BulkLoadADOOnDB2, LocksTheTableAndWritesUpperCaseSql) {
+    test::FakeDatabase db("DB2/LINUXX8664");
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "tavo.TAVODetail", 2)) << loader.LastErrorMessage();
+    ASSERT_TRUE(loader.AddColumnDefinition("DetailUID", ado::adInteger, -1));
+    ASSERT_TRUE(loader.AddColumnDefinition("AuditCode", ado::adVarChar, 255));
+    ASSERT_TRUE(SendRow(loader, {vb::Variant(int32_t{1}), vb::Variant("x")}));
+    ASSERT_TRUE(loader.Finish());
+    EXPECT_EQ(db.Statements(),
+              (std::vector<std::string>{
+                  "LOCK TABLE tavo.TAVODetail IN EXCLUSIVE MODE",
+                  "SELECT DETAILUID,AUDITCODE FROM TAVO.TAVODETAIL WHERE 1=0",
+                  "INSERT INTO TAVO.TAVODETAIL (DETAILUID,AUDITCODE) VALUES (?,?)"}));
+}
+
+TEST(BulkLoadADOOnDB2, ATableThatCannotBeLockedFailsInitialize) {
+    test::FakeDatabase db("DB2/LINUXX8664");
+    db.fake->Script("LOCK TABLE", ado::FakeResult::Failure("SQL0911N deadlock or timeout"));
+    CDBBulkLoadADO loader;
+    EXPECT_FALSE(loader.Initialize(db.conn, "TAVODetail", 14));
+    EXPECT_NE(loader.LastErrorMessage().find("SQL0911N"), std::string::npos)
+        << loader.LastErrorMessage();
+}
+
+}  // namespace
+}  // namespace tavo
