@@ -166,6 +166,23 @@ TEST_F(CServiceControlTest, WithoutSystemdEveryOperationFailsWithItsReason) {
     EXPECT_EQ(svc.LastErrorMessage(), expected);
 }
 
+TEST(CServiceControlReal, ThisMachinesManagerAnswersOrGivesItsReason) {
+    // The real systemctl: without systemd (or without systemctl) the reason
+    // comes back; with systemd the unit is not found.
+    CServiceControl svc;
+    svc.ServiceName("tavo-no-such-unit-7f3a");
+    EXPECT_FALSE(svc.RefreshServiceStatus());
+    const std::string& text = svc.LastErrorMessage();
+    const std::string managerPrefix = "Error opening service control manager: ";
+    if (text.rfind(managerPrefix, 0) == 0) {
+        EXPECT_GT(text.size(), managerPrefix.size() + 5) << text;
+        EXPECT_TRUE(svc.ServiceExists());
+    } else {
+        EXPECT_EQ(text, "Error opening service: The service is not installed.\r\n");
+        EXPECT_FALSE(svc.ServiceExists());
+    }
+}
+
 TEST_F(CServiceControlTest, AnotherMachineCannotBeReached) {
     svc.MachineName("SERVER7");
     EXPECT_FALSE(svc.RefreshServiceStatus());
