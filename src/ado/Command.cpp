@@ -55,8 +55,15 @@ long Command::ExecuteArray(const std::vector<Row>& rows) {
         preparedOn_ = &session;
     }
     if (rows.empty()) return 0;
-    return prepared_->ExecuteArray(rows, arraySize_, connection_->CommandTimeout(),
-                                   connection_->Errors());
+    if (connection_->InTransaction()) {
+        return prepared_->ExecuteArray(rows, arraySize_, connection_->CommandTimeout(),
+                                       connection_->Errors());
+    }
+    Transaction tx(*connection_);
+    long executed = prepared_->ExecuteArray(rows, arraySize_, connection_->CommandTimeout(),
+                                            connection_->Errors());
+    tx.commit();
+    return executed;
 }
 
 }  // namespace tavo::ado

@@ -221,4 +221,8 @@ long Connection::TransactionLevel() const {
     return static_cast<long>(levels_.size());
 }
 
+bool Connection::InTransaction() const {
+    return session_ && session_->Depth() > 0;
+}
+
 }  // namespace tavo::ado

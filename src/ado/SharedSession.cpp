@@ -9,13 +9,15 @@
 namespace tavo::ado {
 
 namespace {
+// Never destroyed: connections held in static objects may close after the
+// other statics of the process are gone.
 std::mutex& RegistryMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::map<std::string, std::weak_ptr<SharedSession>>& Registry() {
-    static std::map<std::string, std::weak_ptr<SharedSession>> sessions;
-    return sessions;
+    static auto* sessions = new std::map<std::string, std::weak_ptr<SharedSession>>;
+    return *sessions;
 }
 
 std::string SavepointName(long level) {

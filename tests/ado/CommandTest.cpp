@@ -115,6 +115,20 @@ TEST_P(CommandTest, FailingArrayInsideATransactionLeavesNothing) {
     EXPECT_EQ(Count(), 0);
 }
 
+TEST_P(CommandTest, FailingArrayOutsideATransactionIsAllOrNothing) {
+    Command cmd(conn);
+    Declare(cmd);
+    std::vector<Row> rows;
+    for (int id = 1; id <= 700; ++id) rows.push_back(MakeRow(id));
+    rows.push_back(MakeRow(3));
+    EXPECT_THROW(cmd.ExecuteArray(rows), ComError);
+    EXPECT_FALSE(conn->InTransaction());
+    EXPECT_EQ(Count(), 0);
+    rows.pop_back();
+    EXPECT_EQ(cmd.ExecuteArray(rows), 700);
+    EXPECT_EQ(Count(), 700);
+}
+
 TEST_P(CommandTest, RowOfTheWrongWidthIsRefused) {
     Command cmd(conn);
     Declare(cmd);

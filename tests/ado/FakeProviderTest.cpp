@@ -111,11 +111,18 @@ TEST_F(FakeProviderTest, ParameterArraysAreSentInBatches) {
     for (int i = 0; i < 1200; ++i) rows.push_back({vb::Variant(int32_t(i))});
     EXPECT_EQ(cmd.ExecuteArray(rows), 1200);
     std::vector<std::size_t> sizes;
+    long last = -1;
     for (const FakeCall& c : fake->Calls()) {
-        if (c.What == FakeCall::ExecuteArray) sizes.push_back(c.Values.size());
+        if (c.What != FakeCall::ExecuteArray) continue;
+        sizes.push_back(c.Values.size());
+        last = vb::CLng(c.Values.back()[0]);
     }
     EXPECT_EQ(sizes, (std::vector<std::size_t>{500, 500, 200}));
-    EXPECT_EQ(vb::CLng(fake->Calls().back().Values.back()[0]), 1199);
+    EXPECT_EQ(last, 1199);
+    // Outside a transaction the arrays are sent inside one of their own.
+    EXPECT_EQ(fake->Calls()[1].What, FakeCall::Prepare);
+    EXPECT_EQ(fake->Calls()[2].What, FakeCall::AutoCommitOff);
+    EXPECT_EQ(fake->Calls().back().What, FakeCall::AutoCommitOn);
 }
 
 TEST_F(FakeProviderTest, FakeProviderWithoutRegistrationFailsToOpen) {

@@ -1,0 +1,289 @@
+// Reading through Recordset and writing through a prepared parameter-array
+// insert, each beside the same work done with raw ODBC calls, on SQLite and
+// PostgreSQL. Run with scripts/test-env sourced for the PostgreSQL rows:
+//   source scripts/test-env && build/bench/bench_ado
+#include <benchmark/benchmark.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ado/Command.h"
+#include "ado/Connection.h"
+#include "ado/Transaction.h"
+
+namespace {
+
+using namespace tavo;
+
+constexpr int kRows = 20000;
+constexpr std::size_t kArray = 500;
+
+/// The connection string of product 0 (SQLite, a file in /tmp) or 1 (PostgreSQL); "" when
+/// unavailable.
+std::string ConnectionString(int product) {
+    if (product == 0) {
+        static const std::string file = [] {
+            auto path = std::filesystem::temp_directory_path() /
+                        ("tavo-bench-ado-" + std::to_string(getpid()) + ".sqlite");
+            std::filesystem::remove(path);
+            return path.string();
+        }();
+        return "Driver=SQLite3;Database=" + file;
+    }
+    const char* dsn = std::getenv("TAVO_TEST_PG_DSN");
+    return dsn ? std::string("DSN=") + dsn : std::string();
+}
+
+std::vector<ado::Row> MakeRows() {
+    std::vector<ado::Row> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back({vb::Variant(int32_t(i)), vb::Variant("account number " + std::to_string(i)),
+                        vb::Variant(i * 0.25),
+                        vb::Variant(vb::MakeDate(2026, 1, 1 + i % 28, i % 24, i % 60, 0))});
+    }
+    return rows;
+}
+
+/// An open connection with table B filled with kRows rows (made once per product).
+std::shared_ptr<ado::Connection> Prepared(int product, benchmark::State& state) {
+    static std::shared_ptr<ado::Connection> connections[2];
+    const std::string cs = ConnectionString(product);
+    if (cs.empty()) {
+        state.SkipWithError("PostgreSQL test server not available (source scripts/test-env)");
+        return nullptr;
+    }
+    if (!connections[product]) {
+        auto conn = std::make_shared<ado::Connection>();
+        conn->Open(cs);
+        conn->Execute("DROP TABLE IF EXISTS B");
+        conn->Execute("DROP TABLE IF EXISTS W");
+        conn->Execute(
+            "CREATE TABLE B (Id INTEGER, Name VARCHAR(40), Amount DOUBLE PRECISION, StartDate "
+            "TIMESTAMP)");
+        conn->Execute(
+            "CREATE TABLE W (Id INTEGER, Name VARCHAR(40), Amount DOUBLE PRECISION, StartDate "
+            "TIMESTAMP)");
+        ado::Command insert(conn);
+        insert.CommandText("INSERT INTO B VALUES (?, ?, ?, ?)");
+        insert.AppendParameter("Id", ado::adInteger);
+        insert.AppendParameter("Name", ado::adVarChar, 40);
+        insert.AppendParameter("Amount", ado::adDouble);
+        insert.AppendParameter("StartDate", ado::adDBTimeStamp);
+        insert.ExecuteArray(MakeRows());
+        connections[product] = conn;
+    }
+    return connections[product];
+}
+
+/// A raw ODBC connection of the same data source.
+struct RawConnection {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    explicit RawConnection(const std::string& cs) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                         SQL_DRIVER_NOPROMPT);
+    }
+    ~RawConnection() {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+};
+
+void ReadRecordset(benchmark::State& state) {
+    auto conn = Prepared(static_cast<int>(state.range(0)), state);
+    if (!conn) return;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        auto rs = conn->Execute("SELECT Id, Name, Amount, StartDate FROM B");
+        ado::Fields& f = rs->Fields();
+        for (; !rs->Eof(); rs->MoveNext()) {
+            for (long c = 0; c < 4; ++c) benchmark::DoNotOptimize(f[c].Value());
+            ++rows;
+        }
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+
+void ReadRecordsetStreaming(benchmark::State& state) {
+    auto conn = Prepared(static_cast<int>(state.range(0)), state);
+    if (!conn) return;
+    int64_t rows = 0;
+    for (auto _ : state) {
+        ado::Recordset rs;
+        rs.Open("SELECT Id, Name, Amount, StartDate FROM B", conn, ado::FetchMode::Streaming, 500);
+        ado::Fields& f = rs.Fields();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            for (long c = 0; c < 4; ++c) benchmark::DoNotOptimize(f[c].Value());
+            ++rows;
+        }
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+
+void ReadRawOdbc(benchmark::State& state) {
+    if (!Prepared(static_cast<int>(state.range(0)), state)) return;
+    RawConnection raw(ConnectionString(static_cast<int>(state.range(0))));
+    int64_t rows = 0;
+    for (auto _ : state) {
+        SQLHSTMT stmt;
+        SQLAllocHandle(SQL_HANDLE_STMT, raw.dbc, &stmt);
+        SQLExecDirect(stmt, (SQLCHAR*)"SELECT Id, Name, Amount, StartDate FROM B", SQL_NTS);
+        SQLINTEGER id;
+        char name[256];
+        SQLDOUBLE amount;
+        SQL_TIMESTAMP_STRUCT ts;
+        SQLLEN ind;
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            SQLGetData(stmt, 1, SQL_C_SLONG, &id, 0, &ind);
+            SQLGetData(stmt, 2, SQL_C_CHAR, name, sizeof name, &ind);
+            SQLGetData(stmt, 3, SQL_C_DOUBLE, &amount, 0, &ind);
+            SQLGetData(stmt, 4, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+            benchmark::DoNotOptimize(id);
+            benchmark::DoNotOptimize(name);
+            benchmark::DoNotOptimize(amount);
+            benchmark::DoNotOptimize(ts);
+            ++rows;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+
+void WriteParameterArray(benchmark::State& state) {
+    auto conn = Prepared(static_cast<int>(state.range(0)), state);
+    if (!conn) return;
+    const auto rows = MakeRows();
+    ado::Command insert(conn);
+    insert.CommandText("INSERT INTO W VALUES (?, ?, ?, ?)");
+    insert.AppendParameter("Id", ado::adInteger);
+    insert.AppendParameter("Name", ado::adVarChar, 40);
+    insert.AppendParameter("Amount", ado::adDouble);
+    insert.AppendParameter("StartDate", ado::adDBTimeStamp);
+    insert.ArraySize(kArray);
+    int64_t written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        conn->Execute("DELETE FROM W");
+        state.ResumeTiming();
+        written += insert.ExecuteArray(rows);
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(written), benchmark::Counter::kIsRate);
+}
+
+void WriteRawOdbc(benchmark::State& state) {
+    auto conn = Prepared(static_cast<int>(state.range(0)), state);
+    if (!conn) return;
+    const bool sqlite = state.range(0) == 0;
+    conn->Close();  // one writer at a time on SQLite
+    RawConnection raw(ConnectionString(static_cast<int>(state.range(0))));
+    std::vector<SQLINTEGER> ids(kArray);
+    std::vector<char> names(kArray * 41);
+    std::vector<SQLDOUBLE> amounts(kArray);
+    std::vector<SQL_TIMESTAMP_STRUCT> dates(kArray);
+    std::vector<char> dateTexts(kArray * 20);
+    std::vector<SQLLEN> nameLengths(kArray), fixed(kArray, 0), dateLengths(kArray, 19);
+    int64_t written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SQLHSTMT del;
+        SQLAllocHandle(SQL_HANDLE_STMT, raw.dbc, &del);
+        SQLExecDirect(del, (SQLCHAR*)"DELETE FROM W", SQL_NTS);
+        SQLFreeHandle(SQL_HANDLE_STMT, del);
+        state.ResumeTiming();
+        SQLSetConnectAttr(raw.dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
+        SQLHSTMT stmt;
+        SQLAllocHandle(SQL_HANDLE_STMT, raw.dbc, &stmt);
+        SQLPrepare(stmt, (SQLCHAR*)"INSERT INTO W VALUES (?, ?, ?, ?)", SQL_NTS);
+        for (int begin = 0; begin < kRows; begin += static_cast<int>(kArray)) {
+            const int n = std::min<int>(kArray, kRows - begin);
+            for (int r = 0; r < n; ++r) {
+                const int i = begin + r;
+                ids[r] = i;
+                std::string name = "account number " + std::to_string(i);
+                std::snprintf(&names[r * 41], 41, "%s", name.c_str());
+                nameLengths[r] = static_cast<SQLLEN>(name.size());
+                amounts[r] = i * 0.25;
+                dates[r] = SQL_TIMESTAMP_STRUCT{2026,
+                                                1,
+                                                static_cast<SQLUSMALLINT>(1 + i % 28),
+                                                static_cast<SQLUSMALLINT>(i % 24),
+                                                static_cast<SQLUSMALLINT>(i % 60),
+                                                0,
+                                                0};
+                std::snprintf(&dateTexts[r * 20], 20, "2026-01-%02d %02d:%02d:00", 1 + i % 28,
+                              i % 24, i % 60);
+            }
+            SQLSetStmtAttr(stmt, SQL_ATTR_PARAM_BIND_TYPE,
+                           reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+            SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(n)), 0);
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 10, 0, ids.data(),
+                             4, fixed.data());
+            SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, names.data(),
+                             41, nameLengths.data());
+            SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                             amounts.data(), 8, fixed.data());
+            if (sqlite) {
+                SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 19, 0,
+                                 dateTexts.data(), 20, dateLengths.data());
+            } else {
+                SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+                                 19, 0, dates.data(), sizeof(SQL_TIMESTAMP_STRUCT), fixed.data());
+            }
+            SQLExecute(stmt);
+            written += n;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLEndTran(SQL_HANDLE_DBC, raw.dbc, SQL_COMMIT);
+        SQLSetConnectAttr(raw.dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(written), benchmark::Counter::kIsRate);
+    conn->Open();
+}
+
+BENCHMARK(ReadRecordset)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadRecordsetStreaming)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadRawOdbc)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WriteParameterArray)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(WriteRawOdbc)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
