@@ -41,6 +41,26 @@ long FixedSize(DataTypeEnum type) {
             return 0;
     }
 }
+
+/// The SQL type of a column whose declared type names an exact number
+/// ("DECIMAL", "NUMERIC") while the driver reports another type, as the SQLite
+/// driver does (text or double): SQL_DECIMAL or SQL_NUMERIC, so its values
+/// come back as Decimals as on other products. Other columns keep `sqlType`.
+SQLSMALLINT ExactNumericByName(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT sqlType) {
+    if (sqlType != SQL_VARCHAR && sqlType != SQL_DOUBLE && sqlType != SQL_FLOAT) return sqlType;
+    char name[64] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc =
+        SQLColAttribute(stmt, column, SQL_DESC_TYPE_NAME, name, sizeof name, &length, nullptr);
+    if (!SQL_SUCCEEDED(rc)) return sqlType;
+    std::string upper(name);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char ch) { return std::toupper(ch); });
+    if (upper == "DECIMAL") return SQL_DECIMAL;
+    if (upper == "NUMERIC") return SQL_NUMERIC;
+    return sqlType;
+}
+
 }  // namespace
 
 OdbcCursor::OdbcCursor(odbc::StatementHandle stmt, std::string driver, Errors& errors)
@@ -57,6 +77,7 @@ OdbcCursor::OdbcCursor(odbc::StatementHandle stmt, std::string driver, Errors& e
                     SQL_HANDLE_STMT, stmt_.get(), "SQLDescribeCol", driver_, errors);
         FieldInfo info;
         info.Name = reinterpret_cast<char*>(name);
+        sqlType = ExactNumericByName(stmt_.get(), c, sqlType);
         info.Type = AdoTypeOfSqlType(sqlType);
         info.Nullable = nullable != SQL_NO_NULLS;
         long fixed = FixedSize(info.Type);

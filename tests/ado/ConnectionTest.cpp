@@ -76,12 +76,12 @@ TEST_P(ConnectionTest, ReadsTypedValuesAndKeepsNull) {
     EXPECT_EQ(vb::CStr(f["T"].Value()), "text");
     EXPECT_EQ(vb::CDbl(f["D"].Value()), 2.5);
     EXPECT_EQ(std::get<vb::Date>(f["W"].Value().Raw()), vb::MakeDate(2026, 1, 31, 10, 11, 12));
+    EXPECT_EQ(f["N"].Type(), adNumeric);
+    EXPECT_EQ(f["N"].Precision(), 10);
     if (OnPostgres()) {
-        EXPECT_EQ(f["N"].Type(), adNumeric);
-        EXPECT_EQ(f["N"].Precision(), 10);
-        EXPECT_EQ(f["N"].NumericScale(), 2);
-        EXPECT_EQ(std::get<vb::Decimal>(f["N"].Value().Raw()).ToString(), "12.34");
+        EXPECT_EQ(f["N"].NumericScale(), 2);  // the SQLite driver does not report it
     }
+    EXPECT_EQ(std::get<vb::Decimal>(f["N"].Value().Raw()).ToString(), "12.34");
 
     if (OnPostgres()) {
         rs->MoveNext();
