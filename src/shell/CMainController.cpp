@@ -1,0 +1,532 @@
+#include "shell/CMainController.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "ado/Connection.h"
+#include "ado/ConnectionString.h"
+#include "host/Host.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CTableManager.h"
+#include "shell/CBusyScope.h"
+#include "shell/IMainView.h"
+#include "shell/MNavigationMenu.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+namespace {
+
+constexpr int CriticalBox = host::vbCritical | host::vbOKOnly;
+
+std::string Upper(const std::string& text) {
+    return vb::UCase(text);
+}
+
+std::string OrNone(const std::string& text) {
+    return text.empty() ? "<none>" : text;
+}
+
+bool IsOpen(const std::shared_ptr<ado::Connection>& connection) {
+    return MAdoHelper::IsConnectionOpen(connection);
+}
+
+const char* const ReportServerHost = "localhost";
+
+std::string ConnectionAdvice() {
+    return std::string(
+               "TAVO Server Administrator was not able to make a connection to Reporting "
+               "Services.\r\n") +
+           "Please check the following: \r\n\r\n" +
+           "1.) Make sure IIS and Reporting Services is running. \r\n" +
+           "2.) Open the Web\\TAVOReporting\\Web.Config file and make sure the " +
+           "TAVOReporting." + ReportServerHost + ".ReportingService" +
+           " key is set to the correct Reporting Services location.  Please see documentation "
+           "for further explanation";
+}
+
+}  // namespace
+
+/// Marks one user action: the outermost resets the one-box rule for
+/// connection failures.
+struct CMainController::UserAction {
+    explicit UserAction(CMainController& c) : c_(c) {
+        if (c_.actionDepth_++ == 0) c_.failureShown_ = false;
+    }
+    ~UserAction() { --c_.actionDepth_; }
+    UserAction(const UserAction&) = delete;
+    UserAction& operator=(const UserAction&) = delete;
+    CMainController& c_;
+};
+
+CMainController::CMainController(IMainView& view, IMainEnvironment& environment)
+    : view_(view), env_(environment) {}
+
+CMainController::~CMainController() {
+    DropConnection();
+}
+
+const std::vector<WindowEntry>& CMainController::WindowEntries() {
+    static const std::vector<WindowEntry> entries{
+        {"KEY_MAINT_CLIENT", "CFClientLstMaint", false},
+        {"KEY_MAINT_RATE", "CFRateCodeLstMaint", false},
+        {"KEY_MAINT_RATEGROUP", "CFRateGroupMaint", false},
+        {"KEY_MAINT_CBTABLES", "CFCBTableManager", false},
+        {"KEY_MAINT_ACCTCODESTRUCT", "CFAcctStructLstMaint", false},
+        {"KEY_MAINT_CALENDAR", "CFCalendar", false},
+        {"KEY_PROCESS_DEFINITIONS", "CFProcessDefLstMaint", false},
+        {"KEY_PROCESS_CPUNORM", "CFCpuNormLstMaint", false},
+        {"KEY_PROCESS_EVENTVIEWER", "CFEventViewer", false},
+        {"KEY_DATALOAD_TRACKING", "CFLoadTrackingMaint", false},
+        {"KEY_DATALOAD_ARCHIVING", "CFLoadArchiving", false},
+        {"KEY_DATALOAD_TAVOCBS", "CFTAVOCBSLoad", false},
+        {"KEY_DATALOAD_TAVOMVS", "CFTAVOMVSLoad", false},
+        {"KEY_DATALOAD_TAVODT", "CFTAVODesktopLoad", false},
+        {"KEY_MAINT_DBTABLES", "CFDBTableManager", false},
+        {"KEY_MAINT_DBOBJECTS", "CFDBObjectsMaint", false},
+        {"KEY_MAINT_DBINITIALIZE", "CFDBInitialize", false},
+        {"KEY_MAINT_DBUPGRADE", "CFDBUpgrade", false},
+        {"KEY_MAINT_DBSPEXEC", "CFDBSPExec", false},
+        {"KEY_DATABASE_PROFILER", "CFDatabaseProfiler", true},
+        {"KEY_MAINT_CONFIG", "CFConfig", false},
+        {"KEY_MAINT_IDENTDESC", "CFIdentLstMaint", false},
+        {"KEY_MAINT_USERS", "CFUserLstMaint", false},
+        {"KEY_MAINT_GROUPS", "CFGroupListMaint", false},
+        {"KEY_MAINT_REPORTLIST", "CFReportLstMaint", false},
+        {"KEY_MAINT_REPORTGROUPS", "CFReportGroupMaint", false},
+        {"KEY_MAINT_REPORTDISTRIBUTION", "CFReportCycleLstMaint", false},
+        {"KEY_MAINT_HEADLINE", "CFHeadlineLstMaint", false},
+        {"KEY_MAINT_RESTARTIIS", "CFRestartIIS", false},
+        {"KEY_MAINT_EVENTVIEWER", "CFEventViewer", false},
+    };
+    return entries;
+}
+
+std::string CMainController::AppTitleShort() {
+    return host::AppTitle;
+}
+
+std::string CMainController::AppTitleLong() {
+    return AppTitleShort() + " " + std::to_string(TAVO_VERSION_MAJOR) + "." +
+           std::to_string(TAVO_VERSION_MINOR);
+}
+
+std::string CMainController::VersionText() {
+    return "Version " + std::to_string(TAVO_VERSION_MAJOR) + "." +
+           std::to_string(TAVO_VERSION_MINOR);
+}
+
+// ---- Connection, configuration and table registry --------------------------
+
+IMainSettings& CMainController::Settings() {
+    if (!settings_) {
+        settings_ = env_.NewSettings();
+        if (IsOpen(connection_)) settings_->Load();
+    }
+    return *settings_;
+}
+
+std::shared_ptr<CConfigSettings> CMainController::ConfigSettings() {
+    return Settings().Object();
+}
+
+std::shared_ptr<CTableManager> CMainController::TableManager() {
+    if (!tableManager_) {
+        // The registry needs the connection and the configuration object to
+        // exist first: reading them may connect or reconnect.
+        AdoConnection();
+        Settings();
+        tableManager_ = std::make_shared<CTableManager>();
+    }
+    return tableManager_;
+}
+
+std::string CMainController::AdoConnectionString() {
+    const DataSourceInfo source = env_.NewSettings()->DataSource();
+    if (source.name.empty()) return "";
+    return env_.ConnectionString(source);
+}
+
+void CMainController::DropConnection() {
+    tableManager_.reset();
+    settings_.reset();
+    try {
+        if (IsOpen(connection_)) connection_->Close();
+    } catch (const std::exception&) {
+    }
+    connection_.reset();
+}
+
+void CMainController::ReportConnectionFailure(const std::string& text) {
+    if (failureShown_) return;
+    failureShown_ = true;
+    host::MsgBox(text, CriticalBox);
+}
+
+std::shared_ptr<ado::Connection> CMainController::Connect(bool reopened) {
+    view_.WaitCursor(true);
+    view_.StatusText("Connecting...");
+    view_.Repaint();
+    host::Yield();
+    std::shared_ptr<ado::Connection> connection;
+    try {
+        connection = env_.OpenConnection(Settings().DataSource());
+    } catch (const std::exception&) {
+        connection.reset();
+    }
+    connection_ = connection;
+    ++connectionGeneration_;
+    view_.WaitCursor(false);
+    view_.StatusText("");
+    view_.Repaint();
+    host::Yield();
+    if (!connection_) {
+        ReportConnectionFailure(reopened ? "Unable to connect to database."
+                                         : "Unable to make a connection to the database");
+    } else if (!IsOpen(connection_)) {
+        ReportConnectionFailure(reopened ? "Unable to connect to database"
+                                         : "Unable to make a connection to the database");
+    } else {
+        try {
+            Settings().PrepareConnection(connection_, reopened);
+        } catch (const std::exception&) {
+        }
+    }
+    return connection_;
+}
+
+std::shared_ptr<ado::Connection> CMainController::AdoConnection() {
+    UserAction action(*this);
+    if (!connection_) {
+        const std::string connectionString = AdoConnectionString();
+        // Another data source than the one the objects were made for: they go.
+        if (connectionString != lastConnectionString_) {
+            tableManager_.reset();
+            settings_.reset();
+        }
+        lastConnectionString_ = connectionString;
+        if (connectionString.empty()) return nullptr;
+        return Connect(/*reopened=*/false);
+    }
+    if (AdoConnectionString() == lastConnectionString_) return connection_;
+
+    tableManager_.reset();
+    settings_.reset();
+    if (IsOpen(connection_)) {
+        try {
+            connection_->Close();
+        } catch (const std::exception&) {
+        }
+        connection_.reset();
+    }
+    const std::string connectionString = AdoConnectionString();
+    if (connectionString.empty()) return connection_;
+    lastConnectionString_ = connectionString;
+    return Connect(/*reopened=*/true);
+}
+
+// ---- Start-up sequence and data sources ------------------------------------
+
+void CMainController::ConnectAndRefresh() {
+    UserAction action(*this);
+    const auto connection = AdoConnection();
+    StartupProcessesRun();
+    if (!connection) return;
+    if (IsOpen(connection)) {
+        RefreshTreeview();
+        return;
+    }
+    ReportConnectionFailure("Unable to obtain a connection to the database");
+}
+
+void CMainController::StartupProcessesRun() {
+    RefreshTAVODataSourceList();
+    const std::string id = env_.DefaultAdminWebSiteUID();
+    view_.Caption(id.empty() ? AppTitleShort() : id + " - " + AppTitleShort());
+    const bool skip = host::KeyboardService().LeftShiftDown();
+    if (IsOpen(connection_) && !skip && !stepsRunning_ && stepsRanFor_ != connectionGeneration_)
+        RunStartupSteps();
+    view_.StatusText("");
+}
+
+void CMainController::RunStartupSteps() {
+    stepsRunning_ = true;
+    stepsRanFor_ = connectionGeneration_;
+    view_.WaitCursor(true);
+    for (auto& step : env_.NewStartupSteps()) {
+        step->AdoConnectionRef(AdoConnection());
+        step->ConfigSettingsRef(ConfigSettings());
+        view_.StatusText(step->DisplayMessage());
+        host::Yield();
+        if (!step->Startup()) {
+            view_.WaitCursor(false);
+            host::MsgBox(step->DisplayMessage() + " failed: " + step->LastErrorMessage(),
+                         CriticalBox);
+            view_.WaitCursor(true);
+        }
+    }
+    view_.WaitCursor(false);
+    stepsRunning_ = false;
+}
+
+void CMainController::RefreshTAVODataSourceList() {
+    view_.SelectorClear();
+    const std::string defaultId = Upper(env_.DefaultAdminWebSiteUID());
+    std::vector<std::string> ids;
+    std::string error;
+    if (!env_.DataSourceIds(ids, error)) {
+        host::MsgBox("Unable to load TAVO Data Source list: " + error, CriticalBox);
+        return;
+    }
+    if (ids.empty()) return;
+    int selected = -1;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        view_.SelectorAdd(ids[i]);
+        if (selected < 0 && Upper(ids[i]) == defaultId) selected = static_cast<int>(i);
+    }
+    view_.SelectorSelect(selected < 0 ? 0 : selected);
+    SelectorClick();
+}
+
+void CMainController::SelectorClick() {
+    UserAction action(*this);
+    const std::string selected = view_.SelectorText();
+    if (Upper(selected) == Upper(env_.DefaultAdminWebSiteUID())) return;
+    env_.DefaultAdminWebSiteUID(selected);
+    ConnectAndRefresh();
+}
+
+bool CMainController::ShowDataSourceMaintenance() {
+    if (windows_.dataSourceMaintenance) {
+        if (!windows_.dataSourceMaintenance()) return false;
+    } else {
+        host::MsgBox(
+            "No TAVO data source is configured, and the data-source maintenance window "
+            "is not available in this build.\r\n\r\n"
+            "The run command (scripts/run) configures the default data source \"TAVO\" "
+            "on an SQLite database; or run: tavo-admin --setup-default-datasource",
+            host::vbInformation | host::vbOKOnly);
+    }
+    std::vector<std::string> ids;
+    std::string error;
+    return env_.DataSourceIds(ids, error) && !ids.empty();
+}
+
+bool CMainController::EnsureDataSource() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (ShowDataSourceMaintenance()) {
+            RefreshTAVODataSourceList();
+            return true;
+        }
+        view_.SelectorClear();
+        if (host::MsgBox("Please configure a data source, or click Cancel to exit",
+                         host::vbCritical | host::vbOKCancel) == host::vbCancel)
+            return false;
+    }
+    return false;
+}
+
+bool CMainController::Activate() {
+    if (activated_) return true;
+    activated_ = true;
+    UserAction action(*this);
+    const bool shift = host::KeyboardService().LeftShiftDown();
+    if (!Settings().DataSource().name.empty() && !shift) return true;
+    if (EnsureDataSource()) return true;
+    view_.HideWindow();
+    return false;
+}
+
+// ---- Tree and dispatch -----------------------------------------------------
+
+bool CMainController::RefreshTreeview() {
+    const std::string previous = view_.TreeCount() > 0 ? view_.TreeSelectedKey() : "";
+    view_.TreeClear();
+    const auto dbType = [this] { return Settings().DBType(); };
+    for (const auto& node : MNavigationMenu::BuildMenu(allowCBAdmin_, allowSysAdmin_, dbType))
+        view_.TreeAdd(node);
+    if (!previous.empty()) {
+        view_.TreeSelect(previous, /*ensureVisible=*/false);
+        return true;
+    }
+    const std::string stored = view_.ActiveMenuKey();
+    if (!stored.empty()) view_.TreeSelect(stored, /*ensureVisible=*/true);
+    return true;
+}
+
+void CMainController::NodeCollapsed(const std::string& key) {
+    if (key == MNavigationMenu::KeyRoot) view_.TreeExpanded(key, true);
+}
+
+void CMainController::ShowNotAvailable() {
+    host::MsgBox(NotAvailableText, host::vbInformation | host::vbOKOnly);
+}
+
+void CMainController::NodeClick(const std::string& key) {
+    UserAction action(*this);
+    if (key != MNavigationMenu::KeyDataSourceMaintenance && key != MNavigationMenu::KeySysAdmin &&
+        !IsOpen(connection_)) {
+        host::MsgBox(GateText, CriticalBox);
+        return;
+    }
+    const bool deploying = key == "KEY_MAINT_DEPLOYREPORTIMAGE";
+    CBusyScope busy(view_, deploying ? "Deploying reporting services report's image...please wait."
+                                     : LoadingText);
+    try {
+        Dispatch(key, busy);
+    } catch (const std::exception& e) {
+        // An error raised by another area's window or action: shown, and the
+        // busy state still ends.
+        host::MsgBox(e.what(), CriticalBox);
+    }
+}
+
+void CMainController::Dispatch(const std::string& key, CBusyScope& busy) {
+    if (key == MNavigationMenu::KeyRoot) {
+        view_.TreeExpanded(key, true);
+    } else if (MNavigationMenu::IsBranchKey(key)) {
+        view_.TreeExpanded(key, !view_.TreeExpanded(key));
+    } else if (key.starts_with(MNavigationMenu::KeyTableViewPrefix)) {
+        ShowTableViewer(key);
+    } else if (key == MNavigationMenu::KeyDataSourceMaintenance) {
+        DataSourceMaintenanceAction(busy);
+    } else if (key == "KEY_MAINT_RATEIDENTIFIERS") {
+        RebuildRateIdentifiers();
+    } else if (key == "KEY_PROCESS_CEBUILDER") {
+        if (!env_.RunConversionBuilder())
+            host::MsgBox("TAVO Conversion Builder is not available.", CriticalBox);
+    } else if (key == "KEY_MAINT_DEPLOYREPORTIMAGE") {
+        DeployReportImage();
+    } else if (auto found = windows_.byKey.find(key); found != windows_.byKey.end()) {
+        found->second(*this);
+    } else {
+        for (const WindowEntry& entry : WindowEntries())
+            if (key == entry.key) ShowNotAvailable();
+    }
+}
+
+void CMainController::ShowTableViewer(const std::string& key) {
+    const long tableId = MNavigationMenu::TableViewTableId(key);
+    if (tableId == 0) return;
+    if (!windows_.tableViewer) {
+        ShowNotAvailable();
+        return;
+    }
+    const std::string tableName = CTableManager().GetTableName(tableId);
+    windows_.tableViewer(AdoConnectionString(), tableName);
+}
+
+void CMainController::DataSourceMaintenanceAction(CBusyScope& busy) {
+    if (!EnsureDataSource()) {
+        // A hidden window keeps no busy state: it may be shown again.
+        busy.Close();
+        view_.HideWindow();
+        return;
+    }
+    RefreshTAVODataSourceList();
+    DropConnection();
+    const auto connection = AdoConnection();
+    if (!connection) {
+        StartupProcessesRun();
+        return;
+    }
+    if (IsOpen(connection)) {
+        Settings().Load();
+        StartupProcessesRun();
+        RefreshTreeview();
+        return;
+    }
+    StartupProcessesRun();
+    ReportConnectionFailure("Unable to connect to database");
+}
+
+void CMainController::RebuildRateIdentifiers() {
+    if (!windows_.rebuildRateIdentifiers) {
+        ShowNotAvailable();
+        return;
+    }
+    const std::string question =
+        std::string("You are about to update the Rate Identifiers table ") +
+        "with the latest Rate Code and Identifiers information " +
+        "from the Detail and Ident table loads.\r\n\r\n" +
+        "This may take several minutes, depending on the size of the " +
+        "Detail and Ident tables.\r\n\r\n" + "Do you want to continue?";
+    if (host::MsgBox(question, host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) !=
+        host::vbYes)
+        return;
+    std::string error;
+    view_.WaitCursor(true);
+    const bool ok = windows_.rebuildRateIdentifiers(error);
+    view_.WaitCursor(false);
+    if (ok)
+        host::MsgBox("Rate Identifier Update completed.", host::vbInformation | host::vbOKOnly);
+    else
+        host::MsgBox("Rate Identifier updated failed: " + error, CriticalBox);
+}
+
+void CMainController::DeployReportImage() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    fs::path parent = current.parent_path();
+    if (parent.empty() || current == current.root_path()) parent = current;
+    if (!fs::is_directory(parent / "Server" / "Web" / "TAVOReporting", ec)) {
+        host::MsgBox("Please run the Administrator from the TAVO Server PC to use this option",
+                     host::vbInformation | host::vbOKOnly);
+        return;
+    }
+    const fs::path image = parent / "Server" / "Web" / "images" / "ReportLogo.JPG";
+    if (!fs::exists(image, ec)) {
+        host::MsgBox("Report image file is missing: " + image.string(), CriticalBox);
+        return;
+    }
+    if (!windows_.deployReportImage) {
+        ShowNotAvailable();
+        return;
+    }
+    std::string reason;
+    view_.WaitCursor(true);
+    const bool ok = windows_.deployReportImage(image.string(), reason);
+    view_.WaitCursor(false);
+    if (ok) {
+        host::MsgBox("Report image was successfully deployed",
+                     host::vbInformation | host::vbOKOnly);
+        return;
+    }
+    if (reason.find("404") != std::string::npos) reason = ConnectionAdvice();
+    host::MsgBox("Report image was NOT deployed due to the following condition: \r\n" + reason,
+                 CriticalBox);
+}
+
+ConnectionInformation CMainController::ConnectionInfo() {
+    const DataSourceInfo source = Settings().DataSource();
+    ConnectionInformation info;
+    info.dataSourceName = source.name;
+    const std::string connectionString = AdoConnectionString();
+    info.connectionString = ado::RedactConnectionString(connectionString);
+    info.userId = OrNone(source.userId);
+    info.password = source.password.empty() ? "<none>" : "********";
+    info.parameters = OrNone(source.parameters);
+    info.driver = env_.DriverOf(source.name);
+    info.connectionType =
+        Upper(connectionString).find("PROVIDER=") != std::string::npos ? "OLEDB" : "ODBC";
+    return info;
+}
+
+void CMainController::ShowConnectionInformation() {
+    UserAction action(*this);
+    if (!windows_.connectionInformation) {
+        ShowNotAvailable();
+        return;
+    }
+    windows_.connectionInformation(ConnectionInfo());
+}
+
+CMainController::LoadingTick CMainController::DecideLoadingTick(const std::string& statusText,
+                                                                int loadedWindows,
+                                                                bool secondWindowVisible) {
+    if (statusText != LoadingText) return LoadingTick::Stop;
+    if (loadedWindows >= 2 && secondWindowVisible) return LoadingTick::ClearAndStop;
+    return LoadingTick::KeepRunning;
+}
+
+}  // namespace tavo

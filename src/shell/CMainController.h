@@ -1,0 +1,190 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/IMainEnvironment.h"
+
+namespace tavo {
+class CTableManager;
+class IMainView;
+
+/// What "Show Connection Information" shows; the password and the password
+/// in the connection string are masked.
+struct ConnectionInformation {
+    std::string dataSourceName;
+    std::string connectionString;
+    std::string userId;
+    std::string password;
+    std::string parameters;
+    std::string driver;
+    std::string connectionType;
+};
+
+/// A tree entry that opens a window of another area.
+struct WindowEntry {
+    const char* key;
+    const char* wrapper;  ///< the window's public wrapper class
+    bool ownerless;       ///< shown centred on the screen instead of over the main window
+};
+
+/// The logic of the main window: it owns the one database connection, the
+/// configuration object and the table registry object (one of each per data
+/// source), connects to the administrator's default data source, runs the
+/// start-up steps once per connection, fills the data-source selector, builds
+/// the navigation tree and dispatches its clicks. It drives the window only
+/// through IMainView and reaches the outside world only through
+/// IMainEnvironment and the host seams.
+class CMainController {
+  public:
+    /// The windows and actions of other areas that the tree opens. An entry
+    /// left empty shows NotAvailableText when it is chosen.
+    struct Windows {
+        /// Window entries by key: create the wrapper, lend it the references,
+        /// refresh and show it modally over the main window.
+        std::map<std::string, std::function<void(CMainController&)>> byKey;
+        /// The read-only table viewer on (connection string, table name).
+        std::function<void(const std::string&, const std::string&)> tableViewer;
+        /// The data-source maintenance window once: False when its list could
+        /// not be loaded (then it was not shown).
+        std::function<bool()> dataSourceMaintenance;
+        /// The rebuild of the rate identifiers: False with the reason.
+        std::function<bool(std::string&)> rebuildRateIdentifiers;
+        /// The deployment of the report logo image (full path): False with the reason.
+        std::function<bool(const std::string&, std::string&)> deployReportImage;
+        /// The read-only connection information window.
+        std::function<void(const ConnectionInformation&)> connectionInformation;
+    };
+
+    static constexpr const char* LoadingText = "Loading...please wait.";
+    static constexpr const char* NotAvailableText = "This window is not available in this build.";
+    static constexpr const char* GateText = "A valid connection to the database is not available.";
+
+    CMainController(IMainView& view, IMainEnvironment& environment);
+    ~CMainController();
+    CMainController(const CMainController&) = delete;
+    CMainController& operator=(const CMainController&) = delete;
+
+    /// The windows that tree entries open; register them before the first click.
+    Windows& RegisteredWindows() { return windows_; }
+
+    /// The 30 tree entries that open a window through its wrapper.
+    static const std::vector<WindowEntry>& WindowEntries();
+
+    /// Rights: take effect at the next tree build. True from creation.
+    bool AllowCBAdmin() const { return allowCBAdmin_; }
+    void AllowCBAdmin(bool allow) { allowCBAdmin_ = allow; }
+    bool AllowSysAdmin() const { return allowSysAdmin_; }
+    void AllowSysAdmin(bool allow) { allowSysAdmin_ = allow; }
+
+    /// "TAVO Administrator", and that + " " + major + "." + minor.
+    static std::string AppTitleShort();
+    static std::string AppTitleLong();
+    /// "Version " + major + "." + minor.
+    static std::string VersionText();
+
+    // ---- Connection, configuration and table registry ----------------------
+
+    /// The configuration object, created on first use (and loaded when the
+    /// connection is open then).
+    std::shared_ptr<CConfigSettings> ConfigSettings();
+    /// The table registry object, created on first use.
+    std::shared_ptr<CTableManager> TableManager();
+    /// The connection string of the administrator's data source, read afresh
+    /// from the store; "" when none is configured.
+    std::string AdoConnectionString();
+    /// The connection: opened on first use, and closed and reopened when the
+    /// store's data source no longer gives the string it was opened with;
+    /// nullptr when it could not be made. A failure shows one message box per
+    /// user action.
+    std::shared_ptr<ado::Connection> AdoConnection();
+    /// The connection member as it is, without connecting.
+    const std::shared_ptr<ado::Connection>& ConnectionMember() const { return connection_; }
+    /// Drops the configuration object, the table registry object and the
+    /// connection (closed when open).
+    void DropConnection();
+
+    // ---- Start-up sequence and data sources --------------------------------
+
+    /// Load: connects, runs the start-up sequence and builds the tree when
+    /// the connection is open.
+    void ConnectAndRefresh();
+    /// Selector, caption, then the start-up steps: only when the connection is
+    /// open, the left Shift key is not held and the steps have not run yet for
+    /// this connection. The status text ends empty.
+    void StartupProcessesRun();
+    /// Refills the selector from the store and selects the administrator's
+    /// default (else the first id), which runs the selector's click handling.
+    void RefreshTAVODataSourceList();
+    /// The selector's click: a selection other than the stored default becomes
+    /// the default and the window reconnects.
+    void SelectorClick();
+    /// Up to three offers of the data-source maintenance; True once a data
+    /// source exists.
+    bool EnsureDataSource();
+    /// First activation: offers the data-source set-up when no data source is
+    /// configured or the left Shift key is held. False when the set-up failed:
+    /// the window has then been hidden. Later calls return True at once.
+    bool Activate();
+
+    // ---- Tree and dispatch -------------------------------------------------
+
+    /// Rebuilds the tree by the rights and the database type, and selects the
+    /// previous selection or else the stored "ActiveMenuKey". Always True.
+    bool RefreshTreeview();
+    /// A click on a tree entry (and the data-source label's double-click with
+    /// "KEY_MAINT_WEBDSN").
+    void NodeClick(const std::string& key);
+    /// A click on the collapse of an entry: the root never stays collapsed.
+    void NodeCollapsed(const std::string& key);
+
+    /// View > "Show Connection Information".
+    ConnectionInformation ConnectionInfo();
+    void ShowConnectionInformation();
+
+    /// What a tick of the loading timer does.
+    enum class LoadingTick { KeepRunning, Stop, ClearAndStop };
+    /// Any status but LoadingText stops the timer; with it, the text is cleared
+    /// once a second window is loaded and visible.
+    static LoadingTick DecideLoadingTick(const std::string& statusText, int loadedWindows,
+                                         bool secondWindowVisible);
+
+  private:
+    struct UserAction;
+    IMainSettings& Settings();
+    std::shared_ptr<ado::Connection> Connect(bool reopened);
+    void ReportConnectionFailure(const std::string& text);
+    void RunStartupSteps();
+    bool ShowDataSourceMaintenance();
+    void Dispatch(const std::string& key, class CBusyScope& busy);
+    void DataSourceMaintenanceAction(class CBusyScope& busy);
+    void RebuildRateIdentifiers();
+    void DeployReportImage();
+    void ShowTableViewer(const std::string& key);
+    void ShowNotAvailable();
+
+    IMainView& view_;
+    IMainEnvironment& env_;
+    Windows windows_;
+    bool allowCBAdmin_ = true;
+    bool allowSysAdmin_ = true;
+    bool activated_ = false;
+
+    std::shared_ptr<ado::Connection> connection_;
+    std::unique_ptr<IMainSettings> settings_;
+    std::shared_ptr<CTableManager> tableManager_;
+    std::string lastConnectionString_;
+
+    // One connection failure box per user action.
+    bool failureShown_ = false;
+    int actionDepth_ = 0;
+    // The start-up steps run once per connection object.
+    long connectionGeneration_ = 0;
+    long stepsRanFor_ = -1;
+    bool stepsRunning_ = false;
+};
+
+}  // namespace tavo

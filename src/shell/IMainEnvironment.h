@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/IStartupProcess.h"
+
+namespace tavo {
+
+/// The five values that make a data source's connection.
+struct DataSourceInfo {
+    std::string name;  ///< the ODBC DSN
+    std::string userId;
+    std::string password;
+    std::string parameters;
+    std::string objectPrefix;
+};
+
+/// The main window's use of one configuration object (CConfigSettings).
+class IMainSettings {
+  public:
+    virtual ~IMainSettings() = default;
+    /// The object itself, lent to the windows and steps (may be nullptr in tests).
+    virtual std::shared_ptr<CConfigSettings> Object() const = 0;
+    /// The administrator's data source as this object read it.
+    virtual DataSourceInfo DataSource() = 0;
+    /// Loads every setting from the database.
+    virtual void Load() = 0;
+    /// The dialect's EDBType; throws vb::RuntimeError when it cannot be read.
+    virtual long DBType() = 0;
+    /// Prepares an open connection: the dialect's connection reference and the
+    /// command time-out; after a reconnection (`reopened`) also "SET ARITHABORT
+    /// ON" on SQL Server. Failures are ignored.
+    virtual void PrepareConnection(const std::shared_ptr<ado::Connection>& connection,
+                                   bool reopened) = 0;
+};
+
+/// The main window's outside world: the data-source store, configuration
+/// objects, connections, the start-up steps and the conversion builder.
+class IMainEnvironment {
+  public:
+    virtual ~IMainEnvironment() = default;
+
+    /// The store's "AdminDefaultWebSiteUID"; "" when missing.
+    virtual std::string DefaultAdminWebSiteUID() = 0;
+    virtual void DefaultAdminWebSiteUID(const std::string& id) = 0;
+    /// The data-source ids in the store's order; False with the store's text.
+    virtual bool DataSourceIds(std::vector<std::string>& ids, std::string& error) = 0;
+
+    /// A new configuration object that reads the store as it is now.
+    virtual std::unique_ptr<IMainSettings> NewSettings() = 0;
+    /// The connection string of a data source (MAdoHelper.MakeConnectionString).
+    virtual std::string ConnectionString(const DataSourceInfo& source) = 0;
+    /// Opens a connection (MAdoHelper.OpenAdoConnectionFor): nullptr when the
+    /// open failed, or a connection that is not open.
+    virtual std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) = 0;
+    /// The ODBC driver of a DSN; "" when unknown.
+    virtual std::string DriverOf(const std::string& dsn) = 0;
+
+    /// New start-up steps, in the order they run.
+    virtual std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() = 0;
+
+    /// Starts the conversion builder and waits for it to end; False when it is
+    /// not configured or cannot be started.
+    virtual bool RunConversionBuilder() = 0;
+};
+
+}  // namespace tavo

@@ -1,0 +1,563 @@
+#include "shell/CMainController.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "host/Scripted.h"
+#include "platform/MAdoHelper.h"
+#include "shell/MNavigationMenu.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+using test::MemoryEnvironment;
+using test::MemoryMainView;
+
+DataSourceInfo Source(const std::string& dsn, const std::string& password = "secret") {
+    return {dsn, "admin", password, "", "dbo."};
+}
+
+class MainController : public testing::Test {
+  protected:
+    std::vector<std::string> Prompts() const {
+        std::vector<std::string> prompts;
+        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
+        return prompts;
+    }
+    /// A controller after its load sequence.
+    CMainController& Loaded() {
+        controller.ConnectAndRefresh();
+        return controller;
+    }
+    void ExpectIdle() const {
+        EXPECT_EQ(view.status, "");
+        EXPECT_FALSE(view.timer);
+        EXPECT_TRUE(view.controls);
+        EXPECT_FALSE(view.waitCursor);
+    }
+
+    host::ScopedScriptedHost host;
+    MemoryMainView view;
+    MemoryEnvironment env;
+    CMainController controller{view, env};
+};
+
+// ---- Connection and start-up sequence --------------------------------------
+
+TEST_F(MainController, LoadWithoutDataSourcesShowsNothingAndBuildsNoTree) {
+    Loaded();
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_EQ(controller.ConnectionMember(), nullptr);
+    EXPECT_EQ(view.TreeCount(), 0);
+    EXPECT_EQ(view.caption, "TAVO Administrator");
+    EXPECT_TRUE(env.stepLog.empty());
+    EXPECT_EQ(controller.AdoConnectionString(), "");
+}
+
+TEST_F(MainController, LoadConnectsRunsTheStepsInOrderAndBuildsTheTree) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    Loaded();
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_EQ(env.stepLog, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(view.TreeCount(), 92);
+    EXPECT_EQ(view.caption, "Main - TAVO Administrator");
+    EXPECT_EQ(view.SelectorText(), "Main");
+    EXPECT_EQ(view.status, "");
+    EXPECT_FALSE(view.waitCursor);
+    EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(MainController, WithoutAStoredDefaultTheFirstSourceBecomesItAndTheStepsRunOnce) {
+    env.Add("First", Source("good"));
+    env.Add("Second", Source("good"));
+    Loaded();
+    EXPECT_EQ(env.defaultId, "First");
+    EXPECT_EQ(env.opens, 1);
+    EXPECT_EQ(env.stepLog, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(view.caption, "First - TAVO Administrator");
+    EXPECT_EQ(view.TreeCount(), 92);
+}
+
+TEST_F(MainController, LeftShiftSkipsTheStepsButStillRefreshesSelectorAndCaption) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    host.keyboard->shift = true;
+    Loaded();
+    EXPECT_TRUE(env.stepLog.empty());
+    EXPECT_EQ(view.caption, "Main - TAVO Administrator");
+    EXPECT_EQ(view.selector, std::vector<std::string>{"Main"});
+    EXPECT_EQ(view.TreeCount(), 92);
+}
+
+TEST_F(MainController, AFailedStepShowsOneBoxAndTheNextStepStillRuns) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    env.stepScript = {"one:disk full", "two"};
+    Loaded();
+    EXPECT_EQ(env.stepLog, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Step one failed: disk full"});
+    EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
+    EXPECT_EQ(view.status, "");
+    EXPECT_FALSE(view.waitCursor);
+}
+
+TEST_F(MainController, AFailedOpenShowsOneBoxAndEveryLaterReadTriesAgain) {
+    env.Add("Main", Source("unreachable"));
+    env.defaultId = "Main";
+    Loaded();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database"});
+    EXPECT_EQ(view.TreeCount(), 0);
+    EXPECT_TRUE(env.stepLog.empty());
+    controller.AdoConnection();
+    EXPECT_EQ(env.opens, 2);
+    EXPECT_EQ(Prompts().size(), 2u);
+}
+
+TEST_F(MainController, AConnectionThatIsNotOpenGivesOneBoxPerAction) {
+    env.Add("Main", Source("closed"));
+    env.defaultId = "Main";
+    Loaded();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database"});
+    ASSERT_NE(controller.ConnectionMember(), nullptr);
+    EXPECT_TRUE(env.stepLog.empty());
+    // The same string keeps the unopened connection without trying again.
+    controller.AdoConnection();
+    EXPECT_EQ(env.opens, 1);
+}
+
+TEST_F(MainController, ChoosingAnotherSourceStoresItReconnectsAndRebuildsEverything) {
+    env.Add("Main", Source("good"));
+    env.Add("Other", {"good", "other", "pw", "", "x."});
+    env.defaultId = "Main";
+    Loaded();
+    const auto first = controller.ConnectionMember();
+    const auto firstManager = controller.TableManager();
+    const int settingsBefore = env.settingsMade;
+
+    view.SelectorSelect(1);
+    controller.SelectorClick();
+
+    EXPECT_EQ(env.defaultId, "Other");
+    EXPECT_NE(controller.ConnectionMember(), first);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_NE(controller.TableManager(), firstManager);
+    EXPECT_GT(env.settingsMade, settingsBefore);
+    EXPECT_EQ(env.stepLog.size(), 4u);
+    EXPECT_EQ(view.caption, "Other - TAVO Administrator");
+    EXPECT_EQ(env.preparedWithReopen.back(), 1);
+}
+
+TEST_F(MainController, ChoosingTheDefaultInAnotherLetterCaseDoesNothing) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "MAIN";
+    Loaded();
+    EXPECT_EQ(env.defaultWrites, 0);
+    const auto connection = controller.ConnectionMember();
+    controller.SelectorClick();
+    EXPECT_EQ(controller.ConnectionMember(), connection);
+    EXPECT_EQ(env.stepLog.size(), 2u);
+}
+
+TEST_F(MainController, AChangeInTheStoreTakesEffectAtTheNextRead) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    Loaded();
+    const auto first = controller.ConnectionMember();
+    env.sources[0].second.password = "changed";
+    const auto second = controller.AdoConnection();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(second));
+    EXPECT_EQ(controller.AdoConnection(), second);
+}
+
+TEST_F(MainController, TheSourceListFailureIsShownAndLeavesTheSelectorEmpty) {
+    env.listFails = true;
+    Loaded();
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{"Unable to load TAVO Data Source list: store unreadable"});
+    EXPECT_TRUE(view.selector.empty());
+}
+
+// ---- Data-source set-up ----------------------------------------------------
+
+TEST_F(MainController, EnsureDataSourceGivesUpOnCancel) {
+    host.msgBox->Answer(host::vbCancel);
+    int shown = 0;
+    controller.RegisteredWindows().dataSourceMaintenance = [&] { return ++shown > 0; };
+    EXPECT_FALSE(controller.EnsureDataSource());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{"Please configure a data source, or click Cancel to exit"});
+}
+
+TEST_F(MainController, EnsureDataSourceTriesThreeTimesAndCountsAnUnloadableListAsAFailure) {
+    int shown = 0;
+    controller.RegisteredWindows().dataSourceMaintenance = [&] { return ++shown == 2; };
+    EXPECT_FALSE(controller.EnsureDataSource());
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(Prompts().size(), 3u);
+}
+
+TEST_F(MainController, EnsureDataSourceSucceedsOnceASourceExists) {
+    controller.RegisteredWindows().dataSourceMaintenance = [&] {
+        env.Add("New", Source("good"));
+        return true;
+    };
+    EXPECT_TRUE(controller.EnsureDataSource());
+    EXPECT_EQ(env.defaultId, "New");
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+}
+
+TEST_F(MainController, WithoutTheMaintenanceWindowTheOfferExplainsTheRunCommand) {
+    host.msgBox->Answer(host::vbOK);
+    host.msgBox->Answer(host::vbCancel);
+    EXPECT_FALSE(controller.EnsureDataSource());
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_NE(Prompts()[0].find("scripts/run"), std::string::npos);
+}
+
+TEST_F(MainController, FirstActivationOffersTheSetUpOnlyWithoutASourceOrWithShift) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    Loaded();
+    int shown = 0;
+    controller.RegisteredWindows().dataSourceMaintenance = [&] { return ++shown > 0; };
+    EXPECT_TRUE(controller.Activate());
+    EXPECT_EQ(shown, 0);
+
+    CMainController again{view, env};
+    again.RegisteredWindows().dataSourceMaintenance = [&] { return ++shown > 0; };
+    host.keyboard->shift = true;
+    EXPECT_TRUE(again.Activate());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(again.Activate());
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainController, AFailedFirstSetUpHidesTheWindow) {
+    host.msgBox->Answer(host::vbOK);
+    host.msgBox->Answer(host::vbCancel);
+    EXPECT_FALSE(controller.Activate());
+    EXPECT_TRUE(view.hidden);
+    EXPECT_TRUE(controller.Activate());
+}
+
+// ---- Tree ------------------------------------------------------------------
+
+TEST_F(MainController, RightsTakeEffectAtTheNextRebuildAndAVanishedSelectionIsNotReplaced) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    env.dbType = 3;
+    view.activeMenuKey = "KEY_MAINT_CLIENT";
+    Loaded();
+    EXPECT_EQ(view.TreeCount(), 94);
+    view.TreeSelect("KEY_MAINT_USERS", false);
+    controller.AllowSysAdmin(false);
+    EXPECT_EQ(view.TreeCount(), 94);
+    EXPECT_TRUE(controller.RefreshTreeview());
+    EXPECT_EQ(view.TreeCount(), 21);
+    EXPECT_EQ(view.selectedKey, "");
+    controller.AllowCBAdmin(false);
+    controller.RefreshTreeview();
+    ASSERT_EQ(view.TreeCount(), 1);
+    EXPECT_TRUE(view.tree[0].expanded);
+}
+
+TEST_F(MainController, TheFirstBuildSelectsTheStoredKeyAndMakesItVisible) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    view.activeMenuKey = "KEY_MAINT_USERS";
+    Loaded();
+    EXPECT_EQ(view.selectedKey, "KEY_MAINT_USERS");
+    EXPECT_TRUE(view.lastSelectEnsuredVisible);
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_USERSANDGROUPS"));
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_SYSADMIN"));
+    // A rebuild keeps the selection even in a collapsed branch, without the stored key.
+    view.activeMenuKey = "KEY_MAINT_CLIENT";
+    controller.RefreshTreeview();
+    EXPECT_EQ(view.selectedKey, "KEY_MAINT_USERS");
+    EXPECT_FALSE(view.lastSelectEnsuredVisible);
+    EXPECT_EQ(view.TreeCount(), 92);
+}
+
+TEST_F(MainController, CollapsingTheRootIsUndone) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    Loaded();
+    view.TreeExpanded("KEY_MENU_MAIN", false);
+    controller.NodeCollapsed("KEY_MENU_MAIN");
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_MAIN"));
+    view.TreeExpanded("KEY_MENU_PROCESSING", false);
+    controller.NodeCollapsed("KEY_MENU_PROCESSING");
+    EXPECT_FALSE(view.TreeExpanded("KEY_MENU_PROCESSING"));
+}
+
+// ---- Dispatch --------------------------------------------------------------
+
+class MainDispatch : public MainController {
+  protected:
+    void SetUp() override {
+        env.Add("Main", Source("good"));
+        env.defaultId = "Main";
+        Loaded();
+        host.msgBox->shown.clear();
+    }
+};
+
+TEST_F(MainController, WithoutAConnectionOnlyTheGateMessageShows) {
+    Loaded();
+    for (const char* key : {"KEY_MAINT_CLIENT", "KEY_MENU_MAIN", "KEY_MENU_CHARGEBACK"}) {
+        host.msgBox->shown.clear();
+        view.statusHistory.clear();
+        controller.NodeClick(key);
+        EXPECT_EQ(Prompts(), std::vector<std::string>{CMainController::GateText}) << key;
+        EXPECT_TRUE(view.statusHistory.empty()) << key;
+    }
+}
+
+TEST_F(MainController, TheSystemAdministrationBranchPassesTheGate) {
+    view.TreeAdd({"KEY_MENU_SYSADMIN", "System Administration", "", 1, 2, false});
+    controller.NodeClick("KEY_MENU_SYSADMIN");
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_SYSADMIN"));
+    EXPECT_TRUE(Prompts().empty());
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, BranchesToggleAndTheRootStaysExpanded) {
+    controller.NodeClick("KEY_MENU_MAIN");
+    controller.NodeClick("KEY_MENU_MAIN");
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_MAIN"));
+    controller.NodeClick("KEY_MENU_DATABASE");
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_DATABASE"));
+    controller.NodeClick("KEY_MENU_DATABASE");
+    EXPECT_FALSE(view.TreeExpanded("KEY_MENU_DATABASE"));
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, AWindowRunsInsideTheBusyStateWhichEndsAfterIt) {
+    bool ran = false;
+    controller.RegisteredWindows().byKey["KEY_MAINT_CLIENT"] = [&](CMainController& main) {
+        ran = true;
+        EXPECT_EQ(&main, &controller);
+        EXPECT_EQ(view.status, CMainController::LoadingText);
+        EXPECT_TRUE(view.timer);
+        EXPECT_FALSE(view.controls);
+        EXPECT_TRUE(view.waitCursor);
+    };
+    controller.NodeClick("KEY_MAINT_CLIENT");
+    EXPECT_TRUE(ran);
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, AWindowThatFailsWithAnErrorStillEndsTheBusyState) {
+    controller.RegisteredWindows().byKey["KEY_MAINT_USERS"] = [](CMainController&) {
+        throw std::runtime_error("Err#5: broken");
+    };
+    controller.NodeClick("KEY_MAINT_USERS");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Err#5: broken"});
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, EveryWindowEntryWithoutItsWindowSaysSo) {
+    for (const WindowEntry& entry : CMainController::WindowEntries()) {
+        host.msgBox->shown.clear();
+        controller.NodeClick(entry.key);
+        EXPECT_EQ(Prompts(), std::vector<std::string>{CMainController::NotAvailableText})
+            << entry.key;
+        ExpectIdle();
+    }
+}
+
+TEST_F(MainDispatch, EveryKeyOfTheTreeHasAnAction) {
+    const std::set<std::string> special{"KEY_MAINT_WEBDSN", "KEY_MAINT_RATEIDENTIFIERS",
+                                        "KEY_PROCESS_CEBUILDER", "KEY_MAINT_DEPLOYREPORTIMAGE"};
+    std::set<std::string> windows;
+    for (const WindowEntry& entry : CMainController::WindowEntries()) windows.insert(entry.key);
+    EXPECT_EQ(windows.size(), 30u);
+    for (const std::string& key : MNavigationMenu::AllKeys()) {
+        const bool handled = MNavigationMenu::IsBranchKey(key) ||
+                             MNavigationMenu::TableViewTableId(key) != 0 || special.count(key) ||
+                             windows.count(key);
+        EXPECT_TRUE(handled) << key;
+    }
+}
+
+TEST_F(MainDispatch, TableViewersOpenTheTableWithoutPrefixOnTheDataSourcesString) {
+    std::vector<std::pair<std::string, std::string>> opened;
+    controller.RegisteredWindows().tableViewer = [&](const std::string& cs, const std::string& t) {
+        opened.emplace_back(cs, t);
+    };
+    controller.NodeClick("KEY_TABLEVIEW_CLIENT");
+    controller.NodeClick("KEY_TABLEVIEW_USERGROUPACCOUNT");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].second, "TAVOClient");
+    EXPECT_EQ(opened[1].second, "TAVOUserGroupAccountCode");
+    EXPECT_EQ(opened[0].first, controller.AdoConnectionString());
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, CancelledDataSourceMaintenanceHidesAnIdleWindow) {
+    host.msgBox->Answer(host::vbCancel);
+    controller.RegisteredWindows().dataSourceMaintenance = [] { return false; };
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    EXPECT_TRUE(view.hidden);
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, DataSourceMaintenanceReconnectsRerunsTheStepsAndRebuildsTheTree) {
+    const auto before = controller.ConnectionMember();
+    const int loads = env.loads;
+    controller.RegisteredWindows().dataSourceMaintenance = [] { return true; };
+    view.tree.clear();
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    EXPECT_NE(controller.ConnectionMember(), before);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_GT(env.loads, loads);
+    EXPECT_EQ(env.stepLog.size(), 4u);
+    EXPECT_EQ(view.TreeCount(), 92);
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, DataSourceMaintenanceOnAClosedConnectionShowsOneBox) {
+    env.sources[0].second.name = "closed";
+    controller.RegisteredWindows().dataSourceMaintenance = [] { return true; };
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database"});
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, RateIdentifiersAskFirstAndReportTheResult) {
+    int rebuilds = 0;
+    bool succeed = false;
+    controller.RegisteredWindows().rebuildRateIdentifiers = [&](std::string& error) {
+        ++rebuilds;
+        error = "no detail";
+        return succeed;
+    };
+    host.msgBox->Answer(host::vbNo);
+    controller.NodeClick("KEY_MAINT_RATEIDENTIFIERS");
+    EXPECT_EQ(rebuilds, 0);
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].style,
+              host::vbYesNo | host::vbQuestion | host::vbDefaultButton2);
+    EXPECT_NE(host.msgBox->shown[0].prompt.find("loads.\r\n\r\nThis may take"), std::string::npos);
+
+    host.msgBox->Answer(host::vbYes);
+    controller.NodeClick("KEY_MAINT_RATEIDENTIFIERS");
+    EXPECT_EQ(Prompts().back(), "Rate Identifier updated failed: no detail");
+    succeed = true;
+    host.msgBox->Answer(host::vbYes);
+    controller.NodeClick("KEY_MAINT_RATEIDENTIFIERS");
+    EXPECT_EQ(Prompts().back(), "Rate Identifier Update completed.");
+    EXPECT_EQ(rebuilds, 2);
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, TheConversionBuilderThatCannotRunIsNotAvailable) {
+    controller.NodeClick("KEY_PROCESS_CEBUILDER");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"TAVO Conversion Builder is not available."});
+    env.conversionBuilderRuns = true;
+    host.msgBox->shown.clear();
+    controller.NodeClick("KEY_PROCESS_CEBUILDER");
+    EXPECT_TRUE(Prompts().empty());
+    ExpectIdle();
+}
+
+class ReportImage : public MainDispatch {
+  protected:
+    void SetUp() override {
+        MainDispatch::SetUp();
+        previous = std::filesystem::current_path();
+        std::filesystem::create_directories(dir.path() / "Admin");
+        std::filesystem::current_path(dir.path() / "Admin");
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+    void MakeReportingFolder() {
+        std::filesystem::create_directories(dir.path() / "Server" / "Web" / "TAVOReporting");
+    }
+    std::filesystem::path MakeImage() {
+        std::filesystem::create_directories(dir.path() / "Server" / "Web" / "images");
+        return dir.Write("Server/Web/images/ReportLogo.JPG", "jpg");
+    }
+    test::TempDir dir;
+    std::filesystem::path previous;
+};
+
+TEST_F(ReportImage, NeedsTheReportingFolderBesideTheAdministrationFolder) {
+    controller.NodeClick("KEY_MAINT_DEPLOYREPORTIMAGE");
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{
+                  "Please run the Administrator from the TAVO Server PC to use this option"});
+    EXPECT_NE(std::find(view.statusHistory.begin(), view.statusHistory.end(),
+                        "Deploying reporting services report's image...please wait."),
+              view.statusHistory.end());
+    ExpectIdle();
+}
+
+TEST_F(ReportImage, NamesTheMissingImage) {
+    MakeReportingFolder();
+    controller.NodeClick("KEY_MAINT_DEPLOYREPORTIMAGE");
+    const std::string image = (dir.path() / "Server/Web/images/ReportLogo.JPG").string();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Report image file is missing: " + image});
+}
+
+TEST_F(ReportImage, AFailureMentioning404GivesTheConnectionAdvice) {
+    MakeReportingFolder();
+    const auto image = MakeImage();
+    std::string reason = "HTTP 404 Not Found";
+    std::string deployed;
+    controller.RegisteredWindows().deployReportImage = [&](const std::string& file,
+                                                           std::string& error) {
+        deployed = file;
+        error = reason;
+        return false;
+    };
+    controller.NodeClick("KEY_MAINT_DEPLOYREPORTIMAGE");
+    EXPECT_EQ(deployed, image.string());
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_TRUE(Prompts()[0].starts_with(
+        "Report image was NOT deployed due to the following condition: \r\nTAVO Server "
+        "Administrator was not able to make a connection to Reporting Services."));
+    reason = "access denied";
+    controller.NodeClick("KEY_MAINT_DEPLOYREPORTIMAGE");
+    EXPECT_EQ(Prompts()[1],
+              "Report image was NOT deployed due to the following condition: \r\naccess denied");
+    ExpectIdle();
+}
+
+// ---- Connection information and the status timer ---------------------------
+
+TEST_F(MainController, ConnectionInformationMasksThePassword) {
+    env.Add("Main", {"good", "", "secret", "", ""});
+    env.defaultId = "Main";
+    const ConnectionInformation info = controller.ConnectionInfo();
+    EXPECT_EQ(info.dataSourceName, "good");
+    EXPECT_EQ(info.userId, "<none>");
+    EXPECT_EQ(info.password, "********");
+    EXPECT_EQ(info.parameters, "<none>");
+    EXPECT_EQ(info.connectionString.find("secret"), std::string::npos);
+    EXPECT_NE(info.connectionString.find("********"), std::string::npos);
+    EXPECT_EQ(info.connectionType, "ODBC");
+    EXPECT_EQ(info.driver, "SQLite3");
+}
+
+TEST(MainControllerTimer, ClearsLoadingOnlyOnceTheOpenedWindowIsVisible) {
+    using Tick = CMainController::LoadingTick;
+    EXPECT_EQ(CMainController::DecideLoadingTick(CMainController::LoadingText, 1, false),
+              Tick::KeepRunning);
+    EXPECT_EQ(CMainController::DecideLoadingTick(CMainController::LoadingText, 2, false),
+              Tick::KeepRunning);
+    EXPECT_EQ(CMainController::DecideLoadingTick(CMainController::LoadingText, 2, true),
+              Tick::ClearAndStop);
+    EXPECT_EQ(CMainController::DecideLoadingTick("Ready", 3, true), Tick::Stop);
+}
+
+}  // namespace
+}  // namespace tavo

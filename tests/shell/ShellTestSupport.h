@@ -1,0 +1,114 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/IMainEnvironment.h"
+#include "shell/IMainView.h"
+#include "testsupport/Database.h"
+
+namespace tavo::test {
+
+/// The main window in memory: it records what the logic did to it.
+class MemoryMainView : public IMainView {
+  public:
+    std::string StatusText() const override { return status; }
+    void StatusText(const std::string& text) override {
+        status = text;
+        statusHistory.push_back(text);
+    }
+    void LoadingTimerEnabled(bool enabled) override { timer = enabled; }
+    void ControlsEnabled(bool enabled) override { controls = enabled; }
+    void WaitCursor(bool wait) override { waitCursor = wait; }
+    void Repaint() override { ++repaints; }
+    void Caption(const std::string& text) override { caption = text; }
+    void HideWindow() override { hidden = true; }
+
+    void SelectorClear() override {
+        selector.clear();
+        selected = -1;
+    }
+    void SelectorAdd(const std::string& text) override { selector.push_back(text); }
+    void SelectorSelect(int index) override { selected = index; }
+    std::string SelectorText() const override {
+        return selected >= 0 ? selector[static_cast<std::size_t>(selected)] : "";
+    }
+
+    int TreeCount() const override { return static_cast<int>(tree.size()); }
+    void TreeClear() override {
+        tree.clear();
+        selectedKey.clear();
+    }
+    void TreeAdd(const MNavigationMenu::MenuNode& node) override { tree.push_back(node); }
+    std::string TreeSelectedKey() const override { return selectedKey; }
+    void TreeSelect(const std::string& key, bool ensureVisible) override;
+    bool TreeExpanded(const std::string& key) const override;
+    void TreeExpanded(const std::string& key, bool expanded) override;
+    std::string ActiveMenuKey() const override { return activeMenuKey; }
+
+    MNavigationMenu::MenuNode* Node(const std::string& key);
+
+    std::string status;
+    std::vector<std::string> statusHistory;
+    bool timer = false;
+    bool controls = true;
+    bool waitCursor = false;
+    int repaints = 0;
+    std::string caption;
+    bool hidden = false;
+    std::vector<std::string> selector;
+    int selected = -1;
+    std::vector<MNavigationMenu::MenuNode> tree;
+    std::string selectedKey;
+    bool lastSelectEnsuredVisible = false;
+    std::string activeMenuKey;
+};
+
+/// A data-source store, configuration objects and connections in memory. A
+/// data source whose DSN is "good" opens a real SQLite database; "closed"
+/// gives a connection that is not open; any other DSN fails to open.
+class MemoryEnvironment : public IMainEnvironment {
+  public:
+    MemoryEnvironment();
+    ~MemoryEnvironment() override;
+
+    std::string DefaultAdminWebSiteUID() override { return defaultId; }
+    void DefaultAdminWebSiteUID(const std::string& id) override {
+        defaultId = id;
+        ++defaultWrites;
+    }
+    bool DataSourceIds(std::vector<std::string>& ids, std::string& error) override;
+    std::unique_ptr<IMainSettings> NewSettings() override;
+    std::string ConnectionString(const DataSourceInfo& source) override;
+    std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
+    std::string DriverOf(const std::string& dsn) override { return dsn.empty() ? "" : "SQLite3"; }
+    std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
+    bool RunConversionBuilder() override { return conversionBuilderRuns; }
+
+    /// Adds a data source (in store order).
+    void Add(const std::string& id, DataSourceInfo info);
+
+    // The store.
+    std::vector<std::pair<std::string, DataSourceInfo>> sources;
+    std::string defaultId;
+    int defaultWrites = 0;
+    bool listFails = false;
+    // Configuration objects.
+    long dbType = 5;
+    int settingsMade = 0;
+    int loads = 0;
+    std::vector<long> preparedWithReopen;
+    // Connections.
+    int opens = 0;
+    // Start-up steps: "name" or "name:error" runs in order; each run is logged.
+    std::vector<std::string> stepScript{"one", "two"};
+    std::vector<std::string> stepLog;
+    bool conversionBuilderRuns = false;
+
+  private:
+    std::unique_ptr<TestDatabase> db_;
+};
+
+}  // namespace tavo::test
