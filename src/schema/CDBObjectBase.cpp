@@ -1,0 +1,207 @@
+#include "schema/CDBObjectBase.h"
+
+#include <optional>
+
+#include "ado/ComError.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "platform/MAdoHelper.h"
+#include "schema/IDBInfoSource.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+namespace {
+
+// OLE DB DB_S_ERRORSOCCURRED: a success code that Oracle's provider reports
+// with warnings.
+constexpr long kErrorsOccurred = 265946;
+
+}  // namespace
+
+CDBObjectBase::CDBObjectBase(EDBObjectTypes Type, std::string TypeDescription)
+    : type_(Type), typeDescription_(std::move(TypeDescription)) {}
+
+void CDBObjectBase::SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) {
+    conn_ = std::move(Conn);
+}
+
+void CDBObjectBase::SetConfigSettingsRef(std::shared_ptr<IDBInfoSource> Config) {
+    config_ = std::move(Config);
+}
+
+std::shared_ptr<IDBInfo> CDBObjectBase::Dialect() const {
+    if (!config_) return nullptr;
+    std::shared_ptr<IDBInfo> db = config_->DBInfo();
+    if (db && !db->AdoConnectionRef() && conn_) db->SetAdoConnectionRef(conn_);
+    return db;
+}
+
+bool CDBObjectBase::ObjectExists() {
+    std::shared_ptr<IDBInfo> db = Dialect();
+    return db && db->ObjectExists(name_, type_);
+}
+
+std::string CDBObjectBase::ObjectOwner() {
+    std::shared_ptr<IDBInfo> db = Dialect();
+    return db ? db->ObjectOwner(name_, type_) : std::string();
+}
+
+void CDBObjectBase::Initialize(const std::string& ObjectName, const std::string& ObjectDescription,
+                               const std::string& ObjectVersion,
+                               DBObjectStatements CreateStatements,
+                               DBObjectStatements DropStatements,
+                               DBObjectStatements AlterStatements) {
+    lastError_.clear();
+    name_ = ObjectName;
+    description_ = ObjectDescription;
+    version_ = ObjectVersion;
+    alter_ = std::move(AlterStatements);
+    create_ = std::move(CreateStatements);
+    drop_ = std::move(DropStatements);
+}
+
+bool CDBObjectBase::HasReferences() {
+    if (!conn_) {
+        lastError_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    if (!Dialect()) {
+        lastError_ = "The Config Settings reference has not been set.";
+        return false;
+    }
+    return true;
+}
+
+std::string CDBObjectBase::PrefixFor(EList, const std::string& Prefix) const {
+    return Prefix;
+}
+
+bool CDBObjectBase::PassesOverMissingTable(EList) const {
+    return true;
+}
+
+std::string CDBObjectBase::PlacePrefix(const std::string& Sql, EList List) const {
+    return vb::Replace(Sql, "%DBOBJECTPREFIX%", PrefixFor(List, Dialect()->ObjectPrefix()));
+}
+
+void CDBObjectBase::RaiseProgress(long Number, const CDBObjectStatement& Statement) {
+    if (!progress_) return;
+    std::string msg = Statement.Description();
+    if (msg.empty()) msg = "Statement #" + std::to_string(Number);
+    progress_(Number, msg);
+}
+
+const ado::Error* CDBObjectBase::FirstFailure() const {
+    for (const ado::Error& e : conn_->Errors())
+        if (e.Number() != 0) return &e;
+    return nullptr;
+}
+
+bool CDBObjectBase::SaysAlreadyExists(const std::string& Description) {
+    const std::string text = vb::UCase(Description);
+    return text.find("ALREADY") != std::string::npos ||
+           text.find("DUPLICATE COLUMN NAME") != std::string::npos;
+}
+
+bool CDBObjectBase::PassesOver(EList List, const ado::Error& Item) const {
+    switch (Item.Number()) {
+        case ado::DB_E_ERRORSINCOMMAND:
+            return List == EList::Create && SaysAlreadyExists(Item.Description());
+        case ado::DB_E_NOTABLE:
+            return PassesOverMissingTable(List);
+        case kErrorsOccurred:
+            return Dialect()->DBType() == EDBType_Oracle;
+        default:
+            return false;
+    }
+}
+
+bool CDBObjectBase::JudgeFailure(EList List, const vb::RuntimeError* Raised) {
+    const ado::Error* item = FirstFailure();
+    if (item && PassesOver(List, *item)) return true;
+    lastError_ = MAdoHelper::BuildErrorMessage(Raised, &conn_->Errors());
+    if (lastError_.empty()) lastError_ = "The statement failed without an error text.";
+    return false;
+}
+
+bool CDBObjectBase::RunStatement(const std::string& Sql, EList List) {
+    conn_->Errors().Clear();
+    try {
+        conn_->Execute(Sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+        return true;
+    } catch (const vb::RuntimeError& e) {
+        return JudgeFailure(List, &e);
+    }
+}
+
+bool CDBObjectBase::RunCreateStatement(long, const CDBObjectStatement&, const std::string& Sql) {
+    return RunStatement(Sql, EList::Create);
+}
+
+bool CDBObjectBase::RunList(const DBObjectStatements& List, EList Which) {
+    for (const CDBObjectStatement& s : List)
+        if (!RunStatement(PlacePrefix(s.SQLStatement(), Which), Which)) return false;
+    return true;
+}
+
+bool CDBObjectBase::CreateObjectInDB(bool DropIfExists) {
+    lastError_.clear();
+    if (DropIfExists) {
+        if (std::shared_ptr<IDBInfo> db = Dialect()) {
+            if (conn_) db->SetAdoConnectionRef(conn_);
+            if (db->ObjectExists(name_, type_)) {
+                DropObjectInDB();
+            }
+        }
+    }
+    if (!HasReferences()) return false;
+    BeginCreate();
+    for (std::size_t i = 0; i < create_.size(); ++i) {
+        const long number = static_cast<long>(i) + 1;
+        conn_->Errors().Clear();
+        RaiseProgress(number, create_[i]);
+        const std::string sql =
+            PrepareCreateStatement(PlacePrefix(create_[i].SQLStatement(), EList::Create));
+        if (!RunCreateStatement(number, create_[i], sql)) return false;
+    }
+    return AfterCreate();
+}
+
+bool CDBObjectBase::DropObjectInDB() {
+    lastError_.clear();
+    if (!HasReferences()) return false;
+    if (DropTestsExistence() && !Dialect()->ObjectExists(name_, type_)) return true;
+    return RunList(drop_, EList::Drop);
+}
+
+bool CDBObjectBase::AlterObjectInDB() {
+    lastError_.clear();
+    if (!HasReferences()) return false;
+    return RunList(alter_, EList::Alter);
+}
+
+bool CDBObjectBase::OracleValidityTest(const std::string& OracleObjectType) {
+    if (Dialect()->DBType() != EDBType_Oracle) return true;
+    bool valid = true;
+    try {
+        const std::string owner = MAdoHelper::GetCurrentSchemaName(*conn_);
+        ado::Recordset rs;
+        rs.Open("SELECT STATUS FROM ALL_OBJECTS WHERE UPPER(OBJECT_NAME)='" +
+                    MAdoHelper::QuoteSqlString(vb::UCase(name_)) + "' AND UPPER(OWNER)='" +
+                    MAdoHelper::QuoteSqlString(owner) + "' AND UPPER(OBJECT_TYPE) = '" +
+                    OracleObjectType + "'",
+                conn_);
+        if (rs.State() == ado::adStateOpen && !rs.Eof())
+            valid = vb::UCase(vb::CStr(MAdoHelper::GetFieldValue(rs.Fields("STATUS")))) == "VALID";
+        rs.Close();
+    } catch (const vb::RuntimeError&) {
+        return true;  // a validity query that does not open lets the object count as valid
+    }
+    if (valid) return true;
+    DropObjectInDB();
+    lastError_ = "Database object '" + name_ +
+                 "' is not valid. It may have a syntax or other internal error.";
+    return false;
+}
+
+}  // namespace tavo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include "schema/CDBObjectBase.h"
+
+namespace tavo {
+
+/// Handler of the CancelCheck event: setting the flag True cancels the step.
+using CancelCheckHandler = std::function<void(bool& CancelFlag)>;
+
+/// One step of the database upgrade: its Version is the database version the
+/// step brings and its create statements are the step's SQL. A step is not an
+/// object of the catalog: it never exists and has no owner.
+///
+/// Each create statement runs asynchronously; while it runs the step raises
+/// CancelCheck and yields to the host, and a handler that sets the flag ends
+/// the step with "Cancelled by user" (the running statement is cancelled, the
+/// later ones do not run). A statement whose ReportError is False never fails
+/// the step. A failing statement is passed over when it only says that its
+/// object is already there: on SQL Server by the native errors 2714, 2705,
+/// 2729 and 1913, on Oracle and DB2 never, elsewhere by its text; a missing
+/// table is always passed over. Drop and alter run synchronously, without an
+/// existence test and without events.
+class CDBObject_DBUpgrade : public CDBObjectBase {
+  public:
+    CDBObject_DBUpgrade() : CDBObjectBase(EDBObjectTypes_DBUpgrade, "Database Upgrade") {}
+
+    std::string ObjectOwner() override { return ""; }
+
+    /// CancelCheck: raised again and again while a create statement runs.
+    void OnCancelCheck(CancelCheckHandler Handler) { cancelCheck_ = std::move(Handler); }
+
+  protected:
+    void BeginCreate() override { cancelFlag_ = false; }
+    bool RunCreateStatement(long Number, const CDBObjectStatement& Statement,
+                            const std::string& Sql) override;
+    bool DropTestsExistence() const override { return false; }
+
+  private:
+    bool PassesOverInCreate(const ado::Error& Item) const;
+    /// Waits for the running statement; False when the step was cancelled.
+    bool WaitForCompletion();
+
+    CancelCheckHandler cancelCheck_;
+    bool cancelFlag_ = false;
+};
+
+}  // namespace tavo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/IDBInfo.h"
+
+namespace tavo {
+
+/// What the schema machinery needs of the configuration object it is lent:
+/// the dialect object of the administrator's database. The configuration
+/// class answers it; tests lend a plain holder.
+class IDBInfoSource {
+  public:
+    virtual ~IDBInfoSource() = default;
+    /// The dialect object; nullptr when there is none.
+    virtual std::shared_ptr<IDBInfo> DBInfo() = 0;
+};
+
+/// An IDBInfoSource that hands out one dialect object.
+class CDBInfoHolder : public IDBInfoSource {
+  public:
+    explicit CDBInfoHolder(std::shared_ptr<IDBInfo> dbInfo) : dbInfo_(std::move(dbInfo)) {}
+    std::shared_ptr<IDBInfo> DBInfo() override { return dbInfo_; }
+
+  private:
+    std::shared_ptr<IDBInfo> dbInfo_;
+};
+
+}  // namespace tavo

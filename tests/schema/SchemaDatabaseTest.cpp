@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ado/Connection.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CDBObjectFactory.h"
+#include "schema/CDBObject_DBUpgrade.h"
+#include "schema/IDBInfoSource.h"
+#include "testsupport/Database.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+std::filesystem::path StandardFolder() {
+    return std::filesystem::path(TAVO_SOURCE_DIR) / "product/Admin/DBObjects/Standard";
+}
+
+class ShippedSchemaTest : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        std::shared_ptr<IDBInfo> dbInfo;
+        MAdoHelper::GetDBInfoFromADOConnection(conn, dbInfo, /*ShowWarning=*/false);
+        dbInfo->SetAdoConnectionRef(conn);
+        config = std::make_shared<CDBInfoHolder>(dbInfo);
+        factory.SetAdoConnectionRef(conn);
+        factory.SetConfigSettingsRef(config);
+    }
+
+    std::string Id() const { return config->DBInfo()->DBTypeIdentifier(); }
+
+    std::vector<std::shared_ptr<IDBObject>> LoadShipped(EDBObjectTypes kind) {
+        std::vector<std::shared_ptr<IDBObject>> list;
+        EXPECT_TRUE(factory.LoadFromXMLPath(Id(), StandardFolder().string(), kind, list))
+            << factory.LastErrorMessage();
+        return list;
+    }
+
+    std::shared_ptr<CDBInfoHolder> config;
+    CDBObjectFactory factory;
+};
+
+TEST_P(ShippedSchemaTest, EveryObjectIsCreatedFoundAndDropped) {
+    auto tables = LoadShipped(EDBObjectTypes_Table);
+    auto views = LoadShipped(EDBObjectTypes_View);
+    ASSERT_EQ(tables.size(), 51u);
+    ASSERT_EQ(views.size(), 1u);
+    for (auto& table : tables) {
+        EXPECT_FALSE(table->ObjectExists()) << table->ObjectName();
+        ASSERT_TRUE(table->CreateObjectInDB())
+            << table->ObjectName() << ": " << table->LastErrorMessage();
+        EXPECT_TRUE(table->ObjectExists()) << table->ObjectName();
+    }
+    ASSERT_TRUE(views[0]->CreateObjectInDB()) << views[0]->LastErrorMessage();
+    EXPECT_TRUE(views[0]->ObjectExists());
+
+    // Creating again passes over "already exists".
+    ASSERT_EQ(tables[0]->ObjectName(), "TAVOAuditClient");
+    EXPECT_TRUE(tables[0]->CreateObjectInDB()) << tables[0]->LastErrorMessage();
+    ASSERT_TRUE(views[0]->CreateObjectInDB(/*DropIfExists=*/true)) << views[0]->LastErrorMessage();
+
+    for (auto& table : tables) {
+        ASSERT_TRUE(table->DropObjectInDB())
+            << table->ObjectName() << ": " << table->LastErrorMessage();
+        EXPECT_FALSE(table->ObjectExists()) << table->ObjectName();
+    }
+    ASSERT_TRUE(views[0]->DropObjectInDB()) << views[0]->LastErrorMessage();
+    EXPECT_FALSE(views[0]->ObjectExists());
+}
+
+TEST_P(ShippedSchemaTest, UpgradeStepRunsOverColumnsThatAreThere) {
+    auto tables = LoadShipped(EDBObjectTypes_Table);
+    auto steps = LoadShipped(EDBObjectTypes_DBUpgrade);
+    ASSERT_EQ(steps.size(), 1u);
+    for (auto& table : tables) {
+        if (table->ObjectName() == "TAVOLoadTracking") {
+            ASSERT_TRUE(table->CreateObjectInDB()) << table->LastErrorMessage();
+        }
+    }
+    std::vector<long> progress;
+    auto* step = dynamic_cast<CDBObject_DBUpgrade*>(steps[0].get());
+    ASSERT_NE(step, nullptr);
+    step->OnStatementProgress([&](long n, const std::string&) { progress.push_back(n); });
+    EXPECT_TRUE(step->CreateObjectInDB()) << step->LastErrorMessage();
+    EXPECT_EQ(progress, (std::vector<long>{1, 2}));
+    EXPECT_NO_THROW(conn->Execute("SELECT DateArchived, ArchiveLocation FROM TAVOLoadTracking"));
+}
+
+TEST_P(ShippedSchemaTest, UpgradeStepFailsOnAReportedErrorAndCanBeCancelled) {
+    CDBObject_DBUpgrade step;
+    step.SetAdoConnectionRef(conn);
+    step.SetConfigSettingsRef(config);
+    step.Initialize("Step", "", "009.000",
+                    {{"CREATE TABLE StepOne (A INTEGER)", ""},
+                     {"CREATE TABLE StepOne (A INTEGER)", ""},
+                     {"CREATE TABLE StepTwo (A INTEGER)", ""}},
+                    {}, {});
+    // "already exists" is passed over, so the step goes on to its third statement.
+    ASSERT_TRUE(step.CreateObjectInDB()) << step.LastErrorMessage();
+    EXPECT_NO_THROW(conn->Execute("SELECT A FROM StepTwo"));
+
+    step.Initialize("Step", "", "009.000",
+                    {{"INSERT INTO NoSuchColumnTable (A) VALUES (1) garbage", ""},
+                     {"CREATE TABLE StepThree (A INTEGER)", ""}},
+                    {}, {});
+    EXPECT_FALSE(step.CreateObjectInDB());
+    EXPECT_NE(step.LastErrorMessage(), "");
+    EXPECT_THROW(conn->Execute("SELECT A FROM StepThree"), vb::RuntimeError);
+
+    step.Initialize(
+        "Step", "", "009.000",
+        {{"SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+          "FROM c WHERE x < 200000000) SELECT x FROM c) AS t",
+          ""},
+         {"CREATE TABLE StepFour (A INTEGER)", ""}},
+        {}, {});
+    int checks = 0;
+    step.OnCancelCheck([&](bool& cancel) {
+        ++checks;
+        cancel = true;
+    });
+    EXPECT_FALSE(step.CreateObjectInDB());
+    EXPECT_EQ(step.LastErrorMessage(), "Cancelled by user");
+    EXPECT_EQ(checks, 1);
+    EXPECT_THROW(conn->Execute("SELECT A FROM StepFour"), vb::RuntimeError);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ShippedSchemaTest);
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ado/Connection.h"
+#include "ado/FakeProvider.h"
+#include "platform/IDBInfo.h"
+#include "platform/MAdoHelper.h"
+#include "schema/IDBInfoSource.h"
+
+namespace tavo::test {
+
+/// A connection on the recording fake provider with the dialect its "DBMS
+/// Name" selects, for the products that do not run here.
+struct FakeSchemaDatabase {
+    explicit FakeSchemaDatabase(const std::string& dbmsName,
+                                const std::string& connectionString = "DSN=FakeDsn")
+        : fake(std::make_shared<ado::FakeProvider>(dbmsName)),
+          conn(std::make_shared<ado::Connection>()) {
+        conn->OpenWithProvider(fake, connectionString);
+        std::shared_ptr<IDBInfo> dbInfo;
+        MAdoHelper::GetDBInfoFromADOConnection(conn, dbInfo, /*ShowWarning=*/false);
+        dbInfo->SetAdoConnectionRef(conn);
+        config = std::make_shared<CDBInfoHolder>(dbInfo);
+    }
+
+    IDBInfo& DBInfo() const { return *config->DBInfo(); }
+    /// The statements that reached the provider, without the catalog queries
+    /// (every statement that begins with SELECT).
+    std::vector<std::string> Executed() const {
+        std::vector<std::string> out;
+        for (const std::string& s : fake->Statements())
+            if (s.rfind("SELECT", 0) != 0) out.push_back(s);
+        return out;
+    }
+
+    std::shared_ptr<ado::FakeProvider> fake;
+    std::shared_ptr<ado::Connection> conn;
+    std::shared_ptr<CDBInfoHolder> config;
+};
+
+}  // namespace tavo::test
