@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/IMainEnvironment.h"
+
+namespace tavo {
+
+/// The main window's outside world on this machine: the data-source store of
+/// the machine hive (CWebDSN), connections through MAdoHelper, the ODBC data
+/// sources, and the conversion builder registered as a program under the
+/// ProgID "TavoCeGuiLib.CFMain". The configuration objects it makes read the
+/// administrator's data source from the store when they are created, and
+/// take their dialect from the connection they are given.
+class CMainEnvironment : public IMainEnvironment {
+  public:
+    std::string DefaultAdminWebSiteUID() override;
+    void DefaultAdminWebSiteUID(const std::string& id) override;
+    bool DataSourceIds(std::vector<std::string>& ids, std::string& error) override;
+    std::unique_ptr<IMainSettings> NewSettings() override;
+    std::string ConnectionString(const DataSourceInfo& source) override;
+    std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
+    /// The driver of a system data source, else of a user data source.
+    std::string DriverOf(const std::string& dsn) override;
+    /// No start-up step is part of this build yet: an empty list.
+    std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
+    /// Starts the registered program (an absolute path, without a shell) and
+    /// waits for it; False when none is registered or it cannot start.
+    bool RunConversionBuilder() override;
+};
+
+}  // namespace tavo
