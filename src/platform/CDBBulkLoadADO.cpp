@@ -4,6 +4,7 @@
 #include "ado/Connection.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MBulkCopy.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -17,12 +18,6 @@ void CDBBulkLoadADO::ResetBulkLoader() {
     rows_.Reset();
     dbInfo_.reset();
     conn_.reset();
-}
-
-std::string CDBBulkLoadADO::ErrorText(const std::exception& e) const {
-    const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e);
-    if (runtime == nullptr) return e.what();
-    return MAdoHelper::BuildErrorMessage(runtime, conn_ ? &conn_->Errors() : nullptr);
 }
 
 bool CDBBulkLoadADO::Initialize(const std::shared_ptr<ado::Connection>& AdoConnection,
@@ -48,7 +43,7 @@ bool CDBBulkLoadADO::Initialize(const std::shared_ptr<ado::Connection>& AdoConne
         if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
         lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
     } catch (const std::exception& e) {
-        lastError_ = ErrorText(e);
+        lastError_ = MBulkCopy::ErrorText(e, conn_.get());
     }
     ResetBulkLoader();
     return false;
@@ -79,7 +74,7 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
         return true;
     } catch (const std::exception& e) {
         insert_.reset();
-        lastError_ = ErrorText(e);
+        lastError_ = MBulkCopy::ErrorText(e, conn_.get());
         return false;
     }
 }
@@ -101,20 +96,10 @@ bool CDBBulkLoadADO::CommitRow() {
 
 bool CDBBulkLoadADO::FlushBatch() {
     if (rows_.Buffered() == 0) return true;
-    bool ok = false;
-    if (!insert_) {
-        lastError_ = "IDBBulkLoad_CommitRow: The columns of the load are not all declared.";
-    } else {
-        try {
-            inserted_ += insert_->ExecuteArray(rows_.Rows());
-            ok = !MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors());
-            if (!ok) lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
-        } catch (const std::exception& e) {
-            lastError_ = ErrorText(e);
-        }
-    }
-    rows_.DropRows();
-    return ok;
+    if (!rows_.SendRows(insert_.get(), inserted_, lastError_)) return false;
+    if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
+    lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
+    return false;
 }
 
 bool CDBBulkLoadADO::Finish() {

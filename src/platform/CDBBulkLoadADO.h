@@ -58,8 +58,6 @@ class CDBBulkLoadADO : public IDBBulkLoad {
   private:
     void ResetBulkLoader();
     bool FlushBatch();
-    /// The text of a caught error with the connection's records.
-    std::string ErrorText(const std::exception& e) const;
 
     std::shared_ptr<ado::Connection> conn_;
     std::unique_ptr<ado::Command> insert_;

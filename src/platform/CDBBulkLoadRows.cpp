@@ -2,6 +2,7 @@
 
 #include "ado/Command.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MBulkCopy.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -133,6 +134,22 @@ void CDBBulkLoadRows::EndRow() {
     rows_.push_back(std::move(row_));
     row_.assign(columns_.size(), vb::Variant::Null());
     position_ = 0;
+}
+
+bool CDBBulkLoadRows::SendRows(ado::Command* Command, long& Inserted, std::string& Error) {
+    bool ok = false;
+    if (Command == nullptr) {
+        Error = "IDBBulkLoad_CommitRow: The columns of the load are not all declared.";
+    } else {
+        try {
+            Inserted += Command->ExecuteArray(rows_);
+            ok = true;
+        } catch (const std::exception& e) {
+            Error = MBulkCopy::ErrorText(e, Command->ActiveConnection().get());
+        }
+    }
+    rows_.clear();
+    return ok;
 }
 
 std::string CDBBulkLoadRows::InsertStatement(const std::string& TableHint) const {

@@ -70,6 +70,11 @@ class CDBBulkLoadRows {
     const std::vector<ado::Row>& Rows() const { return rows_; }
     void DropRows() { rows_.clear(); }
 
+    /// Sends the buffered rows with `Command` (nullptr while the columns are
+    /// not all declared), adds the rows sent to `Inserted` and empties the
+    /// buffer. False with the reason when they could not be sent.
+    bool SendRows(ado::Command* Command, long& Inserted, std::string& Error);
+
     /// "INSERT INTO " + table + `TableHint` + "(" + names joined by "," +
     /// ") VALUES (" + one "?" per column joined by "," + ")".
     std::string InsertStatement(const std::string& TableHint = {}) const;

@@ -2,6 +2,7 @@
 # sequence of the product loaders through the recording provider, and the
 # SQL Server file mode's format-file round trip.
 list(APPEND test_sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadADOTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadADOTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadProductTest.cpp)
 list(APPEND test_links tavo_testsupport_db)
 list(APPEND test_labels postgres)

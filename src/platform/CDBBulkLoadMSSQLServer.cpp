@@ -1,0 +1,175 @@
+#include "platform/CDBBulkLoadMSSQLServer.h"
+
+#include "ado/Command.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "platform/CBCPDataFile.h"
+#include "platform/CBCPFormatFile.h"
+#include "platform/MAdoHelper.h"
+#include "platform/MBulkCopy.h"
+#include "utilities/MAppYield.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr std::size_t FileArrayRows = 1000;
+
+/// Why a copy stopped early: the text is already in `error`.
+struct Stopped {};
+
+}  // namespace
+
+CDBBulkLoadMSSQLServer::CDBBulkLoadMSSQLServer()
+    : CDBBulkLoadOwnConnection(TBulkLoadProduct{
+          .DBType = EDBType_SQLServer,
+          .Name = "SQL Server",
+          .ArraySize = 1000,
+          .TableHint = " WITH (TABLOCK) ",
+          .Blanks = EBulkLoadBlanks::AsZeroOrEmptyText,
+          .RefuseSecondInitialize = true,
+          .AbortRollsBack = false,
+          .NeedsServerName = false,
+          .FinishFailurePrefix = "Bulk Inserts failed; ",
+      }) {}
+
+bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn,
+                                          const std::filesystem::path& formatPath,
+                                          const std::filesystem::path& inputPath,
+                                          const std::string& tableName, long& copied,
+                                          std::string& error) {
+    CBCPFormatFile format;
+    if (!format.Read(formatPath)) {
+        error = format.LastErrorMessage();
+        return false;
+    }
+    // The table's columns in table order; field k goes to column ServerOrder.
+    auto shape = conn.Execute("SELECT * FROM " + tableName + " WHERE 1=0");
+    std::vector<std::size_t> fieldOfParam;
+    ado::Command insert(conn.shared_from_this());
+    std::string names, markers;
+    for (std::size_t f = 0; f < format.Fields.size(); ++f) {
+        const long order = format.Fields[f].ServerOrder;
+        if (order == 0) continue;
+        if (order > shape->Fields().Count()) {
+            error = "Field " + std::to_string(f + 1) + " of " + formatPath.filename().string() +
+                    " names column " + std::to_string(order) + "; " + tableName + " has " +
+                    std::to_string(shape->Fields().Count()) + ".";
+            return false;
+        }
+        const ado::Field& column = shape->Fields().Item(order - 1);
+        if (!MAdoHelper::IsSqlIdentifier(column.Name())) {
+            error = "Column " + std::to_string(order) + " of " + tableName +
+                    " does not have a plain name.";
+            return false;
+        }
+        names += (names.empty() ? "" : ",") + column.Name();
+        markers += markers.empty() ? "?" : ",?";
+        insert.AppendParameter(column.Name(), column.Type(), column.DefinedSize());
+        fieldOfParam.push_back(f);
+    }
+    if (fieldOfParam.empty()) {
+        error = "The format file " + formatPath.filename().string() + " maps no field to a column.";
+        return false;
+    }
+    insert.CommandText("INSERT INTO " + tableName + " (" + names + ") VALUES (" + markers + ")");
+    insert.ArraySize(FileArrayRows);
+
+    CBCPDataFile data;
+    if (!data.OpenForRead(inputPath, format)) {
+        error = data.LastErrorMessage();
+        return false;
+    }
+    std::vector<ado::Row> rows;
+    std::vector<CBCPDataFile::FieldText> texts;
+    auto send = [&]() {
+        if (rows.empty()) return;
+        copied += insert.ExecuteArray(rows);
+        rows.clear();
+        MAppYield::YieldIfInputPending(false);
+        bool cancel = false;
+        if (LoadFromFileProgress) LoadFromFileProgress(cancel);
+        if (cancel) {
+            error = "User cancelled during database load.";
+            throw Stopped{};
+        }
+    };
+    for (bool atEnd = false;;) {
+        if (!data.ReadRow(texts, atEnd)) {
+            if (atEnd) break;
+            error = data.LastErrorMessage();
+            return false;
+        }
+        ado::Row row;
+        for (std::size_t p = 0; p < fieldOfParam.size(); ++p) {
+            const std::size_t f = fieldOfParam[p];
+            try {
+                row.push_back(CBCPDataFile::FromText(texts[f], insert.Parameters()[p].Type()));
+            } catch (const vb::RuntimeError& e) {
+                error = "Row " + std::to_string(data.RowCount()) + " of " +
+                        inputPath.filename().string() + ", field " + std::to_string(f + 1) + " (" +
+                        format.Fields[f].Name + "): " + e.Description;
+                return false;
+            }
+        }
+        rows.push_back(std::move(row));
+        if (rows.size() >= FileArrayRows) send();
+    }
+    send();
+    return true;
+}
+
+bool CDBBulkLoadMSSQLServer::LoadFromFile(const std::string& DataSourceName,
+                                          const std::string& DataSourceUserID,
+                                          const std::string& DataSourcePassword,
+                                          const std::string& FormatFilename,
+                                          const std::string& InputFilename,
+                                          const std::string& TableName, long& NumberOfRecords) {
+    NumberOfRecords = 0;
+    std::string error;
+    std::filesystem::path formatPath, inputPath;
+    if (!MBulkCopy::FileInFolder(folder_, FormatFilename, formatPath, error) ||
+        !MBulkCopy::FileInFolder(folder_, InputFilename, inputPath, error)) {
+        SetLastErrorMessage(error);
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(formatPath, ec)) {
+        SetLastErrorMessage("Unable to locate format file '" + FormatFilename + "'");
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(inputPath, ec)) {
+        SetLastErrorMessage("Unable to locate input file '" + InputFilename + "'");
+        return false;
+    }
+    if (!CDBBulkLoadRows::IsTableName(TableName)) {
+        SetLastErrorMessage("LoadFromFile: '" + TableName + "' is not a table name.");
+        return false;
+    }
+    auto conn = std::make_shared<ado::Connection>();
+    long copied = 0;
+    try {
+        MBulkCopy::OpenDataSource(*conn, DataSourceName, DataSourceUserID, DataSourcePassword);
+        conn->BeginTrans();
+        if (CopyFileRows(*conn, formatPath, inputPath, TableName, copied, error)) {
+            conn->CommitTrans();
+            conn->Close();
+            NumberOfRecords = copied;
+            SetLastErrorMessage({});
+            return true;
+        }
+    } catch (const Stopped&) {
+        // `error` says why.
+    } catch (const std::exception& e) {
+        error = MBulkCopy::ErrorText(e, conn.get());
+    }
+    try {
+        conn->Close();  // rolls back the rows copied so far
+    } catch (const std::exception&) {
+        // Nothing was committed either way.
+    }
+    SetLastErrorMessage(error);
+    return false;
+}
+
+}  // namespace tavo
