@@ -61,6 +61,9 @@ std::shared_ptr<ado::Connection> Prepared(int product, benchmark::State& state) 
     if (!connections[product]) {
         auto conn = std::make_shared<ado::Connection>();
         conn->Open(cs);
+        // Like the raw calls, no statement time-out (psqlODBC spends two round
+        // trips per statement setting and clearing one).
+        conn->CommandTimeout(0);
         conn->Execute("DROP TABLE IF EXISTS B");
         conn->Execute("DROP TABLE IF EXISTS W");
         conn->Execute(

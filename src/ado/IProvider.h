@@ -30,6 +30,12 @@ class IProviderCursor {
     /// Appends up to `maxRows` rows to `rows`; returns false once the end of
     /// the result set has been reached (rows may still have been appended).
     virtual bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) = 0;
+    /// Like Fetch, but replaces the rows already in `rows`, reusing their
+    /// storage where the cursor can (streaming reads block after block).
+    virtual bool Refill(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
+        rows.clear();
+        return Fetch(maxRows, rows, errors);
+    }
 };
 
 /// A prepared statement with "?" markers, for bulk inserts.

@@ -141,14 +141,43 @@ OdbcCursor::OdbcCursor(odbc::StatementHandle stmt, std::string driver, Errors& e
     }
 }
 
-bool OdbcCursor::Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
-    for (std::size_t n = 0; n < maxRows && !done_; ++n) {
-        SQLRETURN rc = SQLFetch(stmt_.get());
-        if (rc == SQL_NO_DATA) {
-            done_ = true;
-            break;
+bool OdbcCursor::Next(Errors& errors) {
+    if (done_) return false;
+    SQLRETURN rc = SQLFetch(stmt_.get());
+    if (rc == SQL_NO_DATA) {
+        done_ = true;
+        return false;
+    }
+    odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLFetch", driver_, errors);
+    return true;
+}
+
+bool OdbcCursor::Refill(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
+    std::size_t n = 0;
+    for (; n < maxRows && Next(errors); ++n) {
+        if (n == rows.size()) rows.emplace_back();
+        Row& row = rows[n];
+        row.resize(readers_.size());
+        for (std::size_t c = 0; c < readers_.size(); ++c) {
+            ReadInto(static_cast<SQLUSMALLINT>(c + 1), readers_[c], row[c], errors);
         }
-        odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLFetch", driver_, errors);
+    }
+    rows.resize(n);
+    return !done_;
+}
+
+void OdbcCursor::ReadInto(SQLUSMALLINT column, Reader reader, vb::Variant& value, Errors& errors) {
+    // The Variant is not const; its text is reused in place to spare an allocation per value.
+    auto* text = const_cast<std::string*>(std::get_if<std::string>(&value.Raw()));
+    if (reader != Reader::Text || !text) {
+        value = Read(column, reader, errors);
+        return;
+    }
+    if (!ReadLong(column, SQL_C_CHAR, *text, errors)) value = vb::Variant::Null();
+}
+
+bool OdbcCursor::Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
+    for (std::size_t n = 0; n < maxRows && Next(errors); ++n) {
         Row row;
         row.reserve(readers_.size());
         for (std::size_t c = 0; c < readers_.size(); ++c) {

@@ -18,6 +18,8 @@ class OdbcCursor : public IProviderCursor {
 
     const std::vector<FieldInfo>& Fields() const override { return fields_; }
     bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
+    /// Reads text into the strings the rows already hold, without new allocations.
+    bool Refill(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
 
   private:
     enum class Reader {
@@ -37,6 +39,10 @@ class OdbcCursor : public IProviderCursor {
     };
 
     vb::Variant Read(SQLUSMALLINT column, Reader reader, Errors& errors);
+    /// Read into `value`, reusing the text it holds for a text column.
+    void ReadInto(SQLUSMALLINT column, Reader reader, vb::Variant& value, Errors& errors);
+    /// SQLFetch; false at the end of the result.
+    bool Next(Errors& errors);
     /// Reads a character or binary column whole, in pieces; false for Null.
     bool ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& out, Errors& errors);
 

@@ -29,10 +29,14 @@ bool FetchFrom(IProviderCursor& cursor, const std::shared_ptr<Connection>& conne
 }  // namespace
 
 bool RecordsetData::FetchBlock() {
-    rows.clear();
-    if (!cursor) return false;
-    if (connection) connection->Errors().Clear();
-    bool more = FetchFrom(*cursor, connection, blockRows, rows);
+    if (!cursor) {
+        rows.clear();
+        return false;
+    }
+    Errors local;
+    Errors& errors = connection ? connection->Errors() : local;
+    errors.Clear();
+    bool more = cursor->Refill(blockRows, rows, errors);
     if (!more) cursor.reset();
     return !rows.empty();
 }
