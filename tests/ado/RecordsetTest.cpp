@@ -98,6 +98,29 @@ TEST_P(RecordsetDbTest, EmptyResultIsBofAndEof) {
     EXPECT_EQ(rs->Fields().Count(), 1);
 }
 
+TEST_P(RecordsetDbTest, StreamingKeepsTextAndNullApartAcrossBlocks) {
+    conn->Execute("CREATE TABLE T (Id INTEGER, Name VARCHAR(300))");
+    const std::vector<std::string> names = {"a", "", "ccc", "dd", "", std::string(250, 'x'),
+                                            "e", "", "ff"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string value = names[i].empty() ? "NULL" : "'" + names[i] + "'";
+        conn->Execute("INSERT INTO T VALUES (" + std::to_string(i) + ", " + value + ")");
+    }
+    Recordset rs;
+    rs.Open("SELECT Name FROM T ORDER BY Id", conn, FetchMode::Streaming, 2);
+    for (const std::string& expected : names) {
+        ASSERT_FALSE(rs.Eof());
+        const vb::Variant& v = rs.Fields(0L).Value();
+        if (expected.empty()) {
+            EXPECT_TRUE(v.IsNull());
+        } else {
+            EXPECT_EQ(vb::CStr(v), expected);
+        }
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.Eof());
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RecordsetDbTest);
 
 }  // namespace
