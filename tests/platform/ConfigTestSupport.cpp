@@ -79,13 +79,29 @@ std::string QueryText(ado::Connection& conn, const std::string& sql) {
     auto rs = conn.Execute(sql);
     if (!rs || rs->Eof()) return "";
     const vb::Variant& v = rs->Fields(0L).Value();
-    return v.IsNull() ? std::string() : vb::CStr(v);
+    if (v.IsNull()) return "";
+    return v.Type() == vb::VarType::Date ? vb::ToIsoDateTime(vb::CDate(v)) : vb::CStr(v);
 }
 
 long QueryCount(ado::Connection& conn, const std::string& sql) {
     auto rs = conn.Execute(sql);
     if (!rs || rs->Eof()) return 0;
     return vb::CLng(rs->Fields(0L).Value());
+}
+
+}  // namespace tavo::test
+
+namespace tavo::test {
+
+std::filesystem::path ShippedDefaultsFile() {
+    return std::filesystem::path(TAVO_SOURCE_DIR) / "product" / "Admin" / "Defaults" /
+           "TAVOConfigOptions.txt";
+}
+
+AdminFolder::AdminFolder(const std::string& defaults) : admin_(root_ / "Admin") {
+    std::filesystem::create_directories(admin_ / "Defaults");
+    if (!defaults.empty()) root_.Write("Admin/Defaults/TAVOConfigOptions.txt", defaults);
+    cwd_ = std::make_unique<ScopedCurrentDir>(admin_);
 }
 
 }  // namespace tavo::test

@@ -52,3 +52,23 @@ std::string QueryText(ado::Connection& conn, const std::string& sql);
 long QueryCount(ado::Connection& conn, const std::string& sql);
 
 }  // namespace tavo::test
+
+namespace tavo::test {
+
+/// The shipped defaults file (product/Admin/Defaults/TAVOConfigOptions.txt).
+std::filesystem::path ShippedDefaultsFile();
+
+/// An administration folder "<temp>/Admin" made the current folder, with
+/// `defaults` as its Defaults/TAVOConfigOptions.txt (none when empty).
+class AdminFolder {
+  public:
+    explicit AdminFolder(const std::string& defaults);
+    const std::filesystem::path& Path() const { return admin_; }
+
+  private:
+    TempDir root_;
+    std::filesystem::path admin_;
+    std::unique_ptr<ScopedCurrentDir> cwd_;
+};
+
+}  // namespace tavo::test

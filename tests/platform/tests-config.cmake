@@ -2,6 +2,8 @@
 # object, on real registry hives and real SQLite and PostgreSQL databases.
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/ConfigTestSupport.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CWebDSNTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CWebDSNTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTableConfigOptionsTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CConfigSettingsTest.cpp)
 list(APPEND test_links tavo_testsupport_db)
 list(APPEND test_labels postgres)

@@ -1,0 +1,1000 @@
+#include "platform/CConfigSettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "ado/Connection.h"
+#include "ado/Field.h"
+#include "ado/Transaction.h"
+#include "host/Host.h"
+#include "platform/CDBInfoGeneric.h"
+#include "platform/CTableConfigOptions.h"
+#include "platform/CWebDSN.h"
+#include "platform/MAdoHelper.h"
+#include "usage/CTableCalendar.h"
+#include "utilities/CRegValue.h"
+#include "utilities/MMath.h"
+#include "utilities/MVBHelper.h"
+#include "vb/Collection.h"
+#include "vb/Information.h"
+#include "vb/Strings.h"
+#include "win/Registry.h"
+
+namespace tavo {
+
+namespace {
+
+enum class Kind { Text, Bool, Int16, Int32, Date };
+enum class Source { Fixed, File, Computed, None };
+enum class LoadRule {
+    AsType,
+    YesTrue,
+    NotNo,
+    YesAnyCase,
+    InvoiceNumber,
+    CompressionLevel,
+    CloseDate,
+    ArchivePath,
+    ProcessDefinitionPath,
+    Counter,
+    OrgName
+};
+enum class LetRule {
+    Any,
+    CompressionLevel,
+    CompressionType,
+    ArchivePath,
+    DatabaseVersion,
+    NotNegative,
+    CloseDate,
+    TrailingSlash,
+    PriorityClass,
+    Positive,
+    CustomSite,
+    CrystalRelease,
+    ScriptTimeout,
+    Port,
+    AlwaysSave
+};
+
+constexpr const char* AdminKey = "SOFTWARE\\TAVO\\Admin";
+constexpr double CacheMilliseconds = 100;
+
+using S = CConfigSettings;
+
+/// The order in which Load reads the settings.
+constexpr S::ESetting LoadOrder[] = {S::Setting_OrgName,
+                                     S::Setting_AddressLine1,
+                                     S::Setting_AddressLine2,
+                                     S::Setting_AddressLine3,
+                                     S::Setting_AddressLine4,
+                                     S::Setting_Use13Periods,
+                                     S::Setting_UseCalendar,
+                                     S::Setting_ProcessDefinitionPath,
+                                     S::Setting_ProcessCurrentCloseDate,
+                                     S::Setting_UseReportAccessSecurity,
+                                     S::Setting_ReportStandardPath,
+                                     S::Setting_ReportCustomPath,
+                                     S::Setting_ReportPublishedPath,
+                                     S::Setting_InvoiceNumberAutomation,
+                                     S::Setting_InvoiceNumber,
+                                     S::Setting_CustomReportGroupID,
+                                     S::Setting_CustomSpreadsheetGroupID,
+                                     S::Setting_WebDrillDownReport,
+                                     S::Setting_CurrencySymbol,
+                                     S::Setting_CurrencyDescription,
+                                     S::Setting_CurrentDatabaseVersion,
+                                     S::Setting_DatabaseConnectionTimeout,
+                                     S::Setting_ProcessPriorityClassLoad,
+                                     S::Setting_ArchiveCompressionLevel,
+                                     S::Setting_ArchiveCompressionType,
+                                     S::Setting_ArchivePath,
+                                     S::Setting_NextLoadTrackingUID,
+                                     S::Setting_LastLoadGroupUID,
+                                     S::Setting_SessionTimeoutMinutes,
+                                     S::Setting_AccountParameterSelectionLevel,
+                                     S::Setting_DefaultCrystalViewer,
+                                     S::Setting_WebCustomSite,
+                                     S::Setting_WebBGColor,
+                                     S::Setting_WebCSSLocation,
+                                     S::Setting_WebImageLocation,
+                                     S::Setting_WebMenuVertStartPos,
+                                     S::Setting_LastReportingDate,
+                                     S::Setting_IntranetAutoLogin,
+                                     S::Setting_WebCrystalRelease,
+                                     S::Setting_WebAccountCodeListNoName,
+                                     S::Setting_WebDrilldownRateGroupReport,
+                                     S::Setting_WebMinimumLicenseUsage,
+                                     S::Setting_WebPortNumber,
+                                     S::Setting_WebSecureLogin,
+                                     S::Setting_WebSecurePort,
+                                     S::Setting_WebLCID,
+                                     S::Setting_WebAllowPasswordChange,
+                                     S::Setting_ClientDropdownExactLen,
+                                     S::Setting_WebLogFileLocation,
+                                     S::Setting_WebLogIPAddressToSkip,
+                                     S::Setting_WebReportScriptTimeout,
+                                     S::Setting_WebTrackCompanyName,
+                                     S::Setting_AuditClient,
+                                     S::Setting_AuditClientContact,
+                                     S::Setting_AuditClientContactNumber,
+                                     S::Setting_AuditRate,
+                                     S::Setting_AuditTransaction};
+
+/// The order in which Save writes the marked settings.
+constexpr S::ESetting SaveOrder[] = {S::Setting_OrgName,
+                                     S::Setting_AddressLine1,
+                                     S::Setting_AddressLine2,
+                                     S::Setting_AddressLine3,
+                                     S::Setting_AddressLine4,
+                                     S::Setting_Use13Periods,
+                                     S::Setting_UseCalendar,
+                                     S::Setting_ProcessDefinitionPath,
+                                     S::Setting_ProcessPriorityClassLoad,
+                                     S::Setting_ProcessCurrentCloseDate,
+                                     S::Setting_CustomReportGroupID,
+                                     S::Setting_CustomSpreadsheetGroupID,
+                                     S::Setting_InvoiceNumber,
+                                     S::Setting_LastReportingDate,
+                                     S::Setting_ReportStandardPath,
+                                     S::Setting_ReportCustomPath,
+                                     S::Setting_ReportPublishedPath,
+                                     S::Setting_WebDrillDownReport,
+                                     S::Setting_CurrencySymbol,
+                                     S::Setting_CurrencyDescription,
+                                     S::Setting_InvoiceNumberAutomation,
+                                     S::Setting_UseReportAccessSecurity,
+                                     S::Setting_SessionTimeoutMinutes,
+                                     S::Setting_AccountParameterSelectionLevel,
+                                     S::Setting_DefaultCrystalViewer,
+                                     S::Setting_WebCustomSite,
+                                     S::Setting_WebBGColor,
+                                     S::Setting_WebCSSLocation,
+                                     S::Setting_WebImageLocation,
+                                     S::Setting_WebMenuVertStartPos,
+                                     S::Setting_WebCrystalRelease,
+                                     S::Setting_WebDrilldownRateGroupReport,
+                                     S::Setting_WebPortNumber,
+                                     S::Setting_WebLogFileLocation,
+                                     S::Setting_WebLogIPAddressToSkip,
+                                     S::Setting_WebReportScriptTimeout,
+                                     S::Setting_WebSecurePort,
+                                     S::Setting_WebLCID,
+                                     S::Setting_WebMinimumLicenseUsage,
+                                     S::Setting_IntranetAutoLogin,
+                                     S::Setting_WebAccountCodeListNoName,
+                                     S::Setting_ClientDropdownExactLen,
+                                     S::Setting_WebSecureLogin,
+                                     S::Setting_WebAllowPasswordChange,
+                                     S::Setting_WebTrackCompanyName,
+                                     S::Setting_DatabaseConnectionTimeout,
+                                     S::Setting_CurrentDatabaseVersion,
+                                     S::Setting_NextLoadTrackingUID,
+                                     S::Setting_LastLoadGroupUID,
+                                     S::Setting_AuditClient,
+                                     S::Setting_AuditClientContact,
+                                     S::Setting_AuditClientContactNumber,
+                                     S::Setting_AuditRate,
+                                     S::Setting_AuditTransaction,
+                                     S::Setting_ArchiveCompressionLevel,
+                                     S::Setting_ArchiveCompressionType,
+                                     S::Setting_ArchivePath};
+
+static_assert(std::size(LoadOrder) == S::Setting_Count);
+static_assert(std::size(SaveOrder) == S::Setting_Count);
+
+double Clock() {
+    return MVBHelper::HighResMilliseconds().ToDouble();
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last && first != last;
+}
+
+/// A number, or text that reads as one ("." first, then the regional forms).
+bool NumberOf(const vb::Variant& value, double& out) {
+    if (value.IsNumber()) {
+        out = vb::CDbl(value);
+        return true;
+    }
+    if (!value.IsString()) return false;
+    const std::string text = vb::Trim(vb::CStr(value));
+    std::string invariant;
+    return ParseDouble(text, out) ||
+           (vb::ParseNumericText(text, invariant) && ParseDouble(invariant, out));
+}
+
+std::string Text(const vb::Variant& value) {
+    return value.IsEmpty() || value.IsNull() ? std::string() : vb::CStr(value);
+}
+
+bool EndsInSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+std::string CurrentFolder() {
+    return std::filesystem::current_path().string();
+}
+
+std::string ParentFolder() {
+    return std::filesystem::current_path().parent_path().string();
+}
+
+void Warn(const std::string& text) {
+    std::cerr << "[" << host::AppTitle << "] " << text << std::endl;
+}
+
+/// A value in the type of a setting's kind; the kind's empty value (with a
+/// warning naming `what`) when it does not convert.
+vb::Variant ToKind(Kind kind, const vb::Variant& value, const std::string& what) {
+    switch (kind) {
+        case Kind::Text:
+            return Text(value);
+        case Kind::Bool:
+            return vb::CBool(value);
+        case Kind::Int16:
+        case Kind::Int32: {
+            double number = 0;
+            if (value.IsEmpty() || Text(value).empty())
+                number = 0;
+            else if (!NumberOf(value, number)) {
+                Warn("'" + Text(value) + "' of " + what + " is not a number; read as 0");
+                number = 0;
+            }
+            const double low = kind == Kind::Int16 ? -32768.0 : -2147483648.0;
+            const double high = kind == Kind::Int16 ? 32767.0 : 2147483647.0;
+            if (number < low - 0.5 || number > high + 0.5) {
+                Warn("'" + Text(value) + "' of " + what + " is out of range; read as 0");
+                number = 0;
+            }
+            if (kind == Kind::Int16) return vb::CInt(vb::Variant(number));
+            return vb::CLng(vb::Variant(number));
+        }
+        case Kind::Date: {
+            if (value.Type() == vb::VarType::Date) return value;
+            vb::Date date;
+            const std::string text = vb::Trim(Text(value));
+            if (vb::ParseIsoDateTime(text, date) || vb::ParseDateText(text, date)) return date;
+            if (!text.empty()) Warn("'" + text + "' of " + what + " is not a date; read as empty");
+            return vb::Date{0};
+        }
+    }
+    return vb::Variant();
+}
+
+/// An eight-character YYYYMMDD text that names a real day.
+bool IsCompactDate(const std::string& text) {
+    if (text.size() != 8) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const int year = std::stoi(text.substr(0, 4));
+    const int month = std::stoi(text.substr(4, 2));
+    const int day = std::stoi(text.substr(6, 2));
+    if (year < 100 || month < 1 || month > 12 || day < 1) return false;
+    const vb::Date d = vb::MakeDate(year, month, day);
+    return vb::Month(d) == month && vb::Day(d) == day;
+}
+
+}  // namespace
+
+struct CConfigSettings::Definition {
+    const char* property;
+    Kind kind;
+    const char* stored;
+    Source source;
+    const char* defaultText;
+    LoadRule load;
+    LetRule let;
+};
+
+namespace {
+#define TAVO_SETTING_DEFINITION(Name, Type, Kind_, Stored, Source_, Default, Load_, Let_) \
+    {#Name, Kind::Kind_, Stored, Source::Source_, Default, LoadRule::Load_, LetRule::Let_},
+}  // namespace
+
+const CConfigSettings::Definition& CConfigSettings::Def(int id) {
+    static constexpr Definition Definitions[] = {TAVO_CONFIG_ADDRESS_LINES(TAVO_SETTING_DEFINITION)
+                                                     TAVO_CONFIG_SETTINGS(TAVO_SETTING_DEFINITION)};
+    static_assert(std::size(Definitions) == Setting_Count);
+    return Definitions[id];
+}
+#undef TAVO_SETTING_DEFINITION
+
+const char* CConfigSettings::StoredName(ESetting Setting) {
+    return Def(Setting).stored;
+}
+
+CConfigSettings::CConfigSettings() {
+    for (int id = 0; id < Setting_Count; ++id)
+        values_[id] = ToKind(Def(id).kind, vb::Variant(), "");
+}
+
+CConfigSettings::~CConfigSettings() {
+    CloseOwnConnection();
+}
+
+void CConfigSettings::CloseOwnConnection() {
+    if (MAdoHelper::IsConnectionOpen(ownConnection_)) {
+        try {
+            ownConnection_->Close();
+        } catch (const vb::RuntimeError&) {
+        }
+    }
+}
+
+// ---- Connection string, dialect, data source -------------------------------------
+
+std::string CConfigSettings::ConnectionString() {
+    if (explicit_) return explicitConnectionString_;
+    const double now = Clock();
+    if (!builtConnectionString_.empty() && builtTime_ > 0 && now - builtTime_ <= CacheMilliseconds)
+        return builtConnectionString_;
+    builtConnectionString_ =
+        MAdoHelper::MakeConnectionString(dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_);
+    builtTime_ = now;
+    return builtConnectionString_;
+}
+
+void CConfigSettings::SetConnectionString(const std::string& Value) {
+    explicitConnectionString_ = Value;
+    explicit_ = true;
+}
+
+std::string CConfigSettings::DateFormatString() const {
+    win::RegData data;
+    if (win::Registry::QueryValue(win::Hive::CurrentUser, "Control Panel\\International",
+                                  "sShortDate", data) == 0 &&
+        !data.text.empty())
+        return data.text;
+    return "mm/dd/yyyy";
+}
+
+std::shared_ptr<IDBInfo> CConfigSettings::DBInfo() {
+    const std::string cs = ConnectionString();
+    if (cs.empty()) {
+        CloseOwnConnection();
+        return std::make_shared<CDBInfoGeneric>();
+    }
+    const std::string prefix = DatabaseObjectPrefix();
+    if (dialectKeyed_ && dbInfo_ && cs == dialectConnectionString_ && prefix == dialectPrefix_)
+        return dbInfo_;
+    dialectConnectionString_ = cs;
+    dialectPrefix_ = prefix;
+    CloseOwnConnection();
+    dbInfo_.reset();
+    CTableConfigOptions::CommandTimeoutSource timeouts;
+    try {
+        MAdoHelper::OpenAdoConnection(cs, ownConnection_, &timeouts);
+    } catch (const vb::RuntimeError&) {
+        ownConnection_.reset();
+    }
+    if (!MAdoHelper::IsConnectionOpen(ownConnection_)) {
+        // Not kept: the next call tries the data source again.
+        dialectKeyed_ = false;
+        dbInfo_ = std::make_shared<CDBInfoGeneric>();
+        return dbInfo_;
+    }
+    MAdoHelper::GetDBInfoFromADOConnection(ownConnection_, dbInfo_, /*ShowWarning=*/true);
+    if (!dbInfo_) dbInfo_ = std::make_shared<CDBInfoGeneric>();
+    dbInfo_->SetAdoConnectionRef(ownConnection_);
+    dbInfo_->SetObjectPrefix(prefix);
+    dialectKeyed_ = true;
+    return dbInfo_;
+}
+
+std::string CConfigSettings::DataSourceName() {
+    LoadLocalParams();
+    return dsnName_;
+}
+
+std::string CConfigSettings::DataSourceParams() {
+    LoadLocalParams();
+    return dsnParams_;
+}
+
+std::string CConfigSettings::DataSourcePassword() {
+    LoadLocalParams();
+    return dsnPassword_;
+}
+
+std::string CConfigSettings::DataSourceUserID() {
+    LoadLocalParams();
+    return dsnUser_;
+}
+
+std::string CConfigSettings::DatabaseObjectPrefix() {
+    LoadLocalParams();
+    return dsnPrefix_;
+}
+
+vb::Variant CConfigSettings::InstallLocation() {
+    LoadLocalParams();
+    return vb::Variant(installLocation_);
+}
+
+std::string CConfigSettings::ShowMapURL() {
+    LoadLocalParams();
+    return mapUrl_;
+}
+
+void CConfigSettings::SetShowMapURL(const std::string& Value) {
+    if (Value == mapUrl_) return;
+    mapUrl_ = Value;
+    SaveLocalParms();
+}
+
+void CConfigSettings::LoadLocalParams() {
+    dsnName_.clear();
+    dsnUser_.clear();
+    dsnPassword_.clear();
+    dsnParams_.clear();
+    dsnPrefix_.clear();
+    if (!explicit_) {
+        CWebDSN store;
+        const std::string uid = store.DefaultAdminWebSiteUID();
+        if (!uid.empty() && store.WebSiteUIDExists(uid))
+            store.GetDSNInfo(uid, dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_);
+    }
+    auto read = [](win::Hive hive, const std::string& key, const std::string& name) {
+        win::RegData data;
+        if (win::Registry::QueryValue(hive, key, name, data) != 0) return std::string();
+        return data.type == win::RegType::DWord ? std::to_string(data.dword) : data.text;
+    };
+    const std::string updated = read(win::Hive::LocalMachine, AdminKey, "LastUpdateDate");
+    if (!updated.empty()) {
+        auto field = [&](std::size_t pos, std::size_t len) {
+            return vb::CInt(vb::Variant(updated.substr(std::min(pos, updated.size()), len)));
+        };
+        const vb::Date day = vb::DateSerial(field(0, 4), field(4, 2), field(6, 2));
+        const vb::Date time = vb::TimeSerial(field(9, 2), field(11, 2), field(13, 2));
+        lastUpdateDate_ = vb::Date{day.serial + time.serial};
+    }
+    const std::string install = read(win::Hive::LocalMachine, AdminKey, "InstallLocation");
+    if (!install.empty()) {
+        installLocation_ = install;
+    } else {
+        const std::string clsid =
+            read(win::Hive::ClassesRoot, "TavoAdminLib.CConfigSettings\\Clsid", "");
+        const std::string file = clsid.empty() ? std::string()
+                                               : read(win::Hive::ClassesRoot,
+                                                      "CLSID\\" + clsid + "\\InProcServer32", "");
+        const std::size_t cut = file.find_last_of("/\\");
+        if (cut != std::string::npos) {
+            const std::string folder = file.substr(0, cut);
+            const std::size_t up = folder.find_last_of("/\\");
+            installLocation_ = up == std::string::npos ? folder : folder.substr(0, up + 1);
+            win::Registry::SetValue(win::Hive::LocalMachine, AdminKey,
+                                    win::RegData::String("InstallLocation", installLocation_));
+        }
+    }
+    mapUrl_ = read(win::Hive::LocalMachine, AdminKey, "ShowMapURL");
+    localLoaded_ = true;
+}
+
+bool CConfigSettings::SaveLocalParms() {
+    lastErrorMessage_.clear();
+    try {
+        CRegValue value;
+        value.SetKey(win::Hive::LocalMachine);
+        value.SetSubKey(AdminKey);
+        value.SetValueName("ShowMapURL");
+        value.SetValue(mapUrl_);
+        if (value.Update()) return true;
+        lastErrorMessage_ = value.LastErrorMessage();
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ = "Err#" + std::to_string(e.Number) + ": " + e.Description;
+    }
+    return false;
+}
+
+// ---- Getters and Lets ----------------------------------------------------------------
+
+void CConfigSettings::ReloadIfStale() {
+    if (loadTime_ > 0 && Clock() - loadTime_ <= CacheMilliseconds) return;
+    // Changes not yet saved survive the reload.
+    std::vector<std::pair<int, vb::Variant>> pending;
+    for (int id = 0; id < Setting_Count; ++id)
+        if (marks_[id]) pending.emplace_back(id, values_[id]);
+    Load();
+    for (auto& [id, value] : pending) {
+        values_[id] = std::move(value);
+        marks_[id] = true;
+    }
+    loadTime_ = Clock();
+}
+
+vb::Variant CConfigSettings::Get(int id) {
+    if (id == Setting_ProcessDefinitionPath) {
+        std::string path = Text(values_[id]);
+        if (!EndsInSeparator(path)) path += '/';
+        return path;
+    }
+    ReloadIfStale();
+    if (id == Setting_ArchivePath) EnsureArchiveFolder();
+    return values_[id];
+}
+
+void CConfigSettings::Let(int id, const vb::Variant& value) {
+    const Definition& def = Def(id);
+    vb::Variant v = value;
+    switch (def.let) {
+        case LetRule::Any:
+        case LetRule::AlwaysSave:
+            break;
+        case LetRule::CompressionLevel:
+            v = std::clamp(vb::CLng(v), int32_t{1}, int32_t{9});
+            break;
+        case LetRule::CompressionType: {
+            const std::string t = vb::UCase(Text(v));
+            v = (t == "BURROWSWHEELER" || t == "NONE" || t == "DEFLATE" || t == "DEFLATE64")
+                    ? t
+                    : std::string("DEFLATE");
+            break;
+        }
+        case LetRule::ArchivePath: {
+            std::string t = Text(v);
+            if (t.empty())
+                t = CurrentFolder() + "/Archive";
+            else if (EndsInSeparator(t))
+                t.pop_back();
+            v = t;
+            break;
+        }
+        case LetRule::DatabaseVersion: {
+            const std::string t = Text(v);
+            if (vb::Len(t) != 7 || t[3] != '.') return;
+            break;
+        }
+        case LetRule::NotNegative:
+            if (vb::CLng(v) < 0) return;
+            break;
+        case LetRule::CloseDate: {
+            const std::string t = Text(v);
+            double day = -1;
+            const bool dayOfMonth = vb::Len(t) <= 2 && !t.empty() &&
+                                    NumberOf(vb::Variant(t), day) && day >= 0 && day <= 31;
+            if (!IsCompactDate(t) && !dayOfMonth) v = std::string("0");
+            break;
+        }
+        case LetRule::TrailingSlash: {
+            std::string t = Text(v);
+            if (!EndsInSeparator(t)) t += '/';
+            v = t;
+            break;
+        }
+        case LetRule::PriorityClass: {
+            const std::string t = vb::UCase(Text(v));
+            v = std::string(t == "HIGH"          ? "High"
+                            : t == "ABOVENORMAL" ? "AboveNormal"
+                            : t == "NORMAL"      ? "Normal"
+                            : t == "IDLE"        ? "Idle"
+                                                 : "BelowNormal");
+            break;
+        }
+        case LetRule::Positive:
+            if (vb::CLng(v) <= 0) return;
+            break;
+        case LetRule::CustomSite: {
+            const std::string t = Text(v);
+            if (t != "D" && t != "C") v = std::string("D");
+            break;
+        }
+        case LetRule::CrystalRelease: {
+            const std::string t = Text(v);
+            if (t != "90" && t != "85" && t != "10") return;
+            break;
+        }
+        case LetRule::ScriptTimeout:
+            if (vb::CLng(v) < 600 || vb::CLng(v) > 2700) return;
+            break;
+        case LetRule::Port:
+            if (vb::CLng(v) > 65535) return;
+            break;
+    }
+    v = ToKind(def.kind, v, def.property);
+    if (def.let != LetRule::AlwaysSave && vb::VariantEquals(values_[id], v) &&
+        values_[id].Type() == v.Type())
+        return;
+    values_[id] = v;
+    if (id != Setting_OrgName) marks_[id] = true;
+    Save();
+}
+
+std::string CConfigSettings::AddressLine(long Idx) {
+    if (Idx < 1 || Idx > 4) return "";
+    return Text(Get(Setting_AddressLine1 + static_cast<int>(Idx) - 1));
+}
+
+void CConfigSettings::SetAddressLine(long Idx, const std::string& Value) {
+    if (Idx < 1 || Idx > 4) return;
+    Let(Setting_AddressLine1 + static_cast<int>(Idx) - 1, vb::Variant(Value));
+}
+
+std::string CConfigSettings::DefaultArchivePath() {
+    std::string name = dsnName_;
+    if (name.empty())
+        name = std::filesystem::path(
+                   MAdoHelper::GetConnectionStringValue(ConnectionString(), "Database"))
+                   .filename()
+                   .string();
+    const std::string folder = CurrentFolder() + "/Archive";
+    return name.empty() ? folder : folder + "/" + name;
+}
+
+std::string CConfigSettings::ArchivePathExpected() {
+    return DefaultArchivePath();
+}
+
+void CConfigSettings::EnsureArchiveFolder() {
+    if (Text(values_[Setting_ArchivePath]).empty()) {
+        values_[Setting_ArchivePath] = DefaultArchivePath();
+        marks_[Setting_ArchivePath] = true;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder(Text(values_[Setting_ArchivePath]));
+    if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directory(folder, ec);
+}
+
+namespace {
+template <typename T>
+T As(const vb::Variant& v);
+template <>
+std::string As<std::string>(const vb::Variant& v) {
+    return Text(v);
+}
+template <>
+bool As<bool>(const vb::Variant& v) {
+    return vb::CBool(v);
+}
+template <>
+int16_t As<int16_t>(const vb::Variant& v) {
+    return vb::CInt(v);
+}
+template <>
+int32_t As<int32_t>(const vb::Variant& v) {
+    return vb::CLng(v);
+}
+template <>
+vb::Date As<vb::Date>(const vb::Variant& v) {
+    return vb::CDate(v);
+}
+}  // namespace
+
+#define TAVO_SETTING_ACCESSORS(Name, Type, ...)   \
+    Type CConfigSettings::Name() {                \
+        return As<Type>(Get(Setting_##Name));     \
+    }                                             \
+    void CConfigSettings::Set##Name(Type Value) { \
+        Let(Setting_##Name, vb::Variant(Value));  \
+    }
+TAVO_CONFIG_SETTINGS(TAVO_SETTING_ACCESSORS)
+#undef TAVO_SETTING_ACCESSORS
+
+// ---- Defaults, Load, Save ------------------------------------------------------------
+
+void CConfigSettings::SetDefault(int id, const vb::Variant& value) {
+    values_[id] = value;
+    marks_[id] = id != Setting_OrgName;
+}
+
+void CConfigSettings::ResetToDefaults() {
+    vb::Collection defaults;
+    CTableConfigOptions options;
+    options.GetDefaultOptionValues(defaults);
+    for (int id = 0; id < Setting_Count; ++id) {
+        const Definition& def = Def(id);
+        switch (def.source) {
+            case Source::None:
+                break;
+            case Source::Fixed:
+                SetDefault(id, def.kind == Kind::Bool
+                                   ? vb::Variant(std::string(def.defaultText) == "Y")
+                                   : ToKind(def.kind, vb::Variant(def.defaultText), def.property));
+                break;
+            case Source::File: {
+                const std::string text =
+                    defaults.Exists(def.defaultText) ? Text(defaults.Item(def.defaultText)) : "";
+                SetDefault(id, def.kind == Kind::Bool
+                                   ? vb::Variant(text == "Y")
+                                   : ToKind(def.kind, vb::Variant(text),
+                                            std::string("the default of ") + def.property));
+                break;
+            }
+            case Source::Computed:
+                if (id == Setting_ProcessDefinitionPath)
+                    SetDefault(
+                        id, (std::filesystem::path(ParentFolder()) / "Sample Processes").string());
+                else if (id == Setting_ArchivePath)
+                    SetDefault(id, DefaultArchivePath());
+                else
+                    SetDefault(id, ParentFolder() + "/Server/Reports/" + def.defaultText + "/");
+                break;
+        }
+    }
+    if (dsnPrefix_.empty() && DBInfo()->DBType() == EDBType_SQLServer) dsnPrefix_ = "dbo.";
+}
+
+void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {
+    const Definition& def = Def(id);
+    const std::string text = Text(stored);
+    double number = 0;
+    marks_[id] = false;
+    switch (def.load) {
+        case LoadRule::AsType:
+            values_[id] = ToKind(def.kind, stored, def.property);
+            break;
+        case LoadRule::YesTrue:
+            values_[id] = text == "Y";
+            break;
+        case LoadRule::NotNo:
+            values_[id] = text != "N";
+            break;
+        case LoadRule::YesAnyCase:
+            values_[id] = vb::UCase(text) == "Y";
+            break;
+        case LoadRule::InvoiceNumber:
+            values_[id] = !text.empty() && NumberOf(vb::Variant(text), number)
+                              ? ToKind(Kind::Int32, vb::Variant(number), def.property)
+                              : vb::Variant(int32_t{1});
+            break;
+        case LoadRule::CompressionLevel:
+            values_[id] =
+                NumberOf(vb::Variant(text), number)
+                    ? std::clamp(vb::CLng(ToKind(Kind::Int32, vb::Variant(number), def.property)),
+                                 int32_t{1}, int32_t{9})
+                    : int32_t{9};
+            break;
+        case LoadRule::CloseDate:
+            values_[id] = text.empty() ? std::string("0") : text;
+            break;
+        case LoadRule::ArchivePath:
+            values_[id] = text.empty() ? DefaultArchivePath() : text;
+            break;
+        case LoadRule::ProcessDefinitionPath: {
+            values_[id] = text;
+            if (!text.empty()) break;
+            win::RegData data;
+            std::string path;
+            if (win::Registry::QueryValue(win::Hive::LocalMachine, AdminKey,
+                                          "ProcessDefinitionPath", data) == 0)
+                path = data.text;
+            if (path.empty())
+                path = (std::filesystem::path(ParentFolder()) / "Sample Processes").string();
+            values_[id] = path;
+            marks_[id] = true;
+            break;
+        }
+        case LoadRule::Counter:
+            values_[id] = text.empty() ? vb::Variant(int32_t{0})
+                                       : ToKind(Kind::Int32, vb::Variant(text), def.property);
+            break;
+        case LoadRule::OrgName:
+            values_[id] = text;
+            break;
+    }
+}
+
+void CConfigSettings::Load() {
+    lastErrorMessage_.clear();
+    loaded_ = false;
+    try {
+        ResetToDefaults();
+        LoadLocalParams();
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ =
+            MAdoHelper::BuildErrorMessage(&e, ownConnection_ ? &ownConnection_->Errors() : nullptr);
+        marks_.fill(false);
+        return;
+    }
+    CTableConfigOptions::CommandTimeoutSource timeouts;
+    if (!MAdoHelper::IsConnectionOpen(ownConnection_)) {
+        try {
+            MAdoHelper::OpenAdoConnection(ConnectionString(), ownConnection_, &timeouts);
+        } catch (const vb::RuntimeError&) {
+            ownConnection_.reset();
+        }
+    }
+    // A database that cannot be reached or read leaves the defaults, unmarked:
+    // nothing of them may be written over the stored configuration.
+    if (!MAdoHelper::IsConnectionOpen(ownConnection_)) {
+        marks_.fill(false);
+        return;
+    }
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(ownConnection_);
+    vb::Variant probe;
+    if (!options.GetConfigOptionValue("OrgName", probe)) {
+        lastErrorMessage_ = options.LastErrorMessage();
+        marks_.fill(false);
+        return;
+    }
+    for (ESetting id : LoadOrder) {
+        vb::Variant value;
+        options.GetConfigOptionValue(Def(id).stored, value);
+        try {
+            ApplyLoaded(id, value);
+        } catch (const vb::RuntimeError& e) {
+            Warn(std::string("setting ") + Def(id).property + " not read: " + e.Description);
+        }
+    }
+    loaded_ = true;
+}
+
+bool CConfigSettings::WriteSetting(CTableConfigOptions& options, int id) {
+    const Definition& def = Def(id);
+    const vb::Variant& value = values_[id];
+    if (def.kind == Kind::Bool)
+        return options.SetConfigOptionValue(def.stored, std::string(vb::CBool(value) ? "Y" : "N"));
+    return options.SetConfigOptionValue(def.stored, value);
+}
+
+void CConfigSettings::UpdateCalendar(const std::shared_ptr<ado::Connection>& conn) {
+    const std::string value = Text(values_[Setting_ProcessCurrentCloseDate]);
+    CTableCalendar calendar;
+    calendar.SetAdoConnectionRef(conn);
+    bool ok = true;
+    double day = 0;
+    if (value == "0") {
+        ok = calendar.UpdateCloseDateToNoDate();
+    } else if (vb::Len(value) <= 2 && NumberOf(vb::Variant(value), day) && day >= 1) {
+        ok = calendar.UpdateCloseDateFromDayOfMonth(static_cast<long>(day));
+    }
+    // A full date (YYYYMMDD) names no day of the month: the calendar stays as it is.
+    if (!ok) lastErrorMessage_ = calendar.LastErrorMessage();
+}
+
+bool CConfigSettings::Save() {
+    lastErrorMessage_.clear();
+    if (localLoaded_) SaveLocalParms();
+    if (!loaded_) {
+        lastErrorMessage_ =
+            "The settings were not loaded from the database; saving them would overwrite the "
+            "stored configuration with defaults.";
+        return false;
+    }
+    std::shared_ptr<ado::Connection> conn;
+    try {
+        MAdoHelper::OpenAdoConnection(ConnectionString(), conn);
+    } catch (const vb::RuntimeError&) {
+        conn.reset();
+    }
+    if (!MAdoHelper::IsConnectionOpen(conn)) {
+        lastErrorMessage_ = "Unable to connect to the database to save the settings.";
+        return false;
+    }
+    std::string firstError;
+    bool ok = true;
+    try {
+        CTableConfigOptions options;
+        options.SetAdoConnectionRef(conn);
+        options.SetConfigSettingsRef(this);
+        for (ESetting id : SaveOrder) {
+            if (id != Setting_OrgName && !marks_[id]) continue;
+            if (!WriteSetting(options, id)) {
+                if (ok)
+                    firstError =
+                        options.LastErrorMessage().empty()
+                            ? std::string("Unable to save setting '") + Def(id).stored + "'."
+                            : options.LastErrorMessage();
+                ok = false;
+                continue;
+            }
+            marks_[id] = false;
+            if (id == Setting_ProcessCurrentCloseDate) UpdateCalendar(conn);
+        }
+    } catch (const vb::RuntimeError& e) {
+        firstError = MAdoHelper::BuildErrorMessage(&e, &conn->Errors());
+        ok = false;
+    }
+    try {
+        conn->Close();
+    } catch (const vb::RuntimeError&) {
+    }
+    if (!ok) lastErrorMessage_ = firstError;
+    return ok;
+}
+
+// ---- Id counters ------------------------------------------------------------------------
+
+bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Uid) {
+    lastErrorMessage_.clear();
+    Uid = 0;
+    std::shared_ptr<ado::Connection> conn;
+    try {
+        MAdoHelper::OpenAdoConnection(ConnectionString(), conn);
+    } catch (const vb::RuntimeError&) {
+        conn.reset();
+    }
+    if (!MAdoHelper::IsConnectionOpen(conn)) {
+        lastErrorMessage_ =
+            std::string("Unable to connect to the database to take the next ") + name + ".";
+        return false;
+    }
+    CTableConfigOptions options;
+    options.SetConfigSettingsRef(this);
+    const std::string table = options.TableNames()[1];
+    const std::string quotedName = MAdoHelper::QuoteSqlString(name);
+    constexpr int Attempts = 20;
+    bool done = false;
+    int32_t stored = 0;
+    try {
+        for (int attempt = 0; attempt < Attempts && !done; ++attempt) {
+            ado::Transaction tx(*conn);
+            auto rs = conn->Execute("SELECT PropertyValue FROM " + table + " WHERE PropertyName='" +
+                                    quotedName + "'");
+            long affected = 0;
+            if (rs && !rs->Eof()) {
+                const std::string old = Text(MAdoHelper::GetFieldValue(rs->Fields(0L)));
+                double current = 0;
+                if (!old.empty() && !NumberOf(vb::Variant(old), current)) {
+                    lastErrorMessage_ =
+                        std::string("The stored ") + name + " '" + old + "' is not a number.";
+                    return false;
+                }
+                stored = static_cast<int32_t>(current) + 1;
+                Uid = returnsOld ? static_cast<int32_t>(current) : stored;
+                conn->Execute("UPDATE " + table + " SET PropertyValue = '" +
+                                  std::to_string(stored) + "' WHERE PropertyName='" + quotedName +
+                                  "' AND PropertyValue" +
+                                  (rs->Fields(0L).Value().IsNull()
+                                       ? std::string(" IS NULL")
+                                       : "='" + MAdoHelper::QuoteSqlString(old) + "'"),
+                              &affected, ado::adCmdText | ado::adExecuteNoRecords);
+            } else {
+                const int32_t first = returnsOld ? 1 : 0;
+                stored = first + 1;
+                Uid = returnsOld ? first : stored;
+                try {
+                    conn->Execute("INSERT INTO " + table +
+                                      "(PropertyName, PropertyValue, PropertyDescription, "
+                                      "PropertyType, Sequence) VALUES ('" +
+                                      quotedName + "', '" + std::to_string(stored) + "', '" +
+                                      quotedName + "', 1, 0)",
+                                  &affected, ado::adCmdText | ado::adExecuteNoRecords);
+                } catch (const vb::RuntimeError&) {
+                    affected = 0;  // another process inserted it first: read again
+                }
+            }
+            if (affected == 1) {
+                tx.commit();
+                done = true;
+            }
+        }
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ = MAdoHelper::BuildErrorMessage(&e, &conn->Errors());
+        Uid = 0;
+        return false;
+    }
+    try {
+        conn->Close();
+    } catch (const vb::RuntimeError&) {
+    }
+    if (!done) {
+        lastErrorMessage_ =
+            std::string("Unable to take the next ") + name + ": the stored value kept changing.";
+        Uid = 0;
+        return false;
+    }
+    for (int id = 0; id < Setting_Count; ++id) {
+        if (std::string(Def(id).stored) != name) continue;
+        values_[id] = stored;
+        marks_[id] = false;
+    }
+    return true;
+}
+
+bool CConfigSettings::TakeNextLoadTrackingUID(int32_t& Uid) {
+    return TakeCounter("NextLoadTrackingUID", /*returnsOld=*/true, Uid);
+}
+
+bool CConfigSettings::TakeNextLoadGroupUID(int32_t& Uid) {
+    return TakeCounter("LastLoadGroupUID", /*returnsOld=*/false, Uid);
+}
+
+}  // namespace tavo

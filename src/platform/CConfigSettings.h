@@ -1,0 +1,262 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/IDBInfo.h"
+#include "vb/OleDate.h"
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Connection;
+}
+
+// The catalogue of the stored settings, one row each:
+//   X(Property, C++ type, kind, stored name, default source, default text or
+//     defaults-file key, Load rule, Let rule)
+// The address lines are stored settings reached through AddressLine(Idx).
+#define TAVO_CONFIG_ADDRESS_LINES(X)                                                              \
+    X(AddressLine1, std::string, Text, "AddressLine1", Fixed, "Corporate Headquarters", AsType,   \
+      Any)                                                                                        \
+    X(AddressLine2, std::string, Text, "AddressLine2", Fixed, "100 Main Street", AsType, Any)     \
+    X(AddressLine3, std::string, Text, "AddressLine3", Fixed, "Springfield", AsType, Any)         \
+    X(AddressLine4, std::string, Text, "AddressLine4", Fixed, "United States of America", AsType, \
+      Any)
+
+#define TAVO_CONFIG_SETTINGS(X)                                                                    \
+    X(AccountParameterSelectionLevel, int16_t, Int16, "AccountParameterSelectionLevel", Fixed,     \
+      "1", AsType, Any)                                                                            \
+    X(ArchiveCompressionLevel, int32_t, Int32, "ArchiveCompressionLevel", File,                    \
+      "ArchiveCompressionLevel", CompressionLevel, CompressionLevel)                               \
+    X(ArchiveCompressionType, std::string, Text, "ArchiveCompressionType", File,                   \
+      "ArchiveCompressionType", AsType, CompressionType)                                           \
+    X(ArchivePath, std::string, Text, "ArchivePath", Computed, "", ArchivePath, ArchivePath)       \
+    X(AuditClient, bool, Bool, "TAVOAuditClient", File, "AuditClient", YesTrue, Any)               \
+    X(AuditClientContact, bool, Bool, "TAVOAuditClientContact", File, "AuditClientContact",        \
+      YesTrue, Any)                                                                                \
+    X(AuditClientContactNumber, bool, Bool, "TAVOAuditClientContactNumber", File,                  \
+      "AuditClientContactNumber", YesTrue, Any)                                                    \
+    X(AuditRate, bool, Bool, "TAVOAuditRate", File, "AuditRate", YesTrue, Any)                     \
+    X(AuditTransaction, bool, Bool, "TAVOAuditTransaction", File, "AuditTransaction", YesTrue,     \
+      Any)                                                                                         \
+    X(ClientDropdownExactLen, bool, Bool, "ClientDropdownExactLen", File,                          \
+      "ClientDropdownExactLen", YesTrue, Any)                                                      \
+    X(CurrencyDescription, std::string, Text, "CurrencyDescription", File, "CurrencyDescription",  \
+      AsType, Any)                                                                                 \
+    X(CurrencySymbol, std::string, Text, "CurrencySymbol", File, "CurrencySymbol", AsType, Any)    \
+    X(CurrentDatabaseVersion, std::string, Text, "DatabaseVersion", None, "", AsType,              \
+      DatabaseVersion)                                                                             \
+    X(CustomReportGroupID, int32_t, Int32, "CustomReportGroupID", Fixed, "7", AsType, Any)         \
+    X(CustomSpreadsheetGroupID, int32_t, Int32, "CustomSpreadsheetGroupID", Fixed, "10", AsType,   \
+      Any)                                                                                         \
+    X(DatabaseConnectionTimeout, int32_t, Int32, "DBConnectionTimeout", Fixed, "0", AsType, Any)   \
+    X(DefaultCrystalViewer, int16_t, Int16, "DefaultCrystalViewer", Fixed, "1", AsType, Any)       \
+    X(InvoiceNumber, int32_t, Int32, "InvoiceNumber", File, "InvoiceNumber", InvoiceNumber,        \
+      NotNegative)                                                                                 \
+    X(InvoiceNumberAutomation, bool, Bool, "InvoiceNumberAutomation", File,                        \
+      "InvoiceNumberAutomation", YesAnyCase, Any)                                                  \
+    X(LastLoadGroupUID, int32_t, Int32, "LastLoadGroupUID", File, "LastLoadGroupUID", Counter,     \
+      Any)                                                                                         \
+    X(LastReportingDate, vb::Date, Date, "LastReportingDate", Fixed, "2199-12-31", AsType, Any)    \
+    X(NextLoadTrackingUID, int32_t, Int32, "NextLoadTrackingUID", File, "NextLoadTrackingUID",     \
+      Counter, Any)                                                                                \
+    X(OrgName, std::string, Text, "OrgName", Fixed, "Vid Avu Vive Didiriv", OrgName, Any)          \
+    X(ProcessCurrentCloseDate, std::string, Text, "CurrentCloseDate", File, "CurrentCloseDate",    \
+      CloseDate, CloseDate)                                                                        \
+    X(ProcessDefinitionPath, std::string, Text, "ProcessDefinitionPath", Computed, "",             \
+      ProcessDefinitionPath, TrailingSlash)                                                        \
+    X(ProcessPriorityClassLoad, std::string, Text, "ProcessPriorityClassLoad", File,               \
+      "ProcessPriorityClassLoad", AsType, PriorityClass)                                           \
+    X(ReportStandardPath, std::string, Text, "LocationStandardReports", Computed, "Standard",      \
+      AsType, TrailingSlash)                                                                       \
+    X(ReportCustomPath, std::string, Text, "LocationCustomReports", Computed, "Custom", AsType,    \
+      TrailingSlash)                                                                               \
+    X(ReportPublishedPath, std::string, Text, "LocationSavedReports", Computed, "Published",       \
+      AsType, TrailingSlash)                                                                       \
+    X(SessionTimeoutMinutes, int16_t, Int16, "SessionTimeoutMinutes", Fixed, "60", AsType,         \
+      Positive)                                                                                    \
+    X(Use13Periods, bool, Bool, "Use13Periods", Fixed, "N", YesTrue, Any)                          \
+    X(UseCalendar, bool, Bool, "UseCalendar", Fixed, "N", YesTrue, Any)                            \
+    X(UseReportAccessSecurity, bool, Bool, "ReportAccessSecurity", Fixed, "Y", NotNo, Any)         \
+    X(WebBGColor, std::string, Text, "WebBGColor", File, "WebBGColor", AsType, Any)                \
+    X(WebCSSLocation, std::string, Text, "WebCSSLocation", File, "WebCSSLocation", AsType, Any)    \
+    X(WebCustomSite, std::string, Text, "WebCustomSite", File, "WebCustomSite", AsType,            \
+      CustomSite)                                                                                  \
+    X(WebDrillDownReport, std::string, Text, "WebDrillDownReport", File, "WebDrillDownReport",     \
+      AsType, Any)                                                                                 \
+    X(WebImageLocation, std::string, Text, "WebImageLocation", File, "WebImageLocation", AsType,   \
+      Any)                                                                                         \
+    X(IntranetAutoLogin, bool, Bool, "IntranetAutoLogin", File, "IntranetAutoLogin", YesTrue, Any) \
+    X(WebMenuVertStartPos, int32_t, Int32, "WebMenuVertStartPos", File, "WebMenuVertStartPos",     \
+      AsType, Any)                                                                                 \
+    X(WebCrystalRelease, std::string, Text, "CrystalRelease", File, "CrystalRelease", AsType,      \
+      CrystalRelease)                                                                              \
+    X(WebAccountCodeListNoName, bool, Bool, "WebAccountCodeListNoName", File,                      \
+      "WebAccountCodeListNoName", YesTrue, AlwaysSave)                                             \
+    X(WebDrilldownRateGroupReport, std::string, Text, "WebDrilldownRateGroupReport", File,         \
+      "WebDrilldownRateGroupReport", AsType, Any)                                                  \
+    X(WebMinimumLicenseUsage, bool, Bool, "WebMinimumLicenseUsage", File,                          \
+      "WebMinimumLicenseUsage", YesTrue, Any)                                                      \
+    X(WebSecureLogin, bool, Bool, "WebSecureLogin", File, "WebSecureLogin", YesTrue, Any)          \
+    X(WebAllowPasswordChange, bool, Bool, "WebAllowPasswordChange", File,                          \
+      "WebAllowPasswordChange", YesTrue, Any)                                                      \
+    X(WebTrackCompanyName, bool, Bool, "WebTrackCompanyName", File, "WebTrackCompanyName",         \
+      YesTrue, Any)                                                                                \
+    X(WebLogFileLocation, std::string, Text, "WebLogFileLocation", File, "WebLogFileLocation",     \
+      AsType, Any)                                                                                 \
+    X(WebLogIPAddressToSkip, std::string, Text, "WebLogIPAddressToSkip", File,                     \
+      "WebLogIPAddressToSkip", AsType, Any)                                                        \
+    X(WebReportScriptTimeout, int16_t, Int16, "WebReportScriptTimeout", File,                      \
+      "WebReportScriptTimeout", AsType, ScriptTimeout)                                             \
+    X(WebPortNumber, int32_t, Int32, "WebPortNumber", File, "WebPortNumber", AsType, Port)         \
+    X(WebSecurePort, int32_t, Int32, "WebSecurePort", File, "WebSecurePort", AsType, Port)         \
+    X(WebLCID, std::string, Text, "WebLCID", File, "WebLCID", AsType, Any)
+
+namespace tavo {
+
+/// The configuration object: the stored settings of the chargeback server
+/// (the configuration row and the option table, read and written through
+/// CTableConfigOptions, with defaults from fixed values and the defaults
+/// file), the administrator's data source from the data-source store, the
+/// connection string and the dialect object.
+///
+/// Every getter of a stored setting (but `ProcessDefinitionPath`) reloads all
+/// settings when the last load is more than 100 ms old; a reload never
+/// overwrites a value whose change is still waiting to be saved. Every Let
+/// that changes a value marks it and saves at once. A `Load` that cannot
+/// reach the database leaves the defaults unmarked, and `Save` then refuses
+/// to write them. Load and load-group ids are taken with
+/// `TakeNextLoadTrackingUID` and `TakeNextLoadGroupUID`, which never hand out
+/// one id twice, also across processes.
+class CConfigSettings {
+  public:
+    /// The ids of the stored settings, in catalogue order.
+    enum ESetting : int {
+#define TAVO_SETTING_ID(Name, ...) Setting_##Name,
+        TAVO_CONFIG_ADDRESS_LINES(TAVO_SETTING_ID) TAVO_CONFIG_SETTINGS(TAVO_SETTING_ID)
+#undef TAVO_SETTING_ID
+            Setting_Count
+    };
+
+    CConfigSettings();
+    ~CConfigSettings();
+    CConfigSettings(const CConfigSettings&) = delete;
+    CConfigSettings& operator=(const CConfigSettings&) = delete;
+
+    /// The explicit string once one was let, else the string built from the
+    /// data-source values (rebuilt at most every 100 ms).
+    std::string ConnectionString();
+    /// Makes the object use this string from now on; the data-source values
+    /// then stay empty.
+    void SetConnectionString(const std::string& Value);
+    /// The user's short date format, "mm/dd/yyyy" when none is set.
+    std::string DateFormatString() const;
+    /// The dialect of the connection string's database, chosen once per
+    /// connection string and object prefix; the generic dialect while the
+    /// database cannot be reached (tried again at the next call).
+    std::shared_ptr<IDBInfo> DBInfo();
+    const std::string& LastErrorMessage() const {
+        return lastErrorMessage_;
+    }
+
+    /// The administrator's data source (each runs LoadLocalParams first).
+    std::string DataSourceName();
+    std::string DataSourceParams();
+    std::string DataSourcePassword();
+    std::string DataSourceUserID();
+    std::string DatabaseObjectPrefix();
+    /// The product's installation folder (ends in "/").
+    vb::Variant InstallLocation();
+    /// When the product was last updated, as LoadLocalParams last read it.
+    vb::Date LastUpdateDate() const {
+        return lastUpdateDate_;
+    }
+    std::string ShowMapURL();
+    /// Stores a changed URL in the registry (SaveLocalParms).
+    void SetShowMapURL(const std::string& Value);
+
+    /// Address line 1 to 4; "" and no effect for another index.
+    std::string AddressLine(long Idx);
+    void SetAddressLine(long Idx, const std::string& Value);
+    /// No setting: always "", and the Let does nothing.
+    std::string AdvSpreadSheetPath() const {
+        return "";
+    }
+    void SetAdvSpreadSheetPath(const std::string&) {}
+    /// The default archive folder of the data source: current folder +
+    /// "/Archive/" + data-source name (or database file name).
+    std::string ArchivePathExpected();
+
+#define TAVO_SETTING_ACCESSORS(Name, Type, ...) \
+    Type Name();                                \
+    void Set##Name(Type Value);
+    TAVO_CONFIG_SETTINGS(TAVO_SETTING_ACCESSORS)
+#undef TAVO_SETTING_ACCESSORS
+
+    /// Hands out the next load-tracking id (the stored value, which moves on by
+    /// one) and the next load-group id (the stored last id plus one, which
+    /// becomes the last id), each in one guarded update, so two callers never
+    /// get the same id. False with a text when the database cannot be written.
+    bool TakeNextLoadTrackingUID(int32_t& Uid);
+    bool TakeNextLoadGroupUID(int32_t& Uid);
+
+    /// Every stored setting to its built-in default, all marked changed.
+    void ResetToDefaults();
+    /// Re-reads the data source and the machine's registry values.
+    void LoadLocalParams();
+    /// Defaults, local values, then every stored setting from the database.
+    void Load();
+    /// Writes the map URL and every marked setting; False with a text when the
+    /// settings were never loaded, the database cannot be reached or a write
+    /// fails (that setting stays marked).
+    bool Save();
+    /// Writes the map URL to the registry.
+    bool SaveLocalParms();
+
+    /// Whether a setting waits to be saved.
+    bool IsChanged(ESetting Setting) const {
+        return marks_[Setting];
+    }
+    /// The stored name (option name or configuration column) of a setting.
+    static const char* StoredName(ESetting Setting);
+
+  private:
+    struct Definition;
+    static const Definition& Def(int id);
+
+    vb::Variant Get(int id);
+    void Let(int id, const vb::Variant& value);
+    void ReloadIfStale();
+    void SetDefault(int id, const vb::Variant& value);
+    std::string DefaultArchivePath();
+    void EnsureArchiveFolder();
+    void ApplyLoaded(int id, const vb::Variant& stored);
+    bool WriteSetting(class CTableConfigOptions& options, int id);
+    void UpdateCalendar(const std::shared_ptr<ado::Connection>& conn);
+    bool TakeCounter(const char* name, bool returnsOld, int32_t& Uid);
+    void CloseOwnConnection();
+
+    std::array<vb::Variant, Setting_Count> values_;
+    std::array<bool, Setting_Count> marks_{};
+    bool loaded_ = false;
+    bool localLoaded_ = false;
+
+    std::string dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_;
+    std::string installLocation_;
+    vb::Date lastUpdateDate_;
+    std::string mapUrl_;
+    std::string explicitConnectionString_;
+    bool explicit_ = false;
+    std::shared_ptr<ado::Connection> ownConnection_;
+    std::shared_ptr<IDBInfo> dbInfo_;
+    std::string lastErrorMessage_;
+    std::string builtConnectionString_;
+    double builtTime_ = 0;
+    std::string dialectConnectionString_, dialectPrefix_;
+    bool dialectKeyed_ = false;
+    double loadTime_ = 0;
+};
+
+}  // namespace tavo

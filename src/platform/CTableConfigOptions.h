@@ -1,0 +1,202 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/MAdoHelper.h"
+#include "vb/Collection.h"
+#include "vb/RuntimeError.h"
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Connection;
+}
+
+namespace tavo {
+
+class CConfigSettings;
+
+/// The type of an option row: how its stored text is read back.
+enum ECONFIGOPTION_PROPTYPES : long {
+    ECONFIGOPTION_PROPTYPES_UNKNOWN = 0,
+    ECONFIGOPTION_PROPTYPES_STRING = 1,
+    ECONFIGOPTION_PROPTYPES_INT = 2,
+    ECONFIGOPTION_PROPTYPES_FLOAT = 3,
+    ECONFIGOPTION_PROPTYPES_DATE = 4,
+};
+
+/// The product's configuration in the database as one set of named
+/// properties: the 22 fixed properties are the columns of the one-row table
+/// `TAVOConfig` (names compared exactly, case included), every other name is a
+/// row of the global option table `TAVOConfigOptions`; users and groups have
+/// option tables of their own (`TAVOUserConfigOptions`,
+/// `TAVOUserGroupConfigOptions`). Values are stored as text; numbers as
+/// invariant text ("." decimal point) and dates as "yyyy-mm-dd hh:mm:ss",
+/// whatever the locale.
+///
+/// Readers, lists and existence tests need `AdoConnectionRef`; writers and
+/// removers also `ConfigSettingsRef` (its object prefix goes before the table
+/// names, its dialect decides success). Every member reports through its
+/// Boolean and `LastErrorMessage`; none throws. A burst of global lookups
+/// shares one reading of the tables while less than 100 ms pass between two
+/// lookups; a global write through the same instance makes the next lookup
+/// read again.
+class CTableConfigOptions {
+  public:
+    CTableConfigOptions();
+    ~CTableConfigOptions();
+    CTableConfigOptions(const CTableConfigOptions&) = delete;
+    CTableConfigOptions& operator=(const CTableConfigOptions&) = delete;
+
+    /// The open connection the statements run on; never opened or closed here.
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn);
+    /// The settings object (not owned; it must outlive the calls). When its
+    /// `DatabaseObjectPrefix` is not empty and the names do not yet begin with
+    /// it, the prefix is put before the four table names.
+    void SetConfigSettingsRef(CConfigSettings* Settings);
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+    /// The four table names as used in statements, in the order configuration,
+    /// global, user and group options.
+    const std::array<std::string, 4>& TableNames() const { return tables_; }
+
+    /// True when the option table of the scope holds a row of that name. A
+    /// failure of the query is False with the error text.
+    bool ConfigOptionExists(const std::string& PropertyName);
+    bool UserConfigOptionExists(const std::string& UserId, const std::string& PropertyName);
+    bool UserGroupConfigOptionExists(const std::string& GroupID, const std::string& PropertyName);
+
+    /// The global list, a (column, row) array from (1, 1) of six columns (name,
+    /// value, description, type, sequence, added flag): the 22 fixed
+    /// properties from the first row of `TAVOConfig`, then every option row;
+    /// the added flag is True for a row whose name is no key of the defaults
+    /// file. False with "Unable to read <table> table." when a table cannot be
+    /// read or `TAVOConfig` has no row.
+    bool GetConfigOptionList(vb::Variant& ListRet, long& ListCntRet);
+    bool GetUserConfigOptionList(const std::string& UserId, vb::Variant& ListRet, long& ListCntRet);
+    bool GetUserGroupConfigOptionList(const std::string& GroupID, vb::Variant& ListRet,
+                                      long& ListCntRet);
+
+    /// One option with its description, sequence and type. A fixed property
+    /// (exact name) gives type 1, 2 or 4 and sequence 0; any other name the
+    /// first global row of that name without regard to case. The value is
+    /// converted by the type: 2 a 32-bit integer (0 when not numeric), 3 a
+    /// double (0.0), 4 a date (Empty when not a date), else text. On failure
+    /// the value is Empty, the description "" and the type 0.
+    bool GetConfigOptionInformation(const std::string& PropertyName, vb::Variant& PropertyValue,
+                                    std::string& PropertyDescription, long& PropertySequence,
+                                    ECONFIGOPTION_PROPTYPES& PropertyType);
+    bool GetUserConfigOptionInformation(const std::string& UserId, const std::string& PropertyName,
+                                        vb::Variant& PropertyValue,
+                                        std::string& PropertyDescription, long& PropertySequence,
+                                        ECONFIGOPTION_PROPTYPES& PropertyType);
+    bool GetUserGroupConfigOptionInformation(const std::string& GroupID,
+                                             const std::string& PropertyName,
+                                             vb::Variant& PropertyValue,
+                                             std::string& PropertyDescription,
+                                             long& PropertySequence,
+                                             ECONFIGOPTION_PROPTYPES& PropertyType);
+
+    /// The value alone, as the `...Information` members give it.
+    bool GetConfigOptionValue(const std::string& PropertyName, vb::Variant& PropertyValue);
+    bool GetUserConfigOptionValue(const std::string& UserId, const std::string& PropertyName,
+                                  vb::Variant& PropertyValue);
+    bool GetUserGroupConfigOptionValue(const std::string& GroupID, const std::string& PropertyName,
+                                       vb::Variant& PropertyValue);
+
+    /// Deletes an option row (none there is success). A fixed property is
+    /// refused with "The system property '<name>' cannot be removed.".
+    bool RemoveConfigOption(const std::string& PropertyName);
+    bool RemoveUserConfigOption(const std::string& UserId, const std::string& PropertyName);
+    bool RemoveUserGroupConfigOption(const std::string& GroupID, const std::string& PropertyName);
+
+    /// Writes an option row with all its columns (a fixed property's name too
+    /// becomes an option row). The value is formed by the type: 4 the date
+    /// text (now when the value is no date), 3 and 2 the invariant number
+    /// ("0.00" and "0" when not numeric), else its text.
+    bool SetConfigOptionInformation(const std::string& PropertyName,
+                                    const vb::Variant& PropertyValue,
+                                    const std::string& PropertyDescription, long PropertySequence,
+                                    ECONFIGOPTION_PROPTYPES PropertyType);
+    bool SetUserConfigOptionInformation(const std::string& UserId, const std::string& PropertyName,
+                                        const vb::Variant& PropertyValue,
+                                        const std::string& PropertyDescription,
+                                        long PropertySequence,
+                                        ECONFIGOPTION_PROPTYPES PropertyType);
+    bool SetUserGroupConfigOptionInformation(const std::string& GroupID,
+                                             const std::string& PropertyName,
+                                             const vb::Variant& PropertyValue,
+                                             const std::string& PropertyDescription,
+                                             long PropertySequence,
+                                             ECONFIGOPTION_PROPTYPES PropertyType);
+
+    /// Writes one value: a fixed property into its column of `TAVOConfig` (a
+    /// number property needs a number, written canonically; `SessionTimeoutMinutes`
+    /// below 1 is refused with an empty text; `LastReportingDate` needs a date),
+    /// any other name into its option row (inserted with description = name,
+    /// type 1, sequence 0 when new). The global write runs in a transaction.
+    bool SetConfigOptionValue(const std::string& PropertyName, const vb::Variant& PropertyValue);
+    bool SetUserConfigOptionValue(const std::string& UserId, const std::string& PropertyName,
+                                  const vb::Variant& PropertyValue);
+    bool SetUserGroupConfigOptionValue(const std::string& GroupID, const std::string& PropertyName,
+                                       const vb::Variant& PropertyValue);
+
+    /// The defaults file "TAVOConfigOptions.txt" in "Admin/Defaults" of the
+    /// current folder's parent: after a header line, each line of at least
+    /// three comma-separated fields puts field 2 under the key field 1. The
+    /// collection is emptied first and always holds "" under "xyz". A missing
+    /// file is no failure; a repeated key skips its line (the text says which)
+    /// and reading goes on; an unreadable file leaves its text in
+    /// `LastErrorMessage`.
+    void GetDefaultOptionValues(vb::Collection& colConfigOptions);
+    /// The defaults file's path for the current folder.
+    static std::string DefaultsFilePath();
+
+    /// The command time-out of new connections: the global option
+    /// "DBConnectionTimeout" read through an instance without prefix; no
+    /// answer when it is missing or not numeric.
+    class CommandTimeoutSource : public MAdoHelper::ICommandTimeoutSource {
+      public:
+        bool CommandTimeout(ado::Connection& Conn, long& Seconds) override;
+    };
+
+    /// True when `PropertyName` is one of the 22 fixed properties (exact case).
+    static bool IsFixedProperty(const std::string& PropertyName);
+
+  private:
+    struct Scope;
+    struct Row;
+
+    bool CheckConnection();
+    bool CheckWriter();
+    bool CheckScope(const Scope& scope, const std::string& PropertyName);
+    bool Fail(const vb::RuntimeError* error);
+    /// Runs `work`; a run-time error becomes the error text and False.
+    bool Guarded(const std::function<bool()>& work);
+    bool OptionExists(const Scope& scope, const std::string& PropertyName);
+    bool ReadScopeList(const Scope& scope, vb::Variant& ListRet, long& ListCntRet);
+    bool ReadScopeInformation(const Scope& scope, const std::string& PropertyName,
+                              vb::Variant& PropertyValue, std::string& PropertyDescription,
+                              long& PropertySequence, ECONFIGOPTION_PROPTYPES& PropertyType);
+    bool WriteOption(const Scope& scope, const std::string& PropertyName,
+                     const std::string& valueText);
+    bool WriteInformation(const Scope& scope, const std::string& PropertyName,
+                          const vb::Variant& PropertyValue, const std::string& PropertyDescription,
+                          long PropertySequence, ECONFIGOPTION_PROPTYPES PropertyType);
+    bool RemoveOption(const Scope& scope, const std::string& PropertyName);
+    bool RunWrite(const std::string& sql, bool inTransaction);
+    std::string FixedPropertyStatement(const std::string& PropertyName,
+                                       const vb::Variant& PropertyValue, bool& refused);
+
+    std::shared_ptr<ado::Connection> conn_;
+    CConfigSettings* settings_ = nullptr;
+    std::string lastErrorMessage_;
+    std::array<std::string, 4> tables_;
+    vb::Variant cacheList_;
+    long cacheCount_ = 0;
+    double cacheTime_ = 0;
+};
+
+}  // namespace tavo

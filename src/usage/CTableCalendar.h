@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace tavo::ado {
+class Connection;
+}
+
+namespace tavo {
+
+class CConfigSettings;
+class IDBInfo;
+
+/// The accounting calendar, table `TAVOCalendar`: per year and period its
+/// begin, end and close date. The members here re-date the close dates of
+/// the recent periods (those ending after one month before today).
+class CTableCalendar {
+  public:
+    CTableCalendar();
+
+    /// The open connection the statements run on; never opened or closed here.
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
+    /// The settings object (not owned): its dialect, and its object prefix
+    /// before the table name (put there once).
+    void SetConfigSettingsRef(CConfigSettings* Settings);
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+    /// The table name as used in statements.
+    const std::string& TableName() const { return table_; }
+
+    /// Every period ending after one month before today gets as close date
+    /// day `DayOfMonth` (1 to 30; others are moved into that range) of the
+    /// month after its end, the day carried on into the next month where the
+    /// month is shorter. Rows are written one by one with keyed updates; rows
+    /// written before a failure stay. False with the error text on failure.
+    bool UpdateCloseDateFromDayOfMonth(long DayOfMonth);
+    /// The same periods lose their close date (NULL).
+    bool UpdateCloseDateToNoDate();
+
+  private:
+    bool UpdateRecentCloseDates(long DayOfMonth);
+    std::shared_ptr<IDBInfo> Dialect();
+
+    std::shared_ptr<ado::Connection> conn_;
+    CConfigSettings* settings_ = nullptr;
+    std::string lastErrorMessage_;
+    std::string table_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,467 @@
+#include "platform/CConfigSettings.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestSupport.h"
+#include "ado/Connection.h"
+#include "ado/FakeProvider.h"
+#include "host/Scripted.h"
+#include "platform/CTableConfigOptions.h"
+#include "testsupport/Database.h"
+
+namespace tavo {
+namespace {
+
+using test::QueryCount;
+using test::QueryText;
+
+/// The configuration tables on a fresh database, the shipped defaults file
+/// and a settings object on the database's connection string.
+class ConfigSettings : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        test::CreateConfigTables(*conn);
+        settings.SetConnectionString(db->ConnectionString());
+    }
+
+    std::string Option(const std::string& name) {
+        return QueryText(
+            *conn, "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='" + name + "'");
+    }
+    void AddOption(const std::string& name, const std::string& value, int type = 1) {
+        conn->Execute("INSERT INTO TAVOConfigOptions VALUES ('" + name + "', '" + value + "', '" +
+                      name + "', " + std::to_string(type) + ", 0)");
+    }
+    /// Lets the next getter reload from the database.
+    void Later() { host.clock->Advance(200); }
+
+    test::ScopedHives hives;
+    host::ScopedScriptedHost host;
+    test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
+    CConfigSettings settings;
+};
+
+TEST_P(ConfigSettings, LoadReadsEachSettingByItsRule) {
+    AddOption("ArchiveCompressionLevel", "abc");
+    AddOption("InvoiceNumberAutomation", "y");
+    AddOption("TAVOAuditClient", "Y");
+    AddOption("TAVOAuditRate", "y");
+    AddOption("WebPortNumber", "8080", 2);
+    AddOption("LastLoadGroupUID", "");
+    AddOption("CrystalRelease", "95");
+    conn->Execute("UPDATE TAVOConfig SET Use13Periods='y', ReportAccessSecurity=''");
+    settings.Load();
+    EXPECT_EQ(settings.LastErrorMessage(), "");
+    EXPECT_EQ(settings.ArchiveCompressionLevel(), 9);
+    EXPECT_TRUE(settings.InvoiceNumberAutomation());
+    EXPECT_TRUE(settings.AuditClient());
+    EXPECT_FALSE(settings.AuditRate());
+    EXPECT_FALSE(settings.Use13Periods());
+    EXPECT_TRUE(settings.UseReportAccessSecurity());
+    EXPECT_EQ(settings.WebPortNumber(), 8080);
+    EXPECT_EQ(settings.LastLoadGroupUID(), 0);
+    EXPECT_EQ(settings.WebCrystalRelease(), "95") << "loaded as stored, without the Let's rule";
+    EXPECT_EQ(settings.ProcessCurrentCloseDate(), "0");
+    EXPECT_EQ(settings.InvoiceNumber(), 1);
+    EXPECT_EQ(settings.CurrencySymbol(), "") << "a missing option is empty, not its default";
+    EXPECT_EQ(settings.OrgName(), "Vid Avu Vive Didiriv");
+    EXPECT_EQ(settings.AddressLine(2), "100 Main Street");
+    EXPECT_EQ(settings.AddressLine(5), "");
+    EXPECT_EQ(settings.CurrentDatabaseVersion(), "004.100");
+    EXPECT_EQ(vb::ToIsoDate(settings.LastReportingDate()), "2199-12-31");
+    std::filesystem::create_directories(admin.Path() / "Archive");
+    EXPECT_EQ(settings.ArchivePath(), settings.ArchivePathExpected());
+    EXPECT_TRUE(std::filesystem::is_directory(settings.ArchivePath()));
+    const std::string parent = admin.Path().parent_path().string();
+    EXPECT_EQ(settings.ProcessDefinitionPath(), parent + "/Sample Processes/");
+    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_ProcessDefinitionPath));
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+}
+
+TEST_P(ConfigSettings, GettersReloadWhenTheLastLoadIsOlderThan100Milliseconds) {
+    AddOption("CurrencySymbol", "$");
+    EXPECT_EQ(settings.CurrencySymbol(), "$");
+    auto other = db->Open();
+    other->Execute("UPDATE TAVOConfigOptions SET PropertyValue='EUR'");
+    host.clock->Advance(50);
+    EXPECT_EQ(settings.CurrencySymbol(), "$");
+    host.clock->Advance(60);
+    EXPECT_EQ(settings.CurrencySymbol(), "EUR");
+}
+
+TEST_P(ConfigSettings, LetRulesNormaliseOrIgnoreAndChangesAreSavedAtOnce) {
+    settings.Load();
+    const std::string cwd = admin.Path().string();
+    struct Case {
+        const char* what;
+        std::function<void()> let;
+        std::function<std::string()> get;
+        std::string expected;
+    };
+    auto text = [](auto v) { return std::to_string(v); };
+    const std::vector<Case> cases = {
+        {"level 0", [&] { settings.SetArchiveCompressionLevel(0); },
+         [&] { return text(settings.ArchiveCompressionLevel()); }, "1"},
+        {"level 12", [&] { settings.SetArchiveCompressionLevel(12); },
+         [&] { return text(settings.ArchiveCompressionLevel()); }, "9"},
+        {"deflate64", [&] { settings.SetArchiveCompressionType("deflate64"); },
+         [&] { return settings.ArchiveCompressionType(); }, "DEFLATE64"},
+        {"zip", [&] { settings.SetArchiveCompressionType("zip"); },
+         [&] { return settings.ArchiveCompressionType(); }, "DEFLATE"},
+        {"archive empty", [&] { settings.SetArchivePath(""); },
+         [&] { return settings.ArchivePath(); }, cwd + "/Archive"},
+        {"archive slash", [&] { settings.SetArchivePath(cwd + "/Store/"); },
+         [&] { return settings.ArchivePath(); }, cwd + "/Store"},
+        {"close 15", [&] { settings.SetProcessCurrentCloseDate("15"); },
+         [&] { return settings.ProcessCurrentCloseDate(); }, "15"},
+        {"close 32", [&] { settings.SetProcessCurrentCloseDate("32"); },
+         [&] { return settings.ProcessCurrentCloseDate(); }, "0"},
+        {"close date", [&] { settings.SetProcessCurrentCloseDate("20240229"); },
+         [&] { return settings.ProcessCurrentCloseDate(); }, "20240229"},
+        {"close -1", [&] { settings.SetProcessCurrentCloseDate("-1"); },
+         [&] { return settings.ProcessCurrentCloseDate(); }, "0"},
+        {"close bad day", [&] { settings.SetProcessCurrentCloseDate("20230229"); },
+         [&] { return settings.ProcessCurrentCloseDate(); }, "0"},
+        {"close 9 chars", [&] { settings.SetProcessCurrentCloseDate("202402291"); },
+         [&] { return settings.ProcessCurrentCloseDate(); }, "0"},
+        {"version ok", [&] { settings.SetCurrentDatabaseVersion("004.200"); },
+         [&] { return settings.CurrentDatabaseVersion(); }, "004.200"},
+        {"version dot third", [&] { settings.SetCurrentDatabaseVersion("04.1000"); },
+         [&] { return settings.CurrentDatabaseVersion(); }, "004.200"},
+        {"crystal 95", [&] { settings.SetWebCrystalRelease("95"); },
+         [&] { return settings.WebCrystalRelease(); }, "90"},
+        {"script 599", [&] { settings.SetWebReportScriptTimeout(599); },
+         [&] { return text(settings.WebReportScriptTimeout()); }, "600"},
+        {"script 2700", [&] { settings.SetWebReportScriptTimeout(2700); },
+         [&] { return text(settings.WebReportScriptTimeout()); }, "2700"},
+        {"port 65536", [&] { settings.SetWebPortNumber(65536); },
+         [&] { return text(settings.WebPortNumber()); }, "80"},
+        {"port 65535", [&] { settings.SetWebPortNumber(65535); },
+         [&] { return text(settings.WebPortNumber()); }, "65535"},
+        {"session 0", [&] { settings.SetSessionTimeoutMinutes(0); },
+         [&] { return text(settings.SessionTimeoutMinutes()); }, "60"},
+        {"invoice -1", [&] { settings.SetInvoiceNumber(-1); },
+         [&] { return text(settings.InvoiceNumber()); }, "1"},
+        {"invoice 0", [&] { settings.SetInvoiceNumber(0); },
+         [&] { return text(settings.InvoiceNumber()); }, "0"},
+        {"site c", [&] { settings.SetWebCustomSite("c"); },
+         [&] { return settings.WebCustomSite(); }, "D"},
+        {"priority idle", [&] { settings.SetProcessPriorityClassLoad("idle"); },
+         [&] { return settings.ProcessPriorityClassLoad(); }, "Idle"},
+        {"priority realtime", [&] { settings.SetProcessPriorityClassLoad("Realtime"); },
+         [&] { return settings.ProcessPriorityClassLoad(); }, "BelowNormal"},
+        {"definitions", [&] { settings.SetProcessDefinitionPath("/p/defs"); },
+         [&] { return settings.ProcessDefinitionPath(); }, "/p/defs/"},
+        {"address 5", [&] { settings.SetAddressLine(5, "x"); },
+         [&] { return settings.AddressLine(5); }, ""},
+        {"address 4", [&] { settings.SetAddressLine(4, "Canada"); },
+         [&] { return settings.AddressLine(4); }, "Canada"},
+        {"audit", [&] { settings.SetAuditClient(true); },
+         [&] { return std::string(settings.AuditClient() ? "Y" : "N"); }, "Y"},
+    };
+    // The shipped defaults of the settings that are only ignored, never reset.
+    settings.SetWebCrystalRelease("90");
+    settings.SetWebReportScriptTimeout(600);
+    settings.SetWebPortNumber(80);
+    settings.SetInvoiceNumber(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.let();
+        EXPECT_EQ(settings.LastErrorMessage(), "");
+        Later();  // the getter reads back what was saved
+        EXPECT_EQ(c.get(), c.expected);
+    }
+    EXPECT_EQ(Option("TAVOAuditClient"), "Y");
+    EXPECT_EQ(QueryText(*conn, "SELECT AddressLine4 FROM TAVOConfig"), "Canada");
+}
+
+TEST_P(ConfigSettings, LoadThatCannotReadTheDatabaseMarksNothingAndSaveRefuses) {
+    conn->Execute("DROP TABLE TAVOConfig");
+    settings.Load();
+    EXPECT_NE(settings.LastErrorMessage(), "");
+    EXPECT_EQ(settings.CurrencySymbol(), "$") << "the defaults stay in memory";
+    for (int id = 0; id < CConfigSettings::Setting_Count; ++id)
+        EXPECT_FALSE(settings.IsChanged(static_cast<CConfigSettings::ESetting>(id)))
+            << CConfigSettings::StoredName(static_cast<CConfigSettings::ESetting>(id));
+    EXPECT_FALSE(settings.Save());
+    EXPECT_NE(settings.LastErrorMessage().find("not loaded"), std::string::npos);
+    settings.SetCurrencySymbol("EUR");
+    EXPECT_EQ(QueryCount(*conn, "SELECT COUNT(*) FROM TAVOConfigOptions"), 0)
+        << "no default was written over the stored configuration";
+}
+
+TEST_P(ConfigSettings, SaveThatCannotConnectFailsAndKeepsTheMarks) {
+    settings.Load();
+    test::TempDir nowhere;
+    settings.SetConnectionString("Driver=SQLite3;Database=" +
+                                 (nowhere / "missing" / "x.db").string());
+    settings.SetCurrencySymbol("EUR");
+    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(settings.LastErrorMessage(),
+              "Unable to connect to the database to save the settings.");
+}
+
+TEST_P(ConfigSettings, FailingWriteKeepsItsMarkAndReloadKeepsTheUnsavedValue) {
+    EXPECT_EQ(settings.OrgName(), "Vid Avu Vive Didiriv");
+    conn->Execute("DROP TABLE TAVOConfigOptions");
+    settings.SetCurrencySymbol("EUR");
+    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+    settings.SetUse13Periods(true);
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_Use13Periods));
+    EXPECT_EQ(QueryText(*conn, "SELECT Use13Periods FROM TAVOConfig"), "Y");
+    EXPECT_FALSE(settings.Save());
+    EXPECT_NE(settings.LastErrorMessage().find("Err#"), std::string::npos)
+        << settings.LastErrorMessage();
+    Later();
+    EXPECT_EQ(settings.CurrencySymbol(), "EUR");
+    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+}
+
+TEST_P(ConfigSettings, IdCountersAreTakenInOneGuardedUpdate) {
+    settings.Load();
+    CConfigSettings second;
+    second.SetConnectionString(db->ConnectionString());
+    int32_t a = 0, b = 0, c = 0;
+    ASSERT_TRUE(settings.TakeNextLoadTrackingUID(a)) << settings.LastErrorMessage();
+    ASSERT_TRUE(second.TakeNextLoadTrackingUID(b)) << second.LastErrorMessage();
+    ASSERT_TRUE(settings.TakeNextLoadTrackingUID(c));
+    EXPECT_EQ(std::vector<int32_t>({a, b, c}), std::vector<int32_t>({1, 2, 3}));
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "4");
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_NextLoadTrackingUID));
+
+    AddOption("LastLoadGroupUID", "7", 2);
+    ASSERT_TRUE(second.TakeNextLoadGroupUID(a));
+    EXPECT_EQ(a, 8);
+    EXPECT_EQ(Option("LastLoadGroupUID"), "8");
+    Later();
+    EXPECT_EQ(settings.LastLoadGroupUID(), 8);
+}
+
+TEST_P(ConfigSettings, IdCountersNeverRepeatUnderConcurrentTakers) {
+    if (GetParam() != test::DbKind::PostgreSQL)
+        GTEST_SKIP() << "one process shares one SQLite session; threads need separate sessions";
+    AddOption("NextLoadTrackingUID", "100", 2);
+    constexpr int Threads = 4, PerThread = 10;
+    std::vector<std::vector<int32_t>> taken(Threads);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            CConfigSettings own;
+            own.SetConnectionString(db->ConnectionString());
+            for (int i = 0; i < PerThread; ++i) {
+                int32_t uid = 0;
+                if (own.TakeNextLoadTrackingUID(uid))
+                    taken[t].push_back(uid);
+                else
+                    ++failures;
+            }
+        });
+    for (auto& w : workers) w.join();
+    std::set<int32_t> all;
+    for (const auto& list : taken) all.insert(list.begin(), list.end());
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(all.size(), static_cast<size_t>(Threads * PerThread));
+    EXPECT_EQ(Option("NextLoadTrackingUID"), std::to_string(100 + Threads * PerThread));
+}
+
+TEST_P(ConfigSettings, SavingTheCloseDateRedatesTheRecentPeriods) {
+    // Today is 15 January 2026: periods ending after 15 December 2025 are recent.
+    for (const char* row :
+         {"(2025, 11, '2025-11-30 00:00:00', '2025-12-05 00:00:00')",
+          "(2025, 12, '2025-12-31 00:00:00', NULL)", "(2026, 1, '2026-01-31 00:00:00', NULL)"})
+        conn->Execute(std::string("INSERT INTO TAVOCalendar (Year, Period, PeriodEndDate, "
+                                  "CloseDate) VALUES ") +
+                      row);
+    auto closeDate = [&](int year, int period) {
+        return QueryText(*conn, "SELECT CloseDate FROM TAVOCalendar WHERE Year=" +
+                                    std::to_string(year) + " AND Period=" + std::to_string(period))
+            .substr(0, 10);
+    };
+    settings.Load();
+    settings.SetProcessCurrentCloseDate("15");
+    EXPECT_EQ(settings.LastErrorMessage(), "");
+    EXPECT_EQ(closeDate(2025, 12), "2026-01-15");
+    EXPECT_EQ(closeDate(2026, 1), "2026-02-15");
+    EXPECT_EQ(closeDate(2025, 11), "2025-12-05");
+    settings.SetProcessCurrentCloseDate("20260120");
+    EXPECT_EQ(Option("CurrentCloseDate"), "20260120");
+    EXPECT_EQ(closeDate(2025, 12), "2026-01-15") << "a full date leaves the calendar alone";
+    settings.SetProcessCurrentCloseDate("0");
+    EXPECT_EQ(closeDate(2025, 12), "");
+    EXPECT_EQ(closeDate(2026, 1), "");
+    EXPECT_EQ(closeDate(2025, 11), "2025-12-05");
+}
+
+TEST_P(ConfigSettings, DialectOfAnUnreachableDatabaseIsNotKept) {
+    test::TempDir dir;
+    const std::filesystem::path folder = dir / "later";
+    CConfigSettings other;
+    other.SetConnectionString("Driver=SQLite3;Database=" + (folder / "x.db").string());
+    EXPECT_EQ(other.DBInfo()->DBType(), EDBType_Unknown);
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(other.DBInfo()->DBType(), EDBType_SQLite);
+    EXPECT_EQ(other.DataSourceName(), "");
+    EXPECT_EQ(other.DatabaseObjectPrefix(), "");
+    EXPECT_EQ(settings.DBInfo()->DBType(),
+              GetParam() == test::DbKind::SQLite ? EDBType_SQLite : EDBType_PostgreSQL);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigSettings);
+
+// ---- Orders of Save, through the recording provider ---------------------------------------
+
+std::vector<std::string> WrittenNames(const std::vector<std::string>& statements) {
+    std::vector<std::string> names;
+    for (const std::string& sql : statements) {
+        if (sql.rfind("UPDATE TAVOConfig SET ", 0) == 0) {
+            const std::size_t start = std::string("UPDATE TAVOConfig SET ").size();
+            names.push_back(sql.substr(start, sql.find('=') - start));
+        } else if (sql.rfind("INSERT INTO TAVOConfigOptions", 0) == 0) {
+            const std::size_t start = sql.find("VALUES ('") + 9;
+            names.push_back(sql.substr(start, sql.find('\'', start) - start));
+        }
+    }
+    return names;
+}
+
+TEST(ConfigSettingsOrder, ResetThenSaveWritesEverySettingButTheVersionInOrder) {
+    test::ScopedHives hives;
+    host::ScopedScriptedHost host;
+    test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
+    auto fake = std::make_shared<ado::FakeProvider>("SQLite");
+    fake->Script("FROM TAVOConfigOptions", ado::FakeResult::Table({"PropertyName"}, {}));
+    fake->Script("COUNT(PropertyName)", ado::FakeResult::Table({"PropertyNameCount"}, {{"0"}}));
+    std::vector<std::string> columns;
+    ado::Row row;
+    for (const char* c : {"OrgName",
+                          "AddressLine1",
+                          "AddressLine2",
+                          "AddressLine3",
+                          "AddressLine4",
+                          "InvoiceNo",
+                          "InvoiceNumberType",
+                          "Use13Periods",
+                          "UseCalendar",
+                          "ReportAccessSecurity",
+                          "LocationStandardReports",
+                          "LocationCustomReports",
+                          "LocationSavedReports",
+                          "DatabaseVersion",
+                          "LastProcessUID",
+                          "CustomReportGroupID",
+                          "CustomSpreadsheetGroupID",
+                          "SessionTimeoutMinutes",
+                          "AccountParameterSelectionLevel",
+                          "DefaultCrystalViewer",
+                          "DBConnectionTimeout",
+                          "LastReportingDate"}) {
+        columns.push_back(c);
+        row.push_back(
+            vb::Variant(std::string(c) == "LastReportingDate" ? "2199-12-31 00:00:00" : "1"));
+    }
+    fake->Script("FROM TAVOConfig", ado::FakeResult::Table(columns, {row}));
+    ado::FakeProvider::Register("FakeConfig", fake);
+
+    CConfigSettings settings;
+    settings.SetConnectionString("DSN=FakeConfig");
+    settings.Load();
+    ASSERT_EQ(settings.LastErrorMessage(), "");
+    settings.ResetToDefaults();
+    fake->ClearCalls();
+    ASSERT_TRUE(settings.Save()) << settings.LastErrorMessage();
+    const std::vector<std::string> expected = {"OrgName",
+                                               "AddressLine1",
+                                               "AddressLine2",
+                                               "AddressLine3",
+                                               "AddressLine4",
+                                               "Use13Periods",
+                                               "UseCalendar",
+                                               "ProcessDefinitionPath",
+                                               "ProcessPriorityClassLoad",
+                                               "CurrentCloseDate",
+                                               "CustomReportGroupID",
+                                               "CustomSpreadsheetGroupID",
+                                               "InvoiceNumber",
+                                               "LastReportingDate",
+                                               "LocationStandardReports",
+                                               "LocationCustomReports",
+                                               "LocationSavedReports",
+                                               "WebDrillDownReport",
+                                               "CurrencySymbol",
+                                               "CurrencyDescription",
+                                               "InvoiceNumberAutomation",
+                                               "ReportAccessSecurity",
+                                               "SessionTimeoutMinutes",
+                                               "AccountParameterSelectionLevel",
+                                               "DefaultCrystalViewer",
+                                               "WebCustomSite",
+                                               "WebBGColor",
+                                               "WebCSSLocation",
+                                               "WebImageLocation",
+                                               "WebMenuVertStartPos",
+                                               "CrystalRelease",
+                                               "WebDrilldownRateGroupReport",
+                                               "WebPortNumber",
+                                               "WebLogFileLocation",
+                                               "WebLogIPAddressToSkip",
+                                               "WebReportScriptTimeout",
+                                               "WebSecurePort",
+                                               "WebLCID",
+                                               "WebMinimumLicenseUsage",
+                                               "IntranetAutoLogin",
+                                               "WebAccountCodeListNoName",
+                                               "ClientDropdownExactLen",
+                                               "WebSecureLogin",
+                                               "WebAllowPasswordChange",
+                                               "WebTrackCompanyName",
+                                               "DBConnectionTimeout",
+                                               "NextLoadTrackingUID",
+                                               "LastLoadGroupUID",
+                                               "TAVOAuditClient",
+                                               "TAVOAuditClientContact",
+                                               "TAVOAuditClientContactNumber",
+                                               "TAVOAuditRate",
+                                               "TAVOAuditTransaction",
+                                               "ArchiveCompressionLevel",
+                                               "ArchiveCompressionType",
+                                               "ArchivePath"};
+    EXPECT_EQ(WrittenNames(fake->Statements()), expected);
+
+    fake->ClearCalls();
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(WrittenNames(fake->Statements()), std::vector<std::string>({"OrgName"}));
+    ado::FakeProvider::Register("FakeConfig", nullptr);
+}
+
+TEST(ConfigSettingsDefaults, DefaultThatDoesNotConvertIsEmptyAndTheRestStillLoad) {
+    test::ScopedHives hives;
+    host::ScopedScriptedHost host;
+    test::AdminFolder admin{
+        "PropertyName,PropertyValue,PropertyDescription,PropertyType,Sequence\r\n"
+        "InvoiceNumber,many,x,2,0\r\nAuditClient,Y,x,1,0\r\nAuditRate,y,x,1,0\r\n"
+        "WebPortNumber,8080,x,2,0\r\n"};
+    CConfigSettings settings;
+    settings.SetConnectionString("Driver=SQLite3;Database=/nonexistent/folder/x.db");
+    settings.ResetToDefaults();
+    EXPECT_EQ(settings.InvoiceNumber(), 0);
+    EXPECT_TRUE(settings.AuditClient());
+    EXPECT_FALSE(settings.AuditRate());
+    EXPECT_EQ(settings.WebPortNumber(), 8080);
+    EXPECT_EQ(settings.LastErrorMessage(), "");
+}
+
+}  // namespace
+}  // namespace tavo
