@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/CMainController.h"
+#include "shell/IMainView.h"
+#include "utilities/forms/CFormWindow.h"
+
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QTreeWidgetItem;
+
+namespace Ui {
+class FMain;
+}
+
+namespace tavo {
+class CSysMenu;
+
+/// The administrator's main window: banner, navigation tree, data-source
+/// selector, Exit button, status bar and the menus File, View and Help. Its
+/// logic (connection, start-up steps, tree, dispatch) is CMainController; the
+/// window is that logic's view. Loading it connects and builds the tree.
+class FMain : public CFormWindow, public IMainView {
+    Q_OBJECT
+  public:
+    /// `environment` nullptr: the machine's own (CMainEnvironment).
+    explicit FMain(IMainEnvironment* environment = nullptr, QWidget* parent = nullptr);
+    ~FMain() override;
+
+    void AllowCBAdmin(bool allow) { controller_->AllowCBAdmin(allow); }
+    void AllowSysAdmin(bool allow) { controller_->AllowSysAdmin(allow); }
+    std::shared_ptr<CConfigSettings> ConfigSettings() { return controller_->ConfigSettings(); }
+    std::shared_ptr<CTableManager> TableManager() { return controller_->TableManager(); }
+    std::string AdoConnectionString() { return controller_->AdoConnectionString(); }
+    std::shared_ptr<ado::Connection> AdoConnection() { return controller_->AdoConnection(); }
+    std::string AppTitleShort() const { return CMainController::AppTitleShort(); }
+    std::string AppTitleLong() const { return CMainController::AppTitleLong(); }
+    /// False removes the Minimize entry and button (for good); True does nothing.
+    void Standalone(bool standalone);
+    bool RefreshTreeview() { return controller_->RefreshTreeview(); }
+    void RefreshTAVODataSourceList() { controller_->RefreshTAVODataSourceList(); }
+
+    /// The logic behind the window (to register the windows of other areas).
+    CMainController& Controller() { return *controller_; }
+    /// Help > About: shows the About box over the window.
+    void AboutBox(std::function<void(FMain&)> show) { aboutBox_ = std::move(show); }
+
+    // IMainView
+    std::string StatusText() const override;
+    void StatusText(const std::string& text) override;
+    void LoadingTimerEnabled(bool enabled) override;
+    void ControlsEnabled(bool enabled) override;
+    void WaitCursor(bool wait) override;
+    void Repaint() override;
+    void Caption(const std::string& caption) override;
+    void HideWindow() override;
+    void SelectorClear() override;
+    void SelectorAdd(const std::string& text) override;
+    void SelectorSelect(int index) override;
+    std::string SelectorText() const override;
+    int TreeCount() const override;
+    void TreeClear() override;
+    void TreeAdd(const MNavigationMenu::MenuNode& node) override;
+    std::string TreeSelectedKey() const override;
+    void TreeSelect(const std::string& key, bool ensureVisible) override;
+    bool TreeExpanded(const std::string& key) const override;
+    void TreeExpanded(const std::string& key, bool expanded) override;
+    std::string ActiveMenuKey() const override;
+
+  protected:
+    void FormLoad() override;
+    void FormActivate() override;
+    void FormUnload() override;
+    void FormCloseBox() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void onNodeClicked(QTreeWidgetItem* item);
+    void onNodeCollapsed(QTreeWidgetItem* item);
+    void onSelectorActivated();
+    void onTimer();
+    void onExit();
+    void onHelpContents();
+    void onAbout();
+    void onResetFormPosition();
+
+    std::unique_ptr<Ui::FMain> ui;
+    std::unique_ptr<IMainEnvironment> ownEnvironment_;
+    std::unique_ptr<CMainController> controller_;
+    std::unique_ptr<CSysMenu> sysMenu_;
+    QMenu* mnuFile_ = nullptr;
+    QMenu* mnuView_ = nullptr;
+    QMenu* mnuHelp_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::map<std::string, QTreeWidgetItem*> items_;
+    std::function<void(FMain&)> aboutBox_;
+};
+
+}  // namespace tavo

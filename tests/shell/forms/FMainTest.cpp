@@ -1,0 +1,144 @@
+#include "FMain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "host/Scripted.h"
+#include "testsupport/FormsHarness.h"
+#include "utilities/forms/MFormHelper.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+
+class MainWindow : public testing::Test {
+  protected:
+    MainWindow() {
+        env.Add("Main", {"good", "admin", "pw", "", ""});
+        env.Add("Spare", {"good", "other", "pw2", "", ""});
+        env.defaultId = "Main";
+    }
+    std::unique_ptr<FMain> LoadedWindow() {
+        auto window = std::make_unique<FMain>(&env);
+        window->Load();
+        return window;
+    }
+    QTreeWidgetItem* Item(FMain& window, const std::string& key) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwMenu");
+        QTreeWidgetItemIterator it(tree);
+        for (; *it != nullptr; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key) return *it;
+        return nullptr;
+    }
+    int CountItems(FMain& window) {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(Find<QTreeWidget>(&window, "tvwMenu")); *it; ++it) ++count;
+        return count;
+    }
+
+    host::ScopedScriptedHost host;
+    test::MemoryEnvironment env;
+};
+
+TEST_F(MainWindow, LoadingConnectsAndShowsTheTreeSelectorAndCaption) {
+    auto window = LoadedWindow();
+    EXPECT_EQ(CountItems(*window), 92);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Main - TAVO Administrator");
+    EXPECT_EQ(Find<QStatusBar>(window.get(), "StatusBar")->currentMessage(), "Ready");
+    auto* selector = Find<QComboBox>(window.get(), "cmbTAVODataSource");
+    EXPECT_EQ(selector->count(), 2);
+    EXPECT_EQ(selector->currentText(), "Main");
+    EXPECT_TRUE(Item(*window, "KEY_MENU_PROCESSING")->isExpanded());
+    EXPECT_FALSE(Item(*window, "KEY_MENU_SYSADMIN")->isExpanded());
+    EXPECT_EQ(Item(*window, "KEY_MAINT_CLIENT")->text(0), "Clients");
+    EXPECT_EQ(Find<QPushButton>(window.get(), "btnOK")->text(), "E&xit");
+    for (const char* name : {"mnuFileExit", "mnuViewConnectionInformation",
+                             "mnuViewResetFormPosition", "mnuHelpContents", "mnuHelpAbout"})
+        EXPECT_NE(window->findChild<QAction*>(name), nullptr) << name;
+}
+
+TEST_F(MainWindow, AnOpenedWindowSeesTheMainWindowBusyAndLeavesItUsable) {
+    auto window = LoadedWindow();
+    bool checked = false;
+    window->Controller().RegisteredWindows().byKey["KEY_MAINT_CLIENT"] = [&](CMainController&) {
+        checked = true;
+        EXPECT_FALSE(Find<QTreeWidget>(window.get(), "tvwMenu")->isEnabled());
+        EXPECT_FALSE(Find<QComboBox>(window.get(), "cmbTAVODataSource")->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>(window.get(), "btnOK")->isEnabled());
+        EXPECT_TRUE(window->findChild<QTimer*>("Timer1")->isActive());
+        EXPECT_EQ(window->StatusText(), CMainController::LoadingText);
+    };
+    auto* tree = Find<QTreeWidget>(window.get(), "tvwMenu");
+    window->show();
+    auto* item = Item(*window, "KEY_MAINT_CLIENT");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(tree->isEnabled());
+    EXPECT_FALSE(window->findChild<QTimer*>("Timer1")->isActive());
+    EXPECT_EQ(window->StatusText(), "");
+    window->hide();
+}
+
+TEST_F(MainWindow, TheRootCannotBeCollapsed) {
+    auto window = LoadedWindow();
+    auto* root = Item(*window, "KEY_MENU_MAIN");
+    root->setExpanded(false);
+    EXPECT_TRUE(root->isExpanded());
+    auto* processing = Item(*window, "KEY_MENU_PROCESSING");
+    processing->setExpanded(false);
+    EXPECT_FALSE(processing->isExpanded());
+}
+
+TEST_F(MainWindow, TheSelectedEntryIsRememberedForTheNextRun) {
+    {
+        auto window = LoadedWindow();
+        window->TreeSelect("KEY_MAINT_USERS", false);
+        MFormHelper::UnloadForm(*window);
+    }
+    auto window = LoadedWindow();
+    EXPECT_EQ(window->TreeSelectedKey(), "KEY_MAINT_USERS");
+    EXPECT_TRUE(Item(*window, "KEY_MENU_USERSANDGROUPS")->isExpanded());
+}
+
+TEST_F(MainWindow, ChoosingAnotherSourceInTheSelectorReconnects) {
+    auto window = LoadedWindow();
+    const auto before = window->Controller().ConnectionMember();
+    auto* selector = Find<QComboBox>(window.get(), "cmbTAVODataSource");
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    EXPECT_EQ(env.defaultId, "Spare");
+    EXPECT_NE(window->Controller().ConnectionMember(), before);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Spare - TAVO Administrator");
+}
+
+TEST_F(MainWindow, NotStandaloneLosesItsMinimizeButton) {
+    auto window = LoadedWindow();
+    window->Standalone(true);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    window->Standalone(false);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    window->Standalone(true);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST_F(MainWindow, Screenshot) {
+    auto window = LoadedWindow();
+    window->resize(501, 521);
+    window->show();
+    QTest::qWait(0);
+    EXPECT_FALSE(test::SaveScreenshot({window.get()}, "shell_main_window").empty());
+    window->hide();
+}
+
+}  // namespace
+}  // namespace tavo
