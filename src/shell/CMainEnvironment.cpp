@@ -1,6 +1,7 @@
 #include "shell/CMainEnvironment.h"
 
 #include "ado/Connection.h"
+#include "platform/CConfigSettings.h"
 #include "platform/CWebDSN.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
@@ -12,34 +13,34 @@
 namespace tavo {
 namespace {
 
-/// A configuration object of the main window that holds the administrator's
-/// data source as the store gave it, and the dialect of its connection.
-class CStoreSettings : public IMainSettings {
+/// The main window's configuration object: a CConfigSettings, whose getters
+/// read the administrator's data source from the store on every call.
+class CMainSettings : public IMainSettings {
   public:
-    CStoreSettings() {
-        CWebDSN().GetConfigSettingsDSNInfo(source_.name, source_.userId, source_.password,
-                                           source_.parameters, source_.objectPrefix);
+    CMainSettings() : settings_(std::make_shared<CConfigSettings>()) {}
+    std::shared_ptr<CConfigSettings> Object() const override { return settings_; }
+    DataSourceInfo DataSource() override {
+        return {settings_->DataSourceName(), settings_->DataSourceUserID(),
+                settings_->DataSourcePassword(), settings_->DataSourceParams(),
+                settings_->DatabaseObjectPrefix()};
     }
-    std::shared_ptr<CConfigSettings> Object() const override { return nullptr; }
-    DataSourceInfo DataSource() override { return source_; }
-    void Load() override { ReadDialect(); }
+    void Load() override { settings_->Load(); }
     long DBType() override {
-        if (!dbInfo_) throw vb::RuntimeError(91, "The database type is not known yet.");
-        return static_cast<long>(dbInfo_->DBType());
+        const auto dbInfo = settings_->DBInfo();
+        if (!dbInfo) throw vb::RuntimeError(91, "The database type is not known.");
+        return static_cast<long>(dbInfo->DBType());
     }
-    void PrepareConnection(const std::shared_ptr<ado::Connection>& connection, bool) override {
-        connection_ = connection;
-        ReadDialect();
+    void PrepareConnection(const std::shared_ptr<ado::Connection>& connection,
+                           bool reopened) override {
+        const auto dbInfo = settings_->DBInfo();
+        if (dbInfo) dbInfo->SetAdoConnectionRef(connection);
+        connection->CommandTimeout(settings_->DatabaseConnectionTimeout());
+        if (reopened && dbInfo && dbInfo->DBType() == EDBType_SQLServer)
+            connection->Execute("SET ARITHABORT ON");
     }
 
   private:
-    void ReadDialect() {
-        if (MAdoHelper::IsConnectionOpen(connection_))
-            MAdoHelper::GetDBInfoFromADOConnection(connection_, dbInfo_, /*ShowWarning=*/false);
-    }
-    DataSourceInfo source_;
-    std::shared_ptr<ado::Connection> connection_;
-    std::shared_ptr<IDBInfo> dbInfo_;
+    std::shared_ptr<CConfigSettings> settings_;
 };
 
 }  // namespace
@@ -66,7 +67,7 @@ bool CMainEnvironment::DataSourceIds(std::vector<std::string>& ids, std::string&
 }
 
 std::unique_ptr<IMainSettings> CMainEnvironment::NewSettings() {
-    return std::make_unique<CStoreSettings>();
+    return std::make_unique<CMainSettings>();
 }
 
 std::string CMainEnvironment::ConnectionString(const DataSourceInfo& source) {

@@ -7,9 +7,7 @@ namespace tavo {
 /// The main window's outside world on this machine: the data-source store of
 /// the machine hive (CWebDSN), connections through MAdoHelper, the ODBC data
 /// sources, and the conversion builder registered as a program under the
-/// ProgID "TavoCeGuiLib.CFMain". The configuration objects it makes read the
-/// administrator's data source from the store when they are created, and
-/// take their dialect from the connection they are given.
+/// ProgID "TavoCeGuiLib.CFMain". Its configuration objects are CConfigSettings.
 class CMainEnvironment : public IMainEnvironment {
   public:
     std::string DefaultAdminWebSiteUID() override;
