@@ -49,10 +49,11 @@ long Command::ExecuteArray(const std::vector<Row>& rows) {
     }
     IProviderSession& session = connection_->Session();
     connection_->Errors().Clear();
-    if (!prepared_ || preparedOn_ != &session) {
+    const auto identity = connection_->SessionIdentity();
+    if (!prepared_ || preparedOn_.lock() != identity) {
         prepared_.reset();
         prepared_ = session.Prepare(sql_, params_, connection_->Errors());
-        preparedOn_ = &session;
+        preparedOn_ = identity;
     }
     if (rows.empty()) return 0;
     if (connection_->InTransaction()) {

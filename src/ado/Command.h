@@ -61,7 +61,7 @@ class Command {
     std::vector<Parameter> params_;
     std::size_t arraySize_ = 500;
     std::unique_ptr<IProviderStatement> prepared_;
-    const void* preparedOn_ = nullptr;  // the session `prepared_` belongs to
+    std::weak_ptr<const void> preparedOn_;  // the session `prepared_` belongs to
 };
 
 }  // namespace tavo::ado

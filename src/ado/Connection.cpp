@@ -114,6 +114,10 @@ std::string Connection::Provider() const {
     return provider_ ? provider_->Name() : "MSDASQL";
 }
 
+std::shared_ptr<const void> Connection::SessionIdentity() const {
+    return session_;
+}
+
 IProviderSession& Connection::Session() {
     RequireOpen();
     RequireIdle();

@@ -148,6 +148,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     /// The open session (for Command and Recordset); raises adErrObjectClosed when closed.
     IProviderSession& Session();
+    /// Identifies the open session, for what is prepared on it; nullptr when closed.
+    std::shared_ptr<const void> SessionIdentity() const;
 
   private:
     void RequireOpen() const;

@@ -63,8 +63,12 @@ SQLSMALLINT ExactNumericByName(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT s
 
 }  // namespace
 
-OdbcCursor::OdbcCursor(odbc::StatementHandle stmt, std::string driver, Errors& errors)
-    : stmt_(std::move(stmt)), driver_(std::move(driver)), buffer_(8192) {
+OdbcCursor::OdbcCursor(std::shared_ptr<odbc::ConnectionHandle> connection,
+                       odbc::StatementHandle stmt, std::string driver, Errors& errors)
+    : connection_(std::move(connection)),
+      stmt_(std::move(stmt)),
+      driver_(std::move(driver)),
+      buffer_(8192) {
     SQLSMALLINT count = 0;
     odbc::Check(SQLNumResultCols(stmt_.get(), &count), SQL_HANDLE_STMT, stmt_.get(),
                 "SQLNumResultCols", driver_, errors);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace tavo::ado {
 class OdbcCursor : public IProviderCursor {
   public:
     /// Describes the columns of the executed statement.
-    OdbcCursor(odbc::StatementHandle stmt, std::string driver, Errors& errors);
+    OdbcCursor(std::shared_ptr<odbc::ConnectionHandle> connection, odbc::StatementHandle stmt,
+               std::string driver, Errors& errors);
 
     const std::vector<FieldInfo>& Fields() const override { return fields_; }
     bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
@@ -46,6 +48,7 @@ class OdbcCursor : public IProviderCursor {
     /// Reads a character or binary column whole, in pieces; false for Null.
     bool ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& out, Errors& errors);
 
+    std::shared_ptr<odbc::ConnectionHandle> connection_;  // outlives stmt_
     odbc::StatementHandle stmt_;
     std::string driver_;
     std::vector<FieldInfo> fields_;

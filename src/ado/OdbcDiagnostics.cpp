@@ -87,6 +87,11 @@ void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* w
     throw ComError::FromErrors(errors, fallback);
 }
 
+ConnectionHandle::~ConnectionHandle() {
+    SQLDisconnect(handle_);
+    SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+}
+
 StatementHandle::StatementHandle(SQLHDBC dbc, const std::string& driver, Errors& errors) {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) handle_ = SQL_NULL_HSTMT;

@@ -32,6 +32,21 @@ int AddRecords(SQLSMALLINT handleType, SQLHANDLE handle, bool failed, bool conne
 void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char* what,
            const std::string& driver, Errors& errors, bool connecting = false);
 
+/// An owned, connected connection handle: disconnected and freed with the
+/// last owner (the session, and the cursors and prepared statements made on it).
+class ConnectionHandle {
+  public:
+    explicit ConnectionHandle(SQLHDBC dbc) : handle_(dbc) {}
+    ~ConnectionHandle();
+    ConnectionHandle(const ConnectionHandle&) = delete;
+    ConnectionHandle& operator=(const ConnectionHandle&) = delete;
+
+    SQLHDBC get() const { return handle_; }
+
+  private:
+    SQLHDBC handle_;
+};
+
 /// An owned statement handle.
 class StatementHandle {
   public:

@@ -10,15 +10,13 @@
 
 namespace tavo::ado {
 
-OdbcSession::OdbcSession(SQLHDBC dbc) : dbc_(dbc) {
+OdbcSession::OdbcSession(SQLHDBC dbc)
+    : connection_(std::make_shared<odbc::ConnectionHandle>(dbc)), dbc_(dbc) {
     driver_ = Info(SQL_DRIVER_NAME);
     datesAsText_ = Info(SQL_DBMS_NAME) == "SQLite";
 }
 
-OdbcSession::~OdbcSession() {
-    SQLDisconnect(dbc_);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-}
+OdbcSession::~OdbcSession() = default;
 
 std::string OdbcSession::Info(SQLUSMALLINT infoType) const {
     char buffer[1024] = {};
@@ -76,7 +74,7 @@ std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
     if (rc != SQL_NO_DATA) SQLNumResultCols(stmt.get(), &columns);
     if (columns > 0) {
         rowsAffected = -1;
-        return std::make_unique<OdbcCursor>(std::move(stmt), driver_, errors);
+        return std::make_unique<OdbcCursor>(connection_, std::move(stmt), driver_, errors);
     }
     SQLLEN count = -1;
     if (rc == SQL_NO_DATA) {
@@ -91,7 +89,7 @@ std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
 std::unique_ptr<IProviderStatement> OdbcSession::Prepare(const std::string& sql,
                                                          const std::vector<Parameter>& params,
                                                          Errors& errors) {
-    return std::make_unique<OdbcStatement>(*this, dbc_, sql, params, errors);
+    return std::make_unique<OdbcStatement>(*this, sql, params, errors);
 }
 
 void OdbcSession::SetAutoCommit(bool autoCommit, Errors& errors) {

@@ -4,10 +4,12 @@
 #include <sqlext.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "IProvider.h"
+#include "OdbcDiagnostics.h"
 
 namespace tavo::ado {
 
@@ -31,6 +33,8 @@ class OdbcSession : public IProviderSession {
     void ReadProperties(Properties& properties) override;
 
     const std::string& DriverName() const { return driver_; }
+    /// The connection handle, kept alive by what is made on it.
+    const std::shared_ptr<odbc::ConnectionHandle>& Handle() const { return connection_; }
     /// True on SQLite, which keeps dates as "YYYY-MM-DD HH:MM:SS" text.
     bool DatesAsText() const { return datesAsText_; }
     /// Marks the statement that runs now (SQL_NULL_HSTMT when none), for Cancel.
@@ -42,6 +46,7 @@ class OdbcSession : public IProviderSession {
   private:
     std::string Info(SQLUSMALLINT infoType) const;
 
+    std::shared_ptr<odbc::ConnectionHandle> connection_;
     SQLHDBC dbc_;
     std::string driver_;
     bool datesAsText_ = false;

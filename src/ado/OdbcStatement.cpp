@@ -5,9 +5,12 @@
 
 namespace tavo::ado {
 
-OdbcStatement::OdbcStatement(OdbcSession& session, SQLHDBC dbc, const std::string& sql,
+OdbcStatement::OdbcStatement(OdbcSession& session, const std::string& sql,
                              std::vector<Parameter> params, Errors& errors)
-    : session_(session), stmt_(dbc, session.DriverName(), errors), params_(std::move(params)) {
+    : session_(session),
+      connection_(session.Handle()),
+      stmt_(connection_->get(), session.DriverName(), errors),
+      params_(std::move(params)) {
     SQLRETURN rc = SQLPrepare(stmt_.get(),
                               reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLPrepare", session_.DriverName(), errors);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,15 @@ class OdbcSession;
 class OdbcStatement : public IProviderStatement {
   public:
     /// Prepares `sql` on the session; raises ComError when the driver refuses it.
-    OdbcStatement(OdbcSession& session, SQLHDBC dbc, const std::string& sql,
-                  std::vector<Parameter> params, Errors& errors);
+    OdbcStatement(OdbcSession& session, const std::string& sql, std::vector<Parameter> params,
+                  Errors& errors);
 
     long ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize, long timeoutSeconds,
                       Errors& errors) override;
 
   private:
     OdbcSession& session_;
+    std::shared_ptr<odbc::ConnectionHandle> connection_;  // outlives stmt_
     odbc::StatementHandle stmt_;
     std::vector<Parameter> params_;
     OdbcParameterArrays arrays_;

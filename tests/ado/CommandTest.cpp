@@ -129,6 +129,16 @@ TEST_P(CommandTest, FailingArrayOutsideATransactionIsAllOrNothing) {
     EXPECT_EQ(Count(), 700);
 }
 
+TEST_P(CommandTest, PreparedStatementIsRemadeAfterTheConnectionReopens) {
+    Command cmd(conn);
+    Declare(cmd);
+    EXPECT_EQ(cmd.ExecuteArray({MakeRow(1)}), 1);
+    conn->Close();
+    conn->Open(db->ConnectionString());
+    EXPECT_EQ(cmd.ExecuteArray({MakeRow(2)}), 1);
+    EXPECT_EQ(Count(), 2);
+}
+
 TEST_P(CommandTest, RowOfTheWrongWidthIsRefused) {
     Command cmd(conn);
     Declare(cmd);
