@@ -50,6 +50,15 @@ std::vector<ado::Row> MakeRows() {
     return rows;
 }
 
+/// The insert of one row into `table` (B or W), with its four parameters.
+void DeclareInsert(ado::Command& insert, const std::string& table) {
+    insert.CommandText("INSERT INTO " + table + " VALUES (?, ?, ?, ?)");
+    insert.AppendParameter("Id", ado::adInteger);
+    insert.AppendParameter("Name", ado::adVarChar, 40);
+    insert.AppendParameter("Amount", ado::adDouble);
+    insert.AppendParameter("StartDate", ado::adDBTimeStamp);
+}
+
 /// An open connection with table B filled with kRows rows (made once per product).
 std::shared_ptr<ado::Connection> Prepared(int product, benchmark::State& state) {
     static std::shared_ptr<ado::Connection> connections[2];
@@ -73,11 +82,7 @@ std::shared_ptr<ado::Connection> Prepared(int product, benchmark::State& state) 
             "CREATE TABLE W (Id INTEGER, Name VARCHAR(40), Amount DOUBLE PRECISION, StartDate "
             "TIMESTAMP)");
         ado::Command insert(conn);
-        insert.CommandText("INSERT INTO B VALUES (?, ?, ?, ?)");
-        insert.AppendParameter("Id", ado::adInteger);
-        insert.AppendParameter("Name", ado::adVarChar, 40);
-        insert.AppendParameter("Amount", ado::adDouble);
-        insert.AppendParameter("StartDate", ado::adDBTimeStamp);
+        DeclareInsert(insert, "B");
         insert.ExecuteArray(MakeRows());
         connections[product] = conn;
     }
@@ -170,11 +175,7 @@ void WriteParameterArray(benchmark::State& state) {
     if (!conn) return;
     const auto rows = MakeRows();
     ado::Command insert(conn);
-    insert.CommandText("INSERT INTO W VALUES (?, ?, ?, ?)");
-    insert.AppendParameter("Id", ado::adInteger);
-    insert.AppendParameter("Name", ado::adVarChar, 40);
-    insert.AppendParameter("Amount", ado::adDouble);
-    insert.AppendParameter("StartDate", ado::adDBTimeStamp);
+    DeclareInsert(insert, "W");
     insert.ArraySize(kArray);
     int64_t written = 0;
     for (auto _ : state) {

@@ -153,28 +153,39 @@ void Store(char* slot, T value) {
     std::memcpy(slot, &value, sizeof value);
 }
 
-std::size_t FixedWidth(Kind k) {
+/// How a kind is bound: C type, SQL type, column size, and the width of one
+/// element (0 for the variable kinds, sized by their longest value).
+struct Binding {
+    SQLSMALLINT cType;
+    SQLSMALLINT sqlType;
+    SQLULEN columnSize;
+    std::size_t width;
+};
+
+Binding BindingOf(Kind k) {
     switch (k) {
         case Kind::Int16:
-            return sizeof(SQLSMALLINT);
+            return {SQL_C_SSHORT, SQL_SMALLINT, 5, sizeof(SQLSMALLINT)};
         case Kind::Int32:
-            return sizeof(SQLINTEGER);
+            return {SQL_C_SLONG, SQL_INTEGER, 10, sizeof(SQLINTEGER)};
         case Kind::Int64:
-            return sizeof(SQLBIGINT);
+            return {SQL_C_SBIGINT, SQL_BIGINT, 19, sizeof(SQLBIGINT)};
         case Kind::Bit:
-            return sizeof(SQLCHAR);
+            return {SQL_C_BIT, SQL_BIT, 1, sizeof(SQLCHAR)};
         case Kind::Double:
-            return sizeof(SQLDOUBLE);
+            return {SQL_C_DOUBLE, SQL_DOUBLE, 15, sizeof(SQLDOUBLE)};
         case Kind::Timestamp:
-            return sizeof(SQL_TIMESTAMP_STRUCT);
+            return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, sizeof(SQL_TIMESTAMP_STRUCT)};
         case Kind::Time:
-            return sizeof(SQL_TIME_STRUCT);
+            return {SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8, sizeof(SQL_TIME_STRUCT)};
         case Kind::Numeric:
+            return {SQL_C_CHAR, SQL_NUMERIC, 38, 0};
         case Kind::Text:
+            return {SQL_C_CHAR, SQL_VARCHAR, 0, 0};
         case Kind::Binary:
-            return 0;
+            return {SQL_C_BINARY, SQL_VARBINARY, 0, 0};
     }
-    return 0;
+    return {SQL_C_CHAR, SQL_VARCHAR, 0, 0};
 }
 
 }  // namespace
@@ -191,7 +202,7 @@ void OdbcParameterArrays::Bind(SQLHSTMT stmt, const std::vector<Parameter>& para
         col.lengths.assign(n, 0);
         // Text forms first, so variable widths are known before the buffer is made.
         std::vector<std::string> texts;
-        const bool variable = FixedWidth(kind) == 0;
+        const bool variable = BindingOf(kind).width == 0;
         std::size_t longest = 0;
         int scale = 0;
         if (variable) {
@@ -212,68 +223,21 @@ void OdbcParameterArrays::Bind(SQLHSTMT stmt, const std::vector<Parameter>& para
                 }
             }
         }
-        switch (kind) {
-            case Kind::Int16:
-                col.cType = SQL_C_SSHORT;
-                col.sqlType = SQL_SMALLINT;
-                col.columnSize = 5;
-                break;
-            case Kind::Int32:
-                col.cType = SQL_C_SLONG;
-                col.sqlType = SQL_INTEGER;
-                col.columnSize = 10;
-                break;
-            case Kind::Int64:
-                col.cType = SQL_C_SBIGINT;
-                col.sqlType = SQL_BIGINT;
-                col.columnSize = 19;
-                break;
-            case Kind::Bit:
-                col.cType = SQL_C_BIT;
-                col.sqlType = SQL_BIT;
-                col.columnSize = 1;
-                break;
-            case Kind::Double:
-                col.cType = SQL_C_DOUBLE;
-                col.sqlType = SQL_DOUBLE;
-                col.columnSize = 15;
-                break;
-            case Kind::Timestamp:
-                col.cType = SQL_C_TYPE_TIMESTAMP;
-                col.sqlType = SQL_TYPE_TIMESTAMP;
-                col.columnSize = 19;
-                break;
-            case Kind::Time:
-                col.cType = SQL_C_TYPE_TIME;
-                col.sqlType = SQL_TYPE_TIME;
-                col.columnSize = 8;
-                break;
-            case Kind::Numeric:
-                col.cType = SQL_C_CHAR;
-                col.sqlType = SQL_NUMERIC;
-                col.columnSize = 38;
-                col.digits = static_cast<SQLSMALLINT>(scale);
-                break;
-            case Kind::Text:
-                col.cType = SQL_C_CHAR;
-                col.sqlType =
-                    params[p].Type() == adLongVarChar || params[p].Type() == adLongVarWChar
-                        ? SQL_LONGVARCHAR
-                        : SQL_VARCHAR;
-                col.columnSize =
-                    std::max<SQLULEN>({SQLULEN{1}, static_cast<SQLULEN>(params[p].Size()),
-                                       static_cast<SQLULEN>(longest)});
-                break;
-            case Kind::Binary:
-                col.cType = SQL_C_BINARY;
-                col.sqlType =
-                    params[p].Type() == adLongVarBinary ? SQL_LONGVARBINARY : SQL_VARBINARY;
-                col.columnSize =
-                    std::max<SQLULEN>({SQLULEN{1}, static_cast<SQLULEN>(params[p].Size()),
-                                       static_cast<SQLULEN>(longest)});
-                break;
+        const Binding binding = BindingOf(kind);
+        const DataTypeEnum declared = params[p].Type();
+        col.cType = binding.cType;
+        col.sqlType = binding.sqlType;
+        col.columnSize = binding.columnSize;
+        if (kind == Kind::Numeric) col.digits = static_cast<SQLSMALLINT>(scale);
+        if (kind == Kind::Text || kind == Kind::Binary) {
+            col.columnSize = std::max<SQLULEN>({SQLULEN{1}, static_cast<SQLULEN>(params[p].Size()),
+                                                static_cast<SQLULEN>(longest)});
         }
-        col.width = variable ? longest + 1 : FixedWidth(kind);
+        if (kind == Kind::Text && (declared == adLongVarChar || declared == adLongVarWChar)) {
+            col.sqlType = SQL_LONGVARCHAR;
+        }
+        if (kind == Kind::Binary && declared == adLongVarBinary) col.sqlType = SQL_LONGVARBINARY;
+        col.width = variable ? longest + 1 : binding.width;
         col.data.assign(col.width * n, 0);
         for (std::size_t r = 0; r < n; ++r) {
             const vb::Variant& v = rows[begin + r][p];
@@ -334,7 +298,7 @@ void OdbcParameterArrays::Bind(SQLHSTMT stmt, const std::vector<Parameter>& para
                                    e.Description,
                                "ADODB.Parameter");
             }
-            col.lengths[r] = static_cast<SQLLEN>(FixedWidth(kind));
+            col.lengths[r] = static_cast<SQLLEN>(col.width);
         }
     }
 
