@@ -46,7 +46,8 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
         }
     }
     std::vector<CBCPDataFile::FieldText> row(format.Fields.size());
-    double lastReading = -SizeReadingMs;
+    bool sizeRead = false;
+    double lastReading = 0;
     vb::Currency size;
     for (; !rs.Eof(); rs.MoveNext()) {
         for (std::size_t i = 0; i < format.Fields.size(); ++i) {
@@ -61,9 +62,10 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
         if (data.RowCount() % ProgressRows != 0) continue;
         MAppYield::YieldIfInputPending(false);
         const double now = host::ClockService().Milliseconds();
-        if (now - lastReading > SizeReadingMs) {
+        if (!sizeRead || now - lastReading > SizeReadingMs) {
             size = vb::Currency{static_cast<int64_t>(data.BytesWritten()) * vb::Currency::Scale};
             lastReading = now;
+            sizeRead = true;
         }
         bool cancel = false;
         if (UnloadProgress) UnloadProgress(size, cancel);

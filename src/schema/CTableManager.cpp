@@ -71,7 +71,9 @@ constexpr std::array<TableName, EAdminTable_Last + 1> kTables{{
     {"ReportDistributionType", "Report Distribution Type"},
 }};
 
-bool Known(long id) { return id >= EAdminTable_First && id <= EAdminTable_Last; }
+bool Known(long id) {
+    return id >= EAdminTable_First && id <= EAdminTable_Last;
+}
 
 constexpr std::size_t kMaxQuotedStatement = 80;
 

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "schema/EAdminTables.h"
 
+namespace tavo::ado {
+class Connection;
+}
+
 namespace tavo {
+
+class IDBInfo;
+class IDBInfoSource;
+class IDBObject;
 
 /// The registry of the library's tables: turns a table id into its physical
 /// name (without the object prefix, which callers put in front), into the base
@@ -13,7 +24,7 @@ namespace tavo {
 /// reads nothing and needs no references, so every data-access class takes a
 /// fresh one for its names.
 class CTableManager {
-public:
+  public:
     /// "TAVO" + the table's name; ids 29 and 30 share "TAVOReport" and 35 is
     /// "TAVOResourceUtilization". An id outside 1..52 shows "Internal:
     /// GetTableName: Unknown table <id>" in a critical message box and gives "".
@@ -31,15 +42,99 @@ public:
     /// (on every read) and the text says so.
     std::string LastErrorMessage() const;
 
+    // ---- References and events of the table operations ----------------------
+
+    /// The connection the table operations work on; never opened or closed here.
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
+    /// The configuration object: the dialect and its object prefix.
+    void SetConfigSettingsRef(std::shared_ptr<IDBInfoSource> Config) {
+        config_ = std::move(Config);
+    }
+    /// StatusMessage(Msg): one line of what the operation does now.
+    void OnStatusMessage(std::function<void(const std::string&)> Handler) {
+        statusMessage_ = std::move(Handler);
+    }
+    /// ProgressMessage(Msg): the percentage of a data file loaded so far.
+    void OnProgressMessage(std::function<void(const std::string&)> Handler) {
+        progressMessage_ = std::move(Handler);
+    }
+
+    // ---- Creation and removal from the definition files -------------------
+
+    /// Creates the listed tables that do not exist, by ascending id, each from
+    /// "DBObjects/Standard/TAVOTbl_<name>.xml" below the current folder; a new
+    /// configuration table gets the report folders of this installation. The
+    /// list comes back sorted ascending. True when every listed table exists
+    /// at the end; without a connection False with "The database connection
+    /// is not valid".
+    bool CreateTables(std::vector<long>& TableList);
+    /// Drops the listed tables by descending id in one transaction, rolled back
+    /// at the first failure; a table that is not there counts as dropped. The
+    /// list comes back sorted descending.
+    bool DropTables(std::vector<long>& TableList);
+
+    // ---- Table data files ----------------------------------------------------
+
+    /// Replaces the content of every listed table by the rows of its data file
+    /// ("<folder>/<GetInputFileName>.txt") in one transaction: deletes by
+    /// descending id, then inserts by ascending id; the list comes back sorted
+    /// ascending. The header's fields are matched with the table's columns
+    /// without regard to case; a header that names no column fails the table.
+    bool LoadTables(std::vector<long>& TableList, const std::string& LoadPath);
+    /// "CLIENT" in any case loads id 7; any other name fails with "Unknown
+    /// table name: " + the name.
+    bool LoadTableByName(const std::string& TableName, const std::string& LoadPath);
+    /// LoadTables of a comma-separated id list; False without a text when the
+    /// list holds no id.
+    bool LoadTablesFromScript(const std::string& Tables, const std::string& FolderPath);
+
+    /// Writes every listed table that exists to "<folder>/<GetTableName>.txt"
+    /// (through "<name>.txt.tmp", renamed when complete), by descending id; the
+    /// list comes back sorted descending.
+    bool UnloadTables(std::vector<long>& TableList, const std::string& UnloadPath);
+    /// UnloadTables of a comma-separated id list; False without a text when
+    /// the list holds no id.
+    bool UnLoadTablesFromScript(const std::string& Tables, const std::string& FolderPath);
+    /// Writes the rows of a query to "<folder>/<FileName>.txt" (values as
+    /// UnloadTables writes them).
+    bool UnloadFromQuery(const std::string& SQLQuery, const std::string& FileName,
+                         const std::string& UnloadPath);
+
+    /// The ids of a comma-separated list: numeric items other than 0, rounded
+    /// half to even; other items are skipped. {0} when none is found.
+    static std::vector<long> ParseTableIdList(const std::string& Text);
+
     /// Physical name without message box; "" for an unknown id.
     static std::string PhysicalName(long tableId);
     /// Display name; "" for ids without one (0, 30, unknown).
     static std::string DisplayName(long tableId);
 
-protected:
+  protected:
     std::string lastError_;
     std::string lastFunction_;
     std::string lastSql_;
+
+  private:
+    void Status(const std::string& Msg) const;
+    std::shared_ptr<IDBInfo> Dialect() const;
+    std::string Prefix() const;
+    /// Reads the definition of a table into a schema object; False with the
+    /// factory's text in `Error`.
+    bool LoadDefinition(const std::string& Name, std::shared_ptr<IDBObject>& Object,
+                        std::string& Error) const;
+    bool WriteReportFolders(const std::string& Name);
+    bool LoadOneTable(const std::string& Folder, long Id, int& LastPercent, long& Rows);
+    bool UnloadOneTable(const std::string& Folder, const std::string& Name);
+    /// Writes the rows of `Sql` to `File` through "<File>.tmp"; `Announce`
+    /// raises the query's status text once the file is open.
+    bool WriteQueryFile(const std::string& Sql, const std::filesystem::path& File, bool Announce);
+    /// The shared error text of a caught run-time error and the connection's errors.
+    std::string ErrorText(const std::exception& Error) const;
+
+    std::shared_ptr<ado::Connection> conn_;
+    std::shared_ptr<IDBInfoSource> config_;
+    std::function<void(const std::string&)> statusMessage_;
+    std::function<void(const std::string&)> progressMessage_;
 };
 
 }  // namespace tavo

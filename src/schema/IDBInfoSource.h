@@ -14,6 +14,8 @@ class IDBInfoSource {
     virtual ~IDBInfoSource() = default;
     /// The dialect object; nullptr when there is none.
     virtual std::shared_ptr<IDBInfo> DBInfo() = 0;
+    /// Reads the stored settings again, after a table operation changed them.
+    virtual void Reload() = 0;
 };
 
 /// An IDBInfoSource that hands out one dialect object.
@@ -21,6 +23,8 @@ class CDBInfoHolder : public IDBInfoSource {
   public:
     explicit CDBInfoHolder(std::shared_ptr<IDBInfo> dbInfo) : dbInfo_(std::move(dbInfo)) {}
     std::shared_ptr<IDBInfo> DBInfo() override { return dbInfo_; }
+    /// The holder keeps no stored settings.
+    void Reload() override {}
 
   private:
     std::shared_ptr<IDBInfo> dbInfo_;

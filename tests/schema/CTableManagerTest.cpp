@@ -9,7 +9,7 @@ namespace {
 
 // Exposes the three failure texts so the composite message can be checked.
 class TableManagerWithState : public CTableManager {
-public:
+  public:
     void Set(std::string error, std::string function, std::string sql) {
         lastError_ = std::move(error);
         lastFunction_ = std::move(function);
@@ -69,7 +69,8 @@ TEST(CTableManager, LastErrorMessageQuotesShortStatementsAndClipsLongOnes) {
     tm.Set("boom", "Table Manager - Load Tables - TAVOClient", eighty);
     EXPECT_EQ(tm.LastErrorMessage(),
               "boom\r\n\r\nLast Function: Table Manager - Load Tables - TAVOClient\r\n\r\n"
-              "Last SQL Statement: '" + eighty + "'\r\n\r\n");
+              "Last SQL Statement: '" +
+                  eighty + "'\r\n\r\n");
     EXPECT_EQ(host.clipboard->text, "");
 
     const std::string eightyOne(81, 'y');

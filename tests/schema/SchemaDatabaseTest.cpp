@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "SchemaTestSupport.h"
 #include "ado/Connection.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDBObjectFactory.h"
@@ -22,10 +23,7 @@ class ShippedSchemaTest : public test::DatabaseTest {
     void SetUp() override {
         test::DatabaseTest::SetUp();
         if (IsSkipped()) return;
-        std::shared_ptr<IDBInfo> dbInfo;
-        MAdoHelper::GetDBInfoFromADOConnection(conn, dbInfo, /*ShowWarning=*/false);
-        dbInfo->SetAdoConnectionRef(conn);
-        config = std::make_shared<CDBInfoHolder>(dbInfo);
+        config = test::DialectOf(conn);
         factory.SetAdoConnectionRef(conn);
         factory.SetConfigSettingsRef(config);
     }

@@ -12,6 +12,15 @@
 
 namespace tavo::test {
 
+/// A configuration holder with the dialect of an open connection, which it
+/// also hands that connection.
+inline std::shared_ptr<CDBInfoHolder> DialectOf(const std::shared_ptr<ado::Connection>& conn) {
+    std::shared_ptr<IDBInfo> dbInfo;
+    MAdoHelper::GetDBInfoFromADOConnection(conn, dbInfo, /*ShowWarning=*/false);
+    dbInfo->SetAdoConnectionRef(conn);
+    return std::make_shared<CDBInfoHolder>(dbInfo);
+}
+
 /// A connection on the recording fake provider with the dialect its "DBMS
 /// Name" selects, for the products that do not run here.
 struct FakeSchemaDatabase {
@@ -20,10 +29,7 @@ struct FakeSchemaDatabase {
         : fake(std::make_shared<ado::FakeProvider>(dbmsName)),
           conn(std::make_shared<ado::Connection>()) {
         conn->OpenWithProvider(fake, connectionString);
-        std::shared_ptr<IDBInfo> dbInfo;
-        MAdoHelper::GetDBInfoFromADOConnection(conn, dbInfo, /*ShowWarning=*/false);
-        dbInfo->SetAdoConnectionRef(conn);
-        config = std::make_shared<CDBInfoHolder>(dbInfo);
+        config = DialectOf(conn);
     }
 
     IDBInfo& DBInfo() const { return *config->DBInfo(); }

@@ -1,0 +1,432 @@
+// The table operations of CTableManager: creation and removal from the
+// definition files, and load and unload of table data files.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "ado/Transaction.h"
+#include "host/Host.h"
+#include "platform/IDBInfo.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CDBObjectFactory.h"
+#include "schema/CTableManager.h"
+#include "schema/IDBInfoSource.h"
+#include "schema/MTableDataFile.h"
+#include "vb/Cp1252.h"
+#include "vb/Information.h"
+#include "vb/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace tavo {
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+std::string FolderText(const std::string& path) {
+    if (path.empty() || path.back() == '/' || path.back() == '\\') return path;
+    return path + "/";
+}
+
+// The lines of a Windows-1252 file as UTF-8; CR, LF or CR LF end a line.
+// `ends` holds the byte offset after each line, for the percentage read.
+void ReadLines(const std::string& bytes, std::vector<std::string>& lines,
+               std::vector<std::size_t>& ends) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
+        lines.push_back(vb::Cp1252ToUtf8(std::string_view(bytes).substr(start, i - start)));
+        if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
+        ends.push_back(std::min(i + 1, bytes.size()));
+        start = i + 1;
+    }
+}
+
+struct PlannedColumn {
+    std::string name;  // the table's own spelling
+    int type = 0;
+    bool found = false;
+};
+
+}  // namespace
+
+void CTableManager::Status(const std::string& Msg) const {
+    if (statusMessage_) statusMessage_(Msg);
+}
+
+std::shared_ptr<IDBInfo> CTableManager::Dialect() const {
+    return config_ ? config_->DBInfo() : nullptr;
+}
+
+std::string CTableManager::Prefix() const {
+    std::shared_ptr<IDBInfo> db = Dialect();
+    return db ? db->ObjectPrefix() : std::string();
+}
+
+std::string CTableManager::ErrorText(const std::exception& Error) const {
+    const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&Error);
+    if (!runtime) return Error.what();
+    return MAdoHelper::BuildErrorMessage(runtime, conn_ ? &conn_->Errors() : nullptr);
+}
+
+std::vector<long> CTableManager::ParseTableIdList(const std::string& Text) {
+    std::vector<long> ids;
+    for (const std::string& item : vb::Split(Text, ",")) {
+        if (!vb::IsNumericText(item)) continue;
+        const long id = vb::CLng(vb::Variant(item));
+        if (id != 0) ids.push_back(id);
+    }
+    if (ids.empty()) ids.push_back(0);
+    return ids;
+}
+
+// ---- Creation and removal ----------------------------------------------------
+
+bool CTableManager::LoadDefinition(const std::string& Name, std::shared_ptr<IDBObject>& Object,
+                                   std::string& Error) const {
+    CDBObjectFactory factory;
+    factory.SetAdoConnectionRef(conn_);
+    factory.SetConfigSettingsRef(config_);
+    const fs::path file =
+        fs::current_path() / "DBObjects" / "Standard" / ("TAVOTbl_" + Name + ".xml");
+    std::shared_ptr<IDBInfo> db = Dialect();
+    const std::string id = db ? db->DBTypeIdentifier() : std::string();
+    if (factory.LoadFromXMLFile(id, EDBObjectTypes_Table, file.string(), Object)) return true;
+    Error = factory.LastErrorMessage();
+    return false;
+}
+
+bool CTableManager::WriteReportFolders(const std::string& Name) {
+    const fs::path base = fs::current_path().parent_path() / "Server" / "Reports";
+    const std::string standard = (base / "Standard").string() + "/";
+    const std::string custom = (base / "Custom").string() + "/";
+    const std::string published = (base / "Published").string() + "/";
+    lastSql_ = "UPDATE " + Prefix() + Name + " SET LocationStandardReports='" +
+               MAdoHelper::QuoteSqlString(standard) + "', LocationCustomReports='" +
+               MAdoHelper::QuoteSqlString(custom) + "', LocationSavedReports='" +
+               MAdoHelper::QuoteSqlString(published) + "'";
+    conn_->Execute(lastSql_, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+    config_->Reload();
+    return true;
+}
+
+bool CTableManager::CreateTables(std::vector<long>& TableList) {
+    if (!conn_ || !Dialect()) {
+        lastError_ = "The database connection is not valid";
+        return false;
+    }
+    std::sort(TableList.begin(), TableList.end());
+    try {
+        for (long id : TableList) {
+            Status("Creating table '" + Prefix() + GetTableName(id) + "'");
+            const std::string name = GetTableName(id);
+            if (name.empty()) continue;
+            lastFunction_ = "Table Manager - CreateTables - " + name;
+            std::shared_ptr<IDBObject> table;
+            std::string error;
+            if (!LoadDefinition(name, table, error)) {
+                lastError_ = "Error loading database object for table '" + name + "': " + error;
+                return false;
+            }
+            if (table->ObjectExists()) continue;
+            if (!table->CreateObjectInDB(/*DropIfExists=*/false)) {
+                lastError_ = "Error creating table '" + name + "': " + table->LastErrorMessage();
+                return false;
+            }
+            if (id == EAdminTable_Config) WriteReportFolders(name);
+            host::Yield();
+        }
+    } catch (const std::exception& e) {
+        lastError_ = ErrorText(e);
+        return false;
+    }
+    Status("Table creation complete.");
+    return true;
+}
+
+bool CTableManager::DropTables(std::vector<long>& TableList) {
+    if (!conn_ || !Dialect()) {
+        lastError_ = "The database connection is not valid";
+        Status(lastError_);
+        return false;
+    }
+    std::sort(TableList.begin(), TableList.end(), std::greater<>());
+    try {
+        ado::Transaction tx(*conn_);
+        for (long id : TableList) {
+            const std::string name = GetTableName(id);
+            if (name.empty()) continue;
+            lastFunction_ = "Table Manager - Drop Tables - " + name;
+            std::shared_ptr<IDBObject> table;
+            std::string error;
+            if (!LoadDefinition(name, table, error)) {
+                lastError_ = "Error loading database objects: " + error;
+                return false;
+            }
+            if (!table->DropObjectInDB()) {
+                lastError_ = "Error dropping table '" + name + "': " + table->LastErrorMessage();
+                return false;
+            }
+            host::Yield();
+            Status("Dropping table '" + table->ObjectName() + "'");
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        lastError_ = ErrorText(e);
+        return false;
+    }
+    Status("Table dropping complete.");
+    return true;
+}
+
+// ---- Loading table data files ----------------------------------------------
+
+bool CTableManager::LoadOneTable(const std::string& Folder, long Id, int& LastPercent, long& Rows) {
+    const std::string name = GetTableName(Id);
+    const std::string base = GetInputFileName(Id);
+    const std::string table = Prefix() + name;
+    const std::string file = Folder + base + ".txt";
+    Status("Loading table '" + table + "' from '" + file + "'");
+    if (name.empty()) return true;
+    lastFunction_ = "Table Manager - Load Tables - " + name;
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        lastError_ = "Unable to open file '" + file + "': The file could not be opened.";
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    std::vector<std::size_t> ends;
+    ReadLines(bytes, lines, ends);
+
+    lastSql_ = "SELECT * FROM " + table + " WHERE 1=0";
+    ado::Recordset columns;
+    columns.Open(lastSql_, conn_);
+    if (columns.State() != ado::adStateOpen) {
+        lastError_ = "Unable to get a list of fields for table '" + name + "'";
+        return false;
+    }
+
+    std::vector<PlannedColumn> plan;
+    std::size_t line = 0;
+    while (line < lines.size() && MTableDataFile::DecodeRecord(lines[line]).empty()) ++line;
+    if (line == lines.size()) return true;  // an empty file leaves the table empty
+    bool anyFound = false;
+    for (const std::string& header : MTableDataFile::DecodeRecord(lines[line])) {
+        PlannedColumn column;
+        for (long f = 0; f < columns.Fields().Count(); ++f) {
+            const ado::Field& field = columns.Fields().Item(f);
+            if (vb::UCase(field.Name()) != vb::UCase(vb::Trim(header))) continue;
+            column = {field.Name(), static_cast<int>(field.Type()), true};
+            break;
+        }
+        anyFound = anyFound || column.found;
+        plan.push_back(column);
+    }
+    columns.Close();
+    if (!anyFound) {
+        lastError_ = "The header of '" + file + "' names no column of table '" + table + "'.";
+        return false;
+    }
+    std::string columnList;
+    for (const PlannedColumn& c : plan)
+        if (c.found) columnList += (columnList.empty() ? "" : ",") + c.name;
+
+    for (++line; line < lines.size(); ++line) {
+        const std::vector<std::string> fields = MTableDataFile::DecodeRecord(lines[line]);
+        if (fields.empty()) continue;
+        std::string values;
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            if (!plan[i].found) continue;
+            std::string literal;
+            const std::string field = i < fields.size() ? fields[i] : std::string();
+            if (!MTableDataFile::SqlLiteral(field, plan[i].type, *Dialect(), literal)) {
+                lastError_ = "Internal Error: Unknown field type '" + std::to_string(plan[i].type) +
+                             "' of column '" + plan[i].name + "' in table '" + table + "'";
+                return false;
+            }
+            values += (values.empty() ? "" : ",") + literal;
+        }
+        lastSql_ = "INSERT INTO " + table + " (" + columnList + ") VALUES (" + values + ")";
+        conn_->Execute(lastSql_, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+        if (++Rows % 250 == 0) host::Yield();
+        const int percent = bytes.empty() ? 100 : static_cast<int>(ends[line] * 100 / bytes.size());
+        if (percent != LastPercent) {
+            LastPercent = percent;
+            if (progressMessage_)
+                progressMessage_("Loading table '" + name + "' from '" + file + "' (" +
+                                 std::to_string(percent) + "%)");
+            host::Yield();
+        }
+    }
+    return true;
+}
+
+bool CTableManager::LoadTables(std::vector<long>& TableList, const std::string& LoadPath) {
+    if (!config_) {
+        lastError_ = "The Config Settings reference has not been set.";
+        return false;
+    }
+    lastError_.clear();
+    lastFunction_ = "Table Manager - Load Tables - Open Database Connection";
+    if (!conn_) {
+        lastError_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    lastSql_.clear();  // the connection string may hold a password
+    const std::string folder = FolderText(LoadPath);
+    std::string current;
+    long rows = 0;
+    try {
+        ado::Transaction tx(*conn_);
+        std::sort(TableList.begin(), TableList.end(), std::greater<>());
+        for (long id : TableList) {
+            const std::string name = GetTableName(id);
+            Status("Removing all data in table '" + name + "'");
+            if (name.empty()) continue;
+            current = name;
+            lastFunction_ = "Table Manager - Load Tables - " + name;
+            lastSql_ = "DELETE FROM " + Prefix() + name;
+            conn_->Execute(lastSql_, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+        }
+        std::sort(TableList.begin(), TableList.end());
+        int lastPercent = 0;
+        for (long id : TableList) {
+            current = GetTableName(id);
+            rows = 0;
+            if (!LoadOneTable(folder, id, lastPercent, rows)) return false;
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        if (lastError_.empty())
+            lastError_ = "Error while loading table: " + current + kCrLf +
+                         "Error on row: " + std::to_string(rows) + kCrLf +
+                         "SQL Statement: " + lastSql_ + kCrLf + kCrLf + ErrorText(e);
+        return false;
+    }
+    Status("Table loading complete.");
+    return true;
+}
+
+bool CTableManager::LoadTableByName(const std::string& TableName, const std::string& LoadPath) {
+    if (vb::UCase(TableName) != "CLIENT") {
+        lastError_ = "Unknown table name: " + TableName;
+        return false;
+    }
+    std::vector<long> list{EAdminTable_Client};
+    return LoadTables(list, LoadPath);
+}
+
+bool CTableManager::LoadTablesFromScript(const std::string& Tables, const std::string& FolderPath) {
+    std::vector<long> list = ParseTableIdList(Tables);
+    if (list.front() == 0) return false;
+    return LoadTables(list, FolderPath);
+}
+
+// ---- Unloading -----------------------------------------------------------------
+
+bool CTableManager::WriteQueryFile(const std::string& Sql, const fs::path& File, bool Announce) {
+    lastSql_ = Sql;
+    ado::Recordset rs;
+    rs.Open(Sql, conn_, ado::FetchMode::Streaming);
+    const fs::path temporary = File.string() + ".tmp";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        lastError_ = "Unable to write file '" + temporary.string() + "'.";
+        return false;
+    }
+    if (Announce) Status("Unloading query results to '" + File.string() + "'");
+    auto writeRecord = [&](const std::vector<std::string>& fields) {
+        out << vb::Utf8ToCp1252(MTableDataFile::EncodeRecord(fields)) << kCrLf;
+    };
+    std::vector<std::string> fields;
+    const long count = rs.Fields().Count();
+    for (long f = 0; f < count; ++f) fields.push_back(rs.Fields().Item(f).Name());
+    writeRecord(fields);
+    for (long row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
+        for (long f = 0; f < count; ++f) {
+            const ado::Field& field = rs.Fields().Item(f);
+            fields[static_cast<std::size_t>(f)] =
+                MTableDataFile::ValueText(field.Value(), static_cast<int>(field.Type()));
+        }
+        writeRecord(fields);
+        if (row % 500 == 0) host::Yield();
+    }
+    rs.Close();
+    out.close();
+    if (!out) {
+        lastError_ = "Unable to write file '" + temporary.string() + "'.";
+        return false;
+    }
+    fs::rename(temporary, File);
+    return true;
+}
+
+bool CTableManager::UnloadOneTable(const std::string& Folder, const std::string& Name) {
+    lastFunction_ = "Table Manager - Unload Tables - " + Name;
+    std::shared_ptr<IDBInfo> db = Dialect();
+    if (!db) {
+        lastError_ = "The Config Settings reference has not been set.";
+        return true;
+    }
+    if (!db->ObjectExists(Prefix() + Name, EDBObjectTypes_Table)) return true;
+    return WriteQueryFile("SELECT * FROM " + Prefix() + Name, Folder + Name + ".txt",
+                          /*Announce=*/false);
+}
+
+bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string& UnloadPath) {
+    lastError_.clear();
+    lastFunction_ = "Table Manager - Unload Tables - Open Database Connection";
+    if (!conn_) {
+        lastError_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    const std::string folder = FolderText(UnloadPath);
+    std::sort(TableList.begin(), TableList.end(), std::greater<>());
+    try {
+        for (long id : TableList) {
+            const std::string name = GetTableName(id);
+            Status("Unloading table '" + name + "' to '" + folder + name + ".txt'");
+            if (name.empty()) continue;
+            if (!UnloadOneTable(folder, name)) return false;
+            if (!lastError_.empty()) return false;
+        }
+    } catch (const std::exception& e) {
+        lastError_ = ErrorText(e);
+        return false;
+    }
+    Status(lastError_.empty() ? "Table unloading complete." : lastError_);
+    return lastError_.empty();
+}
+
+bool CTableManager::UnLoadTablesFromScript(const std::string& Tables,
+                                           const std::string& FolderPath) {
+    std::vector<long> list = ParseTableIdList(Tables);
+    if (list.front() == 0) return false;
+    return UnloadTables(list, FolderPath);
+}
+
+bool CTableManager::UnloadFromQuery(const std::string& SQLQuery, const std::string& FileName,
+                                    const std::string& UnloadPath) {
+    lastFunction_ = "Table Manager - Unload From Query - Open Database Connection";
+    if (!conn_) {
+        lastError_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    try {
+        if (!WriteQueryFile(SQLQuery, FolderText(UnloadPath) + FileName + ".txt",
+                            /*Announce=*/true))
+            return false;
+    } catch (const std::exception& e) {
+        lastError_ = ErrorText(e);
+        return false;
+    }
+    Status("Query unloading complete.");
+    return true;
+}
+
+}  // namespace tavo

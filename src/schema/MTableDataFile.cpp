@@ -1,0 +1,192 @@
+#include "schema/MTableDataFile.h"
+
+#include <regex>
+
+#include "ado/Field.h"
+#include "platform/MAdoHelper.h"
+#include "utilities/MMath.h"
+#include "vb/Information.h"
+#include "vb/OleDate.h"
+#include "vb/Strings.h"
+
+namespace tavo::MTableDataFile {
+namespace {
+
+// Drops surrounding blanks (spaces and tabs) of a record.
+std::string TrimLine(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    const std::size_t last = line.find_last_not_of(" \t");
+    return line.substr(first, last - first + 1);
+}
+
+// "\\" -> "\", "\n" -> CR LF; any other backslash stands for itself.
+std::string Unescape(const std::string& text) {
+    if (text.find('\\') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == 'n')) {
+            out += text[i + 1] == 'n' ? "\r\n" : "\\";
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool IsTextType(int t) {
+    return t == ado::adChar || t == ado::adWChar || t == ado::adVarChar || t == ado::adVarWChar ||
+           t == ado::adLongVarChar || t == ado::adLongVarWChar || t == ado::adBSTR;
+}
+
+bool IsNumberType(int t) {
+    return t == ado::adInteger || t == ado::adDouble || t == ado::adDecimal ||
+           t == ado::adNumeric || t == ado::adTinyInt || t == ado::adUnsignedTinyInt ||
+           t == ado::adSmallInt || t == ado::adBigInt || t == ado::adSingle || t == ado::adCurrency;
+}
+
+bool IsDateType(int t) {
+    return t == ado::adDate || t == ado::adDBDate || t == ado::adDBTimeStamp;
+}
+
+}  // namespace
+
+std::string EncodeField(const std::string& Value) {
+    std::string text;
+    text.reserve(Value.size());
+    bool quote = false;
+    for (std::size_t i = 0; i < Value.size(); ++i) {
+        const char c = Value[i];
+        switch (c) {
+            case '\\':
+                text += "\\\\";
+                break;
+            case '\r':
+                if (i + 1 < Value.size() && Value[i + 1] == '\n') ++i;
+                text += "\\n";
+                break;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\0':
+                text += ' ';
+                quote = true;
+                break;
+            case '"':
+                text += "\"\"";
+                quote = true;
+                break;
+            case ',':
+            case ' ':
+                text += c;
+                quote = true;
+                break;
+            default:
+                text += c;
+        }
+    }
+    return quote ? "\"" + text + "\"" : text;
+}
+
+std::string EncodeRecord(const std::vector<std::string>& Fields) {
+    std::string record;
+    for (std::size_t i = 0; i < Fields.size(); ++i) {
+        if (i > 0) record += ',';
+        record += EncodeField(Fields[i]);
+    }
+    return record;
+}
+
+std::vector<std::string> DecodeRecord(const std::string& Line) {
+    const std::string line = TrimLine(Line);
+    std::vector<std::string> fields;
+    std::size_t pos = 0;
+    const std::size_t n = line.size();
+    while (pos < n) {
+        std::size_t start = line.find_first_not_of(' ', pos);
+        if (start == std::string::npos) start = n;
+        std::size_t quoteAt = std::string::npos;
+        if (start < n && line[start] == '"') {
+            quoteAt = start;
+        } else {
+            const std::size_t comma = line.find(',', pos);
+            const std::size_t quote = line.find('"', pos);
+            if (quote != std::string::npos && (comma == std::string::npos || quote < comma)) {
+                quoteAt = quote;
+            } else {
+                const std::size_t end = comma == std::string::npos ? n : comma;
+                fields.push_back(Unescape(line.substr(pos, end - pos)));
+                pos = comma == std::string::npos ? n : comma + 1;
+                continue;
+            }
+        }
+        // A quoted field: up to the next quote that is not doubled, then past the next ",".
+        std::string text;
+        std::size_t i = quoteAt + 1;
+        for (; i < n; ++i) {
+            if (line[i] != '"') {
+                text += line[i];
+                continue;
+            }
+            if (i + 1 < n && line[i + 1] == '"') {
+                text += '"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        fields.push_back(Unescape(text));
+        const std::size_t comma = i < n ? line.find(',', i) : std::string::npos;
+        pos = comma == std::string::npos ? n : comma + 1;
+    }
+    return fields;
+}
+
+std::string ValueText(const vb::Variant& Value, int AdoType) {
+    const vb::Variant value = MAdoHelper::NullToEmptyOfType(Value, AdoType);
+    switch (value.Type()) {
+        case vb::VarType::Empty:
+        case vb::VarType::Null:
+            return "";
+        case vb::VarType::Date:
+            return vb::ToIsoDateTime(vb::CDate(value));
+        case vb::VarType::Boolean:
+            return vb::CBool(value) ? "True" : "False";
+        case vb::VarType::String:
+            return vb::CStr(value);
+        default:
+            return vb::CStr(MMath::NormalizeDecimalSeparator(vb::CStr(value)));
+    }
+}
+
+bool SqlLiteral(const std::string& Field, int AdoType, const IDBInfo& DBInfo,
+                std::string& Literal) {
+    if (IsTextType(AdoType)) {
+        Literal = "'" + MAdoHelper::QuoteSqlString(Field) + "'";
+        return true;
+    }
+    if (IsNumberType(AdoType)) {
+        static const std::regex number(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+        const std::string text = vb::Trim(Field);
+        Literal = std::regex_match(text, number) ? text : "0";
+        return true;
+    }
+    if (IsDateType(AdoType)) {
+        vb::Date date;
+        const bool isDate =
+            vb::ParseIsoDateTime(vb::Trim(Field), date) || vb::ParseDateText(vb::Trim(Field), date);
+        Literal = isDate && !date.IsNoDate() ? DBInfo.FormatDateTimeUS(date) : "NULL";
+        return true;
+    }
+    if (AdoType == ado::adBoolean) {
+        const std::string text = vb::UCase(vb::Trim(Field));
+        const bool truth = text == "TRUE" || (!text.empty() && text != "FALSE" && text != "0");
+        Literal = truth ? "'1'" : "'0'";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tavo::MTableDataFile

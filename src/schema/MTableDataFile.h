@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/IDBInfo.h"
+#include "vb/Variant.h"
+
+/// The table data file format: one record per line, fields separated by ",",
+/// a header record of column names first.
+///
+/// Writing: a field holding ",", a blank or a double quote is put between
+/// double quotes, with each double quote inside doubled; every "\" is written
+/// as "\\" and every line break (CR LF, LF or CR) as the two characters "\n";
+/// a NUL becomes a blank. Reading undoes all of this; a file without double
+/// quotes or backslashes reads as the plain comma-separated text it is.
+namespace tavo::MTableDataFile {
+
+/// One field as it stands in a record.
+std::string EncodeField(const std::string& Value);
+/// A whole record (without line end).
+std::string EncodeRecord(const std::vector<std::string>& Fields);
+
+/// The fields of one record (a line without its line end; surrounding blanks
+/// are removed first). A record ending in "," has no empty last field.
+std::vector<std::string> DecodeRecord(const std::string& Line);
+
+/// The text of a value read from the database: Null as the empty value of
+/// the column's ADO type, numbers with "." and without grouping, dates as
+/// "YYYY-MM-DD HH:MM:SS" (the empty date "0100-01-01 00:00:00"), Booleans as
+/// "True" or "False".
+std::string ValueText(const vb::Variant& Value, int AdoType);
+
+/// The SQL literal of a field for a column of `AdoType`: quoted text, a
+/// number in invariant form ("0" for a field that is no number), a date
+/// literal of the dialect ("NULL" for the empty date or no date), '1' or
+/// '0' for flags. False for a column type that has no literal here.
+bool SqlLiteral(const std::string& Field, int AdoType, const IDBInfo& DBInfo, std::string& Literal);
+
+}  // namespace tavo::MTableDataFile

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "SchemaTestSupport.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CTableManager.h"
+#include "schema/IDBInfoSource.h"
+#include "testsupport/Database.h"
+#include "testsupport/TempDir.h"
+#include "vb/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace tavo {
+namespace {
+
+fs::path AdminFolder() {
+    return fs::path(TAVO_SOURCE_DIR) / "product/Admin";
+}
+
+std::vector<long> AllIds() {
+    std::vector<long> ids;
+    for (long id = EAdminTable_First; id <= EAdminTable_Last; ++id) ids.push_back(id);
+    return ids;
+}
+
+// The tables run from the administration folder, as the host program does.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(previous_); }
+
+  private:
+    fs::path previous_;
+};
+
+class TableOperationsTest : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        manager.SetAdoConnectionRef(conn);
+        manager.SetConfigSettingsRef(test::DialectOf(conn));
+        manager.OnStatusMessage([this](const std::string& m) { status.push_back(m); });
+    }
+
+    void CreateAll() {
+        std::vector<long> ids = AllIds();
+        ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    }
+
+    // Every row of a table as text, sorted (the database gives no order).
+    std::vector<std::string> Rows(const std::string& table, const std::string& columns = "*") {
+        ado::Recordset rs;
+        rs.Open("SELECT " + columns + " FROM " + table, conn);
+        std::vector<std::string> rows;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            std::string row;
+            for (long f = 0; f < rs.Fields().Count(); ++f) {
+                const vb::Variant v = rs.Fields().Item(f).Value();
+                row += (v.IsNull() ? std::string("<NULL>") : vb::CStr(v)) + "|";
+            }
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::map<std::string, std::vector<std::string>> Snapshot() {
+        std::map<std::string, std::vector<std::string>> all;
+        for (long id : AllIds())
+            all[CTableManager::PhysicalName(id)] = Rows(CTableManager::PhysicalName(id));
+        return all;
+    }
+
+    CurrentFolder folder{AdminFolder()};
+    CTableManager manager;
+    std::vector<std::string> status;
+};
+
+TEST_P(TableOperationsTest, DefaultDataSurvivesUnloadAndLoad) {
+    CreateAll();
+    // Ids 29 and 30 hold two variants of the same table's rows; load the first.
+    std::vector<long> defaults;
+    for (long id : AllIds())
+        if (id != EAdminTable_ReportReportingServices &&
+            fs::exists(AdminFolder() / "Defaults" / (manager.GetInputFileName(id) + ".txt")))
+            defaults.push_back(id);
+    ASSERT_EQ(defaults.size(), 21u);
+    ASSERT_TRUE(manager.LoadTables(defaults, (AdminFolder() / "Defaults").string()))
+        << manager.LastErrorMessage();
+    // A NULL text is written as an empty value (the one such value of the defaults).
+    conn->Execute("UPDATE TAVOConfig SET InvoiceNumberType = '' WHERE InvoiceNumberType IS NULL");
+    const auto before = Snapshot();
+    EXPECT_FALSE(before.at("TAVORate").empty());
+
+    test::TempDir out;
+    std::vector<long> ids = AllIds();
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    EXPECT_EQ(ids.front(), EAdminTable_Last);
+    EXPECT_EQ(status.back(), "Table unloading complete.");
+    EXPECT_TRUE(fs::exists(out / "TAVOClient.txt"));
+    EXPECT_FALSE(fs::exists(out / "TAVOClient.txt.tmp"));
+
+    std::vector<long> reload;
+    for (long id : AllIds())
+        if (id != EAdminTable_ReportReportingServices) reload.push_back(id);
+    ASSERT_TRUE(manager.LoadTables(reload, out.path().string() + "/"))
+        << manager.LastErrorMessage();
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_P(TableOperationsTest, AwkwardValuesComeBackUnchanged) {
+    std::vector<long> ids{EAdminTable_LoadTracking, EAdminTable_ClientBudget, EAdminTable_Rate};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute(
+        "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+        "DateLoaded, StartDate, SourceSystem, SourceFeed, TotalRecsLoaded, ArchiveLocation) VALUES "
+        "(1, 2, 'say \"hi\"', 'C:\\data\\feed, one.txt', '2026-03-05 14:05:09', NULL, "
+        "'two\r\nlines', '', -7, '\"')");
+    conn->Execute(
+        "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+        "DateLoaded, SourceSystem, SourceFeed, TotalRecsLoaded, ArchiveLocation) VALUES "
+        "(2, 3, ' lead', 'trail ', '1999-12-31 23:59:59', '\\n', ',', 0, '\"a b\", c')");
+    conn->Execute(
+        "INSERT INTO TAVOClientBudget (LoadTrackingUID, AccountCode, RateCode, Year, Period, "
+        "BudgetAmt, BudgetUnits, ActualAmt, ActualUnits) VALUES "
+        "(0, 'O''Neil', 'R1', 2026, 1, 1234567.8912, -0.5, 0, 0.0001)");
+    conn->Execute(
+        "INSERT INTO TAVORate (RateTable, RateCode, RateIndex, RateValue, Discount) VALUES "
+        "('STD', 'A B', 1, 0.125, 1E-5)");
+    const std::string rateColumns = "RateTable, RateCode, RateIndex, RateValue, Discount";
+    const auto tracking = Rows("TAVOLoadTracking");
+    const auto budget = Rows("TAVOClientBudget");
+    const auto rate = Rows("TAVORate", rateColumns);
+
+    test::TempDir out;
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    ASSERT_TRUE(manager.LoadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVOLoadTracking"), tracking);
+    EXPECT_EQ(Rows("TAVOClientBudget"), budget);
+    EXPECT_EQ(Rows("TAVORate", rateColumns), rate);
+    // NULLs of numbers and texts are written as the empty value of their type.
+    EXPECT_EQ(Rows("TAVORate", "ResourceValue, Description"), (std::vector<std::string>{"0||"}));
+}
+
+TEST_P(TableOperationsTest, LoadOrderStatusTextsAndRollback) {
+    std::vector<long> ids{EAdminTable_ClientBudget, EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    EXPECT_EQ(ids, (std::vector<long>{7, 8}));
+    test::TempDir in;
+    in.Write("TAVOClient.txt",
+             "accountcode,AccountName,NotAColumn\r\nA1,First,x\r\n\r\nA2,\"Second, Ltd\",y\r\n");
+    in.Write("TAVOClientBudget.txt",
+             "AccountCode,RateCode,Year,Period,BudgetAmt\r\nA1,R,2026,1,abc\r\n");
+    status.clear();
+    ids = {8, 7};
+    ASSERT_TRUE(manager.LoadTables(ids, in.path().string())) << manager.LastErrorMessage();
+    EXPECT_EQ(ids, (std::vector<long>{7, 8}));
+    const std::string folder = in.path().string() + "/";
+    EXPECT_EQ(status,
+              (std::vector<std::string>{
+                  "Removing all data in table 'TAVOClientBudget'",
+                  "Removing all data in table 'TAVOClient'",
+                  "Loading table 'TAVOClient' from '" + folder + "TAVOClient.txt'",
+                  "Loading table 'TAVOClientBudget' from '" + folder + "TAVOClientBudget.txt'",
+                  "Table loading complete."}));
+    EXPECT_EQ(Rows("TAVOClient").size(), 2u);
+    ado::Recordset rs;
+    rs.Open("SELECT BudgetAmt FROM TAVOClientBudget", conn);
+    EXPECT_EQ(vb::CDbl(rs.Fields("BudgetAmt").Value()), 0.0);
+    rs.Close();
+
+    // A failure in the second table undoes the removals and inserts of the whole call.
+    in.Write("TAVOClientBudget.txt", "Nothing,Here\r\n1,2\r\n");
+    EXPECT_FALSE(manager.LoadTables(ids, in.path().string()));
+    EXPECT_NE(manager.LastErrorMessage().find("names no column of table 'TAVOClientBudget'"),
+              std::string::npos)
+        << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVOClient").size(), 2u);
+    EXPECT_EQ(Rows("TAVOClientBudget").size(), 1u);
+
+    fs::remove(in / "TAVOClientBudget.txt");
+    EXPECT_FALSE(manager.LoadTables(ids, in.path().string()));
+    EXPECT_NE(
+        manager.LastErrorMessage().find("Unable to open file '" + folder + "TAVOClientBudget.txt'"),
+        std::string::npos);
+}
+
+TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {
+    std::vector<long> ids{EAdminTable_Report, EAdminTable_ReportReportingServices,
+                          EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    EXPECT_EQ(std::count(status.begin(), status.end(), "Creating table 'TAVOReport'"), 2);
+    status.clear();
+    ASSERT_TRUE(manager.DropTables(ids)) << manager.LastErrorMessage();
+    EXPECT_EQ(ids, (std::vector<long>{30, 29, 7}));
+    EXPECT_EQ(status, (std::vector<std::string>{
+                          "Dropping table 'TAVOReport'", "Dropping table 'TAVOReport'",
+                          "Dropping table 'TAVOClient'", "Table dropping complete."}));
+    EXPECT_THROW(conn->Execute("SELECT * FROM TAVOClient"), vb::RuntimeError);
+}
+
+TEST_P(TableOperationsTest, UnloadFromQueryWritesTheRows) {
+    std::vector<long> ids{EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids));
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'x y')");
+    test::TempDir out;
+    ASSERT_TRUE(manager.UnloadFromQuery("SELECT AccountCode, AccountName FROM TAVOClient", "q",
+                                        out.path().string()))
+        << manager.LastErrorMessage();
+    // PostgreSQL names the result's columns in lower case.
+    EXPECT_EQ(vb::UCase(test::ReadFile(out / "q.txt")),
+              "ACCOUNTCODE,ACCOUNTNAME\r\nA1,\"X Y\"\r\n");
+    EXPECT_EQ(status.back(), "Query unloading complete.");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TableOperationsTest);
+
+TEST(CTableManagerScript, ParsesIdLists) {
+    EXPECT_EQ(CTableManager::ParseTableIdList("7, word,0,8"), (std::vector<long>{7, 8}));
+    EXPECT_EQ(CTableManager::ParseTableIdList("2.5,3.5"), (std::vector<long>{2, 4}));
+    EXPECT_EQ(CTableManager::ParseTableIdList("0,word"), (std::vector<long>{0}));
+    CTableManager manager;
+    EXPECT_FALSE(manager.LoadTablesFromScript("0,x", "/nowhere"));
+    EXPECT_EQ(manager.LastErrorMessage(), "");
+    EXPECT_FALSE(manager.LoadTableByName("Rate", "/nowhere"));
+    EXPECT_EQ(manager.LastErrorMessage().rfind("Unknown table name: Rate", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tavo

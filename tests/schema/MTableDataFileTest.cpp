@@ -1,0 +1,116 @@
+#include "schema/MTableDataFile.h"
+
+#include <gtest/gtest.h>
+
+#include "ado/Field.h"
+#include "platform/CDBInfoSQLite.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+struct DecodeCase {
+    const char* name;
+    std::string line;
+    Fields fields;
+};
+
+class DecodeRecordTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeRecordTest, SplitsTheRecord) {
+    EXPECT_EQ(MTableDataFile::DecodeRecord(GetParam().line), GetParam().fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DecodeRecordTest,
+    ::testing::Values(DecodeCase{"Plain", "A,B,C", {"A", "B", "C"}},
+                      DecodeCase{"LineBlanksTrimmed", "  A,B  ", {"A", "B"}},
+                      DecodeCase{"LeadingBlanksOfAFieldKept", "A, B", {"A", " B"}},
+                      DecodeCase{"EmptyFields", "A,,C", {"A", "", "C"}},
+                      DecodeCase{"TrailingCommaAddsNoField", "A,B,", {"A", "B"}},
+                      DecodeCase{"Quoted", "\"a, b\",C", {"a, b", "C"}},
+                      DecodeCase{"QuotedAfterBlanks", "A,  \"x y\"  ,C", {"A", "x y", "C"}},
+                      DecodeCase{"QuoteInsideBareFieldStartsQuotedText", "ab\"cd\",E", {"cd", "E"}},
+                      DecodeCase{"DoubledQuote", "\"say \"\"hi\"\"\",X", {"say \"hi\"", "X"}},
+                      DecodeCase{"BackslashAndLineBreak", "a\\\\b,c\\nd", {"a\\b", "c\r\nd"}},
+                      DecodeCase{"OtherBackslashStays", "C:\\temp", {"C:\\temp"}},
+                      DecodeCase{"Empty", "   ", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MTableDataFile, EveryAwkwardValueComesBackUnchanged) {
+    const Fields values{"",   "plain",   "a,b",    " lead", "trail ",       "q\"uote",
+                        "\"", "\"a b\"", "back\\", "\\n",   "two\r\nlines", "x\\\\y",
+                        ",",  "  ",      "é ü"};
+    const std::string record = MTableDataFile::EncodeRecord(values);
+    EXPECT_EQ(record.find('\n'), std::string::npos);
+    Fields back = MTableDataFile::DecodeRecord(record);
+    // A record that ends in an empty field has no last field: the reader pads.
+    back.resize(values.size());
+    EXPECT_EQ(back, values);
+}
+
+TEST(MTableDataFile, EncodesQuotesOnlyWhereNeeded) {
+    EXPECT_EQ(MTableDataFile::EncodeField("abc"), "abc");
+    EXPECT_EQ(MTableDataFile::EncodeField("a b"), "\"a b\"");
+    EXPECT_EQ(MTableDataFile::EncodeField("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(MTableDataFile::EncodeField("a\\b"), "a\\\\b");
+    EXPECT_EQ(MTableDataFile::EncodeField("a\r\nb\nc"), "a\\nb\\nc");
+    EXPECT_EQ(MTableDataFile::EncodeField(std::string("a\0b", 3)), "\"a b\"");
+}
+
+TEST(MTableDataFile, ValuesAreWrittenInvariantly) {
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant(1.5), ado::adDouble), "1.5");
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant(), ado::adInteger), "");
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant::Null(), ado::adInteger), "0");
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant::Null(), ado::adVarChar), "");
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant::Null(), ado::adDBTimeStamp),
+              "0100-01-01 00:00:00");
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant(vb::MakeDate(2026, 3, 5, 14, 5, 9)),
+                                        ado::adDBTimeStamp),
+              "2026-03-05 14:05:09");
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant(true), ado::adBoolean), "True");
+}
+
+struct LiteralCase {
+    const char* name;
+    std::string field;
+    int type;
+    std::string literal;
+};
+
+class SqlLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(SqlLiteralTest, MakesASafeLiteral) {
+    CDBInfoSQLite sqlite;
+    std::string literal;
+    ASSERT_TRUE(MTableDataFile::SqlLiteral(GetParam().field, GetParam().type, sqlite, literal));
+    EXPECT_EQ(literal, GetParam().literal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Literals, SqlLiteralTest,
+    ::testing::Values(LiteralCase{"Text", "O'Neil", ado::adVarChar, "'O''Neil'"},
+                      LiteralCase{"LongText", "x", ado::adLongVarChar, "'x'"},
+                      LiteralCase{"Integer", " 42 ", ado::adInteger, "42"},
+                      LiteralCase{"Decimal", "-1.2500", ado::adNumeric, "-1.2500"},
+                      LiteralCase{"Exponent", "1E-5", ado::adDouble, "1E-5"},
+                      LiteralCase{"NotANumber", "12; DROP TABLE x", ado::adInteger, "0"},
+                      LiteralCase{"EmptyNumber", "", ado::adBigInt, "0"},
+                      LiteralCase{"Date", "2026-03-05 14:05:09", ado::adDBTimeStamp,
+                                  "'2026-03-05 14:05:09'"},
+                      LiteralCase{"EmptyDate", "0100-01-01 00:00:00", ado::adDBTimeStamp, "NULL"},
+                      LiteralCase{"NoDate", "soon", ado::adDate, "NULL"},
+                      LiteralCase{"FlagTrue", "True", ado::adBoolean, "'1'"},
+                      LiteralCase{"FlagFalse", "False", ado::adBoolean, "'0'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MTableDataFile, BinaryColumnsHaveNoLiteral) {
+    CDBInfoSQLite sqlite;
+    std::string literal;
+    EXPECT_FALSE(MTableDataFile::SqlLiteral("00", ado::adVarBinary, sqlite, literal));
+}
+
+}  // namespace
+}  // namespace tavo
