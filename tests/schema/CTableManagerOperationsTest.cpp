@@ -29,18 +29,6 @@ std::vector<long> AllIds() {
     return ids;
 }
 
-// The tables run from the administration folder, as the host program does.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(previous_); }
-
-  private:
-    fs::path previous_;
-};
-
 class TableOperationsTest : public test::DatabaseTest {
   protected:
     void SetUp() override {
@@ -80,7 +68,7 @@ class TableOperationsTest : public test::DatabaseTest {
         return all;
     }
 
-    CurrentFolder folder{AdminFolder()};
+    test::CurrentFolder folder{AdminFolder()};
     CTableManager manager;
     std::vector<std::string> status;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,22 @@
 #include "schema/IDBInfoSource.h"
 
 namespace tavo::test {
+
+/// Makes a folder the current directory for the life of the object, as the
+/// host program makes the administration folder its current directory.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(previous_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
 
 /// A configuration holder with the dialect of an open connection, which it
 /// also hands that connection.

@@ -1,0 +1,248 @@
+#include "schema/CDatabaseUpgrade.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CDBObjectFactory.h"
+#include "schema/CDBObject_DBUpgrade.h"
+#include "schema/CTableManager.h"
+#include "schema/IDBInfoSource.h"
+#include "vb/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace tavo {
+namespace {
+
+std::string DefinitionFolder(const char* kind) {
+    return (fs::current_path() / "DBObjects" / kind).string() + "/";
+}
+
+std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
+    if (n == 0) return "No " + many + " were created.";
+    if (n == 1) return "1 " + one + " was created.";
+    return std::to_string(n) + " " + many + " were created.";
+}
+
+}  // namespace
+
+std::string CDatabaseUpgrade::ConfigTable() const {
+    return CTableManager::PhysicalName(EAdminTable_Config);
+}
+
+void CDatabaseUpgrade::Progress(const std::string& Msg, bool Group, bool Error) const {
+    if (progress_) progress_(Msg, Group, Error);
+}
+
+bool CDatabaseUpgrade::HasReferences() {
+    if (!conn_) {
+        lastError_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    if (!config_ || !config_->DBInfo()) {
+        lastError_ = "The Config Settings reference has not been set.";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> CDatabaseUpgrade::GetUpgradeList() const {
+    std::vector<std::string> versions;
+    for (const auto& step : pending_) versions.push_back(step->ObjectVersion());
+    return versions;
+}
+
+bool CDatabaseUpgrade::Initialize() {
+    lastError_.clear();
+    current_.clear();
+    latest_.clear();
+    pending_.clear();
+    if (!HasReferences()) return false;
+    try {
+        ado::Recordset rs;
+        rs.Open("SELECT DatabaseVersion FROM " + ConfigTable(), conn_);
+        if (rs.State() == ado::adStateOpen && !rs.Eof())
+            current_ = vb::Trim(vb::CStr(MAdoHelper::GetFieldValue(rs.Fields("DatabaseVersion"))));
+        rs.Close();
+    } catch (const vb::RuntimeError& e) {
+        lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+        return false;
+    }
+    if (current_.empty()) {
+        lastError_ = "Unable to get current database version.";
+        return false;
+    }
+    CDBObjectFactory factory;
+    factory.SetAdoConnectionRef(conn_);
+    factory.SetConfigSettingsRef(config_);
+    std::vector<std::shared_ptr<IDBObject>> steps;
+    if (!factory.LoadFromXMLPath(config_->DBInfo()->DBTypeIdentifier(),
+                                 DefinitionFolder("Standard"), EDBObjectTypes_DBUpgrade, steps)) {
+        lastError_ = "Unable to get a list of database upgrades: " + factory.LastErrorMessage();
+        return false;
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
+        return a->ObjectVersion() < b->ObjectVersion();
+    });
+    for (auto& step : steps)
+        if (step->ObjectVersion() > current_) pending_.push_back(step);
+    latest_ = pending_.empty() ? current_ : pending_.back()->ObjectVersion();
+    return true;
+}
+
+bool CDatabaseUpgrade::SetDatabaseVersion(const std::string& Value) {
+    if (!HasReferences()) return false;
+    try {
+        conn_->Execute("UPDATE " + ConfigTable() + " SET DatabaseVersion='" +
+                           MAdoHelper::QuoteSqlString(Value) + "'",
+                       nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+    } catch (const vb::RuntimeError&) {
+        lastError_ = "Unable to set the database version.";
+        return false;
+    }
+    if (MAdoHelper::HasAdoErrors(config_->DBInfo().get(), conn_->Errors())) {
+        lastError_ = "Unable to set the database version.";
+        return false;
+    }
+    return true;
+}
+
+bool CDatabaseUpgrade::Recover() {
+    SetDatabaseVersion(completed_.empty() ? current_ : completed_);
+    return false;
+}
+
+bool CDatabaseUpgrade::RunSteps() {
+    bool flag = false;
+    if (cancelCheck_) cancelCheck_(true, flag);
+    for (auto& object : pending_) {
+        Progress("Performing " + object->ObjectVersion() + " upgrade steps...", true);
+        auto* step = dynamic_cast<CDBObject_DBUpgrade*>(object.get());
+        step->OnCancelCheck([this](bool& cancel) {
+            if (cancelCheck_) cancelCheck_(true, cancel);
+        });
+        step->OnStatementProgress([this](long number, const std::string& msg) {
+            Progress("Step#" + std::to_string(number) + ": " + msg + "...");
+        });
+        const bool ok = step->CreateObjectInDB(/*DropIfExists=*/false);
+        step->OnCancelCheck(nullptr);
+        step->OnStatementProgress(nullptr);
+        if (!ok) {
+            lastError_ = step->LastErrorMessage();
+            return false;
+        }
+        completed_ = step->ObjectVersion();
+        Progress("All steps completed");
+    }
+    flag = false;
+    if (cancelCheck_) cancelCheck_(false, flag);
+    return true;
+}
+
+bool CDatabaseUpgrade::RecreateStandard(CDBObjectFactory& Factory, EDBObjectTypes Kind) {
+    const bool procedures = Kind == EDBObjectTypes_StoredProcedure;
+    const std::string kind = procedures ? "stored procedure" : "trigger";
+    const std::string kinds = procedures ? "stored procedures" : "triggers";
+    Progress(procedures ? "Upgrading standard stored procedures..." : "Upgrading triggers...",
+             true);
+    const std::string id = config_->DBInfo()->DBTypeIdentifier();
+    std::vector<std::shared_ptr<IDBObject>> standard, custom;
+    if (!Factory.LoadFromXMLPath(id, DefinitionFolder("Standard"), Kind, standard)) {
+        lastError_ =
+            "Unable to get a list of standard " + kinds + ": " + Factory.LastErrorMessage();
+        Progress(lastError_, false, true);
+        return false;
+    }
+    if (!Factory.LoadFromXMLPath(id, DefinitionFolder("Custom"), Kind, custom)) {
+        lastError_ = "Unable to get a list of custom " + kinds + ": " + Factory.LastErrorMessage();
+        Progress(lastError_, false, true);
+        return false;
+    }
+    std::size_t created = 0;
+    for (auto& object : standard) {
+        const std::string name = object->ObjectName();
+        const bool replaced = std::any_of(custom.begin(), custom.end(), [&](const auto& c) {
+            return vb::UCase(c->ObjectName()) == vb::UCase(name);
+        });
+        if (replaced) {
+            Progress((procedures ? "Stored procedure '" : "trigger '") + name +
+                     "' is a custom version ... it will not be upgraded.");
+            continue;
+        }
+        if (object->ObjectStatementsCreateCount() == 0) continue;
+        Progress("Creating " + kind + " '" + name + "'...");
+        if (!object->CreateObjectInDB(/*DropIfExists=*/true)) {
+            const std::string text =
+                "Unable to create " + kind + " '" + name + "': " + object->LastErrorMessage();
+            lastError_ += (lastError_.empty() ? "" : "\r\n") + text;
+            Progress(text, false, true);
+            return false;
+        }
+        ++created;
+    }
+    Progress(Counted(created, kind, kinds));
+    Progress(procedures ? "Stored Procedure creation completed" : "Trigger creation completed");
+    return true;
+}
+
+void CDatabaseUpgrade::Verify(CDBObjectFactory& Factory) {
+    Progress("Verifying all database objects exist...", true);
+    std::vector<std::shared_ptr<IDBObject>> all;
+    if (!Factory.LoadFromXMLPath(config_->DBInfo()->DBTypeIdentifier(),
+                                 DefinitionFolder("Standard"), EDBObjectTypes_All, all)) {
+        lastError_ = "Error loading database objects: " + Factory.LastErrorMessage();
+        Progress(lastError_, false, true);
+        Recover();
+        return;
+    }
+    std::size_t missing = 0;
+    for (auto& object : all) {
+        if (object->ObjectType() == EDBObjectTypes_DBUpgrade ||
+            object->ObjectStatementsCreateCount() == 0 || object->ObjectExists())
+            continue;
+        ++missing;
+        Progress(object->ObjectName() + " does not exist in database.", false, true);
+    }
+    if (missing == 0) {
+        Progress("Database object verification completed");
+        if (SetDatabaseVersion(latest_))
+            Progress("Database upgrade completed", true);
+        else
+            Progress("Unable to update database version to " + latest_, false, true);
+        return;
+    }
+    lastError_ = missing == 1 ? "1 database object was NOT created."
+                              : std::to_string(missing) + " database objects were NOT created.";
+    Progress("WARNING: Not all database objects were created.", true, true);
+    Recover();
+}
+
+bool CDatabaseUpgrade::UpgradeDatabase() {
+    lastError_.clear();
+    completed_.clear();
+    if (pending_.empty()) {
+        Progress("No database upgrades required.", true);
+        return true;
+    }
+    if (!HasReferences()) return false;
+    try {
+        if (!RunSteps()) return Recover();
+        CDBObjectFactory factory;
+        factory.SetAdoConnectionRef(conn_);
+        factory.SetConfigSettingsRef(config_);
+        if (!RecreateStandard(factory, EDBObjectTypes_StoredProcedure)) return Recover();
+        if (!RecreateStandard(factory, EDBObjectTypes_Trigger)) return Recover();
+        Verify(factory);
+        config_->Reload();
+    } catch (const vb::RuntimeError& e) {
+        lastError_ += (lastError_.empty() ? "" : "\r\n") + std::string("Error #") +
+                      std::to_string(e.Number) + ": " + e.Description;
+        return Recover();
+    }
+    return lastError_.empty();
+}
+
+}  // namespace tavo

@@ -1,0 +1,180 @@
+#include "schema/CDatabaseUpgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SchemaTestSupport.h"
+#include "ado/Recordset.h"
+#include "testsupport/Database.h"
+#include "testsupport/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace tavo {
+namespace {
+
+std::string Step(const std::string& version, const std::vector<std::string>& statements) {
+    std::string lists;
+    for (const char* id : {"SQLITE", "POSTGRESQL"}) {
+        lists += std::string("<CreateStatements Id=\"") + id + "\">";
+        for (const std::string& s : statements) lists += "<Statement>" + s + "</Statement>";
+        lists += "</CreateStatements>";
+    }
+    return "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Upgrade to " + version +
+           "</Name><Version VersionNumber=\"" + version + "\"/>" + lists + "</TAVODbObject>";
+}
+
+std::string Table(const std::string& name) {
+    std::string lists;
+    for (const char* id : {"SQLITE", "POSTGRESQL"})
+        lists += std::string("<CreateStatements Id=\"") + id + "\"><Statement>CREATE TABLE " +
+                 name + " (A INTEGER)</Statement></CreateStatements>";
+    return "<TAVODbObject ObjectType=\"TABLE\"><Name>" + name +
+           "</Name><Version VersionNumber=\"1\"/>" + lists + "</TAVODbObject>";
+}
+
+class UpgradeTest : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        fs::create_directories(dir / "DBObjects" / "Standard");
+        fs::create_directories(dir / "DBObjects" / "Custom");
+        conn->Execute("CREATE TABLE TAVOConfig (DatabaseVersion VARCHAR(20))");
+        conn->Execute("INSERT INTO TAVOConfig (DatabaseVersion) VALUES (' 004.100 ')");
+        Define("TAVOTbl_TAVOConfig.xml",
+               Table("TAVOConfig"));  // verified like every standard object
+        upgrade.SetAdoConnectionRef(conn);
+        upgrade.SetConfigSettingsRef(test::DialectOf(conn));
+        upgrade.OnProgressMessage([this](const std::string& m, bool group, bool error) {
+            messages.push_back((group ? "+" : "") + std::string(error ? "!" : "") + m);
+        });
+    }
+
+    void Define(const std::string& file, const std::string& xml) {
+        dir.Write("DBObjects/Standard/" + file, xml);
+    }
+
+    std::string Recorded() {
+        ado::Recordset rs;
+        rs.Open("SELECT DatabaseVersion FROM TAVOConfig", conn);
+        return vb::CStr(rs.Fields("DatabaseVersion").Value());
+    }
+
+    bool Has(const std::string& message) const {
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    }
+
+    test::TempDir dir;
+    test::CurrentFolder folder{dir.path()};
+    CDatabaseUpgrade upgrade;
+    std::vector<std::string> messages;
+};
+
+TEST_P(UpgradeTest, PendingStepsAreTheNewerVersionsInTextOrder) {
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion='4.9'");
+    Define("TAVOUpg_a.xml", Step("4.10", {"SELECT 1"}));
+    Define("TAVOUpg_b.xml", Step("5.0", {"SELECT 1"}));
+    Define("TAVOUpg_c.xml", Step("4.9", {"SELECT 1"}));
+    Define("TAVOUpg_d.xml", Step("4.9.1", {"SELECT 1"}));
+    Define("TAVOUpg_e.xml", Step("5.0", {"SELECT 2"}));
+    ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+    EXPECT_EQ(upgrade.CurrentDatabaseVersion(), "4.9");
+    EXPECT_EQ(upgrade.GetUpgradeList(), (std::vector<std::string>{"4.9.1", "5.0", "5.0"}));
+    EXPECT_EQ(upgrade.LatestDatabaseVersion(), "5.0");
+}
+
+TEST_P(UpgradeTest, RunsTheStepsInOrderAndRecordsTheNewVersion) {
+    Define("TAVOUpg_2.xml", Step("004.300", {"CREATE TABLE UpgB (A INTEGER)"}));
+    Define("TAVOUpg_1.xml", Step("004.200", {"CREATE TABLE UpgA (A INTEGER)"}));
+    Define("TAVOTbl_UpgA.xml", Table("UpgA"));
+    ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+    std::vector<bool> canCancel;
+    upgrade.OnCancelCheck([&](bool can, bool&) { canCancel.push_back(can); });
+    ASSERT_TRUE(upgrade.UpgradeDatabase()) << upgrade.LastErrorMessage();
+    EXPECT_EQ(Recorded(), "004.300");
+    EXPECT_EQ(canCancel.front(), true);
+    EXPECT_EQ(canCancel.back(), false);
+    const std::vector<std::string> expected{"+Performing 004.200 upgrade steps...",
+                                            "Step#1: Statement #1...",
+                                            "All steps completed",
+                                            "+Performing 004.300 upgrade steps...",
+                                            "Step#1: Statement #1...",
+                                            "All steps completed",
+                                            "+Upgrading standard stored procedures...",
+                                            "No stored procedures were created.",
+                                            "Stored Procedure creation completed",
+                                            "+Upgrading triggers...",
+                                            "No triggers were created.",
+                                            "Trigger creation completed",
+                                            "+Verifying all database objects exist...",
+                                            "Database object verification completed",
+                                            "+Database upgrade completed"};
+    EXPECT_EQ(messages, expected);
+
+    // A second Initialize finds nothing pending.
+    ASSERT_TRUE(upgrade.Initialize());
+    messages.clear();
+    EXPECT_TRUE(upgrade.UpgradeDatabase());
+    EXPECT_EQ(messages, (std::vector<std::string>{"+No database upgrades required."}));
+}
+
+TEST_P(UpgradeTest, AFailingStepRecordsTheLastCompletedVersion) {
+    Define("TAVOUpg_1.xml", Step("004.200", {"CREATE TABLE UpgA (A INTEGER)"}));
+    Define("TAVOUpg_2.xml", Step("004.300", {"CREATE TABLE UpgB (A INTEGER)", "NOT SQL AT ALL"}));
+    Define("TAVOUpg_3.xml", Step("004.400", {"CREATE TABLE UpgC (A INTEGER)"}));
+    ASSERT_TRUE(upgrade.Initialize());
+    EXPECT_FALSE(upgrade.UpgradeDatabase());
+    EXPECT_NE(upgrade.LastErrorMessage(), "");
+    EXPECT_EQ(Recorded(), "004.200");
+    EXPECT_EQ(messages.back(), "Step#2: Statement #2...");
+    EXPECT_THROW(conn->Execute("SELECT A FROM UpgC"), vb::RuntimeError);
+}
+
+TEST_P(UpgradeTest, CancelWritesTheVersionBack) {
+    Define("TAVOUpg_1.xml",
+           Step("004.200", {"SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                            "SELECT x + 1 FROM c WHERE x &lt; 200000000) SELECT x FROM c) AS t"}));
+    ASSERT_TRUE(upgrade.Initialize());
+    upgrade.OnCancelCheck([](bool can, bool& cancel) { cancel = can; });
+    EXPECT_FALSE(upgrade.UpgradeDatabase());
+    EXPECT_EQ(upgrade.LastErrorMessage(), "Cancelled by user");
+    EXPECT_EQ(Recorded(), "004.100");
+}
+
+TEST_P(UpgradeTest, MissingObjectsAndUnreadableDefinitionsFail) {
+    Define("TAVOUpg_1.xml", Step("004.200", {"CREATE TABLE UpgA (A INTEGER)"}));
+    Define("TAVOTbl_Never.xml", Table("NeverMade"));
+    ASSERT_TRUE(upgrade.Initialize());
+    EXPECT_FALSE(upgrade.UpgradeDatabase());
+    EXPECT_EQ(upgrade.LastErrorMessage(), "1 database object was NOT created.");
+    EXPECT_TRUE(Has("!NeverMade does not exist in database."));
+    EXPECT_TRUE(Has("+!WARNING: Not all database objects were created."));
+    EXPECT_EQ(Recorded(), "004.200");
+
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion='004.100'");
+    fs::remove(dir / "DBObjects/Standard/TAVOTbl_Never.xml");
+    Define("TAVOTbl_Broken.xml", "<TAVODbObject");
+    EXPECT_FALSE(upgrade.Initialize());
+    EXPECT_EQ(upgrade.LastErrorMessage().rfind("Unable to get a list of database upgrades: ", 0),
+              0u);
+}
+
+TEST_P(UpgradeTest, VersionTextsAndMissingVersion) {
+    EXPECT_TRUE(upgrade.SetDatabaseVersion("5'0"));
+    EXPECT_EQ(Recorded(), "5'0");
+    conn->Execute("DELETE FROM TAVOConfig");
+    EXPECT_FALSE(upgrade.Initialize());
+    EXPECT_EQ(upgrade.LastErrorMessage(), "Unable to get current database version.");
+    CDatabaseUpgrade unset;
+    EXPECT_FALSE(unset.Initialize());
+    EXPECT_EQ(unset.LastErrorMessage(), "The ADO Connection reference has not been set.");
+    EXPECT_FALSE(unset.SetDatabaseVersion("1"));
+    EXPECT_EQ(unset.LastErrorMessage(), "The ADO Connection reference has not been set.");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UpgradeTest);
+
+}  // namespace
+}  // namespace tavo
