@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "host/Host.h"
 #include "platform/CWebDSN.h"
 #include "shell/forms/CFMain.h"
 #include "utilities/forms/MQtHost.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavo-admin");
     tavo::InstallQtHost();
+    // A snapshot runs unattended: message boxes take their default button and
+    // are written to standard error instead of waiting for a user.
+    if (!snapshot.empty()) tavo::host::SetMessageBox(nullptr);
 
     tavo::CFMain main;
     main.AllowCBAdmin(true);
