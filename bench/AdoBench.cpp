@@ -170,6 +170,49 @@ void ReadRawOdbc(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 
+/// The raw loop of ReadRawOdbc keeping what it reads, as a recordset must: one
+/// typed vector per column (text as std::string), Nulls flagged per cell.
+void ReadRawOdbcStoring(benchmark::State& state) {
+    if (!Prepared(static_cast<int>(state.range(0)), state)) return;
+    RawConnection raw(ConnectionString(static_cast<int>(state.range(0))));
+    int64_t rows = 0;
+    for (auto _ : state) {
+        std::vector<SQLINTEGER> ids;
+        std::vector<std::string> names;
+        std::vector<SQLDOUBLE> amounts;
+        std::vector<SQL_TIMESTAMP_STRUCT> dates;
+        std::vector<bool> nulls;
+        SQLHSTMT stmt;
+        SQLAllocHandle(SQL_HANDLE_STMT, raw.dbc, &stmt);
+        SQLExecDirect(stmt, (SQLCHAR*)"SELECT Id, Name, Amount, StartDate FROM B", SQL_NTS);
+        SQLINTEGER id;
+        char name[256];
+        SQLDOUBLE amount;
+        SQL_TIMESTAMP_STRUCT ts;
+        SQLLEN ind[4];
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+            SQLGetData(stmt, 1, SQL_C_SLONG, &id, 0, &ind[0]);
+            SQLGetData(stmt, 2, SQL_C_CHAR, name, sizeof name, &ind[1]);
+            SQLGetData(stmt, 3, SQL_C_DOUBLE, &amount, 0, &ind[2]);
+            SQLGetData(stmt, 4, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind[3]);
+            ids.push_back(id);
+            names.emplace_back(name, ind[1] == SQL_NULL_DATA ? 0 : static_cast<std::size_t>(ind[1]));
+            amounts.push_back(amount);
+            dates.push_back(ts);
+            for (SQLLEN i : ind) nulls.push_back(i == SQL_NULL_DATA);
+            ++rows;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        benchmark::DoNotOptimize(ids.data());
+        benchmark::DoNotOptimize(names.data());
+        benchmark::DoNotOptimize(amounts.data());
+        benchmark::DoNotOptimize(dates.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+
 void WriteParameterArray(benchmark::State& state) {
     auto conn = Prepared(static_cast<int>(state.range(0)), state);
     if (!conn) return;
@@ -275,6 +318,12 @@ BENCHMARK(ReadRecordsetStreaming)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(ReadRawOdbc)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadRawOdbcStoring)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(WriteParameterArray)
     ->ArgName("pg")
     ->Arg(0)
