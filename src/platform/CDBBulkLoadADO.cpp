@@ -15,6 +15,7 @@ CDBBulkLoadADO::~CDBBulkLoadADO() = default;
 
 void CDBBulkLoadADO::ResetBulkLoader() {
     insert_.reset();
+    oneStatement_ = false;
     rows_.Reset();
     dbInfo_.reset();
     conn_.reset();
@@ -58,6 +59,8 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
         return false;
     }
     const bool db2 = dbInfo_ && dbInfo_->DBType() == EDBType_DB2;
+    oneStatement_ =
+        dbInfo_ && (dbInfo_->DBType() == EDBType_SQLite || dbInfo_->DBType() == EDBType_PostgreSQL);
     std::string names;
     for (const TBulkLoadColumn& column : rows_.Columns())
         names += (names.empty() ? "" : ",") + column.Name;
@@ -70,7 +73,11 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
     try {
         conn_->Execute(select);
         insert_ = std::make_unique<ado::Command>(conn_);
-        rows_.PrepareCommand(*insert_, insert);
+        if (oneStatement_) {
+            rows_.PrepareCommand(*insert_, rows_.InsertStatement(" ", BatchSize), BatchSize);
+        } else {
+            rows_.PrepareCommand(*insert_, insert);
+        }
         return true;
     } catch (const std::exception& e) {
         insert_.reset();
@@ -96,7 +103,16 @@ bool CDBBulkLoadADO::CommitRow() {
 
 bool CDBBulkLoadADO::FlushBatch() {
     if (rows_.Buffered() == 0) return true;
-    if (!rows_.SendRows(insert_.get(), inserted_, lastError_)) return false;
+    bool sent = false;
+    if (oneStatement_ && insert_ && rows_.Buffered() != BatchSize) {
+        // The last, shorter batch: a statement of its own length.
+        ado::Command last(conn_);
+        rows_.PrepareCommand(last, rows_.InsertStatement(" ", rows_.Buffered()), rows_.Buffered());
+        sent = rows_.SendRows(&last, inserted_, lastError_, /*AsOneStatement=*/true);
+    } else {
+        sent = rows_.SendRows(insert_.get(), inserted_, lastError_, oneStatement_);
+    }
+    if (!sent) return false;
     if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
     lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
     return false;

@@ -61,6 +61,10 @@ class CDBBulkLoadADO : public IDBBulkLoad {
 
     std::shared_ptr<ado::Connection> conn_;
     std::unique_ptr<ado::Command> insert_;
+    /// On SQLite and PostgreSQL a batch is one INSERT of all its rows: their
+    /// drivers run a parameter array row by row (SQLite's re-prepares the
+    /// statement for every row, psqlODBC makes a round trip per row).
+    bool oneStatement_ = false;
     CDBBulkLoadRows rows_;
     std::shared_ptr<IDBInfo> dbInfo_;
     std::string lastError_;

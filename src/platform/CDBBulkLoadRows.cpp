@@ -136,13 +136,23 @@ void CDBBulkLoadRows::EndRow() {
     position_ = 0;
 }
 
-bool CDBBulkLoadRows::SendRows(ado::Command* Command, long& Inserted, std::string& Error) {
+bool CDBBulkLoadRows::SendRows(ado::Command* Command, long& Inserted, std::string& Error,
+                               bool AsOneStatement) {
     bool ok = false;
     if (Command == nullptr) {
         Error = "IDBBulkLoad_CommitRow: The columns of the load are not all declared.";
     } else {
         try {
-            Inserted += Command->ExecuteArray(rows_);
+            if (AsOneStatement) {
+                ado::Row values;
+                values.reserve(rows_.size() * columns_.size());
+                for (ado::Row& row : rows_)
+                    for (vb::Variant& v : row) values.push_back(std::move(v));
+                Command->ExecuteArray({std::move(values)});
+                Inserted += static_cast<long>(rows_.size());
+            } else {
+                Inserted += Command->ExecuteArray(rows_);
+            }
             ok = true;
         } catch (const std::exception& e) {
             Error = MBulkCopy::ErrorText(e, Command->ActiveConnection().get());
@@ -152,7 +162,7 @@ bool CDBBulkLoadRows::SendRows(ado::Command* Command, long& Inserted, std::strin
     return ok;
 }
 
-std::string CDBBulkLoadRows::InsertStatement(const std::string& TableHint) const {
+std::string CDBBulkLoadRows::InsertStatement(const std::string& TableHint, std::size_t Rows) const {
     std::string names, markers;
     for (const TBulkLoadColumn& column : columns_) {
         if (!names.empty()) {
@@ -162,16 +172,21 @@ std::string CDBBulkLoadRows::InsertStatement(const std::string& TableHint) const
         names += column.Name;
         markers += "?";
     }
-    return "INSERT INTO " + table_ + TableHint + "(" + names + ") VALUES (" + markers + ")";
+    std::string values = "(" + markers + ")";
+    for (std::size_t r = 1; r < Rows; ++r) values += ",(" + markers + ")";
+    return "INSERT INTO " + table_ + TableHint + "(" + names + ") VALUES " + values;
 }
 
-void CDBBulkLoadRows::PrepareCommand(ado::Command& Command, const std::string& Sql) const {
+void CDBBulkLoadRows::PrepareCommand(ado::Command& Command, const std::string& Sql,
+                                     std::size_t Rows) const {
     Command.CommandText(Sql);
     Command.Parameters().clear();
-    for (const TBulkLoadColumn& column : columns_) {
-        const bool text = column.Type == ado::adChar || column.Type == ado::adVarChar;
-        Command.AppendParameter(column.Name, column.Type,
-                                text && column.Size > 0 ? column.Size : 0);
+    for (std::size_t r = 0; r < Rows; ++r) {
+        for (const TBulkLoadColumn& column : columns_) {
+            const bool text = column.Type == ado::adChar || column.Type == ado::adVarChar;
+            Command.AppendParameter(column.Name, column.Type,
+                                    text && column.Size > 0 ? column.Size : 0);
+        }
     }
 }
 

@@ -72,14 +72,20 @@ class CDBBulkLoadRows {
 
     /// Sends the buffered rows with `Command` (nullptr while the columns are
     /// not all declared), adds the rows sent to `Inserted` and empties the
-    /// buffer. False with the reason when they could not be sent.
-    bool SendRows(ado::Command* Command, long& Inserted, std::string& Error);
+    /// buffer. False with the reason when they could not be sent. With
+    /// `AsOneStatement` the command is an INSERT of Buffered() rows (see
+    /// InsertStatement) and gets all their values at once; otherwise it is an
+    /// INSERT of one row executed with the rows as a parameter array.
+    bool SendRows(ado::Command* Command, long& Inserted, std::string& Error,
+                  bool AsOneStatement = false);
 
     /// "INSERT INTO " + table + `TableHint` + "(" + names joined by "," +
-    /// ") VALUES (" + one "?" per column joined by "," + ")".
-    std::string InsertStatement(const std::string& TableHint = {}) const;
-    /// Sets `Command` to the INSERT statement (`Sql`) with one parameter per column.
-    void PrepareCommand(ado::Command& Command, const std::string& Sql) const;
+    /// ") VALUES (" + one "?" per column joined by "," + ")", with
+    /// `Rows` such parenthesised lists joined by "," when Rows > 1.
+    std::string InsertStatement(const std::string& TableHint = {}, std::size_t Rows = 1) const;
+    /// Sets `Command` to the INSERT statement (`Sql`) with one parameter per
+    /// column for each of its `Rows` rows.
+    void PrepareCommand(ado::Command& Command, const std::string& Sql, std::size_t Rows = 1) const;
 
     /// True for a table name of the registry, optionally with an object
     /// prefix: identifiers (MAdoHelper::IsSqlIdentifier) joined by one ".".

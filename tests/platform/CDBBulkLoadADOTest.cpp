@@ -151,7 +151,7 @@ TAVO_INSTANTIATE_DATABASE_TEST_BOTH(BulkLoadADO);
 
 class BulkLoadADOContract : public testing::Test {
   protected:
-    test::FakeDatabase db{"SQLite"};
+    test::FakeDatabase db{"Generic Database"};
 };
 
 TEST_F(BulkLoadADOContract, RefusesAValuePastTheColumnCount) {
@@ -203,6 +203,34 @@ TEST_F(BulkLoadADOContract, SendsBatchesOf500RowsEach) {
               "SELECT LoadTrackingUID,DetailUID,DetailLine,AccountCode,Aggregate,StartDate,"
               "EndDate,ShiftCode,AuditCode,SourceSystem,RateCode,ResourceUnits,"
               "AccountingStartDate,AccountingEndDate FROM TAVODetail WHERE 1=0");
+}
+
+TEST(BulkLoadADOOnSQLite, SendsEachBatchAsOneInsertOfAllItsRows) {
+    test::FakeDatabase db("SQLite");
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 2));
+    ASSERT_TRUE(loader.AddColumnDefinition("DetailUID", ado::adInteger, -1));
+    ASSERT_TRUE(loader.AddColumnDefinition("AuditCode", ado::adVarChar, 255));
+    for (long n = 1; n <= 1234; ++n)
+        ASSERT_TRUE(SendRow(loader, {vb::Variant(static_cast<int32_t>(n)), vb::Variant("x")}));
+    ASSERT_TRUE(loader.Finish());
+    std::vector<std::size_t> values;
+    for (const auto& call : db.fake->Calls()) {
+        if (call.What != ado::FakeCall::ExecuteArray) continue;
+        ASSERT_EQ(call.Values.size(), 1u);
+        values.push_back(call.Values[0].size());
+        EXPECT_EQ(vb::CLng(call.Values[0][0]), 1 + 500 * static_cast<long>(values.size() - 1));
+    }
+    EXPECT_EQ(values, (std::vector<std::size_t>{1000, 1000, 468}));
+    const auto statements = db.Statements();
+    ASSERT_EQ(statements.size(), 3u);  // the check, the batch insert, the last one
+    EXPECT_EQ(
+        statements[2], "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + [] {
+            std::string v = "(?,?)";
+            for (int i = 1; i < 234; ++i) v += ",(?,?)";
+            return v;
+        }());
+    EXPECT_EQ(loader.NumberOfRecordsInserted(), 1234);
 }
 
 TEST_F(BulkLoadADOContract, RefusesANameThatIsNotATableName) {
