@@ -7,6 +7,7 @@
 #include "ado/Recordset.h"
 #include "platform/MAdoHelper.h"
 #include "schema/IDBInfoSource.h"
+#include "schema/MSchemaHelper.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -61,15 +62,9 @@ void CDBObjectBase::Initialize(const std::string& ObjectName, const std::string&
 }
 
 bool CDBObjectBase::HasReferences() {
-    if (!conn_) {
-        lastError_ = "The ADO Connection reference has not been set.";
-        return false;
-    }
-    if (!Dialect()) {
-        lastError_ = "The Config Settings reference has not been set.";
-        return false;
-    }
-    return true;
+    const std::string missing = MSchemaHelper::MissingReference(conn_, config_);
+    if (!missing.empty()) lastError_ = missing;
+    return missing.empty();
 }
 
 std::string CDBObjectBase::PrefixFor(EList, const std::string& Prefix) const {

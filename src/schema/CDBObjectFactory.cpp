@@ -1,7 +1,5 @@
 #include "schema/CDBObjectFactory.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "schema/CDBObject_Table.h"
 #include "schema/CDBObject_Trigger.h"
 #include "schema/CDBObject_View.h"
+#include "schema/MSchemaHelper.h"
 #include "vb/Strings.h"
 
 namespace fs = std::filesystem;
@@ -68,13 +67,6 @@ bool IsPlainName(const std::string& value) {
         return std::isalnum(c) ||
                std::string_view("_-.$#@\\").find(static_cast<char>(c)) != std::string_view::npos;
     });
-}
-
-std::string ComputerName() {
-    if (const char* env = std::getenv("COMPUTERNAME"); env && *env) return env;
-    char buffer[256] = {};
-    if (gethostname(buffer, sizeof buffer - 1) != 0) return "";
-    return buffer;
 }
 
 bool IsRegularFile(const fs::path& p) {
@@ -225,7 +217,7 @@ bool CDBObjectFactory::FillPlaceholders(std::string& Text, const std::string& Ob
     }
     if (Text.find("%DBSERVERNAME%") != std::string::npos) {
         std::string server = MAdoHelper::GetConnectionStringValue(connectionString, "Server");
-        if (vb::UCase(server) == "(LOCAL)") server = ComputerName();
+        if (vb::UCase(server) == "(LOCAL)") server = MSchemaHelper::ComputerName();
         if (!IsPlainName(server)) {
             lastError_ = "The server name '" + server +
                          "' of the connection cannot be placed into a statement of '" + ObjectName +

@@ -10,16 +10,13 @@
 #include "schema/CDBObject_DBUpgrade.h"
 #include "schema/CTableManager.h"
 #include "schema/IDBInfoSource.h"
+#include "schema/MSchemaHelper.h"
 #include "vb/Strings.h"
 
 namespace fs = std::filesystem;
 
 namespace tavo {
 namespace {
-
-std::string DefinitionFolder(const char* kind) {
-    return (fs::current_path() / "DBObjects" / kind).string() + "/";
-}
 
 std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
     if (n == 0) return "No " + many + " were created.";
@@ -38,15 +35,9 @@ void CDatabaseUpgrade::Progress(const std::string& Msg, bool Group, bool Error) 
 }
 
 bool CDatabaseUpgrade::HasReferences() {
-    if (!conn_) {
-        lastError_ = "The ADO Connection reference has not been set.";
-        return false;
-    }
-    if (!config_ || !config_->DBInfo()) {
-        lastError_ = "The Config Settings reference has not been set.";
-        return false;
-    }
-    return true;
+    const std::string missing = MSchemaHelper::MissingReference(conn_, config_);
+    if (!missing.empty()) lastError_ = missing;
+    return missing.empty();
 }
 
 std::vector<std::string> CDatabaseUpgrade::GetUpgradeList() const {
@@ -80,7 +71,8 @@ bool CDatabaseUpgrade::Initialize() {
     factory.SetConfigSettingsRef(config_);
     std::vector<std::shared_ptr<IDBObject>> steps;
     if (!factory.LoadFromXMLPath(config_->DBInfo()->DBTypeIdentifier(),
-                                 DefinitionFolder("Standard"), EDBObjectTypes_DBUpgrade, steps)) {
+                                 MSchemaHelper::DefinitionFolder("Standard"),
+                                 EDBObjectTypes_DBUpgrade, steps)) {
         lastError_ = "Unable to get a list of database upgrades: " + factory.LastErrorMessage();
         return false;
     }
@@ -150,13 +142,13 @@ bool CDatabaseUpgrade::RecreateStandard(CDBObjectFactory& Factory, EDBObjectType
              true);
     const std::string id = config_->DBInfo()->DBTypeIdentifier();
     std::vector<std::shared_ptr<IDBObject>> standard, custom;
-    if (!Factory.LoadFromXMLPath(id, DefinitionFolder("Standard"), Kind, standard)) {
+    if (!Factory.LoadFromXMLPath(id, MSchemaHelper::DefinitionFolder("Standard"), Kind, standard)) {
         lastError_ =
             "Unable to get a list of standard " + kinds + ": " + Factory.LastErrorMessage();
         Progress(lastError_, false, true);
         return false;
     }
-    if (!Factory.LoadFromXMLPath(id, DefinitionFolder("Custom"), Kind, custom)) {
+    if (!Factory.LoadFromXMLPath(id, MSchemaHelper::DefinitionFolder("Custom"), Kind, custom)) {
         lastError_ = "Unable to get a list of custom " + kinds + ": " + Factory.LastErrorMessage();
         Progress(lastError_, false, true);
         return false;
@@ -192,7 +184,8 @@ void CDatabaseUpgrade::Verify(CDBObjectFactory& Factory) {
     Progress("Verifying all database objects exist...", true);
     std::vector<std::shared_ptr<IDBObject>> all;
     if (!Factory.LoadFromXMLPath(config_->DBInfo()->DBTypeIdentifier(),
-                                 DefinitionFolder("Standard"), EDBObjectTypes_All, all)) {
+                                 MSchemaHelper::DefinitionFolder("Standard"), EDBObjectTypes_All,
+                                 all)) {
         lastError_ = "Error loading database objects: " + Factory.LastErrorMessage();
         Progress(lastError_, false, true);
         Recover();

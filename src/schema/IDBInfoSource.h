@@ -7,8 +7,9 @@
 namespace tavo {
 
 /// What the schema machinery needs of the configuration object it is lent:
-/// the dialect object of the administrator's database. The configuration
-/// class answers it; tests lend a plain holder.
+/// the dialect object of the administrator's database, and reading and
+/// writing the stored settings. The configuration class answers it; tests
+/// lend a plain holder.
 class IDBInfoSource {
   public:
     virtual ~IDBInfoSource() = default;
@@ -16,6 +17,8 @@ class IDBInfoSource {
     virtual std::shared_ptr<IDBInfo> DBInfo() = 0;
     /// Reads the stored settings again, after a table operation changed them.
     virtual void Reload() = 0;
+    /// Writes the settings into the database; False when they could not be written.
+    virtual bool Save() = 0;
 };
 
 /// An IDBInfoSource that hands out one dialect object.
@@ -25,6 +28,7 @@ class CDBInfoHolder : public IDBInfoSource {
     std::shared_ptr<IDBInfo> DBInfo() override { return dbInfo_; }
     /// The holder keeps no stored settings.
     void Reload() override {}
+    bool Save() override { return true; }
 
   private:
     std::shared_ptr<IDBInfo> dbInfo_;

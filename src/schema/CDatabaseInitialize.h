@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/IDBInfo.h"
+#include "schema/CDatabaseUpgrade.h"
+#include "schema/CTableManager.h"
+
+namespace tavo::ado {
+class Connection;
+}
+
+namespace tavo {
+
+class IDBInfoSource;
+class IReportServer;
+class IWebReportsVersion;
+
+/// Turns the database of the connection into a new server database holding
+/// only the default data: drops every table and schema object the library
+/// knows, creates all tables, loads the default data of "Defaults" below the
+/// current folder, creates the standard indexes, stored procedures, views
+/// and triggers, runs the database upgrade, deploys the reports when
+/// Reporting Services is the web report version and, on SQL Server, gives the
+/// web site's service accounts access to the database.
+///
+/// Every step returns False with its reason in LastErrorMessage;
+/// DatabaseInitialize stops at the first step that fails.
+class CDatabaseInitialize {
+  public:
+    /// ProgressMessage(Msg, StartNewGroup).
+    using ProgressHandler = std::function<void(const std::string& Msg, bool StartNewGroup)>;
+
+    CDatabaseInitialize();
+
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
+    void SetConfigSettingsRef(std::shared_ptr<IDBInfoSource> Config) {
+        config_ = std::move(Config);
+    }
+    /// The web report version chooser; without one no version is chosen.
+    void SetWebReportsVersion(std::shared_ptr<IWebReportsVersion> Chooser) {
+        reportsVersion_ = std::move(Chooser);
+    }
+    /// The report server of a Reporting Services deployment.
+    void SetReportServer(std::shared_ptr<IReportServer> Server) {
+        reportServer_ = std::move(Server);
+    }
+    void OnProgressMessage(ProgressHandler Handler) { progress_ = std::move(Handler); }
+
+    const std::string& LastErrorMessage() const { return lastError_; }
+
+    bool DropAllTables();
+    /// Drops every standard and custom object but the upgrade steps. Never
+    /// fails: the text of the last object that could not be dropped stays in
+    /// LastErrorMessage.
+    bool DropAllDBObjects();
+    bool LoadConfigTable();
+    bool LoadTables();
+    bool DatabaseInitialize();
+
+    /// Every table id but 30, ascending.
+    static std::vector<long> AllTables();
+    /// The ids of the default data, in load order; 30 in place of 29 when
+    /// `ReportVersion` is "RS".
+    static std::vector<long> DefaultDataTables(const std::string& ReportVersion);
+
+  private:
+    void Progress(const std::string& Msg, bool Group = false) const;
+    bool HasReferences();
+    void PrepareTableManager(CTableManager& Manager, bool PassEvents);
+    bool CreateAllTables();
+    bool CreateOneTable(CTableManager& Manager, long Id);
+    bool LoadDefaults(const std::vector<long>& Ids, const std::string& Start);
+    bool CreateObjects(EDBObjectTypes Kind);
+    void DropObjects(const char* Folder, const std::string& Which);
+    bool ChooseWebReportsVersion();
+    bool RunDatabaseUpgrade();
+    bool DeployReportingServices();
+    void ConfigureSqlSecurity();
+    bool GrantWebLogin(const std::string& Login);
+
+    std::shared_ptr<ado::Connection> conn_;
+    std::shared_ptr<IDBInfoSource> config_;
+    std::shared_ptr<IWebReportsVersion> reportsVersion_;
+    std::shared_ptr<IReportServer> reportServer_;
+    ProgressHandler progress_;
+    std::string lastError_;
+    std::string reportVersion_;
+    std::vector<std::string> droppedCustom_;
+    CTableManager tableManager_;
+    CDatabaseUpgrade upgrade_;
+};
+
+}  // namespace tavo
