@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/IDBInfo.h"
+#include "schema/IDBInfoSource.h"
 #include "vb/OleDate.h"
 #include "vb/Variant.h"
 
@@ -130,7 +131,7 @@ namespace tavo {
 /// to write them. Load and load-group ids are taken with
 /// `TakeNextLoadTrackingUID` and `TakeNextLoadGroupUID`, which never hand out
 /// one id twice, also across processes.
-class CConfigSettings {
+class CConfigSettings : public IDBInfoSource {
   public:
     /// The ids of the stored settings, in catalogue order.
     enum ESetting : int {
@@ -141,7 +142,7 @@ class CConfigSettings {
     };
 
     CConfigSettings();
-    ~CConfigSettings();
+    ~CConfigSettings() override;
     CConfigSettings(const CConfigSettings&) = delete;
     CConfigSettings& operator=(const CConfigSettings&) = delete;
 
@@ -156,7 +157,11 @@ class CConfigSettings {
     /// The dialect of the connection string's database, chosen once per
     /// connection string and object prefix; the generic dialect while the
     /// database cannot be reached (tried again at the next call).
-    std::shared_ptr<IDBInfo> DBInfo();
+    std::shared_ptr<IDBInfo> DBInfo() override;
+    /// Load, for the table operations that change the stored settings.
+    void Reload() override {
+        Load();
+    }
     const std::string& LastErrorMessage() const {
         return lastErrorMessage_;
     }

@@ -543,12 +543,7 @@ bool CTableConfigOptions::GetConfigOptionList(vb::Variant& ListRet, long& ListCn
 
         vb::Collection defaults;
         GetDefaultOptionValues(defaults);
-        std::shared_ptr<ado::Recordset> options;
-        try {
-            options = conn_->Execute("SELECT * FROM " + tables_[1]);
-        } catch (const vb::RuntimeError&) {
-            options.reset();
-        }
+        auto options = conn_->Execute("SELECT * FROM " + tables_[1]);
         if (!options || options->State() != ado::adStateOpen) {
             ListRet = vb::Variant(std::move(list));
             ListCntRet = count;

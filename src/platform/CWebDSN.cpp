@@ -124,16 +124,17 @@ bool CWebDSN::WebSiteUIDExists(const std::string& WebSiteUID) const {
     return key.Exists();
 }
 
-CWebDSN::Entry CWebDSN::ReadEntry(const std::string& WebSiteUID) const {
+bool CWebDSN::ReadEntry(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
+                        std::string& DSNPWD, std::string& DSNParameters,
+                        std::string& DBObjectPrefix) const {
     const std::string key = SubKeyOf(WebSiteUID);
-    Entry e;
-    e.name = ReadValue(key, "DSNName");
-    e.uid = ReadValue(key, "DSNUID");
+    DSNName = ReadValue(key, "DSNName");
+    DSNUID = ReadValue(key, "DSNUID");
     const std::string cipher = ReadValue(key, "DSNPWD");
-    e.pwd = cipher.empty() ? std::string() : encrypt_.DecryptXOR(cipher, CEncrypt::CipherKey());
-    e.parameters = ReadValue(key, "DSNParameters");
-    e.prefix = WithDot(ReadValue(key, "DBObjectPrefix"));
-    return e;
+    DSNPWD = cipher.empty() ? std::string() : encrypt_.DecryptXOR(cipher, CEncrypt::CipherKey());
+    DSNParameters = ReadValue(key, "DSNParameters");
+    DBObjectPrefix = WithDot(ReadValue(key, "DBObjectPrefix"));
+    return true;
 }
 
 bool CWebDSN::GetConfigSettingsDSNInfo(std::string& DSNName, std::string& DSNUID,
@@ -146,13 +147,7 @@ bool CWebDSN::GetConfigSettingsDSNInfo(std::string& DSNName, std::string& DSNUID
     DBObjectPrefix.clear();
     const std::string uid = DefaultAdminWebSiteUID();
     if (uid.empty()) return true;
-    Entry e = ReadEntry(uid);
-    DSNName = e.name;
-    DSNUID = e.uid;
-    DSNPWD = e.pwd;
-    DSNParameters = e.parameters;
-    DBObjectPrefix = e.prefix;
-    return true;
+    return ReadEntry(uid, DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
 }
 
 bool CWebDSN::GetDSNInfo(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
@@ -161,13 +156,7 @@ bool CWebDSN::GetDSNInfo(const std::string& WebSiteUID, std::string& DSNName, st
     const std::string uid = WebSiteUID.empty() ? DefaultWebSiteUID() : WebSiteUID;
     if (uid.empty() || ReadValue(SubKeyOf(uid), "DSNName").empty())
         return GetConfigSettingsDSNInfo(DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
-    Entry e = ReadEntry(uid);
-    DSNName = e.name;
-    DSNUID = e.uid;
-    DSNPWD = e.pwd;
-    DSNParameters = e.parameters;
-    DBObjectPrefix = e.prefix;
-    return true;
+    return ReadEntry(uid, DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
 }
 
 std::string CWebDSN::BuildConnectionString(const std::string& WebSiteUID) const {

@@ -78,12 +78,12 @@ class CWebDSN {
                           const std::string& DSNParameters, const std::string& DBObjectPrefix);
 
   private:
-    struct Entry {
-        std::string name, uid, pwd, parameters, prefix;
-    };
     std::string ReadValue(const std::string& subKey, const std::string& valueName) const;
     void WriteDefault(const std::string& valueName, const std::string& value);
-    Entry ReadEntry(const std::string& WebSiteUID) const;
+    /// The five values of a subkey (password deciphered, prefix with its "."); True.
+    bool ReadEntry(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
+                   std::string& DSNPWD, std::string& DSNParameters,
+                   std::string& DBObjectPrefix) const;
     bool IsLocal() const;
 
     std::string machineName_;

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "host/Host.h"
+#include "platform/IDBInfo.h"
 #include "vb/Cp1252.h"
+#include "vb/RuntimeError.h"
 
 namespace tavo {
 namespace {
@@ -133,6 +135,20 @@ std::string CTableManager::LastErrorMessage() const {
     clipboard.SetText(lastSql_);
     text += "Last SQL Statement: Copied to Windows Clipboard\r\n";
     return text;
+}
+
+bool CTableManager::TableExists(const std::string& TableName) {
+    bool exists = false;
+    try {
+        const std::shared_ptr<IDBInfo> db = Dialect();
+        if (!db) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
+        exists = db->ObjectExists(TableName, EDBObjectTypes_Table);
+    } catch (const std::exception& e) {
+        lastError_ = ErrorText(e);
+        exists = false;
+    }
+    lastFunction_ = "Table Manager - TableExists - Exit";
+    return exists;
 }
 
 }  // namespace tavo

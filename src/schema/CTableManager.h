@@ -14,6 +14,7 @@ class Connection;
 
 namespace tavo {
 
+class ICalendarYears;
 class IDBInfo;
 class IDBInfoSource;
 class IDBObject;
@@ -49,6 +50,12 @@ class CTableManager {
     /// The configuration object: the dialect and its object prefix.
     void SetConfigSettingsRef(std::shared_ptr<IDBInfoSource> Config) {
         config_ = std::move(Config);
+    }
+    /// The calendar that fills a newly created calendar table with the years
+    /// from five before to five after the current one. Without one the new
+    /// table stays empty and a status text says so.
+    void SetCalendarRef(std::shared_ptr<ICalendarYears> Calendar) {
+        calendar_ = std::move(Calendar);
     }
     /// StatusMessage(Msg): one line of what the operation does now.
     void OnStatusMessage(std::function<void(const std::string&)> Handler) {
@@ -100,6 +107,13 @@ class CTableManager {
     bool UnloadFromQuery(const std::string& SQLQuery, const std::string& FileName,
                          const std::string& UnloadPath);
 
+    /// Whether the table exists, asked of the configuration object's dialect
+    /// (with or without the object prefix). A failure, also a missing
+    /// configuration object, is False with the error text; the last error is
+    /// not cleared first. The last function becomes "Table Manager -
+    /// TableExists - Exit".
+    bool TableExists(const std::string& TableName);
+
     /// The ids of a comma-separated list: numeric items other than 0, rounded
     /// half to even; other items are skipped. {0} when none is found.
     static std::vector<long> ParseTableIdList(const std::string& Text);
@@ -123,6 +137,7 @@ class CTableManager {
     bool LoadDefinition(const std::string& Name, std::shared_ptr<IDBObject>& Object,
                         std::string& Error) const;
     bool WriteReportFolders(const std::string& Name);
+    bool AddCalendarYears();
     bool LoadOneTable(const std::string& Folder, long Id, int& LastPercent, long& Rows);
     bool UnloadOneTable(const std::string& Folder, const std::string& Name);
     /// Writes the rows of `Sql` to `File` through "<File>.tmp"; `Announce`
@@ -133,6 +148,7 @@ class CTableManager {
 
     std::shared_ptr<ado::Connection> conn_;
     std::shared_ptr<IDBInfoSource> config_;
+    std::shared_ptr<ICalendarYears> calendar_;
     std::function<void(const std::string&)> statusMessage_;
     std::function<void(const std::string&)> progressMessage_;
 };

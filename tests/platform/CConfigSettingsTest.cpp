@@ -16,6 +16,7 @@
 #include "ado/FakeProvider.h"
 #include "host/Scripted.h"
 #include "platform/CTableConfigOptions.h"
+#include "schema/CTableManager.h"
 #include "testsupport/Database.h"
 
 namespace tavo {
@@ -317,6 +318,54 @@ TEST_P(ConfigSettings, DialectOfAnUnreachableDatabaseIsNotKept) {
     EXPECT_EQ(other.DatabaseObjectPrefix(), "");
     EXPECT_EQ(settings.DBInfo()->DBType(),
               GetParam() == test::DbKind::SQLite ? EDBType_SQLite : EDBType_PostgreSQL);
+}
+
+TEST_P(ConfigSettings, ResetThenSaveStoresEverySettingAndLoadReadsItBack) {
+    settings.Load();
+    settings.ResetToDefaults();
+    ASSERT_TRUE(settings.Save()) << settings.LastErrorMessage();
+    EXPECT_EQ(QueryCount(*conn, "SELECT COUNT(*) FROM TAVOConfigOptions"), 38);
+    EXPECT_EQ(Option("TAVOAuditClient"), "N");
+    EXPECT_EQ(Option("InvoiceNumber"), "1");
+    EXPECT_EQ(QueryText(*conn, "SELECT DatabaseVersion FROM TAVOConfig"), "004.100");
+
+    CConfigSettings reader;
+    reader.SetConnectionString(db->ConnectionString());
+    const std::string parent = admin.Path().parent_path().string();
+    EXPECT_EQ(reader.WebPortNumber(), 80);
+    EXPECT_EQ(reader.WebSecurePort(), 443);
+    EXPECT_EQ(reader.WebReportScriptTimeout(), 600);
+    EXPECT_FALSE(reader.AuditClient());
+    EXPECT_TRUE(reader.WebAllowPasswordChange());
+    EXPECT_EQ(reader.ArchiveCompressionType(), "DEFLATE");
+    EXPECT_EQ(reader.ArchiveCompressionLevel(), 9);
+    EXPECT_EQ(reader.CurrencySymbol(), "$");
+    EXPECT_EQ(reader.ProcessCurrentCloseDate(), "0");
+    EXPECT_EQ(reader.ProcessPriorityClassLoad(), "BelowNormal");
+    EXPECT_EQ(reader.NextLoadTrackingUID(), 1);
+    EXPECT_EQ(reader.LastLoadGroupUID(), 0);
+    EXPECT_EQ(reader.WebCrystalRelease(), "90");
+    EXPECT_EQ(reader.WebLCID(), "1033");
+    EXPECT_EQ(reader.SessionTimeoutMinutes(), 60);
+    EXPECT_EQ(reader.CustomSpreadsheetGroupID(), 10);
+    EXPECT_TRUE(reader.UseReportAccessSecurity());
+    EXPECT_EQ(vb::ToIsoDate(reader.LastReportingDate()), "2199-12-31");
+    EXPECT_EQ(reader.ReportStandardPath(), parent + "/Server/Reports/Standard/");
+    EXPECT_EQ(reader.ProcessDefinitionPath(), parent + "/Sample Processes/");
+    EXPECT_FALSE(reader.IsChanged(CConfigSettings::Setting_ProcessDefinitionPath));
+}
+
+TEST_P(ConfigSettings, TableManagerAsksTheSettingsDialectWhetherATableExists) {
+    auto shared = std::make_shared<CConfigSettings>();
+    shared->SetConnectionString(db->ConnectionString());
+    CTableManager tables;
+    tables.SetAdoConnectionRef(conn);
+    EXPECT_FALSE(tables.TableExists("TAVOConfig"));
+    EXPECT_NE(tables.LastErrorMessage().find("Table Manager - TableExists - Exit"),
+              std::string::npos);
+    tables.SetConfigSettingsRef(shared);
+    EXPECT_TRUE(tables.TableExists(tables.GetTableName(EAdminTable_ConfigOptions)));
+    EXPECT_FALSE(tables.TableExists("TAVONoSuchTable"));
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigSettings);
