@@ -233,6 +233,33 @@ TEST(BulkLoadADOOnSQLite, SendsEachBatchAsOneInsertOfAllItsRows) {
     EXPECT_EQ(loader.NumberOfRecordsInserted(), 1234);
 }
 
+TEST_F(BulkLoadADOContract, AValueThatDoesNotConvertIsRefusedWithItsColumn) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 14));
+    ASSERT_TRUE(test::DeclareDetailColumns(loader));
+    loader.StartNewRow();
+    EXPECT_FALSE(loader.AddRowValue(vb::Variant("seven")));
+    EXPECT_EQ(loader.LastErrorMessage().rfind(
+                  "IDBBulkLoad_AddRowValue: Column #1 (LoadTrackingUID): ", 0),
+              0u)
+        << loader.LastErrorMessage();
+}
+
+TEST_F(BulkLoadADOContract, InformationFromTheDatabaseIsSuccessAndStaysInTheConnectionsErrors) {
+    ado::FakeResult info;
+    info.Records.emplace_back(0, "String data, right truncated", "TavoFake (01004)", "01004", 0);
+    db.fake->Script("INSERT INTO", ado::FakeResult::Affected(0), 1);  // prepare
+    db.fake->Script("INSERT INTO", info);
+    db.conn->BeginTrans();  // as the loads run
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 14));
+    ASSERT_TRUE(test::DeclareDetailColumns(loader));
+    ASSERT_TRUE(SendRow(loader, DetailRow(1)));
+    EXPECT_TRUE(loader.Finish()) << loader.LastErrorMessage();
+    ASSERT_EQ(db.conn->Errors().Count(), 1);
+    EXPECT_EQ(db.conn->Errors().Item(0).Description(), "String data, right truncated");
+}
+
 TEST_F(BulkLoadADOContract, RefusesANameThatIsNotATableName) {
     CDBBulkLoadADO loader;
     EXPECT_FALSE(loader.Initialize(db.conn, "TAVODetail; DROP TABLE X", 14));
