@@ -13,6 +13,7 @@
 #include "utilities/CVerInfo.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
+#include "win/Process.h"
 
 namespace tavo::MAboutText {
 namespace {
@@ -31,7 +32,38 @@ std::string LibraryFolder() {
     return ec ? "" : exe.parent_path().string();
 }
 
+bool ReadRegistryText(const std::string& subKey, const std::string& valueName, std::string& value) {
+    CRegValue reg;
+    reg.SetKey(win::Hive::LocalMachine);
+    reg.SetSubKey(subKey);
+    reg.SetValueName(valueName);
+    reg.SetReadOnly(true);
+    value.clear();
+    if (!reg.Refresh()) return false;
+    value = vb::CStr(reg.Value());
+    return true;
+}
+
+bool StartProgram(const std::filesystem::path& program) {
+    std::error_code ec;
+    if (!program.is_absolute() || !std::filesystem::is_regular_file(program, ec)) return false;
+    pid_t pid = 0;
+    if (win::Process::Start({program.string()}, pid) != 0) return false;
+    win::Process::Detach(pid);
+    return true;
+}
+
 }  // namespace
+
+bool StartSystemInformation() {
+    std::string path;
+    if (ReadRegistryText("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path) &&
+        StartProgram(path))
+        return true;
+    std::string folder;
+    return ReadRegistryText("SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", folder) &&
+           StartProgram(std::filesystem::path(folder) / "MSINFO32.EXE");
+}
 
 InstalledServer FindInstalledServer() {
     InstalledServer best;

@@ -43,4 +43,11 @@ std::string DatabaseSection(const std::shared_ptr<ado::Connection>& connection);
 std::string Description(const std::shared_ptr<ado::Connection>& connection, bool haveSettings,
                         vb::Date lastUpdate);
 
+/// Starts the system information program (without a shell, by absolute
+/// path): the machine hive's "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO" value
+/// "PATH", else "MSINFO32.EXE" in the folder of "SOFTWARE\\Microsoft\\Shared
+/// Tools Location" value "MSINFO". False when neither names a program that
+/// starts.
+bool StartSystemInformation();
+
 }  // namespace tavo::MAboutText

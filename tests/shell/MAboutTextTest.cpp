@@ -72,3 +72,24 @@ TEST(MAboutText, TheDatabaseSectionNamesTheProductOfTheOpenConnection) {
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(MAboutText, SystemInformationStartsOnlyAProgramNamedByAbsolutePath) {
+    EXPECT_FALSE(MAboutText::StartSystemInformation());
+    CRegValue reg;
+    reg.SetKey(win::Hive::LocalMachine);
+    reg.SetSubKey("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
+    reg.SetValueName("PATH");
+    reg.SetDataType(1);
+    reg.SetValue(vb::Variant(std::string("true")));
+    ASSERT_TRUE(reg.Update());
+    EXPECT_FALSE(MAboutText::StartSystemInformation());
+    reg.SetValue(vb::Variant(std::string("/bin/true")));
+    ASSERT_TRUE(reg.Update());
+    EXPECT_TRUE(MAboutText::StartSystemInformation());
+}
+
+}  // namespace
+}  // namespace tavo

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "CFAbout.h"
 #include "MShellImages.h"
 #include "host/Host.h"
 #include "shell/CMainEnvironment.h"
@@ -184,11 +185,10 @@ void FMain::onHelpContents() {
 }
 
 void FMain::onAbout() {
-    if (!aboutBox_) {
-        host::MsgBox(CMainController::NotAvailableText, host::vbInformation);
-        return;
-    }
-    aboutBox_(*this);
+    CFAbout about;
+    about.AdoConnRef(controller_->ConnectionMember());
+    about.ConfigSettingsRef(controller_->ConfigSettings());
+    about.ShowForm(1, this);
 }
 
 void FMain::onResetFormPosition() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,8 +46,6 @@ class FMain : public CFormWindow, public IMainView {
 
     /// The logic behind the window (to register the windows of other areas).
     CMainController& Controller() { return *controller_; }
-    /// Help > About: shows the About box over the window.
-    void AboutBox(std::function<void(FMain&)> show) { aboutBox_ = std::move(show); }
 
     // IMainView
     std::string StatusText() const override;
@@ -101,7 +98,6 @@ class FMain : public CFormWindow, public IMainView {
     QStatusBar* statusBar_ = nullptr;
     QTimer* timer_ = nullptr;
     std::map<std::string, QTreeWidgetItem*> items_;
-    std::function<void(FMain&)> aboutBox_;
 };
 
 }  // namespace tavo
