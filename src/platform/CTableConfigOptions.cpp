@@ -281,7 +281,6 @@ bool CTableConfigOptions::UserGroupConfigOptionExists(const std::string& GroupID
 // ---- Writers -------------------------------------------------------------------
 
 bool CTableConfigOptions::RunWrite(const std::string& sql, bool inTransaction) {
-    std::shared_ptr<IDBInfo> dbInfo = settings_->DBInfo();
     if (inTransaction) {
         ado::Transaction tx(*conn_);
         conn_->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
@@ -289,7 +288,11 @@ bool CTableConfigOptions::RunWrite(const std::string& sql, bool inTransaction) {
     } else {
         conn_->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
     }
-    return !MAdoHelper::HasAdoErrors(dbInfo.get(), conn_->Errors());
+    // Only records reported without a failure need the dialect's judgement.
+    if (conn_->Errors().Count() == 0) return true;
+    const ado::Errors records = conn_->Errors();
+    const std::shared_ptr<IDBInfo> dbInfo = settings_->DBInfo();
+    return !MAdoHelper::HasAdoErrors(dbInfo.get(), records);
 }
 
 std::string CTableConfigOptions::FixedPropertyStatement(const std::string& PropertyName,

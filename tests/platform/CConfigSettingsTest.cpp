@@ -16,6 +16,7 @@
 #include "ado/FakeProvider.h"
 #include "host/Scripted.h"
 #include "platform/CTableConfigOptions.h"
+#include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
 #include "testsupport/Database.h"
 
@@ -366,6 +367,25 @@ TEST_P(ConfigSettings, TableManagerAsksTheSettingsDialectWhetherATableExists) {
     tables.SetConfigSettingsRef(shared);
     EXPECT_TRUE(tables.TableExists(tables.GetTableName(EAdminTable_ConfigOptions)));
     EXPECT_FALSE(tables.TableExists("TAVONoSuchTable"));
+}
+
+TEST_P(ConfigSettings, AccountCodeListSwitchIsSavedEvenWhenUnchanged) {
+    AddOption("WebAccountCodeListNoName", "N");
+    settings.Load();
+    conn->Execute("DELETE FROM TAVOConfigOptions");
+    settings.SetCurrencySymbol(settings.CurrencySymbol());
+    EXPECT_EQ(QueryCount(*conn, "SELECT COUNT(*) FROM TAVOConfigOptions"), 0);
+    settings.SetWebAccountCodeListNoName(false);
+    EXPECT_EQ(Option("WebAccountCodeListNoName"), "N");
+}
+
+TEST_P(ConfigSettings, NewConnectionsTakeTheConfiguredCommandTimeout) {
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=45");
+    CTableConfigOptions::CommandTimeoutSource timeouts;
+    std::shared_ptr<ado::Connection> opened;
+    MAdoHelper::OpenAdoConnection(db->ConnectionString(), opened, &timeouts);
+    ASSERT_TRUE(MAdoHelper::IsConnectionOpen(opened));
+    EXPECT_EQ(opened->CommandTimeout(), 45);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigSettings);
