@@ -430,6 +430,14 @@ void CConfigSettings::SetShowMapURL(const std::string& Value) {
 }
 
 void CConfigSettings::LoadLocalParams() {
+    try {
+        ReadLocalParams();
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ = "Err#" + std::to_string(e.Number) + ": " + e.Description;
+    }
+}
+
+void CConfigSettings::ReadLocalParams() {
     dsnName_.clear();
     dsnUser_.clear();
     dsnPassword_.clear();
@@ -785,7 +793,7 @@ void CConfigSettings::Load() {
     loaded_ = false;
     try {
         ResetToDefaults();
-        LoadLocalParams();
+        ReadLocalParams();
     } catch (const vb::RuntimeError& e) {
         lastErrorMessage_ =
             MAdoHelper::BuildErrorMessage(&e, ownConnection_ ? &ownConnection_->Errors() : nullptr);

@@ -209,7 +209,8 @@ class CConfigSettings : public IDBInfoSource {
 
     /// Every stored setting to its built-in default, all marked changed.
     void ResetToDefaults();
-    /// Re-reads the data source and the machine's registry values.
+    /// Re-reads the data source and the machine's registry values; an
+    /// unreadable "LastUpdateDate" leaves its error text in LastErrorMessage.
     void LoadLocalParams();
     /// Defaults, local values, then every stored setting from the database.
     void Load();
@@ -231,6 +232,8 @@ class CConfigSettings : public IDBInfoSource {
     struct Definition;
     static const Definition& Def(int id);
 
+    /// LoadLocalParams that raises the run-time error of an unreadable value.
+    void ReadLocalParams();
     vb::Variant Get(int id);
     void Let(int id, const vb::Variant& value);
     void ReloadIfStale();

@@ -43,6 +43,17 @@ TEST_F(ConfigSettingsLocal, LastUpdateDateIgnoresTheNinthCharacter) {
     }
 }
 
+TEST_F(ConfigSettingsLocal, UnreadableLastUpdateDateEndsLoadWithItsText) {
+    SetMachineValue("LastUpdateDate", "2024XX31 235930");
+    CConfigSettings settings;
+    settings.SetConnectionString("Driver=SQLite3;Database=/nonexistent/folder/x.db");
+    EXPECT_EQ(settings.DataSourceName(), "");
+    EXPECT_EQ(settings.LastErrorMessage().rfind("Err#13", 0), 0u) << settings.LastErrorMessage();
+    settings.Load();
+    EXPECT_EQ(settings.LastErrorMessage().rfind("Err#13", 0), 0u) << settings.LastErrorMessage();
+    EXPECT_FALSE(settings.Save());
+}
+
 TEST_F(ConfigSettingsLocal, InstallLocationFallsBackToTheRegisteredLibraryAndIsWrittenBack) {
     win::Registry::SetValue(win::Hive::ClassesRoot, "TavoAdminLib.CConfigSettings\\Clsid",
                             win::RegData::String("", "{1234}"));
