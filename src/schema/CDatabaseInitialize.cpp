@@ -100,16 +100,17 @@ bool CDatabaseInitialize::HasReferences() {
     return lastError_.empty();
 }
 
-void CDatabaseInitialize::PrepareTableManager(CTableManager& Manager, bool) {
+void CDatabaseInitialize::PrepareTableManager(CTableManager& Manager) {
     Manager.SetAdoConnectionRef(conn_);
     Manager.SetConfigSettingsRef(config_);
+    Manager.SetCalendarRef(calendar_);
 }
 
 bool CDatabaseInitialize::DropAllTables() {
     lastError_.clear();
     if (!HasReferences()) return false;
     CTableManager manager;
-    PrepareTableManager(manager, /*PassEvents=*/false);
+    PrepareTableManager(manager);
     Progress("Dropping all tables...", true);
     std::vector<long> ids = AllTables();
     if (manager.DropTables(ids)) {
@@ -170,7 +171,7 @@ bool CDatabaseInitialize::CreateOneTable(CTableManager& Manager, long Id) {
 bool CDatabaseInitialize::CreateAllTables() {
     lastError_.clear();
     CTableManager manager;
-    PrepareTableManager(manager, /*PassEvents=*/false);
+    PrepareTableManager(manager);
     Progress("Creating tables...", true);
     for (long id : AllTables())
         if (!CreateOneTable(manager, id)) return false;
@@ -181,7 +182,7 @@ bool CDatabaseInitialize::CreateAllTables() {
 bool CDatabaseInitialize::LoadDefaults(const std::vector<long>& Ids, const std::string& Start) {
     lastError_.clear();
     if (!HasReferences()) return false;
-    PrepareTableManager(tableManager_, /*PassEvents=*/true);
+    PrepareTableManager(tableManager_);
     Progress(Start, true);
     std::vector<long> list = Ids;
     if (tableManager_.LoadTables(list, DefaultsFolder())) return true;

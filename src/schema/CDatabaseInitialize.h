@@ -15,6 +15,7 @@ class Connection;
 
 namespace tavo {
 
+class ICalendarYears;
 class IDBInfoSource;
 class IReportServer;
 class IWebReportsVersion;
@@ -39,6 +40,10 @@ class CDatabaseInitialize {
     void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
     void SetConfigSettingsRef(std::shared_ptr<IDBInfoSource> Config) {
         config_ = std::move(Config);
+    }
+    /// The calendar that fills the new calendar table (CTableManager::SetCalendarRef).
+    void SetCalendarRef(std::shared_ptr<ICalendarYears> Calendar) {
+        calendar_ = std::move(Calendar);
     }
     /// The web report version chooser; without one no version is chosen.
     void SetWebReportsVersion(std::shared_ptr<IWebReportsVersion> Chooser) {
@@ -70,7 +75,7 @@ class CDatabaseInitialize {
   private:
     void Progress(const std::string& Msg, bool Group = false) const;
     bool HasReferences();
-    void PrepareTableManager(CTableManager& Manager, bool PassEvents);
+    void PrepareTableManager(CTableManager& Manager);
     bool CreateAllTables();
     bool CreateOneTable(CTableManager& Manager, long Id);
     bool LoadDefaults(const std::vector<long>& Ids, const std::string& Start);
@@ -84,6 +89,7 @@ class CDatabaseInitialize {
 
     std::shared_ptr<ado::Connection> conn_;
     std::shared_ptr<IDBInfoSource> config_;
+    std::shared_ptr<ICalendarYears> calendar_;
     std::shared_ptr<IWebReportsVersion> reportsVersion_;
     std::shared_ptr<IReportServer> reportServer_;
     ProgressHandler progress_;

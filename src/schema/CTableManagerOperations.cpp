@@ -13,10 +13,12 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CDBObjectFactory.h"
 #include "schema/CTableManager.h"
+#include "schema/ICalendarYears.h"
 #include "schema/IDBInfoSource.h"
 #include "schema/MTableDataFile.h"
 #include "vb/Cp1252.h"
 #include "vb/Information.h"
+#include "vb/OleDate.h"
 #include "vb/Strings.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +115,20 @@ bool CTableManager::WriteReportFolders(const std::string& Name) {
     return true;
 }
 
+bool CTableManager::AddCalendarYears() {
+    if (!calendar_) {
+        Status("No calendar years were added: no calendar is available.");
+        return true;
+    }
+    const int year = vb::Year(host::Today());
+    for (int y = year - 5; y <= year + 5; ++y) {
+        if (calendar_->AddYear(y)) continue;
+        lastError_ = calendar_->LastErrorMessage();
+        return false;
+    }
+    return true;
+}
+
 bool CTableManager::CreateTables(std::vector<long>& TableList) {
     if (!conn_ || !Dialect()) {
         lastError_ = "The database connection is not valid";
@@ -136,6 +152,7 @@ bool CTableManager::CreateTables(std::vector<long>& TableList) {
                 lastError_ = "Error creating table '" + name + "': " + table->LastErrorMessage();
                 return false;
             }
+            if (id == EAdminTable_Calendar && !AddCalendarYears()) return false;
             if (id == EAdminTable_Config) WriteReportFolders(name);
             host::Yield();
         }
@@ -368,12 +385,7 @@ bool CTableManager::WriteQueryFile(const std::string& Sql, const fs::path& File,
 
 bool CTableManager::UnloadOneTable(const std::string& Folder, const std::string& Name) {
     lastFunction_ = "Table Manager - Unload Tables - " + Name;
-    std::shared_ptr<IDBInfo> db = Dialect();
-    if (!db) {
-        lastError_ = "The Config Settings reference has not been set.";
-        return true;
-    }
-    if (!db->ObjectExists(Prefix() + Name, EDBObjectTypes_Table)) return true;
+    if (!TableExists(Prefix() + Name)) return true;
     return WriteQueryFile("SELECT * FROM " + Prefix() + Name, Folder + Name + ".txt",
                           /*Announce=*/false);
 }

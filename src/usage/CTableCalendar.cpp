@@ -83,4 +83,40 @@ bool CTableCalendar::UpdateRecentCloseDates(long DayOfMonth) {
     }
 }
 
+bool CTableCalendar::AddYear(long NewYear) {
+    lastErrorMessage_.clear();
+    if (!conn_) {
+        lastErrorMessage_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    if (!settings_) {
+        lastErrorMessage_ = "The Config Settings reference has not been set.";
+        return false;
+    }
+    if (NewYear < 1980 || NewYear > 2099) {
+        lastErrorMessage_ =
+            "The year '" + std::to_string(NewYear) + "' is not within the range 1980 - 2099.";
+        return false;
+    }
+    try {
+        const std::shared_ptr<IDBInfo> dialect = Dialect();
+        const int periods = settings_->Use13Periods() ? 13 : 12;
+        const int year = static_cast<int>(NewYear);
+        for (int i = 1; i <= periods; ++i) {
+            const vb::Date begin = vb::DateSerial(year, i, 1);
+            const vb::Date end = vb::DateSerial(year, i + 1, 0);
+            conn_->Execute("INSERT INTO " + table_ + " (" + dialect->FormatReservedWord("Year") +
+                               ", Period, PeriodBeginDate, PeriodEndDate) VALUES (" +
+                               std::to_string(year) + ", " + std::to_string(i) + ", " +
+                               dialect->FormatDateUS(begin) + ", " + dialect->FormatDateUS(end) +
+                               ")",
+                           nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+        }
+        return true;
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+        return false;
+    }
+}
+
 }  // namespace tavo

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "schema/ICalendarYears.h"
+
 namespace tavo::ado {
 class Connection;
 }
@@ -15,7 +17,7 @@ class IDBInfo;
 /// The accounting calendar, table `TAVOCalendar`: per year and period its
 /// begin, end and close date. The members here re-date the close dates of
 /// the recent periods (those ending after one month before today).
-class CTableCalendar {
+class CTableCalendar : public ICalendarYears {
   public:
     CTableCalendar();
 
@@ -36,6 +38,14 @@ class CTableCalendar {
     bool UpdateCloseDateFromDayOfMonth(long DayOfMonth);
     /// The same periods lose their close date (NULL).
     bool UpdateCloseDateToNoDate();
+
+    /// Writes the periods of `NewYear` (12, or 13 with Use13Periods): period i
+    /// runs from the 1st of month i to the day before the 1st of month i + 1
+    /// (period 13 is January of the next year). Accepts the years 1980 to
+    /// 2099 ("The year '<y>' is not within the range 1980 - 2099." otherwise);
+    /// needs both references. Does not look for rows of the year already
+    /// there; periods written before a failing row stay.
+    bool AddYear(long NewYear) override;
 
   private:
     bool UpdateRecentCloseDates(long DayOfMonth);

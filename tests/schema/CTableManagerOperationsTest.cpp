@@ -7,11 +7,14 @@
 #include "SchemaTestSupport.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "host/Scripted.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
+#include "schema/ICalendarYears.h"
 #include "schema/IDBInfoSource.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
+#include "vb/OleDate.h"
 #include "vb/Strings.h"
 
 namespace fs = std::filesystem;
@@ -208,6 +211,50 @@ TEST_P(TableOperationsTest, UnloadFromQueryWritesTheRows) {
     EXPECT_EQ(vb::UCase(test::ReadFile(out / "q.txt")),
               "ACCOUNTCODE,ACCOUNTNAME\r\nA1,\"X Y\"\r\n");
     EXPECT_EQ(status.back(), "Query unloading complete.");
+}
+
+// The calendar lent to the table manager: records the years asked for and
+// refuses those after `last`.
+class YearsAsked : public ICalendarYears {
+  public:
+    explicit YearsAsked(long last) : last_(last) {}
+    bool AddYear(long NewYear) override {
+        years.push_back(NewYear);
+        if (NewYear <= last_) return true;
+        error_ = "The year '" + std::to_string(NewYear) + "' is refused.";
+        return false;
+    }
+    const std::string& LastErrorMessage() const override { return error_; }
+    std::vector<long> years;
+
+  private:
+    long last_;
+    std::string error_;
+};
+
+TEST_P(TableOperationsTest, ANewCalendarTableGetsElevenYearsAroundToday) {
+    host::ScopedScriptedHost host;
+    host.clock->SetNow(vb::MakeDate(2026, 6, 1));
+    auto calendar = std::make_shared<YearsAsked>(2099);
+    manager.SetCalendarRef(calendar);
+    std::vector<long> ids{EAdminTable_Calendar};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    EXPECT_EQ(calendar->years, (std::vector<long>{2021, 2022, 2023, 2024, 2025, 2026, 2027, 2028,
+                                                  2029, 2030, 2031}));
+    // An existing table gets no years.
+    ASSERT_TRUE(manager.CreateTables(ids));
+    EXPECT_EQ(calendar->years.size(), 11u);
+
+    std::vector<long> drop{EAdminTable_Calendar};
+    ASSERT_TRUE(manager.DropTables(drop));
+    auto refusing = std::make_shared<YearsAsked>(2027);
+    manager.SetCalendarRef(refusing);
+    ids = {EAdminTable_Client, EAdminTable_Calendar};
+    EXPECT_FALSE(manager.CreateTables(ids));
+    EXPECT_EQ(refusing->years.back(), 2028);
+    EXPECT_EQ(manager.LastErrorMessage().rfind("The year '2028' is refused.", 0), 0u);
+    // Ids go in ascending order: the client table (7) comes after the failing calendar (6).
+    EXPECT_THROW(conn->Execute("SELECT * FROM TAVOClient"), vb::RuntimeError);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TableOperationsTest);

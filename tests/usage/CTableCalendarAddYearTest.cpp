@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "testsupport/Database.h"
+#include "usage/CTableCalendar.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+namespace {
+
+class CalendarYears : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        conn->Execute(
+            "CREATE TABLE TAVOCalendar (Year INTEGER NOT NULL, Period INTEGER NOT NULL, "
+            "PeriodBeginDate TIMESTAMP, PeriodEndDate TIMESTAMP, CloseDate TIMESTAMP, "
+            "PRIMARY KEY (Year, Period))");
+        settings.SetConnectionString(db->ConnectionString());
+        calendar.SetAdoConnectionRef(conn);
+        calendar.SetConfigSettingsRef(&settings);
+    }
+
+    // "period:begin..end" of every row of a year, in period order.
+    std::string Periods(int year) {
+        ado::Recordset rs;
+        rs.Open("SELECT Period, PeriodBeginDate, PeriodEndDate FROM TAVOCalendar WHERE Year=" +
+                    std::to_string(year) + " ORDER BY Period",
+                conn);
+        std::string out;
+        for (; !rs.Eof(); rs.MoveNext())
+            out += vb::CStr(rs.Fields("Period").Value()) + ":" +
+                   vb::ToIsoDate(vb::CDate(rs.Fields("PeriodBeginDate").Value())) + ".." +
+                   vb::ToIsoDate(vb::CDate(rs.Fields("PeriodEndDate").Value())) + " ";
+        return out;
+    }
+
+    host::ScopedScriptedHost host;
+    CConfigSettings settings;
+    CTableCalendar calendar;
+};
+
+TEST_P(CalendarYears, WritesTheMonthsOfTheYearsFrom1980To2099) {
+    ASSERT_TRUE(calendar.AddYear(2024)) << calendar.LastErrorMessage();
+    const std::string year = Periods(2024);
+    EXPECT_EQ(year.substr(0, 26), "1:2024-01-01..2024-01-31 2");
+    EXPECT_NE(year.find("2:2024-02-01..2024-02-29 "), std::string::npos) << year;
+    EXPECT_NE(year.find("12:2024-12-01..2024-12-31 "), std::string::npos) << year;
+    EXPECT_EQ(year.find("13:"), std::string::npos);
+    EXPECT_TRUE(calendar.AddYear(1980)) << calendar.LastErrorMessage();
+    EXPECT_TRUE(calendar.AddYear(2099)) << calendar.LastErrorMessage();
+    EXPECT_NE(Periods(2099).find("12:2099-12-01..2099-12-31 "), std::string::npos);
+    for (long outside : {1979L, 2100L}) {
+        EXPECT_FALSE(calendar.AddYear(outside));
+        EXPECT_EQ(calendar.LastErrorMessage(), "The year '" + std::to_string(outside) +
+                                                   "' is not within the range 1980 - 2099.");
+        EXPECT_EQ(Periods(static_cast<int>(outside)), "");
+    }
+    // A second AddYear of a year meets the table's key at its first period.
+    EXPECT_FALSE(calendar.AddYear(2024));
+    EXPECT_NE(calendar.LastErrorMessage(), "");
+}
+
+TEST_P(CalendarYears, NeedsBothReferences) {
+    CTableCalendar bare;
+    EXPECT_FALSE(bare.AddYear(2024));
+    EXPECT_EQ(bare.LastErrorMessage(), "The ADO Connection reference has not been set.");
+    bare.SetAdoConnectionRef(conn);
+    EXPECT_FALSE(bare.AddYear(2024));
+    EXPECT_EQ(bare.LastErrorMessage(), "The Config Settings reference has not been set.");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CalendarYears);
+
+}  // namespace
+}  // namespace tavo
