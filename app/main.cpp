@@ -24,8 +24,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "ado/Connection.h"
 #include "host/Host.h"
+#include "platform/CConfigSettings.h"
 #include "platform/CWebDSN.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CDatabaseInitialize.h"
+#include "shell/CConfigInfoSource.h"
 #include "shell/forms/CFMain.h"
 #include "utilities/forms/MQtHost.h"
 
@@ -47,9 +52,30 @@ int SetUpDefaultDataSource(const std::string& id, const std::string& dsn) {
     return 0;
 }
 
+// Runs from the administration folder, whose "Defaults" hold the default data.
 int InitializeDatabase() {
-    std::cerr << "tavo-admin: the database initialisation is not available in this build.\n";
-    return 2;
+    auto settings = std::make_shared<tavo::CConfigSettings>();
+    if (settings->DataSourceName().empty()) {
+        std::cerr << "tavo-admin: no data source is the administrator's default\n";
+        return 1;
+    }
+    std::shared_ptr<tavo::ado::Connection> connection;
+    tavo::MAdoHelper::OpenAdoConnectionFor(
+        settings->DataSourceName(), settings->DataSourceUserID(), settings->DataSourcePassword(),
+        settings->DataSourceParams(), settings->DatabaseObjectPrefix(), connection);
+    if (!tavo::MAdoHelper::IsConnectionOpen(connection)) {
+        std::cerr << "tavo-admin: Unable to make a connection to the database\n";
+        return 1;
+    }
+    tavo::CDatabaseInitialize initialize;
+    initialize.SetAdoConnectionRef(connection);
+    initialize.SetConfigSettingsRef(std::make_shared<tavo::CConfigInfoSource>(settings));
+    initialize.OnProgressMessage([](const std::string& msg, bool) { std::cout << msg << "\n"; });
+    if (!initialize.DatabaseInitialize()) {
+        std::cerr << "tavo-admin: " << initialize.LastErrorMessage() << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 void PrintSnapshot(QWidget& window, const std::string& file) {
@@ -69,11 +95,10 @@ int main(int argc, char** argv) {
         const std::string id = argc > 2 ? argv[2] : "TAVO";
         return SetUpDefaultDataSource(id, argc > 3 ? argv[3] : id);
     }
-    if (option == "--initialize-database") return InitializeDatabase();
     std::string snapshot;
     if (option == "--snapshot" && argc > 2) {
         snapshot = argv[2];
-    } else if (!option.empty()) {
+    } else if (!option.empty() && option != "--initialize-database") {
         std::cerr << "tavo-admin: unknown option " << option << "\n";
         return 2;
     }
@@ -85,6 +110,7 @@ int main(int argc, char** argv) {
                   << ec.message() << "\n";
         return 1;
     }
+    if (option == "--initialize-database") return InitializeDatabase();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavo-admin");

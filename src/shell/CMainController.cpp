@@ -133,9 +133,11 @@ std::shared_ptr<CTableManager> CMainController::TableManager() {
     if (!tableManager_) {
         // The registry needs the connection and the configuration object to
         // exist first: reading them may connect or reconnect.
-        AdoConnection();
-        Settings();
+        auto connection = AdoConnection();
+        auto infoSource = Settings().InfoSource();
         tableManager_ = std::make_shared<CTableManager>();
+        tableManager_->SetAdoConnectionRef(std::move(connection));
+        tableManager_->SetConfigSettingsRef(std::move(infoSource));
     }
     return tableManager_;
 }

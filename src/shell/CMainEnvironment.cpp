@@ -5,6 +5,7 @@
 #include "platform/CWebDSN.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "shell/CConfigInfoSource.h"
 #include "utilities/CODBCDataSource.h"
 #include "vb/RuntimeError.h"
 #include "win/Components.h"
@@ -19,6 +20,10 @@ class CMainSettings : public IMainSettings {
   public:
     CMainSettings() : settings_(std::make_shared<CConfigSettings>()) {}
     std::shared_ptr<CConfigSettings> Object() const override { return settings_; }
+    std::shared_ptr<IDBInfoSource> InfoSource() override {
+        if (!infoSource_) infoSource_ = std::make_shared<CConfigInfoSource>(settings_);
+        return infoSource_;
+    }
     DataSourceInfo DataSource() override {
         return {settings_->DataSourceName(), settings_->DataSourceUserID(),
                 settings_->DataSourcePassword(), settings_->DataSourceParams(),
@@ -41,6 +46,7 @@ class CMainSettings : public IMainSettings {
 
   private:
     std::shared_ptr<CConfigSettings> settings_;
+    std::shared_ptr<IDBInfoSource> infoSource_;
 };
 
 }  // namespace

@@ -17,12 +17,16 @@ struct DataSourceInfo {
     std::string objectPrefix;
 };
 
+class IDBInfoSource;
+
 /// The main window's use of one configuration object (CConfigSettings).
 class IMainSettings {
   public:
     virtual ~IMainSettings() = default;
     /// The object itself, lent to the windows and steps (may be nullptr in tests).
     virtual std::shared_ptr<CConfigSettings> Object() const = 0;
+    /// The object as the schema machinery sees it (may be nullptr in tests).
+    virtual std::shared_ptr<IDBInfoSource> InfoSource() = 0;
     /// The administrator's data source as this object read it.
     virtual DataSourceInfo DataSource() = 0;
     /// Loads every setting from the database.

@@ -45,10 +45,13 @@ class TavoAdmin : public testing::Test {
     tavo::test::TempDir dir;
 };
 
-TEST_F(TavoAdmin, StartsOnTheDefaultDataSourceWithTheWholeTree) {
+TEST_F(TavoAdmin, StartsOnTheInitialisedDefaultDataSourceWithTheWholeTree) {
     int code = -1;
     Run({"--setup-default-datasource"}, code);
     ASSERT_EQ(code, 0);
+    const std::string progress = Run({"--initialize-database"}, code);
+    ASSERT_EQ(code, 0) << progress;
+    EXPECT_NE(progress.find("Database initialization completed."), std::string::npos) << progress;
 
     const fs::path screenshot = fs::path(TAVO_BINARY_DIR) / "screenshots" / "tavo_admin_main.png";
     fs::create_directories(screenshot.parent_path());

@@ -38,6 +38,7 @@ class MemorySettings : public IMainSettings {
     MemorySettings(MemoryEnvironment& env, DataSourceInfo source)
         : env_(env), source_(std::move(source)) {}
     std::shared_ptr<CConfigSettings> Object() const override { return nullptr; }
+    std::shared_ptr<IDBInfoSource> InfoSource() override { return nullptr; }
     DataSourceInfo DataSource() override { return source_; }
     void Load() override { ++env_.loads; }
     long DBType() override { return env_.dbType; }
