@@ -77,9 +77,10 @@ bool CDBBulkLoadOwnConnection::OpenOwnConnection(const ado::Connection& lent) {
     KeepInfoMessages();
     MAdoHelper::GetDBInfoFromADOConnection(conn_, dbInfo_, /*ShowWarning=*/false);
     if (dbInfo_->DBType() != product_.DBType) {
-        lastError_ = "The data source '" + dsn + "' is not a " + product_.Name +
-                     " database: its ODBC driver reports '" + MAdoHelper::GetDBMSName(*conn_) +
-                     "'.";
+        const bool vowel = product_.Name.find_first_of("AEIOU") == 0;
+        lastError_ = "The data source '" + dsn + "' is not " + (vowel ? "an " : "a ") +
+                     product_.Name + " database: its ODBC driver reports '" +
+                     MAdoHelper::GetDBMSName(*conn_) + "'.";
         CloseConnection();
         return false;
     }

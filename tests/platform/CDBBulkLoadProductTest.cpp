@@ -1,6 +1,9 @@
 // The SQL Server, Oracle and DB2 loaders through the recording provider: the
 // SQL they send, their call sequence on their own connection, and their texts.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <memory>
@@ -11,9 +14,11 @@
 #include "FakeDatabase.h"
 #include "ado/Connection.h"
 #include "ado/FakeProvider.h"
+#include "platform/CDBBulkLoadADO.h"
 #include "platform/CDBBulkLoadDB2.h"
 #include "platform/CDBBulkLoadMSSQLServer.h"
 #include "platform/CDBBulkLoadOracle.h"
+#include "testsupport/Database.h"
 
 namespace tavo {
 namespace {
@@ -28,7 +33,8 @@ struct Product {
     std::string dsn;
     std::string connectionString;
     std::function<std::unique_ptr<CDBBulkLoadOwnConnection>()> make;
-    std::string insert;  // the INSERT of a two-column load into TAVODetail
+    std::string insert;   // the INSERT of a two-column load into TAVODetail
+    std::string article;  // "a SQL Server", ... as the texts name the product
 };
 
 std::vector<Product> Products() {
@@ -36,17 +42,18 @@ std::vector<Product> Products() {
         {"SQLServer", "Microsoft SQL Server", "BulkSql",
          "Provider=SQLOLEDB;Server=db1;UID=loader;PWD=secret;DSN=BulkSql;TAVODBObjectPrefix=",
          [] { return std::make_unique<CDBBulkLoadMSSQLServer>(); },
-         "INSERT INTO TAVODetail WITH (TABLOCK) (DetailUID,AuditCode) VALUES (?,?)"},
+         "INSERT INTO TAVODetail WITH (TABLOCK) (DetailUID,AuditCode) VALUES (?,?)",
+         "a SQL Server"},
         {"Oracle", "Oracle", "BulkOra",
          "Provider=ORAOLEDB.ORACLE;Data Source=ORCL;User ID=loader;Password=secret;"
          "TAVOPWD=secret;DSN=BulkOra;TAVODBObjectPrefix=",
          [] { return std::make_unique<CDBBulkLoadOracle>(); },
-         "INSERT INTO TAVODetail(DetailUID,AuditCode) VALUES (?,?)"},
+         "INSERT INTO TAVODetail(DetailUID,AuditCode) VALUES (?,?)", "an Oracle"},
         {"DB2", "DB2/LINUXX8664", "BulkDb2",
          "Provider=IBMDADB2;DSN=BulkDb2;UID=loader;PWD=secret;DSN=BulkDb2;;TAVOPWD=secret;"
          "TAVODBObjectPrefix=",
          [] { return std::make_unique<CDBBulkLoadDB2>(); },
-         "INSERT INTO TAVODetail(DetailUID,AuditCode) VALUES (?,?)"},
+         "INSERT INTO TAVODetail(DetailUID,AuditCode) VALUES (?,?)", "a DB2"},
     };
 }
 
@@ -205,10 +212,9 @@ TEST_P(ProductLoader, ADatabaseOfAnotherProductFailsInitializeSoTheCallerFallsBa
     auto other = std::make_shared<ado::FakeProvider>("SQLite");
     ado::FakeProvider::Register(GetParam().dsn, other);
     EXPECT_FALSE(loader->Initialize(lent.conn, "TAVODetail", 2));
-    EXPECT_EQ(loader->LastErrorMessage(),
-              "The data source '" + GetParam().dsn + "' is not a " +
-                  (GetParam().name == "SQLServer" ? "SQL Server" : GetParam().name) +
-                  " database: its ODBC driver reports 'SQLite'.");
+    EXPECT_EQ(loader->LastErrorMessage(), "The data source '" + GetParam().dsn + "' is not " +
+                                              GetParam().article +
+                                              " database: its ODBC driver reports 'SQLite'.");
 }
 
 TEST_P(ProductLoader, AConnectionWithoutDsnFailsInitialize) {
@@ -367,6 +373,46 @@ TEST_F(DB2Loader, CountsTheRowsHandedOverAndAbortLoadRollsBack) {
     EXPECT_EQ(lent.fake->Calls().front().What, FakeCall::Rollback);
     EXPECT_TRUE(loader.Initialize(lent.conn, "TAVODetail", 1));  // closed again
 }
+
+// ---- On the library's own databases ---------------------------------------------
+
+/// The product loaders on a real SQLite or PostgreSQL data source: each refuses
+/// it in Initialize, and the caller's fallback, the ADO loader, loads the rows.
+class ProductLoaderOnOwnDatabase : public testing::TestWithParam<test::DbKind> {};
+
+TEST_P(ProductLoaderOnOwnDatabase, RefusesTheDataSourceSoTheAdoLoaderTakesOver) {
+    const bool sqlite = GetParam() == test::DbKind::SQLite;
+    const char* dsn = std::getenv(sqlite ? "TAVO_TEST_SQLITE_DSN" : "TAVO_TEST_PG_DSN");
+    if (dsn == nullptr)
+        GTEST_SKIP() << "the test data sources are not set (source scripts/test-env)";
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(std::string("DSN=") + dsn);
+    const std::string table = "TAVOBulkFallback" + std::to_string(getpid());
+    conn->Execute(test::DetailTableSql(table), nullptr, ado::adExecuteNoRecords);
+
+    for (const Product& product : Products()) {
+        auto loader = product.make();
+        EXPECT_FALSE(loader->Initialize(conn, table, 14)) << product.name;
+        // The Oracle loader first needs the server name of an Oracle connection string.
+        EXPECT_EQ(loader->LastErrorMessage(), product.name == "Oracle"
+                                                  ? std::string("Unable to get Oracle server name")
+                                                  : std::string("The data source '") + dsn +
+                                                        "' is not " + product.article +
+                                                        " database: its ODBC driver reports '" +
+                                                        (sqlite ? "SQLite" : "PostgreSQL") + "'.");
+    }
+    CDBBulkLoadADO fallback;
+    ASSERT_TRUE(fallback.Initialize(conn, table, 14)) << fallback.LastErrorMessage();
+    ASSERT_TRUE(test::DeclareDetailColumns(fallback));
+    for (long line = 1; line <= 3; ++line) ASSERT_TRUE(SendRow(fallback, DetailRow(line)));
+    EXPECT_TRUE(fallback.Finish()) << fallback.LastErrorMessage();
+    EXPECT_EQ(test::CountOf(*conn, "SELECT COUNT(*) FROM " + table), 3);
+    conn->Execute("DROP TABLE " + table, nullptr, ado::adExecuteNoRecords);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ProductLoaderOnOwnDatabase,
+                         testing::Values(test::DbKind::SQLite, test::DbKind::PostgreSQL),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
