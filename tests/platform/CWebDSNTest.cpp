@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ConfigTestSupport.h"
+#include "OdbcIni.h"
+#include "host/Scripted.h"
 #include "utilities/CEncrypt.h"
 #include "win/Registry.h"
 
@@ -180,6 +182,24 @@ TEST_F(CWebDSNTest, MachineNameLocalInAnyCaseIsEmptyAndAnotherMachineIsAnEmptySt
     EXPECT_FALSE(store.WebSiteUIDExists("Prod"));
     EXPECT_EQ(store.DefaultWebSiteUID(), "");
     EXPECT_FALSE(store.UpdateDataSource("X", "D", "", "", "", ""));
+}
+
+TEST_F(CWebDSNTest, ProductAndConnectionStringComeFromTheDsnsDriver) {
+    test::OdbcIni odbc;
+    odbc.WriteSystem(
+        "[ODBC Data Sources]\nEmbedded=SQLite3\nWarehouse=PostgreSQL ANSI\n\n"
+        "[Embedded]\nDriver=SQLite3\nDatabase=/tmp/x.db\n\n"
+        "[Warehouse]\nDriver=PostgreSQL ANSI\nServername=localhost\n");
+    host::ScopedScriptedHost host;
+    Add("Lite", "Embedded");
+    Add("Pg", "Warehouse", "billing");
+    EXPECT_EQ(store.GetDBTypeIdentifier("Lite"), "SQLITE");
+    EXPECT_EQ(store.GetDBTypeIdentifier("pg"), "POSTGRESQL");
+    const std::string cs = store.BuildConnectionString("Pg");
+    EXPECT_NE(cs.find("Warehouse"), std::string::npos) << cs;
+    EXPECT_EQ(cs.substr(cs.size() - std::string("TAVODBObjectPrefix=billing.").size()),
+              "TAVODBObjectPrefix=billing.");
+    EXPECT_FALSE(store.WebSiteUIDExists(""));
 }
 
 }  // namespace
