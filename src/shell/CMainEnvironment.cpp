@@ -6,6 +6,8 @@
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "shell/CConfigInfoSource.h"
+#include "shell/CStartupDbUpgrade.h"
+#include "shell/CStartupOracleCheck.h"
 #include "utilities/CODBCDataSource.h"
 #include "vb/RuntimeError.h"
 #include "win/Components.h"
@@ -100,7 +102,10 @@ std::string CMainEnvironment::DriverOf(const std::string& dsn) {
 }
 
 std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps() {
-    return {};
+    std::vector<std::unique_ptr<IStartupProcess>> steps;
+    steps.push_back(std::make_unique<CStartupDbUpgrade>());
+    steps.push_back(std::make_unique<CStartupOracleCheck>());
+    return steps;
 }
 
 bool CMainEnvironment::RunConversionBuilder() {

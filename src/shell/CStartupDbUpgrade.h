@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include "shell/CStartupStep.h"
+
+namespace tavo {
+
+/// The first start-up step: when the open database has its configuration
+/// table and upgrade steps newer than its version exist, asks whether to
+/// upgrade now and on Yes opens the Database Upgrade window. Apart from a
+/// missing reference it always returns True.
+class CStartupDbUpgrade : public CStartupStep {
+  public:
+    /// Opens the Database Upgrade window modally on the two references.
+    using UpgradeWindow = std::function<void(const std::shared_ptr<ado::Connection>&,
+                                             const std::shared_ptr<CConfigSettings>&)>;
+
+    /// Without a window, a Yes shows "This window is not available in this build.".
+    explicit CStartupDbUpgrade(UpgradeWindow window = {})
+        : CStartupStep("Checking for database upgrade", /*usesConnection=*/true),
+          window_(std::move(window)) {}
+
+  protected:
+    bool Run() override;
+
+  private:
+    UpgradeWindow window_;
+};
+
+}  // namespace tavo

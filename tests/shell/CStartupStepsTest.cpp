@@ -1,0 +1,182 @@
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "ado/Connection.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "shell/CMainController.h"
+#include "shell/CStartupDbUpgrade.h"
+#include "shell/CStartupOracleCheck.h"
+#include "testsupport/Database.h"
+#include "win/Components.h"
+
+namespace tavo {
+namespace {
+
+std::vector<std::unique_ptr<CStartupStep>> BothSteps() {
+    std::vector<std::unique_ptr<CStartupStep>> steps;
+    steps.push_back(std::make_unique<CStartupDbUpgrade>());
+    steps.push_back(std::make_unique<CStartupOracleCheck>());
+    return steps;
+}
+
+TEST(StartupSteps, MissingReferencesAreNamedConnectionFirst) {
+    for (auto& step : BothSteps()) {
+        step->ConfigSettingsRef(std::make_shared<CConfigSettings>());
+        EXPECT_FALSE(step->Startup()) << step->DisplayMessage();
+        EXPECT_EQ(step->LastErrorMessage(), CStartupStep::NoConnectionText);
+        step->ConfigSettingsRef(nullptr);
+        step->AdoConnectionRef(std::make_shared<ado::Connection>());
+        EXPECT_FALSE(step->Startup());
+        EXPECT_EQ(step->LastErrorMessage(), CStartupStep::NoSettingsText);
+        // A later successful run leaves no error behind.
+        step->ConfigSettingsRef(std::make_shared<CConfigSettings>());
+        EXPECT_TRUE(step->Startup()) << step->LastErrorMessage();
+        EXPECT_EQ(step->LastErrorMessage(), "");
+    }
+}
+
+TEST(StartupSteps, DisplayTexts) {
+    EXPECT_EQ(CStartupDbUpgrade().DisplayMessage(), "Checking for database upgrade");
+    EXPECT_EQ(CStartupOracleCheck().DisplayMessage(), "Checking Oracle environment");
+}
+
+class DbUpgradeStep : public testing::Test {
+  protected:
+    void SetUp() override {
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(TAVO_SOURCE_DIR) / "product" / "Admin");
+        connection = db.Open();
+        settings->SetConnectionString(db.ConnectionString());
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+    void ConfigWithVersion(const std::string& version) {
+        connection->Execute("CREATE TABLE TAVOConfig (DatabaseVersion VARCHAR(20))");
+        connection->Execute("INSERT INTO TAVOConfig (DatabaseVersion) VALUES ('" + version + "')");
+    }
+    bool Run(CStartupDbUpgrade& step) {
+        step.AdoConnectionRef(connection);
+        step.ConfigSettingsRef(settings);
+        return step.Startup();
+    }
+
+    host::ScopedScriptedHost host;
+    test::TestDatabase db{test::DbKind::SQLite};
+    std::shared_ptr<ado::Connection> connection;
+    std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
+    std::filesystem::path previous;
+};
+
+TEST_F(DbUpgradeStep, ANewDatabaseWithoutItsConfigurationTableIsNotAsked) {
+    CStartupDbUpgrade step;
+    EXPECT_TRUE(Run(step));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_F(DbUpgradeStep, AClosedConnectionIsNotAsked) {
+    ConfigWithVersion("001.000");
+    connection->Close();
+    CStartupDbUpgrade step;
+    EXPECT_TRUE(Run(step));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_F(DbUpgradeStep, PendingUpgradesAreOfferedAndYesOpensTheUpgradeWindow) {
+    ConfigWithVersion("001.000");
+    int opened = 0;
+    CStartupDbUpgrade step([&](const auto& c, const auto& s) {
+        EXPECT_EQ(c, connection);
+        EXPECT_EQ(s, settings);
+        ++opened;
+    });
+    host.msgBox->Answer(host::vbNo);
+    EXPECT_TRUE(Run(step));
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(
+        host.msgBox->shown[0].prompt,
+        "A database upgrade is available.\r\n\r\nWould you like to upgrade the database now?");
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbYesNo | host::vbQuestion);
+    EXPECT_EQ(opened, 0);
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(Run(step));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(DbUpgradeStep, WithoutTheUpgradeWindowYesSaysItIsNotAvailable) {
+    ConfigWithVersion("001.000");
+    CStartupDbUpgrade step;
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(Run(step));
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, CMainController::NotAvailableText);
+}
+
+TEST(OracleCheck, AnotherDatabaseIsNotChecked) {
+    test::TestDatabase db(test::DbKind::SQLite);
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(db.ConnectionString());
+    CStartupOracleCheck step;
+    step.AdoConnectionRef(db.Open());
+    step.ConfigSettingsRef(settings);
+    EXPECT_TRUE(step.Startup()) << step.LastErrorMessage();
+}
+
+TEST(OracleCheck, WithoutTheOracleClientNoSchemaIsRead) {
+    std::string error;
+    bool asked = false;
+    EXPECT_FALSE(CStartupOracleCheck::CheckSession(
+        "SCOTT.",
+        [&] {
+            asked = true;
+            return std::string("SCOTT");
+        },
+        error));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(error,
+              "The required objects for Oracle are not available:The class "
+              "'OracleInProcServer.XOraSession' is not registered.");
+}
+
+struct SchemaCase {
+    const char* name;
+    const char* prefix;
+    const char* current;
+    const char* error;
+};
+
+class OracleSchema : public testing::TestWithParam<SchemaCase> {};
+
+TEST_P(OracleSchema, ThePrefixWithoutOneDotMustBeTheSessionSchema) {
+    win::Component client{"OracleInProcServer.XOraSession",
+                          "{0C5B6E3A-0000-4000-8000-000000000003}",
+                          win::ComponentKind::Program,
+                          "/bin/true",
+                          "",
+                          ""};
+    ASSERT_EQ(win::Components::Register(client), 0);
+    std::string error;
+    const bool ok = CStartupOracleCheck::CheckSession(
+        GetParam().prefix, [] { return std::string(GetParam().current); }, error);
+    EXPECT_EQ(error, GetParam().error);
+    EXPECT_EQ(ok, error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, OracleSchema,
+    testing::Values(
+        SchemaCase{"SameWithDot", "SCOTT.", "SCOTT", ""},
+        SchemaCase{"LowerCase", "scott.", "SCOTT",
+                   "The datasource schema name 'scott' does not match the current session "
+                   "schema 'SCOTT'"},
+        SchemaCase{"Empty", "", "SCOTT",
+                   "The datasource schema name '' does not match the current session schema "
+                   "'SCOTT'"},
+        SchemaCase{"TwoDots", "SCOTT..", "SCOTT",
+                   "The datasource schema name 'SCOTT.' does not match the current session "
+                   "schema 'SCOTT'"}),
+    [](const testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavo
