@@ -369,6 +369,19 @@ TEST_P(ConfigSettings, TableManagerAsksTheSettingsDialectWhetherATableExists) {
     EXPECT_FALSE(tables.TableExists("TAVONoSuchTable"));
 }
 
+TEST_P(ConfigSettings, LetComparesWithTheValueLastLoadedWithoutReloading) {
+    AddOption("CurrencySymbol", "$");
+    EXPECT_EQ(settings.CurrencySymbol(), "$");
+    auto other = db->Open();
+    other->Execute("UPDATE TAVOConfigOptions SET PropertyValue='EUR'");
+    Later();
+    settings.SetCurrencySymbol("$");
+    EXPECT_EQ(Option("CurrencySymbol"), "EUR") << "unchanged against the held value: no save";
+    settings.SetCurrencySymbol("GBP");
+    EXPECT_EQ(Option("CurrencySymbol"), "GBP");
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+}
+
 TEST_P(ConfigSettings, AccountCodeListSwitchIsSavedEvenWhenUnchanged) {
     AddOption("WebAccountCodeListNoName", "N");
     settings.Load();
