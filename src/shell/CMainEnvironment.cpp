@@ -104,6 +104,8 @@ std::string CMainEnvironment::DriverOf(const std::string& dsn) {
 std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps() {
     std::vector<std::unique_ptr<IStartupProcess>> steps;
     steps.push_back(std::make_unique<CStartupDbUpgrade>());
+    if (reportVersionChooser_)
+        steps.push_back(std::make_unique<CStartupSetCrystalVersion>(reportVersionChooser_));
     steps.push_back(std::make_unique<CStartupOracleCheck>());
     return steps;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/CStartupSetCrystalVersion.h"
 #include "shell/IMainEnvironment.h"
 
 namespace tavo {
@@ -10,6 +11,11 @@ namespace tavo {
 /// ProgID "TavoCeGuiLib.CFMain". Its configuration objects are CConfigSettings.
 class CMainEnvironment : public IMainEnvironment {
   public:
+    /// The question of the web reports version step (the window's dialog);
+    /// without one that step is left out.
+    void ReportVersionChooser(CStartupSetCrystalVersion::Chooser chooser) {
+        reportVersionChooser_ = std::move(chooser);
+    }
     std::string DefaultAdminWebSiteUID() override;
     void DefaultAdminWebSiteUID(const std::string& id) override;
     bool DataSourceIds(std::vector<std::string>& ids, std::string& error) override;
@@ -18,12 +24,15 @@ class CMainEnvironment : public IMainEnvironment {
     std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
     /// The driver of a system data source, else of a user data source.
     std::string DriverOf(const std::string& dsn) override;
-    /// The database upgrade check and the Oracle environment check (the web
-    /// reports version and the report file copies are not part of this build).
+    /// The database upgrade check, the web reports version and the Oracle
+    /// environment check (the report file copies are not part of this build).
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
     /// Starts the registered program (an absolute path, without a shell) and
     /// waits for it; False when none is registered or it cannot start.
     bool RunConversionBuilder() override;
+
+  private:
+    CStartupSetCrystalVersion::Chooser reportVersionChooser_;
 };
 
 }  // namespace tavo

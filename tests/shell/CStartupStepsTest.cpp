@@ -9,6 +9,7 @@
 #include "shell/CMainController.h"
 #include "shell/CStartupDbUpgrade.h"
 #include "shell/CStartupOracleCheck.h"
+#include "shell/CStartupSetCrystalVersion.h"
 #include "testsupport/Database.h"
 #include "win/Components.h"
 
@@ -177,6 +178,84 @@ INSTANTIATE_TEST_SUITE_P(
                    "The datasource schema name 'SCOTT.' does not match the current session "
                    "schema 'SCOTT'"}),
     [](const testing::TestParamInfo<SchemaCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(WebReportsVersion, FolderTreesFollowTheCodeAndTheDatabase) {
+    using Step = CStartupSetCrystalVersion;
+    EXPECT_EQ(Step::FolderTree("90", Step::DatabaseCode(3)), "ReportsSQL");
+    EXPECT_EQ(Step::FolderTree("10", Step::DatabaseCode(2)), "ReportsORA");
+    EXPECT_EQ(Step::FolderTree("10", Step::DatabaseCode(1)), "ReportsDB2");
+    EXPECT_EQ(Step::FolderTree("90", Step::DatabaseCode(4)), "ReportsUNK");
+    EXPECT_EQ(Step::FolderTree("85", "SQL"), "Reports85");
+    EXPECT_EQ(Step::FolderTree("RS", "ORA"), "ReportsMSRS");
+    EXPECT_EQ(Step::FolderTree("11", "SQL"), "");
+    EXPECT_EQ(Step::BaseFolder("/apps/Admin"), std::filesystem::path("/apps/Server/"));
+    EXPECT_EQ(Step::BaseFolder("/"), std::filesystem::path("/Server/"));
+}
+
+class WebReportsVersionStep : public testing::Test {
+  protected:
+    void SetUp() override {
+        connection = db.Open();
+        settings->SetConnectionString(db.ConnectionString());
+        connection->Execute(
+            "CREATE TABLE TAVOConfigOptions (PropertyName VARCHAR(64), PropertyValue "
+            "VARCHAR(255), PropertyDescription VARCHAR(255), PropertyType INTEGER, Sequence "
+            "INTEGER)");
+    }
+    CStartupSetCrystalVersion Step(const std::string& answer) {
+        CStartupSetCrystalVersion step([this, answer] {
+            ++asked;
+            return answer;
+        });
+        step.AdoConnectionRef(connection);
+        step.ConfigSettingsRef(settings);
+        return step;
+    }
+
+    host::ScopedScriptedHost host;
+    test::TestDatabase db{test::DbKind::SQLite};
+    std::shared_ptr<ado::Connection> connection;
+    std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
+    int asked = 0;
+};
+
+TEST_F(WebReportsVersionStep, AsksWhenNoReleaseIsRecordedAndPointsTheReportFolders) {
+    auto step = Step("RS");
+    EXPECT_TRUE(step.Startup());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(step.ReportVersion(), "RS");
+    EXPECT_EQ(settings->WebCrystalRelease(), "85");
+    const auto base = CStartupSetCrystalVersion::BaseFolder(std::filesystem::current_path());
+    EXPECT_EQ(settings->ReportCustomPath(), (base / "ReportsMSRS" / "Custom" / "").string());
+    EXPECT_EQ(settings->ReportStandardPath(), (base / "ReportsMSRS" / "Standard" / "").string());
+}
+
+TEST_F(WebReportsVersionStep, ARecordedReleaseIsAskedAgainOnlyWhenForced) {
+    connection->Execute(
+        "INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue) VALUES "
+        "('CrystalRelease', '90')");
+    auto step = Step("10");
+    EXPECT_TRUE(step.Startup());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(step.ReportVersion(), "");
+    step.ForceAsk(true);
+    EXPECT_TRUE(step.Startup());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(step.ReportVersion(), "10");
+}
+
+TEST_F(WebReportsVersionStep, ADatabaseWithoutTheOptionTableIsNotAsked) {
+    connection->Execute("DROP TABLE TAVOConfigOptions");
+    auto step = Step("90");
+    EXPECT_TRUE(step.Startup());
+    EXPECT_EQ(asked, 0);
+}
 
 }  // namespace
 }  // namespace tavo

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "CFAbout.h"
+#include "CFSelectCrystalVersion.h"
 #include "MShellImages.h"
 #include "host/Host.h"
 #include "shell/CMainEnvironment.h"
@@ -37,6 +38,11 @@ FMain::FMain(IMainEnvironment* environment, QWidget* parent)
     ui->setupUi(this);
     if (environment == nullptr) {
         ownEnvironment_ = std::make_unique<CMainEnvironment>();
+        ownEnvironment_->ReportVersionChooser([] {
+            CFSelectCrystalVersion dialog;
+            dialog.ShowForm(1);
+            return dialog.CrystalVersion();
+        });
         environment = ownEnvironment_.get();
     }
     controller_ = std::make_unique<CMainController>(*this, *environment);

@@ -18,6 +18,7 @@ class FMain;
 }
 
 namespace tavo {
+class CMainEnvironment;
 class CSysMenu;
 
 /// The administrator's main window: banner, navigation tree, data-source
@@ -89,7 +90,7 @@ class FMain : public CFormWindow, public IMainView {
     void onResetFormPosition();
 
     std::unique_ptr<Ui::FMain> ui;
-    std::unique_ptr<IMainEnvironment> ownEnvironment_;
+    std::unique_ptr<CMainEnvironment> ownEnvironment_;
     std::unique_ptr<CMainController> controller_;
     std::unique_ptr<CSysMenu> sysMenu_;
     QMenu* mnuFile_ = nullptr;
