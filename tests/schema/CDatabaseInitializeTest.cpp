@@ -96,6 +96,99 @@ TEST_P(InitializeTest, ReportingServicesLoadsItsReportFileAndNeedsTheReportServe
     EXPECT_EQ(vb::CStr(rs.Fields("ReportFile").Value()), "IINV001.RDL");
 }
 
+// A report server that records its calls; `fail` names the call that fails.
+class RecordingReportServer : public IReportServer {
+  public:
+    explicit RecordingReportServer(std::string fail = "") : fail_(std::move(fail)) {}
+    bool CreateFolderStructure() override { return Call("folders"); }
+    bool CreateDataSource() override { return Call("datasource"); }
+    bool DeployReportLogoImage(const std::string& ImageFile) override {
+        logo = ImageFile;
+        return Call("logo");
+    }
+    bool DeployReports() override { return Call("reports"); }
+    std::string LastErrorMessage() const override { return error_; }
+    std::vector<std::string> calls;
+    std::string logo;
+
+  private:
+    bool Call(const std::string& what) {
+        calls.push_back(what);
+        if (what != fail_) return true;
+        error_ = what + " refused";
+        return false;
+    }
+    std::string fail_;
+    std::string error_;
+};
+
+// An administration folder of its own: the shipped definitions and defaults,
+// a custom view and the report logo of the report server deployment.
+class OwnAdminFolder {
+  public:
+    OwnAdminFolder() {
+        fs::create_directories(dir_ / "Admin");
+        fs::copy(AdminFolder() / "DBObjects", dir_ / "Admin" / "DBObjects",
+                 fs::copy_options::recursive);
+        fs::copy(AdminFolder() / "Defaults", dir_ / "Admin" / "Defaults",
+                 fs::copy_options::recursive);
+        fs::create_directories(dir_ / "Admin" / "DBObjects" / "Custom");
+        std::string lists;
+        for (const char* id : {"SQLITE", "POSTGRESQL"})
+            lists +=
+                std::string("<CreateStatements Id=\"") + id +
+                "\"><Statement>CREATE VIEW vwCustom AS SELECT 1 AS A</Statement></CreateStatements>"
+                "<DropStatements Id=\"" +
+                id + "\"><Statement>DROP VIEW vwCustom</Statement></DropStatements>";
+        dir_.Write("Admin/DBObjects/Custom/vwCustom.xml",
+                   "<TAVODbObject ObjectType=\"VIEW\"><Name>vwCustom</Name><Version "
+                   "VersionNumber=\"1\"/>" +
+                       lists + "</TAVODbObject>");
+        fs::create_directories(dir_ / "Server" / "Web" / "images");
+        dir_.Write("Server/Web/images/ReportLogo.JPG", "logo");
+    }
+    fs::path Admin() const { return dir_ / "Admin"; }
+    fs::path Root() const { return dir_.path(); }
+
+  private:
+    test::TempDir dir_;
+};
+
+TEST_P(InitializeTest, DroppedCustomObjectsAreNamedAndReportsAreDeployed) {
+    OwnAdminFolder own;
+    test::CurrentFolder here(own.Admin());
+    conn->Execute("CREATE VIEW vwCustom AS SELECT 1 AS A");
+    auto server = std::make_shared<RecordingReportServer>();
+    init.SetReportServer(server);
+    init.SetWebReportsVersion(std::make_shared<FixedVersion>("RS"));
+    ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
+    EXPECT_TRUE(Has("Dropping custom DB object 'vwCustom'"));
+    EXPECT_TRUE(
+        Has("WARNING: Custom database objects were dropped and are not re-created: vwCustom"));
+    EXPECT_FALSE(config->DBInfo()->ObjectExists("vwCustom", EDBObjectTypes_View));
+    EXPECT_EQ(server->calls,
+              (std::vector<std::string>{"folders", "datasource", "logo", "reports"}));
+    EXPECT_EQ(server->logo, (own.Root() / "Server/Web/images/ReportLogo.JPG").string());
+    EXPECT_TRUE(Has("Reporting Services reports deployment succesfully completed"));
+
+    auto refusing = std::make_shared<RecordingReportServer>("datasource");
+    init.SetReportServer(refusing);
+    messages.clear();
+    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_EQ(init.LastErrorMessage(), "datasource refused");
+    EXPECT_TRUE(Has("Not able to create data source.  datasource refused"));
+    EXPECT_FALSE(
+        Has("WARNING: Custom database objects were dropped and are not re-created: vwCustom"));
+
+    fs::remove(own.Root() / "Server/Web/images/ReportLogo.JPG");
+    init.SetReportServer(std::make_shared<RecordingReportServer>());
+    messages.clear();
+    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_EQ(init.LastErrorMessage(), "");
+    EXPECT_TRUE(Has("Report image file is missing: " +
+                    (own.Root() / "Server/Web/images/ReportLogo.JPG").string()));
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(InitializeTest);
 
 TEST(DatabaseInitialize, TableLists) {
