@@ -230,6 +230,7 @@ bool CDatabaseUpgrade::UpgradeDatabase() {
         if (!RecreateStandard(factory, EDBObjectTypes_Trigger)) return Recover();
         Verify(factory);
         config_->Reload();
+        config_->Save();  // its outcome does not change the upgrade's
     } catch (const vb::RuntimeError& e) {
         lastError_ += (lastError_.empty() ? "" : "\r\n") + std::string("Error #") +
                       std::to_string(e.Number) + ": " + e.Description;

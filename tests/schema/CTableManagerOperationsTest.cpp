@@ -199,6 +199,25 @@ TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {
     EXPECT_THROW(conn->Execute("SELECT * FROM TAVOClient"), vb::RuntimeError);
 }
 
+TEST_P(TableOperationsTest, ScriptEntryPointsTakeIdListsAndTheClientByName) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget};
+    ASSERT_TRUE(manager.CreateTables(ids));
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'One')");
+    test::TempDir out;
+    ASSERT_TRUE(manager.UnLoadTablesFromScript("7,x,0,8", out.path().string()))
+        << manager.LastErrorMessage();
+    EXPECT_TRUE(fs::exists(out / "TAVOClientBudget.txt"));
+    conn->Execute("DELETE FROM TAVOClient");
+    ASSERT_TRUE(manager.LoadTableByName("client", out.path().string()))
+        << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVOClient", "AccountCode, AccountName"),
+              (std::vector<std::string>{"A1|One|"}));
+    conn->Execute("DELETE FROM TAVOClient");
+    ASSERT_TRUE(manager.LoadTablesFromScript("7", out.path().string()))
+        << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVOClient").size(), 1u);
+}
+
 TEST_P(TableOperationsTest, UnloadFromQueryWritesTheRows) {
     std::vector<long> ids{EAdminTable_Client};
     ASSERT_TRUE(manager.CreateTables(ids));
