@@ -145,7 +145,7 @@ std::shared_ptr<Recordset> Connection::ExecuteWithParameters(const std::string& 
                 auto cursor =
                     session.Execute(commandText, params, timeout, result.RecordsAffected, errors);
                 if (cursor && !noRecords) {
-                    std::vector<Row> all;
+                    RowStore all(cursor->Fields().size());
                     while (cursor->Fetch(4096, all, errors)) {
                     }
                     rows = std::make_unique<MemoryCursor>(cursor->Fields(), std::move(all));

@@ -53,7 +53,7 @@ std::unique_ptr<IProviderCursor> FakeSession::Execute(const std::string& sql,
     rowsAffected = reply.RecordsAffected;
     if (reply.Fields.empty()) return nullptr;
     rowsAffected = -1;
-    return std::make_unique<MemoryCursor>(std::move(reply.Fields), std::move(reply.Rows));
+    return std::make_unique<MemoryCursor>(std::move(reply.Fields), reply.Rows);
 }
 
 std::unique_ptr<IProviderStatement> FakeSession::Prepare(const std::string& sql,

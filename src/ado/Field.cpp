@@ -21,7 +21,7 @@ void Field::Value(vb::Variant value) {
         value_ = std::move(value);
         return;
     }
-    Row& row = owner_->Current();
+    vb::Variant* row = owner_->Current();
     if (!owner_->inMemory) {
         throw ComError(adErrInvalidArgument, "The recordset is read-only.", "ADODB.Field");
     }

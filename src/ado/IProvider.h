@@ -7,6 +7,7 @@
 
 #include "Field.h"
 #include "Parameter.h"
+#include "RowStore.h"
 #include "vb/Variant.h"
 
 namespace tavo::ado {
@@ -27,15 +28,11 @@ class IProviderCursor {
   public:
     virtual ~IProviderCursor() = default;
     virtual const std::vector<FieldInfo>& Fields() const = 0;
-    /// Appends up to `maxRows` rows to `rows`; returns false once the end of
-    /// the result set has been reached (rows may still have been appended).
-    virtual bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) = 0;
-    /// Like Fetch, but replaces the rows already in `rows`, reusing their
-    /// storage where the cursor can (streaming reads block after block).
-    virtual bool Refill(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
-        rows.clear();
-        return Fetch(maxRows, rows, errors);
-    }
+    /// Appends up to `maxRows` rows to `rows` (whose width is the number of
+    /// fields); returns false once the end of the result set has been reached
+    /// (rows may still have been appended). The values of rows that `rows`
+    /// cleared before may be reused in place.
+    virtual bool Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) = 0;
 };
 
 /// A prepared statement with "?" markers, for bulk inserts.

@@ -11,15 +11,18 @@ namespace tavo::ado {
 /// the rows an asynchronous execution fetched on its worker. Private to the layer.
 class MemoryCursor : public IProviderCursor {
   public:
-    MemoryCursor(std::vector<FieldInfo> fields, std::vector<Row> rows)
+    /// Rows of values, one per field (missing values read as Null).
+    MemoryCursor(std::vector<FieldInfo> fields, const std::vector<Row>& rows);
+    /// Rows already stored with one value per field.
+    MemoryCursor(std::vector<FieldInfo> fields, RowStore rows)
         : fields_(std::move(fields)), rows_(std::move(rows)) {}
 
     const std::vector<FieldInfo>& Fields() const override { return fields_; }
-    bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
+    bool Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) override;
 
   private:
     std::vector<FieldInfo> fields_;
-    std::vector<Row> rows_;
+    RowStore rows_;
     std::size_t next_ = 0;
 };
 

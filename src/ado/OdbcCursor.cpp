@@ -156,17 +156,13 @@ bool OdbcCursor::Next(Errors& errors) {
     return true;
 }
 
-bool OdbcCursor::Refill(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
-    std::size_t n = 0;
-    for (; n < maxRows && Next(errors); ++n) {
-        if (n == rows.size()) rows.emplace_back();
-        Row& row = rows[n];
-        row.resize(readers_.size());
+bool OdbcCursor::Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) {
+    for (std::size_t n = 0; n < maxRows && Next(errors); ++n) {
+        vb::Variant* row = rows.Append();
         for (std::size_t c = 0; c < readers_.size(); ++c) {
             ReadInto(static_cast<SQLUSMALLINT>(c + 1), readers_[c], row[c], errors);
         }
     }
-    rows.resize(n);
     return !done_;
 }
 
@@ -178,18 +174,6 @@ void OdbcCursor::ReadInto(SQLUSMALLINT column, Reader reader, vb::Variant& value
         return;
     }
     if (!ReadLong(column, SQL_C_CHAR, *text, errors)) value = vb::Variant::Null();
-}
-
-bool OdbcCursor::Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) {
-    for (std::size_t n = 0; n < maxRows && Next(errors); ++n) {
-        Row row;
-        row.reserve(readers_.size());
-        for (std::size_t c = 0; c < readers_.size(); ++c) {
-            row.push_back(Read(static_cast<SQLUSMALLINT>(c + 1), readers_[c], errors));
-        }
-        rows.push_back(std::move(row));
-    }
-    return !done_;
 }
 
 bool OdbcCursor::ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& out,

@@ -19,9 +19,9 @@ class OdbcCursor : public IProviderCursor {
                std::string driver, Errors& errors);
 
     const std::vector<FieldInfo>& Fields() const override { return fields_; }
-    bool Fetch(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
-    /// Reads text into the strings the rows already hold, without new allocations.
-    bool Refill(std::size_t maxRows, std::vector<Row>& rows, Errors& errors) override;
+    /// Reads text into the strings that reused rows already hold, without new
+    /// allocations.
+    bool Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) override;
 
   private:
     enum class Reader {

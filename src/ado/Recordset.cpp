@@ -47,6 +47,7 @@ void Recordset::OpenOnCursor(std::unique_ptr<IProviderCursor> cursor,
                              std::size_t blockRows) {
     data_->Reset();
     data_->infos = cursor->Fields();
+    data_->rows.Reset(data_->infos.size());
     data_->cursor = std::move(cursor);
     data_->connection = std::move(connection);
     data_->blockRows = blockRows == 0 ? 1 : blockRows;
@@ -65,7 +66,7 @@ void Recordset::Open() {
     if (data_->open) {
         throw ComError::ObjectOpen("ADODB.Recordset");
     }
-    data_->rows.clear();
+    data_->rows.Reset(data_->infos.size());
     data_->position = 0;
     data_->inMemory = true;
     data_->open = true;
@@ -95,7 +96,7 @@ void Recordset::MoveNext() {
     RequireOpen();
     if (data_->Eof()) throw ComError::NoCurrentRecord("ADODB.Recordset");
     ++data_->position;
-    if (data_->streaming && data_->position >= static_cast<long>(data_->rows.size()) &&
+    if (data_->streaming && data_->position >= static_cast<long>(data_->rows.Count()) &&
         data_->cursor) {
         data_->passedFirstBlock = true;
         data_->FetchBlock();
@@ -119,13 +120,13 @@ void Recordset::MoveFirst() {
 void Recordset::MoveLast() {
     RequireOpen();
     if (data_->streaming) CannotFetchBackwards();
-    data_->position = static_cast<long>(data_->rows.size()) - 1;
+    data_->position = static_cast<long>(data_->rows.Count()) - 1;
     if (data_->position < 0) data_->position = 0;
 }
 
 long Recordset::RecordCount() const {
     RequireOpen();
-    return data_->streaming ? -1 : static_cast<long>(data_->rows.size());
+    return data_->streaming ? -1 : static_cast<long>(data_->rows.Count());
 }
 
 ado::Fields& Recordset::Fields() {
@@ -138,13 +139,14 @@ const ado::Fields& Recordset::Fields() const {
 
 vb::Variant Recordset::GetRows(long rows) {
     RequireOpen();
+    const long fieldCount = static_cast<long>(data_->infos.size());
     std::vector<Row> taken;
     while (!data_->Eof() && (rows < 0 || static_cast<long>(taken.size()) < rows)) {
         if (data_->Bof()) data_->position = 0;
-        taken.push_back(data_->Current());
+        const vb::Variant* row = data_->Current();
+        taken.emplace_back(row, row + fieldCount);
         MoveNext();
     }
-    const long fieldCount = static_cast<long>(data_->infos.size());
     vb::VariantArray array({vb::VariantArray::Bound{0, fieldCount - 1},
                             vb::VariantArray::Bound{0, static_cast<long>(taken.size()) - 1}});
     for (std::size_t r = 0; r < taken.size(); ++r) {
@@ -160,8 +162,8 @@ void Recordset::AddNew() {
     if (!data_->inMemory) {
         throw ComError(adErrInvalidArgument, "The recordset is read-only.", "ADODB.Recordset");
     }
-    data_->rows.emplace_back(data_->infos.size(), vb::Variant::Null());
-    data_->position = static_cast<long>(data_->rows.size()) - 1;
+    data_->rows.AppendNulls();
+    data_->position = static_cast<long>(data_->rows.Count()) - 1;
 }
 
 void Recordset::Update() {

@@ -5,21 +5,21 @@
 
 namespace tavo::ado {
 
-Row& RecordsetData::Current() {
+vb::Variant* RecordsetData::Current() {
     if (!open) {
         throw ComError::ObjectClosed("ADODB.Recordset");
     }
     if (!HasCurrent()) {
         throw ComError::NoCurrentRecord("ADODB.Recordset");
     }
-    return rows[static_cast<std::size_t>(position)];
+    return rows.Row(static_cast<std::size_t>(position));
 }
 
 namespace {
 /// Fetches from `cursor`, reporting into the connection's Errors (or a local
 /// collection when there is none).
 bool FetchFrom(IProviderCursor& cursor, const std::shared_ptr<Connection>& connection,
-               std::size_t maxRows, std::vector<Row>& out) {
+               std::size_t maxRows, RowStore& out) {
     if (!connection) {
         Errors local;
         return cursor.Fetch(maxRows, out, local);
@@ -29,16 +29,14 @@ bool FetchFrom(IProviderCursor& cursor, const std::shared_ptr<Connection>& conne
 }  // namespace
 
 bool RecordsetData::FetchBlock() {
-    if (!cursor) {
-        rows.clear();
-        return false;
-    }
+    rows.Clear();
+    if (!cursor) return false;
     Errors local;
     Errors& errors = connection ? connection->Errors() : local;
     errors.Clear();
-    bool more = cursor->Refill(blockRows, rows, errors);
+    bool more = cursor->Fetch(blockRows, rows, errors);
     if (!more) cursor.reset();
-    return !rows.empty();
+    return !rows.Empty();
 }
 
 void RecordsetData::FetchAll() {
@@ -49,7 +47,7 @@ void RecordsetData::FetchAll() {
 }
 void RecordsetData::Reset() {
     cursor.reset();
-    rows.clear();
+    rows.Reset(0);
     infos.clear();
     position = -1;
     open = false;

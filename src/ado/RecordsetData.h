@@ -17,7 +17,7 @@ class RecordsetData {
   public:
     std::vector<FieldInfo> infos;
     /// All rows, or the current block of a streaming recordset.
-    std::vector<Row> rows;
+    RowStore rows;
     /// Index into `rows`: -1 is BOF, rows.size() is EOF.
     long position = -1;
     bool open = false;
@@ -29,11 +29,12 @@ class RecordsetData {
     std::size_t blockRows = 1000;
     std::shared_ptr<Connection> connection;
 
-    bool Eof() const { return rows.empty() || position >= static_cast<long>(rows.size()); }
-    bool Bof() const { return rows.empty() || position < 0; }
+    bool Eof() const { return rows.Empty() || position >= static_cast<long>(rows.Count()); }
+    bool Bof() const { return rows.Empty() || position < 0; }
     bool HasCurrent() const { return !Eof() && !Bof(); }
-    /// The current row; raises adErrObjectClosed or adErrNoCurrentRecord.
-    Row& Current();
+    /// The first value of the current row; raises adErrObjectClosed or
+    /// adErrNoCurrentRecord.
+    vb::Variant* Current();
     /// Reads the next block of a streaming recordset into `rows`; false at the end.
     bool FetchBlock();
     /// Reads every remaining row of the cursor and releases it.
