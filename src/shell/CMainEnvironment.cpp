@@ -6,6 +6,7 @@
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "shell/CConfigInfoSource.h"
+#include "shell/CStartupCopyCrystalFiles.h"
 #include "shell/CStartupDbUpgrade.h"
 #include "shell/CStartupOracleCheck.h"
 #include "utilities/CODBCDataSource.h"
@@ -106,6 +107,8 @@ std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps(
     steps.push_back(std::make_unique<CStartupDbUpgrade>());
     if (reportVersionChooser_)
         steps.push_back(std::make_unique<CStartupSetCrystalVersion>(reportVersionChooser_));
+    steps.push_back(std::make_unique<CStartupCopyCrystal9Files>());
+    steps.push_back(std::make_unique<CStartupCopyCrystal10Files>());
     steps.push_back(std::make_unique<CStartupOracleCheck>());
     return steps;
 }

@@ -24,8 +24,8 @@ class CMainEnvironment : public IMainEnvironment {
     std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
     /// The driver of a system data source, else of a user data source.
     std::string DriverOf(const std::string& dsn) override;
-    /// The database upgrade check, the web reports version and the Oracle
-    /// environment check (the report file copies are not part of this build).
+    /// The five start-up steps in their order (the web reports version only
+    /// with a chooser).
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
     /// Starts the registered program (an absolute path, without a shell) and
     /// waits for it; False when none is registered or it cannot start.
