@@ -143,6 +143,9 @@ class CTableManager {
     /// Writes the rows of `Sql` to `File` through "<File>.tmp"; `Announce`
     /// raises the query's status text once the file is open.
     bool WriteQueryFile(const std::string& Sql, const std::filesystem::path& File, bool Announce);
+    /// WriteQueryFile's work; the caller removes `Temporary` when it fails.
+    bool WriteQueryRows(const std::string& Sql, const std::filesystem::path& File,
+                        const std::filesystem::path& Temporary, bool Announce);
     /// The shared error text of a caught run-time error and the connection's errors.
     std::string ErrorText(const std::exception& Error) const;
 

@@ -347,10 +347,25 @@ bool CTableManager::LoadTablesFromScript(const std::string& Tables, const std::s
 // ---- Unloading -----------------------------------------------------------------
 
 bool CTableManager::WriteQueryFile(const std::string& Sql, const fs::path& File, bool Announce) {
+    const fs::path temporary = File.string() + ".tmp";
+    try {
+        if (WriteQueryRows(Sql, File, temporary, Announce)) return true;
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        throw;
+    }
+    std::error_code ec;
+    fs::remove(temporary, ec);
+    return false;
+}
+
+bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
+                                   const fs::path& Temporary, bool Announce) {
+    const fs::path& temporary = Temporary;
     lastSql_ = Sql;
     ado::Recordset rs;
     rs.Open(Sql, conn_, ado::FetchMode::Streaming);
-    const fs::path temporary = File.string() + ".tmp";
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) {
         lastError_ = "Unable to write file '" + temporary.string() + "'.";

@@ -218,6 +218,32 @@ TEST_P(TableOperationsTest, ScriptEntryPointsTakeIdListsAndTheClientByName) {
     EXPECT_EQ(Rows("TAVOClient").size(), 1u);
 }
 
+TEST_P(TableOperationsTest, ThePrefixedTableIsUsedThroughout) {
+    // SQLite's main database and PostgreSQL's test schema name the tables' owner.
+    const std::string prefix = db->Kind() == test::DbKind::SQLite ? "main." : db->Schema() + ".";
+    auto config = test::DialectOf(conn);
+    config->DBInfo()->SetObjectPrefix(prefix);
+    manager.SetConfigSettingsRef(config);
+    std::vector<long> ids{EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    test::TempDir dir;
+    dir.Write("TAVOClient.txt", "AccountCode,AccountName\r\nA1,One\r\n");
+    ASSERT_TRUE(manager.LoadTables(ids, dir.path().string())) << manager.LastErrorMessage();
+    EXPECT_TRUE(fs::remove(dir / "TAVOClient.txt"));
+    ASSERT_TRUE(manager.UnloadTables(ids, dir.path().string())) << manager.LastErrorMessage();
+    EXPECT_EQ(vb::UCase(test::ReadFile(dir / "TAVOClient.txt")).substr(0, 16), "LOADTRACKINGUID,");
+    EXPECT_EQ(Rows(prefix + "TAVOClient", "AccountCode").size(), 1u);
+}
+
+TEST_P(TableOperationsTest, AQueryWithoutRowsLeavesNoFile) {
+    std::vector<long> ids{EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids));
+    test::TempDir out;
+    EXPECT_FALSE(manager.UnloadFromQuery("DELETE FROM TAVOClient", "q", out.path().string()));
+    EXPECT_NE(manager.LastErrorMessage(), "");
+    EXPECT_TRUE(fs::is_empty(out.path()));
+}
+
 TEST_P(TableOperationsTest, UnloadFromQueryWritesTheRows) {
     std::vector<long> ids{EAdminTable_Client};
     ASSERT_TRUE(manager.CreateTables(ids));
