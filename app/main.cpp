@@ -30,7 +30,6 @@
 #include "platform/CWebDSN.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDatabaseInitialize.h"
-#include "shell/CConfigInfoSource.h"
 #include "shell/forms/CFMain.h"
 #include "utilities/forms/MQtHost.h"
 
@@ -69,7 +68,7 @@ int InitializeDatabase() {
     }
     tavo::CDatabaseInitialize initialize;
     initialize.SetAdoConnectionRef(connection);
-    initialize.SetConfigSettingsRef(std::make_shared<tavo::CConfigInfoSource>(settings));
+    initialize.SetConfigSettingsRef(settings);
     initialize.OnProgressMessage([](const std::string& msg, bool) { std::cout << msg << "\n"; });
     if (!initialize.DatabaseInitialize()) {
         std::cerr << "tavo-admin: " << initialize.LastErrorMessage() << "\n";

@@ -5,7 +5,6 @@
 #include "platform/CWebDSN.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
-#include "shell/CConfigInfoSource.h"
 #include "shell/CStartupCopyCrystalFiles.h"
 #include "shell/CStartupDbUpgrade.h"
 #include "shell/CStartupOracleCheck.h"
@@ -23,10 +22,7 @@ class CMainSettings : public IMainSettings {
   public:
     CMainSettings() : settings_(std::make_shared<CConfigSettings>()) {}
     std::shared_ptr<CConfigSettings> Object() const override { return settings_; }
-    std::shared_ptr<IDBInfoSource> InfoSource() override {
-        if (!infoSource_) infoSource_ = std::make_shared<CConfigInfoSource>(settings_);
-        return infoSource_;
-    }
+    std::shared_ptr<IDBInfoSource> InfoSource() override { return settings_; }
     DataSourceInfo DataSource() override {
         return {settings_->DataSourceName(), settings_->DataSourceUserID(),
                 settings_->DataSourcePassword(), settings_->DataSourceParams(),
@@ -49,7 +45,6 @@ class CMainSettings : public IMainSettings {
 
   private:
     std::shared_ptr<CConfigSettings> settings_;
-    std::shared_ptr<IDBInfoSource> infoSource_;
 };
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "host/Host.h"
+#include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDatabaseUpgrade.h"
 #include "schema/CTableManager.h"
 #include "schema/EAdminTables.h"
-#include "shell/CConfigInfoSource.h"
 #include "shell/CMainController.h"
 
 namespace tavo {
@@ -30,8 +30,7 @@ bool UpgradePending(const std::shared_ptr<ado::Connection>& connection,
 bool CStartupDbUpgrade::Run() {
     if (!MAdoHelper::IsConnectionOpen(connection_)) return true;
     try {
-        if (!UpgradePending(connection_, std::make_shared<CConfigInfoSource>(settings_)))
-            return true;
+        if (!UpgradePending(connection_, settings_)) return true;
     } catch (const std::exception&) {
         // A configuration table or version that cannot be read offers nothing.
         return true;

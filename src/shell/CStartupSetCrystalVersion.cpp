@@ -9,7 +9,6 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
 #include "schema/EAdminTables.h"
-#include "shell/CConfigInfoSource.h"
 
 namespace tavo {
 namespace {
@@ -19,7 +18,7 @@ bool OptionTableExists(const std::shared_ptr<ado::Connection>& connection,
     try {
         CTableManager tables;
         tables.SetAdoConnectionRef(connection);
-        tables.SetConfigSettingsRef(std::make_shared<CConfigInfoSource>(settings));
+        tables.SetConfigSettingsRef(settings);
         return tables.TableExists(tables.GetTableName(EAdminTable_ConfigOptions));
     } catch (const std::exception&) {
         return false;
