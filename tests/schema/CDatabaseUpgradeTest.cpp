@@ -161,6 +161,51 @@ TEST_P(UpgradeTest, MissingObjectsAndUnreadableDefinitionsFail) {
               0u);
 }
 
+// A trigger on the configuration table, in each product's own form.
+std::string Trigger(const std::string& name) {
+    return "<TAVODbObject ObjectType=\"TRIGGER\"><Name>" + name +
+           "</Name><Version VersionNumber=\"1\"/>"
+           "<CreateStatements Id=\"SQLITE\"><Statement>CREATE TRIGGER " +
+           name +
+           " AFTER UPDATE ON TAVOConfig BEGIN SELECT 1; END</Statement></CreateStatements>"
+           "<DropStatements Id=\"SQLITE\"><Statement>DROP TRIGGER " +
+           name +
+           "</Statement></DropStatements>"
+           "<CreateStatements Id=\"POSTGRESQL\"><Statement>CREATE OR REPLACE FUNCTION " +
+           name +
+           "_f() RETURNS trigger AS 'BEGIN RETURN NEW; END' LANGUAGE plpgsql</Statement>"
+           "<Statement>CREATE TRIGGER " +
+           name + " AFTER UPDATE ON TAVOConfig FOR EACH ROW EXECUTE FUNCTION " + name +
+           "_f()</Statement></CreateStatements>"
+           "<DropStatements Id=\"POSTGRESQL\"><Statement>DROP TRIGGER " +
+           name + " ON TAVOConfig</Statement></DropStatements></TAVODbObject>";
+}
+
+TEST_P(UpgradeTest, TriggersAreRecreatedUnlessACustomOneReplacesThem) {
+    Define("TAVOUpg_1.xml", Step("004.200", {"SELECT 1"}));
+    Define("trgStandard.xml", Trigger("trgStandard"));
+    Define("trgMine.xml", Trigger("trgMine"));
+    dir.Write("DBObjects/Custom/trgMine.xml", Trigger("TRGMINE"));
+    // The installation made its own trigger earlier.
+    if (db->Kind() == test::DbKind::SQLite) {
+        conn->Execute("CREATE TRIGGER trgMine AFTER UPDATE ON TAVOConfig BEGIN SELECT 2; END");
+    } else {
+        conn->Execute(
+            "CREATE FUNCTION mine_f() RETURNS trigger AS 'BEGIN RETURN NEW; END' "
+            "LANGUAGE plpgsql");
+        conn->Execute(
+            "CREATE TRIGGER trgMine AFTER UPDATE ON TAVOConfig FOR EACH ROW EXECUTE "
+            "FUNCTION mine_f()");
+    }
+    ASSERT_TRUE(upgrade.Initialize());
+    ASSERT_TRUE(upgrade.UpgradeDatabase()) << upgrade.LastErrorMessage();
+    EXPECT_TRUE(Has("Creating trigger 'trgStandard'..."));
+    EXPECT_TRUE(Has("trigger 'trgMine' is a custom version ... it will not be upgraded."));
+    EXPECT_TRUE(Has("1 trigger was created."));
+    EXPECT_TRUE(Has("Database object verification completed"));
+    EXPECT_EQ(Recorded(), "004.200");
+}
+
 TEST_P(UpgradeTest, VersionTextsAndMissingVersion) {
     EXPECT_TRUE(upgrade.SetDatabaseVersion("5'0"));
     EXPECT_EQ(Recorded(), "5'0");
