@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "platform/CWebDSN.h"
-#include "win/Components.h"
 
 namespace tavo {
 namespace {
@@ -35,16 +35,9 @@ TEST(CMainEnvironment, ADataSourceThatCannotOpenGivesNoConnection) {
 TEST(CMainEnvironment, TheConversionBuilderRunsOnlyAsARegisteredProgramByAbsolutePath) {
     CMainEnvironment env;
     EXPECT_FALSE(env.RunConversionBuilder());
-    win::Component builder{"TavoCeGuiLib.CFMain",
-                           "{4A2C0A10-0000-4000-8000-000000000001}",
-                           win::ComponentKind::Program,
-                           "true",
-                           "",
-                           ""};
-    ASSERT_EQ(win::Components::Register(builder), 0);
+    test::RegisterProgram("TavoCeGuiLib.CFMain", "true");
     EXPECT_FALSE(env.RunConversionBuilder());
-    builder.file = "/bin/true";
-    ASSERT_EQ(win::Components::Register(builder), 0);
+    test::RegisterProgram("TavoCeGuiLib.CFMain", "/bin/true");
     EXPECT_TRUE(env.RunConversionBuilder());
 }
 

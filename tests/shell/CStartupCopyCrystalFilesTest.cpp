@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "platform/CConfigSettings.h"
 #include "testsupport/TempDir.h"
 #include "utilities/CRegValue.h"
@@ -15,16 +16,6 @@ namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteMachineValue(const std::string& key, const std::string& name, const std::string& text) {
-    CRegValue value;
-    value.SetKey(win::Hive::LocalMachine);
-    value.SetSubKey(key);
-    value.SetValueName(name);
-    value.SetDataType(1);
-    value.SetValue(vb::Variant(text));
-    ASSERT_TRUE(value.Update());
-}
 
 TEST(CopyCrystalFiles, TheDestinationIsTheFolderAboveTheOneNamed) {
     EXPECT_EQ(CStartupCopyCrystalFiles::DestinationOf("C:\\A\\B\\C\\"), "C:/A/B/");
@@ -38,14 +29,14 @@ class CopyCrystal9 : public testing::Test {
     void SetUp() override {
         source = dir.path() / "install" / "Server" / "Web" / "Crystal9Files";
         engine = dir.path() / "crystal";
-        WriteMachineValue("SOFTWARE\\TAVO\\Admin", "InstallLocation",
-                          (dir.path() / "install").string() + "/");
+        test::WriteMachineText("SOFTWARE\\TAVO\\Admin", "InstallLocation",
+                               (dir.path() / "install").string() + "/");
         step.ConfigSettingsRef(settings);
     }
     void Install() {
         fs::create_directories(engine / "common");
-        WriteMachineValue("SOFTWARE\\Crystal Decisions\\9.0\\Crystal Reports", "CommonFiles",
-                          (engine / "common").string() + "/");
+        test::WriteMachineText("SOFTWARE\\Crystal Decisions\\9.0\\Crystal Reports", "CommonFiles",
+                               (engine / "common").string() + "/");
     }
     void Write(const fs::path& file, const std::string& text) {
         fs::create_directories(file.parent_path());
@@ -73,8 +64,8 @@ TEST_F(CopyCrystal9, WithoutTheEngineOrTheSourceNothingHappens) {
 
 TEST_F(CopyCrystal9, ADestinationRootThatDoesNotExistIsNeverCreated) {
     Write(source / "a.txt", "a");
-    WriteMachineValue("SOFTWARE\\Crystal Decisions\\9.0\\Crystal Reports", "CommonFiles",
-                      (dir.path() / "missing" / "common").string());
+    test::WriteMachineText("SOFTWARE\\Crystal Decisions\\9.0\\Crystal Reports", "CommonFiles",
+                           (dir.path() / "missing" / "common").string());
     EXPECT_TRUE(step.Startup());
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }

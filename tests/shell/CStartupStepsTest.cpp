@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
@@ -11,7 +12,6 @@
 #include "shell/CStartupOracleCheck.h"
 #include "shell/CStartupSetCrystalVersion.h"
 #include "testsupport/Database.h"
-#include "win/Components.h"
 
 namespace tavo {
 namespace {
@@ -150,13 +150,7 @@ struct SchemaCase {
 class OracleSchema : public testing::TestWithParam<SchemaCase> {};
 
 TEST_P(OracleSchema, ThePrefixWithoutOneDotMustBeTheSessionSchema) {
-    win::Component client{"OracleInProcServer.XOraSession",
-                          "{0C5B6E3A-0000-4000-8000-000000000003}",
-                          win::ComponentKind::Program,
-                          "/bin/true",
-                          "",
-                          ""};
-    ASSERT_EQ(win::Components::Register(client), 0);
+    test::RegisterProgram("OracleInProcServer.XOraSession", "/bin/true");
     std::string error;
     const bool ok = CStartupOracleCheck::CheckSession(
         GetParam().prefix, [] { return std::string(GetParam().current); }, error);

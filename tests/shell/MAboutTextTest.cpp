@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "ShellTestSupport.h"
 #include "ado/Connection.h"
 #include "testsupport/Database.h"
-#include "utilities/CRegValue.h"
-#include "win/Components.h"
 
 namespace tavo {
 namespace {
 
 void WriteUninstallValue(const std::string& entry, const std::string& name,
                          const std::string& value) {
-    CRegValue reg;
-    reg.SetKey(win::Hive::LocalMachine);
-    reg.SetSubKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + entry);
-    reg.SetValueName(name);
-    reg.SetDataType(1);
-    reg.SetValue(vb::Variant(value));
-    ASSERT_TRUE(reg.Update());
+    test::WriteMachineText("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + entry,
+                           name, value);
 }
 
 TEST(MAboutText, WithoutAnInstalledServerTheVersionIsUnknownAndNoDateIsShown) {
@@ -48,13 +42,7 @@ TEST(MAboutText, TheServerEntryWithTheLatestInstallDateWins) {
 }
 
 TEST(MAboutText, AMissingEngineSaysSoInsteadOfRepeatingTheOneBefore) {
-    win::Component acct{"TAVOACCT.TAVOACCT",
-                        "{7E0C1A20-0000-4000-8000-000000000002}",
-                        win::ComponentKind::Program,
-                        "/bin/true",
-                        "4.1.2200.0",
-                        "4.1.2200.0"};
-    ASSERT_EQ(win::Components::Register(acct), 0);
+    test::RegisterProgram("TAVOACCT.TAVOACCT", "/bin/true", "4.1.2200.0");
     EXPECT_EQ(MAboutText::EngineLine("TAVOACCT ", "TAVOACCT.TAVOACCT"),
               "TAVOACCT 4.1.2200.0 stored at '/bin/true'");
     EXPECT_EQ(MAboutText::EngineLine("TAVOBILL ", "TAVOBILL.TAVOBILL"), "TAVOBILL not installed");
@@ -78,16 +66,9 @@ namespace {
 
 TEST(MAboutText, SystemInformationStartsOnlyAProgramNamedByAbsolutePath) {
     EXPECT_FALSE(MAboutText::StartSystemInformation());
-    CRegValue reg;
-    reg.SetKey(win::Hive::LocalMachine);
-    reg.SetSubKey("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
-    reg.SetValueName("PATH");
-    reg.SetDataType(1);
-    reg.SetValue(vb::Variant(std::string("true")));
-    ASSERT_TRUE(reg.Update());
+    test::WriteMachineText("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", "true");
     EXPECT_FALSE(MAboutText::StartSystemInformation());
-    reg.SetValue(vb::Variant(std::string("/bin/true")));
-    ASSERT_TRUE(reg.Update());
+    test::WriteMachineText("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", "/bin/true");
     EXPECT_TRUE(MAboutText::StartSystemInformation());
 }
 

@@ -1,9 +1,28 @@
 #include "ShellTestSupport.h"
 
 #include "ado/Connection.h"
+#include "utilities/CRegValue.h"
 #include "vb/Strings.h"
+#include "win/Components.h"
 
 namespace tavo::test {
+
+void WriteMachineText(const std::string& key, const std::string& name, const std::string& text) {
+    CRegValue value;
+    value.SetKey(win::Hive::LocalMachine);
+    value.SetSubKey(key);
+    value.SetValueName(name);
+    value.SetDataType(1);
+    value.SetValue(vb::Variant(text));
+    ASSERT_TRUE(value.Update());
+}
+
+void RegisterProgram(const std::string& progId, const std::string& file,
+                     const std::string& version) {
+    const win::Component program{
+        progId, "{" + progId + "}", win::ComponentKind::Program, file, version, version};
+    ASSERT_EQ(win::Components::Register(program), 0);
+}
 
 void MemoryMainView::TreeSelect(const std::string& key, bool ensureVisible) {
     selectedKey = Node(key) != nullptr ? key : "";

@@ -11,6 +11,12 @@
 
 namespace tavo::test {
 
+/// Writes a text value of the machine hive (fails the test when it cannot).
+void WriteMachineText(const std::string& key, const std::string& name, const std::string& text);
+/// Registers `progId` as an external program at `file` with `version`.
+void RegisterProgram(const std::string& progId, const std::string& file,
+                     const std::string& version = "");
+
 /// The main window in memory: it records what the logic did to it.
 class MemoryMainView : public IMainView {
   public:
