@@ -14,12 +14,18 @@
 #include "ShellTestSupport.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
+#include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/MFormHelper.h"
 
 namespace tavo {
 namespace {
 
 using test::Find;
+
+/// One tick of a timer, without waiting for it.
+void Tick(QTimer& timer) {
+    QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+}
 
 class MainWindow : public testing::Test {
   protected:
@@ -87,6 +93,31 @@ TEST_F(MainWindow, AnOpenedWindowSeesTheMainWindowBusyAndLeavesItUsable) {
     EXPECT_FALSE(window->findChild<QTimer*>("Timer1")->isActive());
     EXPECT_EQ(window->StatusText(), "");
     window->hide();
+}
+
+TEST_F(MainWindow, TheLoadingTextStaysUntilTheOpenedWindowIsVisible) {
+    auto window = LoadedWindow();
+    auto* timer = window->findChild<QTimer*>("Timer1");
+    window->Controller().RegisteredWindows().byKey["KEY_MAINT_CLIENT"] = [&](CMainController&) {
+        Tick(*timer);  // only the main window is loaded
+        EXPECT_EQ(window->StatusText(), CMainController::LoadingText);
+        EXPECT_TRUE(timer->isActive());
+        CFInputBox box;
+        test::WindowScript script;
+        script.When("FInputBox", [&](QWidget& shown) {
+            Tick(*timer);
+            EXPECT_EQ(window->StatusText(), "");
+            EXPECT_FALSE(timer->isActive());
+            shown.hide();
+        });
+        box.ShowForm(1);
+    };
+    window->Controller().NodeClick("KEY_MAINT_CLIENT");
+    window->StatusText("Ready");
+    timer->start();
+    Tick(*timer);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(window->StatusText(), "Ready");
 }
 
 TEST_F(MainWindow, TheRootCannotBeCollapsed) {
