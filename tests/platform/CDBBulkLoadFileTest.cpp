@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "BulkLoadDataSources.h"
+#include "BulkLoadTestSupport.h"
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -29,22 +31,19 @@ class BulkCopyFiles : public test::DatabaseTest {
     void SetUp() override {
         DatabaseTest::SetUp();
         if (IsSkipped()) return;
-        // The file mode names its database by DSN: the test environment's
-        // SQLite and PostgreSQL data sources, with a table of this test's own.
+        // The file mode names its database by DSN: a SQLite one of this
+        // process and the test server's, with a table of this test's own.
         static int tables = 0;
         const std::string name =
             "TAVOBulk" + std::to_string(getpid()) + "_" + std::to_string(++tables);
         if (db->Kind() == test::DbKind::SQLite) {
-            const char* sqlite = std::getenv("TAVO_TEST_SQLITE_DSN");
-            if (sqlite == nullptr)
-                GTEST_SKIP() << "TAVO_TEST_SQLITE_DSN is not set (source scripts/test-env)";
-            dsn = sqlite;
+            dsn = test::SqliteDsn();
             table = name;
             conn->Close();
             conn = std::make_shared<ado::Connection>();
             conn->Open("DSN=" + dsn);
         } else {
-            dsn = std::getenv("TAVO_TEST_PG_DSN");
+            dsn = test::PostgresDsn();
             table = db->Schema() + "." + name;
         }
         conn->Execute("CREATE TABLE " + table +

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BulkLoadDataSources.h"
 #include "BulkLoadTestSupport.h"
 #include "FakeDatabase.h"
 #include "ado/Connection.h"
@@ -382,11 +383,11 @@ class ProductLoaderOnOwnDatabase : public testing::TestWithParam<test::DbKind> {
 
 TEST_P(ProductLoaderOnOwnDatabase, RefusesTheDataSourceSoTheAdoLoaderTakesOver) {
     const bool sqlite = GetParam() == test::DbKind::SQLite;
-    const char* dsn = std::getenv(sqlite ? "TAVO_TEST_SQLITE_DSN" : "TAVO_TEST_PG_DSN");
-    if (dsn == nullptr)
-        GTEST_SKIP() << "the test data sources are not set (source scripts/test-env)";
+    const std::string dsn = sqlite ? test::SqliteDsn() : test::PostgresDsn();
+    if (dsn.empty())
+        GTEST_SKIP() << "the PostgreSQL test server is not available (source scripts/test-env)";
     auto conn = std::make_shared<ado::Connection>();
-    conn->Open(std::string("DSN=") + dsn);
+    conn->Open("DSN=" + dsn);
     const std::string table = "TAVOBulkFallback" + std::to_string(getpid());
     conn->Execute(test::DetailTableSql(table), nullptr, ado::adExecuteNoRecords);
 
@@ -396,8 +397,8 @@ TEST_P(ProductLoaderOnOwnDatabase, RefusesTheDataSourceSoTheAdoLoaderTakesOver) 
         // The Oracle loader first needs the server name of an Oracle connection string.
         EXPECT_EQ(loader->LastErrorMessage(), product.name == "Oracle"
                                                   ? std::string("Unable to get Oracle server name")
-                                                  : std::string("The data source '") + dsn +
-                                                        "' is not " + product.article +
+                                                  : "The data source '" + dsn + "' is not " +
+                                                        product.article +
                                                         " database: its ODBC driver reports '" +
                                                         (sqlite ? "SQLite" : "PostgreSQL") + "'.");
     }
