@@ -66,6 +66,14 @@ std::filesystem::path CStartupSetCrystalVersion::BaseFolder(const std::filesyste
     return parent / "Server" / "";
 }
 
+bool CStartupSetCrystalVersion::Choose(std::string& ReportVersion, std::string& Error) {
+    forceAsk_ = true;
+    const bool ok = Startup();
+    ReportVersion = reportVersion_;
+    Error = LastErrorMessage();
+    return ok;
+}
+
 bool CStartupSetCrystalVersion::Run() {
     if (!MAdoHelper::IsConnectionOpen(connection_)) return true;
     long dbType = EDBType_Unknown;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "schema/IWebReportsVersion.h"
 #include "shell/CStartupStep.h"
 
 namespace tavo {
@@ -12,8 +13,9 @@ namespace tavo {
 /// no web report release ("CrystalRelease") yet, or when ForceAsk is set, asks
 /// which reports the web site uses ("85", "90", "10" or "RS"), stores the
 /// release ("RS" as "85") and points the three report folders to the matching
-/// folder tree beside the administration folder.
-class CStartupSetCrystalVersion : public CStartupStep {
+/// folder tree beside the administration folder. The database initialisation
+/// uses it as its chooser (Choose asks even when a release is recorded).
+class CStartupSetCrystalVersion : public CStartupStep, public IWebReportsVersion {
   public:
     /// Asks the administrator and gives the chosen code.
     using Chooser = std::function<std::string()>;
@@ -35,6 +37,9 @@ class CStartupSetCrystalVersion : public CStartupStep {
     /// The parent of `currentFolder` + "/Server/" (the folder itself when it
     /// is the root).
     static std::filesystem::path BaseFolder(const std::filesystem::path& currentFolder);
+
+    /// Startup with ForceAsk set; the chosen code (or "") and the step's error.
+    bool Choose(std::string& ReportVersion, std::string& Error) override;
 
   protected:
     bool Run() override;

@@ -244,6 +244,19 @@ TEST_F(WebReportsVersionStep, ARecordedReleaseIsAskedAgainOnlyWhenForced) {
     EXPECT_EQ(step.ReportVersion(), "10");
 }
 
+TEST_F(WebReportsVersionStep, AsTheInitialisationsChooserItAlwaysAsks) {
+    connection->Execute(
+        "INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue) VALUES "
+        "('CrystalRelease', '90')");
+    auto step = Step("85");
+    IWebReportsVersion& chooser = step;
+    std::string version, error;
+    EXPECT_TRUE(chooser.Choose(version, error));
+    EXPECT_EQ(version, "85");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(asked, 1);
+}
+
 TEST_F(WebReportsVersionStep, ADatabaseWithoutTheOptionTableIsNotAsked) {
     connection->Execute("DROP TABLE TAVOConfigOptions");
     auto step = Step("90");
