@@ -59,8 +59,9 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
         return false;
     }
     const bool db2 = dbInfo_ && dbInfo_->DBType() == EDBType_DB2;
-    oneStatement_ =
-        dbInfo_ && (dbInfo_->DBType() == EDBType_SQLite || dbInfo_->DBType() == EDBType_PostgreSQL);
+    // One statement per batch where the driver takes that many parameters.
+    oneStatement_ = dbInfo_ && BatchSize * rows_.Columns().size() <=
+                                   CDBBulkLoadRows::StatementParameterLimit(dbInfo_->DBType());
     std::string names;
     for (const TBulkLoadColumn& column : rows_.Columns())
         names += (names.empty() ? "" : ",") + column.Name;

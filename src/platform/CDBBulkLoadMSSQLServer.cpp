@@ -1,10 +1,13 @@
 #include "platform/CDBBulkLoadMSSQLServer.h"
 
+#include <algorithm>
+
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
+#include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
 #include "utilities/MAppYield.h"
@@ -82,9 +85,46 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn,
     }
     std::vector<ado::Row> rows;
     std::vector<CBCPDataFile::FieldText> texts;
+    // On SQLite and PostgreSQL rows go as INSERTs of many rows each (their
+    // drivers run a parameter array row by row), within the drivers' limits.
+    std::shared_ptr<IDBInfo> dialect;
+    MAdoHelper::GetDBInfoFromADOConnection(conn.shared_from_this(), dialect, false);
+    const std::size_t width = fieldOfParam.size();
+    const std::size_t limit = CDBBulkLoadRows::StatementParameterLimit(dialect->DBType());
+    const bool oneStatement = width <= limit;
+    const std::size_t statementRows = oneStatement ? std::min(FileArrayRows, limit / width) : 1;
+    auto statementOf = [&](ado::Command& command, std::size_t rowCount) {
+        std::string values = "(" + markers + ")";
+        for (std::size_t r = 1; r < rowCount; ++r) values += ",(" + markers + ")";
+        command.CommandText("INSERT INTO " + tableName + " (" + names + ") VALUES " + values);
+        for (std::size_t r = 0; r < rowCount; ++r)
+            for (const ado::Parameter& p : insert.Parameters())
+                command.AppendParameter(p.Name(), p.Type(), p.Size());
+    };
+    ado::Command full(conn.shared_from_this());
+    if (oneStatement) statementOf(full, statementRows);
+    auto sendRows = [&](std::size_t begin, std::size_t end) {
+        ado::Row values;
+        values.reserve((end - begin) * width);
+        for (std::size_t r = begin; r < end; ++r)
+            for (vb::Variant& v : rows[r]) values.push_back(std::move(v));
+        if (end - begin == statementRows) {
+            full.ExecuteArray({std::move(values)});
+        } else {
+            ado::Command last(conn.shared_from_this());
+            statementOf(last, end - begin);
+            last.ExecuteArray({std::move(values)});
+        }
+        copied += static_cast<long>(end - begin);
+    };
     auto send = [&]() {
         if (rows.empty()) return;
-        copied += insert.ExecuteArray(rows);
+        if (!oneStatement) {
+            copied += insert.ExecuteArray(rows);
+        } else {
+            for (std::size_t begin = 0; begin < rows.size(); begin += statementRows)
+                sendRows(begin, std::min(rows.size(), begin + statementRows));
+        }
         rows.clear();
         MAppYield::YieldIfInputPending(false);
         bool cancel = false;

@@ -1,6 +1,7 @@
 #include "platform/CDBBulkLoadRows.h"
 
 #include "ado/Command.h"
+#include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
 #include "vb/RuntimeError.h"
@@ -46,6 +47,17 @@ bool CDBBulkLoadRows::IsKnownType(long Type) {
             return true;
         default:
             return false;
+    }
+}
+
+std::size_t CDBBulkLoadRows::StatementParameterLimit(int DBType) {
+    switch (DBType) {
+        case EDBType_SQLite:
+            return 30000;
+        case EDBType_PostgreSQL:
+            return 7500;
+        default:
+            return 0;
     }
 }
 

@@ -90,6 +90,11 @@ class CDBBulkLoadRows {
     /// True for a table name of the registry, optionally with an object
     /// prefix: identifiers (MAdoHelper::IsSqlIdentifier) joined by one ".".
     static bool IsTableName(const std::string& Name);
+    /// Parameters one INSERT of many rows may take on the product: SQLite's
+    /// default limit is 32766; psqlODBC loses its way once a statement's
+    /// parameter description passes about 32 KB (4 bytes a parameter). 0 for
+    /// the products whose drivers take parameter arrays as such.
+    static std::size_t StatementParameterLimit(int DBType);
     /// True for the five column types a loader accepts.
     static bool IsKnownType(long Type);
 

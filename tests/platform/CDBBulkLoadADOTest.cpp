@@ -145,6 +145,27 @@ TEST_P(BulkLoadADO, AMissingColumnFailsTheLastDeclarationWithTheDatabasesText) {
     EXPECT_NE(loader.LastErrorMessage().find("Err#"), std::string::npos);
 }
 
+TEST_P(BulkLoadADO, ASummaryWideTableLoadsToo) {
+    // 31 columns, as the summary table has: more values per batch than one
+    // statement may take on PostgreSQL.
+    std::string columns;
+    for (int c = 1; c <= 31; ++c) columns += (c > 1 ? ", C" : "C") + std::to_string(c) + " INTEGER";
+    conn->Execute("CREATE TABLE TAVOWide (" + columns + ")", nullptr, ado::adExecuteNoRecords);
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(conn, "TAVOWide", 31));
+    for (int c = 1; c <= 31; ++c)
+        ASSERT_TRUE(loader.AddColumnDefinition("C" + std::to_string(c), ado::adInteger, -1))
+            << loader.LastErrorMessage();
+    for (int32_t r = 1; r <= 1200; ++r) {
+        loader.StartNewRow();
+        for (int32_t c = 1; c <= 31; ++c) loader.AddRowValue(vb::Variant(r * 100 + c));
+        ASSERT_TRUE(loader.CommitRow()) << loader.LastErrorMessage();
+    }
+    ASSERT_TRUE(loader.Finish()) << loader.LastErrorMessage();
+    EXPECT_EQ(CountOf(*conn, "SELECT COUNT(*) FROM TAVOWide"), 1200);
+    EXPECT_EQ(CountOf(*conn, "SELECT C31 FROM TAVOWide WHERE C1 = 120001"), 120031);
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(BulkLoadADO);
 
 // ---- The contract's texts, checked where the database does not matter -------
