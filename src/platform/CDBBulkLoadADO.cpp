@@ -16,6 +16,7 @@ CDBBulkLoadADO::~CDBBulkLoadADO() = default;
 void CDBBulkLoadADO::ResetBulkLoader() {
     insert_.reset();
     oneStatement_ = false;
+    statementRows_ = 1;
     rows_.Reset();
     dbInfo_.reset();
     conn_.reset();
@@ -60,8 +61,10 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
     }
     const bool db2 = dbInfo_ && dbInfo_->DBType() == EDBType_DB2;
     // One statement per batch where the driver takes that many parameters.
-    oneStatement_ = dbInfo_ && BatchSize * rows_.Columns().size() <=
+    statementRows_ = dbInfo_ && dbInfo_->DBType() == EDBType_SQLite ? 100 : BatchSize;
+    oneStatement_ = dbInfo_ && statementRows_ * rows_.Columns().size() <=
                                    CDBBulkLoadRows::StatementParameterLimit(dbInfo_->DBType());
+    if (!oneStatement_) statementRows_ = 1;
     std::string names;
     for (const TBulkLoadColumn& column : rows_.Columns())
         names += (names.empty() ? "" : ",") + column.Name;
@@ -75,7 +78,8 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
         conn_->Execute(select);
         insert_ = std::make_unique<ado::Command>(conn_);
         if (oneStatement_) {
-            rows_.PrepareCommand(*insert_, rows_.InsertStatement(" ", BatchSize), BatchSize);
+            rows_.PrepareCommand(*insert_, rows_.InsertStatement(" ", statementRows_),
+                                 statementRows_);
         } else {
             rows_.PrepareCommand(*insert_, insert);
         }
@@ -104,15 +108,15 @@ bool CDBBulkLoadADO::CommitRow() {
 
 bool CDBBulkLoadADO::FlushBatch() {
     if (rows_.Buffered() == 0) return true;
-    bool sent = false;
-    if (oneStatement_ && insert_ && rows_.Buffered() != BatchSize) {
-        // The last, shorter batch: a statement of its own length.
-        ado::Command last(conn_);
-        rows_.PrepareCommand(last, rows_.InsertStatement(" ", rows_.Buffered()), rows_.Buffered());
-        sent = rows_.SendRows(&last, inserted_, lastError_, /*AsOneStatement=*/true);
-    } else {
-        sent = rows_.SendRows(insert_.get(), inserted_, lastError_, oneStatement_);
+    // Rows past the last whole statement go in a statement of their own length.
+    const std::size_t tailRows = oneStatement_ ? rows_.Buffered() % statementRows_ : 0;
+    std::unique_ptr<ado::Command> tail;
+    if (tailRows > 0 && insert_) {
+        tail = std::make_unique<ado::Command>(conn_);
+        rows_.PrepareCommand(*tail, rows_.InsertStatement(" ", tailRows), tailRows);
     }
+    const bool sent =
+        rows_.SendRows(insert_.get(), inserted_, lastError_, statementRows_, tail.get());
     if (!sent) return false;
     if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
     lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());

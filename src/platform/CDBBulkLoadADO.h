@@ -61,10 +61,14 @@ class CDBBulkLoadADO : public IDBBulkLoad {
 
     std::shared_ptr<ado::Connection> conn_;
     std::unique_ptr<ado::Command> insert_;
-    /// On SQLite and PostgreSQL a batch is one INSERT of all its rows: their
+    /// On SQLite and PostgreSQL a batch goes as INSERTs of many rows: their
     /// drivers run a parameter array row by row (SQLite's re-prepares the
     /// statement for every row, psqlODBC makes a round trip per row).
     bool oneStatement_ = false;
+    /// Rows of one such INSERT: a batch is a parameter array of them. SQLite
+    /// compiles a shorter statement faster (100 rows); PostgreSQL takes the
+    /// whole batch in one round trip.
+    std::size_t statementRows_ = 1;
     CDBBulkLoadRows rows_;
     std::shared_ptr<IDBInfo> dbInfo_;
     std::string lastError_;

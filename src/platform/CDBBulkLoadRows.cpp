@@ -1,5 +1,7 @@
 #include "platform/CDBBulkLoadRows.h"
 
+#include <stdexcept>
+
 #include "ado/Command.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
@@ -149,19 +151,31 @@ void CDBBulkLoadRows::EndRow() {
 }
 
 bool CDBBulkLoadRows::SendRows(ado::Command* Command, long& Inserted, std::string& Error,
-                               bool AsOneStatement) {
+                               std::size_t RowsPerStatement, ado::Command* Tail) {
     bool ok = false;
     if (Command == nullptr) {
         Error = "IDBBulkLoad_CommitRow: The columns of the load are not all declared.";
     } else {
         try {
-            if (AsOneStatement) {
-                ado::Row values;
-                values.reserve(rows_.size() * columns_.size());
-                for (ado::Row& row : rows_)
-                    for (vb::Variant& v : row) values.push_back(std::move(v));
-                Command->ExecuteArray({std::move(values)});
-                Inserted += static_cast<long>(rows_.size());
+            if (RowsPerStatement > 1) {
+                auto group = [&](std::size_t begin, std::size_t end) {
+                    ado::Row values;
+                    values.reserve((end - begin) * columns_.size());
+                    for (std::size_t r = begin; r < end; ++r)
+                        for (vb::Variant& v : rows_[r]) values.push_back(std::move(v));
+                    return values;
+                };
+                const std::size_t whole = rows_.size() / RowsPerStatement * RowsPerStatement;
+                std::vector<ado::Row> groups;
+                for (std::size_t begin = 0; begin < whole; begin += RowsPerStatement)
+                    groups.push_back(group(begin, begin + RowsPerStatement));
+                if (!groups.empty()) Command->ExecuteArray(groups);
+                Inserted += static_cast<long>(whole);
+                if (whole < rows_.size()) {
+                    if (Tail == nullptr) throw std::logic_error("no statement for the last rows");
+                    Tail->ExecuteArray({group(whole, rows_.size())});
+                    Inserted += static_cast<long>(rows_.size() - whole);
+                }
             } else {
                 Inserted += Command->ExecuteArray(rows_);
             }

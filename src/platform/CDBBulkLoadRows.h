@@ -72,12 +72,12 @@ class CDBBulkLoadRows {
 
     /// Sends the buffered rows with `Command` (nullptr while the columns are
     /// not all declared), adds the rows sent to `Inserted` and empties the
-    /// buffer. False with the reason when they could not be sent. With
-    /// `AsOneStatement` the command is an INSERT of Buffered() rows (see
-    /// InsertStatement) and gets all their values at once; otherwise it is an
-    /// INSERT of one row executed with the rows as a parameter array.
+    /// buffer. False with the reason when they could not be sent. The command
+    /// is an INSERT of `RowsPerStatement` rows (see InsertStatement) executed
+    /// with a parameter array of the whole groups of rows; the rows left over
+    /// go with `Tail`, an INSERT of just that many rows.
     bool SendRows(ado::Command* Command, long& Inserted, std::string& Error,
-                  bool AsOneStatement = false);
+                  std::size_t RowsPerStatement = 1, ado::Command* Tail = nullptr);
 
     /// "INSERT INTO " + table + `TableHint` + "(" + names joined by "," +
     /// ") VALUES (" + one "?" per column joined by "," + ")", with

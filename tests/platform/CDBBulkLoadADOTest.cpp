@@ -226,7 +226,7 @@ TEST_F(BulkLoadADOContract, SendsBatchesOf500RowsEach) {
               "AccountingStartDate,AccountingEndDate FROM TAVODetail WHERE 1=0");
 }
 
-TEST(BulkLoadADOOnSQLite, SendsEachBatchAsOneInsertOfAllItsRows) {
+TEST(BulkLoadADOOnSQLite, SendsEachBatchAsInsertsOf100RowsEach) {
     test::FakeDatabase db("SQLite");
     CDBBulkLoadADO loader;
     ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 2));
@@ -235,22 +235,29 @@ TEST(BulkLoadADOOnSQLite, SendsEachBatchAsOneInsertOfAllItsRows) {
     for (long n = 1; n <= 1234; ++n)
         ASSERT_TRUE(SendRow(loader, {vb::Variant(static_cast<int32_t>(n)), vb::Variant("x")}));
     ASSERT_TRUE(loader.Finish());
-    std::vector<std::size_t> values;
+    // Per call: the statements' count and the values of each.
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    long first = 1;
     for (const auto& call : db.fake->Calls()) {
         if (call.What != ado::FakeCall::ExecuteArray) continue;
-        ASSERT_EQ(call.Values.size(), 1u);
-        values.push_back(call.Values[0].size());
-        EXPECT_EQ(vb::CLng(call.Values[0][0]), 1 + 500 * static_cast<long>(values.size() - 1));
+        calls.emplace_back(call.Values.size(), call.Values[0].size());
+        for (const auto& values : call.Values) {
+            EXPECT_EQ(vb::CLng(values[0]), first);  // every row in its place
+            first += static_cast<long>(values.size() / 2);
+        }
     }
-    EXPECT_EQ(values, (std::vector<std::size_t>{1000, 1000, 468}));
-    const auto statements = db.Statements();
-    ASSERT_EQ(statements.size(), 3u);  // the check, the batch insert, the last one
-    EXPECT_EQ(
-        statements[2], "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + [] {
-            std::string v = "(?,?)";
-            for (int i = 1; i < 234; ++i) v += ",(?,?)";
-            return v;
-        }());
+    EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, std::size_t>>{
+                         {5, 200}, {5, 200}, {2, 200}, {1, 68}}));
+    auto markers = [](int rows) {
+        std::string v = "(?,?)";
+        for (int i = 1; i < rows; ++i) v += ",(?,?)";
+        return v;
+    };
+    EXPECT_EQ(db.Statements(),
+              (std::vector<std::string>{
+                  "SELECT DetailUID,AuditCode FROM TAVODetail WHERE 1=0",
+                  "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + markers(100),
+                  "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + markers(34)}));
     EXPECT_EQ(loader.NumberOfRecordsInserted(), 1234);
 }
 
