@@ -143,6 +143,87 @@ OdbcCursor::OdbcCursor(std::shared_ptr<odbc::ConnectionHandle> connection,
         fields_.push_back(std::move(info));
         readers_.push_back(reader);
     }
+    BindFixedColumns(errors);
+}
+
+SQLSMALLINT OdbcCursor::FixedCType(Reader reader) {
+    switch (reader) {
+        case Reader::Int16:
+            return SQL_C_SSHORT;
+        case Reader::Int32:
+            return SQL_C_SLONG;
+        case Reader::Int64:
+            return SQL_C_SBIGINT;
+        case Reader::Single:
+            return SQL_C_FLOAT;
+        case Reader::Double:
+            return SQL_C_DOUBLE;
+        case Reader::Bit:
+            return SQL_C_BIT;
+        case Reader::Timestamp:
+            return SQL_C_TYPE_TIMESTAMP;
+        case Reader::Date:
+            return SQL_C_TYPE_DATE;
+        case Reader::Time:
+            return SQL_C_TYPE_TIME;
+        default:
+            return 0;
+    }
+}
+
+void OdbcCursor::BindFixedColumns(Errors& errors) {
+    bound_.resize(readers_.size());
+    SQLUINTEGER extensions = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(connection_->get(), SQL_GETDATA_EXTENSIONS, &extensions,
+                                  sizeof extensions, nullptr))) {
+        extensions = 0;
+    }
+    const bool anyColumn = (extensions & SQL_GD_ANY_COLUMN) != 0;
+    for (std::size_t c = 0; c < readers_.size(); ++c) {
+        const SQLSMALLINT cType = FixedCType(readers_[c]);
+        if (cType == 0) {
+            // SQLGetData reads this column: without SQL_GD_ANY_COLUMN no
+            // column after it may be bound.
+            if (!anyColumn) break;
+            continue;
+        }
+        BoundColumn& b = bound_[c];
+        odbc::Check(SQLBindCol(stmt_.get(), static_cast<SQLUSMALLINT>(c + 1), cType, &b.value,
+                               sizeof b.value, &b.indicator),
+                    SQL_HANDLE_STMT, stmt_.get(), "SQLBindCol", driver_, errors);
+        b.bound = true;
+    }
+}
+
+vb::Variant OdbcCursor::FromBound(const BoundColumn& b, Reader reader) {
+    if (b.indicator == SQL_NULL_DATA) return vb::Variant::Null();
+    switch (reader) {
+        case Reader::Int16:
+            return vb::Variant(static_cast<int16_t>(b.value.i16));
+        case Reader::Int32:
+            return vb::Variant(static_cast<int32_t>(b.value.i32));
+        case Reader::Int64:
+            return vb::Variant(static_cast<int64_t>(b.value.i64));
+        case Reader::Single:
+            return vb::Variant(static_cast<float>(b.value.f32));
+        case Reader::Double:
+            return vb::Variant(static_cast<double>(b.value.f64));
+        case Reader::Bit:
+            return vb::Variant(b.value.bit != 0);
+        case Reader::Timestamp: {
+            const SQL_TIMESTAMP_STRUCT& ts = b.value.timestamp;
+            return vb::Variant(
+                vb::MakeDate(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second));
+        }
+        case Reader::Date:
+            return vb::Variant(vb::MakeDate(b.value.date.year, b.value.date.month, b.value.date.day));
+        case Reader::Time: {
+            const SQL_TIME_STRUCT& t = b.value.time;
+            return vb::Variant(vb::MakeDate(1899, 12, 30, t.hour, t.minute, t.second));
+        }
+        default:
+            return vb::Variant::Null();
+    }
 }
 
 bool OdbcCursor::Next(Errors& errors) {
@@ -167,6 +248,11 @@ bool OdbcCursor::Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) {
 }
 
 void OdbcCursor::ReadInto(SQLUSMALLINT column, Reader reader, vb::Variant& value, Errors& errors) {
+    const BoundColumn& bound = bound_[column - 1];
+    if (bound.bound) {
+        value = FromBound(bound, reader);
+        return;
+    }
     // The Variant is not const; its text is reused in place to spare an allocation per value.
     auto* text = const_cast<std::string*>(std::get_if<std::string>(&value.Raw()));
     if (reader != Reader::Text || !text) {
@@ -206,6 +292,13 @@ bool OdbcCursor::ReadLong(SQLUSMALLINT column, SQLSMALLINT cType, std::string& o
 }
 
 vb::Variant OdbcCursor::Read(SQLUSMALLINT column, Reader reader, Errors& errors) {
+    if (const SQLSMALLINT cType = FixedCType(reader)) {
+        BoundColumn cell;
+        SQLRETURN rc = SQLGetData(stmt_.get(), column, cType, &cell.value, sizeof cell.value,
+                                  &cell.indicator);
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLGetData", driver_, errors);
+        return FromBound(cell, reader);
+    }
     SQLLEN indicator = 0;
     auto get = [&](SQLSMALLINT cType, void* target, SQLLEN size) {
         SQLRETURN rc = SQLGetData(stmt_.get(), column, cType, target, size, &indicator);
@@ -213,35 +306,6 @@ vb::Variant OdbcCursor::Read(SQLUSMALLINT column, Reader reader, Errors& errors)
         return indicator != SQL_NULL_DATA;
     };
     switch (reader) {
-        case Reader::Int16: {
-            SQLSMALLINT v = 0;
-            return get(SQL_C_SSHORT, &v, sizeof v) ? vb::Variant(static_cast<int16_t>(v))
-                                                   : vb::Variant::Null();
-        }
-        case Reader::Int32: {
-            SQLINTEGER v = 0;
-            return get(SQL_C_SLONG, &v, sizeof v) ? vb::Variant(static_cast<int32_t>(v))
-                                                  : vb::Variant::Null();
-        }
-        case Reader::Int64: {
-            SQLBIGINT v = 0;
-            return get(SQL_C_SBIGINT, &v, sizeof v) ? vb::Variant(static_cast<int64_t>(v))
-                                                    : vb::Variant::Null();
-        }
-        case Reader::Single: {
-            SQLREAL v = 0;
-            return get(SQL_C_FLOAT, &v, sizeof v) ? vb::Variant(static_cast<float>(v))
-                                                  : vb::Variant::Null();
-        }
-        case Reader::Double: {
-            SQLDOUBLE v = 0;
-            return get(SQL_C_DOUBLE, &v, sizeof v) ? vb::Variant(static_cast<double>(v))
-                                                   : vb::Variant::Null();
-        }
-        case Reader::Bit: {
-            SQLCHAR v = 0;
-            return get(SQL_C_BIT, &v, sizeof v) ? vb::Variant(v != 0) : vb::Variant::Null();
-        }
         case Reader::Decimal: {
             char text[128] = {};
             if (!get(SQL_C_CHAR, text, sizeof text)) return vb::Variant::Null();
@@ -251,22 +315,6 @@ vb::Variant OdbcCursor::Read(SQLUSMALLINT column, Reader reader, Errors& errors)
             double x = std::strtod(s.c_str(), &end);
             if (end && *end == '\0' && !s.empty()) return vb::Variant(x);
             return vb::Variant(std::move(s));
-        }
-        case Reader::Timestamp: {
-            SQL_TIMESTAMP_STRUCT ts{};
-            if (!get(SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts)) return vb::Variant::Null();
-            return vb::Variant(
-                vb::MakeDate(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second));
-        }
-        case Reader::Date: {
-            SQL_DATE_STRUCT d{};
-            if (!get(SQL_C_TYPE_DATE, &d, sizeof d)) return vb::Variant::Null();
-            return vb::Variant(vb::MakeDate(d.year, d.month, d.day));
-        }
-        case Reader::Time: {
-            SQL_TIME_STRUCT t{};
-            if (!get(SQL_C_TYPE_TIME, &t, sizeof t)) return vb::Variant::Null();
-            return vb::Variant(vb::MakeDate(1899, 12, 30, t.hour, t.minute, t.second));
         }
         case Reader::Guid: {
             std::string s;
@@ -291,6 +339,8 @@ vb::Variant OdbcCursor::Read(SQLUSMALLINT column, Reader reader, Errors& errors)
             if (!ReadLong(column, SQL_C_CHAR, s, errors)) return vb::Variant::Null();
             return vb::Variant(std::move(s));
         }
+        default:  // fixed-width readers, above
+            break;
     }
     return vb::Variant::Null();
 }

@@ -9,8 +9,10 @@
 
 namespace tavo::ado {
 
-/// The result set of an ODBC statement, read row by row with SQLFetch and
-/// SQLGetData into Variants by each column's ADO type. Owns the statement.
+/// The result set of an ODBC statement, read row by row with SQLFetch into
+/// Variants by each column's ADO type: numbers, dates and times through
+/// columns bound once (where the driver allows SQLGetData on the columns after
+/// them), text, decimals and binary values with SQLGetData. Owns the statement.
 /// Private to the layer.
 class OdbcCursor : public IProviderCursor {
   public:
@@ -40,6 +42,30 @@ class OdbcCursor : public IProviderCursor {
         Binary
     };
 
+    /// The buffer of a column bound with SQLBindCol (fixed-width values).
+    struct BoundColumn {
+        union {
+            SQLSMALLINT i16;
+            SQLINTEGER i32;
+            SQLBIGINT i64;
+            SQLREAL f32;
+            SQLDOUBLE f64;
+            SQLCHAR bit;
+            SQL_TIMESTAMP_STRUCT timestamp;
+            SQL_DATE_STRUCT date;
+            SQL_TIME_STRUCT time;
+        } value{};
+        SQLLEN indicator = 0;
+        bool bound = false;
+    };
+
+    /// The C type of a fixed-width reader; 0 for the others.
+    static SQLSMALLINT FixedCType(Reader reader);
+    /// Binds the fixed-width columns that the driver lets precede columns
+    /// read with SQLGetData.
+    void BindFixedColumns(Errors& errors);
+    /// The value of a bound column after SQLFetch.
+    static vb::Variant FromBound(const BoundColumn& bound, Reader reader);
     vb::Variant Read(SQLUSMALLINT column, Reader reader, Errors& errors);
     /// Read into `value`, reusing the text it holds for a text column.
     void ReadInto(SQLUSMALLINT column, Reader reader, vb::Variant& value, Errors& errors);
@@ -53,6 +79,7 @@ class OdbcCursor : public IProviderCursor {
     std::string driver_;
     std::vector<FieldInfo> fields_;
     std::vector<Reader> readers_;
+    std::vector<BoundColumn> bound_;  // one per column; its addresses are bound
     std::vector<char> buffer_;
     bool done_ = false;
 };

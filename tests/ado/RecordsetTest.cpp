@@ -121,6 +121,48 @@ TEST_P(RecordsetDbTest, StreamingKeepsTextAndNullApartAcrossBlocks) {
     EXPECT_TRUE(rs.Eof());
 }
 
+TEST_P(RecordsetDbTest, NullsAndValuesOfEveryRowKeptInBothModes) {
+    // Numbers and dates are read through bound columns, text between them
+    // with SQLGetData: each row must get its own values and Nulls.
+    conn->Execute("CREATE TABLE T (Id INTEGER, I INTEGER, T VARCHAR(20), F REAL, D DATE)");
+    const int rows = 10;
+    for (int i = 0; i < rows; ++i) {
+        conn->Execute("INSERT INTO T VALUES (" + std::to_string(i) + ", " +
+                      (i % 2 ? "NULL" : std::to_string(i * 100)) + ", " +
+                      (i % 3 == 0 ? "NULL" : "'row " + std::to_string(i) + "'") + ", " +
+                      (i % 4 == 1 ? "NULL" : std::to_string(i) + ".5") + ", " +
+                      (i % 2 ? "'2026-02-0" + std::to_string(i) + "'" : "NULL") + ")");
+    }
+    for (FetchMode mode : {FetchMode::All, FetchMode::Streaming}) {
+        Recordset rs;
+        rs.Open("SELECT I, T, F, D FROM T ORDER BY Id", conn, mode, 3);
+        Fields& f = rs.Fields();
+        for (int i = 0; i < rows; ++i, rs.MoveNext()) {
+            SCOPED_TRACE("row " + std::to_string(i) +
+                         (mode == FetchMode::All ? " (all rows)" : " (streaming)"));
+            ASSERT_FALSE(rs.Eof());
+            if (i % 2) {
+                EXPECT_TRUE(f[0L].Value().IsNull());
+                EXPECT_EQ(vb::CDate(f[3L].Value()), vb::MakeDate(2026, 2, i));
+            } else {
+                EXPECT_EQ(vb::CLng(f[0L].Value()), i * 100);
+                EXPECT_TRUE(f[3L].Value().IsNull());
+            }
+            if (i % 3 == 0) {
+                EXPECT_TRUE(f[1L].Value().IsNull());
+            } else {
+                EXPECT_EQ(vb::CStr(f[1L].Value()), "row " + std::to_string(i));
+            }
+            if (i % 4 == 1) {
+                EXPECT_TRUE(f[2L].Value().IsNull());
+            } else {
+                EXPECT_EQ(vb::CDbl(f[2L].Value()), i + 0.5);
+            }
+        }
+        EXPECT_TRUE(rs.Eof());
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RecordsetDbTest);
 
 }  // namespace
