@@ -14,10 +14,11 @@ namespace tavo {
 
 class IDBInfo;
 
-/// The bulk loader that works on any connection: a prepared INSERT sent as
-/// parameter arrays of 500 rows through the caller's own connection, so the
-/// rows belong to whatever transaction the caller holds there (outside one,
-/// each batch is its own). A row is sent only when its batch fills or at
+/// The bulk loader that works on any connection: batches of 500 rows sent
+/// through the caller's own connection with a prepared INSERT and a parameter
+/// array (on SQLite and PostgreSQL the INSERT carries many rows), so the rows
+/// belong to whatever transaction the caller holds there (outside one, each
+/// batch is its own). A row is sent only when its batch fills or at
 /// Finish; AbortLoad, or releasing the loader without Finish, drops the rows
 /// of the unfinished batch. Batches sent earlier are not rolled back by the
 /// loader.
