@@ -77,7 +77,7 @@ void CDBInfoDB2::DecidePlatform() {
     if (!MAdoHelper::GetConnectionCredentials(*conn_, dsn, uid, pwd)) return;
     CODBCDataSource source;
     source.SetName(dsn);
-    source.Refresh();
+    source.RefreshResolved();
     const std::string driver = Upper(source.Driver());
     if (driver == "MICROSOFT ODBC DRIVER FOR DB2") {
         platform_ = EDBPlatform_ZOS;

@@ -96,7 +96,7 @@ std::string MakeConnectionString(const std::string& DSN, const std::string& UID,
     const auto Q = QuoteConnectionValue;
     CODBCDataSource source;
     source.SetName(DSN);
-    source.Refresh();
+    source.RefreshResolved();
     const std::string driver = Upper(source.Driver());
     long count = 0;
     std::vector<ODBCDataSourceProperty> properties;
@@ -370,7 +370,7 @@ void GetDBInfoFromDataSourceName(const std::string& DSN, std::shared_ptr<IDBInfo
     }
     CODBCDataSource source;
     source.SetName(DSN);
-    source.Refresh();
+    source.RefreshResolved();
     const std::string driver = Upper(source.Driver());
     if (Contains(driver, "SQL SERVER")) {
         DBInfo = std::make_shared<CDBInfoMSSQLServer>();

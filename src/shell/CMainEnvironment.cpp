@@ -89,12 +89,8 @@ std::shared_ptr<ado::Connection> CMainEnvironment::OpenConnection(const DataSour
 std::string CMainEnvironment::DriverOf(const std::string& dsn) {
     CODBCDataSource entry;
     entry.SetName(dsn);
-    for (const bool machine : {true, false}) {
-        entry.SetUseMachineSources(machine);
-        entry.Refresh();
-        if (!entry.Driver().empty()) return entry.Driver();
-    }
-    return "";
+    entry.RefreshResolved();
+    return entry.Driver();
 }
 
 std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps() {

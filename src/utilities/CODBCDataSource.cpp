@@ -175,4 +175,14 @@ void CODBCDataSource::Refresh() {
     if (!installed.empty()) driver_ = installed;
 }
 
+void CODBCDataSource::RefreshResolved() {
+    if (!name_.empty() && machineName_.empty()) {
+        const auto userSources = odbcini::Sections(/*system=*/false);
+        useMachineSources_ =
+            std::none_of(userSources.begin(), userSources.end(),
+                         [this](const std::string& n) { return odbcini::EqualsNoCase(n, name_); });
+    }
+    Refresh();
+}
+
 }  // namespace tavo

@@ -52,6 +52,12 @@ class CODBCDataSource {
     /// driver description is cleared (the values of the previous Refresh stay).
     void Refresh();
 
+    /// Refresh of the data source the driver manager connects to by this name:
+    /// the user data source when the user's `odbc.ini` has a section of that
+    /// name (in any letter case), else the system one. UseMachineSources is set
+    /// to the kind that was read. With Name "" or a named machine it is Refresh.
+    void RefreshResolved();
+
   private:
     std::string name_;
     std::string machineName_;

@@ -15,24 +15,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A private ODBC folder with the SQLite driver and the data source "TAVO" on
-/// a database file, used by the program as its ODBC data sources.
+/// The data source "TAVO" on a database file as a user data source, over the
+/// machine's SQLite driver: what scripts/run sets up. The user file is one of
+/// the test's own (ODBCINI); the system ODBC set-up is the machine's, with no
+/// ODBCSYSINI.
 class TavoAdmin : public testing::Test {
   protected:
     void SetUp() override {
+        unsetenv("ODBCSYSINI");
         std::string driver, err;
-        setenv("ODBCSYSINI", "/etc", 1);
         int code = 0;
         ASSERT_EQ(
             tavo::win::Process::Run({"odbcinst", "-q", "-d", "-n", "SQLite3"}, driver, err, code),
             0);
         if (code != 0 || driver.find("[SQLite3]") == std::string::npos)
             GTEST_SKIP() << "the SQLite ODBC driver is not installed: " << err;
-        fs::create_directories(dir.path() / "odbc");
-        std::ofstream(dir.path() / "odbc" / "odbcinst.ini") << driver;
-        std::ofstream(dir.path() / "odbc" / "odbc.ini")
-            << "[TAVO]\nDriver=SQLite3\nDatabase=" << (dir.path() / "tavo.db").string() << "\n";
-        setenv("ODBCSYSINI", (dir.path() / "odbc").c_str(), 1);
+        const fs::path userIni = dir.path() / "odbc.ini";
+        std::ofstream(userIni) << "[TAVO]\nDriver=SQLite3\nDatabase="
+                               << (dir.path() / "tavo.db").string() << "\n";
+        setenv("ODBCINI", userIni.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     /// Runs tavo-admin with `args`; its standard output.

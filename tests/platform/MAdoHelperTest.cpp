@@ -350,6 +350,25 @@ TEST_F(ConnectionStrings, UnknownDataSourceIsGenericWithTheDsnWarning) {
     EXPECT_EQ(host.msgBox->shown[1].title, host::AppTitle);
 }
 
+TEST_F(ConnectionStrings, UserDataSourceIsResolvedBeforeTheSystemOne) {
+    host::ScopedScriptedHost host;
+    // "Billing" is a SQL Server system data source; the user's own entry of
+    // that name is the one the driver manager connects to.
+    odbc.WriteUser("[Billing]\nDriver=SQLite3\nDatabase=/home/u/billing.db\n\n"
+                   "[Mine]\nDriver=SQLite3\nDatabase=/home/u/tavo.db\n");
+    std::shared_ptr<IDBInfo> dialect;
+    for (const char* dsn : {"Billing", "Mine"}) {
+        GetDBInfoFromDataSourceName(dsn, dialect, /*ShowWarning=*/true);
+        EXPECT_EQ(dialect->DBType(), EDBType_SQLite) << dsn;
+        EXPECT_EQ(MakeConnectionString(dsn, "", "", "", ""),
+                  "DSN=" + std::string(dsn) + ";TAVODBObjectPrefix=")
+            << dsn;
+    }
+    GetDBInfoFromDataSourceName("Host", dialect, /*ShowWarning=*/true);  // system only
+    EXPECT_EQ(dialect->DBType(), EDBType_DB2);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
 TEST_F(ConnectionStrings, ConnectionStringDialectByDsnThenProvider) {
     host::ScopedScriptedHost host;
     std::shared_ptr<IDBInfo> dialect;

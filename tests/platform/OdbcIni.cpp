@@ -55,12 +55,28 @@ OdbcIni::OdbcIni() {
 
 OdbcIni::~OdbcIni() {
     WriteSystem("");
+    if (!userSet_) return;
+    if (userBefore_)
+        setenv("ODBCINI", userBefore_->c_str(), 1);
+    else
+        unsetenv("ODBCINI");
 }
 
 void OdbcIni::WriteSystem(const std::string& text) const {
     std::ofstream(Folder() / "odbc.ini", std::ios::binary | std::ios::trunc)
         << text << "\n"
         << OriginalDataSources();
+}
+
+void OdbcIni::WriteUser(const std::string& text) {
+    if (!userSet_) {
+        const char* before = std::getenv("ODBCINI");
+        if (before != nullptr) userBefore_ = before;
+        userSet_ = true;
+    }
+    const auto file = Folder() / "user-odbc.ini";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    setenv("ODBCINI", file.c_str(), 1);
 }
 
 }  // namespace tavo::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tavo::test {
@@ -21,6 +22,14 @@ class OdbcIni {
 
     /// Replaces the system odbc.ini by `text` and the original data sources.
     void WriteSystem(const std::string& text) const;
+
+    /// Points the user data sources (ODBCINI) at a file of this test process
+    /// and replaces it by `text`; the variable is restored when this ends.
+    void WriteUser(const std::string& text);
+
+  private:
+    bool userSet_ = false;
+    std::optional<std::string> userBefore_;
 };
 
 }  // namespace tavo::test

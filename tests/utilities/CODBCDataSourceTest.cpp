@@ -169,6 +169,41 @@ TEST_F(ODBCDataSourceTest, UserSourcesComeFromTheUserFile) {
     EXPECT_EQ(ds.GetPropertyValue("Servername"), "localhost");
 }
 
+TEST_F(ODBCDataSourceTest, ResolvedSourceIsTheUserOneWhenTheUserFileHasTheName) {
+    WriteSystem(SystemIni);
+    WriteUser("[Other]\nDriver=SQLite3\n\n[payroll]\nDriver=SQLite3\nDatabase=/home/u/p.db\n");
+    CODBCDataSource ds;
+    ds.SetName("Payroll");
+    ds.RefreshResolved();
+    EXPECT_FALSE(ds.UseMachineSources());
+    EXPECT_EQ(ds.Driver(), "SQLite3");
+    EXPECT_EQ(Names(ds), (std::vector<std::string>{"Driver=SQLite3", "Database=/home/u/p.db"}));
+    EXPECT_EQ(ds.GetPropertyValue("Server"), "");  // nothing of the system entry shows through
+
+    // Without the user entry the same object reads the system one again.
+    WriteUser("[Other]\nDriver=SQLite3\n");
+    ds.RefreshResolved();
+    EXPECT_TRUE(ds.UseMachineSources());
+    EXPECT_EQ(ds.Driver(), "SQL Server");
+    EXPECT_EQ(ds.GetPropertyValue("Server"), "db1");
+}
+
+TEST_F(ODBCDataSourceTest, ResolvedSourceIsTheSystemOneWithoutAUserEntry) {
+    WriteSystem(SystemIni);
+    CODBCDataSource ds;  // no user file at all
+    ds.SetName("Embedded");
+    ds.SetUseMachineSources(false);
+    ds.RefreshResolved();
+    EXPECT_TRUE(ds.UseMachineSources());
+    EXPECT_EQ(ds.Driver(), "SQLite3");
+    EXPECT_FALSE(fs::exists(folder_ / "user-odbc.ini"));
+
+    ds.SetName("Nowhere");
+    ds.RefreshResolved();
+    EXPECT_EQ(ds.Driver(), "");
+    EXPECT_TRUE(Names(ds).empty());
+}
+
 TEST_F(ODBCDataSourceTest, MachineNameLocalInAnyCaseIsTheLocalMachine) {
     WriteSystem(SystemIni);
     CODBCDataSource ds;
@@ -188,6 +223,10 @@ TEST_F(ODBCDataSourceTest, RemoteMachineHasNoSources) {
     EXPECT_EQ(ds.Driver(), "");
     EXPECT_TRUE(Names(ds).empty());
     EXPECT_EQ(ds.GetPropertyValue("Server"), "");
+    WriteUser("[Payroll]\nDriver=SQLite3\n");
+    ds.RefreshResolved();
+    EXPECT_EQ(ds.Driver(), "");
+    EXPECT_TRUE(Names(ds).empty());
 
     CODBCDataSourceList list;
     list.SetMachineName("FARAWAY");
