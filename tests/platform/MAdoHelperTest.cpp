@@ -354,8 +354,9 @@ TEST_F(ConnectionStrings, UserDataSourceIsResolvedBeforeTheSystemOne) {
     host::ScopedScriptedHost host;
     // "Billing" is a SQL Server system data source; the user's own entry of
     // that name is the one the driver manager connects to.
-    odbc.WriteUser("[Billing]\nDriver=SQLite3\nDatabase=/home/u/billing.db\n\n"
-                   "[Mine]\nDriver=SQLite3\nDatabase=/home/u/tavo.db\n");
+    odbc.WriteUser(
+        "[Billing]\nDriver=SQLite3\nDatabase=/home/u/billing.db\n\n"
+        "[Mine]\nDriver=SQLite3\nDatabase=/home/u/tavo.db\n");
     std::shared_ptr<IDBInfo> dialect;
     for (const char* dsn : {"Billing", "Mine"}) {
         GetDBInfoFromDataSourceName(dsn, dialect, /*ShowWarning=*/true);

@@ -1,9 +1,14 @@
 #include "shell/CMainEnvironment.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
 #include "platform/CWebDSN.h"
+#include "testsupport/TempDir.h"
 
 namespace tavo {
 namespace {
@@ -30,6 +35,30 @@ TEST(CMainEnvironment, ListsTheStoreAndReadsTheAdministratorsDataSource) {
 TEST(CMainEnvironment, ADataSourceThatCannotOpenGivesNoConnection) {
     CMainEnvironment env;
     EXPECT_EQ(env.OpenConnection({"NoSuchDSN", "", "", "", ""}), nullptr);
+}
+
+TEST(CMainEnvironment, DriverOfADataSourceIsTheUserEntrysBeforeTheSystemOne) {
+    const auto folder = test::TestRoot() / "odbc";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "odbc.ini")
+        << "[ODBC Data Sources]\nShared=SQL Server\nSystemOnly=SQL Server\n\n"
+           "[Shared]\nDriver=/opt/ms/sqlsrv.so\n\n[SystemOnly]\nDriver=/opt/ms/sqlsrv.so\n";
+    std::ofstream(folder / "user-odbc.ini") << "[Shared]\nDriver=SQLite3\n";
+    const char* system = std::getenv("ODBCSYSINI");
+    const char* user = std::getenv("ODBCINI");
+    const std::string systemBefore = system != nullptr ? system : "";
+    const std::string userBefore = user != nullptr ? user : "";
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder / "user-odbc.ini").c_str(), 1);
+
+    CMainEnvironment env;
+    EXPECT_EQ(env.DriverOf("Shared"), "SQLite3");
+    EXPECT_EQ(env.DriverOf("SystemOnly"), "SQL Server");
+    EXPECT_EQ(env.DriverOf("Nowhere"), "");
+
+    for (const auto& [name, value] :
+         {std::pair{"ODBCSYSINI", systemBefore}, {"ODBCINI", userBefore}})
+        value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
 }
 
 TEST(CMainEnvironment, TheConversionBuilderRunsOnlyAsARegisteredProgramByAbsolutePath) {
