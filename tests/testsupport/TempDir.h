@@ -31,7 +31,8 @@ const std::filesystem::path& TestRoot();
 
 /// Makes a temporary root for this process and points the machine hive
 /// (TAVO_MACHINE_DIR), the user hive and data folders (XDG_CONFIG_HOME,
-/// XDG_DATA_HOME) into it, so no test touches the real ones. Called by the
+/// XDG_DATA_HOME) into it, and the user's ODBC data sources (ODBCINI) when no
+/// test environment names them, so no test touches the real ones. Called by the
 /// test main before any test runs; the root is removed at exit.
 void IsolateEnvironment();
 
