@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "win/Registry.h"
+#include "win/SqliteStatement_p.h"
 
 namespace tavo::win {
 namespace {
@@ -44,55 +45,12 @@ long CodeOfSqlite(int rc) {
     }
 }
 
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-        if (rc != SQLITE_OK) throw StoreFailure{CodeOfSqlite(rc)};
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int i, int64_t v) {
-        sqlite3_bind_int64(stmt_, i, v);
-        return *this;
-    }
-    Statement& Bind(int i, const std::string& v) {
-        sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& BindBlob(int i, const std::vector<uint8_t>& v) {
-        sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    /// True while a row is there.
-    bool Step() {
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw StoreFailure{CodeOfSqlite(rc)};
-    }
-    int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string Text(int col) const {
-        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
-                 : std::string();
-    }
-    std::vector<uint8_t> Blob(int col) const {
-        auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt_, col));
-        return p ? std::vector<uint8_t>(p, p + sqlite3_column_bytes(stmt_, col))
-                 : std::vector<uint8_t>();
-    }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
+struct ThrowStoreFailure {
+    [[noreturn]] void operator()(int rc) const { throw StoreFailure{CodeOfSqlite(rc)}; }
 };
+using Statement = detail::SqliteStatement<ThrowStoreFailure>;
 
-void Exec(sqlite3* db, const char* sql) {
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw StoreFailure{CodeOfSqlite(rc)};
-}
+void Exec(sqlite3* db, const char* sql) { detail::SqliteExec<ThrowStoreFailure>(db, sql); }
 
 /// The store's file, opened for one call (a write) or one scan (a reader).
 class StoreFile {
@@ -257,9 +215,9 @@ class StoreReader : public IEventLogReader {
                 r.eventId = static_cast<uint32_t>(s.Int(3));
                 r.eventType = static_cast<uint16_t>(s.Int(4));
                 r.category = static_cast<uint16_t>(s.Int(5));
-                r.source = s.Text(6);
-                r.computer = s.Text(7);
-                r.user = s.Text(8);
+                r.source = s.Bytes(6);
+                r.computer = s.Bytes(7);
+                r.user = s.Bytes(8);
                 r.strings = SplitStrings(s.Blob(9));
                 r.data = s.Blob(10);
                 auto packed = EventLog::Pack(r);

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "win/SqliteStatement_p.h"
+
 namespace tavo::win {
 
 RegData RegData::String(std::string name, std::string value, RegType t) {
@@ -98,61 +100,12 @@ std::vector<std::string> SplitPath(const std::string& key) {
     return parts;
 }
 
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-        if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc)};
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    Statement& Bind(int i, int64_t v) {
-        Check(sqlite3_bind_int64(stmt_, i, v));
-        return *this;
-    }
-    Statement& Bind(int i, std::string_view text) {
-        Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()),
-                                SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& BindBlob(int i, const void* data, std::size_t size) {
-        // A zero-length blob must not bind as NULL.
-        Check(size == 0
-                  ? sqlite3_bind_zeroblob(stmt_, i, 0)
-                  : sqlite3_bind_blob(stmt_, i, data, static_cast<int>(size), SQLITE_TRANSIENT));
-        return *this;
-    }
-
-    /// True when a row is ready.
-    bool Step() {
-        int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw RegFailure{CodeOfSqlite(rc)};
-    }
-
-    int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-    std::string Bytes(int col) const {
-        const void* p = sqlite3_column_blob(stmt_, col);
-        int n = sqlite3_column_bytes(stmt_, col);
-        return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
-                 : std::string();
-    }
-
-  private:
-    void Check(int rc) const {
-        if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc)};
-    }
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+struct ThrowRegFailure {
+    [[noreturn]] void operator()(int rc) const { throw RegFailure{CodeOfSqlite(rc)}; }
 };
+using Statement = detail::SqliteStatement<ThrowRegFailure>;
 
-void Exec(sqlite3* db, const char* sql) {
-    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc)};
-}
+void Exec(sqlite3* db, const char* sql) { detail::SqliteExec<ThrowRegFailure>(db, sql); }
 
 constexpr int SchemaVersion = 1;
 constexpr int64_t RootId = 0;

@@ -27,9 +27,9 @@ std::vector<std::string> Names(const CFileSystemFileList& list) {
     return names;
 }
 
-std::vector<std::string> List(const std::string& spec) {
+std::vector<std::string> List(const std::string& pattern) {
     CFileSystemFileList list;
-    list.Initialize(spec);
+    list.Initialize(pattern);
     EXPECT_EQ(list.LastErrorMessage(), "");
     return Names(list);
 }
@@ -45,34 +45,34 @@ protected:
         dir.Write("#1 [draft].dat", "");
         fs::create_directories(dir / "sub.txt");
     }
-    std::string Spec(const std::string& pattern) const { return (dir / pattern).string(); }
+    std::string PathOf(const std::string& pattern) const { return (dir / pattern).string(); }
     test::TempDir dir;
 };
 
 TEST_F(CFileSystemFileListTest, WildcardsMatchWithoutRegardToCaseAndSkipFolders) {
-    EXPECT_EQ(List(Spec("*.txt")),
+    EXPECT_EQ(List(PathOf("*.txt")),
               (std::vector<std::string>{"B.TXT", "R\xC3\x89SUM\xC3\x89.txt", "a.txt"}));
-    EXPECT_EQ(List(Spec("?.TxT")), (std::vector<std::string>{"B.TXT", "a.txt"}));
-    EXPECT_EQ(List(Spec("r\xC3\xA9sum?.*")),
+    EXPECT_EQ(List(PathOf("?.TxT")), (std::vector<std::string>{"B.TXT", "a.txt"}));
+    EXPECT_EQ(List(PathOf("r\xC3\xA9sum?.*")),
               (std::vector<std::string>{"R\xC3\x89SUM\xC3\x89.txt"}));
-    EXPECT_EQ(List(Spec("readme")), (std::vector<std::string>{"README"}));
-    EXPECT_EQ(List(Spec("*.*")).size(), 6u);
-    EXPECT_EQ(List(Spec("*")).size(), 6u);
-    EXPECT_EQ(List(Spec("#? [*].DAT")), (std::vector<std::string>{"#1 [draft].dat"}));
-    EXPECT_EQ(List(Spec("a*t")), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(List(PathOf("readme")), (std::vector<std::string>{"README"}));
+    EXPECT_EQ(List(PathOf("*.*")).size(), 6u);
+    EXPECT_EQ(List(PathOf("*")).size(), 6u);
+    EXPECT_EQ(List(PathOf("#? [*].DAT")), (std::vector<std::string>{"#1 [draft].dat"}));
+    EXPECT_EQ(List(PathOf("a*t")), (std::vector<std::string>{"a.txt"}));
 }
 
 TEST_F(CFileSystemFileListTest, NoMatchesMissingFolderAndBarePatternsGiveEmptyLists) {
-    EXPECT_TRUE(List(Spec("*.xml")).empty());
-    EXPECT_TRUE(List(Spec("missing/*.txt")).empty());
-    EXPECT_TRUE(List(Spec("sub.txt")).empty());
+    EXPECT_TRUE(List(PathOf("*.xml")).empty());
+    EXPECT_TRUE(List(PathOf("missing/*.txt")).empty());
+    EXPECT_TRUE(List(PathOf("sub.txt")).empty());
     EXPECT_TRUE(List(dir.path().string() + "/").empty());
 }
 
 TEST_F(CFileSystemFileListTest, EntriesOutsideTheListAreEmpty) {
     CFileSystemFileList list;
     EXPECT_EQ(list.FileCount(), 0);
-    list.Initialize(Spec("*.txt"));
+    list.Initialize(PathOf("*.txt"));
     ASSERT_EQ(list.FileCount(), 3);
     for (long idx : {0L, 4L, -1L}) {
         const TFileSystemFileEntry e = list.FileAt(idx);
@@ -82,7 +82,7 @@ TEST_F(CFileSystemFileListTest, EntriesOutsideTheListAreEmpty) {
         EXPECT_EQ(e.DateAccessed.serial, 0.0);
         EXPECT_EQ(e.DateModified.serial, 0.0);
     }
-    list.Initialize(Spec("missing/*"));  // a second listing replaces the first
+    list.Initialize(PathOf("missing/*"));  // a second listing replaces the first
     EXPECT_EQ(list.FileCount(), 0);
 }
 
@@ -99,7 +99,7 @@ TEST_F(CFileSystemFileListTest, GivesSizesBeyond32BitsAndLocalTimesToTheSecond) 
     setenv("TZ", "UTC", 1);
     tzset();
     CFileSystemFileList list;
-    list.Initialize(Spec("BIG.DAT"));
+    list.Initialize(PathOf("BIG.DAT"));
     if (oldTz)
         setenv("TZ", savedTz.c_str(), 1);
     else
