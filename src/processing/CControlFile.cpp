@@ -1,0 +1,166 @@
+#include "processing/CControlFile_p.h"
+
+#include <filesystem>
+
+#include "processing/MProcessDefinition.h"
+#include "processing/MReplaceFile.h"
+#include "utilities/CTextFileReaderScrRun.h"
+#include "vb/Cp1252.h"
+#include "vb/Information.h"
+#include "vb/RuntimeError.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+const std::string CControlFile::DeletedMarker = "**DELETED**";
+
+namespace {
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool ControlFileLong(const std::string& text, long& value) {
+    if (!vb::IsNumericText(text)) return false;
+    try {
+        value = vb::CLng(vb::Variant(text));
+        return true;
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
+}
+
+std::string UnstorableCharacters(const std::string& text) {
+    if (vb::IsAscii(text)) return {};
+    std::string bad;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + len > text.size()) len = text.size() - i;
+        const std::string character = text.substr(i, len);
+        if (len > 1 || lead >= 0x80) {
+            const std::string stored = vb::Utf8ToCp1252(character);
+            if (stored == "?" && bad.find(character) == std::string::npos) bad += character;
+        }
+        i += len;
+    }
+    return bad;
+}
+
+CControlFile::CControlFile(Rules rules) : rules_(std::move(rules)), lines_(rules_.defaultLines) {}
+
+void CControlFile::DefinitionPath(const std::string& value) {
+    definitionPath_ = MProcessDefinition::NormalisePath(value);
+}
+
+std::string CControlFile::FilePath() const {
+    return MProcessDefinition::Folder(definitionPath_, definitionName_) + rules_.fileName;
+}
+
+bool CControlFile::Fail(const std::string& text) {
+    lastErrorMessage_ = text;
+    return false;
+}
+
+bool CControlFile::LoadFile() {
+    if (!MProcessDefinition::IsValidName(definitionName_)) {
+        lines_.clear();
+        loadFailed_ = true;
+        return Fail(MProcessDefinition::InvalidNameText(definitionName_));
+    }
+    const std::string path = FilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        lines_ = rules_.defaultLines;
+        loadFailed_ = false;
+        SaveFile();
+        return true;
+    }
+    lines_.clear();
+    CTextFileReaderScrRun reader;
+    if (!reader.FileOpen(path)) {
+        loadFailed_ = true;
+        return Fail("Unable to open control file '" + path + "': " + reader.LastErrorMessage());
+    }
+    long lineNumber = 0;
+    while (!reader.AtEOF()) lines_.push_back(reader.ReadLine(lineNumber));
+    reader.FileClose();
+    loadFailed_ = false;
+    return true;
+}
+
+bool CControlFile::SaveFile() {
+    if (!MProcessDefinition::IsValidName(definitionName_))
+        return Fail(MProcessDefinition::InvalidNameText(definitionName_));
+    const std::string path = FilePath();
+    if (loadFailed_)
+        return Fail("Control file '" + path + "' could not be loaded, so it is not overwritten.");
+    if (lines_.empty()) return true;
+    std::vector<std::string> written;
+    written.reserve(lines_.size());
+    for (const std::string& line : lines_) {
+        if (line == DeletedMarker || (rules_.dropEmptyLines && line.empty())) continue;
+        const std::string bad = UnstorableCharacters(line);
+        if (!bad.empty())
+            return Fail("Unable to open control file '" + path + "': line " +
+                        std::to_string(written.size() + 1) +
+                        " holds characters that cannot be stored: " + bad);
+        written.push_back(line);
+    }
+    std::string error;
+    switch (MReplaceFile::WriteLines(path, written, rules_.newFileMode, error)) {
+        case MReplaceFile::Failure::None:
+            return true;
+        case MReplaceFile::Failure::Open:
+            return Fail("Unable to open control file '" + path + "': " + error);
+        case MReplaceFile::Failure::Write:
+            break;
+    }
+    return Fail(error);
+}
+
+bool CControlFile::StartsWith(const std::string& line, const std::string& prefix) const {
+    if (line.size() < prefix.size()) return false;
+    if (!rules_.ignoreCase) return line.compare(0, prefix.size(), prefix) == 0;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Upper(line[i]) != Upper(prefix[i])) return false;
+    return true;
+}
+
+bool CControlFile::Matches(const std::string& line, const std::string& keyword) const {
+    if (!StartsWith(line, keyword)) return false;
+    return !rules_.keywordEndsAtBlank || line.size() == keyword.size() ||
+           line[keyword.size()] == ' ';
+}
+
+std::string CControlFile::GetKeywordValue(const std::string& keyword, bool* found) const {
+    if (found) *found = false;
+    for (const std::string& line : lines_) {
+        if (!Matches(line, keyword)) continue;
+        if (found) *found = true;
+        const std::size_t start = line.find_first_not_of(' ', keyword.size());
+        return start == std::string::npos ? std::string() : line.substr(start);
+    }
+    return {};
+}
+
+void CControlFile::SetKeywordValue(const std::string& keyword, const std::string& value) {
+    const std::string separator =
+        (rules_.commaJoinsValue && !keyword.empty() && keyword.back() == ',') ? "" : " ";
+    for (std::string& line : lines_) {
+        if (!Matches(line, keyword)) continue;
+        line = value.empty() ? DeletedMarker : keyword + separator + value;
+        return;
+    }
+    if (!value.empty()) lines_.push_back(keyword + separator + value);
+}
+
+void CControlFile::DeleteLinesWhere(const std::function<bool(const std::string&)>& test) {
+    for (std::string& line : lines_)
+        if (test(line)) line = DeletedMarker;
+}
+
+}  // namespace tavo

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tavo {
+
+/// The keyword-line mechanism the three control files of a process definition
+/// share: the file's lines in memory, the value of a keyword (the first line
+/// that begins with it), its change, and the load and atomic save of the file.
+/// Each control-file class derives from it and passes its rules.
+class CControlFile {
+  public:
+    struct Rules {
+        /// "ProcessCntl.txt", "AcctCntl.txt" or "BillCntl.txt".
+        std::string fileName;
+        /// Keywords compared upper-cased (the account file).
+        bool ignoreCase = false;
+        /// A keyword belongs to a line only when a blank or the line's end
+        /// follows it (the process file, where "DSN" begins "DSNUID").
+        bool keywordEndsAtBlank = false;
+        /// No blank between a keyword ending in "," and its value.
+        bool commaJoinsValue = false;
+        /// Empty lines are left out when the file is written.
+        bool dropEmptyLines = false;
+        /// Permission bits of a new file; 0 takes the process's umask.
+        mode_t newFileMode = 0;
+        /// The lines of a new or missing file.
+        std::vector<std::string> defaultLines;
+    };
+
+    /// The line that stands for a line whose value was set empty; never written.
+    static const std::string DeletedMarker;
+
+    const std::string& DefinitionName() const { return definitionName_; }
+    void DefinitionName(const std::string& value) { definitionName_ = value; }
+    const std::string& DefinitionPath() const { return definitionPath_; }
+    /// Appends "/" when missing.
+    void DefinitionPath(const std::string& value);
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+    /// Reads the file's lines; a missing file gets the default lines, which are
+    /// written at once (the result of that write is not looked at).
+    bool LoadFile();
+    /// Writes the lines through a temporary file renamed over the control file.
+    bool SaveFile();
+
+    /// The control file's full path.
+    std::string FilePath() const;
+
+  protected:
+    explicit CControlFile(Rules rules);
+    ~CControlFile() = default;
+    CControlFile(const CControlFile&) = default;
+    CControlFile& operator=(const CControlFile&) = default;
+
+    /// The value after the first line of `keyword` (blanks after the keyword
+    /// skipped); "" when no line matches. `found` tells whether one did.
+    std::string GetKeywordValue(const std::string& keyword, bool* found = nullptr) const;
+    /// Replaces the first line of `keyword`, appends one, or (for "") marks
+    /// the line deleted.
+    void SetKeywordValue(const std::string& keyword, const std::string& value);
+    /// Marks every line for which `test` holds as deleted.
+    void DeleteLinesWhere(const std::function<bool(const std::string&)>& test);
+    /// True when the first characters of `line` equal `prefix` under the
+    /// class's letter-case rule (no keyword-end rule).
+    bool StartsWith(const std::string& line, const std::string& prefix) const;
+
+    std::vector<std::string>& Lines() { return lines_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+  private:
+    bool Matches(const std::string& line, const std::string& keyword) const;
+    bool Fail(const std::string& text);
+
+    Rules rules_;
+    std::string definitionName_;
+    std::string definitionPath_;
+    std::string lastErrorMessage_;
+    std::vector<std::string> lines_;
+    bool loadFailed_ = false;
+};
+
+/// Numbers read from control files and tables: True with the value (VB
+/// conversion to a Long) when `text` is numeric and fits.
+bool ControlFileLong(const std::string& text, long& value);
+
+/// The characters of a UTF-8 text that Windows-1252 cannot hold, each once, in
+/// the order they appear; "" when every character can be stored.
+std::string UnstorableCharacters(const std::string& text);
+
+}  // namespace tavo

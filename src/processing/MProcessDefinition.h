@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+/// Where a process definition lives: the definitions folder (`DefinitionPath`,
+/// always ending in "/" once set), the definition's own folder beneath it
+/// (path + name + "/"), the check of a definition name, and the files a
+/// control file names, resolved against the definition folder.
+namespace tavo::MProcessDefinition {
+
+/// The definitions folder as a `DefinitionPath` let stores it: a "/" is
+/// appended when missing, so "" becomes "/".
+std::string NormalisePath(const std::string& path);
+
+/// The definition folder: `path` + `name` + "/".
+std::string Folder(const std::string& path, const std::string& name);
+
+/// True when `name` is one folder name: not empty, not "." or "..", no "/",
+/// "\" or NUL, no blank at either end.
+bool IsValidName(const std::string& name);
+
+/// "'" + name + "' is not a valid process definition name."
+std::string InvalidNameText(const std::string& name);
+
+/// A file name from a control file with each stored "\" read as "/".
+std::string FileName(const std::string& stored);
+
+/// `stored` resolved against `folder`: an absolute name stays as it is, a
+/// relative one is appended to the folder.
+std::string Resolve(const std::string& folder, const std::string& stored);
+
+/// True when `stored` names a file inside the definition folder: relative,
+/// not empty, and no ".." leading out of the folder on the way.
+bool StaysInFolder(const std::string& stored);
+
+}  // namespace tavo::MProcessDefinition

@@ -1,0 +1,7 @@
+list(APPEND sources
+  CControlFile.cpp
+  CControlFileAcct.cpp
+  CControlFileBill.cpp
+  CControlFileProcess.cpp
+  MProcessDefinition.cpp
+  MReplaceFile.cpp)
