@@ -13,7 +13,9 @@ std::string CDBInfoSQLite::TypeDecimal(long p, long s) const {
 }
 
 std::string CDBInfoSQLite::FormatDateUS(vb::Date DateValue) const {
-    return DateText(DateValue, "'%04d-%02d-%02d'");
+    // The text of a stored midnight, so that equality and ranges compare with
+    // stored dates as dates.
+    return DateText(DateValue, "'%04d-%02d-%02d 00:00:00'");
 }
 
 std::string CDBInfoSQLite::FormatDateTimeUS(vb::Date DateValue) const {

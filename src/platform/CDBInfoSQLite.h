@@ -19,7 +19,7 @@ class CDBInfoSQLite : public CDBInfoConnected {
     std::string TypeDateTime() const override { return "TIMESTAMP"; }
     std::string TypeDecimal(long p, long s) const override;
     std::string TypeMoney() const override { return "DECIMAL(19,4)"; }
-    /// '2007-03-05'
+    /// '2007-03-05 00:00:00': the text of a stored midnight of that day.
     std::string FormatDateUS(vb::Date DateValue) const override;
     /// '2007-03-05 14:05:09'
     std::string FormatDateTimeUS(vb::Date DateValue) const override;

@@ -106,8 +106,10 @@ TEST_P(ConfigOptions, DatesAndNumbersAreWrittenTheSameUnderAnyLocale) {
     EXPECT_EQ(Option("When"), "2025-03-04 05:06:07");
     EXPECT_EQ(Option("Rate"), "2.5");
     EXPECT_EQ(Option("F"), "1.5");
-    EXPECT_EQ(QueryText(*conn, "SELECT LastReportingDate FROM TAVOConfig").substr(0, 10),
-              "2025-03-04");
+    EXPECT_EQ(QueryText(*conn, "SELECT COUNT(*) FROM TAVOConfig WHERE LastReportingDate = "
+                               "'2025-03-04 00:00:00'"),
+              "1")
+        << "a fixed date option is stored as the midnight of its day";
 
     ASSERT_TRUE(options.SetConfigOptionValue("AsText", vb::Variant("2025-03-04 05:06:07")));
     EXPECT_EQ(Option("AsText"), "2025-03-04 05:06:07");

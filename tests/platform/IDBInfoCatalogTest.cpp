@@ -157,6 +157,37 @@ TEST_P(CatalogLookups, DialectTextIsValidSqlThatKeepsDatesInOrder) {
     EXPECT_TRUE(rows->Eof());
 }
 
+TEST_P(CatalogLookups, DateLiteralComparesWithStoredDatesAsADate) {
+    Run("CREATE TABLE TAVOPeriods (Id INTEGER, EndDate " + dialect->TypeDateTime() + ")");
+    Run("INSERT INTO TAVOPeriods VALUES (1, " +
+        dialect->FormatDateTimeUS(vb::MakeDate(2004, 3, 30, 23, 59, 59)) + ")");
+    Run("INSERT INTO TAVOPeriods VALUES (2, " +
+        dialect->FormatDateTimeUS(vb::MakeDate(2004, 3, 31)) + ")");
+    Run("INSERT INTO TAVOPeriods VALUES (3, " +
+        dialect->FormatDateTimeUS(vb::MakeDate(2004, 3, 31, 0, 0, 1)) + ")");
+    const auto ids = [&](const std::string& op) {
+        auto rs = conn->Execute("SELECT Id FROM TAVOPeriods WHERE EndDate " + op + " " +
+                                dialect->FormatDateUS(vb::MakeDate(2004, 3, 31, 17, 30, 0)) +
+                                " ORDER BY Id");
+        std::string found;
+        for (; !rs->Eof(); rs->MoveNext()) found += std::to_string(vb::CLng(rs->Fields(0L).Value()));
+        return found;
+    };
+    // The literal stands for the midnight that begins the day, whatever time it was given.
+    EXPECT_EQ(ids("="), "2");
+    EXPECT_EQ(ids(">"), "3");
+    EXPECT_EQ(ids(">="), "23");
+    EXPECT_EQ(ids("<"), "1");
+    EXPECT_EQ(ids("<="), "12");
+    // A date stored through the date-only literal reads back as that midnight.
+    Run("INSERT INTO TAVOPeriods VALUES (4, " + dialect->FormatDateUS(vb::MakeDate(2004, 4, 1)) +
+        ")");
+    auto rs = conn->Execute("SELECT EndDate FROM TAVOPeriods WHERE Id = 4");
+    EXPECT_EQ(vb::ToIsoDateTime(vb::CDate(rs->Fields(0L).Value())), "2004-04-01 00:00:00");
+    EXPECT_EQ(ids("<"), "1");
+    EXPECT_EQ(ids(">"), "34");
+}
+
 TEST_P(CatalogLookups, FailedStatementGivesTheLibrarysErrorText) {
     std::string text;
     try {

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "'2007-03-05-14.05.09'", "\"YEAR\""},
                     DialectRow{"SQLite", Make<CDBInfoSQLite>(), EDBType_SQLite, EDBPlatform_Unix,
                                "SQLITE", "SQLite", "", "TIMESTAMP", "DECIMAL(10,2)",
-                               "DECIMAL(19,4)", "LENGTH", "SUBSTR", "||", "'2007-03-05'",
+                               "DECIMAL(19,4)", "LENGTH", "SUBSTR", "||", "'2007-03-05 00:00:00'",
                                "'2007-03-05 14:05:09'", "\"Year\""},
                     DialectRow{"PostgreSQL", Make<CDBInfoPostgreSQL>(), EDBType_PostgreSQL,
                                EDBPlatform_Unix, "POSTGRESQL", "PostgreSQL", "", "TIMESTAMP",

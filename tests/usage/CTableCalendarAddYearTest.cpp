@@ -53,6 +53,12 @@ TEST_P(CalendarYears, WritesTheMonthsOfTheYearsFrom1980To2099) {
     EXPECT_NE(year.find("2:2024-02-01..2024-02-29 "), std::string::npos) << year;
     EXPECT_NE(year.find("12:2024-12-01..2024-12-31 "), std::string::npos) << year;
     EXPECT_EQ(year.find("13:"), std::string::npos);
+    // The dates are stored as the midnight of the day, so a stored midnight finds them.
+    ado::Recordset count;
+    count.Open("SELECT COUNT(*) FROM TAVOCalendar WHERE PeriodEndDate = '2024-02-29 00:00:00' "
+               "AND PeriodBeginDate = '2024-02-01 00:00:00'",
+               conn);
+    EXPECT_EQ(vb::CLng(count.Fields(0L).Value()), 1);
     EXPECT_TRUE(calendar.AddYear(1980)) << calendar.LastErrorMessage();
     EXPECT_TRUE(calendar.AddYear(2099)) << calendar.LastErrorMessage();
     EXPECT_NE(Periods(2099).find("12:2099-12-01..2099-12-31 "), std::string::npos);

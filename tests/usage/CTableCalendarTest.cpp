@@ -59,6 +59,16 @@ TEST_P(Calendar, DayOfMonthGoesToTheMonthAfterEachRecentPeriod) {
     EXPECT_EQ(CloseDate(2026, 2), "2026-03-15");
 }
 
+TEST_P(Calendar, APeriodEndingOnTheDayAMonthAgoIsNotRecent) {
+    Add(2025, 13, "2025-12-15", "2025-12-20");
+    ASSERT_TRUE(calendar.UpdateCloseDateFromDayOfMonth(10)) << calendar.LastErrorMessage();
+    EXPECT_EQ(CloseDate(2025, 13), "2025-12-20");
+    EXPECT_EQ(CloseDate(2025, 12), "2026-01-10");
+    auto rs = conn->Execute(
+        "SELECT COUNT(*) FROM TAVOCalendar WHERE CloseDate = '2026-01-10 00:00:00'");
+    EXPECT_EQ(vb::CLng(rs->Fields(0L).Value()), 1) << "close dates are stored as midnights";
+}
+
 TEST_P(Calendar, DayIsKeptBetween1And30AndCarriesPastShortMonths) {
     ASSERT_TRUE(calendar.UpdateCloseDateFromDayOfMonth(31));
     EXPECT_EQ(CloseDate(2026, 1), "2026-03-02") << "30 February 2026 carried on";
