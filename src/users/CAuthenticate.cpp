@@ -1,0 +1,9 @@
+#include "users/CAuthenticate.h"
+
+namespace tavo {
+
+bool CAuthenticate::IsValidDSPath(const std::string&) const {
+    return false;
+}
+
+}  // namespace tavo

@@ -1,0 +1,902 @@
+#include "users/CTableUserGroup.h"
+
+#include <utility>
+#include <vector>
+
+#include "ado/Connection.h"
+#include "ado/Field.h"
+#include "ado/Recordset.h"
+#include "ado/Transaction.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "platform/CTableConfigOptions.h"
+#include "platform/IDBInfo.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CTableManager.h"
+#include "users/CHash.h"
+#include "users/MSqlText.h"
+#include "vb/Cp1252.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+using MSqlText::Literal;
+using MSqlText::UpperLiteral;
+
+constexpr const char* kNoConnection = "The ADO Connection reference has not been set.";
+constexpr const char* kNoSettings = "The Config Settings reference has not been set.";
+constexpr const char* kBlankUser = "UserID cannot be blank.";
+constexpr const char* kBlankGroup = "GroupID cannot be blank.";
+
+using Row = std::vector<vb::Variant>;
+
+vb::Variant Value(ado::Recordset& rs, const char* name) {
+    return MAdoHelper::GetFieldValue(rs.Fields(name));
+}
+
+std::string Text(ado::Recordset& rs, const char* name) {
+    return vb::CStr(Value(rs, name));
+}
+
+std::string Trimmed(ado::Recordset& rs, const char* name) {
+    return vb::Trim(Text(rs, name));
+}
+
+// One row of the group lists, all columns trimmed.
+Row GroupRow(ado::Recordset& rs) {
+    return Row{Trimmed(rs, "GroupID"),      Trimmed(rs, "GroupFullName"),
+               Trimmed(rs, "GroupType"),    Trimmed(rs, "TransactionSecurity"),
+               Trimmed(rs, "RateSecurity"), Trimmed(rs, "ClientSecurity")};
+}
+
+bool IsBlank(const std::string& text) {
+    return vb::Trim(text).empty();
+}
+
+std::string Flag(bool value) {
+    return value ? "'Y'" : "'N'";
+}
+
+// The characters of a UTF-8 text that Windows-1252 cannot hold, each once.
+std::string CharactersWithoutCode(const std::string& text) {
+    std::string missing;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string ch = text.substr(i, length);
+        i += length;
+        if (ch != "?" && vb::Utf8ToCp1252(ch) == "?" && missing.find(ch) == std::string::npos)
+            missing += ch;
+    }
+    return missing;
+}
+
+}  // namespace
+
+CTableUserGroup::CTableUserGroup() {
+    const CTableManager registry;
+    constexpr std::array<long, TableCount> ids{EAdminTable_User,
+                                               EAdminTable_UserConfigOptions,
+                                               EAdminTable_UserGroup,
+                                               EAdminTable_UserGroupReport,
+                                               EAdminTable_UserGroupAccountCode,
+                                               EAdminTable_UserGroupAccountStructure,
+                                               EAdminTable_UserGroupConfigOptions,
+                                               EAdminTable_UserToUserGroup,
+                                               EAdminTable_Client,
+                                               EAdminTable_Report,
+                                               EAdminTable_ConfigAccountLevel};
+    for (std::size_t i = 0; i < ids.size(); ++i) tables_[i] = registry.GetTableName(ids[i]);
+}
+
+CTableUserGroup::~CTableUserGroup() = default;
+
+void CTableUserGroup::SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) {
+    conn_ = std::move(Conn);
+}
+
+void CTableUserGroup::SetConfigSettingsRef(CConfigSettings* Settings) {
+    settings_ = Settings;
+    if (!settings_) return;
+    const std::string prefix = settings_->DatabaseObjectPrefix();
+    if (prefix.empty() || tables_[User].compare(0, prefix.size(), prefix) == 0) return;
+    for (std::string& table : tables_) table = prefix + table;
+}
+
+// ---- Shared steps ---------------------------------------------------------------
+
+bool CTableUserGroup::CheckConnection() {
+    if (!conn_) {
+        lastErrorMessage_ = kNoConnection;
+        return false;
+    }
+    lastErrorMessage_.clear();
+    return true;
+}
+
+bool CTableUserGroup::Fail(const std::exception& error) {
+    const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
+    const vb::RuntimeError other(vb::ErrInvalidProcedureCall, error.what());
+    lastErrorMessage_ = MAdoHelper::BuildErrorMessage(runtime ? runtime : &other,
+                                                      conn_ ? &conn_->Errors() : nullptr);
+    return false;
+}
+
+bool CTableUserGroup::Guarded(const std::function<bool()>& work) {
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
+}
+
+bool CTableUserGroup::Tested() {
+    if (!settings_) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
+    if (conn_->Errors().Count() == 0) return true;
+    const ado::Errors records = conn_->Errors();
+    const std::shared_ptr<IDBInfo> dbInfo = settings_->DBInfo();
+    return !MAdoHelper::HasAdoErrors(dbInfo.get(), records);
+}
+
+bool CTableUserGroup::TableExists(Table table) {
+    if (!settings_) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
+    CTableManager registry;
+    registry.SetAdoConnectionRef(conn_);
+    // The registry only borrows the settings object for the call.
+    registry.SetConfigSettingsRef(
+        std::shared_ptr<IDBInfoSource>(std::shared_ptr<void>(), settings_));
+    return registry.TableExists(tables_[table]);
+}
+
+void CTableUserGroup::Execute(const std::string& sql) {
+    conn_->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+}
+
+void CTableUserGroup::DeleteIfTableExists(Table table, const std::string& where) {
+    if (!TableExists(table)) return;
+    Execute("DELETE FROM " + tables_[table] + (where.empty() ? "" : " WHERE " + where));
+}
+
+bool CTableUserGroup::PasswordRefused(const std::string& Password) {
+    const std::string missing = CharactersWithoutCode(Password);
+    if (missing.empty()) return false;
+    lastErrorMessage_ = "The password holds characters that cannot be stored: " + missing;
+    return true;
+}
+
+bool CTableUserGroup::FillList(const std::string& sql, int columns,
+                               const std::function<Row(ado::Recordset&)>& row, vb::Variant& ListRet,
+                               long& ListCntRet) {
+    ListRet = vb::Variant();
+    ListCntRet = 0;
+    if (!CheckConnection()) return false;
+    vb::VariantArray list({{1, columns}, {1, 0}});
+    long count = 0;
+    const bool done = Guarded([&] {
+        auto rs = conn_->Execute(sql);
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            Row values = row(*rs);
+            list.RedimPreserve(++count);
+            for (int c = 1; c <= columns; ++c) list.At(c, count) = std::move(values[c - 1]);
+        }
+        return true;
+    });
+    ListRet = vb::Variant(std::move(list));
+    ListCntRet = count;
+    return done;
+}
+
+CTableConfigOptions& CTableUserGroup::Options() {
+    if (!options_) options_ = std::make_unique<CTableConfigOptions>();
+    options_->SetAdoConnectionRef(conn_);
+    options_->SetConfigSettingsRef(settings_);
+    return *options_;
+}
+
+// ---- Groups ---------------------------------------------------------------------
+
+bool CTableUserGroup::AddGroup(const std::string& GroupID, const std::string& GroupFullName,
+                               EGroupType GroupType, const std::string& TransactionSecurity,
+                               const std::string& RateSecurity, const std::string& ClientSecurity,
+                               const std::string& AccountStructureName) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        auto existing = conn_->Execute("SELECT * FROM " + tables_[UserGroup] +
+                                       " WHERE GroupID = " + Literal(GroupID));
+        if (existing && !existing->Eof()) {
+            lastErrorMessage_ = "Group ID '" + GroupID + "' already exists.";
+            return false;
+        }
+        Execute("INSERT INTO " + tables_[UserGroup] +
+                " (GroupID, GroupFullName, TransactionSecurity, RateSecurity, ClientSecurity, "
+                "GroupType) VALUES (" +
+                Literal(GroupID) + ", " + Literal(GroupFullName) + ", " +
+                Literal(TransactionSecurity) + ", " + Literal(RateSecurity) + ", " +
+                Literal(ClientSecurity) + ", " +
+                Literal(std::to_string(static_cast<int32_t>(GroupType))) + ")");
+        std::string structure = AccountStructureName;
+        auto levels = conn_->Execute("SELECT * FROM " + tables_[ConfigAccountLevel]);
+        for (; levels && !levels->Eof(); levels->MoveNext()) {
+            structure = Text(*levels, "AccountStructureName");
+            if (vb::UCase(vb::Trim(structure)) == "STANDARD") break;
+        }
+        Execute("INSERT INTO " + tables_[UserGroupAccountStructure] +
+                " (GroupID, AccountStructureName , GroupDefault) VALUES (" + Literal(GroupID) +
+                ", " + Literal(structure) + ", 1)");
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableUserGroup::AddClientToGroup(const std::string& AccountCode, const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    if (!settings_) {
+        lastErrorMessage_ = kNoSettings;
+        return false;
+    }
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = "Group ID cannot be blank.";
+        return false;
+    }
+    return Guarded([&] {
+        const std::string code = settings_->DBInfo()->FormatEmptyString(vb::RTrim(AccountCode));
+        Execute("INSERT INTO " + tables_[UserGroupAccountCode] +
+                " (GroupID, AccountCode) VALUES (" + Literal(GroupID) + ", " + Literal(code) + ")");
+        return Tested();
+    });
+}
+
+bool CTableUserGroup::AddReportToGroup(int32_t ReportID, const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    if (ReportID <= 0) {
+        lastErrorMessage_ = "ReportID was not specified: (" + std::to_string(ReportID) + ")";
+        return false;
+    }
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    return Guarded([&] {
+        Execute("INSERT INTO " + tables_[UserGroupReport] +
+                " (GroupID, ReportID, ReportExecute) VALUES (" + Literal(GroupID) + ", " +
+                std::to_string(ReportID) + ", 'Y')");
+        return true;
+    });
+}
+
+bool CTableUserGroup::AddUserToGroup(const std::string& UserId, const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        Execute("DELETE FROM " + tables_[UserToUserGroup] +
+                " WHERE UPPER(UserID) = " + UpperLiteral(UserId));
+        Execute("INSERT INTO " + tables_[UserToUserGroup] + " (UserID, GroupID) VALUES (" +
+                Literal(UserId) + ", " + Literal(GroupID) + ")");
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableUserGroup::GetGroup(const std::string& GroupID, std::string& GroupFullName,
+                               EGroupType& GroupType, std::string& TransactionSecurity,
+                               std::string& RateSecurity, std::string& ClientSecurity,
+                               std::string& /*AccountStructureName*/,
+                               std::string& TransSplitAccountCode,
+                               int16_t& TransMaxAccountLevelListbox) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    return Guarded([&] {
+        auto rs = conn_->Execute("SELECT * FROM " + tables_[UserGroup] +
+                                 " WHERE GroupID=" + Literal(GroupID));
+        if (!rs || rs->Eof()) return false;
+        GroupFullName = Trimmed(*rs, "GroupFullName");
+        const vb::Variant type = rs->Fields("GroupType").Value();
+        GroupType = type.IsNull() ? EGroupType_Normal : static_cast<EGroupType>(vb::CLng(type));
+        TransactionSecurity = Trimmed(*rs, "TransactionSecurity");
+        RateSecurity = Trimmed(*rs, "RateSecurity");
+        ClientSecurity = Trimmed(*rs, "ClientSecurity");
+        vb::Variant option;
+        TransSplitAccountCode =
+            Options().GetUserGroupConfigOptionValue(GroupID, "TransSplitAccountCode", option)
+                ? vb::CStr(option)
+                : "Y";
+        TransMaxAccountLevelListbox =
+            Options().GetUserGroupConfigOptionValue(GroupID, "TransMaxAccountLevelListbox", option)
+                ? vb::CInt(option)
+                : int16_t{0};
+        return true;
+    });
+}
+
+bool CTableUserGroup::GetGroupList(vb::Variant& ListRet, long& ListCntRet) {
+    return FillList("SELECT * FROM " + tables_[UserGroup] + " ORDER BY GroupFullName", 6, GroupRow,
+                    ListRet, ListCntRet);
+}
+
+// ---- Users ----------------------------------------------------------------------
+
+bool CTableUserGroup::AddUser(const std::string& UserId, const std::string& Password,
+                              const std::string& UserFullName, bool FullPathOnFavoritesPageFlag,
+                              bool FullPathOnSavedReportsFlag, int16_t CrystalViewer,
+                              const std::string& EmailToAddress) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    if (PasswordRefused(Password)) return false;
+    return Guarded([&] {
+        auto taken = conn_->Execute("SELECT UserID FROM " + tables_[User] +
+                                    " WHERE UPPER(UserID) = " + UpperLiteral(UserId));
+        if (taken && !taken->Eof()) {
+            lastErrorMessage_ = "User ID '" + UserId + "' already exists.";
+            return false;
+        }
+        const int32_t hash = IsBlank(Password) ? NoPasswordHash : CHash::HashPJW(Password);
+        Execute("INSERT INTO " + tables_[User] +
+                " (UserID, Password, SessionID, UserFullName, UserFlag1, UserFlag2, CrystalViewer, "
+                "EmailToAddress) VALUES (" +
+                Literal(UserId) + ", " + std::to_string(hash) + ",0, " + Literal(UserFullName) +
+                ", " + Flag(FullPathOnFavoritesPageFlag) + ", " + Flag(FullPathOnSavedReportsFlag) +
+                ", " + std::to_string(CrystalViewer) + ", " + Literal(EmailToAddress) + " )");
+        return true;
+    });
+}
+
+bool CTableUserGroup::DomainUserNameExists(const std::string& UserId,
+                                           const std::string& DomainUserName,
+                                           vb::Variant& UserIDReturned) {
+    UserIDReturned = std::string();
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    if (IsBlank(DomainUserName)) return false;
+    return Guarded([&] {
+        auto rs = conn_->Execute("SELECT UserId AS ExistUserID FROM " + tables_[User] +
+                                 " WHERE UPPER(DomainUserName) = " + UpperLiteral(DomainUserName) +
+                                 " AND UPPER(UserID) <> " + UpperLiteral(UserId));
+        if (!rs || rs->Eof()) return false;
+        UserIDReturned = Trimmed(*rs, "ExistUserID");
+        return true;
+    });
+}
+
+vb::Variant CTableUserGroup::GetUserVariant(std::string& UserId) {
+    int32_t hash = 0, session = 0;
+    std::string name, domain, email;
+    bool favorites = false, saved = false;
+    int16_t viewer = 0;
+    if (!GetUser(UserId, hash, session, name, favorites, saved, viewer, domain, email))
+        return vb::Variant(vb::VariantArray({{0, -1}}));
+    vb::VariantArray values({{0, 7}});
+    values.At(0) = std::to_string(hash);
+    values.At(1) = std::to_string(session);
+    values.At(2) = name;
+    values.At(3) = std::string(favorites ? "Y" : "N");
+    values.At(4) = std::string(saved ? "Y" : "N");
+    values.At(5) = std::to_string(viewer);
+    values.At(6) = domain;
+    values.At(7) = email;
+    return vb::Variant(std::move(values));
+}
+
+bool CTableUserGroup::GetUser(const std::string& UserId, int32_t& PasswordHash, int32_t& SessionID,
+                              std::string& UserFullName, bool& FullPathOnFavoritesPageFlag,
+                              bool& FullPathOnSavedReportsFlag, int16_t& CrystalViewer,
+                              std::string& DomainUserName, std::string& EmailToAddress) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    return Guarded([&] {
+        auto rs = conn_->Execute("SELECT * FROM " + tables_[User] +
+                                 " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        if (!rs || rs->Eof()) return false;
+        const int32_t hash = vb::CLng(Value(*rs, "Password"));
+        const int32_t session = vb::CLng(Value(*rs, "SessionID"));
+        const int16_t viewer = vb::CInt(Value(*rs, "CrystalViewer"));
+        PasswordHash = hash;
+        SessionID = session;
+        CrystalViewer = viewer;
+        UserFullName = Text(*rs, "UserFullName");
+        FullPathOnFavoritesPageFlag = Text(*rs, "UserFlag1") == "Y";
+        FullPathOnSavedReportsFlag = Text(*rs, "UserFlag2") == "Y";
+        DomainUserName = Text(*rs, "DomainUserName");
+        EmailToAddress = Text(*rs, "EmailToAddress");
+        return true;
+    });
+}
+
+bool CTableUserGroup::GetUserList(vb::Variant& ListRet, long& ListCntRet) {
+    return FillList(
+        "SELECT * FROM " + tables_[User] + " ORDER BY UserID", 8,
+        [](ado::Recordset& rs) {
+            return Row{Trimmed(rs, "UserID"),      Text(rs, "Password"),      Text(rs, "SessionID"),
+                       Text(rs, "UserFullName"),   Text(rs, "UserFlag1"),     Text(rs, "UserFlag2"),
+                       Text(rs, "DomainUserName"), Text(rs, "EmailToAddress")};
+        },
+        ListRet, ListCntRet);
+}
+
+// ---- What a group may see ---------------------------------------------------------
+
+bool CTableUserGroup::GetClientListForGroup(const std::string& GroupID, vb::Variant& ListRet,
+                                            long& ListCntRet) {
+    return FillList(
+        "SELECT AccountCode FROM " + tables_[UserGroupAccountCode] +
+            " WHERE GroupID=" + Literal(GroupID),
+        2,
+        [this](ado::Recordset& rs) {
+            const std::string code = Text(rs, "AccountCode");
+            if (IsBlank(code)) return Row{std::string(), std::string("All Clients")};
+            auto client = conn_->Execute("SELECT AccountName FROM " + tables_[Client] +
+                                         " WHERE AccountCode = " + Literal(code));
+            return Row{code,
+                       client && !client->Eof() ? Text(*client, "AccountName") : std::string()};
+        },
+        ListRet, ListCntRet);
+}
+
+bool CTableUserGroup::GetReportListForGroup(const std::string& GroupID, vb::Variant& ListRet,
+                                            long& ListCntRet) {
+    return FillList(
+        "SELECT ReportID, ReportName FROM " + tables_[Report] +
+            " WHERE ReportID IN (SELECT ReportID FROM " + tables_[UserGroupReport] +
+            " WHERE GroupID=" + Literal(GroupID) + ")",
+        2,
+        [](ado::Recordset& rs) {
+            return Row{Trimmed(rs, "ReportID"), Trimmed(rs, "ReportName")};
+        },
+        ListRet, ListCntRet);
+}
+
+bool CTableUserGroup::GetUserListForGroup(const std::string& GroupID, vb::Variant& ListRet,
+                                          long& ListCntRet) {
+    return FillList(
+        "SELECT UserID, UserFullName FROM " + tables_[User] +
+            " WHERE UPPER(UserID) IN (SELECT UPPER(UserID) FROM " + tables_[UserToUserGroup] +
+            " WHERE GroupID=" + Literal(GroupID) + ") ORDER BY UserID",
+        2,
+        [](ado::Recordset& rs) {
+            return Row{Trimmed(rs, "UserID"), Trimmed(rs, "UserFullName")};
+        },
+        ListRet, ListCntRet);
+}
+
+bool CTableUserGroup::GetGroupListForUser(const std::string& UserId, vb::Variant& ListRet,
+                                          long& ListCntRet) {
+    const bool read = FillList(
+        "SELECT GroupID, GroupType, GroupFullName, TransactionSecurity, RateSecurity, "
+        "ClientSecurity FROM " +
+            tables_[UserGroup] + " WHERE GroupID IN (SELECT GroupID FROM " +
+            tables_[UserToUserGroup] + " WHERE UPPER(UserID)=" + UpperLiteral(UserId) +
+            ") ORDER BY GroupID",
+        6, GroupRow, ListRet, ListCntRet);
+    if (!read && conn_) host::MsgBox(lastErrorMessage_, host::vbOKOnly);
+    return read;
+}
+
+std::string CTableUserGroup::AccessColumn(int16_t AccessType) {
+    switch (AccessType) {
+        case EAccessType_Client:
+            return "ClientSecurity";
+        case EAccessType_Rate:
+            return "RateSecurity";
+        case EAccessType_Transaction:
+            return "TransactionSecurity";
+        case EAccessType_GroupType:
+            return "GroupType";
+        default:
+            return {};
+    }
+}
+
+std::string CTableUserGroup::GetAccessForGroup(const std::string& GroupID, int16_t AccessType) {
+    if (!CheckConnection()) return {};
+    const std::string column = AccessColumn(AccessType);
+    if (column.empty()) {
+        lastErrorMessage_ = "AccessType " + std::to_string(AccessType) + " is not 1 to 4.";
+        return {};
+    }
+    std::string value;
+    Guarded([&] {
+        auto rs = conn_->Execute("SELECT " + column + " FROM " + tables_[UserGroup] +
+                                 " WHERE GroupID=" + Literal(GroupID));
+        value = vb::NzStr(rs->Fields(0L).Value());
+        return true;
+    });
+    return value;
+}
+
+std::string CTableUserGroup::GetAccessForUser(const std::string& UserId, int16_t AccessType) {
+    if (!CheckConnection()) return {};
+    const std::string column = AccessColumn(AccessType);
+    if (column.empty()) {
+        lastErrorMessage_ = "AccessType " + std::to_string(AccessType) + " is not 1 to 4.";
+        return {};
+    }
+    const std::string& groups = tables_[UserGroup];
+    const std::string& members = tables_[UserToUserGroup];
+    std::string value;
+    Guarded([&] {
+        auto rs = conn_->Execute("SELECT MAX(" + groups + "." + column + ") FROM " + groups +
+                                 " INNER JOIN " + members + " ON " + groups +
+                                 ".GroupID = " + members + ".GroupID  WHERE UPPER(" + members +
+                                 ".UserID) = " + UpperLiteral(UserId));
+        value = vb::Trim(vb::NzStr(rs->Fields(0L).Value()));
+        return true;
+    });
+    return value;
+}
+
+// ---- Account code structures --------------------------------------------------------
+
+bool CTableUserGroup::GetAcctStructureListForUser(const std::string& UserId, vb::Variant& ListRet,
+                                                  long& ListCntRet) {
+    const std::string& links = tables_[UserGroupAccountStructure];
+    const std::string& members = tables_[UserToUserGroup];
+    const std::string& groups = tables_[UserGroup];
+    std::vector<std::pair<vb::Variant, vb::Variant>> copy;
+    const bool read = FillList(
+        "SELECT " + links + ".AccountStructureName, " + links + ".GroupDefault  FROM " + members +
+            " INNER JOIN " + groups + " ON " + members + ".GroupID = " + groups +
+            ".GroupID  INNER JOIN " + links + " ON " + groups + ".GroupID = " + links +
+            ".GroupID  WHERE UPPER(" + members + ".UserID) = " + UpperLiteral(UserId),
+        2,
+        [&copy](ado::Recordset& rs) {
+            copy.emplace_back(rs.Fields("AccountStructureName").Value(),
+                              rs.Fields("GroupDefault").Value());
+            return Row{Text(rs, "AccountStructureName"), Text(rs, "GroupDefault")};
+        },
+        ListRet, ListCntRet);
+    if (!read) return false;
+    vb::VariantArray rows({{0, 1}, {0, static_cast<long>(copy.size()) - 1}});
+    for (std::size_t r = 0; r < copy.size(); ++r) {
+        rows.At(0, static_cast<long>(r)) = copy[r].first;
+        rows.At(1, static_cast<long>(r)) = copy[r].second;
+    }
+    rowCopy_ = vb::Variant(std::move(rows));
+    return true;
+}
+
+bool CTableUserGroup::GetAcctStructureListForUserForWeb(const vb::Variant& UserId,
+                                                        vb::Variant& ListRet) {
+    const std::string id = vb::CStr(UserId);
+    vb::Variant list;
+    long count = 0;
+    if (!GetAcctStructureListForUser(id, list, count)) {
+        lastErrorMessage_ = "Invalid call to GetAcctStructureListForUser";
+        return false;
+    }
+    ListRet = rowCopy_;
+    return true;
+}
+
+std::shared_ptr<ado::Recordset> CTableUserGroup::LevelsForUser(const std::string& UserId,
+                                                               const std::string& condition) {
+    if (!CheckConnection()) return nullptr;
+    const std::string& users = tables_[User];
+    const std::string& members = tables_[UserToUserGroup];
+    const std::string& links = tables_[UserGroupAccountStructure];
+    const std::string& levels = tables_[ConfigAccountLevel];
+    std::shared_ptr<ado::Recordset> result;
+    Guarded([&] {
+        result = conn_->Execute(
+            "SELECT " + levels + ".* FROM " + users + " INNER JOIN " + members + " ON UPPER(" +
+            users + ".UserID) = UPPER(" + members + ".UserID) INNER JOIN " + links + " ON " +
+            members + ".GroupID =" + links + ".GroupID INNER JOIN " + levels + " ON " + levels +
+            ".AccountStructureName = " + links + ".AccountStructureName WHERE UPPER(" + users +
+            ".UserID) =" + UpperLiteral(UserId) + " and " + condition + " ORDER BY " + levels +
+            ".AccountLevel");
+        return true;
+    });
+    return result;
+}
+
+std::shared_ptr<ado::Recordset> CTableUserGroup::GetAcctStructureForUser(
+    const std::string& AccountStructureName, const std::string& UserId) {
+    return LevelsForUser(UserId, tables_[UserGroupAccountStructure] +
+                                     ".AccountStructureName =" + Literal(AccountStructureName));
+}
+
+std::shared_ptr<ado::Recordset> CTableUserGroup::GetDefaultAcctStructureForUser(
+    const std::string& UserId) {
+    return LevelsForUser(UserId, "GroupDefault = 1");
+}
+
+std::shared_ptr<ado::Recordset> CTableUserGroup::GetAcctStructureForUserandAcctLen(
+    const std::string& AccountStructureName, const std::string& UserId, int16_t AccountLength) {
+    return LevelsForUser(UserId, "AccountLength > " + std::to_string(AccountLength) + " and " +
+                                     tables_[UserGroupAccountStructure] +
+                                     ".AccountStructureName =" + Literal(AccountStructureName));
+}
+
+std::shared_ptr<ado::Recordset> CTableUserGroup::GetDefaultAcctStructureForUserandAcctLen(
+    const std::string& UserId, int16_t AccountLength) {
+    return LevelsForUser(
+        UserId, "AccountLength > " + std::to_string(AccountLength) + " and GroupDefault = 1");
+}
+
+bool CTableUserGroup::GetAcctStructureListForGroup(const std::string& GroupID, vb::Variant& ListRet,
+                                                   long& ListCntRet) {
+    return FillList(
+        "SELECT AccountStructureName, GroupDefault FROM " + tables_[UserGroupAccountStructure] +
+            " WHERE GroupID=" + Literal(GroupID),
+        2,
+        [](ado::Recordset& rs) {
+            return Row{Text(rs, "AccountStructureName"), Text(rs, "GroupDefault")};
+        },
+        ListRet, ListCntRet);
+}
+
+// ---- Access and removal ------------------------------------------------------------
+
+int16_t CTableUserGroup::GetViewerForUser(const std::string& UserId) {
+    if (!CheckConnection()) return 0;
+    if (!settings_) {
+        ownSettings_ = std::make_unique<CConfigSettings>();
+        ownSettings_->Load();
+        SetConfigSettingsRef(ownSettings_.get());
+    }
+    int16_t viewer = 0;
+    Guarded([&] {
+        auto rs = conn_->Execute("SELECT CrystalViewer FROM " + tables_[User] +
+                                 " WHERE UPPER(UserID) = " + UpperLiteral(UserId));
+        const vb::Variant stored = rs->Fields(0L).Value();
+        if (stored.IsNull()) return true;
+        const int16_t value = vb::CInt(stored);
+        viewer = value >= 2 ? value : settings_->DefaultCrystalViewer();
+        return true;
+    });
+    return viewer;
+}
+
+bool CTableUserGroup::IsGroupOfType(const std::string& GroupID, EGroupType GroupType) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        int32_t type = EGroupType_Normal;
+        auto rs = conn_->Execute("SELECT GroupType FROM " + tables_[UserGroup] +
+                                 " WHERE GroupID=" + Literal(GroupID));
+        if (rs && !rs->Eof() && !rs->Fields(0L).Value().IsNull())
+            type = vb::CLng(rs->Fields(0L).Value());
+        return type == static_cast<int32_t>(GroupType);
+    });
+}
+
+bool CTableUserGroup::RemoveGroup(const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        const std::string where = "GroupID=" + Literal(GroupID);
+        for (Table table : {UserToUserGroup, UserGroupAccountCode, UserGroupReport,
+                            UserGroupConfigOptions, UserGroupAccountStructure, UserGroup})
+            DeleteIfTableExists(table, where);
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableUserGroup::RemoveUser(const std::string& UserId) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        const std::string where = "UPPER(UserID)=" + UpperLiteral(UserId);
+        for (Table table : {UserToUserGroup, UserConfigOptions, User})
+            DeleteIfTableExists(table, where);
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableUserGroup::RemoveClientFromGroup(const std::string& AccountCode,
+                                            const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    if (!settings_) {
+        lastErrorMessage_ = kNoSettings;
+        return false;
+    }
+    return Guarded([&] {
+        const std::string code = settings_->DBInfo()->FormatEmptyString(vb::RTrim(AccountCode));
+        DeleteIfTableExists(UserGroupAccountCode,
+                            "AccountCode=" + Literal(code) + " AND GroupID =" + Literal(GroupID));
+        return Tested();
+    });
+}
+
+bool CTableUserGroup::RemoveReportFromGroup(int32_t ReportID, const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        DeleteIfTableExists(UserGroupReport, "ReportID=" + std::to_string(ReportID) +
+                                                 " AND GroupID =" + Literal(GroupID));
+        return Tested();
+    });
+}
+
+bool CTableUserGroup::RemoveAllReportsFromGroup(const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        DeleteIfTableExists(UserGroupReport, "GroupID =" + Literal(GroupID));
+        return Tested();
+    });
+}
+
+bool CTableUserGroup::RemoveUserFromGroup(const std::string& UserId, const std::string& GroupID) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        DeleteIfTableExists(UserToUserGroup, "UPPER(UserID)=" + UpperLiteral(UserId) +
+                                                 " AND GroupID =" + Literal(GroupID));
+        return Tested();
+    });
+}
+
+bool CTableUserGroup::RemoveUserSession(const std::string& UserId) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        Execute("UPDATE " + tables_[User] +
+                " Set SessionID=NULL WHERE UPPER(UserId)=" + UpperLiteral(UserId));
+        return Tested();
+    });
+}
+
+bool CTableUserGroup::RemoveAllUsers() {
+    if (!CheckConnection()) return false;
+    if (!settings_) {
+        lastErrorMessage_ = kNoSettings;
+        return false;
+    }
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        DeleteIfTableExists(UserToUserGroup, "");
+        DeleteIfTableExists(User, "");
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+// ---- Updates ------------------------------------------------------------------------
+
+bool CTableUserGroup::UpdateGroup(const std::string& GroupID, const std::string& GroupFullName,
+                                  EGroupType GroupType, const std::string& TransactionSecurity,
+                                  const std::string& RateSecurity,
+                                  const std::string& ClientSecurity,
+                                  const std::string& /*AccountStructureName*/,
+                                  const std::string& TransSplitAccountCode,
+                                  int16_t TransMaxAccountLevelListbox) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    const bool updated = Guarded([&] {
+        Execute("UPDATE " + tables_[UserGroup] + " Set GroupFullName=" + Literal(GroupFullName) +
+                ", GroupType=" + Literal(std::to_string(static_cast<int32_t>(GroupType))) +
+                ", TransactionSecurity=" + Literal(TransactionSecurity) + ", RateSecurity=" +
+                Literal(RateSecurity) + ", ClientSecurity=" + Literal(ClientSecurity) +
+                " WHERE GroupID=" + Literal(GroupID));
+        return Tested();
+    });
+    if (!updated) return false;
+    bool result = true;
+    const std::pair<const char*, vb::Variant> options[] = {
+        {"TransSplitAccountCode", vb::Variant(TransSplitAccountCode)},
+        {"TransMaxAccountLevelListbox", vb::Variant(TransMaxAccountLevelListbox)}};
+    for (const auto& [name, value] : options) {
+        if (Options().SetUserGroupConfigOptionValue(GroupID, name, value)) continue;
+        host::MsgBox("Unable to add group configuration option '" + std::string(name) +
+                         "' for group '" + GroupID + "': " + options_->LastErrorMessage(),
+                     host::vbCritical);
+        result = false;
+    }
+    return result;
+}
+
+bool CTableUserGroup::UpdateGroupAccountStructure(const std::string& GroupID,
+                                                  const vb::Variant& ListRet, long ListCntRet) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    return Guarded([&] {
+        std::vector<std::pair<std::string, int16_t>> rows;
+        for (long i = 1; i <= ListCntRet; ++i)
+            rows.emplace_back(vb::CStr(ListRet.Array().At(i, 0)),
+                              vb::CInt(ListRet.Array().At(i, 1)));
+        ado::Transaction tx(*conn_);
+        const std::string& links = tables_[UserGroupAccountStructure];
+        Execute("DELETE FROM " + links + " WHERE GroupID=" + Literal(GroupID));
+        for (const auto& [name, groupDefault] : rows)
+            Execute("INSERT INTO " + links +
+                    " (GroupID, AccountStructureName, GroupDefault) VALUES (" + Literal(GroupID) +
+                    ", " + Literal(name) + ", " + std::to_string(groupDefault) + ")");
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+vb::Variant CTableUserGroup::UpdateUserFromWeb(const vb::Variant& UserId,
+                                               const vb::Variant& UserFullName,
+                                               const vb::Variant& FullPathOnFavoritesPageFlag,
+                                               const vb::Variant& FullPathOnSavedReportsFlag,
+                                               const vb::Variant& CrystalViewer,
+                                               const vb::Variant& DomainUserName,
+                                               const vb::Variant& EmailToAddress) {
+    const std::string id = vb::CStr(UserId);
+    const std::string name = vb::CStr(UserFullName);
+    const bool favorites = vb::CStr(FullPathOnFavoritesPageFlag) == "Y";
+    const bool saved = vb::CStr(FullPathOnSavedReportsFlag) == "Y";
+    const int16_t viewer = vb::CInt(CrystalViewer);
+    const std::string domain = vb::CStr(DomainUserName);
+    const std::string email = vb::CStr(EmailToAddress);
+    if (UpdateUser(id, name, favorites, saved, viewer, domain, email))
+        return vb::Variant(std::string());
+    return vb::Variant(lastErrorMessage_);
+}
+
+bool CTableUserGroup::UpdateUser(const std::string& UserId, const std::string& UserFullName,
+                                 bool FullPathOnFavoritesPageFlag, bool FullPathOnSavedReportsFlag,
+                                 int16_t CrystalViewer, const std::string& DomainUserName,
+                                 const std::string& EmailToAddress) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    return Guarded([&] {
+        Execute("UPDATE " + tables_[User] + " SET UserFullName=" + Literal(UserFullName) +
+                ", UserFlag1=" + Flag(FullPathOnFavoritesPageFlag) +
+                ", UserFlag2=" + Flag(FullPathOnSavedReportsFlag) + " , CrystalViewer=" +
+                std::to_string(CrystalViewer) + ", DomainUserName=" + Literal(DomainUserName) +
+                ", EmailToAddress=" + Literal(EmailToAddress) +
+                " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        return Tested();
+    });
+}
+
+bool CTableUserGroup::UpdateUserPassword(const std::string& UserId, const std::string& Password) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    if (IsBlank(Password)) {
+        lastErrorMessage_ = "The password cannot be blank.";
+        return false;
+    }
+    if (PasswordRefused(Password)) return false;
+    return Guarded([&] {
+        Execute("UPDATE " + tables_[User] +
+                " SET Password=" + std::to_string(CHash::HashPJW(Password)) +
+                " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        return Tested();
+    });
+}
+
+}  // namespace tavo

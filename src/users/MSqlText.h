@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+/// Texts placed into SQL statements by the data-access classes of the access
+/// model and the report catalogue.
+namespace tavo::MSqlText {
+
+/// `Text` between single quotes with every quote doubled. Raises the run-time
+/// error 5 for a text holding a NUL character, which no statement can carry.
+std::string Literal(const std::string& Text);
+/// `Literal` of the text in capitals, for comparisons with UPPER(column).
+std::string UpperLiteral(const std::string& Text);
+
+}  // namespace tavo::MSqlText

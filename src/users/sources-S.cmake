@@ -1,0 +1,6 @@
+# The password hash, the credential bag and the user and group store.
+list(APPEND sources
+  MSqlText.cpp
+  CHash.cpp
+  CAuthenticate.cpp
+  CTableUserGroup.cpp)

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UserGroupFixture.h"
+#include "users/CHash.h"
+
+namespace tavo {
+namespace {
+
+using test::ListRows;
+
+class UserStore : public test::UserGroupTest {
+  protected:
+    bool Add(const std::string& id, const std::string& password = "pw") {
+        return store.AddUser(id, password, "Full " + id, false, false, 0, id + "@example.com");
+    }
+};
+
+TEST_P(UserStore, AddsReadsListsUpdatesAndRemovesUsers) {
+    ASSERT_TRUE(store.AddUser("BOB", "s3cret", "  Bob Smith ", true, false, 3, "bob@x.org"))
+        << store.LastErrorMessage();
+    int32_t hash = 0, session = 7;
+    std::string name, domain = "keep", email;
+    bool favorites = false, saved = true;
+    int16_t viewer = 0;
+    ASSERT_TRUE(store.GetUser("bob", hash, session, name, favorites, saved, viewer, domain, email))
+        << store.LastErrorMessage();
+    EXPECT_EQ(hash, CHash::HashPJW("s3cret"));
+    EXPECT_EQ(session, 0);
+    EXPECT_EQ(name, "  Bob Smith ");  // untrimmed
+    EXPECT_TRUE(favorites);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(viewer, 3);
+    EXPECT_EQ(domain, "");
+    EXPECT_EQ(email, "bob@x.org");
+
+    ASSERT_TRUE(Add("O'Neil")) << store.LastErrorMessage();
+    ASSERT_TRUE(store.RemoveUserSession("o'neil")) << store.LastErrorMessage();
+    vb::Variant list;
+    long count = -1;
+    ASSERT_TRUE(store.GetUserList(list, count)) << store.LastErrorMessage();
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(ListRows(list, count)[0], "BOB|" + std::to_string(CHash::HashPJW("s3cret")) +
+                                            "|0|  Bob Smith |Y|N||bob@x.org|");
+    EXPECT_EQ(ListRows(list, count)[1], "O'Neil|" + std::to_string(CHash::HashPJW("pw")) +
+                                            "|0|Full O'Neil|N|N||O'Neil@example.com|");
+
+    ASSERT_TRUE(store.UpdateUser("bob", "Robert", false, true, 4, "DOM\\bob", "r@x.org"))
+        << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT UserFullName, UserFlag1, UserFlag2, CrystalViewer, DomainUserName, "
+                    "EmailToAddress FROM TAVOUser WHERE UserID='BOB'"),
+              std::vector<std::string>{"Robert|N|Y|4|DOM\\bob|r@x.org|"});
+    EXPECT_TRUE(store.UpdateUser("nobody", "x", false, false, 0, "", ""));
+
+    conn->Execute(
+        "INSERT INTO TAVOUserConfigOptions (UserID, PropertyName, PropertyValue) VALUES "
+        "('BOB', 'P', 'V')");
+    ASSERT_TRUE(store.AddUserToGroup("bob", "G1")) << store.LastErrorMessage();
+    ASSERT_TRUE(store.RemoveUser("Bob")) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOUser"), std::vector<std::string>{"O'Neil|"});
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUserConfigOptions").empty());
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup").empty());
+    EXPECT_TRUE(store.RemoveUser("nobody"));
+
+    EXPECT_FALSE(
+        store.GetUser("bob", hash, session, name, favorites, saved, viewer, domain, email));
+    EXPECT_EQ(store.LastErrorMessage(), "");
+    std::string id = "bob";
+    EXPECT_EQ(store.GetUserVariant(id).Array().Dimensions(), 1);
+    EXPECT_EQ(store.GetUserVariant(id).Array().UBound(1), -1);
+}
+
+TEST_P(UserStore, RefusesAnIdTakenInAnyLetterCase) {
+    ASSERT_TRUE(Add("BOB"));
+    EXPECT_FALSE(Add("bob"));
+    EXPECT_EQ(store.LastErrorMessage(), "User ID 'bob' already exists.");
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOUser"), std::vector<std::string>{"BOB|"});
+    EXPECT_FALSE(store.AddUser("  ", "pw", "", false, false, 0, ""));
+    EXPECT_EQ(store.LastErrorMessage(), "UserID cannot be blank.");
+}
+
+TEST_P(UserStore, AnEmptyPasswordIsStoredAsNoPasswordSet) {
+    ASSERT_TRUE(store.AddUser("NEW", "", "", false, false, 0, "")) << store.LastErrorMessage();
+    ASSERT_TRUE(store.AddUser("NEW2", "   ", "", false, false, 0, "")) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT Password FROM TAVOUser"), (std::vector<std::string>{"-1|", "-1|"}));
+    // No input hashes to -1: the hash is never negative.
+    EXPECT_GE(CHash::HashPJW(""), 0);
+    EXPECT_NE(CHash::HashPJW(""), CTableUserGroup::NoPasswordHash);
+
+    EXPECT_FALSE(store.UpdateUserPassword("new", "  "));
+    EXPECT_EQ(store.LastErrorMessage(), "The password cannot be blank.");
+    EXPECT_FALSE(store.UpdateUserPassword("new", ""));
+    EXPECT_EQ(Query("SELECT Password FROM TAVOUser WHERE UserID='NEW'"),
+              std::vector<std::string>{"-1|"});
+    ASSERT_TRUE(store.UpdateUserPassword("new", "abc")) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT Password FROM TAVOUser WHERE UserID='NEW'"),
+              std::vector<std::string>{"26499|"});
+}
+
+TEST_P(UserStore, RefusesPasswordsWithCharactersWithoutACode) {
+    // "€" has a Windows-1252 code; "中" and "Ω" have none.
+    const std::string password = "a\xE2\x82\xAC\xE4\xB8\xAD-\xCE\xA9\xE4\xB8\xAD";
+    EXPECT_FALSE(store.AddUser("U1", password, "", false, false, 0, ""));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "The password holds characters that cannot be stored: \xE4\xB8\xAD\xCE\xA9");
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUser").empty());
+    ASSERT_TRUE(store.AddUser("U1", "a\xE2\x82\xAC", "", false, false, 0, ""));
+    EXPECT_FALSE(store.UpdateUserPassword("U1", password));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "The password holds characters that cannot be stored: \xE4\xB8\xAD\xCE\xA9");
+    EXPECT_EQ(Query("SELECT Password FROM TAVOUser"),
+              std::vector<std::string>{std::to_string(97 * 16 + 128) + "|"});
+}
+
+TEST_P(UserStore, DomainAccountsOfOtherUsers) {
+    ASSERT_TRUE(Add("U1"));
+    ASSERT_TRUE(Add("U2"));
+    ASSERT_TRUE(store.UpdateUser("U2", "", false, false, 0, "dom\\X", ""));
+    vb::Variant returned = std::string("old");
+    EXPECT_TRUE(store.DomainUserNameExists("u1", "DOM\\x", returned));
+    EXPECT_EQ(vb::CStr(returned), "U2");
+    EXPECT_FALSE(store.DomainUserNameExists("u2", "DOM\\x", returned));
+    EXPECT_EQ(vb::CStr(returned), "");
+    EXPECT_FALSE(store.DomainUserNameExists("u1", "  ", returned));
+    EXPECT_EQ(store.LastErrorMessage(), "");
+}
+
+TEST_P(UserStore, ViewerOfAUser) {
+    const struct {
+        const char* stored;
+        int16_t expected;
+    } rows[] = {{"3", 3},
+                {"2", 2},
+                {"1", settings->DefaultCrystalViewer()},
+                {"0", settings->DefaultCrystalViewer()},
+                {"NULL", 0}};
+    for (const auto& row : rows) {
+        conn->Execute("DELETE FROM TAVOUser");
+        conn->Execute(std::string("INSERT INTO TAVOUser (UserID, Password, CrystalViewer) VALUES "
+                                  "('V', 0, ") +
+                      row.stored + ")");
+        EXPECT_EQ(store.GetViewerForUser("v"), row.expected) << row.stored;
+    }
+    EXPECT_EQ(store.GetViewerForUser("nobody"), 0);
+    EXPECT_NE(store.LastErrorMessage(), "");
+}
+
+TEST_P(UserStore, WebShapes) {
+    ASSERT_TRUE(store.AddUser("W", "pw", "Web", true, false, 2, "w@x")) << store.LastErrorMessage();
+    std::string id = "w";
+    const vb::Variant values = store.GetUserVariant(id);
+    ASSERT_EQ(values.Array().LBound(1), 0);
+    ASSERT_EQ(values.Array().UBound(1), 7);
+    EXPECT_EQ(vb::CStr(values.Array().At(0)), std::to_string(CHash::HashPJW("pw")));
+    EXPECT_EQ(vb::CStr(values.Array().At(3)), "Y");
+    EXPECT_EQ(vb::CStr(values.Array().At(4)), "N");
+    EXPECT_EQ(vb::CStr(values.Array().At(5)), "2");
+
+    const vb::Variant result = store.UpdateUserFromWeb(
+        std::string("w"), std::string("New"), std::string("Y"), std::string("y"), std::string("4"),
+        std::string(""), std::string("n@x"));
+    EXPECT_TRUE(result.IsString());
+    EXPECT_EQ(vb::CStr(result), "");
+    EXPECT_EQ(Query("SELECT UserFlag1, UserFlag2, CrystalViewer FROM TAVOUser"),
+              std::vector<std::string>{"Y|N|4|"});
+    EXPECT_THROW(store.UpdateUserFromWeb(vb::Variant::Null(), "", "", "", 1, "", ""),
+                 vb::RuntimeError);
+    EXPECT_EQ(vb::CStr(store.UpdateUserFromWeb(std::string(" "), "", "", "", 1, "", "")),
+              "UserID cannot be blank.");
+
+    ASSERT_TRUE(store.AddUser("W2", "pw", "", false, false, 0, ""));
+    ASSERT_TRUE(store.RemoveAllUsers()) << store.LastErrorMessage();
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUser").empty());
+}
+
+TEST_P(UserStore, NeedsItsReferences) {
+    CTableUserGroup bare;
+    EXPECT_FALSE(bare.AddUser("A", "", "", false, false, 0, ""));
+    EXPECT_EQ(bare.LastErrorMessage(), "The ADO Connection reference has not been set.");
+    EXPECT_EQ(bare.GetAccessForUser("A", 1), "");
+    EXPECT_EQ(bare.GetAcctStructureForUser("S", "A"), nullptr);
+    bare.SetAdoConnectionRef(conn);
+    EXPECT_FALSE(bare.RemoveAllUsers());
+    EXPECT_EQ(bare.LastErrorMessage(), "The Config Settings reference has not been set.");
+    EXPECT_FALSE(bare.AddClientToGroup("", "G"));
+    EXPECT_EQ(bare.LastErrorMessage(), "The Config Settings reference has not been set.");
+    EXPECT_FALSE(bare.UpdateUser("A", "", false, false, 0, "", ""));
+    EXPECT_NE(bare.LastErrorMessage(), "");
+}
+
+TEST_P(UserStore, NoPasswordReachesAnErrorText) {
+    ASSERT_TRUE(Add("P"));
+    test::RefuseStatements(GetParam(), *conn, "TAVOUser", "UPDATE");
+    EXPECT_FALSE(store.UpdateUserPassword("P", "Sup3rSecret"));
+    EXPECT_NE(store.LastErrorMessage(), "");
+    EXPECT_EQ(store.LastErrorMessage().find("Sup3rSecret"), std::string::npos);
+    for (const auto& shown : host.msgBox->shown)
+        EXPECT_EQ(shown.prompt.find("Sup3rSecret"), std::string::npos);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UserStore);
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,4 @@
+tavo_add_test(users
+  SOURCES CHashTest.cpp CTableUserGroupTest.cpp CTableUserGroupGroupsTest.cpp
+  LINK tavo_users tavo_testsupport_db
+  LABELS postgres)
