@@ -31,6 +31,7 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CDatabaseInitialize.h"
 #include "shell/forms/CFMain.h"
+#include "usage/CTableCalendar.h"
 #include "utilities/forms/MQtHost.h"
 
 namespace {
@@ -54,6 +55,9 @@ int SetUpDefaultDataSource(const std::string& id, const std::string& dsn) {
 // Runs from the administration folder, whose "Defaults" hold the default data.
 int InitializeDatabase() {
     auto settings = std::make_shared<tavo::CConfigSettings>();
+    auto calendar = std::make_shared<tavo::CTableCalendar>();
+    calendar->SetConfigSettingsRef(settings.get());
+    settings->SetCalendarRef(calendar);
     if (settings->DataSourceName().empty()) {
         std::cerr << "tavo-admin: no data source is the administrator's default\n";
         return 1;

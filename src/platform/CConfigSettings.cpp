@@ -14,7 +14,6 @@
 #include "platform/CTableConfigOptions.h"
 #include "platform/CWebDSN.h"
 #include "platform/MAdoHelper.h"
-#include "usage/CTableCalendar.h"
 #include "utilities/CRegValue.h"
 #include "utilities/MMath.h"
 #include "utilities/MVBHelper.h"
@@ -844,17 +843,23 @@ bool CConfigSettings::WriteSetting(CTableConfigOptions& options, int id) {
 
 void CConfigSettings::UpdateCalendar(const std::shared_ptr<ado::Connection>& conn) {
     const std::string value = Text(values_[Setting_ProcessCurrentCloseDate]);
-    CTableCalendar calendar;
-    calendar.SetAdoConnectionRef(conn);
-    bool ok = true;
     double day = 0;
-    if (value == "0") {
-        ok = calendar.UpdateCloseDateToNoDate();
-    } else if (vb::Len(value) <= 2 && NumberOf(vb::Variant(value), day) && day >= 1) {
-        ok = calendar.UpdateCloseDateFromDayOfMonth(static_cast<long>(day));
-    }
+    const bool noDate = value == "0";
+    const bool dayOfMonth =
+        !noDate && vb::Len(value) <= 2 && NumberOf(vb::Variant(value), day) && day >= 1;
     // A full date (YYYYMMDD) names no day of the month: the calendar stays as it is.
-    if (!ok) lastErrorMessage_ = calendar.LastErrorMessage();
+    if (!noDate && !dayOfMonth) return;
+    if (!calendar_) {
+        lastErrorMessage_ =
+            "The close date was saved, but no calendar was updated: none was given to the "
+            "settings object.";
+        return;
+    }
+    calendar_->SetAdoConnectionRef(conn);
+    const bool ok = noDate ? calendar_->UpdateCloseDateToNoDate()
+                           : calendar_->UpdateCloseDateFromDayOfMonth(static_cast<long>(day));
+    if (!ok) lastErrorMessage_ = calendar_->LastErrorMessage();
+    calendar_->SetAdoConnectionRef(nullptr);
 }
 
 bool CConfigSettings::Save() {

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/ICalendarCloseDates.h"
 #include "platform/IDBInfo.h"
-#include "schema/IDBInfoSource.h"
+#include "platform/IDBInfoSource.h"
 #include "vb/OleDate.h"
 #include "vb/Variant.h"
 
@@ -221,6 +222,14 @@ class CConfigSettings : public IDBInfoSource {
     /// Writes the map URL to the registry.
     bool SaveLocalParms();
 
+    /// The calendar whose recent close dates follow a saved close-date
+    /// setting ("0": none; a day of the month: that day). Without one the
+    /// setting is still saved, and LastErrorMessage says that no calendar was
+    /// updated.
+    void SetCalendarRef(std::shared_ptr<ICalendarCloseDates> Calendar) {
+        calendar_ = std::move(Calendar);
+    }
+
     /// Whether a setting waits to be saved.
     bool IsChanged(ESetting Setting) const {
         return marks_[Setting];
@@ -259,6 +268,7 @@ class CConfigSettings : public IDBInfoSource {
     bool explicit_ = false;
     std::shared_ptr<ado::Connection> ownConnection_;
     std::shared_ptr<IDBInfo> dbInfo_;
+    std::shared_ptr<ICalendarCloseDates> calendar_;
     std::string lastErrorMessage_;
     std::string builtConnectionString_;
     double builtTime_ = 0;

@@ -13,8 +13,8 @@
 #include "ado/Transaction.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/MAdminTableNames.h"
 #include "platform/MAdoHelper.h"
-#include "schema/CTableManager.h"
 #include "utilities/MMath.h"
 #include "utilities/MVBHelper.h"
 #include "vb/Cp1252.h"
@@ -185,11 +185,10 @@ struct CTableConfigOptions::Scope {
 };
 
 CTableConfigOptions::CTableConfigOptions() {
-    CTableManager manager;
-    tables_ = {manager.GetTableName(EAdminTable_Config),
-               manager.GetTableName(EAdminTable_ConfigOptions),
-               manager.GetTableName(EAdminTable_UserConfigOptions),
-               manager.GetTableName(EAdminTable_UserGroupConfigOptions)};
+    tables_ = {MAdminTableNames::PhysicalName(EAdminTable_Config),
+               MAdminTableNames::PhysicalName(EAdminTable_ConfigOptions),
+               MAdminTableNames::PhysicalName(EAdminTable_UserConfigOptions),
+               MAdminTableNames::PhysicalName(EAdminTable_UserGroupConfigOptions)};
 }
 
 CTableConfigOptions::~CTableConfigOptions() = default;

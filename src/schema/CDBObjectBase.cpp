@@ -5,8 +5,8 @@
 #include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "platform/IDBInfoSource.h"
 #include "platform/MAdoHelper.h"
-#include "schema/IDBInfoSource.h"
 #include "schema/MSchemaHelper.h"
 #include "vb/Strings.h"
 

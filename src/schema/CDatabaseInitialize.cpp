@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "ado/Connection.h"
+#include "platform/IDBInfoSource.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDBObjectFactory.h"
-#include "schema/IDBInfoSource.h"
 #include "schema/IDBObject.h"
 #include "schema/IReportServer.h"
 #include "schema/IWebReportsVersion.h"

@@ -5,11 +5,11 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "platform/IDBInfoSource.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDBObjectFactory.h"
 #include "schema/CDBObject_DBUpgrade.h"
 #include "schema/CTableManager.h"
-#include "schema/IDBInfoSource.h"
 #include "schema/MSchemaHelper.h"
 #include "vb/Strings.h"
 

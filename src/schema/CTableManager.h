@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "schema/EAdminTables.h"
+#include "platform/EAdminTables.h"
 
 namespace tavo::ado {
 class Connection;

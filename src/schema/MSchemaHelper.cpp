@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "schema/IDBInfoSource.h"
+#include "platform/IDBInfoSource.h"
 
 namespace tavo::MSchemaHelper {
 

@@ -8,6 +8,7 @@
 #include "shell/CStartupCopyCrystalFiles.h"
 #include "shell/CStartupDbUpgrade.h"
 #include "shell/CStartupOracleCheck.h"
+#include "usage/CTableCalendar.h"
 #include "utilities/CODBCDataSource.h"
 #include "vb/RuntimeError.h"
 #include "win/Components.h"
@@ -20,7 +21,12 @@ namespace {
 /// read the administrator's data source from the store on every call.
 class CMainSettings : public IMainSettings {
   public:
-    CMainSettings() : settings_(std::make_shared<CConfigSettings>()) {}
+    CMainSettings()
+        : settings_(std::make_shared<CConfigSettings>()),
+          calendar_(std::make_shared<CTableCalendar>()) {
+        calendar_->SetConfigSettingsRef(settings_.get());
+        settings_->SetCalendarRef(calendar_);
+    }
     std::shared_ptr<CConfigSettings> Object() const override { return settings_; }
     std::shared_ptr<IDBInfoSource> InfoSource() override { return settings_; }
     DataSourceInfo DataSource() override {
@@ -45,6 +51,8 @@ class CMainSettings : public IMainSettings {
 
   private:
     std::shared_ptr<CConfigSettings> settings_;
+    /// Re-dated when the close-date setting is saved.
+    std::shared_ptr<CTableCalendar> calendar_;
 };
 
 }  // namespace

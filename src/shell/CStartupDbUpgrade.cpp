@@ -4,10 +4,10 @@
 
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/EAdminTables.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDatabaseUpgrade.h"
 #include "schema/CTableManager.h"
-#include "schema/EAdminTables.h"
 #include "shell/CMainController.h"
 
 namespace tavo {

@@ -5,10 +5,10 @@
 
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
+#include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
-#include "schema/EAdminTables.h"
 
 namespace tavo {
 namespace {

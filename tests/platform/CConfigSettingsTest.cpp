@@ -19,6 +19,7 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
 #include "testsupport/Database.h"
+#include "usage/CTableCalendar.h"
 
 namespace tavo {
 namespace {
@@ -35,6 +36,9 @@ class ConfigSettings : public test::DatabaseTest {
         if (IsSkipped()) return;
         test::CreateConfigTables(*conn);
         settings.SetConnectionString(db->ConnectionString());
+        // As the main window does: the calendar follows a saved close date.
+        calendar->SetConfigSettingsRef(&settings);
+        settings.SetCalendarRef(calendar);
     }
 
     std::string Option(const std::string& name) {
@@ -52,6 +56,7 @@ class ConfigSettings : public test::DatabaseTest {
     host::ScopedScriptedHost host;
     test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
     CConfigSettings settings;
+    std::shared_ptr<CTableCalendar> calendar = std::make_shared<CTableCalendar>();
 };
 
 TEST_P(ConfigSettings, LoadReadsEachSettingByItsRule) {
@@ -305,6 +310,23 @@ TEST_P(ConfigSettings, SavingTheCloseDateRedatesTheRecentPeriods) {
     EXPECT_EQ(closeDate(2025, 12), "");
     EXPECT_EQ(closeDate(2026, 1), "");
     EXPECT_EQ(closeDate(2025, 11), "2025-12-05");
+}
+
+TEST_P(ConfigSettings, WithoutACalendarTheCloseDateIsSavedAndTheCalendarLeftAlone) {
+    conn->Execute(
+        "INSERT INTO TAVOCalendar (Year, Period, PeriodEndDate, CloseDate) VALUES "
+        "(2026, 1, '2026-01-31 00:00:00', NULL)");
+    CConfigSettings alone;
+    alone.SetConnectionString(db->ConnectionString());
+    alone.Load();
+    alone.SetProcessCurrentCloseDate("15");
+    EXPECT_EQ(Option("CurrentCloseDate"), "15");
+    EXPECT_FALSE(alone.IsChanged(CConfigSettings::Setting_ProcessCurrentCloseDate));
+    EXPECT_NE(alone.LastErrorMessage().find("no calendar was updated"), std::string::npos)
+        << alone.LastErrorMessage();
+    EXPECT_EQ(QueryText(*conn, "SELECT CloseDate FROM TAVOCalendar WHERE Year=2026"), "");
+    alone.SetProcessCurrentCloseDate("20260120");
+    EXPECT_EQ(alone.LastErrorMessage(), "") << "a full date updates no calendar";
 }
 
 TEST_P(ConfigSettings, DialectOfAnUnreachableDatabaseIsNotKept) {

@@ -6,5 +6,5 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CTableConfigOptionsTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CConfigSettingsTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CConfigSettingsLocalTest.cpp)
-list(APPEND test_links tavo_testsupport_db)
+list(APPEND test_links tavo_testsupport_db tavo_schema tavo_usage)
 list(APPEND test_labels postgres)

@@ -7,7 +7,7 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CDBObjectFactory.h"
 #include "schema/CDBObject_DBUpgrade.h"
-#include "schema/IDBInfoSource.h"
+#include "testsupport/DBInfoHolder.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
 

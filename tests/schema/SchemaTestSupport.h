@@ -9,7 +9,7 @@
 #include "ado/FakeProvider.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
-#include "schema/IDBInfoSource.h"
+#include "testsupport/DBInfoHolder.h"
 
 namespace tavo::test {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/EAdminTables.h"
 #include "schema/CTableManager.h"
-#include "schema/EAdminTables.h"
 
 namespace tavo {
 namespace {

@@ -9,7 +9,7 @@ namespace tavo {
 /// What the schema machinery needs of the configuration object it is lent:
 /// the dialect object of the administrator's database, and reading and
 /// writing the stored settings. The configuration class answers it; tests
-/// lend a plain holder.
+/// lend a plain holder (tests/testsupport/DBInfoHolder.h).
 class IDBInfoSource {
   public:
     virtual ~IDBInfoSource() = default;
@@ -19,19 +19,6 @@ class IDBInfoSource {
     virtual void Reload() = 0;
     /// Writes the settings into the database; False when they could not be written.
     virtual bool Save() = 0;
-};
-
-/// An IDBInfoSource that hands out one dialect object.
-class CDBInfoHolder : public IDBInfoSource {
-  public:
-    explicit CDBInfoHolder(std::shared_ptr<IDBInfo> dbInfo) : dbInfo_(std::move(dbInfo)) {}
-    std::shared_ptr<IDBInfo> DBInfo() override { return dbInfo_; }
-    /// The holder keeps no stored settings.
-    void Reload() override {}
-    bool Save() override { return true; }
-
-  private:
-    std::shared_ptr<IDBInfo> dbInfo_;
 };
 
 }  // namespace tavo
