@@ -3,5 +3,6 @@ list(APPEND sources
   CControlFileAcct.cpp
   CControlFileBill.cpp
   CControlFileProcess.cpp
+  CProcessDefList.cpp
   MProcessDefinition.cpp
   MReplaceFile.cpp)

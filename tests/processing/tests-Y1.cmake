@@ -1,2 +1,3 @@
 list(APPEND test_sources
-  CControlFileTest.cpp)
+  CControlFileTest.cpp
+  CProcessDefListTest.cpp)

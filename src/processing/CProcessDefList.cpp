@@ -1,0 +1,107 @@
+#include "processing/CProcessDefList.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "platform/CConfigSettings.h"
+#include "processing/MProcessDefinition.h"
+#include "utilities/CSysMessage.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The system's text of an errno value, without its line end.
+std::string SystemText(int number) {
+    std::string text = CSysMessage::GetMessage(number);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool CProcessDefList::Fail(const std::string& text) {
+    lastErrorMessage_ = text;
+    return false;
+}
+
+bool CProcessDefList::CheckSettings() {
+    if (settings_) return true;
+    return Fail("The ConfigSettings reference has not been set.");
+}
+
+bool CProcessDefList::CheckName(const std::string& name) {
+    if (MProcessDefinition::IsValidName(name)) return true;
+    return Fail(MProcessDefinition::InvalidNameText(name));
+}
+
+std::string CProcessDefList::FolderOf(const std::string& name) const {
+    return settings_->ProcessDefinitionPath() + name;
+}
+
+bool CProcessDefList::GetDefinitionList(std::vector<std::string>& DefList, long& DefListCnt) {
+    DefList.clear();
+    DefListCnt = 0;
+    if (!CheckSettings()) return false;
+    const std::string path = settings_->ProcessDefinitionPath();
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return true;  // a definitions folder that cannot be searched holds no definition
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (!IsFolder(path + name)) continue;
+        const std::string trimmed = vb::Trim(name);
+        if (trimmed.empty() || trimmed == "." || trimmed == "..") continue;
+        DefList.push_back(trimmed);
+    }
+    ::closedir(dir);
+    DefListCnt = static_cast<long>(DefList.size());
+    return true;
+}
+
+bool CProcessDefList::AddDefinition(const std::string& DefName) {
+    lastErrorMessage_.clear();
+    if (!CheckSettings() || !CheckName(DefName)) return false;
+    const std::string path = FolderOf(DefName);
+    if (IsFolder(path)) return Fail("Definition already exists.");
+    if (::mkdir(path.c_str(), 0777) != 0) return Fail(SystemText(errno));
+    return true;
+}
+
+bool CProcessDefList::RemoveDefinition(const std::string& DefName) {
+    lastErrorMessage_.clear();
+    if (!CheckSettings() || !CheckName(DefName)) return false;
+    const std::string path = FolderOf(DefName);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return Fail(SystemText(errno));
+    std::error_code ec;
+    fs::remove_all(path, ec);  // a symbolic link is removed as a link
+    if (ec) return Fail(SystemText(ec.value()));
+    return ::lstat(path.c_str(), &st) != 0;
+}
+
+bool CProcessDefList::RenameDefinition(const std::string& OldDefName,
+                                       const std::string& NewDefName) {
+    lastErrorMessage_.clear();
+    if (!CheckSettings() || !CheckName(OldDefName) || !CheckName(NewDefName)) return false;
+    const std::string from = FolderOf(OldDefName);
+    const std::string to = FolderOf(NewDefName);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
+        return Fail(errno == EEXIST ? "Definition already exists." : SystemText(errno));
+    return IsFolder(to);
+}
+
+}  // namespace tavo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavo {
+
+class CConfigSettings;
+
+/// The process definitions as folders of `CConfigSettings::ProcessDefinitionPath`:
+/// listed, created, removed with all they hold, and renamed. Every call goes to
+/// the file system; nothing is kept. Members return False and leave the reason
+/// in `LastErrorMessage`.
+class CProcessDefList {
+  public:
+    /// The configuration object that gives the definitions folder (lent).
+    void ConfigSettingsRef(CConfigSettings* settings) { settings_ = settings; }
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+    /// Creates an empty definition folder; "Definition already exists." when
+    /// one of that name is there.
+    bool AddDefinition(const std::string& DefName);
+    /// The names of the sub-folders (dot folders too; files are skipped), in
+    /// the order the file system gives them. A missing definitions folder
+    /// gives True and no names.
+    bool GetDefinitionList(std::vector<std::string>& DefList, long& DefListCnt);
+    /// Deletes a definition folder with everything in it, without a question;
+    /// a definition that is a symbolic link loses the link only.
+    bool RemoveDefinition(const std::string& DefName);
+    /// Renames a definition folder; refused with "Definition already exists."
+    /// when the new name is taken.
+    bool RenameDefinition(const std::string& OldDefName, const std::string& NewDefName);
+
+  private:
+    bool Fail(const std::string& text);
+    bool CheckSettings();
+    bool CheckName(const std::string& name);
+    std::string FolderOf(const std::string& name) const;
+
+    CConfigSettings* settings_ = nullptr;
+    std::string lastErrorMessage_;
+};
+
+}  // namespace tavo
