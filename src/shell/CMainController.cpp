@@ -9,6 +9,7 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
 #include "shell/CBusyScope.h"
+#include "shell/CStartupDbUpgrade.h"
 #include "shell/IMainView.h"
 #include "shell/MNavigationMenu.h"
 #include "vb/Strings.h"
@@ -99,6 +100,12 @@ const std::vector<WindowEntry>& CMainController::WindowEntries() {
         {"KEY_MAINT_EVENTVIEWER", "CFEventViewer", false},
     };
     return entries;
+}
+
+bool CMainController::IsOwnerless(const std::string& key) {
+    for (const WindowEntry& entry : WindowEntries())
+        if (key == entry.key) return entry.ownerless;
+    return false;
 }
 
 std::string CMainController::AppTitleShort() {
@@ -255,6 +262,9 @@ void CMainController::RunStartupSteps() {
     stepsRanFor_ = connectionGeneration_;
     view_.WaitCursor(true);
     for (auto& step : env_.NewStartupSteps()) {
+        auto* upgrade = dynamic_cast<CStartupDbUpgrade*>(step.get());
+        if (upgrade != nullptr && windows_.upgradeWindow)
+            upgrade->SetUpgradeWindow(windows_.upgradeWindow);
         step->AdoConnectionRef(AdoConnection());
         step->ConfigSettingsRef(ConfigSettings());
         view_.StatusText(step->DisplayMessage());
@@ -414,7 +424,7 @@ void CMainController::ShowTableViewer(const std::string& key) {
         return;
     }
     const std::string tableName = CTableManager().GetTableName(tableId);
-    windows_.tableViewer(AdoConnectionString(), tableName);
+    windows_.tableViewer(AdoConnectionString(), tableName, windows_.owner);
 }
 
 void CMainController::DataSourceMaintenanceAction(CBusyScope& busy) {

@@ -8,6 +8,8 @@
 
 #include "shell/IMainEnvironment.h"
 
+class QWidget;
+
 namespace tavo {
 class CTableManager;
 class IMainView;
@@ -43,11 +45,20 @@ class CMainController {
     /// The windows and actions of other areas that the tree opens. An entry
     /// left empty shows NotAvailableText when it is chosen.
     struct Windows {
+        /// The main window, the owner the openers show their windows over;
+        /// nullptr where there is no window (tests of the logic alone).
+        QWidget* owner = nullptr;
         /// Window entries by key: create the wrapper, lend it the references,
         /// refresh and show it modally over the main window.
         std::map<std::string, std::function<void(CMainController&)>> byKey;
-        /// The read-only table viewer on (connection string, table name).
-        std::function<void(const std::string&, const std::string&)> tableViewer;
+        /// The read-only table viewer on (connection string, table name without
+        /// object prefix or a SELECT text, owner window or nullptr).
+        std::function<void(const std::string&, const std::string&, QWidget*)> tableViewer;
+        /// The Database Upgrade window that the start-up upgrade check opens
+        /// modally on the main window's connection and configuration object.
+        std::function<void(const std::shared_ptr<ado::Connection>&,
+                           const std::shared_ptr<CConfigSettings>&)>
+            upgradeWindow;
         /// The data-source maintenance window once: False when its list could
         /// not be loaded (then it was not shown).
         std::function<bool()> dataSourceMaintenance;
@@ -73,6 +84,9 @@ class CMainController {
 
     /// The 30 tree entries that open a window through its wrapper.
     static const std::vector<WindowEntry>& WindowEntries();
+    /// Whether the entry of `key` opens its window centred on the screen
+    /// rather than over the main window.
+    static bool IsOwnerless(const std::string& key);
 
     /// Rights: take effect at the next tree build. True from creation.
     bool AllowCBAdmin() const { return allowCBAdmin_; }

@@ -21,6 +21,9 @@ class CStartupDbUpgrade : public CStartupStep {
         : CStartupStep("Checking for database upgrade", /*usesConnection=*/true),
           window_(std::move(window)) {}
 
+    /// The window a Yes opens from now on.
+    void SetUpgradeWindow(UpgradeWindow window) { window_ = std::move(window); }
+
   protected:
     bool Run() override;
 

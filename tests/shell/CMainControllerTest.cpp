@@ -391,8 +391,10 @@ TEST_F(MainDispatch, EveryKeyOfTheTreeHasAnAction) {
 
 TEST_F(MainDispatch, TableViewersOpenTheTableWithoutPrefixOnTheDataSourcesString) {
     std::vector<std::pair<std::string, std::string>> opened;
-    controller.RegisteredWindows().tableViewer = [&](const std::string& cs, const std::string& t) {
+    controller.RegisteredWindows().tableViewer = [&](const std::string& cs, const std::string& t,
+                                                     QWidget* owner) {
         opened.emplace_back(cs, t);
+        EXPECT_EQ(owner, nullptr) << "the logic alone has no main window";
     };
     controller.NodeClick("KEY_TABLEVIEW_CLIENT");
     controller.NodeClick("KEY_TABLEVIEW_USERGROUPACCOUNT");

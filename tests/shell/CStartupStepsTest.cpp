@@ -114,6 +114,74 @@ TEST_F(DbUpgradeStep, WithoutTheUpgradeWindowYesSaysItIsNotAvailable) {
     EXPECT_EQ(host.msgBox->shown[1].prompt, CMainController::NotAvailableText);
 }
 
+/// A main window environment whose one start-up step is the upgrade check, on
+/// a database whose configuration row holds an old version.
+class UpgradeEnvironment : public test::MemoryEnvironment {
+  public:
+    UpgradeEnvironment() {
+        settings->SetConnectionString(db.ConnectionString());
+        auto connection = db.Open();
+        connection->Execute("CREATE TABLE TAVOConfig (DatabaseVersion VARCHAR(20))");
+        connection->Execute("INSERT INTO TAVOConfig (DatabaseVersion) VALUES ('001.000')");
+        Add("Main", {"good", "", "", "", ""});
+        defaultId = "Main";
+    }
+    std::unique_ptr<IMainSettings> NewSettings() override {
+        return std::make_unique<Settings>(settings);
+    }
+    std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo&) override {
+        return db.Open();
+    }
+    std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override {
+        std::vector<std::unique_ptr<IStartupProcess>> steps;
+        steps.push_back(std::make_unique<CStartupDbUpgrade>());
+        return steps;
+    }
+
+    test::TestDatabase db{test::DbKind::SQLite};
+    std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
+
+  private:
+    class Settings : public IMainSettings {
+      public:
+        explicit Settings(std::shared_ptr<CConfigSettings> settings)
+            : settings_(std::move(settings)) {}
+        std::shared_ptr<CConfigSettings> Object() const override { return settings_; }
+        std::shared_ptr<IDBInfoSource> InfoSource() override { return settings_; }
+        DataSourceInfo DataSource() override { return {"good", "", "", "", ""}; }
+        void Load() override {}
+        long DBType() override { return settings_->DBInfo()->DBType(); }
+        void PrepareConnection(const std::shared_ptr<ado::Connection>&, bool) override {}
+
+      private:
+        std::shared_ptr<CConfigSettings> settings_;
+    };
+};
+
+TEST(StartupUpgradeWindow, TheMainWindowsUpgradeWindowIsWhatTheCheckOpens) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(TAVO_SOURCE_DIR) / "product" / "Admin");
+    {
+        host::ScopedScriptedHost host;
+        UpgradeEnvironment env;
+        test::MemoryMainView view;
+        CMainController controller(view, env);
+        int opened = 0;
+        controller.RegisteredWindows().upgradeWindow = [&](const auto& connection,
+                                                           const auto& settings) {
+            EXPECT_EQ(connection, controller.ConnectionMember());
+            EXPECT_EQ(settings, env.settings);
+            ++opened;
+        };
+        host.msgBox->Answer(host::vbYes);
+        controller.ConnectAndRefresh();
+        EXPECT_EQ(opened, 1);
+        for (const auto& shown : host.msgBox->shown)
+            EXPECT_NE(shown.prompt, CMainController::NotAvailableText);
+    }
+    std::filesystem::current_path(previous);
+}
+
 TEST(OracleCheck, AnotherDatabaseIsNotChecked) {
     test::TestDatabase db(test::DbKind::SQLite);
     auto settings = std::make_shared<CConfigSettings>();

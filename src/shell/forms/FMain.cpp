@@ -10,6 +10,7 @@
 #include "CFAbout.h"
 #include "CFSelectCrystalVersion.h"
 #include "MShellImages.h"
+#include "WindowOpeners.h"
 #include "host/Host.h"
 #include "shell/CMainEnvironment.h"
 #include "ui_FMain.h"
@@ -46,6 +47,8 @@ FMain::FMain(IMainEnvironment* environment, QWidget* parent)
         environment = ownEnvironment_.get();
     }
     controller_ = std::make_unique<CMainController>(*this, *environment);
+    controller_->RegisteredWindows().owner = this;
+    AddWindows(controller_->RegisteredWindows());
     setWindowTitle("");
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     setSizeGripEnabled(true);

@@ -8,13 +8,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
+#include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CFormWrapper.h"
 #include "utilities/forms/MFormHelper.h"
 
 namespace tavo {
@@ -25,6 +30,32 @@ using test::Find;
 /// One tick of a timer, without waiting for it.
 void Tick(QTimer& timer) {
     QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+}
+
+/// A window of another area and its wrapper, as an openers file registers them.
+class FProbe : public CFormWindow {
+  public:
+    FProbe() {
+        setObjectName("FProbe");
+        setWindowTitle("Probe");
+        resize(240, 120);
+    }
+};
+class CFProbe : public CFormWrapper<FProbe> {
+  public:
+    using CFormWrapper<FProbe>::AdoConnectionRef;
+    using CFormWrapper<FProbe>::ConfigSettingsRef;
+};
+
+int refreshes = 0;
+
+/// An openers file: the client list opens the probe; the rate list's refresh fails.
+void AddProbeWindows(CMainController::Windows& windows) {
+    AddWindow<CFProbe>(windows, "KEY_MAINT_CLIENT");
+    AddWindow<CFProbe>(windows, "KEY_MAINT_RATE", [](CFProbe&, CMainController&) {
+        ++refreshes;
+        return false;
+    });
 }
 
 class MainWindow : public testing::Test {
@@ -93,6 +124,54 @@ TEST_F(MainWindow, AnOpenedWindowSeesTheMainWindowBusyAndLeavesItUsable) {
     EXPECT_FALSE(window->findChild<QTimer*>("Timer1")->isActive());
     EXPECT_EQ(window->StatusText(), "");
     window->hide();
+}
+
+TEST_F(MainWindow, AnEntryAddedThroughAnOpenersFileOpensOverTheMainWindow) {
+    auto window = LoadedWindow();
+    auto& windows = window->Controller().RegisteredWindows();
+    EXPECT_EQ(windows.owner, window.get());
+    AddWindows(windows, {{"ProbeWindows", &AddProbeWindows}});
+    window->show();
+    test::WindowScript script;
+    script.When("FProbe", [&](QWidget& shown) {
+        auto& probe = static_cast<FProbe&>(shown);
+        EXPECT_TRUE(probe.isModal());
+        EXPECT_NE(probe.AdoConnectionRef(), nullptr);
+        EXPECT_EQ(probe.AdoConnectionRef(), window->Controller().ConnectionMember());
+        EXPECT_EQ(probe.windowHandle()->transientParent(), window->windowHandle());
+        EXPECT_EQ(window->StatusText(), CMainController::LoadingText);
+        EXPECT_FALSE(test::SaveScreenshot({window.get(), &shown}, "shell_opened_window").empty());
+        shown.hide();
+    });
+    auto* tree = Find<QTreeWidget>(window.get(), "tvwMenu");
+    auto* item = Item(*window, "KEY_MAINT_CLIENT");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FProbe"});
+    EXPECT_TRUE(tree->isEnabled());
+
+    refreshes = 0;
+    window->Controller().NodeClick("KEY_MAINT_RATE");
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(script.Shown().size(), 1u) << "a failed refresh shows no window";
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    window->hide();
+}
+
+TEST_F(MainWindow, AnEntryWithoutAnOpenerSaysItIsNotAvailable) {
+    auto window = LoadedWindow();
+    window->Controller().RegisteredWindows().byKey.erase("KEY_MAINT_USERS");
+    window->Controller().NodeClick("KEY_MAINT_USERS");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt, CMainController::NotAvailableText);
+}
+
+TEST(WindowOpenerList, EveryAreaHasItsOpenerOnce) {
+    std::set<std::string> names;
+    for (const WindowOpener& opener : WindowOpeners()) {
+        EXPECT_NE(opener.add, nullptr) << opener.name;
+        EXPECT_TRUE(names.insert(opener.name).second) << opener.name;
+    }
+    EXPECT_EQ(names.size(), 15u);
 }
 
 TEST_F(MainWindow, TheLoadingTextStaysUntilTheOpenedWindowIsVisible) {

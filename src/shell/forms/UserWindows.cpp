@@ -1,0 +1,8 @@
+#include "WindowOpeners.h"
+
+namespace tavo {
+
+/// Registers the user windows with the main window.
+void AddUserWindows(CMainController::Windows& /*windows*/) {}
+
+}  // namespace tavo
