@@ -68,11 +68,14 @@ Date FromMoment(long long seconds) {
                          : static_cast<double>(day) - fraction};
 }
 
-/// The moment of a serial in whole seconds, rounded to the nearest second.
+/// The moment of a serial in whole seconds. The fraction of a second is cut
+/// off, never rounded up, so 23:59:59.8 stays on its own day. The time of day
+/// is first rounded to the microsecond, so a time built from whole seconds
+/// (whose serial is a binary approximation) keeps its second.
 long long ToMoment(Date d) {
     double whole = std::trunc(d.serial);
-    long long sec = std::llround(std::fabs(d.serial - whole) * kSecondsPerDay);
-    return static_cast<long long>(whole) * kSecondsPerDay + sec;
+    long long micro = std::llround(std::fabs(d.serial - whole) * kSecondsPerDay * 1e6);
+    return static_cast<long long>(whole) * kSecondsPerDay + micro / 1'000'000;
 }
 
 long long DayOf(Date d) {

@@ -109,6 +109,18 @@ TEST(ScriptedHost, ManualClockMovesOnlyWhenTold) {
     EXPECT_EQ(vb::ToIsoDate(Today()), "2026-01-15");
 }
 
+TEST(ScriptedHost, TodayIsTheClocksDateUpToTheLastMomentOfTheDay) {
+    ScopedScriptedHost host;
+    for (const vb::Date day : {vb::MakeDate(2026, 1, 15), vb::MakeDate(2026, 1, 31),
+                               vb::MakeDate(2025, 12, 31)}) {
+        SCOPED_TRACE(vb::ToIsoDate(day));
+        host.clock->SetNow(vb::Date{day.serial + 86'399'999.0 / 86'400'000.0});  // 23:59:59.999
+        EXPECT_EQ(Today(), day);
+        host.clock->Advance(1);
+        EXPECT_EQ(vb::DateDiff("d", day, Today()), 1);
+    }
+}
+
 TEST(ScriptedHost, SeamsAreInstalledAndRestored) {
     {
         ScopedScriptedHost host;

@@ -16,6 +16,11 @@ struct KeywordCase {
     std::string end;
 };
 
+/// 23:59:59 and `fraction` of a second of a day: the clock a second before midnight.
+vb::Date LastMoment(int year, int month, int day, double fraction) {
+    return vb::Date{vb::MakeDate(year, month, day, 23, 59, 59).serial + fraction / 86400.0};
+}
+
 class CTAVODateKeywords : public testing::TestWithParam<KeywordCase> {
 protected:
     host::ScopedScriptedHost host;
@@ -42,6 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "**CURDAY", "2004-03-09 00:00:00", "2004-03-10 23:59:59"},
                     KeywordCase{"RunDateIsToday", vb::MakeDate(2004, 3, 10, 8, 0, 0), "**RNDATE",
                                 "2004-03-10 00:00:00", "2004-03-10 23:59:59"},
+                    KeywordCase{"RunDateJustBeforeMidnightIsToday", LastMoment(2004, 3, 10, 0.8),
+                                "RNDATE", "2004-03-10 00:00:00", "2004-03-10 23:59:59"},
+                    KeywordCase{"RunDateJustBeforeTheMonthEnds", LastMoment(2004, 3, 31, 0.999),
+                                "RNDATE", "2004-03-31 00:00:00", "2004-03-31 23:59:59"},
+                    KeywordCase{"CurrentMonthJustBeforeTheYearEnds",
+                                LastMoment(2004, 12, 31, 0.999), "CURMON", "2004-12-01 00:00:00",
+                                "2004-12-31 23:59:59"},
                     KeywordCase{"CurrentWeekOnSunday", vb::MakeDate(2004, 3, 7), "CURWEK",
                                 "2004-03-07 00:00:00", "2004-03-13 23:59:59"},
                     KeywordCase{"PreviousWeekOnSunday", vb::MakeDate(2004, 3, 7), "PREWEK",

@@ -44,9 +44,44 @@ TEST(OleDate, NegativeSerialBetweenMinusOneAndZeroIsOnTheEpochDay) {
     EXPECT_EQ(ToIsoDateTime(Date{-0.5}), "1899-12-30 12:00:00");
 }
 
-TEST(OleDate, RoundsToTheNearestSecondAcrossMidnight) {
-    EXPECT_EQ(ToIsoDateTime(Date{46053.0 + 86399.6 / 86400.0}), "2026-02-01 00:00:00");
+// The fraction of a second is cut off: the last moment of a day stays on it,
+// at the end of a month and of a year too, whatever part is taken.
+TEST(OleDate, CutsTheFractionOfASecondAtMidnight) {
+    struct Case {
+        Date lastMoment;
+        const char* iso;
+        int year, month, day;
+    };
+    const double almostOneSecond = 0.999 / 86400.0;
+    const Case cases[] = {
+        {Date{MakeDate(2026, 1, 15, 23, 59, 59).serial + almostOneSecond}, "2026-01-15 23:59:59",
+         2026, 1, 15},
+        {Date{MakeDate(2026, 1, 31, 23, 59, 59).serial + almostOneSecond}, "2026-01-31 23:59:59",
+         2026, 1, 31},
+        {Date{MakeDate(2025, 12, 31, 23, 59, 59).serial + almostOneSecond}, "2025-12-31 23:59:59",
+         2025, 12, 31},
+        {Date{MakeDate(2024, 2, 29, 23, 59, 59).serial + 0.8 / 86400.0}, "2024-02-29 23:59:59",
+         2024, 2, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        EXPECT_EQ(ToIsoDateTime(c.lastMoment), c.iso);
+        EXPECT_EQ(ToIsoDateTime(DateValueOf(c.lastMoment)),
+                  ToIsoDate(MakeDate(c.year, c.month, c.day)) + " 00:00:00");
+        EXPECT_EQ(Year(c.lastMoment), c.year);
+        EXPECT_EQ(Month(c.lastMoment), c.month);
+        EXPECT_EQ(Day(c.lastMoment), c.day);
+        EXPECT_EQ(Second(c.lastMoment), 59);
+        EXPECT_EQ(DateDiff("d", c.lastMoment, DateValueOf(c.lastMoment)), 0);
+    }
     EXPECT_EQ(ToIsoDateTime(Date{46053.0 + 0.4 / 86400.0}), "2026-01-31 00:00:00");
+}
+
+TEST(OleDate, TimesBuiltFromWholeSecondsKeepTheirSecond) {
+    for (int second = 0; second < 86400; second += 7) {
+        const Date d = MakeDate(2026, 3, 1, second / 3600, second / 60 % 60, second % 60);
+        ASSERT_EQ(Hour(d) * 3600 + Minute(d) * 60 + Second(d), second);
+    }
 }
 
 TEST(OleDate, NoDateIsYear100) {
