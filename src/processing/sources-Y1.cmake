@@ -4,5 +4,6 @@ list(APPEND sources
   CControlFileBill.cpp
   CControlFileProcess.cpp
   CProcessDefList.cpp
+  CTextFileSort.cpp
   MProcessDefinition.cpp
   MReplaceFile.cpp)

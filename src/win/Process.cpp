@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -42,7 +43,7 @@ class SpawnSetup {
 
     posix_spawn_file_actions_t* actions() { return &actions_; }
 
-    int Spawn(const std::vector<std::string>& argv, pid_t& pid) {
+    int Spawn(const std::vector<std::string>& argv, pid_t& pid, char** envp = environ) {
         if (argv.empty() || argv.front().empty()) return ENOENT;
         // Nothing of the caller's beyond the three standard descriptors.
         posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
@@ -50,7 +51,7 @@ class SpawnSetup {
         args.reserve(argv.size() + 1);
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        return posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), environ);
+        return posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), envp);
     }
 
   private:
@@ -69,14 +70,40 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-/// Reads both pipes until each reaches its end.
-void Drain(int& outFd, int& errFd, std::string& out, std::string& err) {
+/// The caller's environment with `overrides` ("NAME=value") in place of the
+/// caller's variables of those names. The entries point into `overrides` and
+/// `environ`.
+std::vector<char*> EnvironmentWith(const std::vector<std::string>& overrides) {
+    std::vector<char*> envp;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& o : overrides) {
+            replaced = replaced || std::string_view(o).substr(0, o.find('=')) == name;
+        }
+        if (!replaced) envp.push_back(*e);
+    }
+    for (const std::string& o : overrides) envp.push_back(const_cast<char*>(o.c_str()));
+    envp.push_back(nullptr);
+    return envp;
+}
+
+/// Reads both pipes until each reaches its end, calling `idle` whenever 50 ms
+/// pass without output.
+void Drain(int& outFd, int& errFd, std::string& out, std::string& err,
+           const std::function<void()>& idle) {
     char buf[4096];
     while (outFd >= 0 || errFd >= 0) {
         pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, idle ? 50 : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
+        }
+        if (ready == 0) {
+            idle();
+            continue;
         }
         for (int i = 0; i < 2; ++i) {
             int& fd = i == 0 ? outFd : errFd;
@@ -179,6 +206,12 @@ void Process::Detach(pid_t pid) {
 
 int Process::Run(const std::vector<std::string>& argv, std::string& out, std::string& err,
                  int& exitCode) {
+    return Run(argv, {}, {}, out, err, exitCode);
+}
+
+int Process::Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                 const std::function<void()>& idle, std::string& out, std::string& err,
+                 int& exitCode) {
     out.clear();
     err.clear();
     exitCode = -1;
@@ -198,7 +231,8 @@ int Process::Run(const std::vector<std::string>& argv, std::string& out, std::st
         posix_spawn_file_actions_addopen(setup.actions(), 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(setup.actions(), outPipe[1], 1);
         posix_spawn_file_actions_adddup2(setup.actions(), errPipe[1], 2);
-        rc = setup.Spawn(argv, pid);
+        std::vector<char*> envp = EnvironmentWith(environment);
+        rc = setup.Spawn(argv, pid, envp.data());
     }
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
@@ -207,7 +241,7 @@ int Process::Run(const std::vector<std::string>& argv, std::string& out, std::st
         CloseFd(errPipe[0]);
         return rc;
     }
-    Drain(outPipe[0], errPipe[0], out, err);
+    Drain(outPipe[0], errPipe[0], out, err, idle);
     exitCode = Wait(pid);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,14 @@ class Process {
     /// the exit code (as `Wait` gives it), or the errno value of a failed start.
     static int Run(const std::vector<std::string>& argv, std::string& out, std::string& err,
                    int& exitCode);
+
+    /// As `Run`, with `environment` ("NAME=value" entries) set for the child
+    /// over the caller's variables of those names, and `idle` called about
+    /// every 50 ms while the child runs (so a caller on a window's thread can
+    /// yield); an empty `idle` just waits.
+    static int Run(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment, const std::function<void()>& idle,
+                   std::string& out, std::string& err, int& exitCode);
 };
 
 }  // namespace tavo::win

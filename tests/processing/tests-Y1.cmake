@@ -1,3 +1,4 @@
 list(APPEND test_sources
   CControlFileTest.cpp
-  CProcessDefListTest.cpp)
+  CProcessDefListTest.cpp
+  CTextFileSortTest.cpp)

@@ -75,6 +75,22 @@ TEST(ProcessRun, ArgumentsAreNotReadByAShell) {
     EXPECT_EQ(out, "$HOME; `id` *\n");
 }
 
+TEST(ProcessRun, SetsGivenVariablesOverTheCallersAndCallsIdleWhileWaiting) {
+    setenv("TAVO_TEST_KEPT", "kept", 1);
+    setenv("TAVO_TEST_OVER", "caller", 1);
+    std::string out, err;
+    int code = -1;
+    int idleCalls = 0;
+    ASSERT_EQ(Process::Run(
+                  {"sh", "-c", "sleep 0.3; echo \"$TAVO_TEST_KEPT $TAVO_TEST_OVER\""},
+                  {"TAVO_TEST_OVER=child"}, [&] { ++idleCalls; }, out, err, code),
+              0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "kept child\n");
+    EXPECT_GT(idleCalls, 0);
+    EXPECT_STREQ(getenv("TAVO_TEST_OVER"), "caller");
+}
+
 TEST(ProcessRun, MissingProgramFailsToStart) {
     std::string out, err;
     int code = 0;

@@ -1,0 +1,126 @@
+#include "processing/CTextFileSort.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <unistd.h>
+
+#include "processing/MReplaceFile.h"
+#include "utilities/MAppYield.h"
+#include "win/Process.h"
+
+namespace tavo {
+
+namespace {
+
+/// Removes the temporary files it was given when it goes out of scope.
+class TemporaryFiles {
+  public:
+    ~TemporaryFiles() {
+        for (const std::string& f : files_) ::unlink(f.c_str());
+    }
+    const std::string& Add(std::string name) { return files_.emplace_back(std::move(name)); }
+    void Forget(const std::string& name) { std::erase(files_, name); }
+
+  private:
+    std::vector<std::string> files_;
+};
+
+std::string SystemText(int number) {
+    return std::strerror(number);
+}
+
+/// True when the file is not empty and its last byte is not a line feed.
+bool LacksLastLineEnd(const std::string& file, bool& lacks, std::string& error) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error = "Unable to open '" + file + "': " + SystemText(errno);
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    lacks = false;
+    if (size <= 0) return true;
+    in.seekg(size - 1);
+    char last = 0;
+    in.get(last);
+    lacks = last != '\n';
+    return true;
+}
+
+/// Copies `from` to `to` with CR LF appended.
+bool CopyWithLineEnd(const std::string& from, const std::string& to, std::string& error) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !out) {
+        error = "Unable to copy '" + from + "' to '" + to + "': " + SystemText(errno);
+        return false;
+    }
+    out << in.rdbuf();
+    out << "\r\n";
+    out.close();
+    if (!out) {
+        error = "Unable to write '" + to + "': " + SystemText(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string TrimmedEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+const char* CTextFileSort::Program() {
+    return "sort";
+}
+
+bool CTextFileSort::Fail(const std::string& text) {
+    lastErrorMessage_ = text;
+    return false;
+}
+
+bool CTextFileSort::Sort() {
+    lastErrorMessage_.clear();
+    if (input_.empty()) return Fail("The input file name was not specified.");
+    if (output_.empty()) return Fail("The output file name was not specified.");
+
+    std::string error;
+    bool lacksLineEnd = false;
+    if (!LacksLastLineEnd(input_, lacksLineEnd, error)) return Fail(error);
+
+    TemporaryFiles temporary;
+    std::string source = input_;
+    if (lacksLineEnd) {
+        source = temporary.Add(MReplaceFile::TemporaryName(output_));
+        if (!CopyWithLineEnd(input_, source, error)) return Fail(error);
+    }
+
+    std::filesystem::path folder = std::filesystem::path(output_).parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string sorted = temporary.Add(MReplaceFile::TemporaryName(output_));
+    std::string out, err;
+    int exitCode = -1;
+    const int rc = win::Process::Run(
+        {Program(), "-s", "-T", folder.string(), "-o", sorted, source}, {"LC_ALL=C"},
+        [] { MAppYield::YieldIfInputPending(false); }, out, err, exitCode);
+    if (rc != 0) {
+        return Fail("Unable to start the sort program '" + std::string(Program()) +
+                    "': " + SystemText(rc));
+    }
+    if (exitCode != 0) {
+        return Fail("The sort program ended with exit status " + std::to_string(exitCode) + ": " +
+                    TrimmedEnd(err));
+    }
+    if (!MReplaceFile::Commit(sorted, output_, error)) {
+        return Fail("Unable to replace '" + output_ + "': " + error);
+    }
+    temporary.Forget(sorted);
+    return true;
+}
+
+}  // namespace tavo
