@@ -3,7 +3,9 @@ list(APPEND sources
   CControlFileAcct.cpp
   CControlFileBill.cpp
   CControlFileProcess.cpp
+  CEngineProgram.cpp
   CProcessDefList.cpp
   CTextFileSort.cpp
   MProcessDefinition.cpp
+  MProcessingEngines.cpp
   MReplaceFile.cpp)

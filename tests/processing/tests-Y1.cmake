@@ -1,4 +1,5 @@
 list(APPEND test_sources
   CControlFileTest.cpp
   CProcessDefListTest.cpp
-  CTextFileSortTest.cpp)
+  CTextFileSortTest.cpp
+  MProcessingEnginesTest.cpp)
