@@ -1,0 +1,321 @@
+#include "clients/CTableClient.h"
+
+#include <string>
+#include <utility>
+
+#include "ado/Connection.h"
+#include "ado/Field.h"
+#include "ado/Recordset.h"
+#include "ado/Transaction.h"
+#include "platform/EAdminTables.h"
+#include "platform/MAdoHelper.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+std::string Text(ado::Recordset& rs, const char* name) {
+    return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name)));
+}
+
+long Number(ado::Recordset& rs, const char* name) {
+    const vb::Variant value = rs.Fields(name).Value();
+    return value.IsNull() ? 0 : vb::CLng(value);
+}
+
+constexpr const char* kActionColumns[8] = {"ActionCode1", "ActionCode2", "ActionCode3",
+                                           "ActionCode4", "ActionCode5", "ActionCode6",
+                                           "ActionCode7", "ActionCode8"};
+constexpr const char* kAddressColumns[5] = {"AddressLine1", "AddressLine2", "AddressLine3",
+                                            "AddressLine4", "AddressLine5"};
+
+}  // namespace
+
+CTableClient::CTableClient()
+    : CTableFrame({EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_ClientContact,
+                   EAdminTable_ClientContactNumber, EAdminTable_ConfigAccountLevel,
+                   EAdminTable_UserGroup, EAdminTable_UserGroupAccountCode,
+                   EAdminTable_UserToUserGroup, EAdminTable_Rate}) {}
+
+CTableClient::~CTableClient() = default;
+
+bool CTableClient::FillTextList(const std::string& sql, long columns,
+                                const std::vector<std::pair<const char*, bool>>& fields,
+                                vb::Variant& ListRet, long& ListCntRet) {
+    ListRet = vb::Variant(EmptyList(columns));
+    ListCntRet = 0;
+    if (!CheckConnection()) return false;
+    vb::VariantArray list = EmptyList(columns);
+    long count = 0;
+    const bool done = Guarded([&] {
+        auto rs = Query(sql);
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            list.RedimPreserve(++count);
+            for (long c = 1; c <= columns; ++c) {
+                const auto& [name, trimmed] = fields[static_cast<std::size_t>(c - 1)];
+                const std::string text = Text(*rs, name);
+                list.At(c, count) = trimmed ? vb::Trim(text) : text;
+            }
+        }
+        return true;
+    });
+    ListRet = vb::Variant(std::move(list));
+    ListCntRet = count;
+    return done;
+}
+
+// ---- Clients --------------------------------------------------------------------
+
+bool CTableClient::AddClient(long LoadTrackingUID, const std::string& AccountCode,
+                             const std::string& RateTable, const std::string& AccountName,
+                             long InvoiceContact, const std::string& AltAccountCode,
+                             const std::array<std::string, 8>& ActionCodes) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(AccountCode)) return Refuse("AccountCode cannot be blank.");
+    if (IsBlank(RateTable)) return Refuse("RateTable cannot be blank.");
+    return Guarded([&] {
+        std::string columns, values;
+        for (std::size_t i = 0; i < ActionCodes.size(); ++i) {
+            columns += std::string(", ") + kActionColumns[i];
+            values += ", " + Literal(ActionCodes[i]);
+        }
+        Execute("INSERT INTO " + Table(ClientTable) +
+                " (LoadTrackingUID, AccountCode, AccountName, AltAcctCode, RateTable, "
+                "InvoiceContact" +
+                columns + ") VALUES (" + std::to_string(LoadTrackingUID) + ", " +
+                Literal(AccountCode) + ", " + Literal(AccountName) + ", " +
+                Literal(AltAccountCode) + ", " + Literal(RateTable) + ", " +
+                std::to_string(InvoiceContact) + values + ")");
+        return Tested();
+    });
+}
+
+bool CTableClient::GetClient(const std::string& AccountCode, Client& Values) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(AccountCode)) return Refuse("Account Code cannot be blank.");
+    return Guarded([&] {
+        auto rs = Query("SELECT * FROM " + Table(ClientTable) +
+                        " WHERE AccountCode=" + Literal(AccountCode));
+        if (!rs || rs->Eof()) return false;
+        Values.AltAccountCode = Text(*rs, "AltAcctCode");
+        Values.AccountName = Text(*rs, "AccountName");
+        Values.RateTable = Text(*rs, "RateTable");
+        Values.InvoiceContact = Number(*rs, "InvoiceContact");
+        for (std::size_t i = 0; i < Values.ActionCodes.size(); ++i)
+            Values.ActionCodes[i] = Text(*rs, kActionColumns[i]);
+        return true;
+    });
+}
+
+bool CTableClient::GetClientList(vb::Variant& ListRet, long& ListCntRet) {
+    return FillTextList("SELECT * FROM " + Table(ClientTable) + " ORDER BY AccountCode", 13,
+                        {{"AccountCode", false},
+                         {"AltAcctCode", false},
+                         {"AccountName", false},
+                         {"RateTable", false},
+                         {"InvoiceContact", false},
+                         {"ActionCode1", false},
+                         {"ActionCode2", false},
+                         {"ActionCode3", false},
+                         {"ActionCode4", false},
+                         {"ActionCode5", false},
+                         {"ActionCode6", false},
+                         {"ActionCode7", false},
+                         {"ActionCode8", false}},
+                        ListRet, ListCntRet);
+}
+
+bool CTableClient::UpdateClient(const std::string& AccountCode, const Client& Values) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(AccountCode)) return Refuse("AccountCode cannot be blank.");
+    return Guarded([&] {
+        std::string actions;
+        for (std::size_t i = 0; i < Values.ActionCodes.size(); ++i)
+            actions += std::string(", ") + kActionColumns[i] + "=" + Literal(Values.ActionCodes[i]);
+        Execute("UPDATE " + Table(ClientTable) + " SET AltAcctCode=" +
+                Literal(Values.AltAccountCode) + ", AccountName=" + Literal(Values.AccountName) +
+                ", RateTable=" + Literal(Values.RateTable) +
+                ", InvoiceContact=" + std::to_string(Values.InvoiceContact) + actions +
+                " WHERE AccountCode = " + Literal(AccountCode));
+        return true;
+    });
+}
+
+// ---- Contacts -------------------------------------------------------------------
+
+bool CTableClient::AddClientContact(long LoadTrackingUID, const std::string& AccountCode,
+                                    long& ContactIdx, const Contact& Values) {
+    ContactIdx = 0;
+    if (!CheckReferences()) return false;
+    if (IsBlank(AccountCode)) return Refuse("AccountCode cannot be blank.");
+    long next = 1;
+    const bool done = Guarded([&] {
+        auto rs = Query("SELECT MAX(ContactIdx) AS LastContactIdx FROM " + Table(ContactTable) +
+                        " WHERE AccountCode=" + Literal(AccountCode));
+        if (rs && !rs->Eof()) next = Number(*rs, "LastContactIdx") + 1;
+        std::string addresses;
+        for (const std::string& line : Values.AddressLines) addresses += Literal(line) + ", ";
+        Execute("INSERT INTO " + Table(ContactTable) +
+                " (LoadTrackingUID, AccountCode, ContactIdx, AddressLine1, AddressLine2, "
+                "AddressLine3, AddressLine4, AddressLine5, ContactName, Department, Office, "
+                "Comments) VALUES (" +
+                std::to_string(LoadTrackingUID) + ", " + Literal(AccountCode) + ", " +
+                std::to_string(next) + ", " + addresses + Literal(Values.ContactName) + ", " +
+                Literal(Values.Department) + ", " + Literal(Values.Office) + ", " +
+                Literal(Values.Comments) + ")");
+        return Tested();
+    });
+    if (done) ContactIdx = next;
+    return done;
+}
+
+bool CTableClient::GetClientContact(const std::string& AccountCode, long ContactIdx,
+                                    Contact& Values) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(AccountCode)) return Refuse("Account Code cannot be blank.");
+    return Guarded([&] {
+        auto rs = Query("SELECT * FROM " + Table(ContactTable) + " WHERE AccountCode=" +
+                        Literal(AccountCode) + " AND ContactIdx=" + std::to_string(ContactIdx));
+        if (!rs || rs->Eof()) return false;
+        Values.ContactName = Text(*rs, "ContactName");
+        for (std::size_t i = 0; i < Values.AddressLines.size(); ++i)
+            Values.AddressLines[i] = Text(*rs, kAddressColumns[i]);
+        Values.Department = Text(*rs, "Department");
+        Values.Office = Text(*rs, "Office");
+        Values.Comments = Text(*rs, "Comments");
+        return true;
+    });
+}
+
+bool CTableClient::GetClientContactList(const std::string& AccountCode, vb::Variant& ListRet,
+                                        long& ListCntRet) {
+    return FillTextList("SELECT * FROM " + Table(ContactTable) + " WHERE AccountCode=" +
+                            Literal(AccountCode) + " ORDER BY ContactIdx",
+                        11,
+                        {{"AccountCode", false},
+                         {"ContactIdx", true},
+                         {"ContactName", true},
+                         {"AddressLine1", true},
+                         {"AddressLine2", false},
+                         {"AddressLine3", false},
+                         {"AddressLine4", false},
+                         {"AddressLine5", false},
+                         {"Department", false},
+                         {"Office", false},
+                         {"Comments", false}},
+                        ListRet, ListCntRet);
+}
+
+bool CTableClient::GetClientContactNumberList(const std::string& AccountCode, long ContactIdx,
+                                              vb::Variant& ListRet, long& ListCntRet) {
+    return FillTextList("SELECT * FROM " + Table(NumberTable) + " WHERE AccountCode=" +
+                            Literal(AccountCode) + " AND ContactIdx=" +
+                            std::to_string(ContactIdx) + " ORDER BY NumberIdx",
+                        3,
+                        {{"NumberIdx", true}, {"NumberDescription", true}, {"NumberValue", true}},
+                        ListRet, ListCntRet);
+}
+
+bool CTableClient::UpdateClientContact(const std::string& AccountCode, long ContactIdx,
+                                       const Contact& Values) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(AccountCode)) return Refuse("Account code cannot be blank.");
+    if (ContactIdx <= 0) return Refuse("Contact Index must be greater than 0.");
+    return Guarded([&] {
+        std::string addresses;
+        for (std::size_t i = 0; i < Values.AddressLines.size(); ++i)
+            addresses += std::string(kAddressColumns[i]) + "=" + Literal(Values.AddressLines[i]) +
+                         ", ";
+        Execute("UPDATE " + Table(ContactTable) +
+                " SET ContactName=" + Literal(Values.ContactName) + ", " + addresses +
+                "Department=" + Literal(Values.Department) +
+                ", Office=" + Literal(Values.Office) + ", Comments=" + Literal(Values.Comments) +
+                " WHERE AccountCode = " + Literal(AccountCode) +
+                " AND ContactIdx=" + std::to_string(ContactIdx));
+        return Tested();
+    });
+}
+
+bool CTableClient::UpdateClientContactNumber(const std::string& AccountCode, long ContactIdx,
+                                             const std::string& NumberDesc,
+                                             const std::string& NumberValue) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(AccountCode)) return Refuse("Account code cannot be blank.");
+    if (ContactIdx <= 0) return Refuse("Contact Index must be greater than 0.");
+    return Guarded([&] {
+        const std::string contact = " WHERE AccountCode=" + Literal(AccountCode) +
+                                    " AND ContactIdx=" + std::to_string(ContactIdx);
+        auto found = Query("SELECT * FROM " + Table(NumberTable) + contact +
+                           " AND NumberDescription=" + Literal(NumberDesc));
+        const long index = found && !found->Eof() ? Number(*found, "NumberIdx") : -1;
+        if (index > 0) {
+            Execute("UPDATE " + Table(NumberTable) + " SET NumberValue=" + Literal(NumberValue) +
+                    contact + " AND NumberIdx=" + std::to_string(index));
+            return Tested();
+        }
+        auto last =
+            Query("SELECT MAX(NumberIdx) AS NextNumberIdx FROM " + Table(NumberTable) + contact);
+        const long next = (last && !last->Eof() ? Number(*last, "NextNumberIdx") : 0) + 1;
+        Execute("INSERT INTO " + Table(NumberTable) +
+                " (LoadTrackingUID, AccountCode, ContactIdx, NumberIdx, NumberDescription, "
+                "NumberValue) VALUES (0, " +
+                Literal(AccountCode) + ", " + std::to_string(ContactIdx) + ", " +
+                std::to_string(next) + ", " + Literal(NumberDesc) + ", " + Literal(NumberValue) +
+                ")");
+        return Tested();
+    });
+}
+
+// ---- Removals -------------------------------------------------------------------
+
+bool CTableClient::DeleteFromClientTables(const std::string& where) {
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        for (TableIndex table : {NumberTable, ContactTable, BudgetTable, ClientTable}) {
+            if (!TableExists(Table(table))) continue;
+            Execute("DELETE FROM " + Table(table) + (where.empty() ? "" : " WHERE " + where));
+        }
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableClient::RemoveClient(const std::string& AcctCode) {
+    if (!CheckReferences()) return false;
+    return DeleteFromClientTables("AccountCode=" + Literal(AcctCode));
+}
+
+bool CTableClient::RemoveAllClients() {
+    if (!CheckReferences()) return false;
+    return DeleteFromClientTables("");
+}
+
+bool CTableClient::RemoveLoad(long LoadTrackingUID) {
+    if (!CheckReferences()) return false;
+    return DeleteFromClientTables("LoadTrackingUID=" + std::to_string(LoadTrackingUID));
+}
+
+bool CTableClient::RemoveClientContact(const std::string& AcctCode, long ContactIdx) {
+    if (!CheckReferences()) return false;
+    return Guarded([&] {
+        if (!TableExists(Table(ContactTable)) || !TableExists(Table(ClientTable))) return Tested();
+        ado::Transaction tx(*conn_);
+        const std::string account = " WHERE AccountCode=" + Literal(AcctCode);
+        const std::string contact = account + " AND ContactIdx=" + std::to_string(ContactIdx);
+        if (TableExists(Table(NumberTable))) Execute("DELETE FROM " + Table(NumberTable) + contact);
+        Execute("DELETE FROM " + Table(ContactTable) + contact);
+        auto first = Query("SELECT MIN(ContactIdx) AS FirstContactIdx FROM " +
+                           Table(ContactTable) + account);
+        const long remaining = first && !first->Eof() ? Number(*first, "FirstContactIdx") : 0;
+        Execute("UPDATE " + Table(ClientTable) + " SET InvoiceContact=" +
+                std::to_string(remaining) + account +
+                " AND InvoiceContact=" + std::to_string(ContactIdx));
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+}  // namespace tavo

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clients/CTableFrame.h"
+#include "vb/Currency.h"
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Recordset;
+}
+
+namespace tavo {
+
+/// The client (account) model: clients (`TAVOClient`), their contacts
+/// (`TAVOClientContact`), the numbers and addresses of a contact
+/// (`TAVOClientContactNumber`) and client budgets (`TAVOClientBudget`), plus
+/// the client lists that web pages ask for.
+///
+/// Rules shared by every member:
+/// - Without a connection a member fails with "The ADO Connection reference
+///   has not been set."; members that write also need the configuration
+///   object ("The Config Settings reference has not been set.").
+/// - Texts reach SQL between quotes with every quote doubled, never trimmed.
+/// - A statement that fails ends the member with False and the library's
+///   "Err#" text; a removal of several statements runs in one transaction (a
+///   savepoint inside a caller's), so a failure leaves every row in place.
+/// - List members fill `ListRet` with a text array (column, row), both from
+///   1, and `ListCntRet` with the row count; both are emptied first.
+class CTableClient : public CTableFrame {
+  public:
+    /// The columns of a client row other than its code.
+    struct Client {
+        std::string AltAccountCode;
+        std::string AccountName;
+        std::string RateTable;
+        /// `ContactIdx` of the contact that receives invoices; 0 = none.
+        long InvoiceContact = 0;
+        std::array<std::string, 8> ActionCodes;
+    };
+    /// The columns of a contact row other than its keys.
+    struct Contact {
+        std::string ContactName;
+        std::array<std::string, 5> AddressLines;
+        std::string Department;
+        std::string Office;
+        std::string Comments;
+    };
+
+    CTableClient();
+    ~CTableClient();
+
+    // ---- Clients, contacts and contact numbers -------------------------------
+
+    /// Inserts a client. "AccountCode cannot be blank.", "RateTable cannot be blank.".
+    bool AddClient(long LoadTrackingUID, const std::string& AccountCode,
+                   const std::string& RateTable, const std::string& AccountName = "",
+                   long InvoiceContact = 0, const std::string& AltAccountCode = "",
+                   const std::array<std::string, 8>& ActionCodes = {});
+    /// Inserts a contact under the next index of the account (the highest + 1,
+    /// 1 for the first), returned in `ContactIdx` (0 on failure).
+    /// "AccountCode cannot be blank.".
+    bool AddClientContact(long LoadTrackingUID, const std::string& AccountCode, long& ContactIdx,
+                          const Contact& Values);
+    /// Reads a client. No row: False with an empty `LastErrorMessage` and
+    /// `Values` unchanged. A NULL invoice contact reads as 0 (none).
+    /// "Account Code cannot be blank.".
+    bool GetClient(const std::string& AccountCode, Client& Values);
+    /// Reads a contact as `GetClient` reads a client.
+    bool GetClientContact(const std::string& AccountCode, long ContactIdx, Contact& Values);
+    /// Every client by code, 13 columns: code, alternate code, name, rate
+    /// table, invoice contact ("0" for NULL), action codes 1 to 8.
+    bool GetClientList(vb::Variant& ListRet, long& ListCntRet);
+    /// The contacts of an account by index, 11 columns: code, index, name,
+    /// address lines 1 to 5, department, office, comments (the first four trimmed).
+    bool GetClientContactList(const std::string& AccountCode, vb::Variant& ListRet,
+                              long& ListCntRet);
+    /// The numbers of a contact by index, 3 trimmed columns: index, description, value.
+    bool GetClientContactNumberList(const std::string& AccountCode, long ContactIdx,
+                                    vb::Variant& ListRet, long& ListCntRet);
+    /// Deletes a client with its contacts, numbers and budgets, in one
+    /// transaction; tables that do not exist are passed over.
+    bool RemoveClient(const std::string& AcctCode);
+    /// Deletes a contact and its numbers, in one transaction. When the contact
+    /// was the client's invoice contact, the first remaining contact (lowest
+    /// index) becomes it, or 0 when none remains; otherwise it stays.
+    bool RemoveClientContact(const std::string& AcctCode, long ContactIdx);
+    /// Empties the numbers, contacts, budgets and clients, in one transaction.
+    bool RemoveAllClients();
+    /// Deletes the rows of one load from the four client tables, in one transaction.
+    bool RemoveLoad(long LoadTrackingUID);
+    /// Writes a client's columns; True also when no row matched.
+    /// "AccountCode cannot be blank.".
+    bool UpdateClient(const std::string& AccountCode, const Client& Values);
+    /// Writes a contact's columns. "Account code cannot be blank.", "Contact
+    /// Index must be greater than 0.".
+    bool UpdateClientContact(const std::string& AccountCode, long ContactIdx,
+                             const Contact& Values);
+    /// Writes one number of a contact, keyed by its description: the row with
+    /// that description (and an index above 0) is updated, else one is inserted
+    /// under the contact's next number index. Checks as `UpdateClientContact`.
+    bool UpdateClientContactNumber(const std::string& AccountCode, long ContactIdx,
+                                   const std::string& NumberDesc, const std::string& NumberValue);
+
+  private:
+    enum TableIndex : int {
+        ClientTable,
+        BudgetTable,
+        ContactTable,
+        NumberTable,
+        LevelTable,
+        GroupTable,
+        GroupCodeTable,
+        MembershipTable,
+        RateTable,
+    };
+
+    /// Deletes from the number, contact, budget and client tables that exist
+    /// (all rows when `where` is empty), in one transaction.
+    bool DeleteFromClientTables(const std::string& where);
+    bool FillTextList(const std::string& sql, long columns,
+                      const std::vector<std::pair<const char*, bool>>& fields,
+                      vb::Variant& ListRet, long& ListCntRet);
+};
+
+}  // namespace tavo

@@ -1,0 +1,5 @@
+# The data classes: the shared frame, clients with contacts, numbers, budgets
+# and web lists, account code structures.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTableFrame.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTableClient.cpp)
