@@ -1,8 +1,9 @@
-# Number text and rounding, and the small helpers (GUID text, clock, yield,
+# Number text and rounding, array sorts, and the small helpers (GUID text, clock, yield,
 # clipboard, process ids, name-value collection, string stack, profiler).
 list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/MMath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MVBHelper.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MListSort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MAppYield.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MProcessID.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CNameValueCollection.cpp

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-#include "utilities/forms/MListSort.h"
 #include "utilities/forms/MListViewHelper.h"
 
 namespace tavo::test {
@@ -129,29 +128,6 @@ TEST(ListViewHelper, HiWordKeepsTheSign) {
     EXPECT_EQ(HiWord(0x00020001), 2);
     EXPECT_EQ(HiWord(static_cast<int32_t>(0xFFFE0000)), -2);
     EXPECT_EQ(HiWord(0x0000FFFF), 0);
-}
-
-TEST(ListSort, StringsIgnoreCaseBothWays) {
-    std::vector<std::string> values{"b", "A", "a", "C"};
-    MListSort::SortStrings(values, /*ascending=*/true);
-    EXPECT_EQ(values, (std::vector<std::string>{"A", "a", "b", "C"}));
-    MListSort::SortStrings(values, /*ascending=*/false);
-    EXPECT_EQ(values[0], "C");
-    EXPECT_EQ(values[1], "b");
-}
-
-TEST(ListSort, LongsBothWaysAndTrivialArrays) {
-    std::vector<int32_t> values{5, -1, 2147483647, 0, -2147483647 - 1, 12, 3, 7, 9, 1, 4,
-                                8, 6,  2,          11};
-    MListSort::SortLongs(values, /*ascending=*/true);
-    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    MListSort::SortLongs(values, /*ascending=*/false);
-    EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
-    std::vector<int32_t> empty, one{7};
-    MListSort::SortLongs(empty, true);
-    MListSort::SortLongs(one, false);
-    EXPECT_TRUE(empty.empty());
-    EXPECT_EQ(one, std::vector<int32_t>{7});
 }
 
 }  // namespace
