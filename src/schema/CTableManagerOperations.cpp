@@ -261,9 +261,17 @@ bool CTableManager::LoadOneTable(const std::string& Folder, long Id, int& LastPe
             if (!plan[i].found) continue;
             std::string literal;
             const std::string field = i < fields.size() ? fields[i] : std::string();
-            if (!MTableDataFile::SqlLiteral(field, plan[i].type, *Dialect(), literal)) {
+            const MTableDataFile::LiteralResult made =
+                MTableDataFile::SqlLiteral(field, plan[i].type, *Dialect(), literal);
+            if (made == MTableDataFile::LiteralResult::NoLiteralForType) {
                 lastError_ = "Internal Error: Unknown field type '" + std::to_string(plan[i].type) +
                              "' of column '" + plan[i].name + "' in table '" + table + "'";
+                return false;
+            }
+            if (made == MTableDataFile::LiteralResult::NumberTooLong) {
+                lastError_ = "Line " + std::to_string(line + 1) + " of '" + file +
+                             "': the number in column '" + plan[i].name + "' is longer than " +
+                             std::to_string(MTableDataFile::kMaxNumberLength) + " characters.";
                 return false;
             }
             values += (values.empty() ? "" : ",") + literal;

@@ -1,6 +1,7 @@
 #include "schema/MTableDataFile.h"
 
-#include <regex>
+#include <cctype>
+#include <string_view>
 
 #include "ado/Field.h"
 #include "platform/MAdoHelper.h"
@@ -45,6 +46,29 @@ bool IsNumberType(int t) {
     return t == ado::adInteger || t == ado::adDouble || t == ado::adDecimal ||
            t == ado::adNumeric || t == ado::adTinyInt || t == ado::adUnsignedTinyInt ||
            t == ado::adSmallInt || t == ado::adBigInt || t == ado::adSingle || t == ado::adCurrency;
+}
+
+// [+-]? (digits [. digits*] | . digits) [(e|E) [+-]? digits]: one pass, no backtracking.
+bool IsNumberText(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
 }
 
 bool IsDateType(int t) {
@@ -161,32 +185,36 @@ std::string ValueText(const vb::Variant& Value, int AdoType) {
     }
 }
 
-bool SqlLiteral(const std::string& Field, int AdoType, const IDBInfo& DBInfo,
-                std::string& Literal) {
+LiteralResult SqlLiteral(const std::string& Field, int AdoType, const IDBInfo& DBInfo,
+                         std::string& Literal) {
     if (IsTextType(AdoType)) {
         Literal = "'" + MAdoHelper::QuoteSqlString(Field) + "'";
-        return true;
+        return LiteralResult::Made;
     }
     if (IsNumberType(AdoType)) {
-        static const std::regex number(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]+)?)");
         const std::string text = vb::Trim(Field);
-        Literal = std::regex_match(text, number) ? text : "0";
-        return true;
+        if (!IsNumberText(text)) {
+            Literal = "0";
+            return LiteralResult::Made;
+        }
+        if (text.size() > kMaxNumberLength) return LiteralResult::NumberTooLong;
+        Literal = text;
+        return LiteralResult::Made;
     }
     if (IsDateType(AdoType)) {
         vb::Date date;
         const bool isDate =
             vb::ParseIsoDateTime(vb::Trim(Field), date) || vb::ParseDateText(vb::Trim(Field), date);
         Literal = isDate && !date.IsNoDate() ? DBInfo.FormatDateTimeUS(date) : "NULL";
-        return true;
+        return LiteralResult::Made;
     }
     if (AdoType == ado::adBoolean) {
         const std::string text = vb::UCase(vb::Trim(Field));
         const bool truth = text == "TRUE" || (!text.empty() && text != "FALSE" && text != "0");
         Literal = truth ? "'1'" : "'0'";
-        return true;
+        return LiteralResult::Made;
     }
-    return false;
+    return LiteralResult::NoLiteralForType;
 }
 
 }  // namespace tavo::MTableDataFile

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,22 @@ std::vector<std::string> DecodeRecord(const std::string& Line);
 /// "True" or "False".
 std::string ValueText(const vb::Variant& Value, int AdoType);
 
+/// The longest number (sign, digits, point and exponent) a field may hold.
+inline constexpr std::size_t kMaxNumberLength = 100;
+
+enum class LiteralResult {
+    Made,
+    /// The column's type has no literal here (binary columns).
+    NoLiteralForType,
+    /// The field is a number longer than kMaxNumberLength characters.
+    NumberTooLong,
+};
+
 /// The SQL literal of a field for a column of `AdoType`: quoted text, a
 /// number in invariant form ("0" for a field that is no number), a date
 /// literal of the dialect ("NULL" for the empty date or no date), '1' or
-/// '0' for flags. False for a column type that has no literal here.
-bool SqlLiteral(const std::string& Field, int AdoType, const IDBInfo& DBInfo, std::string& Literal);
+/// '0' for flags. `Literal` is set only when the result is Made.
+LiteralResult SqlLiteral(const std::string& Field, int AdoType, const IDBInfo& DBInfo,
+                         std::string& Literal);
 
 }  // namespace tavo::MTableDataFile

@@ -85,7 +85,8 @@ class SqlLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
 TEST_P(SqlLiteralTest, MakesASafeLiteral) {
     CDBInfoSQLite sqlite;
     std::string literal;
-    ASSERT_TRUE(MTableDataFile::SqlLiteral(GetParam().field, GetParam().type, sqlite, literal));
+    ASSERT_EQ(MTableDataFile::SqlLiteral(GetParam().field, GetParam().type, sqlite, literal),
+              MTableDataFile::LiteralResult::Made);
     EXPECT_EQ(literal, GetParam().literal);
 }
 
@@ -97,6 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LiteralCase{"Decimal", "-1.2500", ado::adNumeric, "-1.2500"},
                       LiteralCase{"Exponent", "1E-5", ado::adDouble, "1E-5"},
                       LiteralCase{"NotANumber", "12; DROP TABLE x", ado::adInteger, "0"},
+                      LiteralCase{"LeadingPoint", ".5", ado::adDouble, ".5"},
+                      LiteralCase{"TrailingPoint", "+3.", ado::adDouble, "+3."},
+                      LiteralCase{"PointAlone", ".", ado::adDouble, "0"},
+                      LiteralCase{"SignAlone", "-", ado::adInteger, "0"},
+                      LiteralCase{"ExponentWithoutDigits", "1e+", ado::adDouble, "0"},
+                      LiteralCase{"ExponentAlone", "e5", ado::adDouble, "0"},
+                      LiteralCase{"TwoPoints", "1.2.3", ado::adDouble, "0"},
+                      LiteralCase{"LongestNumber", std::string(100, '9'), ado::adNumeric,
+                                  std::string(100, '9')},
+                      LiteralCase{"HugeNonNumber", std::string(30000, '1') + "x", ado::adInteger,
+                                  "0"},
                       LiteralCase{"EmptyNumber", "", ado::adBigInt, "0"},
                       LiteralCase{"Date", "2026-03-05 14:05:09", ado::adDBTimeStamp,
                                   "'2026-03-05 14:05:09'"},
@@ -109,7 +121,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MTableDataFile, BinaryColumnsHaveNoLiteral) {
     CDBInfoSQLite sqlite;
     std::string literal;
-    EXPECT_FALSE(MTableDataFile::SqlLiteral("00", ado::adVarBinary, sqlite, literal));
+    EXPECT_EQ(MTableDataFile::SqlLiteral("00", ado::adVarBinary, sqlite, literal),
+              MTableDataFile::LiteralResult::NoLiteralForType);
+}
+
+TEST(MTableDataFile, ANumberOfThirtyThousandDigitsIsRefused) {
+    CDBInfoSQLite sqlite;
+    std::string literal = "unchanged";
+    for (const std::string& number :
+         {std::string(101, '7'), std::string(30000, '7'), "-0." + std::string(30000, '1') + "E5"}) {
+        EXPECT_EQ(MTableDataFile::SqlLiteral(number, ado::adDouble, sqlite, literal),
+                  MTableDataFile::LiteralResult::NumberTooLong);
+    }
+    EXPECT_EQ(literal, "unchanged");
 }
 
 }  // namespace
