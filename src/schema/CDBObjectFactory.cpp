@@ -24,6 +24,10 @@ namespace tavo {
 namespace {
 
 constexpr std::size_t kMaxIncludeDepth = 16;
+/// What one load may read in all, the file itself and every include counted
+/// each time it is read.
+constexpr std::size_t kMaxFilesPerLoad = 1000;
+constexpr std::size_t kMaxStatementsPerLoad = 100000;
 
 bool SameText(const std::string& a, const std::string& b) {
     return vb::UCase(a) == vb::UCase(b);
@@ -49,14 +53,20 @@ std::string Attribute(const pugi::xml_node& node, const std::string& name) {
     return "";
 }
 
-// The text content of a node: its character data and that of every descendant.
+// The text content of a node: its character data and that of every descendant,
+// in document order. Walks the tree without recursion, so any depth of nesting
+// reads.
 std::string TextOf(const pugi::xml_node& node) {
     std::string text;
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-            text += n.value();
-        else if (n.type() == pugi::node_element)
-            text += TextOf(n);
+    pugi::xml_node n = node.first_child();
+    while (n) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text += n.value();
+        if (n.type() == pugi::node_element && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (!n.next_sibling() && n.parent() != node) n = n.parent();
+        n = n.next_sibling();
     }
     return text;
 }
@@ -108,6 +118,8 @@ bool CDBObjectFactory::LoadFromXMLFile(const std::string& DatabaseId, EDBObjectT
     fs::path file(FileName);
     if (!IsRegularFile(file) && IsRegularFile(FileName + ".xml")) file = FileName + ".xml";
     baseFolder_ = fs::absolute(file).lexically_normal().parent_path();
+    filesRead_ = 0;
+    statementsRead_ = 0;
     std::vector<fs::path> chain;
     return Load(DatabaseId, file, chain, DBObject);
 }
@@ -123,6 +135,11 @@ bool CDBObjectFactory::Load(const std::string& DatabaseId, const fs::path& File,
         return false;
     }
     const std::string fileName = File.string();
+    if (++filesRead_ > kMaxFilesPerLoad) {
+        lastError_ = "Loading the definition reads more than " + std::to_string(kMaxFilesPerLoad) +
+                     " files through its includes (at '" + fileName + "').";
+        return false;
+    }
     std::string content;
     pugi::xml_document doc;
     pugi::xml_parse_result parsed;
@@ -270,16 +287,27 @@ bool CDBObjectFactory::LoadStatementList(const std::string& DatabaseId, const fs
                 ListName == "Create" ? includedObject->ObjectStatementsCreate()
                 : ListName == "Drop" ? includedObject->ObjectStatementsDrop()
                                      : includedObject->ObjectStatementsAlter();
-            for (const CDBObjectStatement& s : statements)
+            for (const CDBObjectStatement& s : statements) {
+                if (!CountStatement(File)) return false;
                 List.emplace_back(s.SQLStatement(), s.Description());
+            }
         }
         std::string text = TextOf(element);
         if (text.empty()) continue;
         text = vb::Replace(text, "\n", "\r\n");
         if (!FillPlaceholders(text, ObjectName)) return false;
+        if (!CountStatement(File)) return false;
         List.emplace_back(std::move(text), description, reportError);
     }
     return true;
+}
+
+bool CDBObjectFactory::CountStatement(const fs::path& File) {
+    if (++statementsRead_ <= kMaxStatementsPerLoad) return true;
+    lastError_ = "Loading the definition gathers more than " +
+                 std::to_string(kMaxStatementsPerLoad) + " statements through its includes (at '" +
+                 File.string() + "').";
+    return false;
 }
 
 bool CDBObjectFactory::LoadFromXMLPath(const std::string& DatabaseId, const std::string& XMLPath,

@@ -24,7 +24,9 @@ namespace tavo {
 /// A statement may take in the statements of the same list of another file
 /// (`IncludeDbObjectFilename`): the name is relative to the including file and
 /// must stay inside the folder of the file first loaded; includes nest at most
-/// 16 deep and may not lead back to a file being read.
+/// 16 deep and may not lead back to a file being read. One load reads at most
+/// 1,000 files (an include counts each time it is read) and gathers at most
+/// 100,000 statements; beyond that it fails with a text saying so.
 class CDBObjectFactory {
   public:
     void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
@@ -60,11 +62,15 @@ class CDBObjectFactory {
     bool ResolveInclude(const std::filesystem::path& File, const std::string& Include,
                         std::filesystem::path& Resolved);
     bool FillPlaceholders(std::string& Text, const std::string& ObjectName);
+    /// Counts one more statement of the load; false with the text past the bound.
+    bool CountStatement(const std::filesystem::path& File);
 
     std::shared_ptr<ado::Connection> conn_;
     std::shared_ptr<IDBInfoSource> config_;
     std::string lastError_;
     std::filesystem::path baseFolder_;
+    std::size_t filesRead_ = 0;
+    std::size_t statementsRead_ = 0;
 };
 
 }  // namespace tavo

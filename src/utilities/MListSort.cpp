@@ -18,9 +18,13 @@ int Compare(const std::string& a, const std::string& b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-int Compare(int32_t a, int32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int Compare(int32_t a, int32_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
-int Direction(int dir) { return dir < 0 ? -1 : 1; }
+int Direction(int dir) {
+    return dir < 0 ? -1 : 1;
+}
 
 /// Sorts [first, last) stably, a placed before b when compare(a, b) * dir < 0.
 template <typename It>
@@ -34,8 +38,8 @@ void RangeSort(std::vector<T>& values, std::size_t lo, std::size_t hi, int dir) 
     if (lo >= hi) return;
     if (hi >= values.size())
         throw std::out_of_range("The upper sort bound " + std::to_string(hi) +
-                                " is not an index of an array of " +
-                                std::to_string(values.size()) + " elements.");
+                                " is not an index of an array of " + std::to_string(values.size()) +
+                                " elements.");
     const auto first = values.begin() + static_cast<std::ptrdiff_t>(lo);
     StableRange(first, values.begin() + static_cast<std::ptrdiff_t>(hi) + 1, Direction(dir));
 }
@@ -66,6 +70,8 @@ void InsertionSortLongs(std::vector<int32_t>& values, bool ascending) {
     StableRange(values.begin(), values.end(), ascending ? 1 : -1);
 }
 
-void SwapStrings(std::string& a, std::string& b) noexcept { a.swap(b); }
+void SwapStrings(std::string& a, std::string& b) noexcept {
+    a.swap(b);
+}
 
 }  // namespace tavo::MListSort

@@ -262,6 +262,73 @@ TEST_F(FactoryTest, DeepIncludeChainStopsAtTheLimit) {
     EXPECT_EQ(object->ObjectStatementsCreateCount(), 10);
 }
 
+TEST_F(FactoryTest, DeeplyNestedElementsReadAsTheirText) {
+    constexpr int depth = 200000;
+    std::string nested;
+    nested.reserve(depth * 7 + 16);
+    for (int i = 0; i < depth; ++i) nested += "<b>";
+    nested += "deep";
+    for (int i = 0; i < depth; ++i) nested += "</b>";
+    dir.Write("Deep.xml", Definition("TABLE", "Deep",
+                                     "<CreateStatements Id=\"MSSQLSERVER\"><Statement>A<i>B</i>" +
+                                         nested + "<i/>Z</Statement></CreateStatements>"));
+    std::shared_ptr<IDBObject> object;
+    ASSERT_TRUE(Load("Deep.xml", object)) << factory.LastErrorMessage();
+    ASSERT_EQ(object->ObjectStatementsCreateCount(), 1);
+    EXPECT_EQ(object->ObjectStatementsCreate()[0].SQLStatement(), "ABdeepZ");
+}
+
+TEST_F(FactoryTest, IncludesThatMultiplyStopAtTheFileBound) {
+    // Each level includes the next three times: 3^10 reads without a bound.
+    constexpr int depth = 10;
+    for (int i = 0; i < depth; ++i) {
+        const std::string next = "L" + std::to_string(i + 1) + ".xml";
+        std::string statements;
+        for (int k = 0; k < 3; ++k)
+            statements += "<Statement IncludeDbObjectFilename=\"" + next + "\">S</Statement>";
+        dir.Write("L" + std::to_string(i) + ".xml",
+                  Definition("TABLE", "L",
+                             "<CreateStatements Id=\"MSSQLSERVER\">" + statements +
+                                 "</CreateStatements>"));
+    }
+    dir.Write("L" + std::to_string(depth) + ".xml", Definition("TABLE", "L", ""));
+    std::shared_ptr<IDBObject> object;
+    EXPECT_FALSE(Load("L0.xml", object));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_NE(factory.LastErrorMessage().find(
+                  "Loading the definition reads more than 1000 files through its includes"),
+              std::string::npos)
+        << factory.LastErrorMessage();
+    // Five levels of includes (364 reads) stay within it, and the count starts afresh for each
+    // load.
+    ASSERT_TRUE(Load("L5.xml", object)) << factory.LastErrorMessage();
+    EXPECT_EQ(object->ObjectStatementsCreateCount(),
+              3 * 3 * 3 * 3 * 3 + 3 * 3 * 3 * 3 + 3 * 3 * 3 + 3 * 3 + 3);
+    ASSERT_TRUE(Load("L5.xml", object)) << factory.LastErrorMessage();
+}
+
+TEST_F(FactoryTest, IncludedStatementsStopAtTheStatementBound) {
+    std::string many;
+    for (int i = 0; i < 50001; ++i) many += "<Statement>s</Statement>";
+    dir.Write("Many.xml",
+              Definition("TABLE", "Many",
+                         "<CreateStatements Id=\"MSSQLSERVER\">" + many + "</CreateStatements>"));
+    std::shared_ptr<IDBObject> object;
+    ASSERT_TRUE(Load("Many.xml", object)) << factory.LastErrorMessage();
+    dir.Write("Twice.xml", Definition("TABLE", "Twice",
+                                      "<CreateStatements Id=\"MSSQLSERVER\">"
+                                      "<Statement IncludeDbObjectFilename=\"Many.xml\"/>"
+                                      "<Statement IncludeDbObjectFilename=\"Many.xml\"/>"
+                                      "</CreateStatements>"));
+    object.reset();
+    EXPECT_FALSE(Load("Twice.xml", object));
+    EXPECT_EQ(object, nullptr);
+    EXPECT_NE(factory.LastErrorMessage().find(
+                  "Loading the definition gathers more than 100000 statements"),
+              std::string::npos)
+        << factory.LastErrorMessage();
+}
+
 TEST_F(FactoryTest, PathKeepsObjectsOfTheKindWithStatementsInNameOrder) {
     const std::string sql =
         "<CreateStatements Id=\"MSSQLSERVER\"><Statement>S</Statement></CreateStatements>";

@@ -189,9 +189,11 @@ TEST_P(TableOperationsTest, AnOverlongNumberIsRefusedNamingItsLineAndColumn) {
     std::vector<long> ids{EAdminTable_ClientBudget};
     ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
     test::TempDir in;
-    in.Write("TAVOClientBudget.txt", "AccountCode,RateCode,Year,Period,BudgetAmt\r\n"
-                                     "A1,R,2026,1,12.5\r\n"
-                                     "A2,R,2026,1," + std::string(30000, '9') + "\r\n");
+    in.Write("TAVOClientBudget.txt",
+             "AccountCode,RateCode,Year,Period,BudgetAmt\r\n"
+             "A1,R,2026,1,12.5\r\n"
+             "A2,R,2026,1," +
+                 std::string(30000, '9') + "\r\n");
     EXPECT_FALSE(manager.LoadTables(ids, in.path().string()));
     const std::string text = manager.LastErrorMessage();
     EXPECT_EQ(vb::UCase(text.substr(0, text.find('\r'))),
