@@ -1,6 +1,9 @@
 #include "schema/CDBObjectBase.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <string_view>
 
 #include "ado/ComError.h"
 #include "ado/Connection.h"
@@ -16,6 +19,31 @@ namespace {
 // OLE DB DB_S_ERRORSOCCURRED: a success code that Oracle's provider reports
 // with warnings.
 constexpr long kErrorsOccurred = 265946;
+
+// Native errors that say the object to be made is there already.
+// SQL Server: an object, a column in a table, a procedure, an index name.
+constexpr long kSqlServerAlreadyThere[] = {2714, 2705, 2729, 1913};
+// Oracle: name used by an object (ORA-00955), column being added (01430),
+// column list already indexed (01408), unique or primary key (02261),
+// referential constraint (02275).
+constexpr long kOracleAlreadyThere[] = {955, 1430, 1408, 2261, 2275};
+// DB2 SQLCODEs: object name (-601), column name (-612), primary key (-624).
+constexpr long kDb2AlreadyThere[] = {-601, -612, -624};
+
+// SQLSTATEs of an object that is there already: base table or view, index,
+// column (ODBC); relation, column, object, schema, function (PostgreSQL).
+constexpr std::string_view kAlreadyThereStates[] = {"42S01", "42S11", "42S21", "42P07",
+                                                    "42701", "42710", "42P06", "42723"};
+
+template <std::size_t N>
+bool IsOneOf(long Value, const long (&List)[N]) {
+    return std::find(std::begin(List), std::end(List), Value) != std::end(List);
+}
+
+// The states a driver gives for any error it does not classify.
+bool IsGeneralState(const std::string& State) {
+    return State.empty() || State == "HY000" || State == "S1000" || State == "00000";
+}
 
 }  // namespace
 
@@ -92,16 +120,39 @@ const ado::Error* CDBObjectBase::FirstFailure() const {
     return nullptr;
 }
 
-bool CDBObjectBase::SaysAlreadyExists(const std::string& Description) {
-    const std::string text = vb::UCase(Description);
-    return text.find("ALREADY") != std::string::npos ||
-           text.find("DUPLICATE COLUMN NAME") != std::string::npos;
+bool CDBObjectBase::SaysAlreadyExists(const ado::Error& Item, EDBType Type) {
+    switch (Type) {
+        case EDBType_SQLServer:
+            return IsOneOf(Item.NativeError(), kSqlServerAlreadyThere);
+        case EDBType_Oracle:
+            return IsOneOf(Item.NativeError(), kOracleAlreadyThere);
+        case EDBType_DB2:
+            return IsOneOf(Item.NativeError(), kDb2AlreadyThere);
+        default:
+            break;
+    }
+    const std::string& state = Item.SQLState();
+    if (!IsGeneralState(state))
+        return std::find(std::begin(kAlreadyThereStates), std::end(kAlreadyThereStates), state) !=
+               std::end(kAlreadyThereStates);
+    // A driver without its own states (SQLite): the first line of the text
+    // names the object that is there, e.g. "table T already exists (1)".
+    const std::string& text = Item.Description();
+    std::string first = vb::LCase(text.substr(0, text.find_first_of("\r\n")));
+    // The driver manager and the driver put their names first: "[SQLite]...".
+    while (!first.empty() && first.front() == '[' && first.find(']') != std::string::npos)
+        first.erase(0, first.find(']') + 1);
+    if (first.rfind("duplicate column name", 0) == 0) return true;
+    for (const char* kind : {"table ", "index ", "view ", "trigger "})
+        if (first.rfind(kind, 0) == 0 && first.find(" already exists") != std::string::npos)
+            return true;
+    return false;
 }
 
 bool CDBObjectBase::PassesOver(EList List, const ado::Error& Item) const {
     switch (Item.Number()) {
         case ado::DB_E_ERRORSINCOMMAND:
-            return List == EList::Create && SaysAlreadyExists(Item.Description());
+            return List == EList::Create && SaysAlreadyExists(Item, Dialect()->DBType());
         case ado::DB_E_NOTABLE:
             return PassesOverMissingTable(List);
         case kErrorsOccurred:

@@ -20,7 +20,7 @@ namespace tavo {
 ///
 /// A statement counts as failed only when its call failed; the first provider
 /// error of the failed call then decides whether it is passed over: an
-/// "already exists" error (DB_E_ERRORSINCOMMAND whose text holds "ALREADY")
+/// "already exists" error (DB_E_ERRORSINCOMMAND judged by SaysAlreadyExists)
 /// in a create, a missing table (DB_E_NOTABLE) in every list of the kinds
 /// other than a table and in a table's drop, and DB_S_ERRORSOCCURRED on
 /// Oracle. A failed call without any error entry is a failure.
@@ -102,9 +102,14 @@ class CDBObjectBase : public IDBObject {
     /// The first entry of the connection's errors with a Number other than 0;
     /// nullptr when there is none.
     const ado::Error* FirstFailure() const;
-    /// True for a provider text that says the object or column is already there
-    /// ("already exists", SQLite's "duplicate column name").
-    static bool SaysAlreadyExists(const std::string& Description);
+    /// True for an error that says the object or column to be made is already
+    /// there: by the native error on SQL Server, Oracle and DB2; by the
+    /// SQLSTATE where the driver gives a specific one (PostgreSQL's 42P07,
+    /// 42701, 42710, 42P06, 42723, ODBC's 42S01, 42S11, 42S21); by the first
+    /// line of the text only where the state is a general one (SQLite's
+    /// "table/index/view/trigger ... already exists", "duplicate column name").
+    /// A duplicate key is never one, whatever its text holds further down.
+    static bool SaysAlreadyExists(const ado::Error& Item, EDBType Type);
     /// The Oracle validity test of a procedure or view (`OracleObjectType` is
     /// "PROCEDURE" or "VIEW"): an object whose STATUS is not VALID is dropped
     /// again and the test fails.

@@ -12,10 +12,6 @@ namespace {
 
 constexpr long kErrorsOccurred = 265946;
 
-bool IsSqlServerAlreadyThere(long nativeError) {
-    return nativeError == 2714 || nativeError == 2705 || nativeError == 2729 || nativeError == 1913;
-}
-
 }  // namespace
 
 bool CDBObject_DBUpgrade::PassesOverInCreate(const ado::Error& Item) const {
@@ -23,8 +19,7 @@ bool CDBObject_DBUpgrade::PassesOverInCreate(const ado::Error& Item) const {
     switch (Item.Number()) {
         case ado::DB_E_ERRORSINCOMMAND:
             if (type == EDBType_DB2 || type == EDBType_Oracle) return false;
-            if (type == EDBType_SQLServer) return IsSqlServerAlreadyThere(Item.NativeError());
-            return SaysAlreadyExists(Item.Description());
+            return SaysAlreadyExists(Item, type);
         case ado::DB_E_NOTABLE:
             return true;
         case kErrorsOccurred:

@@ -149,6 +149,8 @@ struct PassCase {
     long number;
     const char* text;
     bool passed;
+    long nativeError = 1;
+    const char* sqlState = "42000";
 };
 
 std::shared_ptr<IDBObject> MakeKind(Kind kind, FakeSchemaDatabase& db) {
@@ -174,7 +176,10 @@ TEST_P(PassOverTest, DecidesByTheFirstError) {
     const PassCase& c = GetParam();
     FakeSchemaDatabase db(c.dbms);
     Exists(db);
-    db.fake->Script("S1", Fail(c.number, c.text));
+    ado::FakeResult failure;
+    failure.Fails = true;
+    failure.Records.emplace_back(c.number, c.text, "TavoFake", c.sqlState, c.nativeError);
+    db.fake->Script("S1", failure);
     std::shared_ptr<IDBObject> object = MakeKind(c.kind, db);
     const bool ok = c.op == Op::Create ? object->CreateObjectInDB()
                     : c.op == Op::Drop ? object->DropObjectInDB()
@@ -191,8 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, PassOverTest,
     ::testing::Values(
         PassCase{"TableCreateAlready", Kind::Table, Op::Create, kSqlServer, E14,
-                 "There is already an object named 'X'", true},
-        PassCase{"TableAlterAlready", Kind::Table, Op::Alter, kSqlServer, E14, "already", false},
+                 "There is already an object named 'X'", true, 2714},
+        PassCase{"TableCreateDuplicateKeySqlServer", Kind::Table, Op::Create, kSqlServer, E14,
+                 "Violation of PRIMARY KEY constraint. The key is already there.", false, 2627},
+        PassCase{"TableAlterAlready", Kind::Table, Op::Alter, kSqlServer, E14, "already", false,
+                 2714},
+        PassCase{"OracleNameUsed", Kind::Table, Op::Create, kOracle, E14,
+                 "ORA-00955: name is already used by an existing object", true, 955},
+        PassCase{"OracleUniqueConstraint", Kind::Table, Op::Create, kOracle, E14,
+                 "ORA-00001: unique constraint (X) violated, already there", false, 1},
+        PassCase{"Db2NameThere", Kind::Index, Op::Create, "DB2/LINUXX8664", E14,
+                 "SQL0601N The name of the object to be created is identical", true, -601},
+        PassCase{"Db2DuplicateKey", Kind::Table, Op::Create, "DB2/LINUXX8664", E14,
+                 "SQL0803N One or more values are already in the index", false, -803},
+        PassCase{"OdbcTableThere", Kind::Table, Op::Create, "Other", E14, "Table exists", true, 1,
+                 "42S01"},
+        PassCase{"OtherDriverTextOnlyOnTheFirstLine", Kind::Table, Op::Create, "Other", E14,
+                 "insert failed\ntable X already exists", false, 1, "HY000"},
+        PassCase{"OtherDriverSpecificStateWithAlreadyText", Kind::Table, Op::Create, "Other",
+                 E14, "value already exists", false, 1, "23000"},
         PassCase{"TableCreateSyntax", Kind::Table, Op::Create, kSqlServer, E14, "syntax", false},
         PassCase{"TableDropNoTable", Kind::Table, Op::Drop, kSqlServer, E37, "no table", true},
         PassCase{"TableAlterNoTable", Kind::Table, Op::Alter, kSqlServer, E37, "no table", false},
@@ -200,8 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"TriggerAlterNoTable", Kind::Trigger, Op::Alter, kSqlServer, E37, "no", true},
         PassCase{"IndexCreateNoTable", Kind::Index, Op::Create, kSqlServer, E37, "no", true},
         PassCase{"ProcedureDropNoTable", Kind::Procedure, Op::Drop, kSqlServer, E37, "no", true},
-        PassCase{"ViewCreateAlready", Kind::View, Op::Create, kSqlServer, E14, "ALREADY", true},
-        PassCase{"ViewDropAlready", Kind::View, Op::Drop, kSqlServer, E14, "already", false},
+        PassCase{"ViewCreateAlready", Kind::View, Op::Create, kSqlServer, E14, "ALREADY", true,
+                 2714},
+        PassCase{"ViewDropAlready", Kind::View, Op::Drop, kSqlServer, E14, "already", false, 2714},
         PassCase{"ErrorsOccurredOnSqlServer", Kind::Index, Op::Create, kSqlServer, kErrorsOccurred,
                  "warnings", false},
         PassCase{"ErrorsOccurredOnOracle", Kind::Table, Op::Alter, kOracle, kErrorsOccurred,

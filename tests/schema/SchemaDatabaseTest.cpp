@@ -7,6 +7,9 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CDBObjectFactory.h"
 #include "schema/CDBObject_DBUpgrade.h"
+#include "schema/CDBObject_Table.h"
+#include "ado/Recordset.h"
+#include "vb/Variant.h"
 #include "testsupport/DBInfoHolder.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
@@ -124,6 +127,58 @@ TEST_P(ShippedSchemaTest, UpgradeStepFailsOnAReportedErrorAndCanBeCancelled) {
     EXPECT_EQ(step.LastErrorMessage(), "Cancelled by user");
     EXPECT_EQ(checks, 1);
     EXPECT_THROW(conn->Execute("SELECT A FROM StepFour"), vb::RuntimeError);
+}
+
+TEST_P(ShippedSchemaTest, ObjectsThatAreThereArePassedOverAndADuplicateKeyFails) {
+    // Table, column, index and view made twice: each second one is passed over.
+    CDBObject_Table again;
+    again.SetAdoConnectionRef(conn);
+    again.SetConfigSettingsRef(config);
+    again.Initialize("Again", "", "009.000",
+                     {{"CREATE TABLE Again (A INTEGER PRIMARY KEY)", ""},
+                      {"CREATE TABLE Again (A INTEGER PRIMARY KEY)", ""},
+                      {"ALTER TABLE Again ADD B INTEGER", ""},
+                      {"ALTER TABLE Again ADD B INTEGER", ""},
+                      {"CREATE INDEX AgainB ON Again (B)", ""},
+                      {"CREATE INDEX AgainB ON Again (B)", ""},
+                      {"CREATE VIEW AgainView AS SELECT A FROM Again", ""},
+                      {"CREATE VIEW AgainView AS SELECT A FROM Again", ""},
+                      {"INSERT INTO Again (A, B) VALUES (1, 1)", ""}},
+                     {}, {});
+    ASSERT_TRUE(again.CreateObjectInDB()) << again.LastErrorMessage();
+    EXPECT_EQ(again.LastErrorMessage(), "");
+
+    // A duplicate key (whose PostgreSQL text says "Key (a)=(1) already
+    // exists." on its second line) fails the list and stops it.
+    CDBObject_Table duplicate;
+    duplicate.SetAdoConnectionRef(conn);
+    duplicate.SetConfigSettingsRef(config);
+    duplicate.Initialize("Dup", "", "009.000",
+                         {{"CREATE TABLE Dup (A INTEGER PRIMARY KEY)", ""},
+                          {"INSERT INTO Dup (A) VALUES (1)", ""},
+                          {"INSERT INTO Dup (A) VALUES (1)", ""},
+                          {"INSERT INTO Dup (A) VALUES (2)", ""}},
+                         {}, {});
+    EXPECT_FALSE(duplicate.CreateObjectInDB());
+    EXPECT_NE(duplicate.LastErrorMessage(), "");
+    if (GetParam() == test::DbKind::PostgreSQL) {
+        EXPECT_NE(duplicate.LastErrorMessage().find("already exists"), std::string::npos)
+            << duplicate.LastErrorMessage();
+    }
+    auto rows = conn->Execute("SELECT COUNT(*) FROM Dup");
+    EXPECT_EQ(vb::CStr(rows->Fields().Item(0L).Value()), "1");
+
+    // The upgrade step judges its create statements the same way.
+    CDBObject_DBUpgrade step;
+    step.SetAdoConnectionRef(conn);
+    step.SetConfigSettingsRef(config);
+    step.Initialize("Step", "", "009.000",
+                    {{"INSERT INTO Dup (A) VALUES (1)", ""},
+                     {"INSERT INTO Dup (A) VALUES (3)", ""}},
+                    {}, {});
+    EXPECT_FALSE(step.CreateObjectInDB());
+    rows = conn->Execute("SELECT COUNT(*) FROM Dup");
+    EXPECT_EQ(vb::CStr(rows->Fields().Item(0L).Value()), "1");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ShippedSchemaTest);
