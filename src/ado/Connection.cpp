@@ -176,6 +176,8 @@ bool Connection::Poll() {
     if (rows) {
         result.Records = std::make_shared<Recordset>();
         result.Records->OpenOnCursor(std::move(rows), weak_from_this().lock(), FetchMode::All, 0);
+        // AsyncResult keeps the recordset; it must not keep this connection.
+        result.Records->ReferToConnectionWeakly();
     }
     result.Succeeded = !result.Error.has_value();
     asyncResult_ = std::move(result);

@@ -174,7 +174,13 @@ void Recordset::Update() {
 }
 
 std::shared_ptr<Connection> Recordset::ActiveConnection() const {
-    return data_->connection;
+    return data_->connection ? data_->connection : data_->weakConnection.lock();
+}
+
+void Recordset::ReferToConnectionWeakly() {
+    if (data_->cursor) return;  // a streaming recordset still fetches through it
+    data_->weakConnection = data_->connection;
+    data_->connection.reset();
 }
 
 }  // namespace tavo::ado

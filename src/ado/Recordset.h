@@ -85,6 +85,11 @@ class Recordset {
     void OpenOnCursor(std::unique_ptr<IProviderCursor> cursor,
                       std::shared_ptr<Connection> connection, FetchMode mode,
                       std::size_t blockRows);
+    /// Keeps a recordset whose rows are all read from keeping its connection
+    /// alive; ActiveConnection stays the connection while something else holds
+    /// it. For a recordset that the connection holds itself (Connection's
+    /// AsyncResult), which would otherwise keep both for ever.
+    void ReferToConnectionWeakly();
 
   private:
     void RequireOpen() const;

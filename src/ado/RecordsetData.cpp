@@ -55,6 +55,7 @@ void RecordsetData::Reset() {
     streaming = false;
     passedFirstBlock = false;
     connection.reset();
+    weakConnection.reset();
 }
 
 }  // namespace tavo::ado

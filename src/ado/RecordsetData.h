@@ -28,6 +28,10 @@ class RecordsetData {
     std::unique_ptr<IProviderCursor> cursor;  // streaming only, until its end
     std::size_t blockRows = 1000;
     std::shared_ptr<Connection> connection;
+    /// The connection of a recordset that the connection itself holds (the
+    /// result of an asynchronous execution): referred to without keeping it
+    /// alive, so the two do not keep each other for ever.
+    std::weak_ptr<Connection> weakConnection;
 
     bool Eof() const { return rows.Empty() || position >= static_cast<long>(rows.Count()); }
     bool Bof() const { return rows.Empty() || position < 0; }
