@@ -63,11 +63,14 @@ int InitializeDatabase() {
         return 1;
     }
     std::shared_ptr<tavo::ado::Connection> connection;
+    std::string reason;
     tavo::MAdoHelper::OpenAdoConnectionFor(
         settings->DataSourceName(), settings->DataSourceUserID(), settings->DataSourcePassword(),
-        settings->DataSourceParams(), settings->DatabaseObjectPrefix(), connection);
+        settings->DataSourceParams(), settings->DatabaseObjectPrefix(), connection, nullptr,
+        &reason);
     if (!tavo::MAdoHelper::IsConnectionOpen(connection)) {
         std::cerr << "tavo-admin: Unable to make a connection to the database\n";
+        if (!reason.empty()) std::cerr << reason << "\n";
         return 1;
     }
     tavo::CDatabaseInitialize initialize;

@@ -135,7 +135,7 @@ std::vector<ConnectionStringPair> ParseConnectionString(const std::string& text)
 std::string QuoteOdbcValue(const std::string& value) {
     bool edgeBlank = !value.empty() && (std::isspace(static_cast<unsigned char>(value.front())) ||
                                         std::isspace(static_cast<unsigned char>(value.back())));
-    if (!edgeBlank && value.find_first_of(";{}=") == std::string::npos) return value;
+    if (!edgeBlank && value.find_first_of(";{}=\"") == std::string::npos) return value;
     std::string quoted = "{";
     for (char c : value) {
         quoted += c;
@@ -179,17 +179,38 @@ std::string ToOdbcConnectionString(const std::string& connectionString, const st
 }
 
 std::string RedactConnectionString(const std::string& connectionString) {
+    static const std::string kSecretKeys[] = {"TAVOPWD", "PASSWORD", "PWD"};
+    const std::string& text = connectionString;
+    auto nameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     std::string out;
-    std::size_t copied = 0;
-    for (const RawPair& p : ParseRaw(connectionString)) {
-        const std::string k = Upper(p.key);
-        if (k != "PWD" && k != "PASSWORD" && k != "TAVOPWD") continue;
-        if (p.valueEnd <= p.valueBegin) continue;
-        out += connectionString.substr(copied, p.valueBegin - copied);
-        out += "********";
-        copied = p.valueEnd;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t valueAt = std::string::npos;
+        if (i == 0 || !nameChar(text[i - 1])) {
+            for (const std::string& key : kSecretKeys) {
+                if (i + key.size() > text.size() || !EqualsNoCase(text.substr(i, key.size()), key))
+                    continue;
+                std::size_t eq = text.find_first_not_of(" \t", i + key.size());
+                if (eq == std::string::npos || text[eq] != '=') continue;
+                valueAt = text.find_first_not_of(" \t", eq + 1);
+                if (valueAt == std::string::npos) valueAt = text.size();
+                break;
+            }
+        }
+        if (valueAt == std::string::npos) {
+            out += text[i++];
+            continue;
+        }
+        out.append(text, i, valueAt - i);
+        std::size_t end = valueAt;
+        if (end < text.size() && (text[end] == '{' || text[end] == '"')) {
+            std::string ignored;
+            end = ReadQuoted(text, end, text[end] == '{' ? '}' : '"', ignored);
+        }
+        end = std::min(text.find(';', end), text.size());
+        if (end > valueAt) out += "********";
+        i = end;
     }
-    out += connectionString.substr(copied);
     return out;
 }
 

@@ -16,8 +16,9 @@ using ConnectionStringPair = std::pair<std::string, std::string>;
 std::vector<ConnectionStringPair> ParseConnectionString(const std::string& text);
 
 /// A value as an ODBC connection string writes it: as given when it holds none
-/// of ";", "{", "}", "=" and no blank at either end; otherwise between braces
-/// with each "}" doubled.
+/// of ";", "{", "}", "=", "\"" and no blank at either end; otherwise between
+/// braces with each "}" doubled. (A value that began with "\"" unbraced would
+/// be read as a quoted value running on over the pairs after it.)
 std::string QuoteOdbcValue(const std::string& value);
 
 /// The ODBC connection string of one of the library's connection strings:
@@ -33,7 +34,11 @@ std::string ToOdbcConnectionString(const std::string& connectionString,
                                    const std::string& password = {});
 
 /// The text with the values of PWD, Password and TAVOPWD (any letter case)
-/// replaced by "********", for logs and shown texts.
+/// replaced by "********", for logs and shown texts. The keys are looked for
+/// wherever they stand after a character that cannot be part of a name, not
+/// only at the pair boundaries one reading finds, so a value whose quoting is
+/// broken (an unbraced "\"admin" before the password) does not hide them; a
+/// secret in braces or quotes is masked up to its closing mark.
 std::string RedactConnectionString(const std::string& connectionString);
 
 /// Compares two names without regard to ASCII letter case.

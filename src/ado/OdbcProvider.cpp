@@ -34,6 +34,59 @@ bool ContainsNoCase(const std::string& text, const std::string& part) {
         [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
     return it != text.end();
 }
+
+/// The driver a connection string reaches: its Driver, else its DSN's.
+std::string DriverOf(const std::vector<ConnectionStringPair>& pairs) {
+    std::string driver = ValueOf(pairs, "Driver");
+    const std::string dsn = ValueOf(pairs, "DSN");
+    if (driver.empty() && !dsn.empty()) driver = DsnSetting(dsn, "Driver");
+    return driver;
+}
+
+/// Whether `driver` (a name of odbcinst.ini or a library path) is psqlODBC.
+bool IsPsqlOdbc(const std::string& driver) {
+    if (driver.empty()) return false;
+    char library[1024] = {};
+    SQLGetPrivateProfileString(driver.c_str(), "Driver", "", library, sizeof library,
+                               "odbcinst.ini");
+    return ContainsNoCase(driver, "postgres") || ContainsNoCase(driver, "psqlodbc") ||
+           ContainsNoCase(library, "psqlodbc");
+}
+
+/// psqlODBC's "Protocol" value: the V3 protocol with the rollback level
+/// "statement". The driver sets a savepoint before each statement inside a
+/// transaction and rolls back to it when the statement fails, so a failed
+/// statement is undone and the transaction goes on, as on the other database
+/// products. The other levels lose work silently: "transaction" (1) rolls the
+/// whole transaction back and lets the next statement start a new one, and
+/// "nothing" (0) leaves the transaction aborted, whose commit then reports
+/// success while the server rolls it back.
+constexpr const char* kPsqlOdbcProtocol = "7.4-2";
+
+/// The connection string as psqlODBC reads it: Protocol set to
+/// kPsqlOdbcProtocol (whatever the string or its data source says), and the
+/// user id written as it stands, because psqlODBC takes the braces of a
+/// braced user id as part of the name (it unbraces only the password). A
+/// user id holding ";" cannot be written so and is refused.
+std::string PsqlOdbcConnectionString(const std::vector<ConnectionStringPair>& pairs,
+                                     Errors& errors) {
+    std::string out;
+    for (const auto& [key, value] : pairs) {
+        if (EqualsNoCase(key, "Protocol")) continue;
+        if (EqualsNoCase(key, "UID") || EqualsNoCase(key, "Username")) {
+            if (value.find(';') != std::string::npos) {
+                const std::string text =
+                    "The PostgreSQL driver cannot take a user id that holds \";\".";
+                errors.Add(Error(E_FAIL, text, "ODBC (HY000)", "HY000", -1));
+                throw ComError(E_FAIL, text, "ODBC");
+            }
+            out += key + "=" + value + ";";
+            continue;
+        }
+        out += key + "=" + QuoteOdbcValue(value) + ";";
+    }
+    return out + "Protocol=" + kPsqlOdbcProtocol;
+}
 }  // namespace
 
 std::shared_ptr<OdbcProvider> OdbcProvider::Instance() {
@@ -44,8 +97,7 @@ std::shared_ptr<OdbcProvider> OdbcProvider::Instance() {
 std::string OdbcProvider::ShareKey(const std::string& odbcConnectionString) const {
     const auto pairs = ParseConnectionString(odbcConnectionString);
     const std::string dsn = ValueOf(pairs, "DSN");
-    std::string driver = ValueOf(pairs, "Driver");
-    if (driver.empty() && !dsn.empty()) driver = DsnSetting(dsn, "Driver");
+    const std::string driver = DriverOf(pairs);
     if (!ContainsNoCase(driver, "sqlite")) return {};
     std::string database = ValueOf(pairs, "Database");
     if (database.empty() && !dsn.empty()) database = DsnSetting(dsn, "Database");
@@ -55,8 +107,12 @@ std::string OdbcProvider::ShareKey(const std::string& odbcConnectionString) cons
     return "sqlite:" + (ec ? database : path.string());
 }
 
-std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& odbcConnectionString,
+std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& connectionString,
                                                         Errors& errors) {
+    const auto pairs = ParseConnectionString(connectionString);
+    const bool postgres = IsPsqlOdbc(DriverOf(pairs));
+    const std::string odbcConnectionString =
+        postgres ? PsqlOdbcConnectionString(pairs, errors) : connectionString;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc);
     odbc::Check(rc, SQL_HANDLE_ENV, odbc::Environment(), "SQLAllocHandle", "ODBC", errors,
@@ -73,7 +129,15 @@ std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& odbcC
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         throw;
     }
-    return std::make_unique<OdbcSession>(dbc);
+    auto session = std::make_unique<OdbcSession>(dbc);
+    // Backslashes in string literals are ordinary characters, as the SQL
+    // standard (and every quoting routine of the library) has them, whatever
+    // the server's or the database's default.
+    if (session->IsPostgreSQL()) {
+        long affected = -1;
+        session->Execute("SET standard_conforming_strings = on", {}, 0, affected, errors);
+    }
+    return session;
 }
 
 }  // namespace tavo::ado

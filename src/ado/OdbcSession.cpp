@@ -13,7 +13,9 @@ namespace tavo::ado {
 OdbcSession::OdbcSession(SQLHDBC dbc)
     : connection_(std::make_shared<odbc::ConnectionHandle>(dbc)), dbc_(dbc) {
     driver_ = Info(SQL_DRIVER_NAME);
-    datesAsText_ = Info(SQL_DBMS_NAME) == "SQLite";
+    const std::string dbms = Info(SQL_DBMS_NAME);
+    datesAsText_ = dbms == "SQLite";
+    postgres_ = dbms == "PostgreSQL";
 }
 
 OdbcSession::~OdbcSession() = default;

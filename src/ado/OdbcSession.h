@@ -37,6 +37,8 @@ class OdbcSession : public IProviderSession {
     const std::shared_ptr<odbc::ConnectionHandle>& Handle() const { return connection_; }
     /// True on SQLite, which keeps dates as "YYYY-MM-DD HH:MM:SS" text.
     bool DatesAsText() const { return datesAsText_; }
+    /// True when the server is PostgreSQL.
+    bool IsPostgreSQL() const { return postgres_; }
     /// Marks the statement that runs now (SQL_NULL_HSTMT when none), for Cancel.
     void Running(SQLHSTMT stmt);
     /// Judges the return code of a statement that ran: like odbc::Check, but a
@@ -45,6 +47,7 @@ class OdbcSession : public IProviderSession {
 
   private:
     std::string Info(SQLUSMALLINT infoType) const;
+    bool postgres_ = false;
 
     std::shared_ptr<odbc::ConnectionHandle> connection_;
     SQLHDBC dbc_;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "ado/Connection.h"
+#include "ado/ConnectionString.h"
 #include "ado/Errors.h"
 #include "host/Host.h"
 #include "platform/CAdoErrors.h"
@@ -77,17 +80,7 @@ constexpr const char* NoDsnWarning =
 }  // namespace
 
 std::string QuoteConnectionValue(const std::string& Value) {
-    bool needsBraces =
-        Value.find_first_of(";{}=") != std::string::npos ||
-        (!Value.empty() && (std::isspace(static_cast<unsigned char>(Value.front())) ||
-                            std::isspace(static_cast<unsigned char>(Value.back()))));
-    if (!needsBraces) return Value;
-    std::string out = "{";
-    for (char c : Value) {
-        out += c;
-        if (c == '}') out += '}';
-    }
-    return out + "}";
+    return ado::QuoteOdbcValue(Value);
 }
 
 std::string MakeConnectionString(const std::string& DSN, const std::string& UID,
@@ -276,12 +269,73 @@ std::string FirstValue(ado::Connection& conn, const std::string& sql) {
 
 }  // namespace
 
+namespace {
+
+/// Where the driver manager reads user (`system` false) or system data sources.
+std::string DataSourceFile(bool system) {
+    const char* set = std::getenv(system ? "ODBCSYSINI" : "ODBCINI");
+    if (set != nullptr && *set != '\0')
+        return system ? (std::filesystem::path(set) / "odbc.ini").string() : set;
+    if (system) return "/etc/odbc.ini";
+    const char* home = std::getenv("HOME");
+    return (std::filesystem::path(home != nullptr ? home : "") / ".odbc.ini").string();
+}
+
+/// What the entry of the data source `Dsn` says, as the driver manager finds it.
+std::string DataSourceLine(const std::string& Dsn) {
+    CODBCDataSource source;
+    source.SetName(Dsn);
+    source.RefreshResolved();
+    if (source.Driver().empty())
+        return "Data source \"" + Dsn + "\": not defined among the user's data sources (" +
+               DataSourceFile(false) + ") nor the system's (" + DataSourceFile(true) + ").";
+    std::string line = "Data source \"" + Dsn + "\" (" +
+                       (source.UseMachineSources() ? "system" : "user") + " data source in " +
+                       DataSourceFile(source.UseMachineSources()) + ", driver \"" +
+                       source.Driver() + "\")";
+    const std::string database = source.GetPropertyValue("Database");
+    if (Contains(Upper(source.Driver()), "SQLITE") && !database.empty()) {
+        const std::filesystem::path folder = std::filesystem::path(database).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+            line += "\nThe folder of its database does not exist: " + folder.string();
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string ConnectionFailureReason(const std::string& ConnectionString,
+                                    const ado::Errors& Errors, const std::string& Raised) {
+    std::vector<std::string> lines;
+    const std::string dsn = GetConnectionStringValue(ConnectionString, "DSN");
+    const std::string driver = GetConnectionStringValue(ConnectionString, "Driver");
+    if (!dsn.empty()) {
+        lines.push_back(DataSourceLine(dsn));
+    } else if (!driver.empty()) {
+        lines.push_back("Driver \"" + driver + "\"");
+    }
+    auto add = [&lines](const std::string& text) {
+        const std::string shown = ado::RedactConnectionString(text);
+        if (!shown.empty() && std::find(lines.begin(), lines.end(), shown) == lines.end())
+            lines.push_back(shown);
+    };
+    for (const ado::Error& e : Errors) add(e.Description());
+    if (Errors.Count() == 0) add(Raised);
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
 void OpenAdoConnection(const std::string& ConnectionString, std::shared_ptr<ado::Connection>& Conn,
-                       ICommandTimeoutSource* Timeouts) {
+                       ICommandTimeoutSource* Timeouts, std::string* FailureReason) {
+    if (FailureReason != nullptr) FailureReason->clear();
     Conn = std::make_shared<ado::Connection>();
     try {
         Conn->Open(ConnectionString);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (FailureReason != nullptr)
+            *FailureReason = ConnectionFailureReason(ConnectionString, Conn->Errors(), e.what());
         Conn = nullptr;
         return;
     }
@@ -313,8 +367,10 @@ void OpenAdoConnection(const std::string& ConnectionString, std::shared_ptr<ado:
 
 void OpenAdoConnectionFor(const std::string& DSN, const std::string& UID, const std::string& PWD,
                           const std::string& Params, const std::string& ObjectPrefix,
-                          std::shared_ptr<ado::Connection>& Conn, ICommandTimeoutSource* Timeouts) {
-    OpenAdoConnection(MakeConnectionString(DSN, UID, PWD, Params, ObjectPrefix), Conn, Timeouts);
+                          std::shared_ptr<ado::Connection>& Conn, ICommandTimeoutSource* Timeouts,
+                          std::string* FailureReason) {
+    OpenAdoConnection(MakeConnectionString(DSN, UID, PWD, Params, ObjectPrefix), Conn, Timeouts,
+                      FailureReason);
 }
 
 std::string GetCurrentSchemaName(ado::Connection& Conn) {

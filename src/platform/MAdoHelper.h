@@ -44,16 +44,27 @@ std::string MakeConnectionString(const std::string& DSN, const std::string& UID,
 
 /// Opens a connection and prepares it: "SET ARITHABORT ON" on SQL Server, the
 /// current schema from the prefix on DB2, and the command time-out from
-/// `Timeouts` when one is given. Reports nothing: `Conn` is nullptr when
-/// opening failed, and a connection that is not open when the provider
-/// reported no error but did not open it.
+/// `Timeouts` when one is given. Shows nothing: `Conn` is nullptr when
+/// opening failed (with ConnectionFailureReason in `FailureReason` when one
+/// is given), and a connection that is not open when the provider reported no
+/// error but did not open it.
 void OpenAdoConnection(const std::string& ConnectionString, std::shared_ptr<ado::Connection>& Conn,
-                       ICommandTimeoutSource* Timeouts = nullptr);
+                       ICommandTimeoutSource* Timeouts = nullptr,
+                       std::string* FailureReason = nullptr);
 /// OpenAdoConnection of MakeConnectionString of the five texts.
 void OpenAdoConnectionFor(const std::string& DSN, const std::string& UID, const std::string& PWD,
                           const std::string& Params, const std::string& ObjectPrefix,
                           std::shared_ptr<ado::Connection>& Conn,
-                          ICommandTimeoutSource* Timeouts = nullptr);
+                          ICommandTimeoutSource* Timeouts = nullptr,
+                          std::string* FailureReason = nullptr);
+/// Why a connection did not open, in lines for the user: the data source
+/// named by the string (where the driver manager found it and its driver, or
+/// that it is in neither the user's nor the system's data sources; for SQLite
+/// a missing database folder), then the messages of the driver manager and
+/// the driver (`Raised` when there are none). Passwords are masked
+/// (ado::RedactConnectionString).
+std::string ConnectionFailureReason(const std::string& ConnectionString,
+                                    const ado::Errors& Errors, const std::string& Raised);
 
 /// The connection's current schema on Oracle, DB2 and PostgreSQL; "" for other
 /// products. Errors of the query reach the caller as vb::RuntimeError.
@@ -138,7 +149,8 @@ std::string GetDBMSName(const ado::Connection& Conn);
 bool IsSqlIdentifier(const std::string& Name);
 
 /// A connection-string value as written by MakeConnectionString: between braces
-/// (with "}" doubled) when it holds ";", "{", "}", "=" or blanks at its ends.
+/// (with "}" doubled) when it holds ";", "{", "}", "=", "\"" or blanks at its
+/// ends (ado::QuoteOdbcValue).
 std::string QuoteConnectionValue(const std::string& Value);
 
 }  // namespace tavo::MAdoHelper

@@ -189,8 +189,11 @@ std::shared_ptr<ado::Connection> CMainController::Connect(bool reopened) {
     view_.Repaint();
     host::Yield();
     if (!connection_) {
-        ReportConnectionFailure(reopened ? "Unable to connect to database."
-                                         : "Unable to make a connection to the database");
+        const std::string reason = env_.LastConnectionFailure();
+        ReportConnectionFailure(
+            std::string(reopened ? "Unable to connect to database."
+                                 : "Unable to make a connection to the database") +
+            (reason.empty() ? "" : "\n\n" + reason));
     } else if (!IsOpen(connection_)) {
         ReportConnectionFailure(reopened ? "Unable to connect to database"
                                          : "Unable to make a connection to the database");
@@ -517,7 +520,7 @@ ConnectionInformation CMainController::ConnectionInfo() {
     info.connectionString = ado::RedactConnectionString(connectionString);
     info.userId = OrNone(source.userId);
     info.password = source.password.empty() ? "<none>" : "********";
-    info.parameters = OrNone(source.parameters);
+    info.parameters = OrNone(ado::RedactConnectionString(source.parameters));
     info.driver = env_.DriverOf(source.name);
     info.connectionType =
         Upper(connectionString).find("PROVIDER=") != std::string::npos ? "OLEDB" : "ODBC";

@@ -90,7 +90,8 @@ std::string CMainEnvironment::ConnectionString(const DataSourceInfo& source) {
 std::shared_ptr<ado::Connection> CMainEnvironment::OpenConnection(const DataSourceInfo& source) {
     std::shared_ptr<ado::Connection> connection = std::make_shared<ado::Connection>();
     MAdoHelper::OpenAdoConnectionFor(source.name, source.userId, source.password, source.parameters,
-                                     source.objectPrefix, connection);
+                                     source.objectPrefix, connection, nullptr,
+                                     &lastConnectionFailure_);
     return connection;
 }
 

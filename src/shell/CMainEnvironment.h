@@ -22,6 +22,7 @@ class CMainEnvironment : public IMainEnvironment {
     std::unique_ptr<IMainSettings> NewSettings() override;
     std::string ConnectionString(const DataSourceInfo& source) override;
     std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
+    std::string LastConnectionFailure() const override { return lastConnectionFailure_; }
     /// The driver of a system data source, else of a user data source.
     std::string DriverOf(const std::string& dsn) override;
     /// The five start-up steps in their order (the web reports version only
@@ -33,6 +34,7 @@ class CMainEnvironment : public IMainEnvironment {
 
   private:
     CStartupSetCrystalVersion::Chooser reportVersionChooser_;
+    std::string lastConnectionFailure_;
 };
 
 }  // namespace tavo

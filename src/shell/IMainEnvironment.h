@@ -59,6 +59,10 @@ class IMainEnvironment {
     /// Opens a connection (MAdoHelper.OpenAdoConnectionFor): nullptr when the
     /// open failed, or a connection that is not open.
     virtual std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) = 0;
+    /// Why the last OpenConnection that returned nullptr failed, in lines for
+    /// the user (the data source and the driver manager's reason, never the
+    /// password); "" when unknown.
+    virtual std::string LastConnectionFailure() const { return {}; }
     /// The ODBC driver of a DSN; "" when unknown.
     virtual std::string DriverOf(const std::string& dsn) = 0;
 

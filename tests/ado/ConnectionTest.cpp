@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "ado/Connection.h"
 #include "testsupport/Database.h"
@@ -123,6 +126,7 @@ TEST_P(ConnectionTest, AsynchronousExecutionIsDeliveredWhenPolled) {
     ASSERT_NE(seen.Records, nullptr);
     EXPECT_EQ(vb::CLng(seen.Records->Fields("Id").Value()), 5);
     EXPECT_EQ(seen.Records->ActiveConnection(), conn);
+    EXPECT_EQ(conn->AsyncResult().Records->ActiveConnection(), conn);
 
     conn->Execute("SELECT * FROM NoSuchTable", nullptr, adAsyncExecute);
     while (!conn->Poll()) {
@@ -132,6 +136,48 @@ TEST_P(ConnectionTest, AsynchronousExecutionIsDeliveredWhenPolled) {
     ASSERT_TRUE(seen.Error.has_value());
     EXPECT_EQ(seen.Error->Number, DB_E_NOTABLE);
     EXPECT_GE(conn->Errors().Count(), 1);
+}
+
+TEST_P(ConnectionTest, ARowsResultOfAnAsynchronousExecutionDoesNotKeepItsConnection) {
+    conn->Execute("CREATE TABLE T (Id INTEGER)");
+    conn->Execute("INSERT INTO T VALUES (7)");
+    conn->Execute("SELECT Id FROM T", nullptr, adAsyncExecute);
+    while (!conn->Poll()) {
+    }
+    std::shared_ptr<Recordset> rows = conn->AsyncResult().Records;
+    ASSERT_NE(rows, nullptr);
+    std::weak_ptr<Connection> watch = conn;
+    conn.reset();
+    EXPECT_TRUE(watch.expired()) << "the delivered result keeps its connection alive";
+    EXPECT_EQ(rows->ActiveConnection(), nullptr);
+    EXPECT_EQ(vb::CLng(rows->Fields("Id").Value()), 7);
+}
+
+TEST_P(ConnectionTest, BackslashesInLiteralsAreOrdinaryCharacters) {
+    if (OnPostgres()) {
+        // A database whose default treats backslashes as escapes.
+        const std::string name = "tavo_scs_" + std::to_string(getpid());
+        conn->Execute("DROP DATABASE IF EXISTS " + name);
+        conn->Execute("CREATE DATABASE " + name);
+        conn->Execute("ALTER DATABASE " + name + " SET standard_conforming_strings = off");
+        {
+            Connection other;
+            other.Open("DSN=" + std::string(std::getenv("TAVO_TEST_PG_DSN")) +
+                       ";Database=" + name);
+            EXPECT_EQ(vb::CStr(other.Execute("SHOW standard_conforming_strings")
+                                   ->Fields(0L)
+                                   .Value()),
+                      "on");
+            other.Execute("CREATE TABLE P (V VARCHAR(40))");
+            other.Execute("INSERT INTO P VALUES ('C:\\temp\\new')");
+            EXPECT_EQ(vb::CStr(other.Execute("SELECT V FROM P")->Fields(0L).Value()),
+                      "C:\\temp\\new");
+        }
+        conn->Execute("DROP DATABASE " + name);
+    }
+    conn->Execute("CREATE TABLE P (V VARCHAR(40))");
+    conn->Execute("INSERT INTO P VALUES ('C:\\temp\\new')");
+    EXPECT_EQ(vb::CStr(conn->Execute("SELECT V FROM P")->Fields(0L).Value()), "C:\\temp\\new");
 }
 
 TEST_P(ConnectionTest, CancelStopsARunningStatement) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "testsupport/Database.h"
@@ -81,6 +82,29 @@ TEST_P(TransactionTest, CloseRollsBackAnOpenTransaction) {
     conn->Close();
     conn = db->Open();
     EXPECT_EQ(Names(), "");
+}
+
+TEST_P(TransactionTest, AFailedStatementIsUndoneAndTheTransactionGoesOn) {
+    // On PostgreSQL the string asks psqlODBC to roll the whole transaction
+    // back on an error; the connection sets the statement level whatever the
+    // string or its data source says.
+    auto strict = std::make_shared<Connection>();
+    strict->Open(db->ConnectionString() +
+                 (GetParam() == test::DbKind::PostgreSQL ? ";Protocol=7.4-1" : ""));
+    strict->Execute("CREATE TABLE K (Id INTEGER PRIMARY KEY)");
+    strict->BeginTrans();
+    strict->Execute("INSERT INTO K VALUES (1)");
+    EXPECT_THROW(strict->Execute("INSERT INTO K VALUES (1)"), ComError);
+    strict->Execute("INSERT INTO K VALUES (2)");
+    auto inside = strict->Execute("SELECT COUNT(*) FROM K");
+    EXPECT_EQ(vb::CLng(inside->Fields(0L).Value()), 2);
+    strict->CommitTrans();
+    strict->Close();
+
+    auto rows = conn->Execute("SELECT Id FROM K ORDER BY Id");
+    std::string ids;
+    for (; !rows->Eof(); rows->MoveNext()) ids += vb::CStr(rows->Fields(0L).Value());
+    EXPECT_EQ(ids, "12");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TransactionTest);

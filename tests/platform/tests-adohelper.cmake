@@ -2,4 +2,6 @@
 # the error test and text, and the dialect factories.
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/OdbcIni.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/MAdoHelperTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/MAdoHelperTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ConnectionLoginTest.cpp)
+list(APPEND test_labels postgres)

@@ -120,6 +120,17 @@ TEST_F(MainController, AFailedOpenShowsOneBoxAndEveryLaterReadTriesAgain) {
     EXPECT_EQ(Prompts().size(), 2u);
 }
 
+TEST_F(MainController, AFailedOpenNamesTheReasonBelowTheFirstLine) {
+    env.Add("Main", Source("unreachable"));
+    env.defaultId = "Main";
+    env.connectionFailure =
+        "Data source \"TAVO\": not defined among the user's data sources (/x/odbc.ini) nor "
+        "the system's (/etc/odbc.ini).\n[unixODBC][Driver Manager]Data source name not found";
+    Loaded();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database\n\n" +
+                                                  env.connectionFailure});
+}
+
 TEST_F(MainController, AConnectionThatIsNotOpenGivesOneBoxPerAction) {
     env.Add("Main", Source("closed"));
     env.defaultId = "Main";
@@ -548,6 +559,17 @@ TEST_F(MainController, ConnectionInformationMasksThePassword) {
     EXPECT_NE(info.connectionString.find("********"), std::string::npos);
     EXPECT_EQ(info.connectionType, "ODBC");
     EXPECT_EQ(info.driver, "SQLite3");
+}
+
+TEST_F(MainController, ConnectionInformationMasksAPasswordAmongTheParameters) {
+    env.Add("Main", {"good", "\"admin", "", "App=Tavo;PWD=hidden;Password = {x;y}", ""});
+    env.defaultId = "Main";
+    const ConnectionInformation info = controller.ConnectionInfo();
+    EXPECT_EQ(info.parameters, "App=Tavo;PWD=********;Password = ********");
+    EXPECT_EQ(info.userId, "\"admin");
+    for (const char* secret : {"hidden", "x;y"}) {
+        EXPECT_EQ(info.connectionString.find(secret), std::string::npos) << info.connectionString;
+    }
 }
 
 TEST(MainControllerTimer, ClearsLoadingOnlyOnceTheOpenedWindowIsVisible) {

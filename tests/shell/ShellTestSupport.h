@@ -89,6 +89,7 @@ class MemoryEnvironment : public IMainEnvironment {
     std::unique_ptr<IMainSettings> NewSettings() override;
     std::string ConnectionString(const DataSourceInfo& source) override;
     std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
+    std::string LastConnectionFailure() const override { return connectionFailure; }
     std::string DriverOf(const std::string& dsn) override { return dsn.empty() ? "" : "SQLite3"; }
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
     bool RunConversionBuilder() override { return conversionBuilderRuns; }
@@ -108,6 +109,8 @@ class MemoryEnvironment : public IMainEnvironment {
     std::vector<long> preparedWithReopen;
     // Connections.
     int opens = 0;
+    /// What LastConnectionFailure answers.
+    std::string connectionFailure;
     // Start-up steps: "name" or "name:error" runs in order; each run is logged.
     std::vector<std::string> stepScript{"one", "two"};
     std::vector<std::string> stepLog;
