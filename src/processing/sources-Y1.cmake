@@ -5,6 +5,8 @@ list(APPEND sources
   CControlFileProcess.cpp
   CEngineProgram.cpp
   CProcessDefList.cpp
+  CProcessTAVO.cpp
+  CTableFile.cpp
   CTextFileSort.cpp
   MProcessDefinition.cpp
   MProcessingEngines.cpp

@@ -1,5 +1,7 @@
 list(APPEND test_sources
   CControlFileTest.cpp
   CProcessDefListTest.cpp
+  CProcessTAVOTest.cpp
+  CTableFileTest.cpp
   CTextFileSortTest.cpp
   MProcessingEnginesTest.cpp)

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "processing/IProcessLoader.h"
+#include "vb/OleDate.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+class CConfigSettings;
+class CControlFileAcct;
+class CControlFileBill;
+class CControlFileProcess;
+class IProcessingEngine;
+
+namespace ado {
+class Connection;
+}
+
+/// What a run tells the window that started it. Every event carries the run's
+/// cancel flag by reference: True asks the run to stop at its next cancel
+/// point; in a duplicate question it makes the loader give up that file.
+class IProcessTAVOEvents {
+  public:
+    virtual ~IProcessTAVOEvents() = default;
+    /// Progress, warnings and the outcome.
+    virtual void StatusMessage(const std::string& Msg, bool& CancelFlag) = 0;
+    /// For a message the listener is to confirm; the run never raises it.
+    virtual void StatusMessageWithWait(const std::string& Msg, bool& CancelFlag) = 0;
+    virtual void SummaryDuplicateData(vb::Date StartDate, vb::Date EndDate,
+                                      const std::string& SourceSystem, bool& CancelFlag) = 0;
+    virtual void DetailDuplicateData(vb::Date StartDate, vb::Date EndDate,
+                                     const std::string& AccountCode, bool& CancelFlag) = 0;
+};
+
+/// One processing run of a process definition: its control files are read,
+/// old outputs removed when asked, the account engine, the sort and the bill
+/// engine run over the definition folder's files, the process files archived
+/// into the folder, and the engines' outputs loaded into the database, all
+/// loads of a run in one load group.
+///
+/// Calling order: `Events`, `AdoConnectionRef`, `ConfigSettingsRef`,
+/// `DefinitionPath`, `DefinitionName`, then `ProcessTAVO`; after False,
+/// `LastErrorMessage`. One object serves any number of runs, one at a time.
+///
+/// What a failure or a kill leaves: control files old or new; each archive
+/// copy complete or absent (a hidden ".tavo-" temporary may remain after a
+/// kill); each load all or nothing, the loads committed before it staying in
+/// their group, which is always ended. The database password reaches an
+/// engine only as its `DBPass` property; no text of the run holds it.
+class CProcessTAVO : private IProcessLoaderEvents {
+  public:
+    /// The loader comes from the installed factory (`SetLoaderFactory`).
+    CProcessTAVO();
+    explicit CProcessTAVO(std::unique_ptr<IProcessLoader> loader);
+    ~CProcessTAVO() override;
+    CProcessTAVO(const CProcessTAVO&) = delete;
+    CProcessTAVO& operator=(const CProcessTAVO&) = delete;
+
+    /// Installs what makes the loader of new run objects (the server feed
+    /// loader); without one, a run's loads fail with "The server file loader
+    /// is not available.".
+    static void SetLoaderFactory(ProcessLoaderFactory factory);
+
+    /// Who hears the run's events (not owned; nullptr for nobody).
+    void Events(IProcessTAVOEvents* events) { events_ = events; }
+    /// The administrator's connection, used only for loading when the
+    /// definition asks for it.
+    void AdoConnectionRef(std::shared_ptr<ado::Connection> connection);
+    void ConfigSettingsRef(CConfigSettings* settings) { settings_ = settings; }
+
+    const std::string& DefinitionName() const { return definitionName_; }
+    void DefinitionName(const std::string& value) { definitionName_ = value; }
+    const std::string& DefinitionPath() const { return definitionPath_; }
+    /// Appends a missing "/"; "" is stored as "/".
+    void DefinitionPath(const std::string& value);
+    vb::Variant LastErrorMessage() const { return vb::Variant(lastErrorMessage_); }
+
+    /// Runs the definition; True when every step it asks for succeeded.
+    /// Failures give False with the reason in `LastErrorMessage`.
+    bool ProcessTAVO();
+
+  private:
+    struct Run;
+
+    void StatusMessage(const std::string& Msg) override;
+    void SummaryDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string& SourceSystem,
+                              bool& CancelFlag) override;
+    void DetailDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string& AccountCode,
+                             bool& CancelFlag) override;
+    void PercentDone(long PctDone, bool& CancelFlag) override;
+
+    void Status(const std::string& text, bool yield = false);
+    void RunSteps(Run& run);
+    bool RemovesOldOutputs(const Run& run) const;
+    void CheckWrittenFilesStayInFolder(const Run& run) const;
+    void RemoveOldOutputs(Run& run);
+    void LetDatabase(const Run& run, IProcessingEngine& engine);
+    void RunAccountEngine(Run& run);
+    void RunSort(Run& run);
+    void RunBillEngine(Run& run);
+    void LoadOutputs(Run& run);
+    void OpenOwnConnection(Run& run);
+    void EndLoadGroup(Run& run);
+    void LoadOne(Run& run, bool flag, const std::string& file, const char* kind,
+                 IProcessLoader::LoadType type, const char* failureText);
+    void ArchiveProcessFile(const std::string& file, const std::string& kind, long sequenceId);
+    void CheckCancel() const;
+
+    std::unique_ptr<IProcessLoader> loader_;
+    IProcessTAVOEvents* events_ = nullptr;
+    std::shared_ptr<ado::Connection> connection_;
+    CConfigSettings* settings_ = nullptr;
+    std::string definitionName_;
+    std::string definitionPath_;
+    bool definitionPathSet_ = false;
+    std::string lastErrorMessage_;
+    bool cancelFlag_ = false;
+    /// Set when a duplicate question of the current load was answered with
+    /// cancel.
+    bool duplicateCancelled_ = false;
+    std::string loadKind_;
+    std::string stepName_;
+};
+
+}  // namespace tavo
