@@ -939,6 +939,12 @@ bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Ui
     try {
         for (int attempt = 0; attempt < Attempts && !done; ++attempt) {
             ado::Transaction tx(*conn);
+            // Writing first takes the write lock before the read (SQLite) or
+            // the row lock (PostgreSQL), so two takers wait for each other
+            // instead of both reading and then failing to write.
+            conn->Execute("UPDATE " + table + " SET PropertyValue = PropertyValue WHERE " +
+                              "PropertyName='" + quotedName + "'",
+                          nullptr, ado::adCmdText | ado::adExecuteNoRecords);
             auto rs = conn->Execute("SELECT PropertyValue FROM " + table + " WHERE PropertyName='" +
                                     quotedName + "'");
             long affected = 0;

@@ -13,6 +13,7 @@
 #include "platform/CConfigSettings.h"
 #include "schema/CTableManager.h"
 #include "testsupport/Database.h"
+#include "vb/OleDate.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
 
@@ -53,7 +54,8 @@ inline void RefuseStatements(DbKind kind, ado::Connection& conn, const std::stri
                  " FOR EACH STATEMENT EXECUTE FUNCTION refuse_statement()");
 }
 
-/// Every row of a query as "a|b|c|", NULL as <NULL>, texts right-trimmed, sorted.
+/// Every row of a query as "a|b|c|", NULL as <NULL>, dates as "YYYY-MM-DD HH:MM:SS",
+/// texts right-trimmed, sorted.
 inline std::vector<std::string> Rows(const std::shared_ptr<ado::Connection>& conn,
                                      const std::string& sql) {
     ado::Recordset rs;
@@ -63,7 +65,10 @@ inline std::vector<std::string> Rows(const std::shared_ptr<ado::Connection>& con
         std::string row;
         for (long f = 0; f < rs.Fields().Count(); ++f) {
             const vb::Variant v = rs.Fields().Item(f).Value();
-            row += (v.IsNull() ? std::string("<NULL>") : vb::RTrim(vb::CStr(v))) + "|";
+            row += (v.IsNull()                      ? std::string("<NULL>")
+                    : v.Type() == vb::VarType::Date ? vb::ToIsoDateTime(vb::CDate(v))
+                                                    : vb::RTrim(vb::CStr(v))) +
+                   "|";
         }
         rows.push_back(row);
     }

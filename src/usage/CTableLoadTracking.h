@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "clients/CTableFrame.h"
+#include "vb/OleDate.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+/// The load registry, table `TAVOLoadTracking`: one row per loaded file, keyed
+/// by the `LoadTrackingUID` that every data row of the load carries; loads made
+/// together share a `LoadGroupUID`. A row is registered (the two ids only),
+/// then completed by `UpdateLoad`, and may later be marked deleted or archived
+/// or removed.
+///
+/// Members return false and leave the reason in `LastErrorMessage`, emptied
+/// after the reference checks; a caught run-time error gives the library's
+/// "Err#" text. The object keeps no cache.
+class CTableLoadTracking : public CTableFrame {
+  public:
+    CTableLoadTracking();
+
+    /// The registry table's name as used in statements.
+    const std::string& TableName() const { return Table(0); }
+
+    /// Registers a new load in group `LoadGroupUID` and returns its id in
+    /// `NextLoadTrackingUID` (the value passed in is ignored). The candidate
+    /// is taken from the configuration's load-id counter (an atomic take, so
+    /// two processes never try the same one); below 1 it becomes the table's
+    /// largest id + 1, and at least 1. Each try inserts the row in a
+    /// transaction of its own; a rejected insert (the id is taken) is rolled
+    /// back and retried with a higher candidate, up to 256 times ("No free
+    /// load id after 256 attempts."; the id that would have come next is left
+    /// in `NextLoadTrackingUID`). After a successful insert the counter is
+    /// raised above the id when it is not already. Must be called outside any
+    /// transaction of the caller.
+    bool AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t LoadGroupUID);
+    /// AddLoadUsingGroup with group 0.
+    bool AddLoad(int32_t& NextLoadTrackingUID);
+    /// A new group id in `LoadGroupUID` (-1 on failure), taken atomically from
+    /// the configuration's last-group counter; no row is written.
+    bool AddLoadGroup(int32_t& LoadGroupUID);
+    /// Registers a load under ids the caller has (a restored load); no
+    /// transaction of its own and neither counter is touched.
+    bool AddLoadTrackingUID(int32_t LoadTrackingUID, int32_t LoadGroupUID);
+    /// True when the registry holds a row for the id (deleted or not).
+    bool LoadExists(int32_t LoadTrackingUID);
+    /// Marks every live "Client" load deleted now.
+    bool SetClientDateDeleted();
+    /// Marks the load archived now, in `ArchiveFileLocation`.
+    bool SetLoadDateArchived(int32_t LoadTrackingUID, const std::string& ArchiveFileLocation);
+    /// Marks the load deleted now (a deletion time already set is overwritten).
+    bool SetLoadDateDeleted(int32_t LoadTrackingUID);
+    /// Clears the load's deletion mark.
+    bool SetLoadDateDeletedReset(int32_t LoadTrackingUID);
+    /// Marks every live "Rate" load deleted now.
+    bool SetRateDateDeleted();
+    /// Writes every fact of a registered load. A blank type is stored as
+    /// "Unknown"; an empty `DateArchived` (year 100) clears both archive
+    /// columns whatever `ArchiveLocation` holds. An id without a row updates
+    /// nothing and still succeeds.
+    bool UpdateLoad(int32_t LoadTrackingUID, int32_t LoadGroupUID, const std::string& FileType,
+                    const std::string& FileName, vb::Date DateTimeLoaded, vb::Date StartDate,
+                    vb::Date EndDate, const std::string& SourceSystem,
+                    const std::string& SourceFeed, int32_t TotalRecsLoaded, vb::Date DateArchived,
+                    const vb::Variant& ArchiveLocation);
+    /// True when the load has no live row (no row, or one marked deleted);
+    /// also True when the question cannot be answered.
+    bool IsLoadDeleted(int32_t LoadTrackingUID);
+    /// Deletes the registry row (the callers remove the load's data rows
+    /// first); True also when the table does not exist.
+    bool RemoveLoadEntry(int32_t LoadTrackingUID);
+
+  private:
+    /// The reference checks: false with the text when one is missing, else
+    /// `LastErrorMessage` emptied.
+    bool CheckRegistryReferences();
+    bool CheckGroup(int32_t LoadGroupUID);
+    /// Runs one statement; a caught error becomes the error text.
+    bool RunStatement(const std::string& sql);
+    bool MarkTypeDeleted(const char* fileType);
+    bool HasRow(const std::string& where, bool& found);
+    bool TryInsert(int32_t candidate, int32_t group);
+};
+
+}  // namespace tavo
