@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <set>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,63 @@ TEST_F(MainWindow, AnEntryWithoutAnOpenerSaysItIsNotAvailable) {
     window->Controller().NodeClick("KEY_MAINT_USERS");
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(host.msgBox->shown[0].prompt, CMainController::NotAvailableText);
+}
+
+/// What the hooks that an openers file fills were called with.
+struct HookCalls {
+    std::vector<std::tuple<std::string, std::string, QWidget*>> tableViewer;
+    std::vector<ConnectionInformation> connectionInformation;
+    int dataSourceMaintenance = 0;
+};
+HookCalls hookCalls;
+
+/// An openers file that fills the hooks of the main window.
+void AddProbeHooks(CMainController::Windows& windows) {
+    windows.tableViewer = [](const std::string& connection, const std::string& table,
+                             QWidget* owner) {
+        hookCalls.tableViewer.emplace_back(connection, table, owner);
+    };
+    windows.connectionInformation = [](const ConnectionInformation& info) {
+        hookCalls.connectionInformation.push_back(info);
+    };
+    windows.dataSourceMaintenance = [] {
+        ++hookCalls.dataSourceMaintenance;
+        return true;
+    };
+}
+
+TEST_F(MainWindow, HooksFilledThroughAnOpenersFileAreWhatTheMainWindowCalls) {
+    hookCalls = {};
+    auto window = LoadedWindow();
+    AddWindows(window->Controller().RegisteredWindows(), {{"ProbeHooks", &AddProbeHooks}});
+
+    window->Controller().NodeClick("KEY_TABLEVIEW_CLIENT");
+    ASSERT_EQ(hookCalls.tableViewer.size(), 1u);
+    EXPECT_EQ(std::get<0>(hookCalls.tableViewer[0]), window->Controller().AdoConnectionString());
+    EXPECT_EQ(std::get<1>(hookCalls.tableViewer[0]), "TAVOClient");
+    EXPECT_EQ(std::get<2>(hookCalls.tableViewer[0]), window.get()) << "shown over the main window";
+
+    window->findChild<QAction*>("mnuViewConnectionInformation")->trigger();
+    ASSERT_EQ(hookCalls.connectionInformation.size(), 1u);
+    EXPECT_EQ(hookCalls.connectionInformation[0].dataSourceName, "good");
+    EXPECT_EQ(hookCalls.connectionInformation[0].userId, "admin");
+    EXPECT_EQ(hookCalls.connectionInformation[0].password, "********");
+
+    window->Controller().NodeClick("KEY_MAINT_WEBDSN");
+    EXPECT_EQ(hookCalls.dataSourceMaintenance, 1);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_F(MainWindow, HooksThatNoOpenerFillsSayTheWindowIsNotAvailable) {
+    auto window = LoadedWindow();
+    auto& windows = window->Controller().RegisteredWindows();
+    windows.tableViewer = nullptr;
+    windows.connectionInformation = nullptr;
+    window->Controller().NodeClick("KEY_TABLEVIEW_CLIENT");
+    window->findChild<QAction*>("mnuViewConnectionInformation")->trigger();
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt, CMainController::NotAvailableText);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, CMainController::NotAvailableText);
 }
 
 TEST(WindowOpenerList, EveryAreaHasItsOpenerOnce) {
