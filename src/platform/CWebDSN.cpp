@@ -25,6 +25,13 @@ std::string WithDot(std::string prefix) {
     return prefix;
 }
 
+/// An id names one key of the store, so it may not hold the key separator.
+bool HoldsSeparator(const std::string& WebSiteUID) {
+    return WebSiteUID.find('\\') != std::string::npos;
+}
+
+constexpr const char* SeparatorRefused = ": a data source id may not hold \"\\\".";
+
 std::string SubKeyOf(const std::string& WebSiteUID) {
     return std::string(CWebDSN::StoreKey) + "\\" + WebSiteUID;
 }
@@ -207,6 +214,12 @@ vb::Variant CWebDSN::GetWebSiteUIDList() const {
 }
 
 bool CWebDSN::RemoveDataSource(const std::string& WebSiteUID) {
+    lastErrorMessage_.clear();
+    if (HoldsSeparator(WebSiteUID)) {
+        lastErrorMessage_ =
+            "Unable to remove TAVO Data Source '" + WebSiteUID + "'" + SeparatorRefused;
+        return false;
+    }
     CRegKey key;
     key.SetKey(win::Hive::LocalMachine);
     key.SetTargetMachine(machineName_);
@@ -234,6 +247,10 @@ bool CWebDSN::UpdateDataSource(const std::string& WebSiteUID, const std::string&
         lastErrorMessage_ = lead + ": the id is empty.";
         return false;
     }
+    if (HoldsSeparator(WebSiteUID)) {
+        lastErrorMessage_ = lead + SeparatorRefused;
+        return false;
+    }
     if (!IsLocal()) {
         lastErrorMessage_ = lead + ": " + CSysMessage::GetMessage(win::RegBadNetPath);
         return false;
@@ -246,7 +263,7 @@ bool CWebDSN::UpdateDataSource(const std::string& WebSiteUID, const std::string&
             return WriteEntry(b, WebSiteUID, values);
         });
         if (rc != 0) {
-            lastErrorMessage_ = lead + ": " + CSysMessage::GetMessage(rc);
+            lastErrorMessage_ = lead + ": " + CSysMessage::GetRegistryMessage(rc);
             return false;
         }
     } catch (const vb::RuntimeError& e) {
@@ -265,6 +282,11 @@ bool CWebDSN::RenameDataSource(const std::string& OldWebSiteUID, const std::stri
     const bool sameId = win::Registry::SameName(OldWebSiteUID, NewWebSiteUID);
     if (!sameId && WebSiteUIDExists(NewWebSiteUID)) {
         lastErrorMessage_ = "TAVO Data Source '" + NewWebSiteUID + "' already exists.";
+        return false;
+    }
+    if (HoldsSeparator(NewWebSiteUID)) {
+        lastErrorMessage_ =
+            "Unable to update TAVO Data Source '" + NewWebSiteUID + "'" + SeparatorRefused;
         return false;
     }
     if (NewWebSiteUID.empty() || !IsLocal()) {
@@ -307,7 +329,7 @@ bool CWebDSN::RenameDataSource(const std::string& OldWebSiteUID, const std::stri
         lastErrorMessage_ =
             (failedStep.empty() ? "Unable to update TAVO Data Source '" + NewWebSiteUID + "'"
                                 : failedStep) +
-            ": " + CSysMessage::GetMessage(rc);
+            ": " + CSysMessage::GetRegistryMessage(rc);
         return false;
     }
     return true;

@@ -19,7 +19,8 @@ class CWebDSN {
     /// The key of the store below the machine hive's root.
     static const char* const StoreKey;
 
-    /// Text left by the last failing UpdateDataSource or RenameDataSource.
+    /// Text left by the last failing UpdateDataSource, RenameDataSource or
+    /// RemoveDataSource (the last one only for an id holding "\").
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
     /// "DefaultWebSiteUID"; when empty the administrator's id; when that is
@@ -64,15 +65,17 @@ class CWebDSN {
     bool GetDSNList(vb::Variant& List, long& ListCnt) const;
 
     /// Deletes one data source; when the store is then empty the two default
-    /// ids go too. False when the subkey cannot be deleted.
+    /// ids go too. False when the subkey cannot be deleted, and with a text for
+    /// an id holding "\" (the store's key separator; no data source has one).
     bool RemoveDataSource(const std::string& WebSiteUID);
     /// Moves a data source to a new id (or to a new spelling of its id) in one
     /// store transaction. False with a text when the old id is missing, the
-    /// new one is taken, or a write fails; then nothing has changed.
+    /// new one is taken or holds "\", or a write fails; then nothing has changed.
     bool RenameDataSource(const std::string& OldWebSiteUID, const std::string& NewWebSiteUID);
     /// Replaces the data source's subkey with the five values (the password is
-    /// enciphered) in one store transaction. False with a text when the store
-    /// cannot be written; then the earlier entry stays as it was.
+    /// enciphered) in one store transaction. False with a text when the id is
+    /// empty or holds "\" (the store's key separator), or the store cannot be
+    /// written; then the earlier entry stays as it was.
     bool UpdateDataSource(const std::string& WebSiteUID, const std::string& DSNName,
                           const std::string& DSNUID, const std::string& DSNPWD,
                           const std::string& DSNParameters, const std::string& DBObjectPrefix);

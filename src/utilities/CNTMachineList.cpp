@@ -47,7 +47,7 @@ bool CNTMachineList::Refresh() {
     long rc =
         win::Registry::QueryValue(win::Hive::LocalMachine, MachineListKey, MachineListValue, value);
     if (rc != win::RegOk && rc != win::RegFileNotFound) {
-        lastError_ = "Error retrieving server list: " + CSysMessage::GetMessage(rc);
+        lastError_ = "Error retrieving server list: " + CSysMessage::GetRegistryMessage(rc);
         return false;
     }
     if (rc == win::RegOk) {

@@ -90,12 +90,12 @@ bool CRegValue::Refresh() {
     long rc = win::Registry::QueryValue(key_, subKey_, valueName_, data);
     if (rc == win::RegFileNotFound && win::Registry::KeyExists(key_, subKey_)) {
         lastErrorMessage_ =
-            "CRegValue::Refresh(): Unable to query key: " + CSysMessage::GetMessage(rc);
+            "CRegValue::Refresh(): Unable to query key: " + CSysMessage::GetRegistryMessage(rc);
         return false;
     }
     if (rc != win::RegOk) {
         lastErrorMessage_ =
-            "CRegValue::Refresh(): Unable to open key: " + CSysMessage::GetMessage(rc);
+            "CRegValue::Refresh(): Unable to open key: " + CSysMessage::GetRegistryMessage(rc);
         return false;
     }
     switch (data.type) {
@@ -160,7 +160,7 @@ bool CRegValue::Update() {
     if (rc != win::RegOk) {
         lastErrorMessage_ = creating ? "CRegValue::Update(): Error calling RegCreateKeyEx: "
                                      : "CRegValue::Update(): Error setting registry value: ";
-        lastErrorMessage_ += CSysMessage::GetMessage(rc);
+        lastErrorMessage_ += CSysMessage::GetRegistryMessage(rc);
         return false;
     }
     changed_ = false;
@@ -179,7 +179,7 @@ bool CRegValue::Delete() {
     long rc = win::Registry::DeleteValue(key_, subKey_, valueName_);
     if (rc != win::RegOk) {
         lastErrorMessage_ =
-            "CRegValue::Delete(): Unable to delete value: " + CSysMessage::GetMessage(rc);
+            "CRegValue::Delete(): Unable to delete value: " + CSysMessage::GetRegistryMessage(rc);
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "win/Registry.h"
+
 namespace tavo {
 namespace {
 
@@ -38,6 +40,15 @@ std::string CSysMessage::GetMessage(long Win32Erc) {
             return std::string(text) + "\r\n";
     }
     return "Unknown Win32 Error#" + std::to_string(Win32Erc);
+}
+
+std::string CSysMessage::GetRegistryMessage(long Win32Erc) {
+    std::string text = GetMessage(Win32Erc);
+    const std::string reason = win::Registry::LastFailureReason();
+    if (reason.empty()) return text;
+    const bool crLf = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+    if (crLf) text.resize(text.size() - 2);
+    return text + " (" + reason + ")" + (crLf ? "\r\n" : "");
 }
 
 }  // namespace tavo

@@ -15,6 +15,11 @@ class CSysMessage {
     /// The text of `Win32Erc`; "Unknown Win32 Error#" + the code in decimal (no
     /// CR LF) when the code has none.
     static std::string GetMessage(long Win32Erc);
+    /// GetMessage of a code that a registry store call has just returned, with
+    /// the store's reason (win::Registry::LastFailureReason) after the text when
+    /// it gives one: "The registry key could not be opened. (<hive file>:
+    /// database disk image is malformed)" followed by CR LF.
+    static std::string GetRegistryMessage(long Win32Erc);
 };
 
 }  // namespace tavo

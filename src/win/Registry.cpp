@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -51,10 +52,25 @@ RegData RegData::Bytes(std::string name, RegType t, std::vector<uint8_t> bytes) 
 
 namespace {
 
-/// A store failure with the Windows code it reports.
+/// A store failure with the Windows code it reports and the store's own
+/// reason (SQLite's or the system's text; "" when the code says it all).
 struct RegFailure {
     long code;
+    std::string reason;
 };
+
+/// The reason of the last failing call of this thread (Registry::LastFailureReason).
+thread_local std::string lastFailureReason;
+
+long CodeOfErrno(int err) {
+    return err == EACCES || err == EROFS ? RegAccessDenied : RegCantOpen;
+}
+
+/// Keeps the failure's reason for LastFailureReason; its code.
+long Noted(const RegFailure& failure) {
+    lastFailureReason = failure.reason;
+    return failure.code;
+}
 
 long CodeOfSqlite(int rc) {
     switch (rc & 0xff) {
@@ -101,11 +117,15 @@ std::vector<std::string> SplitPath(const std::string& key) {
 }
 
 struct ThrowRegFailure {
-    [[noreturn]] void operator()(int rc) const { throw RegFailure{CodeOfSqlite(rc)}; }
+    [[noreturn]] void operator()(int rc) const {
+        throw RegFailure{CodeOfSqlite(rc), sqlite3_errstr(rc)};
+    }
 };
 using Statement = detail::SqliteStatement<ThrowRegFailure>;
 
-void Exec(sqlite3* db, const char* sql) { detail::SqliteExec<ThrowRegFailure>(db, sql); }
+void Exec(sqlite3* db, const char* sql) {
+    detail::SqliteExec<ThrowRegFailure>(db, sql);
+}
 
 constexpr int SchemaVersion = 1;
 constexpr int64_t RootId = 0;
@@ -117,8 +137,11 @@ void MakeDirs(const std::filesystem::path& dir) {
     std::error_code ec;
     if (dir.empty() || std::filesystem::exists(dir, ec)) return;
     MakeDirs(dir.parent_path());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        throw RegFailure{errno == EACCES || errno == EROFS ? RegAccessDenied : RegCantOpen};
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int err = errno;
+        throw RegFailure{CodeOfErrno(err),
+                         "the folder '" + dir.string() + "' cannot be made: " + std::strerror(err)};
+    }
 }
 
 /// One open hive file; closed with the object.
@@ -143,7 +166,8 @@ class HiveFile {
         if (fd >= 0) {
             ::close(fd);
         } else if (errno != EEXIST) {
-            throw RegFailure{errno == EACCES || errno == EROFS ? RegAccessDenied : RegCantOpen};
+            const int err = errno;
+            throw RegFailure{CodeOfErrno(err), std::strerror(err)};
         }
         Open(path, SQLITE_OPEN_READWRITE);
     }
@@ -173,7 +197,7 @@ class HiveFile {
   private:
     void Open(const std::filesystem::path& path, int flags) {
         int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc)};
+        if (rc != SQLITE_OK) throw RegFailure{CodeOfSqlite(rc), sqlite3_errstr(rc)};
         sqlite3_busy_timeout(db_, BusyTimeoutMs);
     }
 
@@ -286,7 +310,7 @@ class HiveBatch : public Registry::Batch {
         try {
             return f();
         } catch (const RegFailure& failure) {
-            return failure.code;
+            return Noted(failure);
         }
     }
 
@@ -302,7 +326,7 @@ class HiveBatch : public Registry::Batch {
     }
 
     int64_t FindOrCreate(const std::string& key) {
-        if (empty_) throw RegFailure{RegAccessDenied};  // a read-only batch
+        if (empty_) throw RegFailure{RegAccessDenied, ""};  // a read-only batch
         int64_t id = RootId;
         for (const auto& part : SplitPath(key)) {
             int64_t child = Child(id, part);
@@ -391,16 +415,24 @@ class HiveBatch : public Registry::Batch {
     bool empty_;
 };
 
+/// `rc`, with the hive file named in front of the reason of a failure that has one.
+long WithHive(Hive hive, long rc) {
+    if (rc != RegOk && !lastFailureReason.empty())
+        lastFailureReason = Registry::HivePath(hive).string() + ": " + lastFailureReason;
+    return rc;
+}
+
 /// Runs `work` in a write transaction of the hive: committed when it returns
 /// RegOk, rolled back otherwise or when it throws (the exception goes on).
 long WriteTransaction(Hive hive, const std::function<long(Registry::Batch&)>& work) {
+    lastFailureReason.clear();
     HiveFile file;
     try {
         file.OpenForWrite(hive);
         Exec(file.db(), "BEGIN IMMEDIATE");
         file.EnsureSchema();
     } catch (const RegFailure& failure) {
-        return failure.code;
+        return WithHive(hive, Noted(failure));
     }
     HiveBatch batch(file.db(), /*empty=*/false);
     long rc = RegOk;
@@ -412,18 +444,20 @@ long WriteTransaction(Hive hive, const std::function<long(Registry::Batch&)>& wo
     }
     if (rc != RegOk) {
         sqlite3_exec(file.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-        return rc;
+        return WithHive(hive, rc);
     }
     int commit = sqlite3_exec(file.db(), "COMMIT", nullptr, nullptr, nullptr);
     if (commit == SQLITE_OK) return RegOk;
+    const RegFailure failure{CodeOfSqlite(commit), sqlite3_errmsg(file.db())};
     sqlite3_exec(file.db(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return CodeOfSqlite(commit);
+    return WithHive(hive, Noted(failure));
 }
 
 /// Runs `work` in a read transaction of the hive; a hive without a file
 /// reads as empty.
 template <class F>
 long ReadTransaction(Hive hive, F&& work) {
+    lastFailureReason.clear();
     HiveFile file;
     bool empty = true;
     try {
@@ -432,12 +466,12 @@ long ReadTransaction(Hive hive, F&& work) {
             empty = file.Version() < SchemaVersion;
         }
     } catch (const RegFailure& failure) {
-        return failure.code;
+        return WithHive(hive, Noted(failure));
     }
     HiveBatch batch(file.db(), empty);
     long rc = work(batch);
     if (file.db()) sqlite3_exec(file.db(), "COMMIT", nullptr, nullptr, nullptr);
-    return rc;
+    return WithHive(hive, rc);
 }
 
 std::filesystem::path HomeDir() {
@@ -546,6 +580,10 @@ long Registry::DeleteValue(Hive hive, const std::string& key, const std::string&
 
 long Registry::Transact(Hive hive, const std::function<long(Batch&)>& work) {
     return WriteTransaction(hive, work);
+}
+
+std::string Registry::LastFailureReason() {
+    return lastFailureReason;
 }
 
 }  // namespace tavo::win

@@ -98,6 +98,13 @@ class Registry {
         virtual long DeleteValue(const std::string& key, const std::string& name) = 0;
     };
     static long Transact(Hive hive, const std::function<long(Batch&)>& work);
+
+    /// Why the last call of this thread that opened a hive failed, as the
+    /// store saw it: the hive file and SQLite's or the system's text (e.g.
+    /// ".../machine.hive: database or disk is full"). "" after a success and
+    /// after a failure that its code tells in full (a missing key or value, a
+    /// key with subkeys).
+    static std::string LastFailureReason();
 };
 
 }  // namespace tavo::win

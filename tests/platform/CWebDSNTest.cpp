@@ -1,5 +1,6 @@
 #include "platform/CWebDSN.h"
 
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,43 @@ TEST_F(CWebDSNTest, MachineNameLocalInAnyCaseIsEmptyAndAnotherMachineIsAnEmptySt
     EXPECT_FALSE(store.WebSiteUIDExists("Prod"));
     EXPECT_EQ(store.DefaultWebSiteUID(), "");
     EXPECT_FALSE(store.UpdateDataSource("X", "D", "", "", "", ""));
+}
+
+TEST_F(CWebDSNTest, IdsHoldingTheKeySeparatorAreRefused) {
+    EXPECT_FALSE(store.UpdateDataSource("Web\\Site", "D", "u", "p", "", ""));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Unable to update TAVO Data Source 'Web\\Site': a data source id may not hold "
+              "\"\\\".");
+    EXPECT_FALSE(win::Registry::KeyExists(win::Hive::LocalMachine, Store + "\\Web"));
+    EXPECT_TRUE(store.GetWebSiteUIDList().IsEmpty());
+    EXPECT_EQ(store.DefaultWebSiteUID(), "");
+
+    Add("Old", "OldDSN");
+    EXPECT_FALSE(store.RenameDataSource("Old", "New\\Id"));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Unable to update TAVO Data Source 'New\\Id': a data source id may not hold "
+              "\"\\\".");
+    EXPECT_EQ(Stored(Store + "\\Old", "DSNName"), "OldDSN");
+    EXPECT_FALSE(win::Registry::KeyExists(win::Hive::LocalMachine, Store + "\\New"));
+
+    EXPECT_FALSE(store.RemoveDataSource("Old\\"));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Unable to remove TAVO Data Source 'Old\\': a data source id may not hold \"\\\".");
+    EXPECT_TRUE(store.WebSiteUIDExists("Old"));
+}
+
+TEST_F(CWebDSNTest, AStoreThatCannotBeReadNamesItsReason) {
+    Add("Prod", "ProdDSN");
+    {
+        std::ofstream hive(win::Registry::HivePath(win::Hive::LocalMachine),
+                           std::ios::binary | std::ios::trunc);
+        hive << std::string(4096, 'x');
+    }
+    EXPECT_FALSE(store.UpdateDataSource("Prod", "NewDSN", "u", "p", "", ""));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Unable to update TAVO Data Source 'Prod': The registry key could not be opened. (" +
+                  win::Registry::HivePath(win::Hive::LocalMachine).string() +
+                  ": file is not a database)\r\n");
 }
 
 TEST_F(CWebDSNTest, ProductAndConnectionStringComeFromTheDsnsDriver) {

@@ -184,6 +184,30 @@ TEST_F(RegistryTest, HiveThatCannotBeMadeFailsWithoutThrowing) {
     EXPECT_TRUE(keys.empty());
 }
 
+TEST_F(RegistryTest, FailuresKeepTheStoresReason) {
+    const auto file = dir_.Write("plain", "not a folder");
+    setenv("TAVO_MACHINE_DIR", (file / "machine").c_str(), 1);
+    EXPECT_EQ(Registry::SetValue(HKLM, Admin, RegData::String("A", "1")), RegCantOpen);
+    EXPECT_EQ(Registry::LastFailureReason(), Registry::HivePath(HKLM).string() + ": the folder '" +
+                                                 (file / "machine").string() +
+                                                 "' cannot be made: Not a directory");
+
+    setenv("TAVO_MACHINE_DIR", (dir_ / "machine").c_str(), 1);
+    ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::String("A", "1")), RegOk);
+    EXPECT_EQ(Registry::LastFailureReason(), "");
+    RegData d;
+    EXPECT_EQ(Registry::QueryValue(HKLM, Admin, "Missing", d), RegFileNotFound);
+    EXPECT_EQ(Registry::LastFailureReason(), "");
+
+    // A hive file that is no database: every call fails and says why.
+    dir_.Write("machine/machine.hive", std::string(4096, 'x'));
+    const std::string corrupt = Registry::HivePath(HKLM).string() + ": file is not a database";
+    EXPECT_EQ(Registry::QueryValue(HKLM, Admin, "A", d), RegCantOpen);
+    EXPECT_EQ(Registry::LastFailureReason(), corrupt);
+    EXPECT_EQ(Registry::SetValue(HKLM, Admin, RegData::String("A", "2")), RegCantOpen);
+    EXPECT_EQ(Registry::LastFailureReason(), corrupt);
+}
+
 TEST_F(RegistryTest, TransactWritesAllOrNothing) {
     ASSERT_EQ(Registry::SetValue(HKLM, Admin, RegData::String("Keep", "old")), RegOk);
 
