@@ -491,8 +491,7 @@ void CProcessTAVO::OpenOwnConnection(Run& run) {
         MAdoHelper::MakeConnectionString(dsn, user, password, "", prefix));
     run.ownSettings->Load();
     if (!run.ownSettings->LastErrorMessage().empty()) {
-        Fail("The process data source cannot be used for loading: " +
-             run.ownSettings->LastErrorMessage());
+        Fail(run.ownSettings->LastErrorMessage());
     }
 }
 

@@ -1,0 +1,5 @@
+# The engine versions window.
+list(APPEND sources
+  CFProcessVersions.cpp
+  FProcessVersions.cpp
+  FProcessVersions.ui)

@@ -1,0 +1,2 @@
+# The processing windows' openers.
+list(APPEND links tavo_processing_forms)
