@@ -17,10 +17,12 @@
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "platform/ConfigTestSupport.h"
 #include "processing/CControlFileAcct.h"
 #include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/MProcessingEngines.h"
+#include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
@@ -92,6 +94,8 @@ class RecordingLoader : public IProcessLoader {
     bool bulk = false;
     CConfigSettings* settings = nullptr;
     std::shared_ptr<ado::Connection> connection;
+    /// Runs inside each load, to look at what the loader was given.
+    std::function<void()> onLoad;
 
     void Events(IProcessLoaderEvents* events) override { events_ = events; }
     void ConfigSettingsRef(CConfigSettings* s) override { settings = s; }
@@ -109,6 +113,7 @@ class RecordingLoader : public IProcessLoader {
         const std::string name = fs::path(file_).filename().string();
         calls.push_back("load " + std::to_string(type) + " " + name);
         events_->StatusMessage("Reading " + name);
+        if (onLoad) onLoad();
         if (duplicates[type]) {
             bool cancel = false;
             const vb::Date from = vb::MakeDate(2026, 1, 1), to = vb::MakeDate(2026, 1, 31);
@@ -619,6 +624,89 @@ TEST(CProcessTAVO, TheProcessDataSourceGoesToTheEnginesOnlyAsProperties) {
     for (const std::string& status : f.listener.statuses) {
         EXPECT_EQ(status.find("s3cret-pw"), std::string::npos) << status;
     }
+    EXPECT_TRUE(f.loader->calls.empty());
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+/// Sets an environment variable for the life of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(CProcessTAVO, ADefinitionsOwnDataSourceGivesTheLoaderItsDatabaseAndConfiguration) {
+    test::TestDatabase db(test::DbKind::SQLite);
+    if (!db.Available()) GTEST_SKIP() << db.SkipReason();
+    test::CreateConfigTables(*db.Open());
+    TempDir ini;
+    ini.Write("odbc.ini",
+              "[TavoProcessOwn]\nDriver=SQLite3\nDatabase=" + db.File().string() + "\n");
+    ScopedVariable odbcIni("ODBCINI", (ini / "odbc.ini").string());
+
+    RunFixture f;
+    f.Flags(false, false, true, false, false, false);
+    f.Process([](CControlFileProcess& p) {
+        p.SetField_UseAdminDBConnectionInformation(false);
+        p.SetField_DSN("TavoProcessOwn");
+    });
+    WriteText(f.File("BillSummary.txt"), "summary\r\n");
+    std::shared_ptr<ado::Connection> used;
+    std::string dialect;
+    bool ownSettings = false;
+    f.loader->onLoad = [&] {
+        used = f.loader->connection;
+        ownSettings = f.loader->settings != nullptr && f.loader->settings != &f.settings;
+        if (ownSettings) dialect = f.loader->settings->DBInfo()->DBTypeIdentifier();
+    };
+    ASSERT_TRUE(f.run->ProcessTAVO()) << f.Error();
+    ASSERT_NE(used, nullptr);
+    EXPECT_TRUE(ownSettings);
+    EXPECT_EQ(dialect, "SQLITE");
+    // Closed once the group ended; the loader is handed back the lent objects.
+    EXPECT_EQ(used->State(), 0);
+    EXPECT_EQ(f.loader->settings, &f.settings);
+}
+
+TEST(CProcessTAVO, AProcessDataSourceThatIsNoConfiguredDatabaseLoadsNothing) {
+    test::TestDatabase db(test::DbKind::SQLite);
+    if (!db.Available()) GTEST_SKIP() << db.SkipReason();
+    TempDir ini;
+    ini.Write("odbc.ini",
+              "[TavoProcessOwn]\nDriver=SQLite3\nDatabase=" + db.File().string() + "\n");
+    ScopedVariable odbcIni("ODBCINI", (ini / "odbc.ini").string());
+
+    RunFixture f;
+    f.Flags(false, false, true, false, false, false);
+    f.Process([](CControlFileProcess& p) {
+        p.SetField_UseAdminDBConnectionInformation(false);
+        p.SetField_DSN("TavoProcessOwn");
+    });
+    WriteText(f.File("BillSummary.txt"), "summary\r\n");
+    EXPECT_FALSE(f.run->ProcessTAVO());
+    EXPECT_EQ(f.Error().rfind("Database Loading: ", 0), 0u) << f.Error();
+    EXPECT_GT(f.Error().size(), std::string("Database Loading: ").size());
     EXPECT_TRUE(f.loader->calls.empty());
 }
 
