@@ -25,7 +25,18 @@ CKeyedList::CKeyedList(QWidget* parent) : QTreeView(parent), model_(this) {
     QSizePolicy policy = sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     setSizePolicy(policy);
-    MListViewHelper::SortOnHeaderClick(*this, Qt::AscendingOrder);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, &CKeyedList::onHeaderClicked);
+    FirstClickOrder(Qt::AscendingOrder);
+}
+
+void CKeyedList::onHeaderClicked(int column) {
+    const Qt::SortOrder order = MListViewHelper::FlipSortOrder(*this);
+    if (headerSorts_)
+        SortByColumn(column, order);
+    else  // the header moved its own arrow to the clicked column
+        header()->setSortIndicator(SortColumn(), SortOrder());
+    emit headerClicked(column, order);
 }
 
 void CKeyedList::SetColumns(const std::vector<Column>& columns) {
@@ -42,7 +53,9 @@ int CKeyedList::ColumnCount() const {
 }
 
 void CKeyedList::FirstClickOrder(Qt::SortOrder order) {
-    MListViewHelper::SortOnHeaderClick(*this, order);
+    if (SortColumn() >= 0) return;
+    MListViewHelper::SortOrder(
+        *this, order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 CKeyedList::Fill CKeyedList::Refill() {

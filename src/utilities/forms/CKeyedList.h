@@ -56,6 +56,11 @@ class CKeyedList : public QTreeView {
     /// The order of the first header click (ascending unless set); every later
     /// click flips it. Takes effect while the list is unsorted.
     void FirstClickOrder(Qt::SortOrder order);
+    /// Whether a header click sorts the rows (true, the default). Either way the
+    /// order flips and headerClicked reports the click, so a window that orders
+    /// its rows otherwise (in its query, or after removing rows first) sorts
+    /// them itself.
+    void HeaderClickSorts(bool sorts) { headerSorts_ = sorts; }
     /// Whether a refill keeps the sort in force (true, the default) or ends it,
     /// leaving the rows in the order they were added.
     void KeepSortOnRefill(bool keep) { keepSort_ = keep; }
@@ -152,11 +157,18 @@ class CKeyedList : public QTreeView {
     CKeyedListModel& Model() { return model_; }
     const CKeyedListModel& Model() const { return model_; }
 
+  signals:
+    /// A click on a column header and the order it gave, after the rows were
+    /// sorted by it (when header clicks sort).
+    void headerClicked(int column, Qt::SortOrder order);
+
   private:
     void Select(const QList<int>& rows, int current);
+    void onHeaderClicked(int column);
 
     CKeyedListModel model_;
     bool keepSort_ = true;
+    bool headerSorts_ = true;
 };
 
 }  // namespace tavo

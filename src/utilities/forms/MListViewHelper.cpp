@@ -179,8 +179,7 @@ void SortByColumn(QTreeView& list, int column, Qt::SortOrder order) {
 }
 
 void SortOnHeaderClick(QTreeView& list, Qt::SortOrder firstClick) {
-    if (SortColumn(list) < 0)
-        list.setProperty(SortOrderProperty, static_cast<int>(Flipped(firstClick)));
+    if (SortColumn(list) < 0) SortOrder(list, Flipped(firstClick));
     if (list.property(HeaderSortProperty).toBool()) return;
     list.setProperty(HeaderSortProperty, true);
     QHeaderView* header = list.header();
@@ -188,7 +187,7 @@ void SortOnHeaderClick(QTreeView& list, Qt::SortOrder firstClick) {
     // The header flips its own indicator before it reports the click, so the
     // order in force is kept on the list.
     QObject::connect(header, &QHeaderView::sectionClicked, &list,
-                     [&list](int column) { SortByColumn(list, column, Flipped(SortOrder(list))); });
+                     [&list](int column) { SortByColumn(list, column, FlipSortOrder(list)); });
 }
 
 int SortColumn(const QTreeView& list) {
@@ -199,6 +198,16 @@ int SortColumn(const QTreeView& list) {
 Qt::SortOrder SortOrder(const QTreeView& list) {
     const QVariant order = list.property(SortOrderProperty);
     return order.isValid() ? static_cast<Qt::SortOrder>(order.toInt()) : Qt::AscendingOrder;
+}
+
+void SortOrder(QTreeView& list, Qt::SortOrder order) {
+    list.setProperty(SortOrderProperty, static_cast<int>(order));
+}
+
+Qt::SortOrder FlipSortOrder(QTreeView& list) {
+    const Qt::SortOrder order = Flipped(SortOrder(list));
+    SortOrder(list, order);
+    return order;
 }
 
 void Resort(QTreeView& list) {

@@ -74,6 +74,10 @@ void SortOnHeaderClick(QTreeView& list, Qt::SortOrder firstClick = Qt::Ascending
 int SortColumn(const QTreeView& list);
 /// The order of the sort in force, or the order that the next header click flips.
 Qt::SortOrder SortOrder(const QTreeView& list);
+/// Sets that order without sorting (a list whose rows another sorts).
+void SortOrder(QTreeView& list, Qt::SortOrder order);
+/// The order a header click gives: SortOrder flipped, and kept as the order.
+Qt::SortOrder FlipSortOrder(QTreeView& list);
 /// Sorts the list again by the sort in force (after a refill); nothing when
 /// there is none.
 void Resort(QTreeView& list);

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +116,28 @@ TEST_F(KeyedList, TheOrderFlipsOnEveryClickWhicheverColumnIsClicked) {
     }
     emit other.header()->sectionClicked(0);
     EXPECT_EQ(other.Key(0), "b") << "the first click sorts in the order set for it";
+}
+
+TEST_F(KeyedList, AListThatOrdersItsRowsItselfGetsTheClicksAndTheFlippedOrder) {
+    Fill(Sample);
+    list().HeaderClickSorts(false);
+    std::vector<std::pair<int, Qt::SortOrder>> clicks;
+    QObject::connect(&list(), &CKeyedList::headerClicked,
+                     [&](int column, Qt::SortOrder order) { clicks.emplace_back(column, order); });
+    QTest::mouseClick(
+        list().header()->viewport(), Qt::LeftButton, {},
+        QPoint(list().header()->sectionViewportPosition(1) + 5, list().header()->height() / 2));
+    Click(2);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, Qt::SortOrder>>{{1, Qt::AscendingOrder},
+                                                                  {2, Qt::DescendingOrder}}));
+    EXPECT_EQ(Keys(), (QStringList{"k1", "k2", "k3", "k4", "k5"})) << "the rows stay";
+    EXPECT_EQ(list().SortColumn(), -1);
+    EXPECT_EQ(list().header()->sortIndicatorSection(), -1) << "no arrow for a sort not made";
+
+    // The window sorts them itself, for example after taking rows out.
+    list().RemoveRow(list().Row("k3"));
+    list().SortByColumn(clicks.back().first, clicks.back().second);
+    EXPECT_EQ(Keys(), (QStringList{"k5", "k1", "k4", "k2"}));
 }
 
 TEST_F(KeyedList, RowsKeepTheirExactValuesAndKeysStayUnique) {
