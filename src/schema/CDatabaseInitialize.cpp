@@ -38,6 +38,12 @@ bool IsSqlError(const ado::Errors& errors) {
     }
 }
 
+bool MissingTable(const ado::Errors& errors) {
+    for (long i = 0; i < errors.Count(); ++i)
+        if (errors.Item(i).Number() == ado::DB_E_NOTABLE) return true;
+    return false;
+}
+
 struct CreationTexts {
     const char* start;
     const char* list;
@@ -106,12 +112,45 @@ void CDatabaseInitialize::PrepareTableManager(CTableManager& Manager) {
     Manager.SetCalendarRef(calendar_);
 }
 
+bool CDatabaseInitialize::InspectDatabase(EDatabaseContents& Contents) {
+    lastError_.clear();
+    Contents = EDatabaseContents_Empty;
+    if (!HasReferences()) return false;
+    upgrade_.SetAdoConnectionRef(conn_);
+    upgrade_.SetConfigSettingsRef(config_);
+    std::string version;
+    if (upgrade_.ReadDatabaseVersion(version)) {
+        Contents = version.empty() ? EDatabaseContents_Incomplete : EDatabaseContents_Initialized;
+        return true;
+    }
+    // Only a missing configuration table lets the look go on: any other
+    // failure means the database itself cannot be read.
+    if (!MissingTable(conn_->Errors())) {
+        lastError_ = "The database cannot be read: " + upgrade_.LastErrorMessage();
+        return false;
+    }
+    const std::shared_ptr<IDBInfo> db = config_->DBInfo();
+    for (long id : AllTables()) {
+        if (db->ObjectExists(CTableManager::PhysicalName(id), EDBObjectTypes_Table)) {
+            Contents = EDatabaseContents_Incomplete;
+            break;
+        }
+    }
+    return true;
+}
+
 bool CDatabaseInitialize::DropAllTables() {
     lastError_.clear();
     if (!HasReferences()) return false;
     CTableManager manager;
     PrepareTableManager(manager);
     Progress("Dropping all tables...", true);
+    EDatabaseContents contents;
+    if (!InspectDatabase(contents)) {
+        lastError_ += "\r\nNothing was dropped.";
+        Progress("Error dropping tables.");
+        return false;
+    }
     std::vector<long> ids = AllTables();
     if (manager.DropTables(ids)) {
         Progress("Tables dropped.");
@@ -173,8 +212,10 @@ bool CDatabaseInitialize::CreateAllTables() {
     CTableManager manager;
     PrepareTableManager(manager);
     Progress("Creating tables...", true);
-    for (long id : AllTables())
+    for (long id : AllTables()) {
         if (!CreateOneTable(manager, id)) return false;
+        if (id == EAdminTable_Config && !HoldBackDatabaseVersion()) return false;
+    }
     Progress("Tables created.");
     return true;
 }
@@ -237,12 +278,31 @@ bool CDatabaseInitialize::ChooseWebReportsVersion() {
     return false;
 }
 
+bool CDatabaseInitialize::HoldBackDatabaseVersion() {
+    upgrade_.SetAdoConnectionRef(conn_);
+    upgrade_.SetConfigSettingsRef(config_);
+    if (upgrade_.ReadDatabaseVersion(newTablesVersion_) && upgrade_.SetDatabaseVersion(""))
+        return true;
+    lastError_ = upgrade_.LastErrorMessage();
+    Progress(lastError_);
+    return false;
+}
+
+bool CDatabaseInitialize::RecordDatabaseVersion() {
+    const std::string& upgraded = upgrade_.LatestDatabaseVersion();
+    const std::string version = upgraded.empty() ? newTablesVersion_ : upgraded;
+    if (version.empty() || upgrade_.SetDatabaseVersion(version)) return true;
+    lastError_ = upgrade_.LastErrorMessage();
+    Progress(lastError_);
+    return false;
+}
+
 bool CDatabaseInitialize::RunDatabaseUpgrade() {
     lastError_.clear();
     upgrade_.SetAdoConnectionRef(conn_);
     upgrade_.SetConfigSettingsRef(config_);
     Progress("Upgrading database...", true);
-    if (!upgrade_.Initialize()) {
+    if (!upgrade_.InitializeFrom(newTablesVersion_)) {
         lastError_ = upgrade_.LastErrorMessage();
         Progress(lastError_);
         return true;
@@ -334,6 +394,7 @@ void CDatabaseInitialize::ConfigureSqlSecurity() {
 
 bool CDatabaseInitialize::DatabaseInitialize() {
     lastError_.clear();
+    newTablesVersion_.clear();
     if (!HasReferences()) return false;
     if (!DropAllTables()) return false;
     DropAllDBObjects();
@@ -353,7 +414,13 @@ bool CDatabaseInitialize::DatabaseInitialize() {
         Progress("WARNING: Custom database objects were dropped and are not re-created: " +
                  vb::Join(droppedCustom_, ", "));
     if (!RunDatabaseUpgrade()) return false;
-    if (!DeployReportingServices()) return false;
+    if (!RecordDatabaseVersion()) return false;
+    // The database is complete from here on: reports that cannot be deployed
+    // (no report server yet) are deployed later and do not undo it.
+    if (!DeployReportingServices())
+        Progress("WARNING: The Reporting Services reports were not deployed; the database is "
+                 "complete.",
+                 true);
     ConfigureSqlSecurity();
     Progress("Database initialization completed.", true);
     return true;

@@ -20,6 +20,17 @@ class IDBInfoSource;
 class IReportServer;
 class IWebReportsVersion;
 
+/// What a database holds of the product's tables.
+enum EDatabaseContents {
+    /// None of the product's tables.
+    EDatabaseContents_Empty = 0,
+    /// Some of the product's tables but no recorded database version: an
+    /// initialisation that did not finish.
+    EDatabaseContents_Incomplete = 1,
+    /// The configuration table with a recorded database version.
+    EDatabaseContents_Initialized = 2,
+};
+
 /// Turns the database of the connection into a new server database holding
 /// only the default data: drops every table and schema object the library
 /// knows, creates all tables, loads the default data of "Defaults" below the
@@ -29,9 +40,20 @@ class IWebReportsVersion;
 /// web site's service accounts access to the database.
 ///
 /// Every step returns False with its reason in LastErrorMessage;
-/// DatabaseInitialize stops at the first step that fails.
+/// DatabaseInitialize stops at the first step that fails. The database
+/// version is recorded only once the tables, the default data, the objects and
+/// the upgrade steps are all in place, so a run that stops early leaves a
+/// database without a version, which InspectDatabase calls incomplete. The
+/// report deployment comes after that: its failure is a warning.
 class CDatabaseInitialize {
   public:
+    /// How a database that is not completely initialised is finished; shown
+    /// wherever one is met.
+    static constexpr const char* IncompleteDatabaseText =
+        "The database was not completely initialised: it records no database version. "
+        "Finish it by initialising it again, which drops its tables; for the embedded default "
+        "database: tavo-admin --initialize-database --replace-existing";
+
     /// ProgressMessage(Msg, StartNewGroup).
     using ProgressHandler = std::function<void(const std::string& Msg, bool StartNewGroup)>;
 
@@ -57,6 +79,12 @@ class CDatabaseInitialize {
 
     const std::string& LastErrorMessage() const { return lastError_; }
 
+    /// Looks at what the database holds of the product's tables. False when
+    /// the database cannot be read at all (a file that is not a database),
+    /// with the reason in LastErrorMessage.
+    bool InspectDatabase(EDatabaseContents& Contents);
+    /// Drops every table the library knows, after checking that the database
+    /// can be read: an unreadable one is reported and nothing is dropped.
     bool DropAllTables();
     /// Drops every standard and custom object but the upgrade steps. Never
     /// fails: the text of the last object that could not be dropped stays in
@@ -82,7 +110,12 @@ class CDatabaseInitialize {
     bool CreateObjects(EDBObjectTypes Kind);
     void DropObjects(const char* Folder, const std::string& Which);
     bool ChooseWebReportsVersion();
+    /// Reads the version that the new configuration row was made with and
+    /// clears it until the initialisation has succeeded.
+    bool HoldBackDatabaseVersion();
     bool RunDatabaseUpgrade();
+    /// Records the version of the new tables, or of the last upgrade step.
+    bool RecordDatabaseVersion();
     bool DeployReportingServices();
     void ConfigureSqlSecurity();
     bool GrantWebLogin(const std::string& Login);
@@ -95,6 +128,7 @@ class CDatabaseInitialize {
     ProgressHandler progress_;
     std::string lastError_;
     std::string reportVersion_;
+    std::string newTablesVersion_;
     std::vector<std::string> droppedCustom_;
     CTableManager tableManager_;
     CDatabaseUpgrade upgrade_;

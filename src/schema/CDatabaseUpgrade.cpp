@@ -51,17 +51,39 @@ bool CDatabaseUpgrade::Initialize() {
     current_.clear();
     latest_.clear();
     pending_.clear();
+    if (!HasReferences() || !ReadDatabaseVersion(current_)) return false;
+    recordsVersion_ = true;
+    return ListPendingSteps();
+}
+
+bool CDatabaseUpgrade::ReadDatabaseVersion(std::string& Version) {
+    lastError_.clear();
+    Version.clear();
     if (!HasReferences()) return false;
     try {
         ado::Recordset rs;
         rs.Open("SELECT DatabaseVersion FROM " + ConfigTable(), conn_);
         if (rs.State() == ado::adStateOpen && !rs.Eof())
-            current_ = vb::Trim(vb::CStr(MAdoHelper::GetFieldValue(rs.Fields("DatabaseVersion"))));
+            Version = vb::Trim(vb::CStr(MAdoHelper::GetFieldValue(rs.Fields("DatabaseVersion"))));
         rs.Close();
     } catch (const vb::RuntimeError& e) {
         lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
         return false;
     }
+    return true;
+}
+
+bool CDatabaseUpgrade::InitializeFrom(const std::string& Version) {
+    lastError_.clear();
+    current_ = vb::Trim(Version);
+    latest_.clear();
+    pending_.clear();
+    if (!HasReferences()) return false;
+    recordsVersion_ = false;
+    return ListPendingSteps();
+}
+
+bool CDatabaseUpgrade::ListPendingSteps() {
     if (current_.empty()) {
         lastError_ = "Unable to get current database version.";
         return false;
@@ -103,7 +125,7 @@ bool CDatabaseUpgrade::SetDatabaseVersion(const std::string& Value) {
 }
 
 bool CDatabaseUpgrade::Recover() {
-    SetDatabaseVersion(completed_.empty() ? current_ : completed_);
+    if (recordsVersion_) SetDatabaseVersion(completed_.empty() ? current_ : completed_);
     return false;
 }
 
@@ -201,7 +223,7 @@ void CDatabaseUpgrade::Verify(CDBObjectFactory& Factory) {
     }
     if (missing == 0) {
         Progress("Database object verification completed");
-        if (SetDatabaseVersion(latest_))
+        if (!recordsVersion_ || SetDatabaseVersion(latest_))
             Progress("Database upgrade completed", true);
         else
             Progress("Unable to update database version to " + latest_, false, true);

@@ -52,6 +52,16 @@ class CDatabaseUpgrade {
     /// "DBObjects/Standard" below the current folder. False with
     /// "Unable to get current database version." when there is none.
     bool Initialize();
+    /// Lists the pending steps after `Version`, the version of a database
+    /// whose tables were just created, instead of reading the recorded one.
+    /// The run that follows records no version, neither at its end nor after
+    /// a failure: the initialisation of a new database records it itself once
+    /// all its work has succeeded. False as Initialize when `Version` is "".
+    bool InitializeFrom(const std::string& Version);
+    /// Reads the recorded version ("" when the configuration row holds none or
+    /// there is no row). False with the reason when the configuration table
+    /// cannot be read; the connection's Errors then tell why.
+    bool ReadDatabaseVersion(std::string& Version);
     /// Records `Value` (quoted) as the database version.
     bool SetDatabaseVersion(const std::string& Value);
     /// Runs the pending steps and the follow-up work; False with the reason
@@ -68,6 +78,8 @@ class CDatabaseUpgrade {
     /// Records the version of the last completed step (or the one read at
     /// Initialize) and returns False.
     bool Recover();
+    /// Lists the steps of the definition folder newer than current_.
+    bool ListPendingSteps();
     std::string ConfigTable() const;
 
     std::shared_ptr<ado::Connection> conn_;
@@ -78,6 +90,7 @@ class CDatabaseUpgrade {
     std::string current_;
     std::string latest_;
     std::string completed_;
+    bool recordsVersion_ = true;
     std::vector<std::shared_ptr<IDBObject>> pending_;
 };
 

@@ -4,10 +4,9 @@
 
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
-#include "platform/EAdminTables.h"
 #include "platform/MAdoHelper.h"
+#include "schema/CDatabaseInitialize.h"
 #include "schema/CDatabaseUpgrade.h"
-#include "schema/CTableManager.h"
 #include "shell/CMainController.h"
 
 namespace tavo {
@@ -15,10 +14,6 @@ namespace {
 
 bool UpgradePending(const std::shared_ptr<ado::Connection>& connection,
                     const std::shared_ptr<IDBInfoSource>& settings) {
-    CTableManager tables;
-    tables.SetAdoConnectionRef(connection);
-    tables.SetConfigSettingsRef(settings);
-    if (!tables.TableExists(tables.GetTableName(EAdminTable_Config))) return false;
     CDatabaseUpgrade upgrade;
     upgrade.SetAdoConnectionRef(connection);
     upgrade.SetConfigSettingsRef(settings);
@@ -30,9 +25,20 @@ bool UpgradePending(const std::shared_ptr<ado::Connection>& connection,
 bool CStartupDbUpgrade::Run() {
     if (!MAdoHelper::IsConnectionOpen(connection_)) return true;
     try {
+        CDatabaseInitialize inspection;
+        inspection.SetAdoConnectionRef(connection_);
+        inspection.SetConfigSettingsRef(settings_);
+        EDatabaseContents contents = EDatabaseContents_Empty;
+        // A database that cannot be read, or holds none of the product's
+        // tables, offers nothing here.
+        if (!inspection.InspectDatabase(contents) || contents == EDatabaseContents_Empty)
+            return true;
+        if (contents == EDatabaseContents_Incomplete) {
+            lastErrorMessage_ = CDatabaseInitialize::IncompleteDatabaseText;
+            return false;
+        }
         if (!UpgradePending(connection_, settings_)) return true;
     } catch (const std::exception&) {
-        // A configuration table or version that cannot be read offers nothing.
         return true;
     }
     if (host::MsgBox("A database upgrade is available.\r\n\r\nWould you like to upgrade the "

@@ -8,8 +8,10 @@ namespace tavo {
 
 /// The first start-up step: when the open database has its configuration
 /// table and upgrade steps newer than its version exist, asks whether to
-/// upgrade now and on Yes opens the Database Upgrade window. Apart from a
-/// missing reference it always returns True.
+/// upgrade now and on Yes opens the Database Upgrade window. A database whose
+/// initialisation did not finish (product tables without a recorded version)
+/// fails the step with the text that says how to finish it; apart from that
+/// and a missing reference it returns True.
 class CStartupDbUpgrade : public CStartupStep {
   public:
     /// Opens the Database Upgrade window modally on the two references.

@@ -14,6 +14,7 @@
 #include "schema/MTableDataFile.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
+#include "vb/Strings.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +56,18 @@ class InitializeTest : public test::DatabaseTest {
         return vb::CLng(rs.Fields("N").Value());
     }
 
+    std::string Version() {
+        ado::Recordset rs;
+        rs.Open("SELECT DatabaseVersion FROM TAVOConfig", conn);
+        return rs.Eof() ? "(no row)" : vb::Trim(vb::CStr(rs.Fields("DatabaseVersion").Value()));
+    }
+
+    EDatabaseContents Contents() {
+        EDatabaseContents contents = EDatabaseContents_Empty;
+        EXPECT_TRUE(init.InspectDatabase(contents)) << init.LastErrorMessage();
+        return contents;
+    }
+
     bool Has(const std::string& message) const {
         return std::find(messages.begin(), messages.end(), message) != messages.end();
     }
@@ -79,6 +92,8 @@ TEST_P(InitializeTest, BuildsTheDatabaseFromTheShippedFilesTwice) {
             << id;
     EXPECT_TRUE(config->DBInfo()->ObjectExists("vwTAVORateDetailUIDLine", EDBObjectTypes_View));
     EXPECT_EQ(Count("TAVOConfig"), 1);
+    EXPECT_EQ(Version(), "004.100");
+    EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
     EXPECT_EQ(Count("TAVOReport"), 8);
     EXPECT_GT(Count("TAVOConfigOptions"), 10);
     EXPECT_GT(Count("TAVOLanguage"), 0);
@@ -87,10 +102,18 @@ TEST_P(InitializeTest, BuildsTheDatabaseFromTheShippedFilesTwice) {
     EXPECT_EQ(vb::CStr(rs.Fields("ReportFile").Value()), "IINV001.RPT");
 }
 
-TEST_P(InitializeTest, ReportingServicesLoadsItsReportFileAndNeedsTheReportServer) {
+// Without a report server the deployment fails after the version is recorded:
+// a warning, and the database is complete.
+TEST_P(InitializeTest, ReportingServicesLoadsItsReportFileAndWarnsWithoutTheReportServer) {
     init.SetWebReportsVersion(std::make_shared<FixedVersion>("RS"));
-    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_TRUE(init.DatabaseInitialize());
     EXPECT_EQ(init.LastErrorMessage(), "No report server is available for the deployment.");
+    EXPECT_TRUE(Has("No report server is available for the deployment."));
+    EXPECT_TRUE(Has("+WARNING: The Reporting Services reports were not deployed; the database is "
+                    "complete."));
+    EXPECT_EQ(messages.back(), "+Database initialization completed.");
+    EXPECT_EQ(Version(), "004.100");
+    EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
     ado::Recordset rs;
     rs.Open("SELECT ReportFile FROM TAVOReport WHERE ReportID = 1", conn);
     EXPECT_EQ(vb::CStr(rs.Fields("ReportFile").Value()), "IINV001.RDL");
@@ -148,6 +171,7 @@ class OwnAdminFolder {
         dir_.Write("Server/Web/images/ReportLogo.JPG", "logo");
     }
     fs::path Admin() const { return dir_ / "Admin"; }
+    void Write(const std::string& file, const std::string& text) { dir_.Write(file, text); }
     fs::path Root() const { return dir_.path(); }
 
   private:
@@ -174,8 +198,9 @@ TEST_P(InitializeTest, DroppedCustomObjectsAreNamedAndReportsAreDeployed) {
     auto refusing = std::make_shared<RecordingReportServer>("datasource");
     init.SetReportServer(refusing);
     messages.clear();
-    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_TRUE(init.DatabaseInitialize());
     EXPECT_EQ(init.LastErrorMessage(), "datasource refused");
+    EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
     EXPECT_TRUE(Has("Not able to create data source.  datasource refused"));
     EXPECT_FALSE(
         Has("WARNING: Custom database objects were dropped and are not re-created: vwCustom"));
@@ -183,13 +208,95 @@ TEST_P(InitializeTest, DroppedCustomObjectsAreNamedAndReportsAreDeployed) {
     fs::remove(own.Root() / "Server/Web/images/ReportLogo.JPG");
     init.SetReportServer(std::make_shared<RecordingReportServer>());
     messages.clear();
-    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_TRUE(init.DatabaseInitialize());
     EXPECT_EQ(init.LastErrorMessage(), "");
     EXPECT_TRUE(Has("Report image file is missing: " +
                     (own.Root() / "Server/Web/images/ReportLogo.JPG").string()));
+    EXPECT_TRUE(Has("+WARNING: The Reporting Services reports were not deployed; the database is "
+                    "complete."));
+}
+
+TEST_P(InitializeTest, AnEmptyDatabaseIsEmptyAndOneWithAProductTableIsIncomplete) {
+    EXPECT_EQ(Contents(), EDatabaseContents_Empty);
+    conn->Execute("CREATE TABLE TAVOClient (AccountCode VARCHAR(32))");
+    EXPECT_EQ(Contents(), EDatabaseContents_Incomplete);
+    conn->Execute("CREATE TABLE TAVOConfig (DatabaseVersion VARCHAR(20))");
+    EXPECT_EQ(Contents(), EDatabaseContents_Incomplete);  // no row
+    conn->Execute("INSERT INTO TAVOConfig (DatabaseVersion) VALUES (NULL)");
+    EXPECT_EQ(Contents(), EDatabaseContents_Incomplete);
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.100'");
+    EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
+}
+
+// A run that stops while the default data loads, or in an upgrade step, leaves
+// a database without a version: it is seen as incomplete, never as current.
+TEST_P(InitializeTest, AnInitialisationThatStopsEarlyRecordsNoVersion) {
+    OwnAdminFolder own;
+    test::CurrentFolder here(own.Admin());
+    // A user file whose second row repeats the first one's key stops the load.
+    own.Write("Admin/Defaults/TAVOUser.txt",
+              "UserID,Password,SessionID,UserFullName\r\nADMIN,-1,0,Administrator\r\n"
+              "ADMIN,-1,0,Administrator\r\n");
+    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_FALSE(Has("+Creating indexes..."));
+    EXPECT_EQ(Version(), "");
+    EXPECT_EQ(Contents(), EDatabaseContents_Incomplete);
+
+    fs::copy_file(AdminFolder() / "Defaults" / "TAVOUser.txt", own.Admin() / "Defaults" / "TAVOUser.txt",
+                  fs::copy_options::overwrite_existing);
+    std::string failing;
+    for (const char* id : {"SQLITE", "POSTGRESQL"})
+        failing += std::string("<CreateStatements Id=\"") + id +
+                   "\"><Statement>NOT SQL AT ALL</Statement></CreateStatements>";
+    own.Write("Admin/DBObjects/Standard/TAVOUpg_004.900.xml",
+              "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Upgrade to 004.900</Name><Version "
+              "VersionNumber=\"004.900\"/>" +
+                  failing + "</TAVODbObject>");
+    messages.clear();
+    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_TRUE(Has("Performing 004.900 upgrade steps..."));
+    EXPECT_EQ(Version(), "");
+    EXPECT_EQ(Contents(), EDatabaseContents_Incomplete);
+
+    own.Write("Admin/DBObjects/Standard/TAVOUpg_004.900.xml",
+              "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Upgrade to 004.900</Name><Version "
+              "VersionNumber=\"004.900\"/><CreateStatements Id=\"SQLITE\"><Statement>SELECT "
+              "1</Statement></CreateStatements><CreateStatements Id=\"POSTGRESQL\"><Statement>"
+              "SELECT 1</Statement></CreateStatements></TAVODbObject>");
+    messages.clear();
+    ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
+    EXPECT_EQ(Version(), "004.900");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(InitializeTest);
+
+TEST(DatabaseInitialize, AFileThatIsNotADatabaseIsReportedBeforeAnythingIsDropped) {
+    test::TempDir dir;
+    const std::string junk(8192, 'x');
+    dir.Write("corrupt.db", junk);
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open("Driver=SQLite3;Database=" + (dir.path() / "corrupt.db").string());
+    test::CurrentFolder folder{AdminFolder()};
+    CDatabaseInitialize init;
+    init.SetAdoConnectionRef(conn);
+    init.SetConfigSettingsRef(test::DialectOf(conn));
+    std::vector<std::string> messages;
+    init.OnProgressMessage([&](const std::string& m, bool) { messages.push_back(m); });
+
+    EDatabaseContents contents;
+    EXPECT_FALSE(init.InspectDatabase(contents));
+    EXPECT_NE(init.LastErrorMessage().find("The database cannot be read: "), std::string::npos);
+    EXPECT_NE(init.LastErrorMessage().find("not a database"), std::string::npos)
+        << init.LastErrorMessage();
+
+    EXPECT_FALSE(init.DatabaseInitialize());
+    EXPECT_NE(init.LastErrorMessage().find("not a database"), std::string::npos);
+    EXPECT_NE(init.LastErrorMessage().find("Nothing was dropped."), std::string::npos);
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), "Tables dropped."), messages.end());
+    EXPECT_EQ(messages.back(), "Error dropping tables.");
+    std::ifstream file(dir.path() / "corrupt.db", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), junk);
+}
 
 TEST(DatabaseInitialize, TableLists) {
     const auto all = CDatabaseInitialize::AllTables();

@@ -8,6 +8,7 @@
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
 #include "shell/CMainController.h"
+#include "schema/CDatabaseInitialize.h"
 #include "shell/CStartupDbUpgrade.h"
 #include "shell/CStartupOracleCheck.h"
 #include "shell/CStartupSetCrystalVersion.h"
@@ -73,6 +74,22 @@ class DbUpgradeStep : public testing::Test {
 TEST_F(DbUpgradeStep, ANewDatabaseWithoutItsConfigurationTableIsNotAsked) {
     CStartupDbUpgrade step;
     EXPECT_TRUE(Run(step));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+// Product tables without a recorded version: an initialisation that did not
+// finish. The step fails with how to finish it, and offers no upgrade.
+TEST_F(DbUpgradeStep, AnIncompleteDatabaseFailsWithHowToFinishIt) {
+    connection->Execute("CREATE TABLE TAVOClient (AccountCode VARCHAR(32))");
+    CStartupDbUpgrade step;
+    EXPECT_FALSE(Run(step));
+    EXPECT_EQ(step.LastErrorMessage(), CDatabaseInitialize::IncompleteDatabaseText);
+    EXPECT_NE(step.LastErrorMessage().find("tavo-admin --initialize-database --replace-existing"),
+              std::string::npos);
+
+    ConfigWithVersion("");
+    EXPECT_FALSE(Run(step));
+    EXPECT_EQ(step.LastErrorMessage(), CDatabaseInitialize::IncompleteDatabaseText);
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
