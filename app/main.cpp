@@ -1,29 +1,22 @@
 // tavo-admin: the administrator's desktop program. It makes the
 // administration folder its current directory, installs the Qt host
 // services, creates the main window's entry class with both rights and shows
-// it; it holds no administration logic of its own.
-//
-//   tavo-admin                              run the administrator
-//   tavo-admin --setup-default-datasource [ID [DSN]]
-//                                           add the data source ID (default
-//                                           "TAVO") on the ODBC data source DSN
-//                                           (default: ID) unless it exists, and
-//                                           make it the administrator's default
-//   tavo-admin --initialize-database        initialise the default data source's database
-//   tavo-admin --snapshot FILE              run, and once the main window is up
-//                                           save it as FILE, print its caption
-//                                           and tree entries, and end
+// it; it holds no administration logic of its own. Its command lines are the
+// rows of one table (Commands below), from which the usage text is made.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "HostCommandLine.h"
 #include "ado/Connection.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
@@ -33,15 +26,34 @@
 #include "shell/forms/CFMain.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/forms/MQtHost.h"
+#include "vb/Variant.h"
 
 namespace {
+
+using tavo::app::HostArguments;
+using tavo::app::HostCommand;
+
+constexpr int kUsageExit = 2;
 
 std::filesystem::path AdminFolder() {
     const char* configured = std::getenv("TAVO_ADMIN_DIR");
     return configured != nullptr && *configured != '\0' ? configured : TAVO_ADMIN_DIR_DEFAULT;
 }
 
-int SetUpDefaultDataSource(const std::string& id, const std::string& dsn) {
+// The administration folder becomes the current directory: relative paths of
+// the library (definition files, defaults, help) resolve against it.
+bool EnterAdminFolder() {
+    std::error_code ec;
+    std::filesystem::current_path(AdminFolder(), ec);
+    if (!ec) return true;
+    std::cerr << "tavo-admin: cannot use the administration folder " << AdminFolder() << ": "
+              << ec.message() << "\n";
+    return false;
+}
+
+int SetUpDefaultDataSource(const HostArguments& args) {
+    const std::string id = args.Value("ID", "TAVO");
+    const std::string dsn = args.Value("DSN", id);
     tavo::CWebDSN store;
     if (!store.WebSiteUIDExists(id) && !store.UpdateDataSource(id, dsn, "", "", "", "")) {
         std::cerr << "tavo-admin: " << store.LastErrorMessage() << "\n";
@@ -52,72 +64,118 @@ int SetUpDefaultDataSource(const std::string& id, const std::string& dsn) {
     return 0;
 }
 
-// Runs from the administration folder, whose "Defaults" hold the default data.
-int InitializeDatabase() {
-    auto settings = std::make_shared<tavo::CConfigSettings>();
-    auto calendar = std::make_shared<tavo::CTableCalendar>();
-    calendar->SetConfigSettingsRef(settings.get());
-    settings->SetCalendarRef(calendar);
-    if (settings->DataSourceName().empty()) {
-        std::cerr << "tavo-admin: no data source is the administrator's default\n";
-        return 1;
+// The data source and the database it reaches, as the driver names it.
+std::string DescribeTarget(const std::string& dataSource, tavo::ado::Connection& connection) {
+    std::string database;
+    try {
+        database = tavo::vb::CStr(connection.Properties().Item("Current Catalog").Value());
+    } catch (const std::exception&) {
+        // described by the data source alone
     }
+    return "the data source \"" + dataSource + "\"" +
+           (database.empty() ? std::string() : " (database " + database + ")");
+}
+
+constexpr int kHoldsNoProductTables = 3;
+constexpr int kIncomplete = 4;
+
+/// The administrator's default database, opened and looked at.
+struct DefaultDatabase {
+    std::shared_ptr<tavo::CConfigSettings> settings;
     std::shared_ptr<tavo::ado::Connection> connection;
+    tavo::CDatabaseInitialize initialize;
+    tavo::EDatabaseContents contents = tavo::EDatabaseContents_Empty;
+    std::string target;
+};
+
+// Opens the default data source's database and looks at what it holds; the
+// reason on stderr when it cannot be reached or read.
+bool OpenDefaultDatabase(DefaultDatabase& db) {
+    db.settings = std::make_shared<tavo::CConfigSettings>();
+    auto calendar = std::make_shared<tavo::CTableCalendar>();
+    calendar->SetConfigSettingsRef(db.settings.get());
+    db.settings->SetCalendarRef(calendar);
+    if (db.settings->DataSourceName().empty()) {
+        std::cerr << "tavo-admin: no data source is the administrator's default\n";
+        return false;
+    }
     std::string reason;
     tavo::MAdoHelper::OpenAdoConnectionFor(
-        settings->DataSourceName(), settings->DataSourceUserID(), settings->DataSourcePassword(),
-        settings->DataSourceParams(), settings->DatabaseObjectPrefix(), connection, nullptr,
-        &reason);
-    if (!tavo::MAdoHelper::IsConnectionOpen(connection)) {
+        db.settings->DataSourceName(), db.settings->DataSourceUserID(),
+        db.settings->DataSourcePassword(), db.settings->DataSourceParams(),
+        db.settings->DatabaseObjectPrefix(), db.connection, nullptr, &reason);
+    if (!tavo::MAdoHelper::IsConnectionOpen(db.connection)) {
         std::cerr << "tavo-admin: Unable to make a connection to the database\n";
         if (!reason.empty()) std::cerr << reason << "\n";
+        return false;
+    }
+    db.target = DescribeTarget(db.settings->DataSourceName(), *db.connection);
+    db.initialize.SetAdoConnectionRef(db.connection);
+    db.initialize.SetConfigSettingsRef(db.settings);
+    if (db.initialize.InspectDatabase(db.contents)) return true;
+    std::cerr << "tavo-admin: " << db.target << ": " << db.initialize.LastErrorMessage()
+              << "\nNothing was changed.\n";
+    return false;
+}
+
+// Runs from the administration folder, whose "Defaults" hold the default data.
+// A database that already holds the product's tables is replaced only when
+// --replace-existing asks for it.
+int InitializeDatabase(const HostArguments& args) {
+    DefaultDatabase db;
+    if (!EnterAdminFolder() || !OpenDefaultDatabase(db)) return 1;
+    if (db.contents != tavo::EDatabaseContents_Empty && !args.Has("--replace-existing")) {
+        std::cerr << "tavo-admin: " << db.target
+                  << (db.contents == tavo::EDatabaseContents_Initialized
+                          ? " is already initialised"
+                          : " holds the tables of an initialisation that did not finish")
+                  << "; nothing was changed.\n"
+                  << "To drop all its tables and initialise it anew: tavo-admin "
+                     "--initialize-database --replace-existing\n";
         return 1;
     }
-    tavo::CDatabaseInitialize initialize;
-    initialize.SetAdoConnectionRef(connection);
-    initialize.SetConfigSettingsRef(settings);
-    initialize.OnProgressMessage([](const std::string& msg, bool) { std::cout << msg << "\n"; });
-    if (!initialize.DatabaseInitialize()) {
-        std::cerr << "tavo-admin: " << initialize.LastErrorMessage() << "\n";
+    db.initialize.OnProgressMessage(
+        [](const std::string& msg, bool) { std::cout << msg << "\n"; });
+    if (!db.initialize.DatabaseInitialize()) {
+        std::cerr << "tavo-admin: " << db.initialize.LastErrorMessage() << "\n";
         return 1;
     }
     return 0;
 }
 
-void PrintSnapshot(QWidget& window, const std::string& file) {
-    window.grab().save(QString::fromStdString(file), "PNG");
-    std::cout << "caption: " << window.windowTitle().toStdString() << "\n";
-    auto* tree = window.findChild<QTreeWidget*>("tvwMenu");
-    if (tree == nullptr) return;
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
-        std::cout << "entry: " << (*it)->data(0, Qt::UserRole).toString().toStdString() << "\n";
+int CheckDatabase(const HostArguments&) {
+    DefaultDatabase db;
+    if (!EnterAdminFolder() || !OpenDefaultDatabase(db)) return 1;
+    switch (db.contents) {
+        case tavo::EDatabaseContents_Initialized:
+            std::cout << db.target << " is initialised.\n";
+            return 0;
+        case tavo::EDatabaseContents_Empty:
+            std::cout << db.target << " holds none of the product's tables.\n";
+            return kHoldsNoProductTables;
+        case tavo::EDatabaseContents_Incomplete:
+            std::cout << db.target << ": " << tavo::CDatabaseInitialize::IncompleteDatabaseText
+                      << "\n";
+            return kIncomplete;
+    }
+    return 1;
 }
 
-}  // namespace
+bool SaveSnapshot(QWidget& window, const std::string& file) {
+    const bool saved = window.grab().save(QString::fromStdString(file), "PNG");
+    if (!saved) std::cerr << "tavo-admin: the snapshot could not be written to " << file << "\n";
+    std::cout << "caption: " << window.windowTitle().toStdString() << "\n";
+    auto* tree = window.findChild<QTreeWidget*>("tvwMenu");
+    if (tree == nullptr) return saved;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        std::cout << "entry: " << (*it)->data(0, Qt::UserRole).toString().toStdString() << "\n";
+    return saved;
+}
 
-int main(int argc, char** argv) {
-    const std::string option = argc > 1 ? argv[1] : "";
-    if (option == "--setup-default-datasource") {
-        const std::string id = argc > 2 ? argv[2] : "TAVO";
-        return SetUpDefaultDataSource(id, argc > 3 ? argv[3] : id);
-    }
-    std::string snapshot;
-    if (option == "--snapshot" && argc > 2) {
-        snapshot = argv[2];
-    } else if (!option.empty() && option != "--initialize-database") {
-        std::cerr << "tavo-admin: unknown option " << option << "\n";
-        return 2;
-    }
-
-    std::error_code ec;
-    std::filesystem::current_path(AdminFolder(), ec);
-    if (ec) {
-        std::cerr << "tavo-admin: cannot use the administration folder " << AdminFolder() << ": "
-                  << ec.message() << "\n";
-        return 1;
-    }
-    if (option == "--initialize-database") return InitializeDatabase();
-
+// Shows the main window until it closes. With a snapshot file, saves the
+// window once it is up, prints its caption and tree entries, and ends.
+int RunAdministrator(int argc, char** argv, const std::string& snapshot) {
+    if (!EnterAdminFolder()) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavo-admin");
     tavo::InstallQtHost();
@@ -129,6 +187,7 @@ int main(int argc, char** argv) {
     main.AllowCBAdmin(true);
     main.AllowSysAdmin(true);
     main.Standalone(true);
+    int exitCode = 0;
     QTimer snapshotTimer;
     if (!snapshot.empty()) {
         // Once the window is up and active (any box of the start-up answered).
@@ -139,11 +198,61 @@ int main(int argc, char** argv) {
                 QApplication::activeModalWidget() != window)
                 return;
             snapshotTimer.stop();
-            PrintSnapshot(*window, snapshot);
+            if (!SaveSnapshot(*window, snapshot)) exitCode = 1;
             window->hide();
         });
         snapshotTimer.start();
     }
     main.ShowForm(1);
-    return 0;
+    return exitCode;
+}
+
+// Every command line tavo-admin takes. A new one is a new row here.
+std::vector<HostCommand> Commands(int argc, char** argv) {
+    return {
+        {"", {}, "run the administrator", [=](const HostArguments&) {
+             return RunAdministrator(argc, argv, "");
+         }},
+        {"--setup-default-datasource",
+         {"[ID]", "[DSN]"},
+         "add the data source ID (default \"TAVO\") on the ODBC data source DSN (default: ID) "
+         "unless it exists, and make it the administrator's default",
+         SetUpDefaultDataSource},
+        {"--initialize-database",
+         {"[--replace-existing]"},
+         "initialise the database of the administrator's default data source when it holds "
+         "none of the product's tables; --replace-existing drops and re-creates them",
+         InitializeDatabase},
+        {"--check-database",
+         {},
+         "say what the default data source's database holds; exit 0 when it is initialised, 3 "
+         "when it holds none of the product's tables, 4 when its initialisation did not finish, "
+         "1 when it cannot be reached or read",
+         CheckDatabase},
+        {"--snapshot",
+         {"FILE"},
+         "run, and once the main window is up save it as FILE (PNG), print its caption and "
+         "tree entries, and end",
+         [=](const HostArguments& args) { return RunAdministrator(argc, argv, args.Value("FILE")); }},
+        {"--help", {}, "show this text", nullptr},
+    };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<HostCommand> commands = Commands(argc, argv);
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    const HostCommand* command = nullptr;
+    HostArguments bound;
+    std::string error;
+    if (!tavo::app::ParseCommandLine(commands, args, command, bound, error)) {
+        std::cerr << "tavo-admin: " << error << "\n" << tavo::app::Usage(commands, "tavo-admin");
+        return kUsageExit;
+    }
+    if (!command->run) {
+        std::cout << tavo::app::Usage(commands, "tavo-admin");
+        return 0;
+    }
+    return command->run(bound);
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,11 +39,24 @@ class TavoAdmin : public testing::Test {
     }
     /// Runs tavo-admin with `args`; its standard output.
     std::string Run(std::vector<std::string> args, int& exitCode) {
+        std::string err;
+        return Run(std::move(args), exitCode, err);
+    }
+    std::string Run(std::vector<std::string> args, int& exitCode, std::string& err) {
         args.insert(args.begin(), TAVO_ADMIN_EXE);
-        std::string out, err;
+        std::string out;
         EXPECT_EQ(tavo::win::Process::Run(args, out, err, exitCode), 0);
         return out;
     }
+    /// Sets up the default data source and initialises its database.
+    void Initialise() {
+        int code = -1;
+        Run({"--setup-default-datasource"}, code);
+        ASSERT_EQ(code, 0);
+        const std::string progress = Run({"--initialize-database"}, code);
+        ASSERT_EQ(code, 0) << progress;
+    }
+    fs::path Database() const { return dir.path() / "tavo.db"; }
     tavo::test::TempDir dir;
 };
 
@@ -73,10 +87,169 @@ TEST_F(TavoAdmin, StartsOnTheInitialisedDefaultDataSourceWithTheWholeTree) {
     EXPECT_GT(fs::file_size(screenshot), 0u);
 }
 
-TEST_F(TavoAdmin, RefusesAnUnknownOption) {
+/// Runs one statement on an SQLite file with the sqlite3 program; its output.
+std::string Sql(const fs::path& file, const std::string& statement) {
+    std::string out, err;
     int code = -1;
-    Run({"--no-such-option"}, code);
-    EXPECT_EQ(code, 2);
+    EXPECT_EQ(tavo::win::Process::Run({"sqlite3", file.string(), statement}, out, err, code), 0);
+    EXPECT_EQ(code, 0) << err;
+    return out;
+}
+
+std::string FileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(TavoAdmin, RefusesUnknownAndExtraArgumentsWithTheUsageAndChangesNothing) {
+    Initialise();
+    Sql(Database(), "UPDATE TAVOConfig SET OrgName = 'Kept'");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--no-such-option"},
+        {"--initialize-database", "extra", "junk"},
+        {"--initialize-database", "--replace-existing", "extra"},
+        {"--initialize-database", "--no-such-option"},
+        {"--snapshot"},
+        {"--snapshot", "a.png", "b.png"},
+        {"stray"},
+        {"--setup-default-datasource", "A", "B", "C"},
+    };
+    for (const auto& args : refused) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        int code = -1;
+        std::string err;
+        const std::string out = Run(args, code, err);
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(out, "");
+        EXPECT_TRUE(Contains(err, "usage:\n")) << err;
+        EXPECT_TRUE(Contains(err, "tavo-admin --initialize-database [--replace-existing]")) << err;
+    }
+    EXPECT_EQ(Sql(Database(), "SELECT OrgName FROM TAVOConfig"), "Kept\n");
+    int code = -1;
+    const std::string usage = Run({"--help"}, code);
+    EXPECT_EQ(code, 0);
+    for (const char* line : {"tavo-admin --snapshot FILE", "tavo-admin --check-database",
+                             "tavo-admin --setup-default-datasource [ID] [DSN]"})
+        EXPECT_TRUE(Contains(usage, line)) << usage;
+}
+
+TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnlyWhenAsked) {
+    Initialise();
+    Sql(Database(), "UPDATE TAVOConfig SET OrgName = 'Kept'");
+    Sql(Database(), "DELETE FROM TAVOLanguage");
+    const std::string before = FileBytes(Database());
+    int code = -1;
+    std::string err;
+    const std::string out = Run({"--initialize-database"}, code, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(Contains(err, "the data source \"TAVO\" (database " + Database().string() +
+                                  ") is already initialised; nothing was changed."))
+        << err;
+    EXPECT_TRUE(Contains(err, "tavo-admin --initialize-database --replace-existing")) << err;
+    EXPECT_EQ(FileBytes(Database()), before);
+    EXPECT_EQ(Run({"--check-database"}, code), "the data source \"TAVO\" (database " +
+                                                    Database().string() + ") is initialised.\n");
+    EXPECT_EQ(code, 0);
+
+    const std::string progress = Run({"--initialize-database", "--replace-existing"}, code);
+    ASSERT_EQ(code, 0) << progress;
+    EXPECT_EQ(Sql(Database(), "SELECT OrgName, DatabaseVersion FROM TAVOConfig"),
+              "Vid Avu Vive Didiriv|004.100\n");
+    EXPECT_NE(Sql(Database(), "SELECT COUNT(*) FROM TAVOLanguage"), "0\n");
+}
+
+// Product tables without a recorded version: an initialisation that stopped.
+TEST_F(TavoAdmin, AnIncompleteDatabaseIsNamedAndReplacedOnlyWhenAsked) {
+    Initialise();
+    Sql(Database(), "UPDATE TAVOConfig SET DatabaseVersion = NULL");
+    int code = -1;
+    std::string err;
+    Run({"--initialize-database"}, code, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(Contains(err, "holds the tables of an initialisation that did not finish")) << err;
+    const std::string state = Run({"--check-database"}, code);
+    EXPECT_EQ(code, 4);
+    EXPECT_TRUE(Contains(state, "tavo-admin --initialize-database --replace-existing")) << state;
+    Run({"--initialize-database", "--replace-existing"}, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Sql(Database(), "SELECT DatabaseVersion FROM TAVOConfig"), "004.100\n");
+}
+
+TEST_F(TavoAdmin, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
+    int code = -1;
+    Run({"--setup-default-datasource"}, code);
+    ASSERT_EQ(code, 0);
+    const std::string junk(8192, 'x');
+    dir.Write("tavo.db", junk);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--initialize-database"},
+          std::vector<std::string>{"--initialize-database", "--replace-existing"}}) {
+        std::string err;
+        const std::string out = Run(args, code, err);
+        EXPECT_EQ(code, 1);
+        EXPECT_FALSE(Contains(out, "Tables dropped.")) << out;
+        EXPECT_TRUE(Contains(err, "not a database")) << err;
+        EXPECT_TRUE(Contains(err, "Nothing was changed.")) << err;
+    }
+    EXPECT_EQ(FileBytes(Database()), junk);
+}
+
+TEST_F(TavoAdmin, ASnapshotThatCannotBeWrittenEndsWithAnError) {
+    Initialise();
+    int code = -1;
+    std::string err;
+    Run({"--snapshot", (dir.path() / "no-such-folder" / "main.png").string()}, code, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(Contains(err, "the snapshot could not be written")) << err;
+}
+
+// scripts/run prepares the default through scripts/prepare-default. Two first
+// uses with two data folders but one user odbc.ini (HOME moved, a container):
+// the second finds "TAVO" on the first database, says so and initialises
+// nothing, so the first database keeps its rows.
+TEST_F(TavoAdmin, TwoFirstUsesWithOneOdbcIniKeepTheFirstDatabase) {
+    std::ofstream(dir.path() / "odbc.ini", std::ios::trunc) << "";
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    const fs::path script = fs::path(TAVO_SOURCE_DIR) / "scripts" / "prepare-default";
+    auto prepare = [&](const fs::path& dataHome, std::string& out) {
+        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        std::string err;
+        int code = -1;
+        EXPECT_EQ(tavo::win::Process::Run({"bash", script.string(), TAVO_ADMIN_EXE}, out, err, code),
+                  0);
+        out += err;
+        return code;
+    };
+    const fs::path first = dir.path() / "first" / "tavo" / "tavo.db";
+    const fs::path second = dir.path() / "second" / "tavo" / "tavo.db";
+    std::string out;
+    ASSERT_EQ(prepare(dir.path() / "first", out), 0) << out;
+    EXPECT_TRUE(Contains(out, "run: initialising the new database " + first.string())) << out;
+    EXPECT_EQ(fs::status(first.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(first).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    Sql(first, "UPDATE TAVOConfig SET OrgName = 'First database'");
+    const std::string users = Sql(first, "SELECT COUNT(*) FROM TAVOUser");
+
+    ASSERT_EQ(prepare(dir.path() / "second", out), 0) << out;
+    EXPECT_FALSE(Contains(out, "initialising")) << out;
+    EXPECT_TRUE(Contains(out, "reaches " + first.string())) << out;
+    EXPECT_TRUE(Contains(out, "nothing is initialised")) << out;
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_EQ(Sql(first, "SELECT OrgName, DatabaseVersion FROM TAVOConfig"),
+              "First database|004.100\n");
+    EXPECT_EQ(Sql(first, "SELECT COUNT(*) FROM TAVOUser"), users);
+
+    // The first folder again: its database is not new, so it is left as it is.
+    ASSERT_EQ(prepare(dir.path() / "first", out), 0) << out;
+    EXPECT_FALSE(Contains(out, "initialising")) << out;
+    EXPECT_EQ(Sql(first, "SELECT OrgName FROM TAVOConfig"), "First database\n");
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 }
 
 }  // namespace
