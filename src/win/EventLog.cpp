@@ -74,8 +74,9 @@ class StoreFile {
             }
             return;
         }
-        std::error_code ec;
-        std::filesystem::create_directories(path.parent_path(), ec);
+        // A folder that cannot be made fails the open below with its reason.
+        int folderError = 0;
+        Registry::MakePrivateFolder(path.parent_path(), folderError);
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
         if (fd < 0) throw StoreFailure{errno};
         ::close(fd);

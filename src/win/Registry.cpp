@@ -132,16 +132,12 @@ constexpr int64_t RootId = 0;
 /// How long a call waits for another process's write before it gives up.
 constexpr int BusyTimeoutMs = 60'000;
 
-/// Creates `dir` and its missing parents with mode 0700.
 void MakeDirs(const std::filesystem::path& dir) {
-    std::error_code ec;
-    if (dir.empty() || std::filesystem::exists(dir, ec)) return;
-    MakeDirs(dir.parent_path());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        const int err = errno;
-        throw RegFailure{CodeOfErrno(err),
-                         "the folder '" + dir.string() + "' cannot be made: " + std::strerror(err)};
-    }
+    int error = 0;
+    std::filesystem::path failed;
+    if (!Registry::MakePrivateFolder(dir, error, &failed))
+        throw RegFailure{CodeOfErrno(error), "the folder '" + failed.string() +
+                                                 "' cannot be made: " + std::strerror(error)};
 }
 
 /// One open hive file; closed with the object.
@@ -497,6 +493,17 @@ std::string StripMachine(const std::string& machine) {
 }
 
 }  // namespace
+
+bool Registry::MakePrivateFolder(const std::filesystem::path& dir, int& error,
+                                 std::filesystem::path* failed) {
+    std::error_code ec;
+    if (dir.empty() || std::filesystem::exists(dir, ec)) return true;
+    if (!MakePrivateFolder(dir.parent_path(), error, failed)) return false;
+    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    error = errno;
+    if (failed != nullptr) *failed = dir;
+    return false;
+}
 
 std::filesystem::path Registry::MachineDir() {
     if (auto dir = EnvPath("TAVO_MACHINE_DIR"); !dir.empty()) return dir;

@@ -57,6 +57,13 @@ class Registry {
     /// Folder of the machine hive: $TAVO_MACHINE_DIR, else /var/lib/tavo when
     /// writable, else $XDG_DATA_HOME/tavo/machine (~/.local/share/tavo/machine).
     static std::filesystem::path MachineDir();
+    /// Creates `dir` and its missing parents with mode 0700, so the machine
+    /// and user folders are private to the user whoever makes them first
+    /// (hives, event log). An existing folder is left as it is. False with
+    /// the errno value in `error` (and the folder in `failed`, when given)
+    /// when one cannot be made.
+    static bool MakePrivateFolder(const std::filesystem::path& dir, int& error,
+                                  std::filesystem::path* failed = nullptr);
     /// Folder of the user hive: $XDG_CONFIG_HOME/tavo (~/.config/tavo).
     static std::filesystem::path UserDir();
     static std::filesystem::path HivePath(Hive hive);

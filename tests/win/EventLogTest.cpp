@@ -63,6 +63,19 @@ TEST_F(EventLogTest, StoreFileIsMadeWithModeRwR) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// The event log may be the first to make the machine folder: it is private
+// to the user (0700) like the hives' folder, and so are the parents it makes.
+TEST_F(EventLogTest, MachineFolderMadeByTheEventLogIsPrivate) {
+    const std::filesystem::path machine = machineDir_.path() / "new" / "machine";
+    setenv("TAVO_MACHINE_DIR", machine.c_str(), 1);
+    ASSERT_EQ(EventLog::Report(EventLog::Application, Record("TAVO", {"x"})), EvtOk);
+    for (const std::filesystem::path& dir : {machine, machine.parent_path()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+}
+
 TEST_F(EventLogTest, PackedRecordFollowsTheSystemLayout) {
     EventRecord r = Record("TAVO", {"first", "", "third"});
     r.recordNumber = 7;
