@@ -29,6 +29,15 @@ class TemporaryFiles {
     std::vector<std::string> files_;
 };
 
+/// Removes a work folder and what it holds when it goes out of scope.
+struct WorkFolder {
+    std::string path;
+    ~WorkFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 std::string SystemText(int number) {
     return std::strerror(number);
 }
@@ -102,11 +111,19 @@ bool CTextFileSort::Sort() {
 
     std::filesystem::path folder = std::filesystem::path(output_).parent_path();
     if (folder.empty()) folder = ".";
+    // The sort program's own work files go to a hidden folder beside the
+    // output, so a kill leaves nothing but ".tavo-" names behind.
+    std::string workFolder = (folder / ".tavo-sort.XXXXXX").string();
+    if (::mkdtemp(workFolder.data()) == nullptr) {
+        return Fail("Unable to create a work folder in '" + folder.string() +
+                    "': " + SystemText(errno));
+    }
+    const WorkFolder removeWorkFolder{workFolder};
     const std::string sorted = temporary.Add(MReplaceFile::TemporaryName(output_));
     std::string out, err;
     int exitCode = -1;
     const int rc = win::Process::Run(
-        {Program(), "-s", "-T", folder.string(), "-o", sorted, source}, {"LC_ALL=C"},
+        {Program(), "-s", "-T", workFolder, "-o", sorted, source}, {"LC_ALL=C"},
         [] { MAppYield::YieldIfInputPending(false); }, out, err, exitCode);
     if (rc != 0) {
         return Fail("Unable to start the sort program '" + std::string(Program()) +

@@ -105,7 +105,7 @@ TEST(CTextFileSort, MissingSortProgramFailsAndLeavesNothingBehind) {
     EXPECT_TRUE(Leftovers(dir.path(), {"in.txt", "out.txt", "empty-bin"}).empty());
 }
 
-TEST(CTextFileSort, UnwritableOutputFolderFailsWithTheSortProgramsText) {
+TEST(CTextFileSort, UnwritableOutputFolderFailsAndLeavesNothingBehind) {
     TempDir dir;
     dir.Write("in.txt", "b\r\na\r\n");
     // A file where the output's folder should be: nothing can be created there.
@@ -114,12 +114,32 @@ TEST(CTextFileSort, UnwritableOutputFolderFailsWithTheSortProgramsText) {
     sort.InputFilename((dir / "in.txt").string());
     sort.OutputFileName((dir / "blocked" / "out.txt").string());
     EXPECT_FALSE(sort.Sort());
-    EXPECT_EQ(sort.LastErrorMessage().rfind("The sort program ended with exit status 2: sort: ", 0),
-              0u)
-        << sort.LastErrorMessage();
-    EXPECT_NE(sort.LastErrorMessage().find("Not a directory"), std::string::npos);
+    EXPECT_EQ(sort.LastErrorMessage(), "Unable to create a work folder in '" +
+                                           (dir / "blocked").string() + "': Not a directory");
     EXPECT_EQ(ReadFile(dir / "blocked"), "a file\r\n");
     EXPECT_TRUE(Leftovers(dir.path(), {"in.txt", "blocked"}).empty());
+}
+
+TEST(CTextFileSort, AFailingSortProgramGivesItsStatusAndTextAndLeavesTheOutput) {
+    TempDir dir;
+    dir.Write("in.txt", "b\r\na\r\n");
+    dir.Write("out.txt", "old\r\n");
+    const fs::path program = dir.Write(
+        "bin/sort", "#!/bin/sh\necho 'sort: write failed: No space left on device' >&2\nexit 2\n");
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    CTextFileSort sort;
+    sort.InputFilename((dir / "in.txt").string());
+    sort.OutputFileName((dir / "out.txt").string());
+    const bool sorted = sort.Sort();
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(sorted);
+    EXPECT_EQ(
+        sort.LastErrorMessage(),
+        "The sort program ended with exit status 2: sort: write failed: No space left on device");
+    EXPECT_EQ(ReadFile(dir / "out.txt"), "old\r\n");
+    EXPECT_TRUE(Leftovers(dir.path(), {"in.txt", "out.txt", "bin"}).empty());
 }
 
 TEST(CTextFileSort, UnwritableFolderWithAnUnendedLastLineFailsBeforeSorting) {
