@@ -69,9 +69,9 @@ TEST_P(Calendar, APeriodEndingOnTheDayAMonthAgoIsNotRecent) {
     EXPECT_EQ(vb::CLng(rs->Fields(0L).Value()), 1) << "close dates are stored as midnights";
 }
 
-TEST_P(Calendar, DayIsKeptBetween1And30AndCarriesPastShortMonths) {
+TEST_P(Calendar, DayIsKeptBetween1And30AndStaysInTheMonthAfterTheEnd) {
     ASSERT_TRUE(calendar.UpdateCloseDateFromDayOfMonth(31));
-    EXPECT_EQ(CloseDate(2026, 1), "2026-03-02") << "30 February 2026 carried on";
+    EXPECT_EQ(CloseDate(2026, 1), "2026-02-28") << "day 30 of February 2026 is its last day";
     EXPECT_EQ(CloseDate(2025, 12), "2026-01-30");
     ASSERT_TRUE(calendar.UpdateCloseDateFromDayOfMonth(0));
     EXPECT_EQ(CloseDate(2025, 12), "2026-01-01");
@@ -89,6 +89,8 @@ TEST_P(Calendar, FailuresAreReported) {
     EXPECT_EQ(bare.LastErrorMessage(), "The ADO Connection reference has not been set.");
     conn->Execute("DROP TABLE TAVOCalendar");
     EXPECT_FALSE(calendar.UpdateCloseDateFromDayOfMonth(5));
+    EXPECT_EQ(calendar.LastErrorMessage().rfind("Err#", 0), 0u) << calendar.LastErrorMessage();
+    EXPECT_FALSE(calendar.UpdateCloseDateToNoDate());
     EXPECT_EQ(calendar.LastErrorMessage().rfind("Err#", 0), 0u) << calendar.LastErrorMessage();
 }
 
