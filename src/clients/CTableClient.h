@@ -105,6 +105,79 @@ class CTableClient : public CTableFrame {
     bool UpdateClientContactNumber(const std::string& AccountCode, long ContactIdx,
                                    const std::string& NumberDesc, const std::string& NumberValue);
 
+    // ---- Budgets -------------------------------------------------------------
+
+    /// Inserts a budget row. A blank rate code or "TOTAL" (any case, between
+    /// blanks) stands for "*TOTAL*"; negative units are stored as 0.
+    /// "AccountCode cannot be blank.", "The budget year must be in the range
+    /// 1980 - 2099".
+    bool AddClientBudget(long LoadTrackingUID, const std::string& AccountCode,
+                         const std::string& RateCode, long BudgetYear, long BudgetPeriod,
+                         vb::Currency BudgetAmt, vb::Currency BudgetUnits, vb::Currency ActualAmt,
+                         vb::Currency ActualUnits);
+    /// Writes the two budget values of one row: updates it (its actual values
+    /// and load stay) or inserts it through `AddClientBudget` with load 0 and
+    /// actual values 0. Negative units are stored as 0. "Account Code cannot
+    /// be blank.", the year range as `AddClientBudget`.
+    bool UpdateClientBudget(const std::string& AccountCode, long BudgetYear, long BudgetPeriod,
+                            const std::string& RateCode, double BudgetAmt, double BudgetUnits);
+    /// Spreads every yearly total amount (period 0) of the year over its 12 or
+    /// 13 periods: each period gets total / n rounded to four decimals, the
+    /// last one what is left, so they add up to the total exactly. Only the
+    /// amount of an existing period row changes; a missing one is inserted
+    /// with 0 units and actual values. One transaction: on failure nothing of
+    /// the call stays and the count is 0. `BudgetsUpdatedCount` is the number
+    /// of budgets divided. "Account Code cannot be blank." for a yearly total
+    /// without account code.
+    bool DivideClientTotalBudgetAmounts(long YearToUpdate, long& BudgetsUpdatedCount);
+    /// The same for the budgeted units.
+    bool DivideClientTotalBudgetUnits(long YearToUpdate, long& ClientsUpdatedCount);
+    /// The distinct budget years of the account, one column, ascending.
+    bool GetClientBudgetYearList(const std::string& AccountCode, vb::Variant& ListRet,
+                                 long& ListCntRet);
+    /// The distinct rate codes of the account's budgets with the description
+    /// of the rate code in the rate table ("" when it has none), by code.
+    bool GetClientBudgetRateList(const std::string& AccountCode, vb::Variant& ListRet,
+                                 long& ListCntRet);
+    /// The stored rows of one budget by period: period, budget amount, actual
+    /// amount, budget units, actual units, numbers in the user's regional form.
+    bool GetClientBudgetYearDetails(const std::string& AccountCode, long BudgetYear,
+                                    const std::string& RateCode, vb::Variant& ListRet,
+                                    long& ListCntRet);
+    /// Deletes one budget of the account for all years (a missing table: True).
+    bool RemoveClientBudgetRate(const std::string& AcctCode, const std::string& RateCode);
+    /// Deletes every budget of the account for one year (a missing table: True).
+    bool RemoveClientBudgetYear(const std::string& AcctCode, long BudgetYear);
+
+    // ---- Lists for web pages -------------------------------------------------
+
+    /// Every client as a (field, row) array from 0: code, name. Empty when the
+    /// table has no rows or cannot be read.
+    vb::Variant GetClientListArray();
+    /// The clients (code, name, by code, each once) whose code begins with an
+    /// account-code prefix of a group of the user (ids compared in capitals;
+    /// a blank prefix allows every client). nullptr on failure.
+    std::shared_ptr<ado::Recordset> GetClientListForUser(const std::string& UserId);
+    /// As `GetClientListForUser`, only codes of at most `AccountLength`
+    /// characters without trailing blanks (0: any length).
+    std::shared_ptr<ado::Recordset> GetClientListForUserAndAccountLength(const std::string& UserId,
+                                                                        int AccountLength);
+    /// The next level down from a code picked at `SelectAccountLevel` of the
+    /// group's account code structure: a (field, row) array from 0 of the
+    /// listed level's segment and the client name. Only the picked level's own
+    /// segment is compared. Empty on failure or when nothing matches.
+    vb::Variant GetClientByAccountStructureByAccountCode(const std::string& GroupID,
+                                                         const std::string& SelectAccountLevel,
+                                                         const std::string& SelectAccountCode);
+    /// Every level of a structure at once: an array from 0 with one element
+    /// per level, each a (segment, name) array of the clients whose trimmed
+    /// code is exactly that level's full length, or Empty. Fills
+    /// `AccountDescriptions`. Empty on failure.
+    vb::Variant GetClientsByAccountStructure(const std::string& GroupStruct);
+    /// (0, i) the description of level i + 1, (1, i) the length of its own
+    /// segment, from the last `GetClientsByAccountStructure`.
+    vb::Variant AccountDescriptions() const { return accountDescriptions_; }
+
   private:
     enum TableIndex : int {
         ClientTable,
@@ -121,9 +194,15 @@ class CTableClient : public CTableFrame {
     /// Deletes from the number, contact, budget and client tables that exist
     /// (all rows when `where` is empty), in one transaction.
     bool DeleteFromClientTables(const std::string& where);
+    bool DivideTotals(long YearToUpdate, long& Count, const char* measure, const char* other);
+    std::shared_ptr<ado::Recordset> QueryClientsForUser(const std::string& UserId,
+                                                        int AccountLength);
+    bool BudgetChecks(const std::string& AccountCode, const char* blankText, long BudgetYear);
     bool FillTextList(const std::string& sql, long columns,
                       const std::vector<std::pair<const char*, bool>>& fields,
                       vb::Variant& ListRet, long& ListCntRet);
+
+    vb::Variant accountDescriptions_;
 };
 
 }  // namespace tavo

@@ -8,6 +8,7 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
+#include "platform/AccountingYears.h"
 #include "platform/CConfigSettings.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
@@ -279,9 +280,9 @@ bool CTableCalendar::AddYear(long NewYear) {
         lastErrorMessage_ = "The Config Settings reference has not been set.";
         return false;
     }
-    if (NewYear < FirstYear || NewYear > LastYear) {
+    if (NewYear < FirstAccountingYear || NewYear > LastAccountingYear) {
         lastErrorMessage_ = "The year '" + std::to_string(NewYear) + "' is not within the range " +
-                            std::to_string(FirstYear) + " - " + std::to_string(LastYear) + ".";
+                            std::to_string(FirstAccountingYear) + " - " + std::to_string(LastAccountingYear) + ".";
         return false;
     }
     return Guarded([&] {

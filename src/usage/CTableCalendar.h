@@ -35,10 +35,6 @@ class IDBInfo;
 ///   one is stored; a missing close date as the empty date of year 100).
 class CTableCalendar : public ICalendarYears, public ICalendarCloseDates {
   public:
-    /// The first and the last year that a calendar or budget year may be.
-    static constexpr long FirstYear = 1980;
-    static constexpr long LastYear = 2099;
-
     /// One period with its dates, for readers that map dates to periods.
     struct PeriodDates {
         long Year = 0;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "clients/CTableFrame.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+/// Account code structures, table `TAVOConfigAccountLevel`: how an account
+/// code is cut into levels. A structure is a name with a start offset into
+/// the code and, per level (1, 2, ...), a description and the cumulative
+/// length of the code from the offset to the end of that level. User groups
+/// point to structures by name (`TAVOUserGroupAccountStructure`).
+///
+/// Level lists are Variant arrays (column, row) from 1: column 1 the
+/// cumulative length, column 2 the description; row n is level n.
+///
+/// Writes run in one transaction (a savepoint inside a caller's): after a
+/// failure both tables are as before. Without a connection a member fails
+/// with "The ADO Connection reference has not been set."; the writers also
+/// need the configuration object.
+class CTableAccountStructure : public CTableFrame {
+  public:
+    CTableAccountStructure();
+    ~CTableAccountStructure();
+
+    /// Replaces every level of the structure by the first `ListCnt` rows of
+    /// `List`, numbered 1 to `ListCnt` with `StartOffset` on each. "Account
+    /// Structure Name cannot be blank.", "Start Offset must be between 1 and
+    /// 128.", "Level length must be numeric." (nothing written).
+    bool DefineAccountStructure(const std::string& AccountStructureName, long StartOffset,
+                                const vb::Variant& List, long ListCnt);
+    /// Reads the start offset and the levels by level number (descriptions
+    /// trimmed). A name without rows gives True, offset 0 and no rows.
+    bool GetAccountStructure(const std::string& AccountStructureName, long& StartOffset,
+                             vb::Variant& List, long& ListCnt);
+    /// The names of all structures, as stored, in a list from 1.
+    bool GetAccountStructureList(vb::Variant& List, long& ListCnt);
+    /// Deletes the structure. When user groups use it, asks first (Yes/No,
+    /// No by default); No fails with "User cancelled account code structure
+    /// deletion.", Yes deletes their links too.
+    bool RemoveAccountStructure(const std::string& AccountStructureName);
+    /// Renames the structure in both tables. A new name that another
+    /// structure has (trimmed, in any case) is refused with "Account Code
+    /// Structure '<new name>' already exists.".
+    bool RenameAccountStructure(const std::string& OldAccountStructureName,
+                                const std::string& NewAccountStructureName);
+
+  private:
+    enum TableIndex : int { LevelTable, LinkTable };
+    bool CheckName(const std::string& name, const char* blankText);
+};
+
+}  // namespace tavo
