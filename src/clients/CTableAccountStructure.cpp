@@ -159,7 +159,8 @@ bool CTableAccountStructure::RenameAccountStructure(const std::string& OldAccoun
         ado::Transaction tx(*conn_);
         auto rs = Query("SELECT DISTINCT AccountStructureName FROM " + Table(LevelTable));
         for (; rs && !rs->Eof(); rs->MoveNext()) {
-            const std::string key = vb::UCase(vb::Trim(vb::CStr(Value(*rs, "AccountStructureName"))));
+            const std::string key =
+                vb::UCase(vb::Trim(vb::CStr(Value(*rs, "AccountStructureName"))));
             if (key == newKey && key != oldKey)
                 return Refuse("Account Code Structure '" + NewAccountStructureName +
                               "' already exists.");

@@ -190,8 +190,8 @@ bool CTableClient::GetClientContact(const std::string& AccountCode, long Contact
 
 bool CTableClient::GetClientContactList(const std::string& AccountCode, vb::Variant& ListRet,
                                         long& ListCntRet) {
-    return FillTextList("SELECT * FROM " + Table(ContactTable) + " WHERE AccountCode=" +
-                            Literal(AccountCode) + " ORDER BY ContactIdx",
+    return FillTextList("SELECT * FROM " + Table(ContactTable) +
+                            " WHERE AccountCode=" + Literal(AccountCode) + " ORDER BY ContactIdx",
                         11,
                         {{"AccountCode", false},
                          {"ContactIdx", true},
@@ -209,12 +209,11 @@ bool CTableClient::GetClientContactList(const std::string& AccountCode, vb::Vari
 
 bool CTableClient::GetClientContactNumberList(const std::string& AccountCode, long ContactIdx,
                                               vb::Variant& ListRet, long& ListCntRet) {
-    return FillTextList("SELECT * FROM " + Table(NumberTable) + " WHERE AccountCode=" +
-                            Literal(AccountCode) + " AND ContactIdx=" +
-                            std::to_string(ContactIdx) + " ORDER BY NumberIdx",
-                        3,
-                        {{"NumberIdx", true}, {"NumberDescription", true}, {"NumberValue", true}},
-                        ListRet, ListCntRet);
+    return FillTextList(
+        "SELECT * FROM " + Table(NumberTable) + " WHERE AccountCode=" + Literal(AccountCode) +
+            " AND ContactIdx=" + std::to_string(ContactIdx) + " ORDER BY NumberIdx",
+        3, {{"NumberIdx", true}, {"NumberDescription", true}, {"NumberValue", true}}, ListRet,
+        ListCntRet);
 }
 
 bool CTableClient::UpdateClientContact(const std::string& AccountCode, long ContactIdx,
@@ -225,14 +224,13 @@ bool CTableClient::UpdateClientContact(const std::string& AccountCode, long Cont
     return Guarded([&] {
         std::string addresses;
         for (std::size_t i = 0; i < Values.AddressLines.size(); ++i)
-            addresses += std::string(kAddressColumns[i]) + "=" + Literal(Values.AddressLines[i]) +
-                         ", ";
+            addresses +=
+                std::string(kAddressColumns[i]) + "=" + Literal(Values.AddressLines[i]) + ", ";
         Execute("UPDATE " + Table(ContactTable) +
                 " SET ContactName=" + Literal(Values.ContactName) + ", " + addresses +
-                "Department=" + Literal(Values.Department) +
-                ", Office=" + Literal(Values.Office) + ", Comments=" + Literal(Values.Comments) +
-                " WHERE AccountCode = " + Literal(AccountCode) +
-                " AND ContactIdx=" + std::to_string(ContactIdx));
+                "Department=" + Literal(Values.Department) + ", Office=" + Literal(Values.Office) +
+                ", Comments=" + Literal(Values.Comments) + " WHERE AccountCode = " +
+                Literal(AccountCode) + " AND ContactIdx=" + std::to_string(ContactIdx));
         return Tested();
     });
 }
@@ -306,11 +304,11 @@ bool CTableClient::RemoveClientContact(const std::string& AcctCode, long Contact
         const std::string contact = account + " AND ContactIdx=" + std::to_string(ContactIdx);
         if (TableExists(Table(NumberTable))) Execute("DELETE FROM " + Table(NumberTable) + contact);
         Execute("DELETE FROM " + Table(ContactTable) + contact);
-        auto first = Query("SELECT MIN(ContactIdx) AS FirstContactIdx FROM " +
-                           Table(ContactTable) + account);
+        auto first = Query("SELECT MIN(ContactIdx) AS FirstContactIdx FROM " + Table(ContactTable) +
+                           account);
         const long remaining = first && !first->Eof() ? Number(*first, "FirstContactIdx") : 0;
-        Execute("UPDATE " + Table(ClientTable) + " SET InvoiceContact=" +
-                std::to_string(remaining) + account +
+        Execute("UPDATE " + Table(ClientTable) +
+                " SET InvoiceContact=" + std::to_string(remaining) + account +
                 " AND InvoiceContact=" + std::to_string(ContactIdx));
         if (!Tested()) return false;
         tx.commit();

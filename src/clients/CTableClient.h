@@ -161,7 +161,7 @@ class CTableClient : public CTableFrame {
     /// As `GetClientListForUser`, only codes of at most `AccountLength`
     /// characters without trailing blanks (0: any length).
     std::shared_ptr<ado::Recordset> GetClientListForUserAndAccountLength(const std::string& UserId,
-                                                                        int AccountLength);
+                                                                         int AccountLength);
     /// The next level down from a code picked at `SelectAccountLevel` of the
     /// group's account code structure: a (field, row) array from 0 of the
     /// listed level's segment and the client name. Only the picked level's own
@@ -199,8 +199,8 @@ class CTableClient : public CTableFrame {
                                                         int AccountLength);
     bool BudgetChecks(const std::string& AccountCode, const char* blankText, long BudgetYear);
     bool FillTextList(const std::string& sql, long columns,
-                      const std::vector<std::pair<const char*, bool>>& fields,
-                      vb::Variant& ListRet, long& ListCntRet);
+                      const std::vector<std::pair<const char*, bool>>& fields, vb::Variant& ListRet,
+                      long& ListCntRet);
 
     vb::Variant accountDescriptions_;
 };

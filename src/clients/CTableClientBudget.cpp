@@ -34,8 +34,8 @@ std::string BudgetRateCode(const std::string& RateCode) {
 // The exact decimal text of a Currency value ("." point, no trailing zeros).
 std::string CurrencyText(vb::Currency value) {
     const bool negative = value.scaled < 0;
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value.scaled)
-                                        : static_cast<uint64_t>(value.scaled);
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(value.scaled) : static_cast<uint64_t>(value.scaled);
     std::string text = std::to_string(magnitude / vb::Currency::Scale);
     std::string fraction = std::to_string(magnitude % vb::Currency::Scale);
     fraction.insert(0, 4 - fraction.size(), '0');
@@ -62,10 +62,9 @@ bool CTableClient::BudgetChecks(const std::string& AccountCode, const char* blan
 }
 
 bool CTableClient::AddClientBudget(long LoadTrackingUID, const std::string& AccountCode,
-                                   const std::string& RateCode, long BudgetYear,
-                                   long BudgetPeriod, vb::Currency BudgetAmt,
-                                   vb::Currency BudgetUnits, vb::Currency ActualAmt,
-                                   vb::Currency ActualUnits) {
+                                   const std::string& RateCode, long BudgetYear, long BudgetPeriod,
+                                   vb::Currency BudgetAmt, vb::Currency BudgetUnits,
+                                   vb::Currency ActualAmt, vb::Currency ActualUnits) {
     if (!BudgetChecks(AccountCode, "AccountCode cannot be blank.", BudgetYear)) return false;
     return Guarded([&] {
         Execute("INSERT INTO " + Table(BudgetTable) +
@@ -86,10 +85,9 @@ bool CTableClient::UpdateClientBudget(const std::string& AccountCode, long Budge
     if (!BudgetChecks(AccountCode, "Account Code cannot be blank.", BudgetYear)) return false;
     const std::string rate = BudgetRateCode(RateCode);
     bool exists = false;
-    const std::string key = " WHERE AccountCode=" + Literal(AccountCode) +
-                            " AND Year=" + std::to_string(BudgetYear) +
-                            " AND Period=" + std::to_string(BudgetPeriod) +
-                            " AND RateCode=" + Literal(rate);
+    const std::string key =
+        " WHERE AccountCode=" + Literal(AccountCode) + " AND Year=" + std::to_string(BudgetYear) +
+        " AND Period=" + std::to_string(BudgetPeriod) + " AND RateCode=" + Literal(rate);
     if (!Guarded([&] {
             auto rs = Query("SELECT * FROM " + Table(BudgetTable) + key);
             exists = rs && !rs->Eof();
@@ -109,9 +107,8 @@ bool CTableClient::UpdateClientBudget(const std::string& AccountCode, long Budge
     }
     return Guarded([&] {
         Execute("UPDATE " + Table(BudgetTable) +
-                " SET BudgetAmt=" + MMath::NumberToInvariantText(BudgetAmt) +
-                ", BudgetUnits=" + MMath::NumberToInvariantText(BudgetUnits < 0 ? 0 : BudgetUnits) +
-                key);
+                " SET BudgetAmt=" + MMath::NumberToInvariantText(BudgetAmt) + ", BudgetUnits=" +
+                MMath::NumberToInvariantText(BudgetUnits < 0 ? 0 : BudgetUnits) + key);
         return Tested();
     });
 }
@@ -140,8 +137,8 @@ bool CTableClient::DivideTotals(long YearToUpdate, long& Count, const char* meas
         // Every yearly total of the year, and which of their period rows exist,
         // are read before anything is written.
         std::vector<Total> totals;
-        auto rs = Query(std::string("SELECT AccountCode, RateCode, Period, ") + measure +
-                        " FROM " + Table(BudgetTable) + " WHERE Year=" + year +
+        auto rs = Query(std::string("SELECT AccountCode, RateCode, Period, ") + measure + " FROM " +
+                        Table(BudgetTable) + " WHERE Year=" + year +
                         " AND Period=0 ORDER BY AccountCode, RateCode");
         for (; rs && !rs->Eof(); rs->MoveNext()) {
             const vb::Variant rate = rs->Fields("RateCode").Value();
@@ -153,9 +150,9 @@ bool CTableClient::DivideTotals(long YearToUpdate, long& Count, const char* meas
         for (const Total& t : totals)
             if (IsBlank(t.account)) return Refuse("Account Code cannot be blank.");
         std::set<std::tuple<std::string, std::string, long>> existing;
-        auto rows = Query("SELECT AccountCode, RateCode, Period FROM " + Table(BudgetTable) +
-                          " WHERE Year=" + year + " AND Period>=1 AND Period<=" +
-                          std::to_string(periods));
+        auto rows =
+            Query("SELECT AccountCode, RateCode, Period FROM " + Table(BudgetTable) +
+                  " WHERE Year=" + year + " AND Period>=1 AND Period<=" + std::to_string(periods));
         for (; rows && !rows->Eof(); rows->MoveNext())
             existing.emplace(vb::CStr(rows->Fields("AccountCode").Value()),
                              vb::CStr(rows->Fields("RateCode").Value()),
@@ -166,7 +163,8 @@ bool CTableClient::DivideTotals(long YearToUpdate, long& Count, const char* meas
             const vb::Currency share = vb::Currency::FromDouble(t.amount.ToDouble() / periods);
             for (long p = 1; p <= periods; ++p) {
                 const vb::Currency value =
-                    p < periods ? share : vb::Currency{t.amount.scaled - share.scaled * (periods - 1)};
+                    p < periods ? share
+                                : vb::Currency{t.amount.scaled - share.scaled * (periods - 1)};
                 const vb::Variant text(CurrencyText(value));
                 if (existing.count({t.account, t.rate, p}))
                     updates.push_back({text, vb::Variant(t.account), vb::Variant(t.rate),
@@ -250,7 +248,8 @@ bool CTableClient::GetClientBudgetRateList(const std::string& AccountCode, vb::V
             auto rate = Query("SELECT RateCode, Description FROM " + Table(RateTable) +
                               " WHERE RateCode=" + Literal(code));
             if (rate && !rate->Eof())
-                list.At(2, count) = vb::CStr(MAdoHelper::GetFieldValue(rate->Fields("Description")));
+                list.At(2, count) =
+                    vb::CStr(MAdoHelper::GetFieldValue(rate->Fields("Description")));
         }
         return true;
     });
@@ -262,18 +261,17 @@ bool CTableClient::GetClientBudgetRateList(const std::string& AccountCode, vb::V
 bool CTableClient::GetClientBudgetYearDetails(const std::string& AccountCode, long BudgetYear,
                                               const std::string& RateCode, vb::Variant& ListRet,
                                               long& ListCntRet) {
-    return FillTextList("SELECT * FROM " + Table(BudgetTable) +
-                            " WHERE AccountCode=" + Literal(AccountCode) +
-                            " AND Year=" + std::to_string(BudgetYear) +
-                            " AND RateCode=" + Literal(BudgetRateCode(RateCode)) +
-                            " ORDER BY Period",
-                        5,
-                        {{"Period", false},
-                         {"BudgetAmt", false},
-                         {"ActualAmt", false},
-                         {"BudgetUnits", false},
-                         {"ActualUnits", false}},
-                        ListRet, ListCntRet);
+    return FillTextList(
+        "SELECT * FROM " + Table(BudgetTable) + " WHERE AccountCode=" + Literal(AccountCode) +
+            " AND Year=" + std::to_string(BudgetYear) +
+            " AND RateCode=" + Literal(BudgetRateCode(RateCode)) + " ORDER BY Period",
+        5,
+        {{"Period", false},
+         {"BudgetAmt", false},
+         {"ActualAmt", false},
+         {"BudgetUnits", false},
+         {"ActualUnits", false}},
+        ListRet, ListCntRet);
 }
 
 bool CTableClient::RemoveClientBudgetRate(const std::string& AcctCode,

@@ -54,12 +54,12 @@ std::shared_ptr<ado::Recordset> CTableClient::QueryClientsForUser(const std::str
         // A prefix allows the codes that begin with it, compared character by
         // character (no pattern); a blank prefix allows every code.
         const std::string prefix = "RTRIM(g.AccountCode)";
-        std::string sql = "SELECT DISTINCT c.AccountCode, c.AccountName FROM " +
-                          Table(ClientTable) + " c INNER JOIN " + Table(GroupCodeTable) + " g ON (" +
-                          len + "(" + prefix + ") = 0 OR " + substr + "(c.AccountCode, 1, " + len +
-                          "(" + prefix + ")) = " + prefix + ") INNER JOIN " +
-                          Table(MembershipTable) + " m ON m.GroupID = g.GroupID WHERE UPPER(m.UserID) = " +
-                          Literal(vb::UCase(UserId));
+        std::string sql =
+            "SELECT DISTINCT c.AccountCode, c.AccountName FROM " + Table(ClientTable) +
+            " c INNER JOIN " + Table(GroupCodeTable) + " g ON (" + len + "(" + prefix +
+            ") = 0 OR " + substr + "(c.AccountCode, 1, " + len + "(" + prefix + ")) = " + prefix +
+            ") INNER JOIN " + Table(MembershipTable) +
+            " m ON m.GroupID = g.GroupID WHERE UPPER(m.UserID) = " + Literal(vb::UCase(UserId));
         if (AccountLength != 0)
             sql += " AND " + len + "(RTRIM(c.AccountCode)) <= " + std::to_string(AccountLength);
         result = Query(sql + " ORDER BY c.AccountCode");
@@ -124,11 +124,10 @@ vb::Variant CTableClient::GetClientByAccountStructureByAccountCode(
         const std::string pickedWhere = "   AND " + substr + "(AccountCode," +
                                         std::to_string(start2) + "," + std::to_string(count2) +
                                         ") = " + Literal(SelectAccountCode);
-        rows = RowsOrEmpty(Query("SELECT DISTINCT " + substr + "(AccountCode, " +
-                                 std::to_string(start1) + "," + std::to_string(count1) +
-                                 ") AS AccountCode,  AccountName  FROM " + Table(ClientTable) +
-                                 lengthWhere + (level == 0 ? "" : pickedWhere) +
-                                 " ORDER BY AccountCode"));
+        rows = RowsOrEmpty(Query(
+            "SELECT DISTINCT " + substr + "(AccountCode, " + std::to_string(start1) + "," +
+            std::to_string(count1) + ") AS AccountCode,  AccountName  FROM " + Table(ClientTable) +
+            lengthWhere + (level == 0 ? "" : pickedWhere) + " ORDER BY AccountCode"));
         if (rows.IsEmpty())
             return Refuse("No Clients in Client table match Where of \r\n" + lengthWhere +
                           pickedWhere);
@@ -151,10 +150,11 @@ vb::Variant CTableClient::GetClientsByAccountStructure(const std::string& GroupS
             vb::Variant description;
         };
         std::vector<Level> levels;
-        auto rs = Query("SELECT StartPosition, AccountLevel, AccountLength, AccountDescription "
-                        "FROM " +
-                        Table(LevelTable) + " WHERE AccountStructureName = " +
-                        Literal(GroupStruct) + " ORDER BY StartPosition, AccountLevel");
+        auto rs = Query(
+            "SELECT StartPosition, AccountLevel, AccountLength, AccountDescription "
+            "FROM " +
+            Table(LevelTable) + " WHERE AccountStructureName = " + Literal(GroupStruct) +
+            " ORDER BY StartPosition, AccountLevel");
         // A structure without levels fails as reading its first row does.
         if (rs->Eof()) rs->Fields("AccountLength").Value();
         for (; !rs->Eof(); rs->MoveNext())

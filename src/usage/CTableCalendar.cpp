@@ -144,10 +144,9 @@ bool CTableCalendar::GetPeriodList(long PeriodYear, vb::Variant& PeriodListRet,
 }
 
 bool CTableCalendar::GetAllPeriodsList(vb::Variant& PeriodListRet, long& PeriodListCntRet) {
-    return FillList("SELECT Period, PeriodBeginDate, PeriodEndDate FROM " + table_ +
-                        " ORDER BY Year, Period",
-                    {"Period", "PeriodBeginDate", "PeriodEndDate"}, PeriodListRet,
-                    PeriodListCntRet);
+    return FillList(
+        "SELECT Period, PeriodBeginDate, PeriodEndDate FROM " + table_ + " ORDER BY Year, Period",
+        {"Period", "PeriodBeginDate", "PeriodEndDate"}, PeriodListRet, PeriodListCntRet);
 }
 
 bool CTableCalendar::GetAllPeriods(std::vector<PeriodDates>& Periods) {
@@ -166,8 +165,8 @@ bool CTableCalendar::GetAllPeriods(std::vector<PeriodDates>& Periods) {
 }
 
 bool CTableCalendar::GetYearList(vb::Variant& YearListRet, long& YearListCntRet) {
-    return FillList("SELECT DISTINCT Year FROM " + table_ + " ORDER BY Year", {"Year"},
-                    YearListRet, YearListCntRet);
+    return FillList("SELECT DISTINCT Year FROM " + table_ + " ORDER BY Year", {"Year"}, YearListRet,
+                    YearListCntRet);
 }
 
 // ---- Periods --------------------------------------------------------------------
@@ -179,11 +178,11 @@ std::shared_ptr<ado::Recordset> CTableCalendar::GetCalendarInfo(vb::Date PeriodE
         std::shared_ptr<IDBInfo> dialect;
         MAdoHelper::GetDBInfoFromADOConnection(conn_, dialect, /*ShowWarning=*/false);
         if (!dialect) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
-        result = conn_->Execute("SELECT Year,Period,PeriodBeginDate,PeriodEndDate FROM " + table_ +
-                                    " WHERE PeriodEndDate < " +
-                                    dialect->FormatDateUS(PeriodEndDate) +
-                                    " ORDER BY PeriodBeginDate DESC",
-                                nullptr, ado::adCmdText);
+        result =
+            conn_->Execute("SELECT Year,Period,PeriodBeginDate,PeriodEndDate FROM " + table_ +
+                               " WHERE PeriodEndDate < " + dialect->FormatDateUS(PeriodEndDate) +
+                               " ORDER BY PeriodBeginDate DESC",
+                           nullptr, ado::adCmdText);
         return true;
     });
     return result;
@@ -230,8 +229,8 @@ bool CTableCalendar::ReadPeriod(const std::string& where, int16_t& Period, int16
     return true;
 }
 
-bool CTableCalendar::GetPeriod(int16_t& Period, int16_t& Year, vb::Date& FromDate,
-                               vb::Date& ToDate, const std::string& Keyword) {
+bool CTableCalendar::GetPeriod(int16_t& Period, int16_t& Year, vb::Date& FromDate, vb::Date& ToDate,
+                               const std::string& Keyword) {
     if (!CheckConnection()) return false;
     if (!settings_) {
         lastErrorMessage_ = "The ConfigSettings reference has not been set.";
@@ -282,7 +281,8 @@ bool CTableCalendar::AddYear(long NewYear) {
     }
     if (NewYear < FirstAccountingYear || NewYear > LastAccountingYear) {
         lastErrorMessage_ = "The year '" + std::to_string(NewYear) + "' is not within the range " +
-                            std::to_string(FirstAccountingYear) + " - " + std::to_string(LastAccountingYear) + ".";
+                            std::to_string(FirstAccountingYear) + " - " +
+                            std::to_string(LastAccountingYear) + ".";
         return false;
     }
     return Guarded([&] {
@@ -321,8 +321,8 @@ bool CTableCalendar::UpdatePeriod(long PeriodYear, long Period, vb::Date PeriodB
         const std::string begin = dialect->FormatDateUS(PeriodBeginDate);
         const std::string end = dialect->FormatDateUS(PeriodEndDate);
         ado::Transaction tx(*conn_);
-        auto rs = conn_->Execute("SELECT PeriodBeginDate FROM " + table_ + " WHERE " + key,
-                                 nullptr, ado::adCmdText);
+        auto rs = conn_->Execute("SELECT PeriodBeginDate FROM " + table_ + " WHERE " + key, nullptr,
+                                 ado::adCmdText);
         if (rs && !rs->Eof())
             Execute("UPDATE " + table_ + " SET PeriodBeginDate=" + begin +
                     ", PeriodEndDate=" + end + " WHERE " + key);

@@ -38,13 +38,15 @@ class AccountStructures : public test::ClientTest {
         ASSERT_TRUE(structures.DefineAccountStructure("STANDARD", 1, Levels({{4L, "Top"}}), 1));
     }
     void Link(const std::string& group, const std::string& structure) {
-        conn->Execute("INSERT INTO TAVOUserGroupAccountStructure (GroupID, AccountStructureName, "
-                      "GroupDefault) VALUES ('" +
-                      group + "', '" + MAdoHelper::QuoteSqlString(structure) + "', 1)");
+        conn->Execute(
+            "INSERT INTO TAVOUserGroupAccountStructure (GroupID, AccountStructureName, "
+            "GroupDefault) VALUES ('" +
+            group + "', '" + MAdoHelper::QuoteSqlString(structure) + "', 1)");
     }
     Rows LevelRows() {
-        return Query("SELECT AccountStructureName, StartPosition, AccountLevel, AccountLength, "
-                     "AccountDescription FROM TAVOConfigAccountLevel");
+        return Query(
+            "SELECT AccountStructureName, StartPosition, AccountLevel, AccountLength, "
+            "AccountDescription FROM TAVOConfigAccountLevel");
     }
     Rows LinkRows() {
         return Query("SELECT GroupID, AccountStructureName FROM TAVOUserGroupAccountStructure");
@@ -65,8 +67,8 @@ class AccountStructures : public test::ClientTest {
 
 TEST_P(AccountStructures, DefineReadAndListRoundTrip) {
     EXPECT_EQ(Read("Dept's"), "3:2=Division;5=Dept 'x';");
-    EXPECT_EQ(LevelRows(), (Rows{"Dept's|3|1|2|Division|", "Dept's|3|2|5|Dept 'x'|",
-                                 "STANDARD|1|1|4|Top|"}));
+    EXPECT_EQ(LevelRows(),
+              (Rows{"Dept's|3|1|2|Division|", "Dept's|3|2|5|Dept 'x'|", "STANDARD|1|1|4|Top|"}));
     vb::Variant names;
     long count = -1;
     ASSERT_TRUE(structures.GetAccountStructureList(names, count));

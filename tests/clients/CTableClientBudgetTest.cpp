@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,11 +35,12 @@ class Budgets : public test::ClientTest {
     // the numbers as exact Currency texts.
     Rows Periods(const std::string& account, const std::string& rate, long year) {
         ado::Recordset rs;
-        rs.Open("SELECT Period, BudgetAmt, BudgetUnits, ActualAmt, ActualUnits, LoadTrackingUID "
-                "FROM TAVOClientBudget WHERE AccountCode='" +
-                    account + "' AND RateCode='" + rate + "' AND Year=" + std::to_string(year) +
-                    " ORDER BY Period",
-                conn);
+        rs.Open(
+            "SELECT Period, BudgetAmt, BudgetUnits, ActualAmt, ActualUnits, LoadTrackingUID "
+            "FROM TAVOClientBudget WHERE AccountCode='" +
+                account + "' AND RateCode='" + rate + "' AND Year=" + std::to_string(year) +
+                " ORDER BY Period",
+            conn);
         Rows rows;
         for (; !rs.Eof(); rs.MoveNext()) {
             std::string row = vb::CStr(rs.Fields("Period").Value()) + ":";
@@ -81,8 +83,8 @@ TEST_P(Budgets, TheTotalCodeUnitsAndYearsFollowOneRule) {
     ASSERT_TRUE(Add("A1", "CPU", 2025, 99, -5, -5, -5, -5));
     ASSERT_TRUE(Add("A1", "CPU", 1980, 0, 1));
     ASSERT_TRUE(Add("A1", "CPU", 2099, 0, 1));
-    EXPECT_EQ(Periods("A1", "*TOTAL*", 2025), (Rows{"0:100.0000|0.0000|0.0000|0.0000|5",
-                                                    "1:10.0000|0.0000|0.0000|0.0000|5"}));
+    EXPECT_EQ(Periods("A1", "*TOTAL*", 2025),
+              (Rows{"0:100.0000|0.0000|0.0000|0.0000|5", "1:10.0000|0.0000|0.0000|0.0000|5"}));
     EXPECT_EQ(Periods("A1", "CPU", 2025), (Rows{"99:-5.0000|0.0000|-5.0000|-5.0000|5"}))
         << "negative units are stored as 0, other values as given";
     for (long year : {1979L, 2100L}) {
@@ -170,8 +172,7 @@ TEST_P(Budgets, RandomTotalsAddUpAndMatchARowByRowDivide) {
     ASSERT_TRUE(clients.DivideClientTotalBudgetAmounts(2026, count)) << clients.LastErrorMessage();
     ASSERT_EQ(count, 40);
     for (int i = 0; i < 40; ++i) {
-        const std::vector<vb::Currency> periods =
-            Amounts("R" + std::to_string(i), "*TOTAL*", 2026);
+        const std::vector<vb::Currency> periods = Amounts("R" + std::to_string(i), "*TOTAL*", 2026);
         ASSERT_EQ(periods.size(), 12u);
         int64_t sum = 0;
         for (vb::Currency c : periods) sum += c.scaled;
@@ -208,8 +209,9 @@ TEST_P(Budgets, AFailingDivideWritesNothing) {
 }
 
 TEST_P(Budgets, ListsOfYearsRatesAndDetails) {
-    conn->Execute("INSERT INTO TAVORate (LoadTrackingUID, RateTable, RateCode, RateIndex, "
-                  "Description) VALUES (0, 'STANDARD', 'CPU', 1, 'Processor time')");
+    conn->Execute(
+        "INSERT INTO TAVORate (LoadTrackingUID, RateTable, RateCode, RateIndex, "
+        "Description) VALUES (0, 'STANDARD', 'CPU', 1, 'Processor time')");
     ASSERT_TRUE(Add("A1", "CPU", 2026, 0, 1));
     ASSERT_TRUE(Add("A1", "total", 2025, 2, 2.5, 3, 4, 5));
     ASSERT_TRUE(Add("A1", "total", 2025, 0, 30, 36));
@@ -229,6 +231,14 @@ TEST_P(Budgets, ListsOfYearsRatesAndDetails) {
 
     ASSERT_TRUE(clients.GetClientBudgetYearDetails("A1", 2025, " Total", list, count));
     EXPECT_EQ(ListRows(list, count), (Rows{"0|30|0|36|0|", "2|2.5|4|3|5|"}));
+    // Numbers in the user's regional form, so the window shows and reads them back.
+    vb::RegionalSettings comma;
+    comma.decimalSeparator = ',';
+    comma.groupSeparator = '.';
+    host::SetLocale(std::make_shared<host::FixedLocale>(comma));
+    ASSERT_TRUE(clients.GetClientBudgetYearDetails("A1", 2025, "*TOTAL*", list, count));
+    EXPECT_EQ(ListRows(list, count), (Rows{"0|30|0|36|0|", "2|2,5|4|3|5|"}));
+    host::SetLocale(nullptr);
     ASSERT_TRUE(clients.GetClientBudgetYearDetails("A1", 2030, "CPU", list, count));
     EXPECT_EQ(count, 0);
 }

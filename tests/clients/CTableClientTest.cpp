@@ -113,8 +113,9 @@ TEST_P(Clients, AMissingClientIsNotFoundWithoutAnErrorAndKeepsTheOutputs) {
 }
 
 TEST_P(Clients, ANullInvoiceContactReadsAsNoneEverywhere) {
-    conn->Execute("INSERT INTO TAVOClient (LoadTrackingUID, AccountCode, RateTable) "
-                  "VALUES (0, 'A1', 'STANDARD')");
+    conn->Execute(
+        "INSERT INTO TAVOClient (LoadTrackingUID, AccountCode, RateTable) "
+        "VALUES (0, 'A1', 'STANDARD')");
     EXPECT_EQ(InvoiceContact("A1"), 0);
     vb::Variant list;
     long count = 0;
@@ -126,8 +127,9 @@ TEST_P(Clients, ContactIndexesFollowTheHighestOfTheAccount) {
     ASSERT_TRUE(clients.AddClient(0, "A1", "STANDARD"));
     EXPECT_EQ(AddContact("A1", "first"), 1);
     EXPECT_EQ(AddContact("A1", "second"), 2);
-    conn->Execute("INSERT INTO TAVOClientContact (LoadTrackingUID, AccountCode, ContactIdx) "
-                  "VALUES (0, 'A1', 5)");
+    conn->Execute(
+        "INSERT INTO TAVOClientContact (LoadTrackingUID, AccountCode, ContactIdx) "
+        "VALUES (0, 'A1', 5)");
     EXPECT_EQ(AddContact("A1", "after five"), 6);
     EXPECT_EQ(AddContact("B2", "other account"), 1);
 }
@@ -141,9 +143,10 @@ TEST_P(Clients, NumbersAreKeyedByDescription) {
     EXPECT_EQ(Query("SELECT LoadTrackingUID FROM TAVOClientContactNumber"),
               (Rows{"0|", "0|", "0|"}));
     // A stored row with index 0 is not taken for the description: a new row is written.
-    conn->Execute("INSERT INTO TAVOClientContactNumber (LoadTrackingUID, AccountCode, "
-                  "ContactIdx, NumberIdx, NumberDescription, NumberValue) "
-                  "VALUES (0, 'A1', 2, 0, 'EMAIL1', 'old')");
+    conn->Execute(
+        "INSERT INTO TAVOClientContactNumber (LoadTrackingUID, AccountCode, "
+        "ContactIdx, NumberIdx, NumberDescription, NumberValue) "
+        "VALUES (0, 'A1', 2, 0, 'EMAIL1', 'old')");
     ASSERT_TRUE(clients.UpdateClientContactNumber("A1", 2, "EMAIL1", "new"));
     EXPECT_EQ(Numbers("A1", 2), (Rows{"0|EMAIL1|old|", "1|EMAIL1|new|"}));
 }
@@ -182,17 +185,16 @@ class ClientRemovals : public Clients {
             AddContact(account, "contact", load);
             conn->Execute("INSERT INTO TAVOClientContactNumber VALUES (" + std::to_string(load) +
                           ", '" + account + "', 1, 1, 'VOICE1', '555')");
-            conn->Execute("INSERT INTO TAVOClientBudget (LoadTrackingUID, AccountCode, RateCode, "
-                          "Year, Period, BudgetAmt) VALUES (" +
-                          std::to_string(load) + ", '" + account + "', '*TOTAL*', 2025, 0, 1)");
+            conn->Execute(
+                "INSERT INTO TAVOClientBudget (LoadTrackingUID, AccountCode, RateCode, "
+                "Year, Period, BudgetAmt) VALUES (" +
+                std::to_string(load) + ", '" + account + "', '*TOTAL*', 2025, 0, 1)");
         }
     }
-    Rows Accounts(const std::string& table) {
-        return Query("SELECT AccountCode FROM " + table);
-    }
+    Rows Accounts(const std::string& table) { return Query("SELECT AccountCode FROM " + table); }
     void ExpectEveryTableHolds(const Rows& accounts) {
-        for (const char* table : {"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber",
-                                  "TAVOClientBudget"})
+        for (const char* table :
+             {"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber", "TAVOClientBudget"})
             EXPECT_EQ(Accounts(table), accounts) << table;
     }
 };

@@ -44,17 +44,19 @@ class WebLists : public test::ClientTest {
         for (const char* code : {"AB", "ABC", "ABX", "A%C", "ZZ", "ABCDE", "XYCDE", "ABCDEFGH",
                                  "QQCDEXYZ", "ABQQQ123"})
             ASSERT_TRUE(clients.AddClient(0, code, "STANDARD", std::string("Name ") + code));
-        for (auto [level, length, text] : {std::tuple{1, 2, "Division"},
-                                           std::tuple{2, 5, "Department"},
-                                           std::tuple{3, 8, "Section"}})
+        for (auto [level, length, text] :
+             {std::tuple{1, 2, "Division"}, std::tuple{2, 5, "Department"},
+              std::tuple{3, 8, "Section"}})
             conn->Execute("INSERT INTO TAVOConfigAccountLevel VALUES ('ORG', 1, " +
                           std::to_string(level) + ", " + std::to_string(length) + ", '" + text +
                           "')");
         conn->Execute("INSERT INTO TAVOConfigAccountLevel VALUES ('ONE', 1, 1, 3, NULL)");
-        conn->Execute("INSERT INTO TAVOUserGroup (GroupID, AccountStructureName) VALUES "
-                      "('G1', 'ORG')");
-        conn->Execute("INSERT INTO TAVOUserGroup (GroupID, AccountStructureName) VALUES "
-                      "('G2', 'ONE')");
+        conn->Execute(
+            "INSERT INTO TAVOUserGroup (GroupID, AccountStructureName) VALUES "
+            "('G1', 'ORG')");
+        conn->Execute(
+            "INSERT INTO TAVOUserGroup (GroupID, AccountStructureName) VALUES "
+            "('G2', 'ONE')");
     }
     void Member(const std::string& user, const std::string& group) {
         conn->Execute("INSERT INTO TAVOUserToUserGroup VALUES ('" + user + "', '" + group + "')");

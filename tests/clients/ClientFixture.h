@@ -24,8 +24,7 @@ class ClientTest : public DatabaseTest {
                      {EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_ClientContact,
                       EAdminTable_ClientContactNumber, EAdminTable_ConfigAccountLevel,
                       EAdminTable_Rate, EAdminTable_UserGroup, EAdminTable_UserToUserGroup,
-                      EAdminTable_UserGroupAccountCode,
-                      EAdminTable_UserGroupAccountStructure});
+                      EAdminTable_UserGroupAccountCode, EAdminTable_UserGroupAccountStructure});
         clients.SetAdoConnectionRef(conn);
         clients.SetConfigSettingsRef(settings.get());
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,9 @@ TEST_P(CalendarPeriods, ListsComeInOrderAfterUpdates) {
         ASSERT_TRUE(calendar.UpdatePeriod(2026, p, vb::DateSerial(2026, static_cast<int>(p), 2),
                                           vb::DateSerial(2026, static_cast<int>(p) + 1, 1)))
             << calendar.LastErrorMessage();
-    conn->Execute("UPDATE TAVOCalendar SET CloseDate='2026-02-05 00:00:00' WHERE Year=2026 AND "
-                  "Period=1");
+    conn->Execute(
+        "UPDATE TAVOCalendar SET CloseDate='2026-02-05 00:00:00' WHERE Year=2026 AND "
+        "Period=1");
 
     vb::Variant list;
     long count = -1;
@@ -262,6 +264,25 @@ TEST_P(CalendarPeriods, CalendarInfoListsThePeriodsEndingBeforeADateLatestFirst)
     EXPECT_EQ(periods, (Texts{"2025/2", "2025/1"}));
 }
 
+TEST_P(CalendarPeriods, ListCellsFollowTheRegionalDateForm) {
+    ASSERT_TRUE(calendar.AddYear(2025));
+    vb::RegionalSettings german;
+    german.decimalSeparator = ',';
+    german.groupSeparator = '.';
+    german.shortDateFormat = "dd.MM.yyyy";
+    german.timeFormat = "HH:mm:ss";
+    host::SetLocale(std::make_shared<host::FixedLocale>(german));
+    conn->Execute("UPDATE TAVOCalendar SET CloseDate='2025-02-05 17:30:00' WHERE Period=1");
+    vb::Variant list;
+    long count = 0;
+    ASSERT_TRUE(calendar.GetPeriodList(2025, list, count));
+    EXPECT_EQ(Row(list, 0), "1|01.01.2025|31.01.2025|05.02.2025 17:30:00|")
+        << "the time of day is shown when one is stored";
+    std::string from, to;
+    ASSERT_TRUE(calendar.GetDatesForPeriod(2, 2025, from, to));
+    EXPECT_EQ(from + ".." + to, "01.02.2025..28.02.2025");
+}
+
 // ---- Close dates ----------------------------------------------------------------
 
 struct DayCase {
@@ -286,8 +307,7 @@ TEST_P(CloseDayOfMonth, DayOfMonthAfterThePeriodsEndStaysInThatMonth) {
     };
     for (const DayCase& c : cases) {
         conn->Execute("DELETE FROM TAVOCalendar");
-        ASSERT_TRUE(calendar.UpdatePeriod(c.endYear, c.endMonth,
-                                          D(c.endYear, c.endMonth, 1),
+        ASSERT_TRUE(calendar.UpdatePeriod(c.endYear, c.endMonth, D(c.endYear, c.endMonth, 1),
                                           D(c.endYear, c.endMonth, c.endDay)));
         Today(c.endYear, c.endMonth, 20);
         ASSERT_TRUE(calendar.UpdateCloseDateFromDayOfMonth(c.day)) << calendar.LastErrorMessage();
@@ -319,6 +339,23 @@ TEST_P(CloseDayOfMonth, ACloseDateGoesToThePeriodEndingLastBeforeIt) {
     EXPECT_FALSE(calendar.UpdateCloseDateFromDate(D(2024, 1, 15)));
     EXPECT_EQ(calendar.LastErrorMessage(), "Unable to find period to update Close Date.");
     EXPECT_EQ(CloseDate(2024, 6), "2024-01-05") << "nothing was cleared";
+}
+
+TEST_P(CloseDayOfMonth, OneMonthBeforeCarriesAcrossMonthAndYearEnds) {
+    ASSERT_TRUE(calendar.AddYear(2024));
+    ASSERT_TRUE(calendar.AddYear(2025));
+    conn->Execute("UPDATE TAVOCalendar SET CloseDate='2020-01-01 00:00:00'");
+    // One month before 31 March 2024 is 2 March (30 February of a leap year).
+    Today(2024, 3, 31);
+    ASSERT_TRUE(calendar.UpdateCloseDateToNoDate());
+    EXPECT_EQ(CloseDate(2024, 2), "2020-01-01");
+    EXPECT_EQ(CloseDate(2024, 3), "NULL");
+    // One month before 15 January 2025 is 15 December 2024 (month 0).
+    conn->Execute("UPDATE TAVOCalendar SET CloseDate='2020-01-01 00:00:00'");
+    ASSERT_TRUE(calendar.UpdateCloseDateFromDate(D(2025, 1, 15))) << calendar.LastErrorMessage();
+    EXPECT_EQ(CloseDate(2024, 11), "2020-01-01");
+    EXPECT_EQ(CloseDate(2024, 12), "2025-01-15");
+    EXPECT_EQ(CloseDate(2025, 1), "NULL");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CalendarPeriods);
