@@ -152,7 +152,12 @@ bool CBCPDataFile::WriteRow(const std::vector<FieldText>& Row) {
     for (std::size_t i = 0; i < Row.size(); ++i) {
         const TBCPFormatField& field = format_.Fields[i];
         if (Row[i]) {
-            std::string bytes = Row[i]->empty() ? std::string(1, '\0') : vb::Utf8ToCp1252(*Row[i]);
+            std::string bytes(1, '\0');
+            char32_t bad = 0;
+            if (!Row[i]->empty() && !vb::TryUtf8ToCp1252(*Row[i], bytes, bad))
+                return Fail("Row " + std::to_string(rows_ + 1) + ", field " +
+                            std::to_string(i + 1) + " (" + field.Name +
+                            "): " + vb::NotInCp1252Text(bad) + ".");
             if (bytes.find(field.Terminator) != std::string::npos)
                 return Fail("Row " + std::to_string(rows_ + 1) + ", field " +
                             std::to_string(i + 1) + " (" + field.Name +

@@ -40,8 +40,10 @@ class CBCPDataFile {
     /// inside a row.
     bool ReadRow(std::vector<FieldText>& Row, bool& AtEnd);
     /// Writes one row (one text per field). False with the reason when a text
-    /// holds its own field's terminator (the file could not be read back) or
-    /// the file cannot be written.
+    /// holds its own field's terminator (the file could not be read back) or a
+    /// character Windows-1252 cannot hold ("Row <n>, field <i> (<name>): the
+    /// character 'x' (U+nnnn) cannot be written in Windows-1252."), or the file
+    /// cannot be written; nothing of a refused row is written.
     bool WriteRow(const std::vector<FieldText>& Row);
 
     /// Rows read or written so far.

@@ -380,20 +380,35 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
         return false;
     }
     if (Announce) Status("Unloading query results to '" + File.string() + "'");
-    auto writeRecord = [&](const std::vector<std::string>& fields) {
-        out << vb::Utf8ToCp1252(MTableDataFile::EncodeRecord(fields)) << kCrLf;
-    };
-    std::vector<std::string> fields;
+    std::vector<std::string> names;
     const long count = rs.Fields().Count();
-    for (long f = 0; f < count; ++f) fields.push_back(rs.Fields().Item(f).Name());
-    writeRecord(fields);
+    for (long f = 0; f < count; ++f) names.push_back(rs.Fields().Item(f).Name());
+    // Row 0 is the header. A record holding a character that Windows-1252
+    // cannot hold fails the file: it is never written with a stand-in.
+    auto writeRecord = [&](const std::vector<std::string>& fields, long row) {
+        std::string bytes;
+        char32_t bad = 0;
+        if (vb::TryUtf8ToCp1252(MTableDataFile::EncodeRecord(fields), bytes, bad)) {
+            out << bytes << kCrLf;
+            return true;
+        }
+        std::size_t column = 0;
+        while (column + 1 < fields.size() && vb::TryUtf8ToCp1252(fields[column], bytes, bad))
+            ++column;
+        lastError_ = (row == 0 ? std::string("The header") : "Row " + std::to_string(row)) +
+                     " of '" + File.string() + "', column '" + names[column] +
+                     "': " + vb::NotInCp1252Text(bad) + ".";
+        return false;
+    };
+    if (!writeRecord(names, 0)) return false;
+    std::vector<std::string> fields(names.size());
     for (long row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
         for (long f = 0; f < count; ++f) {
             const ado::Field& field = rs.Fields().Item(f);
             fields[static_cast<std::size_t>(f)] =
                 MTableDataFile::ValueText(field.Value(), static_cast<int>(field.Type()));
         }
-        writeRecord(fields);
+        if (!writeRecord(fields, row)) return false;
         if (row % 500 == 0) host::Yield();
     }
     rs.Close();

@@ -55,13 +55,26 @@ bool CTextFileWriterScrRun::FileOpen(const std::string& fileName) {
     }
     fd_ = fd;
     fileName_ = fileName;
+    lines_ = 0;
     return true;
 }
 
 bool CTextFileWriterScrRun::WriteLine(const std::string& lineToWrite) {
     if (fd_ < 0) return false;
-    pending_ += vb::IsAscii(lineToWrite) ? lineToWrite : vb::Utf8ToCp1252(lineToWrite);
+    if (vb::IsAscii(lineToWrite)) {
+        pending_ += lineToWrite;
+    } else {
+        std::string bytes;
+        char32_t bad = 0;
+        if (!vb::TryUtf8ToCp1252(lineToWrite, bytes, bad)) {
+            lastError_ = "Line " + std::to_string(lines_ + 1) + " of '" + fileName_ +
+                         "': " + vb::NotInCp1252Text(bad) + ".";
+            return false;
+        }
+        pending_ += bytes;
+    }
     pending_ += "\r\n";
+    ++lines_;
     return pending_.size() < FlushBytes || Flush();
 }
 

@@ -8,7 +8,7 @@ namespace tavo {
 /// no byte-order mark. Writes are buffered; `FileSize` and `FileClose` write
 /// what is pending first.
 class CTextFileWriterScrRun : public ITextFileWriter {
-public:
+  public:
     CTextFileWriterScrRun() = default;
     ~CTextFileWriterScrRun() override;
     CTextFileWriterScrRun(const CTextFileWriterScrRun&) = delete;
@@ -23,16 +23,19 @@ public:
     /// "Error #<number> (<description>) opening file '<name>'".
     bool FileOpen(const std::string& fileName) override;
     /// False when no file is open; a failed write gives False and
-    /// "Error #<number>: <description>".
+    /// "Error #<number>: <description>"; a line holding a character that
+    /// Windows-1252 cannot hold is not written and gives False and "Line <n> of
+    /// '<name>': the character 'x' (U+nnnn) cannot be written in Windows-1252."
     bool WriteLine(const std::string& lineToWrite) override;
 
-private:
+  private:
     bool Flush();
 
     int fd_ = -1;
     std::string fileName_;
     std::string pending_;
     std::string lastError_;
+    long lines_ = 0;  // lines written since FileOpen
 };
 
 }  // namespace tavo

@@ -1,6 +1,8 @@
 #include "vb/Cp1252.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <utility>
 
 #include "vb/Utf8_p.h"
 
@@ -31,26 +33,62 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+/// The Windows-1252 byte of a code point; -1 when it has none.
+int Cp1252Byte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] == cp) return 0x80 + k;
+    return -1;
+}
+
+}  // namespace
+
 std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         char32_t cp = 0;
-        if (!detail::DecodeUtf8(utf8, i, cp)) {
-            out += '?';
-            continue;
-        }
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        char mapped = '?';
-        for (int k = 0; k < 32; ++k)
-            if (kHigh[k] == cp) mapped = static_cast<char>(0x80 + k);
-        out += mapped;
+        const int byte = detail::DecodeUtf8(utf8, i, cp) ? Cp1252Byte(cp) : -1;
+        out += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
+}
+
+bool TryUtf8ToCp1252(std::string_view utf8, std::string& out, char32_t& bad) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = 0;
+        if (!detail::DecodeUtf8(utf8, i, cp)) {
+            bad = kNotUtf8;
+            return false;
+        }
+        const int byte = Cp1252Byte(cp);
+        if (byte < 0) {
+            bad = cp;
+            return false;
+        }
+        bytes += static_cast<char>(byte);
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+std::string NotInCp1252Text(char32_t bad) {
+    if (bad == kNotUtf8)
+        return "a byte sequence that is not UTF-8 cannot be written in Windows-1252";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
+    std::string glyph;
+    if (bad >= 0x20 && !(bad >= 0x7F && bad <= 0x9F)) {
+        detail::AppendUtf8(glyph, bad);
+        glyph = "'" + glyph + "' ";
+    }
+    return "the character " + glyph + "(" + code + ") cannot be written in Windows-1252";
 }
 
 bool IsAscii(std::string_view bytes) {

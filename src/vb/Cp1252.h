@@ -11,6 +11,16 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 /// UTF-8 to Windows-1252 bytes. A character outside Windows-1252, or a broken
 /// UTF-8 sequence, becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);
+/// The `bad` character TryUtf8ToCp1252 gives for a broken UTF-8 sequence.
+inline constexpr char32_t kNotUtf8 = 0x110000;
+/// UTF-8 to Windows-1252 bytes when Windows-1252 holds every character: True
+/// with `out` set. False, with `out` unchanged and `bad` the first character
+/// it cannot hold (kNotUtf8 for a broken UTF-8 sequence), otherwise.
+bool TryUtf8ToCp1252(std::string_view utf8, std::string& out, char32_t& bad);
+/// "the character 'ā' (U+0101) cannot be written in Windows-1252" (a control
+/// character without its glyph; "a byte sequence that is not UTF-8 cannot be
+/// written in Windows-1252" for kNotUtf8), for the texts of the writers.
+std::string NotInCp1252Text(char32_t bad);
 /// True when every byte is below 0x80 (then both forms are the same bytes).
 bool IsAscii(std::string_view bytes);
 /// Number of characters (code points) of a UTF-8 text.

@@ -105,10 +105,10 @@ TEST_F(BCPDataFileTest, KeepsNullEmptyTextAndWindows1252TextApart) {
     bool atEnd = false;
     ASSERT_TRUE(in.ReadRow(row, atEnd));
     EXPECT_EQ(row, (std::vector<CBCPDataFile::FieldText>{std::string("caf\xC3\xA9"), std::nullopt,
-                                                          std::string()}));
+                                                         std::string()}));
     ASSERT_TRUE(in.ReadRow(row, atEnd));
     EXPECT_EQ(row, (std::vector<CBCPDataFile::FieldText>{std::string("x y"), std::string("1.5"),
-                                                          std::nullopt}));
+                                                         std::nullopt}));
     EXPECT_FALSE(in.ReadRow(row, atEnd));
     EXPECT_TRUE(atEnd);
     EXPECT_EQ(in.RowCount(), 2);
@@ -139,7 +139,21 @@ TEST_F(BCPDataFileTest, RefusesAValueHoldingItsTerminator) {
     CBCPDataFile out;
     ASSERT_TRUE(out.OpenForWrite(dir / "d.dat", format));
     EXPECT_FALSE(out.WriteRow({std::string("a\tb"), std::nullopt, std::nullopt}));
-    EXPECT_EQ(out.LastErrorMessage(), "Row 1, field 1 (A): the value holds the field's terminator.");
+    EXPECT_EQ(out.LastErrorMessage(),
+              "Row 1, field 1 (A): the value holds the field's terminator.");
+}
+
+TEST_F(BCPDataFileTest, RefusesAValueWindows1252CannotHold) {
+    CBCPDataFile out;
+    ASSERT_TRUE(out.OpenForWrite(dir / "d.dat", format));
+    ASSERT_TRUE(out.WriteRow({std::string("ok"), std::nullopt, std::nullopt}));
+    EXPECT_FALSE(out.WriteRow({std::string("x"), std::string("Bal\xC4\x81"), std::nullopt}));
+    EXPECT_EQ(out.LastErrorMessage(),
+              "Row 2, field 2 (B): the character '\xC4\x81' (U+0101) cannot be written in "
+              "Windows-1252.");
+    EXPECT_EQ(out.RowCount(), 1);
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(test::ReadFile(dir / "d.dat"), "ok\t\t\r\n");
 }
 
 TEST_F(BCPDataFileTest, AFileThatEndsInsideARowIsAnError) {
@@ -161,10 +175,8 @@ TEST(BCPDataFileValues, TextsRoundTripByColumnType) {
               when);
     EXPECT_EQ(CBCPDataFile::ToText(vb::Variant(0.1)), std::string("0.1"));
     EXPECT_EQ(vb::CDbl(CBCPDataFile::FromText(std::string("0.1"), ado::adDouble)), 0.1);
-    EXPECT_EQ(CBCPDataFile::ToText(vb::Variant(int64_t{-9000000000})),
-              std::string("-9000000000"));
-    EXPECT_EQ(vb::NzStr(CBCPDataFile::FromText(std::string("12.3400"), ado::adNumeric)),
-              "12.34");
+    EXPECT_EQ(CBCPDataFile::ToText(vb::Variant(int64_t{-9000000000})), std::string("-9000000000"));
+    EXPECT_EQ(vb::NzStr(CBCPDataFile::FromText(std::string("12.3400"), ado::adNumeric)), "12.34");
     EXPECT_TRUE(CBCPDataFile::FromText(std::nullopt, ado::adInteger).IsNull());
     EXPECT_THROW(CBCPDataFile::FromText(std::string("12x"), ado::adInteger), vb::RuntimeError);
     EXPECT_THROW(CBCPDataFile::FromText(std::string("2004-13-45"), ado::adDBTimeStamp),

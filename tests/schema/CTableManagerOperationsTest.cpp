@@ -203,6 +203,25 @@ TEST_P(TableOperationsTest, AnOverlongNumberIsRefusedNamingItsLineAndColumn) {
     EXPECT_TRUE(Rows("TAVOClientBudget").empty());
 }
 
+TEST_P(TableOperationsTest, UnloadRefusesATextWindows1252CannotHold) {
+    std::vector<long> ids{EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'Caf\xC3\xA9')");
+    conn->Execute(
+        "INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A2', 'Tokyo \xE6\x9D\xB1')");
+    test::TempDir out;
+    EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
+    const std::string text = manager.LastErrorMessage();
+    const std::string file = out.path().string() + "/TAVOClient.txt";
+    EXPECT_EQ(vb::UCase(text.substr(0, text.find('\r'))),
+              vb::UCase("Row 2 of '" + file +
+                        "', column 'AccountName': the character '\xE6\x9D\xB1' (U+6771) cannot "
+                        "be written in Windows-1252."))
+        << text;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
 TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {
     std::vector<long> ids{EAdminTable_Report, EAdminTable_ReportReportingServices,
                           EAdminTable_Client};

@@ -18,12 +18,31 @@ TEST(CTextFileWriterScrRun, CreatesFileWithCrLfLinesInWindows1252) {
     ASSERT_TRUE(writer.FileOpen(file));
     EXPECT_TRUE(writer.WriteLine("caf\xC3\xA9 \xE2\x82\xAC"));
     EXPECT_TRUE(writer.WriteLine(""));
-    EXPECT_TRUE(writer.WriteLine("\xE4\xB8\xAD"));  // outside Windows-1252
+    EXPECT_TRUE(writer.WriteLine("\xC5\xA0"));
     EXPECT_EQ(writer.FileSize(), 13);
     writer.FileClose();
-    EXPECT_EQ(test::ReadFile(file), "caf\xE9 \x80\r\n\r\n?\r\n");
+    EXPECT_EQ(test::ReadFile(file), "caf\xE9 \x80\r\n\r\n\x8A\r\n");
     EXPECT_EQ(writer.FileSize(), 0);
     EXPECT_FALSE(writer.WriteLine("after close"));
+}
+
+TEST(CTextFileWriterScrRun, RefusesALineWindows1252CannotHoldNamingIt) {
+    test::TempDir dir;
+    const std::string file = (dir / "out.txt").string();
+    CTextFileWriterScrRun writer;
+    ASSERT_TRUE(writer.FileOpen(file));
+    EXPECT_TRUE(writer.WriteLine("one"));
+    EXPECT_FALSE(writer.WriteLine("two \xE4\xB8\xAD"));
+    EXPECT_EQ(writer.LastErrorMessage(), "Line 2 of '" + file +
+                                             "': the character '\xE4\xB8\xAD' (U+4E2D) cannot "
+                                             "be written in Windows-1252.");
+    EXPECT_TRUE(writer.WriteLine("two"));
+    EXPECT_FALSE(writer.WriteLine("\xFF"));
+    EXPECT_EQ(writer.LastErrorMessage(), "Line 3 of '" + file +
+                                             "': a byte sequence that is not UTF-8 cannot be "
+                                             "written in Windows-1252.");
+    writer.FileClose();
+    EXPECT_EQ(test::ReadFile(file), "one\r\ntwo\r\n");
 }
 
 TEST(CTextFileWriterScrRun, EmptiesAnExistingFile) {

@@ -33,6 +33,41 @@ TEST(Cp1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp1252("\u20AC 5"), "\x80 5");
 }
 
+TEST(Cp1252, TheStrictFormRefusesWhatTheCodePageCannotHold) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    std::string out;
+    char32_t bad = 0;
+    ASSERT_TRUE(TryUtf8ToCp1252(Cp1252ToUtf8(all), out, bad));
+    EXPECT_EQ(out, all);
+
+    struct Case {
+        std::string text;
+        char32_t bad;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{"a\u6F22b", 0x6F22,
+                  "the character '\u6F22' (U+6F22) cannot be written in Windows-1252"},
+             Case{"\u20AC \U0001F600", 0x1F600,
+                  "the character '\U0001F600' (U+1F600) cannot be written in Windows-1252"},
+             Case{"\u0101", 0x101,
+                  "the character '\u0101' (U+0101) cannot be written in Windows-1252"},
+             Case{"x\xC3", kNotUtf8,
+                  "a byte sequence that is not UTF-8 cannot be written in Windows-1252"},
+         }) {
+        out = "unchanged";
+        bad = 0;
+        EXPECT_FALSE(TryUtf8ToCp1252(c.text, out, bad)) << c.text;
+        EXPECT_EQ(out, "unchanged");
+        EXPECT_EQ(bad, c.bad) << c.text;
+        EXPECT_EQ(NotInCp1252Text(bad), c.message);
+    }
+    EXPECT_EQ(NotInCp1252Text(0x2028),
+              "the character '\u2028' (U+2028) cannot be written in Windows-1252");
+    EXPECT_EQ(NotInCp1252Text(0x7F), "the character (U+007F) cannot be written in Windows-1252");
+}
+
 TEST(Cp1252, CountsCharactersAndTellsAscii) {
     EXPECT_EQ(Utf8Length("Grüße"), 5u);
     EXPECT_EQ(Utf8Length(""), 0u);
