@@ -1,0 +1,9 @@
+#include "feedfiles/CBSDetailRecord200306.h"
+
+namespace tavo {
+
+bool CBSDetailRecord200306::ParseLine(std::string_view Bytes) {
+    return ParseFixed(Bytes, Layout200306, /*strictDates=*/true);
+}
+
+}  // namespace tavo
