@@ -11,11 +11,6 @@
 
 namespace tavo {
 
-using MFeedFields::AppendRight;
-using MFeedFields::DateText;
-using MFeedFields::TimeText;
-using MFeedFields::ZeroFilled;
-
 CTavoCBSDetailFile::CTavoCBSDetailFile() = default;
 
 CTavoCBSDetailFile::~CTavoCBSDetailFile() {
@@ -135,43 +130,9 @@ bool CTavoCBSDetailFile::FileWriteNext() {
         lastError_ = "Wrong IO Mode";
         return false;
     }
-    const ICBSDetailRecord& r = *record200306_;
-    const int32_t count = r.ResourceCount();
-    if (count > 99) {
-        lastError_ = "A detail line holds at most 99 resources; this record has " +
-                     std::to_string(count) + ".";
-        return false;
-    }
     std::string line;
-    line.reserve(382 + 31 * static_cast<std::size_t>(count));
-    line += "991,";
-    line += r.RecordID();
-    line += ",200306 ,";
-    line += ZeroFilled(r.DetailUID(), 10) + ",";
-    line += ZeroFilled(r.DetailLineNumber(), 10) + ",";
-    line += ZeroFilled(r.Aggregate(), 10) + ",";
-    line += MFeedFields::SortIdColumn(r.SortID());
-    line += ",";
-    AppendRight(line, r.SystemID(), 32);
-    line += ",";
-    AppendRight(line, r.WorkID(), 32);
-    line += "," + DateText(r.StartDateTime()) + "," + DateText(r.EndDateTime()) + "," +
-            TimeText(r.StartDateTime()) + "," + TimeText(r.EndDateTime()) + "," +
-            DateText(r.AccountingStartDate()) + "," + DateText(r.AccountingEndDate()) + ",";
-    line += r.Shift() + "," + r.DayOfWeek() + ",";
-    line += r.AccountCode();
-    line += ",";
-    AppendRight(line, r.AuditCode(), 8);
-    line += ",";
-    line.append(60, ' ');
-    line += "," + ZeroFilled(count, 2);
-    for (int32_t i = 1; i <= count; ++i) {
-        line += ",";
-        AppendRight(line, r.ResourceRateCode(i), 8);
-        line += ",";
-        MFeedFields::AppendValue(line, r.ResourceValue(i));
-    }
-    line_ = line;
+    if (!record200306_->FixedLine(/*AccountingDates=*/true, line, lastError_)) return false;
+    line_ = std::move(line);
     lineIsBytes_ = false;
     return writer_->WriteLine(line_);
 }

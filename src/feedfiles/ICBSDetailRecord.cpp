@@ -139,4 +139,48 @@ bool ICBSDetailRecord::ParseFixed(std::string_view line, const FixedLayout& layo
     return true;
 }
 
+bool ICBSDetailRecord::FixedLine(bool AccountingDates, std::string& Line,
+                                 std::string& Error) const {
+    using MFeedFields::AppendRight;
+    using MFeedFields::DateText;
+    using MFeedFields::TimeText;
+    using MFeedFields::ZeroFilled;
+    if (resourceCount_ > 99) {
+        Error = "A detail line holds at most 99 resources; this record has " +
+                std::to_string(resourceCount_) + ".";
+        return false;
+    }
+    Line.clear();
+    Line.reserve(382 + 31 * static_cast<std::size_t>(resourceCount_));
+    Line += "991,";
+    Line += recordID_;
+    Line += AccountingDates ? ",200306 ," : ",200106 ,";
+    Line += ZeroFilled(detailUID_, 10) + ",";
+    Line += ZeroFilled(detailLineNumber_, 10) + ",";
+    Line += ZeroFilled(aggregate_, 10) + ",";
+    Line += MFeedFields::SortIdColumn(sortID_);
+    Line += ",";
+    AppendRight(Line, systemID_, 32);
+    Line += ",";
+    AppendRight(Line, workID_, 32);
+    Line += "," + DateText(startDateTime_) + "," + DateText(endDateTime_) + "," +
+            TimeText(startDateTime_) + "," + TimeText(endDateTime_) + ",";
+    if (AccountingDates)
+        Line += DateText(accountingStartDate_) + "," + DateText(accountingEndDate_) + ",";
+    Line += shift_ + "," + dayOfWeek_ + ",";
+    Line += accountCode_;
+    Line += ",";
+    AppendRight(Line, auditCode_, 8);
+    Line += ",";
+    Line.append(60, ' ');
+    Line += "," + ZeroFilled(resourceCount_, 2);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(resourceCount_); ++i) {
+        Line += ",";
+        AppendRight(Line, rateCodes_[i], 8);
+        Line += ",";
+        MFeedFields::AppendValue(Line, values_[i]);
+    }
+    return true;
+}
+
 }  // namespace tavo

@@ -74,6 +74,14 @@ class ICBSDetailRecord {
     /// The same for a line's Windows-1252 bytes, as the file reads them.
     virtual bool ParseLine(std::string_view Bytes) = 0;
 
+    /// The record as a fixed-column line: the 200306 layout with the
+    /// accounting dates, else the 200106 columns (the resource-utilisation
+    /// file's). Text fields go as held (at their widths), numbers zero-filled,
+    /// the sort id as one column, values as MFeedFields::AppendValue writes
+    /// them. False with the reason when the count is above 99 (it would not
+    /// fit its two columns).
+    bool FixedLine(bool AccountingDates, std::string& Line, std::string& Error) const;
+
     /// The start (`End` false) or end date-time of a fixed-column line, from
     /// the 200106 and 200306 columns (and the resource-utilisation file's):
     /// "24:00:00" as an end time reads as 23:59:59. False when the columns

@@ -8,3 +8,5 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CBSDetailRecord200306.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CBSDetailRecord200411.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CTavoCBSDetailFile.cpp)
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTavoCBSResourceUtilFile.cpp)

@@ -1,1 +1,2 @@
 list(APPEND sources DetailRecordTest.cpp CTavoCBSDetailFileTest.cpp)
+list(APPEND sources CTavoCBSResourceUtilFileTest.cpp)

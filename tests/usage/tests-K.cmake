@@ -1,1 +1,2 @@
-list(APPEND sources CTableLoadTrackingTest.cpp)
+list(APPEND sources CTableLoadTrackingTest.cpp CLoadBulkWriterTest.cpp CTableDetailTest.cpp
+  CTableResourceUtilTest.cpp)
