@@ -149,12 +149,14 @@ class RecordingLoader : public IProcessLoader {
 /// and answers duplicate questions.
 struct Listener : IProcessTAVOEvents {
     std::vector<std::string> statuses;
+    std::function<void(const std::string&)> onStatus;
     std::string cancelAt;
     bool duplicateAnswer = true;
     int questions = 0;
 
     void StatusMessage(const std::string& Msg, bool& CancelFlag) override {
         statuses.push_back(Msg);
+        if (onStatus) onStatus(Msg);
         if (Msg == cancelAt) CancelFlag = true;
     }
     void StatusMessageWithWait(const std::string& Msg, bool&) override {
@@ -269,6 +271,26 @@ TEST(CProcessTAVO, DefaultRunDrivesBothEnginesSortsAndLoadsInOneGroup) {
                   "Loading Ident file into database...", "Ident: Reading Ident.txt",
                   "Processing Complete!"}));
     EXPECT_EQ(f.Error(), "");
+}
+
+TEST(CProcessTAVO, TheWindowIsServedWhileAnEngineWorks) {
+    RunFixture f;
+    auto yield = std::make_shared<host::CountingYield>();
+    host::SetYield(yield);
+    long atStatus = -1, inEngine = -1;
+    f.listener.onStatus = [&](const std::string& text) {
+        if (text == "Running TAVO Account...") atStatus = yield->count;
+    };
+    f.engines.Register(Engines::AccountEngineProgID,
+                       [&](const std::string& method, const Lets& lets) -> std::string {
+                           if (method == "Execute") inEngine = yield->count;
+                           return AccountEngine()(method, lets);
+                       });
+    const bool ok = f.run->ProcessTAVO();
+    host::SetYield(nullptr);
+    ASSERT_TRUE(ok) << f.Error();
+    // The status yields once; waiting for the engine's answer yields again.
+    EXPECT_GE(inEngine, atStatus + 2);
 }
 
 TEST(CProcessTAVO, ChecksComeFirstWithoutAnEvent) {
