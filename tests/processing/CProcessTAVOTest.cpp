@@ -293,6 +293,122 @@ TEST(CProcessTAVO, TheWindowIsServedWhileAnEngineWorks) {
     EXPECT_GE(inEngine, atStatus + 2);
 }
 
+TEST(CProcessTAVO, EveryAccountEngineOptionBecomesItsPropertyInOrder) {
+    RunFixture f;
+    f.Flags(true, false, false, false, false, false);
+    f.Acct([](CControlFileAcct& a) {
+        a.SetField_ExceptionFileProcessing(true);
+        a.SetField_AccountCodeConversion(true, false);
+    });
+    f.Process([](CControlFileProcess& p) {
+        p.SetField_CreateXSRPFile(true);
+        p.SetField_AcctCodeConversionTable("Conv.txt");
+        p.SetField_UseAdminDBConnectionInformation(false);
+        p.SetField_DSN("ProcDsn");
+        p.SetField_DSNUID("proc");
+        p.SetField_DSNPWD("pw;with=odd}chars");
+        p.SetField_GenerateODBCINF(false);
+    });
+    WriteText(f.File("Conv.txt"), "1,9,A@0\r\n");
+    ASSERT_TRUE(f.run->ProcessTAVO()) << f.Error();
+    const std::string folder = (f.root / "Daily").string() + "/";
+    EXPECT_EQ(f.engines.Log(Engines::AccountEngineProgID),
+              (std::vector<std::string>{
+                  "let\tPath\t" + folder, "let\tInputFile\tCurrentXsr.txt",
+                  "let\tDetailFile\tDetail.txt", "let\tCreateXSRPFile\tYes",
+                  "let\tXSRPFile\tXSRPFile.txt", "let\tAccCodeConvTable\tConv.txt",
+                  "let\tResultsFile\tAcctResults.txt", "let\tControlFile\tAcctCntl.txt",
+                  "let\tMessageFile\tAcctMsg.txt", "let\tExceptionFile\tException.txt",
+                  "let\tIdentFile\tIdent.txt", "let\tDBDataSource\tProcDsn", "let\tDBUser\tproc",
+                  "let\tDBPass\tpw;with=odd}chars", "let\tCreateDBInf\tN", "call\tExecute\t"}));
+    EXPECT_EQ(f.engines.Starts(Engines::BillEngineProgID), 0);
+}
+
+/// Which engines run and which options are on, and what each earlier output
+/// is after the run: "old" (kept), "new" (written again) or "gone".
+struct RemovalCase {
+    const char* name;
+    bool acct;
+    bool bill;
+    bool remove;
+    bool exceptionProcessing;
+    bool createXSRP;
+    std::map<std::string, std::string> after;
+};
+
+class OutputRemoval : public ::testing::TestWithParam<RemovalCase> {};
+
+TEST_P(OutputRemoval, RemovesOnlyWhatARunMakesAgain) {
+    const RemovalCase& c = GetParam();
+    RunFixture f;
+    f.Flags(c.acct, c.bill, false, false, false, false);
+    f.Process([&](CControlFileProcess& p) {
+        p.SetField_RemoveFilesBeforeProcessing(c.remove);
+        p.SetField_CreateXSRPFile(c.createXSRP);
+    });
+    f.Acct([&](CControlFileAcct& a) { a.SetField_ExceptionFileProcessing(c.exceptionProcessing); });
+    for (const auto& [file, state] : c.after) WriteText(f.File(file), "old\r\n");
+    ASSERT_TRUE(f.run->ProcessTAVO()) << f.Error();
+    for (const auto& [file, state] : c.after) {
+        const std::string now = !fs::exists(f.File(file))             ? "gone"
+                                : ReadFile(f.File(file)) == "old\r\n" ? "old"
+                                                                      : "new";
+        EXPECT_EQ(now, state) << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CProcessTAVO, OutputRemoval,
+    ::testing::Values(
+        RemovalCase{"AccountOnly",
+                    true,
+                    false,
+                    true,
+                    false,
+                    false,
+                    {{"Detail.txt", "new"},
+                     {"Ident.txt", "new"},
+                     {"Exception.txt", "old"},
+                     {"XSRPFile.txt", "old"},
+                     {"AcctResults.txt", "new"},
+                     {"AcctMsg.txt", "new"},
+                     {"BillSummary.txt", "gone"},
+                     {"BillDetail.txt", "gone"},
+                     {"BillResults.txt", "gone"},
+                     {"BillMsg.txt", "gone"}}},
+        RemovalCase{"AccountWithExceptionsAndXsrPlus",
+                    true,
+                    false,
+                    true,
+                    true,
+                    true,
+                    {{"Exception.txt", "new"}, {"XSRPFile.txt", "gone"}, {"Ident.txt", "new"}}},
+        RemovalCase{"BillOnlyKeepsItsInput",
+                    false,
+                    true,
+                    true,
+                    true,
+                    false,
+                    {{"Detail.txt", "old"},
+                     {"Ident.txt", "gone"},
+                     {"Exception.txt", "gone"},
+                     {"XSRPFile.txt", "old"},
+                     {"AcctResults.txt", "gone"},
+                     {"AcctMsg.txt", "gone"},
+                     {"BillSummary.txt", "new"},
+                     {"BillDetail.txt", "old"},
+                     {"BillResults.txt", "new"},
+                     {"BillMsg.txt", "new"}}},
+        RemovalCase{
+            "BothWithoutRemoval",
+            true,
+            true,
+            false,
+            false,
+            false,
+            {{"Exception.txt", "old"}, {"XSRPFile.txt", "old"}, {"BillSummary.txt", "new"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CProcessTAVO, ChecksComeFirstWithoutAnEvent) {
     RunFixture f;
     CProcessTAVO fresh(std::make_unique<RecordingLoader>());
