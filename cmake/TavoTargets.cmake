@@ -43,7 +43,10 @@ function(tavo_add_test name)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   list(REMOVE_DUPLICATES labels)
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS)
+  # Every value-parameterised suite names its cases (a name generator), so the
+  # CTest name is Suite.Test/CaseName alone: without NO_PRETTY_VALUES CMake keeps
+  # "# GetParam() = <raw bytes>" in the name of a case that has a name.
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS NO_PRETTY_VALUES)
   # Labels and environment are set by a script that CTest runs after it has read
   # the discovered tests: lists given to the discovery itself lose their
   # separators on the way.

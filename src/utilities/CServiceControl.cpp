@@ -140,8 +140,9 @@ std::string CServiceControl::StatusText(int state) {
     }
 }
 
-/// Reaches the service manager and the service: false with the specified
-/// texts when the machine is another one, systemd cannot be asked, or no such
+/// Reaches the service manager and the service: false with "Error opening
+/// service control manager: …" when the machine is another one or systemd
+/// cannot be asked, and "Error opening service: …" (`missing` set) when no such
 /// service exists.
 bool CServiceControl::Open(Properties& props, const char* properties, bool& missing) {
     missing = false;

@@ -44,7 +44,8 @@ TEST_P(EveryProductTest, EveryDefinitionHasCreateAndDropStatements) {
 
 INSTANTIATE_TEST_SUITE_P(Products, EveryProductTest,
                          ::testing::Values("SQLITE", "POSTGRESQL", "MSSQLSERVER", "ORACLE",
-                                           "DB2LUW", "DB2ZOS", "UNKNOWN"));
+                                           "DB2LUW", "DB2ZOS", "UNKNOWN"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct ProductCase {
     const char* name;

@@ -71,7 +71,7 @@ TEST_F(CRegValueTest, RefreshThenUpdateWritesNothingUntilMarkedChanged) {
     EXPECT_EQ(Stored("LastUpdateDate").text, "2026-01-01");
 }
 
-TEST_F(CRegValueTest, ReadsEachTypeAsSpecified) {
+TEST_F(CRegValueTest, ReadsTextNumberAndListTypesAndLeavesBinaryEmpty) {
     Store(RegData::String("Sz", "text"));
     Store(RegData::String("EmptySz", ""));
     Store(RegData::String("Expand", "%PATH%", RegType::ExpandSZ));
@@ -111,7 +111,7 @@ TEST_F(CRegValueTest, ReadsEachTypeAsSpecified) {
     EXPECT_EQ(v.DataType(), 7);  // left as it was
 }
 
-TEST_F(CRegValueTest, WritesEachTypeAsSpecified) {
+TEST_F(CRegValueTest, WritesTextNumberAndListTypesAndOnlyTheKeyForOthers) {
     CRegValue v = MakeValue("Count");
     v.SetDataType(4);
     v.SetValue(vb::Variant(std::string("42")));
