@@ -68,8 +68,8 @@ bool ParseCommandLine(const std::vector<HostCommand>& Commands,
     std::size_t next = option.empty() ? 0 : 1;
     for (const std::string& word : Command->words) {
         const std::string bare = Bare(word);
-        const bool given = next < Args.size() &&
-                           (IsOption(bare) ? Args[next] == bare : !IsOption(Args[next]));
+        const bool given =
+            next < Args.size() && (IsOption(bare) ? Args[next] == bare : !IsOption(Args[next]));
         if (given) {
             Bound.Bind(bare, Args[next++]);
             continue;

@@ -134,8 +134,7 @@ int InitializeDatabase(const HostArguments& args) {
                      "--initialize-database --replace-existing\n";
         return 1;
     }
-    db.initialize.OnProgressMessage(
-        [](const std::string& msg, bool) { std::cout << msg << "\n"; });
+    db.initialize.OnProgressMessage([](const std::string& msg, bool) { std::cout << msg << "\n"; });
     if (!db.initialize.DatabaseInitialize()) {
         std::cerr << "tavo-admin: " << db.initialize.LastErrorMessage() << "\n";
         return 1;
@@ -210,9 +209,10 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot) {
 // Every command line tavo-admin takes. A new one is a new row here.
 std::vector<HostCommand> Commands(int argc, char** argv) {
     return {
-        {"", {}, "run the administrator", [=](const HostArguments&) {
-             return RunAdministrator(argc, argv, "");
-         }},
+        {"",
+         {},
+         "run the administrator",
+         [=](const HostArguments&) { return RunAdministrator(argc, argv, ""); }},
         {"--setup-default-datasource",
          {"[ID]", "[DSN]"},
          "add the data source ID (default \"TAVO\") on the ODBC data source DSN (default: ID) "
@@ -233,7 +233,9 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
          {"FILE"},
          "run, and once the main window is up save it as FILE (PNG), print its caption and "
          "tree entries, and end",
-         [=](const HostArguments& args) { return RunAdministrator(argc, argv, args.Value("FILE")); }},
+         [=](const HostArguments& args) {
+             return RunAdministrator(argc, argv, args.Value("FILE"));
+         }},
         {"--help", {}, "show this text", nullptr},
     };
 }

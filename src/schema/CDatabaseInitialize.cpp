@@ -418,9 +418,10 @@ bool CDatabaseInitialize::DatabaseInitialize() {
     // The database is complete from here on: reports that cannot be deployed
     // (no report server yet) are deployed later and do not undo it.
     if (!DeployReportingServices())
-        Progress("WARNING: The Reporting Services reports were not deployed; the database is "
-                 "complete.",
-                 true);
+        Progress(
+            "WARNING: The Reporting Services reports were not deployed; the database is "
+            "complete.",
+            true);
     ConfigureSqlSecurity();
     Progress("Database initialization completed.", true);
     return true;

@@ -152,8 +152,8 @@ TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnl
         << err;
     EXPECT_TRUE(Contains(err, "tavo-admin --initialize-database --replace-existing")) << err;
     EXPECT_EQ(FileBytes(Database()), before);
-    EXPECT_EQ(Run({"--check-database"}, code), "the data source \"TAVO\" (database " +
-                                                    Database().string() + ") is initialised.\n");
+    EXPECT_EQ(Run({"--check-database"}, code),
+              "the data source \"TAVO\" (database " + Database().string() + ") is initialised.\n");
     EXPECT_EQ(code, 0);
 
     const std::string progress = Run({"--initialize-database", "--replace-existing"}, code);
@@ -220,8 +220,8 @@ TEST_F(TavoAdmin, TwoFirstUsesWithOneOdbcIniKeepTheFirstDatabase) {
         setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
         std::string err;
         int code = -1;
-        EXPECT_EQ(tavo::win::Process::Run({"bash", script.string(), TAVO_ADMIN_EXE}, out, err, code),
-                  0);
+        EXPECT_EQ(
+            tavo::win::Process::Run({"bash", script.string(), TAVO_ADMIN_EXE}, out, err, code), 0);
         out += err;
         return code;
     };
@@ -248,6 +248,16 @@ TEST_F(TavoAdmin, TwoFirstUsesWithOneOdbcIniKeepTheFirstDatabase) {
     // The first folder again: its database is not new, so it is left as it is.
     ASSERT_EQ(prepare(dir.path() / "first", out), 0) << out;
     EXPECT_FALSE(Contains(out, "initialising")) << out;
+    EXPECT_EQ(Sql(first, "SELECT OrgName FROM TAVOConfig"), "First database\n");
+
+    // "TAVO" naming the default file of the second folder by another spelling
+    // reaches that very file: new and empty, it is initialised.
+    std::ofstream(dir.path() / "odbc.ini", std::ios::trunc)
+        << "[TAVO]\nDriver=SQLite3\nDatabase = "
+        << (dir.path() / "second/../second//tavo/tavo.db").string() << "\n";
+    ASSERT_EQ(prepare(dir.path() / "second", out), 0) << out;
+    EXPECT_TRUE(Contains(out, "run: initialising the new database " + second.string())) << out;
+    EXPECT_EQ(Sql(second, "SELECT DatabaseVersion FROM TAVOConfig"), "004.100\n");
     EXPECT_EQ(Sql(first, "SELECT OrgName FROM TAVOConfig"), "First database\n");
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 }

@@ -109,8 +109,9 @@ TEST_P(InitializeTest, ReportingServicesLoadsItsReportFileAndWarnsWithoutTheRepo
     EXPECT_TRUE(init.DatabaseInitialize());
     EXPECT_EQ(init.LastErrorMessage(), "No report server is available for the deployment.");
     EXPECT_TRUE(Has("No report server is available for the deployment."));
-    EXPECT_TRUE(Has("+WARNING: The Reporting Services reports were not deployed; the database is "
-                    "complete."));
+    EXPECT_TRUE(
+        Has("+WARNING: The Reporting Services reports were not deployed; the database is "
+            "complete."));
     EXPECT_EQ(messages.back(), "+Database initialization completed.");
     EXPECT_EQ(Version(), "004.100");
     EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
@@ -212,8 +213,9 @@ TEST_P(InitializeTest, DroppedCustomObjectsAreNamedAndReportsAreDeployed) {
     EXPECT_EQ(init.LastErrorMessage(), "");
     EXPECT_TRUE(Has("Report image file is missing: " +
                     (own.Root() / "Server/Web/images/ReportLogo.JPG").string()));
-    EXPECT_TRUE(Has("+WARNING: The Reporting Services reports were not deployed; the database is "
-                    "complete."));
+    EXPECT_TRUE(
+        Has("+WARNING: The Reporting Services reports were not deployed; the database is "
+            "complete."));
 }
 
 TEST_P(InitializeTest, AnEmptyDatabaseIsEmptyAndOneWithAProductTableIsIncomplete) {
@@ -242,8 +244,8 @@ TEST_P(InitializeTest, AnInitialisationThatStopsEarlyRecordsNoVersion) {
     EXPECT_EQ(Version(), "");
     EXPECT_EQ(Contents(), EDatabaseContents_Incomplete);
 
-    fs::copy_file(AdminFolder() / "Defaults" / "TAVOUser.txt", own.Admin() / "Defaults" / "TAVOUser.txt",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(AdminFolder() / "Defaults" / "TAVOUser.txt",
+                  own.Admin() / "Defaults" / "TAVOUser.txt", fs::copy_options::overwrite_existing);
     std::string failing;
     for (const char* id : {"SQLITE", "POSTGRESQL"})
         failing += std::string("<CreateStatements Id=\"") + id +
