@@ -11,6 +11,7 @@
 #include "ado/Transaction.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CWebDSN.h"
 #include "testsupport/Database.h"
 #include "vb/OleDate.h"
 
@@ -360,6 +361,24 @@ TEST_P(CloseDayOfMonth, OneMonthBeforeCarriesAcrossMonthAndYearEnds) {
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CalendarPeriods);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CloseDayOfMonth);
+
+TEST(CalendarTableName, TakesTheObjectPrefixOnce) {
+    // The prefix comes from the administrator's registered data source.
+    CWebDSN store;
+    ASSERT_TRUE(store.UpdateDataSource("Admin", "NoSuchDSN", "", "", "", "acct"));
+    store.SetDefaultAdminWebSiteUID("Admin");
+    CConfigSettings settings;
+    ASSERT_EQ(settings.DatabaseObjectPrefix(), "acct.");
+    CTableCalendar calendar;
+    EXPECT_EQ(calendar.TableName(), "TAVOCalendar");
+    calendar.SetConfigSettingsRef(&settings);
+    calendar.SetConfigSettingsRef(&settings);
+    EXPECT_EQ(calendar.TableName(), "acct.TAVOCalendar");
+    calendar.SetConfigSettingsRef(nullptr);
+    EXPECT_EQ(calendar.TableName(), "acct.TAVOCalendar");
+    store.SetDefaultAdminWebSiteUID("");
+    EXPECT_TRUE(store.RemoveDataSource("Admin"));
+}
 
 }  // namespace
 }  // namespace tavo
