@@ -110,7 +110,12 @@ class Seam {
   public:
     void Set(std::shared_ptr<I> impl) {
         std::lock_guard lock(mutex_);
+        installed_ = impl != nullptr;
         impl_ = impl ? std::move(impl) : std::make_shared<Default>();
+    }
+    bool Installed() {
+        std::lock_guard lock(mutex_);
+        return installed_;
     }
     std::shared_ptr<I> Get() {
         std::lock_guard lock(mutex_);
@@ -121,6 +126,7 @@ class Seam {
   private:
     std::mutex mutex_;
     std::shared_ptr<I> impl_;
+    bool installed_ = false;
 };
 
 Seam<IMessageBox, HeadlessMessageBox> g_msgBox;
@@ -193,6 +199,10 @@ IYield& YieldService() {
 IClock& ClockService() {
     return *g_clock.Get();
 }
+bool ClipboardInstalled() {
+    return g_clipboard.Installed();
+}
+
 IClipboard& ClipboardService() {
     return *g_clipboard.Get();
 }

@@ -127,6 +127,9 @@ IMessageBox& MessageBoxService();
 IYield& YieldService();
 IClock& ClockService();
 IClipboard& ClipboardService();
+/// True while a clipboard other than the headless default is installed (the
+/// headless one keeps its text inside the process, where no person sees it).
+bool ClipboardInstalled();
 IShell& ShellService();
 IHelp& HelpService();
 ILocale& LocaleService();

@@ -5,4 +5,5 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MUsageRows.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MUsageArchive.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CTableDetail.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/CTableResourceUtil.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTableResourceUtil.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTableSummary.cpp)
