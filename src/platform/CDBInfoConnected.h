@@ -28,6 +28,18 @@ class CDBInfoConnected : public IDBInfo {
   protected:
     explicit CDBInfoConnected(std::string prefix = {}) : prefix_(std::move(prefix)) {}
 
+    /// `Select` + " LIMIT n" (SQLite and PostgreSQL).
+    static std::string SelectWithLimit(const std::string& Select, long Rows) {
+        return Select + " LIMIT " + std::to_string(Rows);
+    }
+    /// The plain INSERT + " ON CONFLICT (keys) DO NOTHING" (SQLite and PostgreSQL).
+    std::string InsertOnConflictDoNothing(const std::string& Table, const std::string& Columns,
+                                          const std::string& Values,
+                                          const std::string& KeyColumns) const {
+        return IDBInfo::FormatInsertIfAbsent(Table, Columns, Values, KeyColumns) +
+               " ON CONFLICT (" + KeyColumns + ") DO NOTHING";
+    }
+
     /// True when a connection is set and open.
     bool HasOpenConnection() const;
 

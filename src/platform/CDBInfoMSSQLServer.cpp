@@ -1,6 +1,7 @@
 #include "platform/CDBInfoMSSQLServer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 
 #include "platform/MAdoHelper.h"
@@ -124,6 +125,12 @@ bool CDBInfoMSSQLServer::IsSysAdmin(std::string& CurrentUserId) {
         CurrentUserId.clear();
         return false;
     }
+}
+
+std::string CDBInfoMSSQLServer::FormatFirstRows(const std::string& Select, long Rows) const {
+    const std::string select = "SELECT ";
+    assert(Select.compare(0, select.size(), select) == 0 && "a statement beginning SELECT");
+    return select + "TOP " + std::to_string(Rows) + " " + Select.substr(select.size());
 }
 
 }  // namespace tavo

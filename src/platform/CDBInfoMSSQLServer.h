@@ -40,6 +40,8 @@ class CDBInfoMSSQLServer : public CDBInfoConnected {
     std::string FormatReservedWord(const std::string& Value) const override {
         return "[" + Value + "]";
     }
+    /// "SELECT TOP n " + the rest of `Select`.
+    std::string FormatFirstRows(const std::string& Select, long Rows) const override;
 };
 
 }  // namespace tavo

@@ -35,6 +35,16 @@ class CDBInfoPostgreSQL : public CDBInfoConnected {
     /// The identifier in lower case between double quotes, which is how the
     /// server folds unquoted names, so a quoted and an unquoted use agree.
     std::string FormatReservedWord(const std::string& Value) const override;
+    /// `Select` + " LIMIT n".
+    std::string FormatFirstRows(const std::string& Select, long Rows) const override {
+        return SelectWithLimit(Select, Rows);
+    }
+    /// "INSERT INTO t (c) VALUES (v) ON CONFLICT (keys) DO NOTHING".
+    std::string FormatInsertIfAbsent(const std::string& Table, const std::string& Columns,
+                                     const std::string& Values,
+                                     const std::string& KeyColumns) const override {
+        return InsertOnConflictDoNothing(Table, Columns, Values, KeyColumns);
+    }
 };
 
 }  // namespace tavo

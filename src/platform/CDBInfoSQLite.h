@@ -35,6 +35,16 @@ class CDBInfoSQLite : public CDBInfoConnected {
     std::string FormatReservedWord(const std::string& Value) const override {
         return "\"" + Value + "\"";
     }
+    /// `Select` + " LIMIT n".
+    std::string FormatFirstRows(const std::string& Select, long Rows) const override {
+        return SelectWithLimit(Select, Rows);
+    }
+    /// "INSERT INTO t (c) VALUES (v) ON CONFLICT (keys) DO NOTHING".
+    std::string FormatInsertIfAbsent(const std::string& Table, const std::string& Columns,
+                                     const std::string& Values,
+                                     const std::string& KeyColumns) const override {
+        return InsertOnConflictDoNothing(Table, Columns, Values, KeyColumns);
+    }
 };
 
 }  // namespace tavo

@@ -103,6 +103,24 @@ class IDBInfo {
     virtual std::string FormatEmptyString(const std::string& Value) const = 0;
     /// An identifier quoted so that a reserved word can serve as a column name.
     virtual std::string FormatReservedWord(const std::string& Value) const = 0;
+
+    /// `Select` (a statement beginning with "SELECT ") limited to its first
+    /// `Rows` rows: "SELECT TOP n ..." on SQL Server, "... LIMIT n" on SQLite
+    /// and PostgreSQL, "... FETCH FIRST n ROWS ONLY" on Oracle, DB2 and any
+    /// other product.
+    virtual std::string FormatFirstRows(const std::string& Select, long Rows) const {
+        return Select + " FETCH FIRST " + std::to_string(Rows) + " ROWS ONLY";
+    }
+    /// An INSERT of one row into `Table` that does nothing when a row with the
+    /// same `KeyColumns` exists: "INSERT ... ON CONFLICT (keys) DO NOTHING" on
+    /// SQLite and PostgreSQL. The other products have no such form here and
+    /// get the plain INSERT, whose duplicate-key error the caller judges.
+    virtual std::string FormatInsertIfAbsent(const std::string& Table, const std::string& Columns,
+                                             const std::string& Values,
+                                             const std::string& KeyColumns) const {
+        (void)KeyColumns;
+        return "INSERT INTO " + Table + " (" + Columns + ") VALUES (" + Values + ")";
+    }
 };
 
 }  // namespace tavo

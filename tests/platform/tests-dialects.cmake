@@ -11,3 +11,5 @@ list(APPEND test_sources
 list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/IDBInfoCatalogTest.cpp)
 list(APPEND test_links tavo_testsupport_db)
 list(APPEND test_labels postgres)
+# The row limit and the insert-if-absent form of each dialect.
+list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/IDBInfoRowFormsTest.cpp)

@@ -1,0 +1,55 @@
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/CDBInfoDB2.h"
+#include "platform/CDBInfoGeneric.h"
+#include "platform/CDBInfoMSSQLServer.h"
+#include "platform/CDBInfoOracle.h"
+#include "platform/CDBInfoPostgreSQL.h"
+#include "platform/CDBInfoSQLite.h"
+
+namespace tavo {
+namespace {
+
+struct RowFormsRow {
+    std::string name;
+    std::function<std::unique_ptr<IDBInfo>()> make;
+    std::string firstRows, insertIfAbsent;
+};
+
+template <class T>
+std::function<std::unique_ptr<IDBInfo>()> Make() {
+    return [] { return std::make_unique<T>(); };
+}
+
+class DialectRowForms : public testing::TestWithParam<RowFormsRow> {};
+
+TEST_P(DialectRowForms, LimitsRowsAndInsertsWhenAbsentInTheProductsForm) {
+    const auto& row = GetParam();
+    const auto db = row.make();
+    EXPECT_EQ(db->FormatFirstRows("SELECT A FROM T ORDER BY A", 8), row.firstRows);
+    EXPECT_EQ(db->FormatInsertIfAbsent("p.T", "K1, K2", "'a',1", "K1, K2"), row.insertIfAbsent);
+}
+
+const std::string kPlainInsert = "INSERT INTO p.T (K1, K2) VALUES ('a',1)";
+const std::string kFetchFirst = "SELECT A FROM T ORDER BY A FETCH FIRST 8 ROWS ONLY";
+const std::string kLimit = "SELECT A FROM T ORDER BY A LIMIT 8";
+const std::string kOnConflict = kPlainInsert + " ON CONFLICT (K1, K2) DO NOTHING";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialects, DialectRowForms,
+    testing::Values(
+        RowFormsRow{"Generic", Make<CDBInfoGeneric>(), kFetchFirst, kPlainInsert},
+        RowFormsRow{"SQLServer", Make<CDBInfoMSSQLServer>(), "SELECT TOP 8 A FROM T ORDER BY A",
+                    kPlainInsert},
+        RowFormsRow{"Oracle", Make<CDBInfoOracle>(), kFetchFirst, kPlainInsert},
+        RowFormsRow{"DB2", Make<CDBInfoDB2>(), kFetchFirst, kPlainInsert},
+        RowFormsRow{"SQLite", Make<CDBInfoSQLite>(), kLimit, kOnConflict},
+        RowFormsRow{"PostgreSQL", Make<CDBInfoPostgreSQL>(), kLimit, kOnConflict}),
+    [](const testing::TestParamInfo<RowFormsRow>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tavo
