@@ -470,7 +470,7 @@ void CMainController::RebuildRateIdentifiers() {
         return;
     std::string error;
     view_.WaitCursor(true);
-    const bool ok = windows_.rebuildRateIdentifiers(error);
+    const bool ok = windows_.rebuildRateIdentifiers(AdoConnection(), ConfigSettings(), error);
     view_.WaitCursor(false);
     if (ok)
         host::MsgBox("Rate Identifier Update completed.", host::vbInformation | host::vbOKOnly);

@@ -62,8 +62,11 @@ class CMainController {
         /// The data-source maintenance window once: False when its list could
         /// not be loaded (then it was not shown).
         std::function<bool()> dataSourceMaintenance;
-        /// The rebuild of the rate identifiers: False with the reason.
-        std::function<bool(std::string&)> rebuildRateIdentifiers;
+        /// The rebuild of the rate identifiers on the main window's connection
+        /// and configuration object: False with the reason.
+        std::function<bool(const std::shared_ptr<ado::Connection>&,
+                           const std::shared_ptr<CConfigSettings>&, std::string&)>
+            rebuildRateIdentifiers;
         /// The deployment of the report logo image (full path): False with the reason.
         std::function<bool(const std::string&, std::string&)> deployReportImage;
         /// The read-only connection information window.

@@ -449,7 +449,10 @@ TEST_F(MainDispatch, DataSourceMaintenanceOnAClosedConnectionShowsOneBox) {
 TEST_F(MainDispatch, RateIdentifiersAskFirstAndReportTheResult) {
     int rebuilds = 0;
     bool succeed = false;
-    controller.RegisteredWindows().rebuildRateIdentifiers = [&](std::string& error) {
+    controller.RegisteredWindows().rebuildRateIdentifiers =
+        [&](const std::shared_ptr<ado::Connection>& conn, const std::shared_ptr<CConfigSettings>&,
+            std::string& error) {
+        EXPECT_EQ(conn, controller.AdoConnection());
         ++rebuilds;
         error = "no detail";
         return succeed;

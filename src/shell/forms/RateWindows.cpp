@@ -1,8 +1,21 @@
 #include "WindowOpeners.h"
 
+#include "rates/CTableRateIdentifiers.h"
+
 namespace tavo {
 
 /// Registers the rate windows with the main window.
-void AddRateWindows(CMainController::Windows& /*windows*/) {}
+void AddRateWindows(CMainController::Windows& windows) {
+    windows.rebuildRateIdentifiers = [](const std::shared_ptr<ado::Connection>& conn,
+                                        const std::shared_ptr<CConfigSettings>& settings,
+                                        std::string& error) {
+        CTableRateIdentifiers identifiers;
+        identifiers.SetAdoConnectionRef(conn);
+        identifiers.SetConfigSettingsRef(settings.get());
+        const bool rebuilt = identifiers.Rebuild();
+        error = identifiers.LastErrorMessage();
+        return rebuilt;
+    };
+}
 
 }  // namespace tavo
