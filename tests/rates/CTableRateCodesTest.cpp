@@ -210,6 +210,16 @@ TEST_P(RateCodes, ATextWithANulCharacterIsRefusedWithAClearText) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TAVORate"), "0");
 }
 
+TEST_P(RateCodes, BackslashesReachTheDatabaseAsTyped) {
+    ASSERT_TRUE(rates.AddRateCode(0, "STD", "CPU"));
+    RateCodeValues values;
+    values.Description = "C:\\new\\'s \\\\ end\\";
+    ASSERT_TRUE(rates.UpdateRateCode("STD", "CPU", values)) << rates.LastErrorMessage();
+    RateCodeValues out;
+    ASSERT_TRUE(rates.GetRateCode("STD", "CPU", out));
+    EXPECT_EQ(out.Description, values.Description);
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateCodes);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "rates/CTableRateIdentifiers.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "RateFixture.h"
@@ -171,6 +173,60 @@ INSTANTIATE_TEST_SUITE_P(
         DuplicateCase{"DB2", "DB2/LINUXX8664", kErrorsInCommand, -803, true},
         DuplicateCase{"DB2Other", "DB2/LINUXX8664", kErrorsInCommand, -204, false}),
     [](const testing::TestParamInfo<DuplicateCase>& info) { return info.param.name; });
+
+// ---- Row limits of the products that do not run here ---------------------------------
+
+struct RowLimitCase {
+    const char* name;
+    const char* dbmsName;
+    const char* begins;
+    const char* substring;
+    const char* ends;
+};
+
+class RateCodesTop8Products : public testing::TestWithParam<RowLimitCase> {
+  protected:
+    void TearDown() override { ado::FakeProvider::UnregisterAll(); }
+};
+
+TEST_P(RateCodesTop8Products, TheStatementTakesTheProductsRowLimit) {
+    const RowLimitCase& row = GetParam();
+    host::ScopedScriptedHost host;
+    auto fake = std::make_shared<ado::FakeProvider>(row.dbmsName);
+    ado::FakeProvider::Register("RateFake", fake);
+    fake->Script("DecimalPlacesFlag",
+                 ado::FakeResult::Table({"RateCode", "RateIndex", "DecimalPlacesFlag"},
+                                        {{vb::Variant("CPU"), vb::Variant("1"), vb::Variant("2")}}));
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open("DSN=RateFake");
+    CConfigSettings settings;
+    settings.SetConnectionString("DSN=RateFake");
+    CTableRate rates;
+    rates.SetAdoConnectionRef(conn);
+    rates.SetConfigSettingsRef(&settings);
+    fake->ClearCalls();
+    auto rs = rates.GetRateCodesTop8(3);
+    ASSERT_TRUE(rs) << rates.LastErrorMessage();
+    EXPECT_EQ(rs->RecordCount(), 1);
+    const auto statements = fake->Statements();
+    ASSERT_FALSE(statements.empty());
+    const std::string& sql = statements.back();
+    EXPECT_EQ(sql.rfind(row.begins, 0), 0u) << sql;
+    EXPECT_NE(sql.find(std::string(row.substring) + "(TAVORate.RateCode,1,4) <> 'SUBT'"),
+              std::string::npos)
+        << sql;
+    EXPECT_EQ(sql.substr(sql.size() - std::string(row.ends).size()), row.ends) << sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Products, RateCodesTop8Products,
+    testing::Values(RowLimitCase{"SQLServer", "Microsoft SQL Server", "SELECT TOP 8 TAVORate.",
+                                 "SUBSTRING", "ORDER BY TAVORate.RateIndex"},
+                    RowLimitCase{"Oracle", "Oracle", "SELECT TAVORate.", "SUBSTR",
+                                 "ORDER BY TAVORate.RateIndex FETCH FIRST 8 ROWS ONLY"},
+                    RowLimitCase{"DB2", "DB2/LINUXX8664", "SELECT TAVORate.", "SUBSTR",
+                                 "ORDER BY TAVORate.RateIndex FETCH FIRST 8 ROWS ONLY"}),
+    [](const testing::TestParamInfo<RowLimitCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavo::test

@@ -62,7 +62,7 @@ TEST_P(RateShifts, AListWrittenBackAddsTheMissingShiftsWithTheDefaultDatesInAnyL
     ASSERT_TRUE(rates.UpdateRateShiftList(list, count)) << rates.LastErrorMessage();
     const auto rows = Shifts();
     ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows[0], "2|0||||01.01.1980|31.12.2030||") << "default texts are month/day/year";
+    EXPECT_EQ(rows[0], "2|0||||1980-01-01 00:00:00|2030-12-31 00:00:00||") << "default texts are month/day/year";
     EXPECT_EQ(rows[1], "3|2,5|it's night|F||<NULL>|<NULL>||");  // no date stays no date
     EXPECT_EQ(rows[7].substr(rows[7].size() - 5), "last|");
 }
@@ -92,7 +92,7 @@ TEST_P(RateShifts, UnreadableTextsFallBackAndARowReadAndWrittenStaysAsItWas) {
     list.Array().At(18, 1) = std::string("never");
     ASSERT_TRUE(rates.UpdateRateShiftList(list, 1));
     EXPECT_EQ(Shifts(), std::vector<std::string>{
-                            "2|0||||1/1/1980|12/31/2099||"});
+                            "2|0||||1980-01-01 00:00:00|2099-12-31 00:00:00||"});
 
     RateShiftValues noDates;
     noDates.RateValue = vb::Currency::FromDouble(1.25);
