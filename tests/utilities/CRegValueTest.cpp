@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <unistd.h>
 
+#include "testsupport/TempDir.h"
 #include "utilities/CRegValueList.h"
 #include "win/Registry.h"
 
@@ -145,6 +149,29 @@ TEST_F(CRegValueTest, WritesTextNumberAndListTypesAndOnlyTheKeyForOthers) {
     EXPECT_TRUE(v.Update());
     RegData d;
     EXPECT_EQ(Registry::QueryValue(Hive::LocalMachine, key_, "Raw", d), win::RegFileNotFound);
+}
+
+TEST(CRegValueStore, AHiveThatIsNoDatabaseNamesTheStoresReason) {
+    test::TempDir dir;
+    dir.Write("machine.hive", std::string(4096, 'x'));
+    const char* previous = std::getenv("TAVO_MACHINE_DIR");
+    const std::string old = previous ? previous : "";
+    setenv("TAVO_MACHINE_DIR", dir.path().c_str(), 1);
+    const std::string reason = "The registry key could not be opened. (" +
+                               (dir / "machine.hive").string() + ": file is not a database)\r\n";
+    CRegValue v;
+    v.SetSubKey("SOFTWARE\\TAVO\\Admin");
+    v.SetValueName("Path");
+    v.SetReadOnly(true);
+    EXPECT_FALSE(v.Refresh());
+    EXPECT_EQ(v.LastErrorMessage(), "CRegValue::Refresh(): Unable to open key: " + reason);
+    v.SetValue(std::string("x"));
+    EXPECT_FALSE(v.Update());
+    EXPECT_EQ(v.LastErrorMessage(), "CRegValue::Update(): Error calling RegCreateKeyEx: " + reason);
+    if (previous)
+        setenv("TAVO_MACHINE_DIR", old.c_str(), 1);
+    else
+        unsetenv("TAVO_MACHINE_DIR");
 }
 
 TEST_F(CRegValueTest, DwordThatDoesNotConvertFailsWithoutText) {
