@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/Host.h"
 #include "processing/CControlFile_p.h"
 #include "processing/MReplaceFile.h"
 #include "utilities/CTextFileReaderScrRun.h"
@@ -171,6 +172,64 @@ void CAcctConversionTable::LowerReferences() {
             ReplaceAll(row[2], std::string("@") + digit, std::string("@") + char(digit - 1));
         }
     }
+}
+
+namespace {
+
+const char* const TwoLineBreaks = "\r\n\r\n";
+const char* const RenumberQuestion = "This will re-number all of fields prefixed with '@' ";
+
+bool Confirmed(const std::string& prompt, int icon) {
+    return host::MsgBox(prompt, host::vbYesNo | icon | host::vbDefaultButton2) == host::vbYes;
+}
+
+}  // namespace
+
+bool CAcctConversionTable::RenumberOneRelative() {
+    if (Rows().empty()) {
+        host::MsgBox("There are no rows to modify.", host::vbInformation);
+        return false;
+    }
+    if (!Confirmed(std::string(RenumberQuestion) +
+                       "so that they start with a one field rather than a zero field." +
+                       TwoLineBreaks + "Do you want to continue?",
+                   host::vbQuestion)) {
+        return false;
+    }
+    if (const long row = FirstRowHolding("@9"); row > 0) {
+        host::MsgBox("Unable to convert row #" + std::to_string(row) +
+                         " because it contains @9 which is not supported for one-relative fields.",
+                     host::vbCritical);
+        return false;
+    }
+    if (FirstRowHolding("@0") == 0 &&
+        !Confirmed(std::string("It appears the table is already one-relative.") + TwoLineBreaks +
+                       "Do you want to continue anyway?",
+                   host::vbCritical)) {
+        return false;
+    }
+    RaiseReferences();
+    host::MsgBox("Re-numbering complete.", host::vbInformation);
+    return true;
+}
+
+bool CAcctConversionTable::RenumberZeroRelative() {
+    if (!Confirmed(std::string(RenumberQuestion) +
+                       "so that they start with a zero field rather than a one field." +
+                       TwoLineBreaks + "Do you want to continue?",
+                   host::vbQuestion)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < RowsHolding("@0").size(); ++i) {
+        if (!Confirmed(std::string("It appears the table is already zero-relative.") +
+                           TwoLineBreaks + "Do you want to continue anyway?",
+                       host::vbCritical)) {
+            return false;
+        }
+    }
+    LowerReferences();
+    host::MsgBox("Re-numbering complete.", host::vbInformation);
+    return true;
 }
 
 }  // namespace tavo

@@ -80,6 +80,18 @@ class CAcctConversionTable : public CTableFile {
     /// Every field reference one lower: "@1" to "@0" first, up to "@9" to
     /// "@8"; "@0" stays.
     void LowerReferences();
+
+    /// "Re-number Fields: One-Relative": asks, checks and re-numbers through
+    /// host message boxes ("There are no rows to modify." for an empty table;
+    /// the question; the refusal naming the first row holding "@9"; the
+    /// "already one-relative" question when no value holds "@0"; "Re-numbering
+    /// complete."). True when the references were raised.
+    bool RenumberOneRelative();
+    /// "Re-number Fields:  Zero-Relative": the question, then the "already
+    /// zero-relative" question once for every row holding "@0" (No at any
+    /// leaves the table as it was), the lowering and "Re-numbering complete.".
+    /// An empty table is asked about too. True when the references were lowered.
+    bool RenumberZeroRelative();
 };
 
 }  // namespace tavo

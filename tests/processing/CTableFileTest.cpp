@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/Scripted.h"
 #include "testsupport/TempDir.h"
 #include "vb/Regional.h"
 
@@ -151,6 +152,138 @@ TEST(CAcctConversionTable, ReferencesMoveOnceAndOnlyInValues) {
               (Rows{{"@1", "@2", "X@0-@3"}, {"a", "b", "@8@7@12"}, {"c", "d", "none"}}));
     table.LowerReferences();
     EXPECT_EQ(table.Rows()[0][2], "X@0-@2");
+}
+
+const char* const OneQuestion =
+    "This will re-number all of fields prefixed with '@' so that they start with a one field "
+    "rather than a zero field.\r\n\r\nDo you want to continue?";
+const char* const ZeroQuestion =
+    "This will re-number all of fields prefixed with '@' so that they start with a zero field "
+    "rather than a one field.\r\n\r\nDo you want to continue?";
+const char* const AlreadyOne =
+    "It appears the table is already one-relative.\r\n\r\nDo you want to continue anyway?";
+const char* const AlreadyZero =
+    "It appears the table is already zero-relative.\r\n\r\nDo you want to continue anyway?";
+
+std::vector<std::string> Prompts(const host::ScriptedMessageBox& box) {
+    std::vector<std::string> prompts;
+    for (const auto& shown : box.shown) prompts.push_back(shown.prompt);
+    return prompts;
+}
+
+TEST(CAcctConversionTable, OneRelativeAsksChecksAndRenumbers) {
+    struct Case {
+        const char* name;
+        Rows rows;
+        std::vector<host::MsgBoxResult> answers;
+        bool changed;
+        std::vector<std::string> prompts;
+        Rows after;
+    };
+    const std::vector<Case> cases{
+        {"EmptyTableAsksNothing", {}, {}, false, {"There are no rows to modify."}, {}},
+        {"NoLeavesIt",
+         {{"1", "2", "A@0"}},
+         {host::vbNo},
+         false,
+         {OneQuestion},
+         {{"1", "2", "A@0"}}},
+        {"ZeroAndThreeBecomeOneAndFour",
+         {{"@1", "2", "A@0"}, {"3", "4", "B@3"}},
+         {host::vbYes},
+         true,
+         {OneQuestion, "Re-numbering complete."},
+         {{"@1", "2", "A@1"}, {"3", "4", "B@4"}}},
+        {"NineInTheThirdEntryIsNamed",
+         {{"1", "2", "A@0"}, {"3", "4", "B"}, {"5", "6", "C@9"}},
+         {host::vbYes},
+         false,
+         {OneQuestion,
+          "Unable to convert row #3 because it contains @9 which is not supported "
+          "for one-relative fields."},
+         {{"1", "2", "A@0"}, {"3", "4", "B"}, {"5", "6", "C@9"}}},
+        {"AlreadyOneRelativeYesRenumbers",
+         {{"1", "2", "A@1"}},
+         {host::vbYes, host::vbYes},
+         true,
+         {OneQuestion, AlreadyOne, "Re-numbering complete."},
+         {{"1", "2", "A@2"}}},
+        {"AlreadyOneRelativeNoLeavesIt",
+         {{"1", "2", "A@1"}},
+         {host::vbYes, host::vbNo},
+         false,
+         {OneQuestion, AlreadyOne},
+         {{"1", "2", "A@1"}}},
+    };
+    for (const Case& c : cases) {
+        host::ScopedScriptedHost host;
+        for (auto answer : c.answers) host.msgBox->Answer(answer);
+        CAcctConversionTable table;
+        table.Rows() = c.rows;
+        EXPECT_EQ(table.RenumberOneRelative(), c.changed) << c.name;
+        EXPECT_EQ(Prompts(*host.msgBox), c.prompts) << c.name;
+        EXPECT_EQ(table.Rows(), c.after) << c.name;
+    }
+}
+
+TEST(CAcctConversionTable, QuestionsDefaultToNoAndRefusalsAreCritical) {
+    host::ScopedScriptedHost host;
+    CAcctConversionTable table;
+    table.Rows() = Rows{{"1", "2", "A@1"}};
+    EXPECT_FALSE(table.RenumberOneRelative());  // both questions take their default, No
+    table.Rows() = Rows{{"1", "2", "A@9"}};
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_FALSE(table.RenumberOneRelative());
+    const int question = host::vbYesNo | host::vbDefaultButton2;
+    ASSERT_EQ(host.msgBox->shown.size(), 3u);
+    EXPECT_EQ(host.msgBox->shown[0].style, question | host::vbQuestion);
+    EXPECT_EQ(host.msgBox->shown[1].style, question | host::vbQuestion);
+    EXPECT_EQ(host.msgBox->shown[2].style, host::vbCritical);
+    host.msgBox->Answer(host::vbYes);
+    table.Rows() = Rows{{"1", "2", "A@1"}};
+    EXPECT_FALSE(table.RenumberOneRelative());
+    EXPECT_EQ(host.msgBox->shown.back().style, question | host::vbCritical);
+    EXPECT_EQ(host.msgBox->shown.back().prompt, AlreadyOne);
+}
+
+TEST(CAcctConversionTable, ZeroRelativeAsksOncePerRowHoldingZero) {
+    struct Case {
+        const char* name;
+        Rows rows;
+        std::vector<host::MsgBoxResult> answers;
+        bool changed;
+        std::vector<std::string> prompts;
+        Rows after;
+    };
+    const std::vector<Case> cases{
+        {"EmptyTableIsAskedAndCompletes",
+         {},
+         {host::vbYes},
+         true,
+         {ZeroQuestion, "Re-numbering complete."},
+         {}},
+        {"NoAtTheSecondQuestionLeavesIt",
+         {{"1", "2", "A@0"}, {"3", "4", "B@1"}, {"5", "6", "C@0@2"}},
+         {host::vbYes, host::vbYes, host::vbNo},
+         false,
+         {ZeroQuestion, AlreadyZero, AlreadyZero},
+         {{"1", "2", "A@0"}, {"3", "4", "B@1"}, {"5", "6", "C@0@2"}}},
+        {"OneAndFourBecomeZeroAndThree",
+         {{"@1", "2", "A@1"}, {"3", "4", "B@4"}},
+         {host::vbYes},
+         true,
+         {ZeroQuestion, "Re-numbering complete."},
+         {{"@1", "2", "A@0"}, {"3", "4", "B@3"}}},
+    };
+    for (const Case& c : cases) {
+        host::ScopedScriptedHost host;
+        for (auto answer : c.answers) host.msgBox->Answer(answer);
+        CAcctConversionTable table;
+        table.Rows() = c.rows;
+        EXPECT_EQ(table.RenumberZeroRelative(), c.changed) << c.name;
+        EXPECT_EQ(Prompts(*host.msgBox), c.prompts) << c.name;
+        EXPECT_EQ(table.Rows(), c.after) << c.name;
+    }
 }
 
 }  // namespace
