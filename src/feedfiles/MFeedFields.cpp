@@ -10,17 +10,13 @@
 
 namespace tavo::MFeedFields {
 
-namespace {
-
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+namespace {
 
 /// The number of a text of digits with at most one "." and an optional
 /// exponent; false for anything else.

@@ -12,6 +12,13 @@
 /// Numbers and date-times are always written with "." and ":".
 namespace tavo::MFeedFields {
 
+/// The text without the blanks at both ends.
+std::string_view TrimBlanks(std::string_view s);
+/// True for "0" to "9".
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 /// Bytes `width` from column `column` (1-based), shorter or empty where the line ends.
 std::string_view Columns(std::string_view line, std::size_t column, std::size_t width);
 

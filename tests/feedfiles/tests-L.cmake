@@ -1,0 +1,1 @@
+list(APPEND sources CTavoCBSSummaryFileTest.cpp CTavoCBSIdentFileTest.cpp)
