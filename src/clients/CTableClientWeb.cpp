@@ -52,13 +52,14 @@ std::shared_ptr<ado::Recordset> CTableClient::QueryClientsForUser(const std::str
         const std::string len = dialect->FunctionLength();
         const std::string substr = dialect->FunctionSubstr();
         // A prefix allows the codes that begin with it, compared character by
-        // character (no pattern); a blank prefix allows every code.
+        // character (no pattern); a blank prefix allows every code (also where
+        // the database reads a trimmed blank as NULL), a NULL one none.
         const std::string prefix = "RTRIM(g.AccountCode)";
         std::string sql =
             "SELECT DISTINCT c.AccountCode, c.AccountName FROM " + Table(ClientTable) +
-            " c INNER JOIN " + Table(GroupCodeTable) + " g ON (" + len + "(" + prefix +
-            ") = 0 OR " + substr + "(c.AccountCode, 1, " + len + "(" + prefix + ")) = " + prefix +
-            ") INNER JOIN " + Table(MembershipTable) +
+            " c INNER JOIN " + Table(GroupCodeTable) + " g ON g.AccountCode IS NOT NULL AND (" +
+            "COALESCE(" + len + "(" + prefix + "), 0) = 0 OR " + substr + "(c.AccountCode, 1, " +
+            len + "(" + prefix + ")) = " + prefix + ") INNER JOIN " + Table(MembershipTable) +
             " m ON m.GroupID = g.GroupID WHERE UPPER(m.UserID) = " + Literal(vb::UCase(UserId));
         if (AccountLength != 0)
             sql += " AND " + len + "(RTRIM(c.AccountCode)) <= " + std::to_string(AccountLength);

@@ -108,6 +108,9 @@ TEST_P(WebLists, APrefixIsComparedCharacterByCharacter) {
     Member("TOM", "G4");
     Prefix("G4", "_B");
     EXPECT_EQ(Codes(clients.GetClientListForUser("TOM")), Rows{});
+    Member("SAM", "G5");
+    conn->Execute("INSERT INTO TAVOUserGroupAccountCode (GroupID) VALUES ('G5')");
+    EXPECT_EQ(Codes(clients.GetClientListForUser("SAM")), Rows{}) << "a NULL prefix allows none";
 }
 
 TEST_P(WebLists, DrillDownListsTheNextLevel) {
