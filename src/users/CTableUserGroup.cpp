@@ -26,12 +26,10 @@ namespace {
 using MSqlText::Literal;
 using MSqlText::UpperLiteral;
 
-constexpr const char* kNoConnection = "The ADO Connection reference has not been set.";
-constexpr const char* kNoSettings = "The Config Settings reference has not been set.";
+using Row = std::vector<vb::Variant>;
+
 constexpr const char* kBlankUser = "UserID cannot be blank.";
 constexpr const char* kBlankGroup = "GroupID cannot be blank.";
-
-using Row = std::vector<vb::Variant>;
 
 vb::Variant Value(ado::Recordset& rs, const char* name) {
     return MAdoHelper::GetFieldValue(rs.Fields(name));
@@ -94,65 +92,14 @@ CTableUserGroup::CTableUserGroup() {
 
 CTableUserGroup::~CTableUserGroup() = default;
 
-void CTableUserGroup::SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) {
-    conn_ = std::move(Conn);
-}
-
 void CTableUserGroup::SetConfigSettingsRef(CConfigSettings* Settings) {
-    settings_ = Settings;
-    if (!settings_) return;
-    const std::string prefix = settings_->DatabaseObjectPrefix();
-    if (prefix.empty() || tables_[User].compare(0, prefix.size(), prefix) == 0) return;
-    for (std::string& table : tables_) table = prefix + table;
+    KeepSettings(Settings, tables_);
 }
 
 // ---- Shared steps ---------------------------------------------------------------
 
-bool CTableUserGroup::CheckConnection() {
-    if (!conn_) {
-        lastErrorMessage_ = kNoConnection;
-        return false;
-    }
-    lastErrorMessage_.clear();
-    return true;
-}
-
-bool CTableUserGroup::Fail(const std::exception& error) {
-    const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
-    const vb::RuntimeError other(vb::ErrInvalidProcedureCall, error.what());
-    lastErrorMessage_ = MAdoHelper::BuildErrorMessage(runtime ? runtime : &other,
-                                                      conn_ ? &conn_->Errors() : nullptr);
-    return false;
-}
-
-bool CTableUserGroup::Guarded(const std::function<bool()>& work) {
-    try {
-        return work();
-    } catch (const std::exception& e) {
-        return Fail(e);
-    }
-}
-
-bool CTableUserGroup::Tested() {
-    if (!settings_) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
-    if (conn_->Errors().Count() == 0) return true;
-    const ado::Errors records = conn_->Errors();
-    const std::shared_ptr<IDBInfo> dbInfo = settings_->DBInfo();
-    return !MAdoHelper::HasAdoErrors(dbInfo.get(), records);
-}
-
 bool CTableUserGroup::TableExists(Table table) {
-    if (!settings_) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
-    CTableManager registry;
-    registry.SetAdoConnectionRef(conn_);
-    // The registry only borrows the settings object for the call.
-    registry.SetConfigSettingsRef(
-        std::shared_ptr<IDBInfoSource>(std::shared_ptr<void>(), settings_));
-    return registry.TableExists(tables_[table]);
-}
-
-void CTableUserGroup::Execute(const std::string& sql) {
-    conn_->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+    return CTableStore::TableExists(tables_[table]);
 }
 
 void CTableUserGroup::DeleteIfTableExists(Table table, const std::string& where) {
@@ -165,28 +112,6 @@ bool CTableUserGroup::PasswordRefused(const std::string& Password) {
     if (missing.empty()) return false;
     lastErrorMessage_ = "The password holds characters that cannot be stored: " + missing;
     return true;
-}
-
-bool CTableUserGroup::FillList(const std::string& sql, int columns,
-                               const std::function<Row(ado::Recordset&)>& row, vb::Variant& ListRet,
-                               long& ListCntRet) {
-    ListRet = vb::Variant();
-    ListCntRet = 0;
-    if (!CheckConnection()) return false;
-    vb::VariantArray list({{1, columns}, {1, 0}});
-    long count = 0;
-    const bool done = Guarded([&] {
-        auto rs = conn_->Execute(sql);
-        for (; rs && !rs->Eof(); rs->MoveNext()) {
-            Row values = row(*rs);
-            list.RedimPreserve(++count);
-            for (int c = 1; c <= columns; ++c) list.At(c, count) = std::move(values[c - 1]);
-        }
-        return true;
-    });
-    ListRet = vb::Variant(std::move(list));
-    ListCntRet = count;
-    return done;
 }
 
 CTableConfigOptions& CTableUserGroup::Options() {
@@ -238,11 +163,7 @@ bool CTableUserGroup::AddGroup(const std::string& GroupID, const std::string& Gr
 }
 
 bool CTableUserGroup::AddClientToGroup(const std::string& AccountCode, const std::string& GroupID) {
-    if (!CheckConnection()) return false;
-    if (!settings_) {
-        lastErrorMessage_ = kNoSettings;
-        return false;
-    }
+    if (!CheckReferences()) return false;
     if (IsBlank(GroupID)) {
         lastErrorMessage_ = "Group ID cannot be blank.";
         return false;
@@ -715,11 +636,7 @@ bool CTableUserGroup::RemoveUser(const std::string& UserId) {
 
 bool CTableUserGroup::RemoveClientFromGroup(const std::string& AccountCode,
                                             const std::string& GroupID) {
-    if (!CheckConnection()) return false;
-    if (!settings_) {
-        lastErrorMessage_ = kNoSettings;
-        return false;
-    }
+    if (!CheckReferences()) return false;
     return Guarded([&] {
         const std::string code = settings_->DBInfo()->FormatEmptyString(vb::RTrim(AccountCode));
         DeleteIfTableExists(UserGroupAccountCode,
@@ -764,11 +681,7 @@ bool CTableUserGroup::RemoveUserSession(const std::string& UserId) {
 }
 
 bool CTableUserGroup::RemoveAllUsers() {
-    if (!CheckConnection()) return false;
-    if (!settings_) {
-        lastErrorMessage_ = kNoSettings;
-        return false;
-    }
+    if (!CheckReferences()) return false;
     return Guarded([&] {
         ado::Transaction tx(*conn_);
         DeleteIfTableExists(UserToUserGroup, "");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "users/CTableStore.h"
 #include "vb/Variant.h"
 
 namespace tavo::ado {
@@ -74,19 +75,16 @@ enum EClientSecurityType : int16_t {
 /// Members marked "for web pages" have no caller in the library. A caller that
 /// exposes them over a network must check the signed-in user's rights itself:
 /// the library checks none.
-class CTableUserGroup {
+class CTableUserGroup : public CTableStore {
   public:
     CTableUserGroup();
     ~CTableUserGroup();
     CTableUserGroup(const CTableUserGroup&) = delete;
     CTableUserGroup& operator=(const CTableUserGroup&) = delete;
 
-    /// The shared connection; never opened or closed here.
-    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn);
     /// The configuration object (not owned): its dialect, and its object
     /// prefix, put once in front of all eleven table names.
     void SetConfigSettingsRef(CConfigSettings* Settings);
-    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
     // ---- Groups, memberships and access rights -------------------------------
 
@@ -285,27 +283,16 @@ class CTableUserGroup {
         TableCount
     };
 
-    bool CheckConnection();
-    bool Fail(const std::exception& error);
-    bool Guarded(const std::function<bool()>& work);
-    bool Tested();
     bool TableExists(Table table);
-    void Execute(const std::string& sql);
     void DeleteIfTableExists(Table table, const std::string& where);
     bool PasswordRefused(const std::string& Password);
     std::string AccessColumn(int16_t AccessType);
     std::shared_ptr<ado::Recordset> LevelsForUser(const std::string& UserId,
                                                   const std::string& condition);
-    bool FillList(const std::string& sql, int columns,
-                  const std::function<std::vector<vb::Variant>(ado::Recordset&)>& row,
-                  vb::Variant& ListRet, long& ListCntRet);
     CTableConfigOptions& Options();
 
-    std::shared_ptr<ado::Connection> conn_;
-    CConfigSettings* settings_ = nullptr;
     std::unique_ptr<CConfigSettings> ownSettings_;
     std::unique_ptr<CTableConfigOptions> options_;
-    std::string lastErrorMessage_;
     std::array<std::string, TableCount> tables_;
     vb::Variant rowCopy_;
 };

@@ -1,0 +1,454 @@
+#include "reports/CTableReport.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "ado/Connection.h"
+#include "ado/Field.h"
+#include "ado/Recordset.h"
+#include "ado/Transaction.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CTableManager.h"
+#include "users/MSqlText.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+using MSqlText::Literal;
+using Row = std::vector<vb::Variant>;
+
+std::string Number(int32_t value) {
+    return std::to_string(value);
+}
+
+std::string Trimmed(ado::Recordset& rs, const char* name) {
+    return vb::Trim(vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name))));
+}
+
+std::string Untrimmed(ado::Recordset& rs, const char* name) {
+    return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name)));
+}
+
+bool IsBlank(const std::string& text) {
+    return vb::Trim(text).empty();
+}
+
+// Report rows of the catalogue list and of a group's list share their first
+// five columns.
+Row ReportRow(ado::Recordset& rs) {
+    return Row{Trimmed(rs, "ReportID"), Trimmed(rs, "ReportName"), Trimmed(rs, "ReportFile"),
+               Trimmed(rs, "ReportDescription"), Trimmed(rs, "ReportTemplateFile")};
+}
+
+// A whole 32-bit number above 0 held by a Variant, or 0 when it holds none.
+int32_t PositiveWholeNumber(const vb::Variant& value) {
+    if (value.IsEmpty() || value.IsNull() || value.IsArray() || value.IsObject()) return 0;
+    double number = 0;
+    try {
+        number = vb::CDbl(value);
+    } catch (const vb::RuntimeError&) {
+        return 0;
+    }
+    if (!(number >= 1) || number > std::numeric_limits<int32_t>::max() ||
+        number != std::floor(number))
+        return 0;
+    return static_cast<int32_t>(number);
+}
+
+}  // namespace
+
+CTableReport::CTableReport() {
+    const CTableManager registry;
+    constexpr std::array<long, TableCount> ids{
+        EAdminTable_Report,         EAdminTable_ReportGroup,
+        EAdminTable_ReportToReportGroup, EAdminTable_ReportStart,
+        EAdminTable_ReportCustomFields,  EAdminTable_ReportDistribution,
+        EAdminTable_ReportDistributionParm, EAdminTable_UserGroupReport};
+    for (std::size_t i = 0; i < ids.size(); ++i) tables_[i] = registry.GetTableName(ids[i]);
+}
+
+void CTableReport::SetConfigSettingsRef(CConfigSettings* Settings) {
+    KeepSettings(Settings, tables_);
+}
+
+// ---- Shared steps -----------------------------------------------------------------
+
+bool CTableReport::Refuse(const char* message) {
+    lastErrorMessage_ = message;
+    return false;
+}
+
+bool CTableReport::Write(std::initializer_list<std::pair<int32_t, const char*>> ids,
+                         const std::string& sql) {
+    if (!CheckReferences()) return false;
+    for (const auto& [id, message] : ids)
+        if (id <= 0) return Refuse(message);
+    return Guarded([&] {
+        Execute(sql);
+        return Tested();
+    });
+}
+
+std::shared_ptr<ado::Recordset> CTableReport::Open(const std::string& sql) {
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->Open(sql, conn_);
+    return rs;
+}
+
+int32_t CTableReport::NextNumber(const std::string& column, Table table,
+                                 const std::string& where) {
+    auto rs = Open("SELECT MAX(" + column + ") FROM " + tables_[table] +
+                   (where.empty() ? "" : " WHERE " + where));
+    if (rs->Eof()) return 1;
+    const vb::Variant largest = rs->Fields(0L).Value();
+    if (largest.IsNull()) return 1;
+    const int32_t value = vb::CLng(largest);
+    if (value == std::numeric_limits<int32_t>::max())
+        throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
+    return value + 1;
+}
+
+// ---- Catalogue --------------------------------------------------------------------
+
+bool CTableReport::AddReport(const std::string& ReportName, int32_t& ReportIDRet) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(ReportName)) return Refuse("The Report Name field cannot be blank.");
+    const std::string name = vb::Left(ReportName, static_cast<long>(MaxReportNameLength));
+    return Guarded([&] {
+        ReportIDRet = 1;
+        ReportIDRet = NextNumber("ReportID", Report);
+        Execute("INSERT INTO " + tables_[Report] +
+                " (ReportID, ReportName, ReportFile, ReportDescription) VALUES (" +
+                Number(ReportIDRet) + " , " + Literal(name) + " ,'', '')");
+        return Tested();
+    });
+}
+
+bool CTableReport::GetReport(int32_t ReportID, std::string& ReportName, std::string& ReportFile,
+                             std::string& ReportDescription, std::string& ReportTemplateFile) {
+    if (!CheckConnection()) return false;
+    if (ReportID <= 0) return Refuse("Report ID was not specified");
+    return Guarded([&] {
+        auto rs = conn_->Execute("SELECT * FROM " + tables_[Report] +
+                                 " WHERE ReportID=" + Number(ReportID));
+        std::string name = Untrimmed(*rs, "ReportName");
+        std::string file = Untrimmed(*rs, "ReportFile");
+        std::string description = Untrimmed(*rs, "ReportDescription");
+        ReportTemplateFile = Untrimmed(*rs, "ReportTemplateFile");
+        ReportName = std::move(name);
+        ReportFile = std::move(file);
+        ReportDescription = std::move(description);
+        return true;
+    });
+}
+
+std::shared_ptr<ado::Recordset> CTableReport::GetReportForReportFile(
+    const std::string& ReportFile) {
+    if (!CheckConnection()) return nullptr;
+    if (ReportFile.empty()) {
+        Refuse("Report File was not specified");
+        return nullptr;
+    }
+    const std::string& report = tables_[Report];
+    std::shared_ptr<ado::Recordset> result;
+    Guarded([&] {
+        result = Open("SELECT " + report + ".ReportName FROM " + report + " WHERE " + report +
+                      ".ReportFile=" + Literal(ReportFile));
+        return true;
+    });
+    return result;
+}
+
+std::shared_ptr<ado::Recordset> CTableReport::GetReportCustomFields(int32_t ReportID) {
+    if (!CheckConnection()) return nullptr;
+    if (ReportID <= 0) {
+        Refuse("Report ID was not specified");
+        return nullptr;
+    }
+    const std::string& report = tables_[Report];
+    const std::string& fields = tables_[ReportCustomFields];
+    std::shared_ptr<ado::Recordset> result;
+    Guarded([&] {
+        result = Open("SELECT " + report + ".ReportName, " + fields + ".* FROM " + report +
+                      " INNER JOIN " + fields + " ON " + report + ".ReportID= " + fields +
+                      ".ReportID WHERE " + report + ".ReportID=" + Number(ReportID));
+        return true;
+    });
+    return result;
+}
+
+bool CTableReport::GetReportList(vb::Variant& ListRet, long& ListCntRet) {
+    return FillList("SELECT * FROM " + tables_[Report] + " ORDER BY ReportName", 5, ReportRow,
+                    ListRet, ListCntRet);
+}
+
+bool CTableReport::RemoveReport(int32_t ReportID) {
+    if (!CheckReferences()) return false;
+    if (ReportID == 0) return Refuse("The Report ID was not specified.");
+    const std::string id = Number(ReportID);
+    return Guarded([&] {
+        if (!Open("SELECT * FROM " + tables_[ReportToReportGroup] + " WHERE MemberID=" + id +
+                  " AND MemberType='R'")
+                 ->Eof())
+            return Refuse(
+                "Report exists in at least one report group. Remove the report from all report "
+                "groups first.");
+        if (!Open("SELECT * FROM " + tables_[ReportDistribution] + " WHERE ReportID=" + id)->Eof())
+            return Refuse(
+                "Report exists in at least one report E-mail distribution group. Remove the "
+                "report from all report E-mail distribution groups first.");
+        const bool grants = TableExists(tables_[UserGroupReport]);
+        ado::Transaction tx(*conn_);
+        Execute("DELETE FROM " + tables_[ReportCustomFields] + " WHERE ReportID=" + id);
+        Execute("DELETE FROM " + tables_[ReportDistributionParm] + " WHERE ReportID=" + id);
+        if (grants) Execute("DELETE FROM " + tables_[UserGroupReport] + " WHERE ReportID=" + id);
+        if (!Tested()) return false;
+        Execute("DELETE FROM " + tables_[Report] + " WHERE ReportID=" + id);
+        if (!Tested()) return false;
+        tx.commit();
+        return Tested();
+    });
+}
+
+bool CTableReport::UpdateReport(int32_t ReportID, const std::string& ReportName,
+                                const std::string& ReportFile,
+                                const std::string& ReportDescription,
+                                const std::string& ReportTemplateFile) {
+    if (!CheckReferences()) return false;
+    if (ReportID <= 0) return Refuse("Report ID was not specified");
+    if (IsBlank(ReportName)) return Refuse("The ReportName field cannot be blank.");
+    if (IsBlank(ReportFile)) return Refuse("The Report File Name field cannot be blank.");
+    return Guarded([&] {
+        Execute("UPDATE " + tables_[Report] + " Set ReportName=" + Literal(ReportName) +
+                ", ReportFile=" + Literal(ReportFile) +
+                ", ReportDescription=" + Literal(ReportDescription) +
+                ", ReportTemplateFile=" + Literal(ReportTemplateFile) +
+                " WHERE ReportID=" + Number(ReportID));
+        return Tested();
+    });
+}
+
+// ---- Group tree -------------------------------------------------------------------
+
+bool CTableReport::AddReportGroup(const std::string& ReportGroupName,
+                                  const std::string& ReportGroupDesc, int32_t& ReportGroupIDRet) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(ReportGroupName)) return Refuse("The Report Group Name field cannot be blank.");
+    return Guarded([&] {
+        if (!Open("SELECT * FROM " + tables_[ReportGroup] +
+                  " WHERE ReportGroupName=" + Literal(ReportGroupName))
+                 ->Eof()) {
+            lastErrorMessage_ = "The Report Group name '" + ReportGroupName + "' already exists.";
+            return false;
+        }
+        ReportGroupIDRet = 1;
+        ReportGroupIDRet = NextNumber("ReportGroupID", ReportGroup);
+        Execute("INSERT INTO " + tables_[ReportGroup] +
+                " (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES (" +
+                Number(ReportGroupIDRet) + " , " + Literal(ReportGroupName) + " ," +
+                Literal(ReportGroupDesc) + ")");
+        return Tested();
+    });
+}
+
+bool CTableReport::AddReportGroupToGroup(int32_t ParentGroupID, int32_t ChildGroupId) {
+    return Write({{ParentGroupID, "The Parent Group ID field was not specified."},
+                  {ChildGroupId, "The Child Group ID field was not specified."}},
+                 "INSERT INTO " + tables_[ReportToReportGroup] +
+                     " (MemberID, MemberType, ReportGroupId, Sequence) VALUES (" +
+                     Number(ChildGroupId) + " , 'G' , " + Number(ParentGroupID) + " , 0)");
+}
+
+bool CTableReport::AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t ReportSequence) {
+    if (!CheckReferences()) return false;
+    if (GroupID <= 0) return Refuse("The Group ID field was not specified.");
+    if (ReportID <= 0) return Refuse("The Report ID field was not specified.");
+    return Guarded([&] {
+        int32_t sequence = ReportSequence;
+        if (sequence < 0)
+            sequence = NextNumber("Sequence", ReportToReportGroup,
+                                  "ReportGroupID=" + Number(GroupID) + " AND MemberType='R'");
+        Execute("INSERT INTO " + tables_[ReportToReportGroup] +
+                " (MemberID, MemberType, ReportGroupId, Sequence) VALUES (" + Number(ReportID) +
+                " , 'R' , " + Number(GroupID) + " , " + Number(sequence) + ")");
+        return Tested();
+    });
+}
+
+bool CTableReport::AddReportStart(int32_t& ReportStartID, int32_t ReportStartGroup) {
+    if (!CheckReferences()) return false;
+    if (ReportStartGroup <= 0) return Refuse("The Report Start Group was not specified.");
+    return Guarded([&] {
+        if (ReportStartID <= 0) {
+            ReportStartID = 1;
+            ReportStartID = NextNumber("ReportStartID", ReportStart);
+        }
+        Execute("INSERT INTO " + tables_[ReportStart] +
+                " (ReportStartID, ReportStartGroup) VALUES (" + Number(ReportStartID) + " , " +
+                Number(ReportStartGroup) + ")");
+        return Tested();
+    });
+}
+
+bool CTableReport::ChangeReportGroupParent(int32_t ReportGroup, int32_t NewReportGroupParent) {
+    return Write({{ReportGroup, "Report Group was not specified"},
+                  {NewReportGroupParent, "New Report Group Parent was not specified"}},
+                 "UPDATE " + tables_[ReportToReportGroup] +
+                     " SET ReportGroupID=" + Number(NewReportGroupParent) +
+                     " WHERE MemberID=" + Number(ReportGroup) + " AND MemberType='G'");
+}
+
+bool CTableReport::ChangeReportStartNumber(int32_t OldReportStartID, int32_t NewReportStartID) {
+    return Write({{OldReportStartID, "OldReportStartID ID was not specified"},
+                  {NewReportStartID, "OldReportStartID ID was not specified"}},
+                 "UPDATE " + tables_[ReportStart] +
+                     " SET ReportStartID=" + Number(NewReportStartID) +
+                     " WHERE ReportStartID=" + Number(OldReportStartID));
+}
+
+bool CTableReport::GetReportListForGroup(int32_t GroupID, vb::Variant& ListRet,
+                                         long& ListCntRet) {
+    const std::string& r = tables_[Report];
+    const std::string& m = tables_[ReportToReportGroup];
+    return FillList("SELECT " + r + ".ReportID, " + r + ".ReportName, " + r + ".ReportFile, " + r +
+                        ".ReportDescription, " + r + ".ReportTemplateFile, " + m +
+                        ".Sequence FROM " + r + "," + m + " WHERE " + r + ".ReportID = " + m +
+                        ".MemberID AND " + m + ".ReportGroupID = " + Number(GroupID) + " AND " +
+                        m + ".MemberType = 'R' ORDER BY " + m + ".Sequence",
+                    6,
+                    [](ado::Recordset& rs) {
+                        Row row = ReportRow(rs);
+                        row.emplace_back(Trimmed(rs, "Sequence"));
+                        return row;
+                    },
+                    ListRet, ListCntRet);
+}
+
+int32_t CTableReport::GetReportGroupCount() {
+    if (!CheckConnection()) return 0;
+    int32_t count = 0;
+    Guarded([&] {
+        auto rs = conn_->Execute("SELECT COUNT(*) As GroupCount FROM " +
+                                 tables_[ReportToReportGroup] +
+                                 " WHERE (MemberType = 'G') AND NOT MemberID IN (SELECT "
+                                 "ReportStartGroup FROM " +
+                                 tables_[ReportStart] + ")");
+        count = vb::CLng(rs->Fields(0L).Value());
+        return true;
+    });
+    return count;
+}
+
+bool CTableReport::GetReportGroupList(int32_t ParentGroupID, vb::Variant& ListRet,
+                                      long& ListCntRet) {
+    const std::string& g = tables_[ReportGroup];
+    const std::string& m = tables_[ReportToReportGroup];
+    return FillList("SELECT " + g + ".ReportGroupID, " + g + ".ReportGroupName, " + g +
+                        ".ReportGroupDesc, " + m + ".Sequence FROM " + g + "," + m + " WHERE " +
+                        g + ".ReportGroupID = " + m + ".MemberID AND " + m +
+                        ".ReportGroupID = " + Number(ParentGroupID) + " AND " + m +
+                        ".MemberType = 'G' ORDER BY " + m + ".Sequence",
+                    4,
+                    [](ado::Recordset& rs) {
+                        return Row{Trimmed(rs, "ReportGroupID"), Trimmed(rs, "ReportGroupName"),
+                                   Trimmed(rs, "ReportGroupDesc"), Trimmed(rs, "Sequence")};
+                    },
+                    ListRet, ListCntRet);
+}
+
+bool CTableReport::GetReportStart(const vb::Variant& ReportStartID, int32_t& ReportStartGroup) {
+    if (!CheckConnection()) return false;
+    const int32_t number = PositiveWholeNumber(ReportStartID);
+    if (number <= 0) return Refuse("Report Start ID was not specified");
+    return Guarded([&] {
+        auto rs = conn_->Execute("SELECT * FROM " + tables_[ReportStart] +
+                                 " WHERE ReportStartID=" + Number(number));
+        ReportStartGroup = vb::CLng(rs->Fields("ReportStartGroup").Value());
+        return true;
+    });
+}
+
+bool CTableReport::GetReportStartList(vb::Variant& ListRet, long& ListCntRet) {
+    const std::string& s = tables_[ReportStart];
+    const std::string& g = tables_[ReportGroup];
+    return FillList("SELECT " + s + ".ReportStartID, " + g + ".ReportGroupID," + g +
+                        ".ReportGroupName," + g + ".ReportGroupDesc FROM " + s + "," + g +
+                        " WHERE " + s + ".ReportStartGroup = " + g + ".ReportGroupID ORDER BY " +
+                        s + ".ReportStartID",
+                    4,
+                    [](ado::Recordset& rs) {
+                        return Row{Trimmed(rs, "ReportStartID"), Trimmed(rs, "ReportGroupID"),
+                                   Trimmed(rs, "ReportGroupName"), Trimmed(rs, "ReportGroupDesc")};
+                    },
+                    ListRet, ListCntRet);
+}
+
+bool CTableReport::RemoveReportGroup(int32_t ReportGroupID) {
+    return Write({{ReportGroupID, "The Report Group ID was not specified."}},
+                 "DELETE FROM " + tables_[ReportGroup] +
+                     " WHERE ReportGroupID=" + Number(ReportGroupID));
+}
+
+bool CTableReport::RemoveReportGroupFromGroup(int32_t ParentGroupID, int32_t ChildGroupId) {
+    return Write({{ParentGroupID, "The Parent Group ID field was not specified."},
+                  {ChildGroupId, "The Child Group ID field was not specified."}},
+                 "DELETE FROM " + tables_[ReportToReportGroup] +
+                     " WHERE ReportGroupID=" + Number(ParentGroupID) +
+                     " AND MemberID=" + Number(ChildGroupId) + " AND MemberType='G'");
+}
+
+bool CTableReport::RemoveReportFromGroup(int32_t GroupID, int32_t ReportID) {
+    return Write({{GroupID, "The Group ID field was not specified."},
+                  {ReportID, "The Report ID field was not specified."}},
+                 "DELETE FROM " + tables_[ReportToReportGroup] +
+                     " WHERE ReportGroupID=" + Number(GroupID) + " AND MemberID=" +
+                     Number(ReportID) + " AND MemberType='R'");
+}
+
+bool CTableReport::RemoveStartGroup(int32_t ReportStartID) {
+    return Write({{ReportStartID, "The Report Start ID was not specified."}},
+                 "DELETE FROM " + tables_[ReportStart] +
+                     " WHERE ReportStartID=" + Number(ReportStartID));
+}
+
+bool CTableReport::UpdateReportGroup(int32_t ReportGroupID, const std::string& ReportGroupName,
+                                     const std::string& ReportGroupDesc) {
+    if (!CheckReferences()) return false;
+    if (ReportGroupID <= 0) return Refuse("Report Group ID was not specified");
+    return Guarded([&] {
+        Execute("UPDATE " + tables_[ReportGroup] + " Set ReportGroupName=" +
+                Literal(ReportGroupName) + ", ReportGroupDesc=" + Literal(ReportGroupDesc) +
+                " WHERE ReportGroupID=" + Number(ReportGroupID));
+        return Tested();
+    });
+}
+
+vb::Variant CTableReport::UpdateReportGroupSequence(int32_t ParentGroupID, int32_t GroupID,
+                                                    int32_t Sequence) {
+    return vb::Variant(Write({{ParentGroupID, "The Parent Group ID field was not specified."},
+                              {GroupID, "The Group ID field was not specified."},
+                              {Sequence, "The Sequence field was not specified."}},
+                             "UPDATE " + tables_[ReportToReportGroup] +
+                                 " SET Sequence=" + Number(Sequence) +
+                                 " WHERE MemberID=" + Number(GroupID) +
+                                 " AND MemberType = 'G' AND ReportGroupID=" +
+                                 Number(ParentGroupID)));
+}
+
+vb::Variant CTableReport::UpdateReportToGroupReportSequence(int32_t GroupID, int32_t ReportID,
+                                                            int32_t ReportSequence) {
+    return vb::Variant(Write({{GroupID, "The Group ID field was not specified."},
+                              {ReportID, "The Report ID field was not specified."},
+                              {ReportSequence, "The Report Sequence field was not specified."}},
+                             "UPDATE " + tables_[ReportToReportGroup] +
+                                 " SET Sequence=" + Number(ReportSequence) +
+                                 " WHERE MemberID=" + Number(ReportID) +
+                                 " AND MemberType = 'R' AND ReportGroupID=" + Number(GroupID)));
+}
+
+}  // namespace tavo

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "users/CTableStore.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+/// The report catalogue (one row per report definition, with optional
+/// custom-field rows) and the report group tree of the web reporting: numbered
+/// start groups at the top, groups nested in groups, and catalogue reports in
+/// groups, each membership with a display order.
+///
+/// Rules shared by every member:
+/// - Without a connection a member fails with "The ADO Connection reference
+///   has not been set."; the writes also need the configuration object ("The
+///   Config Settings reference has not been set."). `LastErrorMessage` is
+///   emptied when a call starts.
+/// - A run-time error (a refused statement included) ends the member with its
+///   failure result and the library's "Err#" text in `LastErrorMessage`. A
+///   write whose connection reports an error afterwards returns false with an
+///   empty text.
+/// - Texts reach SQL quote-doubled; a text holding a NUL character is refused.
+///   Ids and numbers are written as decimal numbers.
+/// - List members fill `ListRet` with a two-dimensional text array indexed
+///   (column, row), both from 1, and `ListCntRet` with the row count; both are
+///   emptied first. Names and texts are trimmed, Null reads as "" ("0" for
+///   numbers). A list that fails keeps the rows read before the error.
+/// - The store enforces no shape on the tree: keeping it well formed is up to
+///   the callers. Only `RemoveReport` runs a transaction of its own.
+///
+/// `GetReportForReportFile`, `GetReportCustomFields` and `GetReportStart` have
+/// no caller in the library; they serve web pages. A caller that exposes them
+/// over a network must check the signed-in user's rights itself: the library
+/// checks none.
+class CTableReport : public CTableStore {
+  public:
+    CTableReport();
+    CTableReport(const CTableReport&) = delete;
+    CTableReport& operator=(const CTableReport&) = delete;
+
+    /// The configuration object (not owned): its dialect, and its object
+    /// prefix, put once in front of all table names.
+    void SetConfigSettingsRef(CConfigSettings* Settings);
+
+    // ---- Catalogue --------------------------------------------------------------
+
+    /// Adds a report with the largest key plus one (1 on an empty catalogue;
+    /// gaps are not reused) and the name cut to 128 characters; file and
+    /// description empty. "The Report Name field cannot be blank.".
+    bool AddReport(const std::string& ReportName, int32_t& ReportIDRet);
+    /// Reads the report's four texts, untrimmed (Null as ""). "Report ID was
+    /// not specified" for an id of 0 or less; an id without a row fails with
+    /// the error of reading an empty result.
+    bool GetReport(int32_t ReportID, std::string& ReportName, std::string& ReportFile,
+                   std::string& ReportDescription, std::string& ReportTemplateFile);
+    /// For web pages: the names of the reports with exactly that file;
+    /// nullptr on failure ("Report File was not specified" for "").
+    std::shared_ptr<ado::Recordset> GetReportForReportFile(const std::string& ReportFile);
+    /// For web pages: the report's name joined with each of its custom-field
+    /// rows (no rows when it has none); nullptr on failure.
+    std::shared_ptr<ado::Recordset> GetReportCustomFields(int32_t ReportID);
+    /// The catalogue by name: ReportID, ReportName, ReportFile,
+    /// ReportDescription, ReportTemplateFile.
+    bool GetReportList(vb::Variant& ListRet, long& ListCntRet);
+    /// Removes a report that is in no report group and in no distribution
+    /// request, with its custom fields, its request parameters and the user
+    /// groups' grants of it (a later report may get the same key), in one
+    /// transaction. "The Report ID was not specified." for 0.
+    bool RemoveReport(int32_t ReportID);
+    /// Writes the four texts unchanged; true also when no row has that key.
+    bool UpdateReport(int32_t ReportID, const std::string& ReportName,
+                      const std::string& ReportFile, const std::string& ReportDescription,
+                      const std::string& ReportTemplateFile);
+
+    // ---- Group tree -------------------------------------------------------------
+
+    /// Adds a group with the largest key plus one. Refuses a blank name and a
+    /// name another group has exactly ("The Report Group name '<name>' already
+    /// exists.", nothing written).
+    bool AddReportGroup(const std::string& ReportGroupName, const std::string& ReportGroupDesc,
+                        int32_t& ReportGroupIDRet);
+    /// Places a sub-group under a parent with display order 0.
+    bool AddReportGroupToGroup(int32_t ParentGroupID, int32_t ChildGroupId);
+    /// Places a report in a group. A negative `ReportSequence` asks for the
+    /// group's largest report sequence plus one (1 for a group without
+    /// reports); 0 or more is stored unchanged.
+    bool AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t ReportSequence);
+    /// Adds a start group. A `ReportStartID` of 0 or less asks for the largest
+    /// number plus one, which is written back.
+    bool AddReportStart(int32_t& ReportStartID, int32_t ReportStartGroup);
+    /// Moves every sub-group membership of `ReportGroup` under the new parent,
+    /// keeping its display order.
+    bool ChangeReportGroupParent(int32_t ReportGroup, int32_t NewReportGroupParent);
+    /// Renumbers a start group.
+    bool ChangeReportStartNumber(int32_t OldReportStartID, int32_t NewReportStartID);
+    /// The reports of a group in display order: ReportID, ReportName,
+    /// ReportFile, ReportDescription, ReportTemplateFile, Sequence.
+    bool GetReportListForGroup(int32_t GroupID, vb::Variant& ListRet, long& ListCntRet);
+    /// The number of sub-group memberships whose member is not a start group;
+    /// 0 on failure.
+    int32_t GetReportGroupCount();
+    /// The sub-groups of a group in display order: ReportGroupID,
+    /// ReportGroupName, ReportGroupDesc, Sequence.
+    bool GetReportGroupList(int32_t ParentGroupID, vb::Variant& ListRet, long& ListCntRet);
+    /// For web pages: the group of the start group with that number. The
+    /// number must be a whole 32-bit number above 0 ("Report Start ID was not
+    /// specified" otherwise, texts such as "1 OR 1=1" included).
+    bool GetReportStart(const vb::Variant& ReportStartID, int32_t& ReportStartGroup);
+    /// The start groups by number: ReportStartID, ReportGroupID,
+    /// ReportGroupName, ReportGroupDesc.
+    bool GetReportStartList(vb::Variant& ListRet, long& ListCntRet);
+    /// Deletes the group's own row only.
+    bool RemoveReportGroup(int32_t ReportGroupID);
+    /// Deletes the membership rows of that sub-group under that parent.
+    bool RemoveReportGroupFromGroup(int32_t ParentGroupID, int32_t ChildGroupId);
+    /// Deletes the membership rows of that report in that group.
+    bool RemoveReportFromGroup(int32_t GroupID, int32_t ReportID);
+    /// Deletes the start-group row of that number only.
+    bool RemoveStartGroup(int32_t ReportStartID);
+    /// Writes the group's name and description unchanged.
+    bool UpdateReportGroup(int32_t ReportGroupID, const std::string& ReportGroupName,
+                           const std::string& ReportGroupDesc);
+    /// Sets the display order of a sub-group under its parent; a Variant
+    /// holding the Boolean result.
+    vb::Variant UpdateReportGroupSequence(int32_t ParentGroupID, int32_t GroupID,
+                                          int32_t Sequence);
+    /// Sets the display order of a report in a group; a Variant holding the
+    /// Boolean result.
+    vb::Variant UpdateReportToGroupReportSequence(int32_t GroupID, int32_t ReportID,
+                                                  int32_t ReportSequence);
+
+    /// The longest report name `AddReport` stores.
+    static constexpr std::size_t MaxReportNameLength = 128;
+
+  private:
+    enum Table : int {
+        Report,
+        ReportGroup,
+        ReportToReportGroup,
+        ReportStart,
+        ReportCustomFields,
+        ReportDistribution,
+        ReportDistributionParm,
+        UserGroupReport,
+        TableCount
+    };
+
+    /// Checks the references and the ids (each id with its message, in order),
+    /// then runs the statement as a tested write.
+    bool Write(std::initializer_list<std::pair<int32_t, const char*>> ids, const std::string& sql);
+    /// The largest value of `column` in `table` (with `where`) plus one, or 1.
+    int32_t NextNumber(const std::string& column, Table table, const std::string& where = {});
+    std::shared_ptr<ado::Recordset> Open(const std::string& sql);
+    bool Refuse(const char* message);
+
+    std::array<std::string, TableCount> tables_;
+};
+
+}  // namespace tavo

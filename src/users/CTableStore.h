@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Connection;
+class Recordset;
+}  // namespace tavo::ado
+
+namespace tavo {
+
+class CConfigSettings;
+
+/// What the data-access classes of the access model and the report catalogue
+/// share: the borrowed connection and configuration object, the last error
+/// text, the run-time error convention, the tested success of writes and the
+/// (column, row) lists.
+class CTableStore {
+  public:
+    /// The shared connection; never opened or closed here.
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn);
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+  protected:
+    using Row = std::vector<vb::Variant>;
+
+    CTableStore() = default;
+    ~CTableStore() = default;
+
+    /// Keeps the configuration object (not owned) and puts its object prefix
+    /// once in front of every name of `tables` (not again when the first name
+    /// already begins with it).
+    void KeepSettings(CConfigSettings* Settings, std::span<std::string> tables);
+    /// False with "The ADO Connection reference has not been set." without a
+    /// connection; else empties the error text.
+    bool CheckConnection();
+    /// `CheckConnection`, then false with "The Config Settings reference has
+    /// not been set." without a configuration object.
+    bool CheckReferences();
+    /// Keeps the text of a run-time error with the connection's error records;
+    /// returns false.
+    bool Fail(const std::exception& error);
+    /// Runs `work`, turning a run-time error into `Fail`.
+    bool Guarded(const std::function<bool()>& work);
+    /// True when the connection's error records hold no error by the dialect's
+    /// rules. Raises "Object required" without a configuration object.
+    bool Tested();
+    /// Whether the table exists, asked of a fresh table registry. Raises
+    /// "Object required" without a configuration object.
+    bool TableExists(const std::string& table);
+    /// Runs a statement that returns no rows.
+    void Execute(const std::string& sql);
+    /// Empties `ListRet` and `ListCntRet`, then fills a (column, row) text
+    /// array from 1 with `row` of each record of `sql`. A failure keeps the
+    /// rows read before it.
+    bool FillList(const std::string& sql, int columns,
+                  const std::function<Row(ado::Recordset&)>& row, vb::Variant& ListRet,
+                  long& ListCntRet);
+
+    std::shared_ptr<ado::Connection> conn_;
+    CConfigSettings* settings_ = nullptr;
+    std::string lastErrorMessage_;
+};
+
+}  // namespace tavo

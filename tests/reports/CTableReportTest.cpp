@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "reports/CTableReport.h"
+#include "testsupport/SchemaTables.h"
+
+namespace tavo {
+namespace {
+
+using test::ListRow;
+using test::ListRows;
+
+class ReportStore : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db->ConnectionString());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Report, EAdminTable_ReportGroup, EAdminTable_ReportStart,
+                            EAdminTable_ReportToReportGroup, EAdminTable_ReportCustomFields,
+                            EAdminTable_ReportDistribution, EAdminTable_ReportDistributionParm,
+                            EAdminTable_UserGroupReport});
+        store.SetAdoConnectionRef(conn);
+        store.SetConfigSettingsRef(settings.get());
+    }
+
+    std::vector<std::string> Query(const std::string& sql) { return test::Rows(conn, sql); }
+
+    int32_t Add(const std::string& name) {
+        int32_t id = 0;
+        EXPECT_TRUE(store.AddReport(name, id)) << store.LastErrorMessage();
+        return id;
+    }
+
+    std::shared_ptr<CConfigSettings> settings;
+    CTableReport store;
+};
+
+TEST_P(ReportStore, NewKeysAreTheLargestPlusOneAndNamesAreCut) {
+    EXPECT_EQ(Add("First"), 1);
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (7, 'Seven')");
+    EXPECT_EQ(Add("Eight"), 8);
+    EXPECT_EQ(Add("Eight"), 9);  // names need not be unique
+
+    const std::string longName(200, 'x');
+    const int32_t cut = Add(longName);
+    EXPECT_EQ(Query("SELECT ReportName FROM TAVOReport WHERE ReportID=" + std::to_string(cut)),
+              std::vector<std::string>{std::string(128, 'x') + "|"});
+
+    int32_t id = 0;
+    EXPECT_FALSE(store.AddReport("   ", id));
+    EXPECT_EQ(store.LastErrorMessage(), "The Report Name field cannot be blank.");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReport"), std::vector<std::string>{"5|"});
+
+    // Quotes round-trip and never reach past their own row.
+    const int32_t quoted = Add("O'Brien's ' OR '1'='1");
+    std::string name, file, description, templ;
+    ASSERT_TRUE(store.GetReport(quoted, name, file, description, templ))
+        << store.LastErrorMessage();
+    EXPECT_EQ(name, "O'Brien's ' OR '1'='1");
+    ASSERT_TRUE(store.UpdateReport(quoted, "It's", "a'b.rdl", "", "")) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT ReportName FROM TAVOReport WHERE ReportName LIKE 'Eight'"),
+              (std::vector<std::string>{"Eight|", "Eight|"}));
+    EXPECT_FALSE(store.AddReport(std::string("a\0b", 3), id));
+    EXPECT_NE(store.LastErrorMessage().find("NUL"), std::string::npos);
+}
+
+TEST_P(ReportStore, ReadsListsAndUpdatesReports) {
+    vb::Variant list;
+    long count = -1;
+    ASSERT_TRUE(store.GetReportList(list, count)) << store.LastErrorMessage();
+    EXPECT_EQ(count, 0);
+
+    const int32_t b = Add("  Beta  ");
+    const int32_t a = Add("Alpha");
+    ASSERT_TRUE(store.UpdateReport(b, "  Beta  ", " b.rpt ", "", "")) << store.LastErrorMessage();
+    ASSERT_TRUE(store.UpdateReport(a, "Alpha", "a.rdl", "Desc", "RTMPB001.RPT"));
+    ASSERT_TRUE(store.GetReportList(list, count)) << store.LastErrorMessage();
+    EXPECT_EQ(ListRows(list, count),
+              (std::vector<std::string>{"1|Beta|b.rpt|||", "2|Alpha|a.rdl|Desc|RTMPB001.RPT|"}));
+
+    std::string name, file, description = "keep", templ = "keep";
+    ASSERT_TRUE(store.GetReport(b, name, file, description, templ));
+    EXPECT_EQ(name, "  Beta  ");  // untrimmed
+    EXPECT_EQ(file, " b.rpt ");
+    EXPECT_EQ(description, "");
+    EXPECT_EQ(templ, "");
+    EXPECT_FALSE(store.GetReport(99, name, file, description, templ));
+    EXPECT_NE(store.LastErrorMessage(), "");
+    EXPECT_EQ(name, "  Beta  ");
+    EXPECT_FALSE(store.GetReport(0, name, file, description, templ));
+    EXPECT_EQ(store.LastErrorMessage(), "Report ID was not specified");
+
+    const struct {
+        int32_t id;
+        const char* name;
+        const char* file;
+        const char* message;
+    } refused[] = {{0, "n", "f", "Report ID was not specified"},
+                   {a, " ", "f", "The ReportName field cannot be blank."},
+                   {a, "n", "  ", "The Report File Name field cannot be blank."}};
+    for (const auto& row : refused) {
+        EXPECT_FALSE(store.UpdateReport(row.id, row.name, row.file, "", ""));
+        EXPECT_EQ(store.LastErrorMessage(), row.message);
+    }
+    EXPECT_TRUE(store.UpdateReport(42, "none", "none", "", ""));
+
+    auto byFile = store.GetReportForReportFile("a.rdl");
+    ASSERT_TRUE(byFile) << store.LastErrorMessage();
+    ASSERT_FALSE(byFile->Eof());
+    EXPECT_EQ(vb::CStr(byFile->Fields(0L).Value()), "Alpha");
+    EXPECT_FALSE(store.GetReportForReportFile(""));
+    EXPECT_EQ(store.LastErrorMessage(), "Report File was not specified");
+
+    auto fields = store.GetReportCustomFields(a);
+    ASSERT_TRUE(fields) << store.LastErrorMessage();
+    EXPECT_TRUE(fields->Eof());
+    EXPECT_FALSE(store.GetReportCustomFields(0));
+}
+
+TEST_P(ReportStore, RemovalRefusesUsedReportsAndWithdrawsGrants) {
+    const int32_t grouped = Add("Grouped"), mailed = Add("Mailed"), free = Add("Free");
+    conn->Execute("INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, "
+                  "Sequence) VALUES (" + std::to_string(grouped) + ", 'R', 1, 1)");
+    conn->Execute("INSERT INTO TAVOReportDistribution (ReportCycleID, RequestID, ReportID) VALUES (1, 1, " +
+                  std::to_string(mailed) + ")");
+    conn->Execute("INSERT INTO TAVOReportDistribution (ReportCycleID, RequestID, ReportID) VALUES (1, 2, " +
+                  std::to_string(grouped) + ")");
+
+    EXPECT_FALSE(store.RemoveReport(grouped));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Report exists in at least one report group. Remove the report from all report "
+              "groups first.");
+    EXPECT_FALSE(store.RemoveReport(mailed));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Report exists in at least one report E-mail distribution group. Remove the report "
+              "from all report E-mail distribution groups first.");
+    EXPECT_FALSE(store.RemoveReport(0));
+    EXPECT_EQ(store.LastErrorMessage(), "The Report ID was not specified.");
+    EXPECT_TRUE(store.RemoveReport(-5)) << store.LastErrorMessage();
+
+    const std::string id = std::to_string(free);
+    conn->Execute("INSERT INTO TAVOReportCustomFields (ReportID, FieldName) VALUES (" + id +
+                  ", 'F')");
+    conn->Execute("INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES "
+                  "('G1', " + id + ", 'Y')");
+    conn->Execute("INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES "
+                  "('G1', " + std::to_string(grouped) + ", 'Y')");
+
+    // A failing last delete rolls the earlier ones back.
+    test::RefuseStatements(GetParam(), *conn, "TAVOReport", "DELETE");
+    EXPECT_FALSE(store.RemoveReport(free));
+    EXPECT_NE(store.LastErrorMessage(), "");
+    EXPECT_EQ(conn->TransactionLevel(), 0);
+    EXPECT_EQ(Query("SELECT ReportID FROM TAVOReportCustomFields"),
+              std::vector<std::string>{id + "|"});
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserGroupReport"), std::vector<std::string>{"2|"});
+    conn->Execute(GetParam() == test::DbKind::SQLite
+                      ? "DROP TRIGGER refuse_TAVOReport_DELETE"
+                      : "DROP TRIGGER refuse_TAVOReport_DELETE ON TAVOReport");
+
+    ASSERT_TRUE(store.RemoveReport(free)) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportCustomFields"), std::vector<std::string>{"0|"});
+    EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport"),
+              std::vector<std::string>{std::to_string(grouped) + "|"});
+    // The next report takes the removed key but none of its grants.
+    EXPECT_EQ(Add("Next"), free);
+}
+
+TEST_P(ReportStore, BuildsAndEditsTheGroupTree) {
+    int32_t root = 0, child = 0, other = 0;
+    ASSERT_TRUE(store.AddReportGroup("Root", "Root desc", root)) << store.LastErrorMessage();
+    ASSERT_TRUE(store.AddReportGroup("Child's", "", child));
+    ASSERT_TRUE(store.AddReportGroup("Other", "", other));
+    EXPECT_EQ(root, 1);
+    EXPECT_EQ(other, 3);
+    int32_t again = 0;
+    EXPECT_FALSE(store.AddReportGroup("Child's", "x", again));
+    EXPECT_EQ(store.LastErrorMessage(), "The Report Group name 'Child's' already exists.");
+    EXPECT_FALSE(store.AddReportGroup(" ", "x", again));
+    EXPECT_EQ(store.LastErrorMessage(), "The Report Group Name field cannot be blank.");
+
+    int32_t start = -1;
+    ASSERT_TRUE(store.AddReportStart(start, root)) << store.LastErrorMessage();
+    EXPECT_EQ(start, 1);
+    int32_t chosen = 10;
+    ASSERT_TRUE(store.AddReportStart(chosen, other));
+    EXPECT_EQ(chosen, 10);
+    ASSERT_TRUE(store.AddReportGroupToGroup(root, child));
+    ASSERT_TRUE(store.AddReportGroupToGroup(root, other));
+    EXPECT_EQ(store.GetReportGroupCount(), 1);  // "Other" is a start group
+
+    const int32_t r1 = Add("R1"), r2 = Add("R2"), r3 = Add("R3");
+    ASSERT_TRUE(store.AddReportToGroup(child, r1, 1));
+    ASSERT_TRUE(store.AddReportToGroup(child, r2, 5));
+    ASSERT_TRUE(store.AddReportToGroup(child, r3, -1));  // after the largest: 6
+    ASSERT_TRUE(store.AddReportToGroup(root, r3, -1));   // first report of the group: 1
+    ASSERT_TRUE(store.AddReportToGroup(other, r1, 0));
+
+    vb::Variant list;
+    long count = 0;
+    ASSERT_TRUE(store.GetReportListForGroup(child, list, count)) << store.LastErrorMessage();
+    EXPECT_EQ(ListRows(list, count),
+              (std::vector<std::string>{"1|R1||||1|", "2|R2||||5|", "3|R3||||6|"}));
+    ASSERT_TRUE(store.GetReportListForGroup(root, list, count));
+    EXPECT_EQ(ListRows(list, count), std::vector<std::string>{"3|R3||||1|"});
+    ASSERT_TRUE(store.GetReportStartList(list, count));
+    EXPECT_EQ(ListRows(list, count),
+              (std::vector<std::string>{"1|1|Root|Root desc|", "10|3|Other||"}));
+
+    EXPECT_EQ(vb::CBool(store.UpdateReportGroupSequence(root, other, 1)), true);
+    EXPECT_EQ(vb::CBool(store.UpdateReportGroupSequence(root, child, 2)), true);
+    ASSERT_TRUE(store.GetReportGroupList(root, list, count));
+    EXPECT_EQ(ListRows(list, count), (std::vector<std::string>{"3|Other||1|", "2|Child's||2|"}));
+    EXPECT_EQ(vb::CBool(store.UpdateReportToGroupReportSequence(child, r1, 9)), true);
+    ASSERT_TRUE(store.GetReportListForGroup(child, list, count));
+    EXPECT_EQ(ListRow(list, 3), "1|R1||||9|");
+
+    ASSERT_TRUE(store.ChangeReportGroupParent(child, other));
+    ASSERT_TRUE(store.GetReportGroupList(other, list, count));
+    EXPECT_EQ(ListRows(list, count), std::vector<std::string>{"2|Child's||2|"});
+    ASSERT_TRUE(store.ChangeReportStartNumber(10, 2));
+    ASSERT_TRUE(store.UpdateReportGroup(other, "Renamed", "It's"));
+
+    int32_t group = 0;
+    ASSERT_TRUE(store.GetReportStart(vb::Variant(std::string("2")), group))
+        << store.LastErrorMessage();
+    EXPECT_EQ(group, other);
+    for (const vb::Variant& bad : {vb::Variant(std::string("1 OR 1=1")), vb::Variant(0),
+                                   vb::Variant(1.5), vb::Variant(), vb::Variant::Null(),
+                                   vb::Variant(std::string("-1"))}) {
+        group = -7;
+        EXPECT_FALSE(store.GetReportStart(bad, group));
+        EXPECT_EQ(store.LastErrorMessage(), "Report Start ID was not specified");
+        EXPECT_EQ(group, -7);
+    }
+    EXPECT_FALSE(store.GetReportStart(vb::Variant(77), group));
+    EXPECT_NE(store.LastErrorMessage(), "");
+
+    ASSERT_TRUE(store.RemoveReportFromGroup(child, r1));
+    ASSERT_TRUE(store.RemoveReportGroupFromGroup(other, child));
+    ASSERT_TRUE(store.RemoveReportGroup(child));
+    ASSERT_TRUE(store.RemoveStartGroup(1));
+    EXPECT_EQ(Query("SELECT ReportGroupID, ReportGroupName, ReportGroupDesc FROM TAVOReportGroup"),
+              (std::vector<std::string>{"1|Root|Root desc|", "3|Renamed|It's|"}));
+    EXPECT_EQ(Query("SELECT ReportStartID, ReportStartGroup FROM TAVOReportStart"),
+              std::vector<std::string>{"2|3|"});
+    EXPECT_EQ(Query("SELECT MemberID, MemberType, ReportGroupID FROM TAVOReportToReportGroup"),
+              (std::vector<std::string>{"1|R|3|", "2|R|2|", "3|G|1|", "3|R|1|", "3|R|2|"}));
+}
+
+TEST_P(ReportStore, TreeMembersCheckTheirArgumentsFirst) {
+    const auto fails = [&](bool result, const char* message) {
+        EXPECT_FALSE(result) << message;
+        EXPECT_EQ(store.LastErrorMessage(), message);
+    };
+    int32_t start = 0;
+    fails(store.AddReportGroupToGroup(0, 1), "The Parent Group ID field was not specified.");
+    fails(store.AddReportGroupToGroup(1, 0), "The Child Group ID field was not specified.");
+    fails(store.RemoveReportGroupFromGroup(-1, 1), "The Parent Group ID field was not specified.");
+    fails(store.RemoveReportGroupFromGroup(1, -1), "The Child Group ID field was not specified.");
+    fails(store.AddReportToGroup(0, 1, 1), "The Group ID field was not specified.");
+    fails(store.AddReportToGroup(1, 0, 1), "The Report ID field was not specified.");
+    fails(store.RemoveReportFromGroup(0, 1), "The Group ID field was not specified.");
+    fails(store.RemoveReportFromGroup(1, 0), "The Report ID field was not specified.");
+    fails(store.AddReportStart(start, 0), "The Report Start Group was not specified.");
+    fails(store.ChangeReportGroupParent(0, 1), "Report Group was not specified");
+    fails(store.ChangeReportGroupParent(1, 0), "New Report Group Parent was not specified");
+    fails(store.ChangeReportStartNumber(0, 1), "OldReportStartID ID was not specified");
+    fails(store.ChangeReportStartNumber(1, 0), "OldReportStartID ID was not specified");
+    fails(store.RemoveReportGroup(0), "The Report Group ID was not specified.");
+    fails(store.RemoveStartGroup(0), "The Report Start ID was not specified.");
+    fails(store.UpdateReportGroup(0, "n", "d"), "Report Group ID was not specified");
+    fails(vb::CBool(store.UpdateReportGroupSequence(0, 1, 1)),
+          "The Parent Group ID field was not specified.");
+    fails(vb::CBool(store.UpdateReportGroupSequence(1, 0, 1)),
+          "The Group ID field was not specified.");
+    fails(vb::CBool(store.UpdateReportGroupSequence(1, 1, 0)),
+          "The Sequence field was not specified.");
+    fails(vb::CBool(store.UpdateReportToGroupReportSequence(0, 1, 1)),
+          "The Group ID field was not specified.");
+    fails(vb::CBool(store.UpdateReportToGroupReportSequence(1, 0, 1)),
+          "The Report ID field was not specified.");
+    fails(vb::CBool(store.UpdateReportToGroupReportSequence(1, 1, 0)),
+          "The Report Sequence field was not specified.");
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportToReportGroup"), std::vector<std::string>{"0|"});
+
+    // References: reads need the connection only, writes both.
+    CTableReport bare;
+    vb::Variant list;
+    long count = 0;
+    EXPECT_FALSE(bare.GetReportList(list, count));
+    EXPECT_EQ(bare.LastErrorMessage(), "The ADO Connection reference has not been set.");
+    EXPECT_EQ(bare.GetReportGroupCount(), 0);
+    bare.SetAdoConnectionRef(conn);
+    EXPECT_TRUE(bare.GetReportList(list, count)) << bare.LastErrorMessage();
+    int32_t id = 0;
+    EXPECT_FALSE(bare.AddReport("x", id));
+    EXPECT_EQ(bare.LastErrorMessage(), "The Config Settings reference has not been set.");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportStore);
+
+}  // namespace
+}  // namespace tavo
