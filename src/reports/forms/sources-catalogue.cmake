@@ -5,3 +5,12 @@ list(APPEND sources
   CListRemoveWalk.cpp
   CSequenceList.cpp
   MReportGroupTree.cpp)
+# The report picker.
+list(APPEND sources
+  CFSelectReport.cpp
+  FSelectReport.cpp
+  FSelectReport.ui)
+# The two display order windows, twins on one base.
+list(APPEND sources
+  FDisplaySequence.cpp
+  FDisplaySequence.ui)

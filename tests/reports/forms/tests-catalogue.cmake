@@ -1,6 +1,14 @@
-# The plain classes of the catalogue windows, without widgets.
+# The plain classes of the catalogue windows, without widgets, and the
+# windows on real widgets of the offscreen platform over real databases.
 if(TARGET tavo_reports_forms)
   tavo_add_test(reports_catalogue_rules
     SOURCES CListRemoveWalkTest.cpp CSequenceListTest.cpp MReportGroupTreeTest.cpp
     LINK tavo_reports_forms)
+  if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db)
+    tavo_add_test(reports_catalogue_windows
+      SOURCES FSelectReportTest.cpp FDisplaySequenceTest.cpp
+      LINK tavo_reports_forms tavo_testsupport_forms tavo_testsupport_db
+      LABELS postgres
+      QT)
+  endif()
 endif()
