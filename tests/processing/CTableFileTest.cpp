@@ -171,16 +171,32 @@ std::vector<std::string> Prompts(const host::ScriptedMessageBox& box) {
     return prompts;
 }
 
+/// A re-numbering command on a table with scripted answers: what it returns,
+/// the boxes it shows and the rows it leaves.
+struct RenumberCase {
+    const char* name;
+    Rows rows;
+    std::vector<host::MsgBoxResult> answers;
+    bool changed;
+    std::vector<std::string> prompts;
+    Rows after;
+};
+
+void CheckRenumbering(const std::vector<RenumberCase>& cases,
+                      bool (CAcctConversionTable::*command)()) {
+    for (const RenumberCase& c : cases) {
+        host::ScopedScriptedHost host;
+        for (auto answer : c.answers) host.msgBox->Answer(answer);
+        CAcctConversionTable table;
+        table.Rows() = c.rows;
+        EXPECT_EQ((table.*command)(), c.changed) << c.name;
+        EXPECT_EQ(Prompts(*host.msgBox), c.prompts) << c.name;
+        EXPECT_EQ(table.Rows(), c.after) << c.name;
+    }
+}
+
 TEST(CAcctConversionTable, OneRelativeAsksChecksAndRenumbers) {
-    struct Case {
-        const char* name;
-        Rows rows;
-        std::vector<host::MsgBoxResult> answers;
-        bool changed;
-        std::vector<std::string> prompts;
-        Rows after;
-    };
-    const std::vector<Case> cases{
+    const std::vector<RenumberCase> cases{
         {"EmptyTableAsksNothing", {}, {}, false, {"There are no rows to modify."}, {}},
         {"NoLeavesIt",
          {{"1", "2", "A@0"}},
@@ -215,15 +231,7 @@ TEST(CAcctConversionTable, OneRelativeAsksChecksAndRenumbers) {
          {OneQuestion, AlreadyOne},
          {{"1", "2", "A@1"}}},
     };
-    for (const Case& c : cases) {
-        host::ScopedScriptedHost host;
-        for (auto answer : c.answers) host.msgBox->Answer(answer);
-        CAcctConversionTable table;
-        table.Rows() = c.rows;
-        EXPECT_EQ(table.RenumberOneRelative(), c.changed) << c.name;
-        EXPECT_EQ(Prompts(*host.msgBox), c.prompts) << c.name;
-        EXPECT_EQ(table.Rows(), c.after) << c.name;
-    }
+    CheckRenumbering(cases, &CAcctConversionTable::RenumberOneRelative);
 }
 
 TEST(CAcctConversionTable, QuestionsDefaultToNoAndRefusalsAreCritical) {
@@ -247,15 +255,7 @@ TEST(CAcctConversionTable, QuestionsDefaultToNoAndRefusalsAreCritical) {
 }
 
 TEST(CAcctConversionTable, ZeroRelativeAsksOncePerRowHoldingZero) {
-    struct Case {
-        const char* name;
-        Rows rows;
-        std::vector<host::MsgBoxResult> answers;
-        bool changed;
-        std::vector<std::string> prompts;
-        Rows after;
-    };
-    const std::vector<Case> cases{
+    const std::vector<RenumberCase> cases{
         {"EmptyTableIsAskedAndCompletes",
          {},
          {host::vbYes},
@@ -275,15 +275,7 @@ TEST(CAcctConversionTable, ZeroRelativeAsksOncePerRowHoldingZero) {
          {ZeroQuestion, "Re-numbering complete."},
          {{"@1", "2", "A@0"}, {"3", "4", "B@3"}}},
     };
-    for (const Case& c : cases) {
-        host::ScopedScriptedHost host;
-        for (auto answer : c.answers) host.msgBox->Answer(answer);
-        CAcctConversionTable table;
-        table.Rows() = c.rows;
-        EXPECT_EQ(table.RenumberZeroRelative(), c.changed) << c.name;
-        EXPECT_EQ(Prompts(*host.msgBox), c.prompts) << c.name;
-        EXPECT_EQ(table.Rows(), c.after) << c.name;
-    }
+    CheckRenumbering(cases, &CAcctConversionTable::RenumberZeroRelative);
 }
 
 }  // namespace
