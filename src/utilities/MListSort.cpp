@@ -35,7 +35,7 @@ void StableRange(It first, It last, int dir) {
 
 template <typename T>
 void RangeSort(std::vector<T>& values, std::size_t lo, std::size_t hi, int dir) {
-    if (lo >= hi) return;
+    if (lo >= hi || values.empty()) return;
     if (hi >= values.size())
         throw std::out_of_range("The upper sort bound " + std::to_string(hi) +
                                 " is not an index of an array of " + std::to_string(values.size()) +

@@ -19,8 +19,9 @@ void SortStrings(std::vector<std::string>& values, bool ascending);
 void SortLongs(std::vector<int32_t>& values, bool ascending);
 
 /// Sorts the elements from index `lo` to index `hi` (both included, counted
-/// from 0) and leaves the rest of the array alone; `lo >= hi` changes nothing.
-/// Throws std::out_of_range when `hi` is not an index of the array.
+/// from 0) and leaves the rest of the array alone; `lo >= hi` and an empty
+/// array (whatever the bounds, so `size() - 1` may be passed) change nothing.
+/// Throws std::out_of_range when `hi` is not an index of a non-empty array.
 void QuickSortStrings(std::vector<std::string>& values, std::size_t lo, std::size_t hi, int dir);
 /// As QuickSortStrings, for 32-bit integers in numeric order.
 void QuickSortLongs(std::vector<int32_t>& values, std::size_t lo, std::size_t hi, int dir);

@@ -67,6 +67,7 @@ TEST(MListSort, QuickSortEmptyRangeChangesNothingAndABoundBeyondTheArrayThrows) 
     EXPECT_THROW(MListSort::QuickSortLongs(values, 0, 3, +1), std::out_of_range);
     Strings empty;
     MListSort::QuickSortStrings(empty, 0, 0, -1);
+    MListSort::QuickSortStrings(empty, 0, empty.size() - 1, +1);
     EXPECT_TRUE(empty.empty());
     Strings two{"b", "a"};
     EXPECT_THROW(MListSort::QuickSortStrings(two, 0, 2, -1), std::out_of_range);
