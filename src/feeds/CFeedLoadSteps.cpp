@@ -1,0 +1,197 @@
+#include "feeds/CFeedLoadSteps.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "ado/Connection.h"
+#include "ado/ConnectionString.h"
+#include "feeds/ICBSLoadEvents.h"
+#include "host/Host.h"
+#include "platform/MBulkCopy.h"
+#include "usage/CTableLoadTracking.h"
+#include "utilities/MProcessID.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+CFeedLoadSteps::CFeedLoadSteps(std::string Title, std::shared_ptr<ado::Connection> Conn,
+                               CConfigSettings* Settings, ICBSLoadEvents* Events)
+    : header_(std::move(Title) + "\r\nProcess Id: " + MProcessID::NewProcessID() + "\r\n"),
+      conn_(std::move(Conn)),
+      settings_(Settings),
+      events_(Events) {}
+
+CFeedLoadSteps::~CFeedLoadSteps() {
+    try {
+        Abandon();
+    } catch (...) {
+        // Nothing more can be done for the row; the transaction went with the error.
+    }
+}
+
+void CFeedLoadSteps::Status(const std::string& Msg) const {
+    if (events_) events_->StatusMessage(Msg);
+}
+
+bool CFeedLoadSteps::Progress(long Percent, bool& CancelFlag) {
+    if (Percent == lastPercent_) return false;
+    lastPercent_ = Percent;
+    if (events_) events_->PercentDone(Percent, CancelFlag);
+    return true;
+}
+
+void CFeedLoadSteps::Entry(Severity Kind, const std::string& Text) {
+    log_.Clear();
+    log_.AddString(Text);
+    if (Kind == Severity::Error)
+        log_.WriteErrorEvent(ETavoCategoryType_Processing);
+    else if (Kind == Severity::Warning)
+        log_.WriteWarningEvent(ETavoCategoryType_Processing);
+    else
+        log_.WriteInformationEvent(ETavoCategoryType_Processing);
+    log_.Clear();
+}
+
+void CFeedLoadSteps::WarningEntry(const std::string& Text) {
+    Entry(Severity::Warning, header_ + Text);
+}
+
+void CFeedLoadSteps::ErrorEntry(const std::string& Text) {
+    Entry(Severity::Error, Text);
+}
+
+bool CFeedLoadSteps::EarlyFailure(std::string& LastError, const std::string& Text) {
+    LastError = Text;
+    Entry(Severity::Error, header_ + "Loading failed: " + LastError);
+    return false;
+}
+
+bool CFeedLoadSteps::Register(int32_t LoadGroupUID, std::string& LastError) {
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    int32_t id = 0;
+    if (!registry.AddLoadUsingGroup(id, LoadGroupUID))
+        return EarlyFailure(LastError, "Unable to get a load id from the Load Tracking table: " +
+                                           registry.LastErrorMessage());
+    loadId_ = id;
+    return true;
+}
+
+void CFeedLoadSteps::ParametersEntry(const std::string& FileName, int32_t LoadGroupUID,
+                                     bool UseBulkLoad, const std::string& GroupLabel) {
+    Entry(Severity::Information,
+          header_ + "Load Parameters\r\n\r\nInput Filename: " + FileName +
+              "\r\nDatabase Connection: " + ado::RedactConnectionString(conn_->ConnectionString()) +
+              "\r\nLoad Tracking ID: " + std::to_string(loadId_) + "\r\n" + GroupLabel +
+              std::to_string(LoadGroupUID) +
+              "\r\nBulk Load Enabled: " + (UseBulkLoad ? "True" : "False"));
+}
+
+void CFeedLoadSteps::SetLoadPriority(long PriorityClass) {
+    priority_.reset();
+    priority_.emplace(PriorityClass);
+}
+
+void CFeedLoadSteps::RestoreNormalPriority() {
+    priority_.reset();
+}
+
+void CFeedLoadSteps::BeginTransaction() {
+    conn_->BeginTrans();
+    inTransaction_ = true;
+}
+
+void CFeedLoadSteps::RemoveEntry() {
+    if (loadId_ == 0) return;
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    registry.RemoveLoadEntry(loadId_);
+}
+
+void CFeedLoadSteps::Abandon() {
+    if (inTransaction_) {
+        inTransaction_ = false;
+        conn_->RollbackTrans();
+    }
+    RemoveEntry();
+    loadId_ = 0;
+}
+
+bool CFeedLoadSteps::Complete(const LoadFacts& Facts, std::string& LastError) {
+    Status("Updating audit table...");
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    if (!registry.UpdateLoad(loadId_, Facts.LoadGroupUID, Facts.FileType, LongForm(Facts.FileName),
+                             host::Now(), Facts.StartDate, Facts.EndDate, Facts.SourceSystem,
+                             Facts.SourceFeed, Facts.RecordCount, vb::Date::NoDate(),
+                             vb::Variant(std::string()))) {
+        Status("Unable to update audit table...");
+        LastError =
+            Facts.ShortAuditFailure
+                ? std::string("Loading failed: Unable to update audit table.")
+                : "Loading failed: Unable to update audit table: " + registry.LastErrorMessage();
+        Entry(Severity::Error, header_ + LastError);
+        Abandon();
+        return false;
+    }
+    Status("Performing end-of-batch update on " + std::to_string(Facts.RecsLoaded) + " records...");
+    conn_->CommitTrans();
+    inTransaction_ = false;
+    const int32_t id = loadId_;
+    loadId_ = 0;  // the row belongs to the committed load now
+    Status("Loading complete.");
+    Entry(Severity::Information,
+          header_ +
+              "Load Results\r\n\r\nNumber of Records Loaded: " + std::to_string(Facts.RecsLoaded) +
+              "\r\nSource System: " + Facts.SourceSystem + "\r\nSource Feed: " + Facts.SourceFeed +
+              "\r\nLoad Tracking ID: " + std::to_string(id) +
+              "\r\nLoad Group ID: " + std::to_string(Facts.LoadGroupUID));
+    return true;
+}
+
+bool CFeedLoadSteps::Cancel(std::string& LastError) {
+    EarlyFailure(LastError, "User cancelled loading.");
+    Status(LastError);
+    Abandon();
+    return false;
+}
+
+bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, int32_t LineNumber,
+                          const std::string& LineText, const std::string& Separator) {
+    if (LastError.empty() && Error) LastError = MBulkCopy::ErrorText(*Error, conn_.get());
+    try {
+        if (inTransaction_) {
+            inTransaction_ = false;
+            conn_->RollbackTrans();
+        }
+    } catch (const std::exception&) {
+        // The session is gone with its transaction; the row is removed below.
+    }
+    const std::string line =
+        "Line#" + std::to_string(LineNumber) + "\r\nLine Text: '" + LineText + "'";
+    if (!LastError.empty()) LastError += Separator;
+    LastError += "File Details:\r\n" + line;
+    Entry(Severity::Error, header_ + "Loading failed: " + LastError + "\r\n\r\n" + line);
+    RemoveEntry();
+    loadId_ = 0;
+    Status("Loading failed.");
+    return false;
+}
+
+bool CFeedLoadSteps::IsExistingFile(const std::string& Name) {
+    struct stat st {};
+    return !Name.empty() && ::stat(Name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string CFeedLoadSteps::LongForm(const std::string& Name) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(Name, ec);
+    return (ec ? std::filesystem::path(Name) : absolute).lexically_normal().string();
+}
+
+}  // namespace tavo

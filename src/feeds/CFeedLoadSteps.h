@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "utilities/CLoadPriorityGuard.h"
+#include "utilities/CTavoEventLog.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+
+class CConfigSettings;
+class ICBSLoadEvents;
+namespace ado {
+class Connection;
+}
+
+/// The steps every feed-file load shares, in the order a load takes them:
+///
+///     CFeedLoadSteps steps("Process: Detail File Load", conn, settings, events);
+///     if (!steps.Register(group, error)) return false;      // early failure written
+///     steps.ParametersEntry(fileName, group, bulk);
+///     steps.SetLoadPriority(priorityClass);
+///     steps.BeginTransaction();
+///     ... rows; steps.Progress(percent, cancel) ...
+///     return steps.Complete(facts, error);                  // or Cancel / Fail
+///
+/// Every event-log entry begins with the process header (the title line and
+/// a new process id); the connection string is shown with its secrets
+/// masked. The load's transaction and registry row never outlive the
+/// object: a load left by an exception is rolled back and its row removed.
+class CFeedLoadSteps {
+  public:
+    /// What the registry row of a completed load records.
+    struct LoadFacts {
+        std::string FileType;
+        std::string FileName;  // as given; stored in its absolute, normalised form
+        vb::Date StartDate;
+        vb::Date EndDate;
+        std::string SourceSystem;
+        std::string SourceFeed;
+        int32_t RecordCount = 0;  // the registry's record count
+        int32_t RecsLoaded = 0;   // the "Number of Records Loaded" and status count
+        int32_t LoadGroupUID = -1;
+        /// The detail load's completion failure text leaves out the registry's reason.
+        bool ShortAuditFailure = false;
+    };
+
+    CFeedLoadSteps(std::string Title, std::shared_ptr<ado::Connection> Conn,
+                   CConfigSettings* Settings, ICBSLoadEvents* Events);
+    ~CFeedLoadSteps();
+    CFeedLoadSteps(const CFeedLoadSteps&) = delete;
+    CFeedLoadSteps& operator=(const CFeedLoadSteps&) = delete;
+
+    /// The title line, CR LF, "Process Id: " and the id, CR LF.
+    const std::string& Header() const { return header_; }
+    int32_t LoadTrackingUID() const { return loadId_; }
+    bool InTransaction() const { return inTransaction_; }
+
+    void Status(const std::string& Msg) const;
+    /// Raises PercentDone when `Percent` differs from the last value raised
+    /// (0 at first). True when it was raised.
+    bool Progress(long Percent, bool& CancelFlag);
+
+    /// Sets `LastError` to `Text`, writes the error entry "Loading failed: "
+    /// + text, and returns False.
+    bool EarlyFailure(std::string& LastError, const std::string& Text);
+    /// Registers the load in group `LoadGroupUID` (outside any transaction).
+    /// On failure: the early failure with the registry's reason.
+    bool Register(int32_t LoadGroupUID, std::string& LastError);
+    /// The information entry of the load's parameters. `GroupLabel` is the
+    /// text before the group id.
+    void ParametersEntry(const std::string& FileName, int32_t LoadGroupUID, bool UseBulkLoad,
+                         const std::string& GroupLabel = "Load Group ID: ");
+    /// Runs the process at the class for loads (see CLoadPriorityGuard) until
+    /// RestoreNormalPriority or the end of the object.
+    void SetLoadPriority(long PriorityClass);
+    /// A warning entry: the process header, then `Text`.
+    void WarningEntry(const std::string& Text);
+    /// An error entry of `Text` as it stands.
+    void ErrorEntry(const std::string& Text);
+    void RestoreNormalPriority();
+    void BeginTransaction();
+
+    /// Completes the registry row, commits and writes the results entry;
+    /// when the registry refuses, rolls back and removes the row.
+    bool Complete(const LoadFacts& Facts, std::string& LastError);
+    /// "User cancelled loading.": error entry, rollback, row removed.
+    bool Cancel(std::string& LastError);
+    /// The failure path: the reason (`LastError`, else the text of `Error`),
+    /// the rollback, the row removed, the file details of the line read last
+    /// appended after `Separator`, the error entry, "Loading failed.".
+    bool Fail(std::string& LastError, const std::exception* Error, int32_t LineNumber,
+              const std::string& LineText, const std::string& Separator = "\r\n\r");
+    /// Rolls the transaction back (when open) and removes the registry row.
+    void Abandon();
+
+    /// The regular-file test of loader file names: True when `Name` names an
+    /// existing regular file (no pattern matching).
+    static bool IsExistingFile(const std::string& Name);
+    /// `Name` as an absolute path, "." and ".." resolved lexically.
+    static std::string LongForm(const std::string& Name);
+
+  private:
+    enum class Severity { Information, Warning, Error };
+    void Entry(Severity Kind, const std::string& Text);
+    void RemoveEntry();
+
+    std::string header_;
+    std::shared_ptr<ado::Connection> conn_;
+    CConfigSettings* settings_;
+    ICBSLoadEvents* events_;
+    CTavoEventLog log_;
+    int32_t loadId_ = 0;
+    long lastPercent_ = 0;
+    bool inTransaction_ = false;
+    std::optional<CLoadPriorityGuard> priority_;
+};
+
+}  // namespace tavo
