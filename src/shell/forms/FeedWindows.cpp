@@ -1,8 +1,16 @@
 #include "WindowOpeners.h"
+#include "feeds/forms/CFTAVOCBSLoad.h"
 
 namespace tavo {
 
 /// Registers the feed windows with the main window.
-void AddFeedWindows(CMainController::Windows& /*windows*/) {}
+void AddFeedWindows(CMainController::Windows& windows) {
+    windows.byKey["KEY_DATALOAD_TAVOCBS"] = [](CMainController& main) {
+        CFTAVOCBSLoad wrapper;
+        wrapper.AdoConnectionRef(main.AdoConnection());
+        wrapper.ConfigSettingsRef(main.ConfigSettings());
+        wrapper.ShowForm(1, main.RegisteredWindows().owner);
+    };
+}
 
 }  // namespace tavo

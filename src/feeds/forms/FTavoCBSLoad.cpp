@@ -1,0 +1,235 @@
+#include "feeds/forms/FTavoCBSLoad.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QRadioButton>
+
+#include "feeds/CTavoCBSLoad.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "ui_FTavoCBSLoad.h"
+#include "utilities/forms/CDlgFileOpenSave.h"
+#include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MShellExecute.h"
+#include "vb/Format.h"
+#include "vb/Strings.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace {
+
+struct FileType {
+    long loadType;
+    const char* remembered;
+};
+
+/// The option buttons in order: Ident, TAVOACCT Detail, TAVOBILL Detail, Summary.
+constexpr std::array<FileType, 4> kFileTypes{{
+    {EAdminLoadCBS_Ident, "LastIdentFile"},
+    {EAdminLoadCBS_ResourceUtil, "LastResourceFile"},
+    {EAdminLoadCBS_Detail, "LastDetailFile"},
+    {EAdminLoadCBS_Summary, "LastSummaryFile"},
+}};
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string ShortDate(vb::Date date) {
+    return vb::Format(vb::Variant(date), "Short Date");
+}
+
+/// True for an existing regular file that nobody may execute: the only kind
+/// "View File" hands to the program associated with it.
+bool IsViewableFile(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0;
+}
+
+/// Asks a duplicate question; No sets the cancel flag.
+void AskDuplicate(const char* kind, vb::Date start, vb::Date end, bool& cancel) {
+    cancel = false;
+    const std::string prompt = std::string("A ") + kind + " file with the date range of " +
+                               ShortDate(start) + " - " + ShortDate(end) +
+                               " appears to have already been loaded.\n\nDo you want to "
+                               "continue loading the " +
+                               kind + " file?";
+    if (host::MsgBox(prompt, host::vbYesNo | host::vbExclamation | host::vbDefaultButton2) ==
+        host::vbNo)
+        cancel = true;
+}
+
+}  // namespace
+
+FTavoCBSLoad::FTavoCBSLoad(QWidget* parent)
+    : CFormWindow(parent),
+      ui(std::make_unique<Ui::FTavoCBSLoad>()),
+      loader_(std::make_unique<CTavoCBSLoad>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("tavo_server_file_load");
+    RememberPlacement("TAVOCBSLoad");
+    SetCancelButton(ui->btnCancel);
+    options_ = {ui->optFileType0, ui->optFileType1, ui->optFileType2, ui->optFileType3};
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        options_[i]->setObjectName(QString("optFileType(%1)").arg(i));
+        connect(options_[i], &QRadioButton::clicked, this,
+                [this, i] { OnFileType(static_cast<int>(i)); });
+    }
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName("mnuMain");
+    QMenu* view = menuBar->addMenu("&View");
+    view->setObjectName("mnuView");
+    QAction* reset = view->addAction("Reset Form Position to Default");
+    reset->setObjectName("mnuViewResetPosition");
+    connect(reset, &QAction::triggered, this, [this] {
+        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
+    });
+    layout()->setMenuBar(menuBar);
+    ui->fraProgress->hide();
+    loader_->SetEvents(this);
+    connect(ui->btnSelectFileName, &QPushButton::clicked, this, &FTavoCBSLoad::OnSelectFile);
+    connect(ui->btnViewFile, &QPushButton::clicked, this, &FTavoCBSLoad::OnViewFile);
+    connect(ui->btnLoad, &QPushButton::clicked, this, &FTavoCBSLoad::OnLoad);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &FTavoCBSLoad::OnClose);
+}
+
+FTavoCBSLoad::~FTavoCBSLoad() = default;
+
+void FTavoCBSLoad::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings) {
+    if (settings) ui->lblDSNDestination->setText(Text(settings->DataSourceName()));
+    CFormWindow::ConfigSettingsRef(std::move(settings));
+}
+
+void FTavoCBSLoad::FormLoad() {
+    options_[0]->setChecked(true);
+    OnFileType(0);
+}
+
+void FTavoCBSLoad::FormActivate() {
+    if (FormSettings()) FormSettings()->FormPositionSettings_Restore();
+}
+
+void FTavoCBSLoad::FormCloseBox() {
+    OnClose();
+}
+
+void FTavoCBSLoad::OnClose() {
+    if (loading_) {
+        cancel_ = true;  // the loader sees it at its next PercentDone
+        return;
+    }
+    hide();
+}
+
+void FTavoCBSLoad::OnFileType(int index) {
+    const std::string value = FormSettings()
+                                  ? FormSettings()->GetSettingValue(
+                                        kFileTypes[static_cast<std::size_t>(index)].remembered)
+                                  : std::string();
+    ui->txtFileName->setText(Text(value));
+}
+
+void FTavoCBSLoad::OnSelectFile() {
+    const std::string current = ui->txtFileName->text().toStdString();
+    CDlgFileOpenSave dialog;
+    dialog.AllowMultiSelect(false);
+    dialog.FileName(vb::Variant(current));
+    std::error_code ec;
+    const std::string trimmed = vb::Trim(current);
+    dialog.InitDir(!trimmed.empty() && std::filesystem::is_regular_file(trimmed, ec)
+                       ? trimmed
+                       : std::filesystem::current_path(ec).string());
+    dialog.hwndOwner(this);
+    dialog.Title("TAVO Server File Load");
+    dialog.Flags(6156);
+    dialog.Filter("Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
+    dialog.ShowOpen();
+    if (!dialog.FileName().empty()) ui->txtFileName->setText(Text(dialog.FileName()));
+    ui->txtFileName->setFocus();
+    ui->txtFileName->selectAll();
+}
+
+void FTavoCBSLoad::OnViewFile() {
+    const std::string name = vb::Trim(ui->txtFileName->text().toStdString());
+    if (name.empty() || !IsViewableFile(name)) return;
+    MShellExecute::ShellOpen(name);  // a failure is not reported
+}
+
+void FTavoCBSLoad::SetLoading(bool loading) {
+    loading_ = loading;
+    ui->fraProgress->setVisible(loading);
+    ui->fraFileInfo->setVisible(!loading);
+    ui->fraFileType->setEnabled(!loading);
+    ui->fraFileInfo->setEnabled(!loading);
+    ui->btnLoad->setEnabled(!loading);
+    ui->btnCancel->setText(loading ? "Cancel" : "C&lose");
+    ui->sbStatus->clearMessage();
+}
+
+void FTavoCBSLoad::OnLoad() {
+    if (loading_) return;  // no second load from inside a yield
+    int selected = -1;
+    for (std::size_t i = 0; i < options_.size(); ++i)
+        if (options_[i]->isChecked() && selected < 0) selected = static_cast<int>(i);
+    if (selected < 0) {
+        host::MsgBox("No file type selected!", host::vbCritical);
+        return;
+    }
+    const std::string fileName = ui->txtFileName->text().toStdString();
+    loader_->SetFileName(fileName);
+    loader_->SetAdoConnectionRef(AdoConnectionRef());
+    loader_->SetConfigSettingsRef(ConfigSettingsRef().get());
+    loader_->SetUseBulkLoad(ui->chkUseBulkLoad->isChecked());
+    SetLoading(true);
+    ui->pbLoad->setRange(0, 100);
+    ui->pbLoad->setValue(0);
+    ui->lblProgressPercent->setText("");
+    cancel_ = false;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const FileType& type = kFileTypes[static_cast<std::size_t>(selected)];
+    if (FormSettings()) FormSettings()->UpdateSettingValue(type.remembered, fileName);
+    loader_->LoadGroupBegin();
+    const bool loaded = loader_->LoadFileFromCBS(type.loadType);
+    loader_->LoadGroupEnd();
+    QApplication::restoreOverrideCursor();
+    ui->fraProgress->hide();
+    if (loaded)
+        host::MsgBox(std::to_string(loader_->RecsLoadedCount()) + " records loaded.",
+                     host::vbInformation);
+    else
+        host::MsgBox("Error loading file: " + loader_->LastErrorMessage(), host::vbCritical);
+    SetLoading(false);
+}
+
+void FTavoCBSLoad::StatusMessage(const std::string& Msg) {
+    ui->sbStatus->showMessage(Text(Msg));
+    ui->sbStatus->repaint();
+}
+
+void FTavoCBSLoad::PercentDone(long PctDone, bool& CancelFlag) {
+    ui->pbLoad->setValue(static_cast<int>(PctDone));
+    ui->lblProgressPercent->setText(QString::number(PctDone) + "%");
+    ui->lblProgressPercent->repaint();
+    if (PctDone % 5 == 0) host::Yield();
+    CancelFlag = cancel_;
+}
+
+void FTavoCBSLoad::DetailDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string&,
+                                       bool& CancelFlag) {
+    AskDuplicate("Detail", StartDate, EndDate, CancelFlag);
+}
+
+void FTavoCBSLoad::SummaryDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string&,
+                                        bool& CancelFlag) {
+    AskDuplicate("Summary", StartDate, EndDate, CancelFlag);
+}
+
+}  // namespace tavo

@@ -1,0 +1,201 @@
+#include "feeds/forms/CFTAVOCBSLoad.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+#include "FMain.h"
+#include "ShellTestSupport.h"
+#include "UsageFixture.h"
+#include "feedfiles/CTavoCBSDetailFile.h"
+#include "host/Host.h"
+#include "host/Scripted.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+
+/// Runs `action` at the first yield (a click that arrives during a load).
+class ActOnYield : public host::IYield {
+  public:
+    explicit ActOnYield(std::function<void()> action) : action_(std::move(action)) {}
+    void Yield() override {
+        if (action_) std::exchange(action_, nullptr)();
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+class ServerLoadWindow : public test::UsageTest {
+  protected:
+    /// A detail file of `records` records of two resources.
+    std::string DetailFile(int records) {
+        const std::string path = (dir / "detail.txt").string();
+        CTavoCBSDetailFile file;
+        EXPECT_TRUE(file.FileOpen(path, false));
+        for (int i = 1; i <= records; ++i) {
+            ICBSDetailRecord& r = *file.FileRecord();
+            r.Clear();
+            r.SetRecordID("SYSTEMAB");
+            r.SetDetailUID(i);
+            r.SetDetailLineNumber(1);
+            r.SetSystemID("SYS-ID");
+            r.SetStartDateTime(vb::MakeDate(2005, 3, 15, 8, 0, 0));
+            r.SetEndDateTime(vb::MakeDate(2005, 3, 15, 9, 0, 0));
+            r.SetAccountCode("ACCT." + std::to_string(i));
+            r.SetResourceCount(2);
+            r.SetResourceRateCode(1, "CPU");
+            r.SetResourceValue(1, i);
+            r.SetResourceRateCode(2, "DISK");
+            r.SetResourceValue(2, 2.5);
+            EXPECT_TRUE(file.FileWriteNext());
+        }
+        return path;
+    }
+    /// Shows the window modally and runs `action` inside its modal loop.
+    void Show(const std::function<void(QWidget&)>& action) {
+        CFTAVOCBSLoad wrapper;
+        wrapper.AdoConnectionRef(conn);
+        wrapper.ConfigSettingsRef(settings);
+        test::WindowScript script;
+        bool shown = false;
+        script.When("FTavoCBSLoad", [&](QWidget& window) {
+            shown = true;
+            action(window);
+            if (window.isVisible()) Find<QPushButton>(&window, "btnCancel")->click();
+        });
+        wrapper.ShowForm(1);
+        EXPECT_TRUE(shown);
+    }
+    QRadioButton* Option(QWidget& window, int i) {
+        return Find<QRadioButton>(&window, ("optFileType(" + std::to_string(i) + ")").c_str());
+    }
+    std::string FileName(QWidget& window) {
+        return Find<QLineEdit>(&window, "txtFileName")->text().toStdString();
+    }
+    long Rows(const char* table) { return Count(std::string("SELECT COUNT(*) FROM ") + table); }
+
+    test::TempDir dir;
+};
+
+TEST_P(ServerLoadWindow, LoadsTheChosenTypeAndRemembersItsFile) {
+    const std::string path = DetailFile(30);
+    host.msgBox->Answer(host::vbOK);
+    Show([&](QWidget& window) {
+        EXPECT_EQ(window.windowTitle().toStdString(), "TAVO Server File Load");
+        EXPECT_TRUE(Option(window, 0)->isChecked()) << "Ident at start";
+        EXPECT_EQ(FileName(window), "");
+        EXPECT_TRUE(Find<QCheckBox>(&window, "chkUseBulkLoad")->isChecked());
+        EXPECT_FALSE(Find<QWidget>(&window, "fraProgress")->isVisible());
+        EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "C&lose");
+        test::SaveScreenshot({&window}, "FTavoCBSLoad");
+        Option(window, 2)->click();
+        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
+        Find<QPushButton>(&window, "btnLoad")->click();
+        ASSERT_EQ(host.msgBox->shown.size(), 1u);
+        EXPECT_EQ(host.msgBox->shown[0].prompt, "30 records loaded.");
+        EXPECT_EQ(host.msgBox->shown[0].style, host::vbInformation);
+        EXPECT_EQ(Find<QLabel>(&window, "lblProgressPercent")->text().toStdString(), "100%");
+        EXPECT_TRUE(Find<QPushButton>(&window, "btnLoad")->isEnabled());
+        Option(window, 3)->click();
+        EXPECT_EQ(FileName(window), "") << "a type never loaded";
+        Option(window, 2)->click();
+        EXPECT_EQ(FileName(window), path);
+    });
+    EXPECT_EQ(Rows("TAVODetail"), 60);
+    // Reopened, the window starts on Ident and keeps the detail file for its type.
+    Show([&](QWidget& window) {
+        EXPECT_TRUE(Option(window, 0)->isChecked());
+        Option(window, 2)->click();
+        EXPECT_EQ(FileName(window), path);
+    });
+}
+
+TEST_P(ServerLoadWindow, ADuplicateAnsweredNoEndsTheLoadWithTheLoadersText) {
+    const std::string path = DetailFile(5);
+    host.msgBox->Answer(host::vbOK);
+    host.msgBox->Answer(host::vbNo);
+    host.msgBox->Answer(host::vbOK);
+    Show([&](QWidget& window) {
+        Option(window, 2)->click();
+        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
+        Find<QPushButton>(&window, "btnLoad")->click();
+        Find<QPushButton>(&window, "btnLoad")->click();
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 3u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt.rfind("A Detail file with the date range of ", 0), 0u);
+    EXPECT_NE(host.msgBox->shown[1].prompt.find(" appears to have already been loaded.\n\nDo you "
+                                                "want to continue loading the Detail file?"),
+              std::string::npos);
+    EXPECT_EQ(host.msgBox->shown[1].style,
+              host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
+    EXPECT_EQ(host.msgBox->shown[2].prompt.rfind(
+                  "Error loading file: User stopped duplicate data loading.", 0),
+              0u);
+    EXPECT_EQ(host.msgBox->shown[2].style, host::vbCritical);
+    EXPECT_EQ(Rows("TAVODetail"), 10);
+}
+
+TEST_P(ServerLoadWindow, ACloseRequestDuringALoadCancelsIt) {
+    const std::string path = DetailFile(400);
+    host.msgBox->Answer(host::vbOK);
+    Show([&](QWidget& window) {
+        bool sawLoading = false;
+        host::SetYield(std::make_shared<ActOnYield>([&] {
+            sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
+                         !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
+                         Find<QWidget>(&window, "fraProgress")->isVisible();
+            test::SaveScreenshot({&window}, "FTavoCBSLoad-loading");
+            window.close();  // the close box
+            // A second load cannot start from inside the first one.
+            Find<QPushButton>(&window, "btnLoad")->click();
+        }));
+        Option(window, 2)->click();
+        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
+        Find<QPushButton>(&window, "btnLoad")->click();
+        host::SetYield(host.yield);
+        EXPECT_TRUE(sawLoading);
+        EXPECT_TRUE(window.isVisible()) << "closing during the load only cancelled it";
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt, "Error loading file: User cancelled loading.");
+    EXPECT_EQ(Rows("TAVODetail"), 0);
+    EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
+}
+
+TEST(FTavoCBSLoad, TheMainWindowOpensItFromTheNavigationTree) {
+    host::ScopedScriptedHost host;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "pw", "", ""});
+    env.defaultId = "Main";
+    FMain main(&env);
+    main.Load();
+    test::WindowScript script;
+    bool shown = false;
+    script.When("FTavoCBSLoad", [&](QWidget& window) {
+        shown = true;
+        Find<QPushButton>(&window, "btnCancel")->click();
+    });
+    main.Controller().NodeClick("KEY_DATALOAD_TAVOCBS");
+    EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ServerLoadWindow, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
+
+}  // namespace
+}  // namespace tavo
