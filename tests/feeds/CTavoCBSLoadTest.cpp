@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "testsupport/TempDir.h"
 #include "usage/CTableDetail.h"
 #include "usage/CTableResourceUtil.h"
+#include "utilities/CLoadPriorityGuard.h"
 #include "utilities/CTavoEventLog.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
@@ -473,6 +478,70 @@ TEST_P(ServerLoad, AnIdentFileWithBothSectionsLinksRateCodesToIdentifiersInAnyCa
         << loader.LastErrorMessage();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetailIdent"), 2) << "rolled back";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 1);
+}
+
+/// Reads the process's nice value at every PercentDone.
+class NiceRecorder : public Recorder {
+  public:
+    void PercentDone(long Pct, bool& CancelFlag) override {
+        errno = 0;
+        nices.push_back(::getpriority(PRIO_PROCESS, 0));
+        Recorder::PercentDone(Pct, CancelFlag);
+    }
+    std::vector<int> nices;
+};
+
+TEST_P(ServerLoad, TheLoadRunsAtTheConfiguredPriorityAndEndsAtNormal) {
+    if (!CLoadPriorityGuard::MayLowerNiceTo(0))
+        GTEST_SKIP() << "this process may not set its priority back to normal";
+    NiceRecorder nice;
+    loader.SetEvents(&nice);
+    ASSERT_TRUE(loader.LoadGroupBegin());
+    const std::string path = DetailFile("detail.txt", 40);
+    const std::vector<std::pair<std::string, int>> options = {
+        {"idle", 19}, {"Realtime", 10}, {"", 10}, {"NORMAL", 0}};
+    for (const auto& [option, expected] : options) {
+        SCOPED_TRACE(option);
+        settings->SetProcessPriorityClassLoad(option);
+        nice.nices.clear();
+        nice.answerNo = false;
+        ASSERT_TRUE(Load(path, EAdminLoadCBS_Detail)) << loader.LastErrorMessage();
+        ASSERT_FALSE(nice.nices.empty());
+        EXPECT_EQ(nice.nices.front(), expected);
+        errno = 0;
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0) << "back to normal after the load";
+    }
+    // A class set on the loader wins over the option; real time is refused.
+    loader.SetProcessPriorityClass(EPriorityClass_Realtime);
+    EXPECT_EQ(loader.ProcessPriorityClass(), 0);
+    loader.SetProcessPriorityClass(EPriorityClass_BelowNormal);
+    settings->SetProcessPriorityClassLoad("IDLE");
+    nice.nices.clear();
+    ASSERT_TRUE(Load(path, EAdminLoadCBS_Detail)) << loader.LastErrorMessage();
+    ASSERT_FALSE(nice.nices.empty());
+    EXPECT_EQ(nice.nices.front(), 10);
+}
+
+TEST_P(ServerLoad, ACancelFromPercentDoneRollsBackEveryKindOfLoad) {
+    ASSERT_TRUE(loader.LoadGroupBegin());
+    events.cancelAt = 1;
+    EXPECT_FALSE(Load(ResourceUtilFile("ru.txt", 300, 2), EAdminLoadCBS_ResourceUtil));
+    EXPECT_EQ(loader.LastErrorMessage(), "User cancelled loading.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOResourceUtilization"), 0);
+    std::string ident;
+    for (int i = 1; i <= 400; ++i)
+        ident += std::to_string(i) + ",1,JOB,value" + std::to_string(i) + "\r\n";
+    EXPECT_FALSE(Load(dir.Write("ident.csv", ident).string(), EAdminLoadCBS_Ident));
+    EXPECT_EQ(loader.LastErrorMessage(), "User cancelled loading.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetailIdent"), 0);
+    std::vector<std::string> summary;
+    for (int i = 1; i <= 300; ++i)
+        summary.push_back(SummaryLine("ACCT." + std::to_string(i), "CPU", i));
+    EXPECT_FALSE(Load(dir.Write("summary.txt", Lines(summary)).string(), EAdminLoadCBS_Summary));
+    EXPECT_EQ(loader.LastErrorMessage(), "User cancelled loading.");
+    EXPECT_EQ(events.messages.back(), "Cancelling batch update...");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 0);
+    EXPECT_EQ(Registered(), 0);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ServerLoad);

@@ -1,1 +1,1 @@
-list(APPEND sources CTavoCBSLoadTest.cpp)
+list(APPEND sources CTavoCBSLoadTest.cpp CTavoCBSLoadKillTest.cpp)

@@ -1,10 +1,13 @@
+#include "CFeedProcessLoader.h"
 #include "WindowOpeners.h"
 #include "feeds/forms/CFTAVOCBSLoad.h"
 
 namespace tavo {
 
-/// Registers the feed windows with the main window.
+/// Registers the feed windows with the main window, and lends processing
+/// runs the server feed loader.
 void AddFeedWindows(CMainController::Windows& windows) {
+    CFeedProcessLoader::Install();
     windows.byKey["KEY_DATALOAD_TAVOCBS"] = [](CMainController& main) {
         CFTAVOCBSLoad wrapper;
         wrapper.AdoConnectionRef(main.AdoConnection());

@@ -1,2 +1,4 @@
-# The server feed windows' openers.
-list(APPEND links tavo_feeds_forms)
+# The server feed windows' openers, and the server feed loader lent to
+# processing runs.
+list(APPEND sources CFeedProcessLoader.cpp)
+list(APPEND links tavo_feeds_forms tavo_processing)

@@ -12,7 +12,9 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
+#include "CFeedProcessLoader.h"
 #include "FMain.h"
 #include "ShellTestSupport.h"
 #include "UsageFixture.h"
@@ -192,6 +194,42 @@ TEST(FTavoCBSLoad, TheMainWindowOpensItFromTheNavigationTree) {
     });
     main.Controller().NodeClick("KEY_DATALOAD_TAVOCBS");
     EXPECT_TRUE(shown);
+}
+
+/// Records what a processing run hears from its loader.
+class RunEvents : public IProcessLoaderEvents {
+  public:
+    void StatusMessage(const std::string& Msg) override { messages.push_back(Msg); }
+    void SummaryDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
+    void DetailDuplicateData(vb::Date, vb::Date, const std::string&, bool& CancelFlag) override {
+        ++questions;
+        CancelFlag = true;
+    }
+    void PercentDone(long, bool&) override { ++percents; }
+    std::vector<std::string> messages;
+    int questions = 0;
+    int percents = 0;
+};
+
+TEST_P(ServerLoadWindow, ProcessingRunsLoadThroughTheServerFeedLoader) {
+    const std::string path = DetailFile(8);
+    CFeedProcessLoader loader;
+    RunEvents events;
+    loader.Events(&events);
+    loader.AdoConnectionRef(conn);
+    loader.ConfigSettingsRef(settings.get());
+    ASSERT_TRUE(loader.LoadGroupBegin());
+    loader.FileName(path);
+    loader.UseBulkLoad(false);
+    ASSERT_TRUE(loader.LoadFileFromCBS(IProcessLoader::Detail)) << loader.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVODetail"), 16);
+    EXPECT_EQ(events.messages.back(), "Loading complete.");
+    EXPECT_GT(events.percents, 0);
+    EXPECT_FALSE(loader.LoadFileFromCBS(IProcessLoader::Detail)) << "the run answers cancel";
+    EXPECT_EQ(events.questions, 1);
+    EXPECT_EQ(loader.LastErrorMessage().rfind("User stopped duplicate data loading.", 0), 0u);
+    EXPECT_TRUE(loader.LoadGroupEnd());
+    EXPECT_EQ(Rows("TAVODetail"), 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ServerLoadWindow, ::testing::Values(test::DbKind::SQLite),
