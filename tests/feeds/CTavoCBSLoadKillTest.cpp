@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DetailFiles.h"
 #include "UsageFixture.h"
-#include "feedfiles/CTavoCBSDetailFile.h"
 #include "feeds/CTavoCBSLoad.h"
 #include "host/Scripted.h"
 #include "testsupport/TempDir.h"
@@ -51,24 +51,7 @@ class ServerLoadKill : public test::UsageTest {
   protected:
     std::string DetailFile(int records) {
         const std::string path = (dir / "detail.txt").string();
-        CTavoCBSDetailFile file;
-        EXPECT_TRUE(file.FileOpen(path, false));
-        for (int i = 1; i <= records; ++i) {
-            ICBSDetailRecord& r = *file.FileRecord();
-            r.Clear();
-            r.SetRecordID("SYSTEMAB");
-            r.SetDetailUID(i);
-            r.SetDetailLineNumber(1);
-            r.SetStartDateTime(vb::MakeDate(2005, 3, 15, 8, 0, 0));
-            r.SetEndDateTime(vb::MakeDate(2005, 3, 15, 9, 0, 0));
-            r.SetAccountCode("ACCT." + std::to_string(i % 13));
-            r.SetResourceCount(3);
-            for (int k = 1; k <= 3; ++k) {
-                r.SetResourceRateCode(k, "R" + std::to_string(k));
-                r.SetResourceValue(k, i * k);
-            }
-            EXPECT_TRUE(file.FileWriteNext());
-        }
+        test::WriteDetailFile(path, records, 3);
         return path;
     }
     /// Starts this test program as the loading child.

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "CFeedProcessLoader.h"
+#include "DetailFiles.h"
 #include "FMain.h"
 #include "ShellTestSupport.h"
 #include "UsageFixture.h"
-#include "feedfiles/CTavoCBSDetailFile.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
@@ -47,25 +47,7 @@ class ServerLoadWindow : public test::UsageTest {
     /// A detail file of `records` records of two resources.
     std::string DetailFile(int records) {
         const std::string path = (dir / "detail.txt").string();
-        CTavoCBSDetailFile file;
-        EXPECT_TRUE(file.FileOpen(path, false));
-        for (int i = 1; i <= records; ++i) {
-            ICBSDetailRecord& r = *file.FileRecord();
-            r.Clear();
-            r.SetRecordID("SYSTEMAB");
-            r.SetDetailUID(i);
-            r.SetDetailLineNumber(1);
-            r.SetSystemID("SYS-ID");
-            r.SetStartDateTime(vb::MakeDate(2005, 3, 15, 8, 0, 0));
-            r.SetEndDateTime(vb::MakeDate(2005, 3, 15, 9, 0, 0));
-            r.SetAccountCode("ACCT." + std::to_string(i));
-            r.SetResourceCount(2);
-            r.SetResourceRateCode(1, "CPU");
-            r.SetResourceValue(1, i);
-            r.SetResourceRateCode(2, "DISK");
-            r.SetResourceValue(2, 2.5);
-            EXPECT_TRUE(file.FileWriteNext());
-        }
+        test::WriteDetailFile(path, records, 2);
         return path;
     }
     /// Shows the window modally and runs `action` inside its modal loop.
