@@ -60,6 +60,12 @@ class CRateDataAccess {
     bool CheckReferences();
     /// Sets `Text` as the reason and returns false.
     bool Refuse(const std::string& Text);
+    /// Sets `Text` as the reason and returns `Failure`.
+    template <class T>
+    T Refuse(const std::string& Text, T Failure) {
+        lastErrorMessage_ = Text;
+        return Failure;
+    }
 
     /// Runs `work`; a run-time error ends it with `failure` and the "Err#"
     /// text (with the connection's provider records) in `LastErrorMessage`.

@@ -112,10 +112,7 @@ bool CTableRate::GetRateCode(const std::string& RateTable, const std::string& Ra
 
 long CTableRate::GetRateCodeCount(const std::string& RateTable) {
     if (!CheckConnection()) return 0;
-    if (IsBlank(RateTable)) {
-        Refuse(kBlankTable);
-        return 0;
-    }
+    if (IsBlank(RateTable)) return Refuse(kBlankTable, 0L);
     return Guarded(0L, [&] {
         auto rs = Query("SELECT COUNT(*) AS RateTableCount FROM " + Name(Rate) +
                         " WHERE RateTable=" + Text(RateTable));

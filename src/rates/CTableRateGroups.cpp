@@ -23,8 +23,8 @@ constexpr const char* kNoTitle = "No group title was specified.";
 
 long CTableRate::GetRateGroupUID(long ParentUID, const std::string& GroupTitle) {
     if (!CheckConnection()) return -1;
-    if (ParentUID < 0) return Refuse(kParentNotNegative), -1;
-    if (IsBlank(GroupTitle)) return Refuse(kNoTitle), -1;
+    if (ParentUID < 0) return Refuse(kParentNotNegative, -1L);
+    if (IsBlank(GroupTitle)) return Refuse(kNoTitle, -1L);
     return Guarded(-1L, [&] {
         auto rs = Query("SELECT RateGroup FROM " + Name(RateGroup) +
                         " WHERE GroupTitle = " + Text(GroupTitle) +
@@ -142,7 +142,7 @@ bool CTableRate::RemoveRateCodeFromRateGroup(const std::string& RateCode, long G
 
 long CTableRate::GetRateGroupForRateCode(const std::string& RateCode) {
     if (!CheckConnection()) return -1;
-    if (IsBlank(RateCode)) return Refuse("Rate code cannot be blank."), -1;
+    if (IsBlank(RateCode)) return Refuse("Rate code cannot be blank.", -1L);
     return Guarded(-1L, [&] {
         auto rs = Query("SELECT RateGroup FROM " + Name(RateToRateGroup) +
                         " WHERE RateCode=" + Text(RateCode));

@@ -4,6 +4,7 @@
 #include "ado/Transaction.h"
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
+#include "platform/MAdoHelper.h"
 #include "rates/CRateDataAccess_p.h"
 #include "schema/CTableManager.h"
 
@@ -68,7 +69,9 @@ bool CTableRateIdentifiers::AddRateIdentifierByIdentNumber(const std::string& Ra
     } catch (const std::exception& e) {
         Fail(e);
     }
-    if (lastErrorMessage_.empty()) Fail(vb::RuntimeError(0, ""));
+    // A provider error without a run-time error: the text of the provider records.
+    if (lastErrorMessage_.empty())
+        lastErrorMessage_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
     for (const ado::Error& error : conn_->Errors())
         if (IsDuplicateKey(dialect->DBType(), error)) {
             lastErrorMessage_.clear();
