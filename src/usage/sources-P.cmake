@@ -1,0 +1,3 @@
+# The clipboard text of the load list and the transactions.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MLoadListCopy.cpp)
