@@ -1,1 +1,2 @@
-list(APPEND sources MLoadListCopyTest.cpp)
+list(APPEND sources MLoadListCopyTest.cpp CTableTransactionTest.cpp)
+list(APPEND sources MSqlConditionTest.cpp CTableTransactionExportTest.cpp)
