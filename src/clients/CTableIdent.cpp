@@ -138,7 +138,10 @@ bool CTableIdent::AddDetailIdent(int32_t LoadTrackingUID, int32_t DetailUID, int
             const std::vector<vb::Variant> row = {vb::Variant(LoadTrackingUID),
                                                   vb::Variant(DetailUID), vb::Variant(DetailLine),
                                                   vb::Variant(number), vb::Variant(IdentValue)};
-            if (bulk.AddRow(conn_, Dialect()->DBType(), LoadTrackingUID, row)) return true;
+            if (bulk.AddRow(conn_,
+                            bulk.HoldsLoad(LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                            LoadTrackingUID, row))
+                return true;
             return Refuse(bulk.LastErrorMessage());
         }
         Execute("INSERT INTO " + Table(DetailIdent) +

@@ -68,7 +68,10 @@ bool CTableDetail::AddDetail(int32_t LoadTrackingUID, int32_t DetailUID, int32_t
                 vb::Variant(Stored(AuditCode)), vb::Variant(Stored(SourceSystem)),
                 vb::Variant(Stored(RateCode)),  vb::Variant(ResourceUnits),
                 vb::Variant(accountingStart),   vb::Variant(accountingEnd)};
-            if (bulk.AddRow(conn_, Dialect()->DBType(), LoadTrackingUID, row)) return true;
+            if (bulk.AddRow(conn_,
+                            bulk.HoldsLoad(LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                            LoadTrackingUID, row))
+                return true;
             return Refuse(bulk.LastErrorMessage());
         }
         const std::shared_ptr<IDBInfo> dialect = Dialect();

@@ -85,7 +85,10 @@ bool CTableResourceUtil::AddResourceUtil(int32_t LoadTrackingUID, int32_t Detail
                 vb::Variant(EndDate),           vb::Variant(Stored(ShiftCode)),
                 vb::Variant(Stored(AuditCode)), vb::Variant(Stored(SourceSystem)),
                 vb::Variant(Stored(RateCode)),  vb::Variant(ResourceUnits)};
-            if (bulk.AddRow(conn_, Dialect()->DBType(), LoadTrackingUID, row)) return true;
+            if (bulk.AddRow(conn_,
+                            bulk.HoldsLoad(LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                            LoadTrackingUID, row))
+                return true;
             return Refuse(bulk.LastErrorMessage());
         }
         const std::shared_ptr<IDBInfo> dialect = Dialect();

@@ -130,7 +130,11 @@ bool CTableSummary::AddSummaryRecord(const SummaryRow& Row) {
                  vb::Variant(usageStart), vb::Variant(usageEnd), vb::Variant(Row.RunDate),
                  vb::Variant(Stored(Row.BillFlag[9])), vb::Variant(Stored(Row.BillFlag[10]))});
             bulk_.SetPrefixedTable(Table(Summary));
-            if (bulk_.AddRow(conn_, Dialect()->DBType(), Row.LoadTrackingUID, values)) return true;
+            if (bulk_.AddRow(
+                    conn_,
+                    bulk_.HoldsLoad(Row.LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                    Row.LoadTrackingUID, values))
+                return true;
             return Refuse(bulk_.LastErrorMessage());
         }
         const std::shared_ptr<IDBInfo> dialect = Dialect();
