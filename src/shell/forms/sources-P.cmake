@@ -1,0 +1,2 @@
+# The usage windows' openers.
+list(APPEND links tavo_usage_forms)

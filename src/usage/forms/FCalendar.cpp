@@ -1,0 +1,339 @@
+#include "usage/forms/FCalendar.h"
+
+#include <string>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ado/Connection.h"
+#include "ado/Transaction.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "usage/forms/MCalendarDates.h"
+#include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CFormSettings.h"
+#include "vb/Format.h"
+#include "vb/Information.h"
+#include "vb/Regional.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr int kLines = 13;
+constexpr const char* kNotAvailable = "Not Available";
+
+QDate ToQDate(vb::Date d) {
+    return QDate(vb::Year(d), vb::Month(d), vb::Day(d));
+}
+
+vb::Date FromQDate(const QDate& d) {
+    return vb::DateSerial(d.year(), d.month(), d.day());
+}
+
+std::string ShortDate(vb::Date d) {
+    return vb::Format(vb::Variant(d), "Short Date");
+}
+
+}  // namespace
+
+FCalendar::FCalendar(QWidget* parent) : CFormWindow(parent) {
+    setObjectName("FCalendar");
+    setWindowTitle("Calendar");
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("setup_calendar");
+    RememberPlacement("Calendar");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    QMenu* view = menuBar->addMenu("&View");
+    view->setObjectName("mnuView");
+    QAction* reset = view->addAction("Reset Form Position to Default");
+    reset->setObjectName("mnuViewResetForm");
+    connect(reset, &QAction::triggered, this, [this] {
+        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
+    });
+    layout->setMenuBar(menuBar);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel("Year:", this));
+    cmbYear_ = new QComboBox(this);
+    cmbYear_->setObjectName("cmbYear");
+    top->addWidget(cmbYear_);
+    auto* addYear = new QPushButton("Add Year", this);
+    addYear->setObjectName("btnAddYear");
+    auto* removeYear = new QPushButton("Remove Year", this);
+    removeYear->setObjectName("btnRemoveYear");
+    top->addStretch();
+    top->addWidget(addYear);
+    top->addWidget(removeYear);
+    layout->addLayout(top);
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName("fraDates");
+    auto* grid = new QGridLayout(frame);
+    int column = 1;
+    for (const char* title : {"Beginning Date", "Ending Date", "Close Date"}) {
+        auto* label = new QLabel(title, frame);
+        QFont font = label->font();
+        font.setItalic(true);
+        font.setUnderline(true);
+        label->setFont(font);
+        grid->addWidget(label, 0, column++, Qt::AlignCenter);
+    }
+    const QString dateFormat = QString::fromStdString(vb::Regional().shortDateFormat);
+    for (int n = 1; n <= kLines; ++n) {
+        Line line;
+        line.caption = new QLabel(QString("Period %1:").arg(n), frame);
+        line.caption->setObjectName(QString("lblPeriod%1").arg(n));
+        line.begin = new QDateEdit(frame);
+        line.begin->setObjectName(QString("dtpPeriodBegin_%1").arg(n - 1));
+        line.end = new QDateEdit(frame);
+        line.end->setObjectName(QString("dtpPeriodEnd_%1").arg(n - 1));
+        for (QDateEdit* picker : {line.begin, line.end}) {
+            picker->setCalendarPopup(true);
+            picker->setDisplayFormat(dateFormat);
+            connect(picker, &QDateEdit::dateChanged, this, [this] {
+                if (!filling_) dirty_ = true;
+            });
+        }
+        QDateEdit* begin = line.begin;
+        QDateEdit* end = line.end;
+        // An end before its begin takes the begin date when the picker is left.
+        connect(end, &QDateEdit::editingFinished, this, [begin, end] {
+            if (end->date() < begin->date()) end->setDate(begin->date());
+        });
+        line.close = new QLabel(kNotAvailable, frame);
+        line.close->setObjectName(QString("lblPeriodClose_%1").arg(n - 1));
+        line.close->setAlignment(Qt::AlignCenter);
+        grid->addWidget(line.caption, n, 0);
+        grid->addWidget(line.begin, n, 1);
+        grid->addWidget(line.end, n, 2);
+        grid->addWidget(line.close, n, 3);
+        lines_.push_back(line);
+    }
+    auto* setFromFirst = new QPushButton("Set From Period 1", frame);
+    setFromFirst->setObjectName("btnSetFromFirstPeriod");
+    grid->addWidget(setFromFirst, kLines + 1, 1, 1, 2);
+    layout->addWidget(frame);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("btnOK");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton("Cancel", this);
+    cancel->setObjectName("btnCancel");
+    auto* apply = new QPushButton("Apply", this);
+    apply->setObjectName("btnApply");
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    layout->addLayout(buttons);
+    SetCancelButton(cancel);
+
+    connect(cmbYear_, &QComboBox::currentIndexChanged, this, [this] { YearChosen(); });
+    connect(addYear, &QPushButton::clicked, this, [this] { AddYear(); });
+    connect(removeYear, &QPushButton::clicked, this, [this] { RemoveYear(); });
+    connect(setFromFirst, &QPushButton::clicked, this, [this] { SetFromFirstPeriod(); });
+    connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+    connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
+    connect(cancel, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+FCalendar::~FCalendar() = default;
+
+void FCalendar::FormLoad() {}
+
+CTableCalendar& FCalendar::Calendar() {
+    if (!calendar_) calendar_ = std::make_unique<CTableCalendar>();
+    return *calendar_;
+}
+
+void FCalendar::SetReferences() {
+    Calendar().SetAdoConnectionRef(AdoConnectionRef());
+    if (ConfigSettingsRef()) Calendar().SetConfigSettingsRef(ConfigSettingsRef().get());
+}
+
+long FCalendar::ShownYear() const {
+    return shownYear_;
+}
+
+bool FCalendar::RefreshCalendar() {
+    if (!ConfigSettingsRef()) return false;
+    SetReferences();
+    if (!ConfigSettingsRef()->Use13Periods()) {
+        const Line& last = lines_.back();
+        for (QWidget* w : {static_cast<QWidget*>(last.caption), static_cast<QWidget*>(last.begin),
+                           static_cast<QWidget*>(last.end), static_cast<QWidget*>(last.close)})
+            w->hide();
+    }
+    LoadYearList();
+    LoadYearPeriods();
+    return true;
+}
+
+void FCalendar::LoadYearList() {
+    filling_ = true;
+    cmbYear_->blockSignals(true);
+    cmbYear_->clear();
+    vb::Variant list;
+    long count = 0;
+    const int current = vb::Year(host::Today());
+    if (Calendar().GetYearList(list, count) && count > 0) {
+        const vb::VariantArray& years = list.Array();
+        for (long i = 0; i < count; ++i)
+            cmbYear_->addItem(QString::fromStdString(vb::CStr(years.At(i))));
+    } else {
+        cmbYear_->addItem(QString::number(current));
+    }
+    const int found = cmbYear_->findText(QString::number(current));
+    cmbYear_->setCurrentIndex(found >= 0 ? found : 0);
+    cmbYear_->blockSignals(false);
+    shownYear_ = cmbYear_->currentText().toLong();
+    filling_ = false;
+}
+
+void FCalendar::LoadYearPeriods() {
+    filling_ = true;
+    const long year = ShownYear();
+    for (Line& line : lines_) line.close->setText(kNotAvailable);
+    lines_[0].begin->setDate(QDate(static_cast<int>(year), 1, 1));
+    filling_ = false;
+    SetFromFirstPeriod();
+    filling_ = true;
+    vb::Variant list;
+    long count = 0;
+    if (Calendar().GetPeriodList(year, list, count)) {
+        const vb::VariantArray& rows = list.Array();
+        for (long r = 0; r < count; ++r) {
+            // Each row goes to the line of its period; periods outside 1 to 13 have none.
+            const long period = vb::CLng(rows.At(0, r));
+            if (period < 1 || period > kLines) continue;
+            Line& line = lines_[static_cast<std::size_t>(period - 1)];
+            vb::Date date;
+            if (vb::ParseDateText(vb::CStr(rows.At(1, r)), date)) line.begin->setDate(ToQDate(date));
+            if (vb::ParseDateText(vb::CStr(rows.At(2, r)), date)) line.end->setDate(ToQDate(date));
+            const bool closed = vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
+            line.close->setText(closed ? QString::fromStdString(ShortDate(date)) : kNotAvailable);
+        }
+    }
+    filling_ = false;
+    dirty_ = false;
+}
+
+void FCalendar::YearChosen() {
+    const long chosen = cmbYear_->currentText().toLong();
+    if (chosen == shownYear_) return;
+    if (dirty_ &&
+        host::MsgBox("The dates of year '" + std::to_string(shownYear_) +
+                         "' have changes that are not saved. Show year '" + std::to_string(chosen) +
+                         "' and drop them?",
+                     host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) != host::vbYes) {
+        cmbYear_->blockSignals(true);
+        cmbYear_->setCurrentIndex(cmbYear_->findText(QString::number(shownYear_)));
+        cmbYear_->blockSignals(false);
+        return;
+    }
+    shownYear_ = chosen;
+    LoadYearPeriods();
+}
+
+void FCalendar::SetFromFirstPeriod() {
+    const int count = static_cast<int>(Calendar().NumberOfPeriods());
+    const auto periods = PeriodsFromFirstBegin(FromQDate(lines_[0].begin->date()), count);
+    for (int k = 0; k < count; ++k) {
+        lines_[static_cast<std::size_t>(k)].begin->setDate(ToQDate(periods[static_cast<std::size_t>(k)].Begin));
+        lines_[static_cast<std::size_t>(k)].end->setDate(ToQDate(periods[static_cast<std::size_t>(k)].End));
+    }
+}
+
+bool FCalendar::Apply() {
+    const long year = ShownYear();
+    const long count = Calendar().NumberOfPeriods();
+    try {
+        ado::Transaction transaction(*AdoConnectionRef());
+        for (long i = 1; i <= count; ++i) {
+            const Line& line = lines_[static_cast<std::size_t>(i - 1)];
+            const vb::Date begin = FromQDate(line.begin->date());
+            const vb::Date end = FromQDate(line.end->date());
+            if (!Calendar().UpdatePeriod(year, i, begin, end)) {
+                transaction.rollback();
+                host::MsgBox("Unable to update period information: \r\n\r\nYear:" +
+                                 std::to_string(year) + "\r\nPeriod:" + std::to_string(i) +
+                                 "\r\nBegin Date:" + ShortDate(begin) + "\r\nEnd Date:" +
+                                 ShortDate(end) + "\r\n\r\n" + Calendar().LastErrorMessage(),
+                             host::vbCritical);
+                return false;
+            }
+        }
+        transaction.commit();
+    } catch (const vb::RuntimeError& e) {
+        host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        return false;
+    } catch (const std::exception& e) {
+        host::MsgBox(std::string("Error#5: ") + e.what(), host::vbCritical);
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+void FCalendar::Ok() {
+    // A failed save keeps the window open with the edits.
+    if (Apply()) hide();
+}
+
+void FCalendar::AddYear() {
+    CFInputBox box;
+    box.Title("Add New Year");
+    box.Prompt("Enter new year to create:");
+    box.MaxValueLength(4);
+    box.Value(std::to_string(vb::Year(host::Today())));
+    box.ShowForm(1, nullptr);
+    if (box.UserCancel()) return;
+    const std::string value = vb::Trim(box.Value());
+    if (value.empty() || !vb::IsNumericText(value)) return;
+    const long year = vb::CLng(vb::Variant(value));
+    if (!Calendar().AddYear(year)) {
+        host::MsgBox("Unable to create a new calendar for year '" + value +
+                         "': " + Calendar().LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    host::MsgBox("A calendar table for year '" + value + "' has been created.",
+                 host::vbInformation);
+    LoadYearList();
+    cmbYear_->blockSignals(true);
+    cmbYear_->setCurrentIndex(cmbYear_->findText(QString::number(year)));
+    cmbYear_->blockSignals(false);
+    shownYear_ = year;
+    LoadYearPeriods();
+}
+
+void FCalendar::RemoveYear() {
+    const std::string year = std::to_string(ShownYear());
+    if (host::MsgBox("Are you sure want to remove calendar information for '" + year + "'?",
+                     host::vbYesNo | host::vbQuestion) != host::vbYes)
+        return;
+    if (!Calendar().RemoveYear(ShownYear())) {
+        host::MsgBox("Unable to remove calendar for year '" + year +
+                         "': " + Calendar().LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    LoadYearList();
+    LoadYearPeriods();
+}
+
+}  // namespace tavo
