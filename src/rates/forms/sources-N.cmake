@@ -1,0 +1,2 @@
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MRateKeys.cpp)
