@@ -1,6 +1,7 @@
 #include "WindowOpeners.h"
 
 #include "rates/CTableRateIdentifiers.h"
+#include "rates/forms/CFRateCodeLstMaint.h"
 
 namespace tavo {
 
@@ -16,6 +17,12 @@ void AddRateWindows(CMainController::Windows& windows) {
         error = identifiers.LastErrorMessage();
         return rebuilt;
     };
+    // "Rate Codes": every rate table, shown whatever the refresh returns.
+    AddWindow<CFRateCodeLstMaint>(windows, "KEY_MAINT_RATE",
+                                  [](CFRateCodeLstMaint& wrapper, CMainController&) {
+                                      wrapper.RefreshList("");
+                                      return true;
+                                  });
 }
 
 }  // namespace tavo

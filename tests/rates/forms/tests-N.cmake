@@ -1,1 +1,1 @@
-list(APPEND test_sources MRateKeysTest.cpp)
+list(APPEND test_sources MRateKeysTest.cpp FRateCodeLstMaintTest.cpp)

@@ -1,0 +1,324 @@
+#include "rates/forms/FRateCodeLstMaint.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QPushButton>
+
+#include "host/Host.h"
+#include "rates/forms/MRateKeys.h"
+#include "ui_FRateCodeLstMaint.h"
+#include "utilities/forms/CFInputBox.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace {
+
+using host::MsgBox;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+/// The hourglass pointer while a long call runs.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+/// Asks one value in a fresh input box; false when it was cancelled or empty.
+bool Ask(const std::string& title, const std::string& prompt, long maxLength,
+         const std::string& helpTopic, std::string& value) {
+    CFInputBox box;
+    box.Title(title);
+    box.Prompt(prompt);
+    box.MaxValueLength(maxLength);
+    box.HelpTopic(helpTopic);
+    box.ShowForm(1);
+    if (box.UserCancel()) return false;
+    value = box.Value();
+    return !value.empty();
+}
+
+/// A rate index as "0000" shows it (7 as 0007, wider numbers whole).
+std::string IndexText(const vb::Variant& index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04ld", static_cast<long>(vb::CLng(index)));
+    return text;
+}
+
+constexpr int ValueTable = 0;
+constexpr int ValueCode = 1;
+
+}  // namespace
+
+FRateCodeLstMaint::FRateCodeLstMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FRateCodeLstMaint>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("define_rate_codes");
+    ui->lvwRateCodes->SetColumns({{"Rate Table"},
+                                  {"Rate Group"},
+                                  {"Rate Code"},
+                                  {"Index"},
+                                  {"Value"},
+                                  {"Description"}});
+    // Refills the combo does itself raise no refill; a choice by the user does.
+    connect(ui->cmbRateTable, &QComboBox::currentIndexChanged, this, [this] {
+        if (!refreshing_) RefreshList(ui->cmbRateTable->currentText().toStdString());
+        SetTableButtons();
+    });
+    connect(ui->btnAddRateCode, &QPushButton::clicked, this, &FRateCodeLstMaint::onAddRateCode);
+    connect(ui->btnAddRateTable, &QPushButton::clicked, this, &FRateCodeLstMaint::onAddRateTable);
+    connect(ui->btnDuplicateRateTable, &QPushButton::clicked, this,
+            &FRateCodeLstMaint::onDuplicateRateTable);
+    connect(ui->btnRemoveRateTable, &QPushButton::clicked, this,
+            &FRateCodeLstMaint::onRemoveRateTable);
+    connect(ui->btnRemoveRateCode, &QPushButton::clicked, this,
+            &FRateCodeLstMaint::onRemoveRateCodes);
+    connect(ui->btnRemoveRateShifts, &QPushButton::clicked, this,
+            &FRateCodeLstMaint::onRemoveRateShifts);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+    // The rate code editor and the shift window are not part of this build
+    // yet: their buttons are shown disabled.
+    ui->btnEditRateCode->setEnabled(false);
+    ui->btnRateShifts->setEnabled(false);
+    SetTableButtons();
+}
+
+FRateCodeLstMaint::~FRateCodeLstMaint() = default;
+
+void FRateCodeLstMaint::AdoConnectionRef(std::shared_ptr<ado::Connection> connection) {
+    rates_.SetAdoConnectionRef(connection);
+    CFormWindow::AdoConnectionRef(std::move(connection));
+}
+
+void FRateCodeLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings) {
+    rates_.SetConfigSettingsRef(settings.get());
+    CFormWindow::ConfigSettingsRef(std::move(settings));
+}
+
+bool FRateCodeLstMaint::RefreshList(const std::string& rateTable) {
+    refreshing_ = true;
+    bool ok = true;
+    {
+        CKeyedList& list = *ui->lvwRateCodes;
+        const bool hadSelection = !list.SelectedKey().isEmpty();
+        auto fill = list.Refill();
+        try {
+            ui->cmbRateTable->clear();
+            ui->cmbRateTable->addItem("All");
+            ui->cmbRateTable->setCurrentIndex(0);
+            vb::Variant tables;
+            long tableCount = 0;
+            if (!rates_.GetRateTableList(tables, tableCount)) {
+                MsgBox(rates_.LastErrorMessage(), host::vbCritical);
+            } else {
+                for (long i = 1; i <= tableCount; ++i) {
+                    const std::string table = vb::CStr(tables.Array().At(i));
+                    ui->cmbRateTable->addItem(Q(table));
+                    if (table == rateTable) ui->cmbRateTable->setCurrentIndex(i);
+                }
+            }
+            if (ui->cmbRateTable->count() == 2) ui->cmbRateTable->setCurrentIndex(1);
+
+            vb::Variant codes;
+            long codeCount = 0;
+            if (!rates_.GetRateCodeList(ChosenTable(), codes, codeCount)) {
+                MsgBox(rates_.LastErrorMessage(), host::vbCritical);
+            } else {
+                const vb::VariantArray* rows = codeCount > 0 ? &codes.Array() : nullptr;
+                for (long r = 1; r <= codeCount; ++r) {
+                    const std::string table = vb::CStr(rows->At(1, r));
+                    const std::string code = vb::CStr(rows->At(2, r));
+                    fill.Add(Q(MRateKeys::RateCodeItemKey(table, code)),
+                             {Q(table), Q(vb::CStr(rows->At(6, r))), Q(code),
+                              Q(IndexText(rows->At(3, r))), Q(vb::CStr(rows->At(4, r))),
+                              Q(vb::CStr(rows->At(5, r)))},
+                             {table, code});
+                }
+            }
+        } catch (const vb::RuntimeError& e) {
+            MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+            ok = false;
+        }
+        const bool restored = fill.End();
+        // Without a selection before, the first row is selected; a selected
+        // row that is gone leaves none selected.
+        if (ok && !hadSelection && !restored && list.Count() > 0) list.SelectRow(0);
+    }
+    ui->btnAddRateTable->setEnabled(ui->lvwRateCodes->Count() > 0 &&
+                                    ui->cmbRateTable->count() > 1);
+    ui->lblRateCodeCount->setText("Rate Code Entries: " +
+                                  QString::number(ui->lvwRateCodes->Count()));
+    if (isVisible()) ui->lvwRateCodes->setFocus();
+    refreshing_ = false;
+    SetTableButtons();
+    return ok;
+}
+
+std::string FRateCodeLstMaint::ChosenTable() const {
+    const std::string text = ui->cmbRateTable->currentText().toStdString();
+    return vb::UCase(text) == "ALL" ? std::string() : text;
+}
+
+void FRateCodeLstMaint::SetTableButtons() {
+    const bool table = ui->cmbRateTable->currentIndex() > 0;
+    ui->btnDuplicateRateTable->setEnabled(table);
+    ui->btnRemoveRateTable->setEnabled(table);
+}
+
+void FRateCodeLstMaint::onAddRateCode() {
+    std::string table = "STANDARD";
+    if (ui->lvwRateCodes->Count() > 0 && ui->cmbRateTable->count() > 1) {
+        table = ui->cmbRateTable->currentText().toStdString();
+        if (vb::UCase(table) == "ALL") {
+            MsgBox("Please select a rate table first.", host::vbInformation);
+            return;
+        }
+    }
+    std::string code;
+    if (Ask("Add New Rate Code", "Enter new rate code to add to rate table '" + table + "'", 8,
+            "add_rate_code", code)) {
+        if (rates_.RateCodeExists(table, code)) {
+            MsgBox("Rate code '" + code + "' already exists in rate table '" + table + "'",
+                   host::vbCritical);
+        } else if (!rates_.AddRateCode(0, table, code)) {
+            MsgBox("Unable to add new rate code: " + rates_.LastErrorMessage(), host::vbCritical);
+        } else {
+            RefreshList(ui->cmbRateTable->currentText().toStdString());
+        }
+    }
+    ui->lvwRateCodes->setFocus();
+}
+
+void FRateCodeLstMaint::onAddRateTable() {
+    std::string table;
+    if (!Ask("Add New Rate Table", "Enter new rate table to add:", 8, "add_rate_table", table))
+        return;
+    if (rates_.AddRateCode(0, table, "Default")) {
+        RefreshList(table);
+    } else {
+        MsgBox("Unable to add new rate table: " + rates_.LastErrorMessage(), host::vbCritical);
+    }
+}
+
+void FRateCodeLstMaint::onDuplicateRateTable() {
+    if (ui->cmbRateTable->currentIndex() <= 0) {
+        MsgBox("No rate table selected.", host::vbCritical);
+        return;
+    }
+    const std::string table = ui->cmbRateTable->currentText().toStdString();
+    std::string newTable;
+    if (!Ask("Duplicate Rate Table '" + table + "' To:", "Enter name of new rate table:", 8,
+             "duplicate_rate_table", newTable))
+        return;
+    if (vb::UCase(newTable) == vb::UCase(table)) {
+        MsgBox("Rate tables cannot be named the same.", host::vbCritical);
+        return;
+    }
+    bool duplicated = false;
+    {
+        WaitCursor wait;
+        host::Yield();
+        duplicated = rates_.DuplicateRateTable(table, newTable);
+    }
+    if (duplicated) {
+        RefreshList(newTable);
+    } else {
+        MsgBox("Unable to duplicate rate table '" + table + "' to new rate table '" + newTable +
+                   "' " + rates_.LastErrorMessage(),
+               host::vbCritical);
+    }
+}
+
+void FRateCodeLstMaint::onRemoveRateTable() {
+    if (ui->cmbRateTable->currentIndex() <= 0) {
+        MsgBox("No rate table selected.", host::vbCritical);
+        return;
+    }
+    const std::string table = ui->cmbRateTable->currentText().toStdString();
+    const char* title = "Remove Rate Code Table";
+    if (MsgBox("Okay to remove rate table '" + table + "' and all of its rate codes?",
+               host::vbYesNo | host::vbQuestion | host::vbDefaultButton2, title) != host::vbYes)
+        return;
+    if (MsgBox("Warning: Removing a rate table cannot be reversed.\r\n\r\nPress Cancel now to "
+               "stop removal of rate table '" +
+                   table + "'. Otherwise, press OK.",
+               host::vbOKCancel | host::vbExclamation | host::vbDefaultButton2,
+               title) != host::vbOK)
+        return;
+    bool removed = false;
+    {
+        WaitCursor wait;
+        removed = rates_.RemoveRateTable(table);
+    }
+    if (removed) {
+        RefreshList("");
+    } else {
+        MsgBox("Unable to remove rate table '" + table + "': " + rates_.LastErrorMessage(),
+               host::vbCritical);
+    }
+}
+
+void FRateCodeLstMaint::onRemoveRateCodes() {
+    RemoveSelected({"Would you like to confirm deleting each rate code?",
+                    "Do you want to remove rate code", "Unable to remove rate code: ",
+                    &CTableRate::RemoveRateCode});
+}
+
+void FRateCodeLstMaint::onRemoveRateShifts() {
+    RemoveSelected({"Would you like to confirm deleting rate shifts for each rate code?",
+                    "Do you want to remove rate shifts for rate code",
+                    "Unable to remove all shifts from rate code: ",
+                    &CTableRate::RemoveAllRateShiftsFromRateCode});
+}
+
+void FRateCodeLstMaint::RemoveSelected(const Removal& removal) {
+    CKeyedList& list = *ui->lvwRateCodes;
+    const QList<int> rows = list.SelectedRows();
+    if (rows.isEmpty()) return;
+    bool confirm = true;
+    if (rows.size() >= 2) {
+        const host::MsgBoxResult answer = MsgBox(
+            removal.severalQuestion, host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton3);
+        if (answer == host::vbCancel) return;
+        confirm = answer == host::vbYes;
+    }
+    // The exact values of every selected row, taken before anything changes.
+    struct Item {
+        std::string table, code;
+    };
+    std::vector<Item> items;
+    for (int row : rows) items.push_back({list.Value(row, ValueTable), list.Value(row, ValueCode)});
+    for (const Item& item : items) {
+        if (confirm) {
+            const host::MsgBoxResult answer =
+                MsgBox(std::string(removal.itemQuestion) + " '" + vb::Trim(item.code) + "'" +
+                           " from rate table '" + vb::Trim(item.table) + "'?",
+                       host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2,
+                       "Remove Rate Code");
+            if (answer == host::vbCancel) break;
+            if (answer == host::vbNo) continue;
+        }
+        if (!(rates_.*removal.remove)(item.table, item.code)) {
+            MsgBox(removal.failure + rates_.LastErrorMessage(), host::vbCritical);
+            return;
+        }
+    }
+    // The combo lists the tables without the blanks a CHAR column pads with.
+    const int selected = list.SelectedRow();
+    RefreshList(selected >= 0 ? vb::RTrim(list.Value(selected, ValueTable)) : std::string());
+    list.setFocus();
+}
+
+}  // namespace tavo
