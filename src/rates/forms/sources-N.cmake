@@ -5,3 +5,10 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CFRateCodeLstMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FRateCodeLstMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FRateCodeLstMaint.ui)
+# The CPU normalisation list and its factor dialog.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFCpuNormLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FCpuNormLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FCpuNormLstMaint.ui
+  ${CMAKE_CURRENT_SOURCE_DIR}/FCPUNormMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FCPUNormMaint.ui)

@@ -1,6 +1,7 @@
 #include "WindowOpeners.h"
 
 #include "rates/CTableRateIdentifiers.h"
+#include "rates/forms/CFCpuNormLstMaint.h"
 #include "rates/forms/CFRateCodeLstMaint.h"
 
 namespace tavo {
@@ -23,6 +24,12 @@ void AddRateWindows(CMainController::Windows& windows) {
                                       wrapper.RefreshList("");
                                       return true;
                                   });
+    // "CPU Normalization": always shown.
+    AddWindow<CFCpuNormLstMaint>(windows, "KEY_PROCESS_CPUNORM",
+                                 [](CFCpuNormLstMaint& wrapper, CMainController&) {
+                                     wrapper.RefreshList();
+                                     return true;
+                                 });
 }
 
 }  // namespace tavo

@@ -1,1 +1,1 @@
-list(APPEND test_sources MRateKeysTest.cpp FRateCodeLstMaintTest.cpp)
+list(APPEND test_sources MRateKeysTest.cpp FRateCodeLstMaintTest.cpp FCpuNormLstMaintTest.cpp)

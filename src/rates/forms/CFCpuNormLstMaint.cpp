@@ -1,0 +1,19 @@
+#include "rates/forms/CFCpuNormLstMaint.h"
+
+namespace tavo {
+
+bool CFCpuNormLstMaint::RefreshList() {
+    FCpuNormLstMaint* window = Loaded();
+    return window != nullptr && window->RefreshList();
+}
+
+void CFCPUNormMaint::AddMode(bool addMode) {
+    if (FCPUNormMaint* window = Loaded()) window->AddMode(addMode);
+}
+
+bool CFCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::string& workId) {
+    FCPUNormMaint* window = Loaded();
+    return window != nullptr && window->RefreshCpuNorm(systemId, workId);
+}
+
+}  // namespace tavo

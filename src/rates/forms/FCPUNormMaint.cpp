@@ -1,0 +1,95 @@
+#include "rates/forms/FCPUNormMaint.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "host/Host.h"
+#include "rates/CTableProcess.h"
+#include "ui_FCPUNormMaint.h"
+#include "vb/Information.h"
+#include "vb/Strings.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+FCPUNormMaint::FCPUNormMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FCPUNormMaint>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("normalizing_cpu");
+    for (QLineEdit* box : {ui->txtSystemID, ui->txtWorkID, ui->txtFactor})
+        box->installEventFilter(this);
+    connect(ui->btnOk, &QPushButton::clicked, this, &FCPUNormMaint::onOk);
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] {
+        UserCancel(true);
+        hide();
+    });
+}
+
+FCPUNormMaint::~FCPUNormMaint() = default;
+
+void FCPUNormMaint::AddMode(bool addMode) {
+    addMode_ = addMode;
+    if (addMode) setWindowTitle("Add CPU Normalization Factor");
+}
+
+bool FCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::string& workId) {
+    CTableProcess process;
+    process.SetAdoConnectionRef(AdoConnectionRef());
+    process.SetConfigSettingsRef(ConfigSettingsRef().get());
+    double factor = 0;
+    const bool found = process.GetCpuNormFactor(systemId, workId, factor);
+    if (found) {
+        systemId_ = systemId;
+        workId_ = workId;
+        ui->txtSystemID->setText(QString::fromStdString(systemId));
+        ui->txtWorkID->setText(QString::fromStdString(workId));
+        ui->txtFactor->setText(QString::fromStdString(vb::CStr(factor)));
+    } else {
+        ui->txtSystemID->clear();
+        ui->txtWorkID->clear();
+        ui->txtFactor->setText("0.00");
+    }
+    if (!addMode_) {
+        ui->txtSystemID->setEnabled(false);
+        ui->txtWorkID->setEnabled(false);
+        ui->txtFactor->selectAll();
+    }
+    return found;
+}
+
+void FCPUNormMaint::onOk() {
+    CTableProcess process;
+    process.SetAdoConnectionRef(AdoConnectionRef());
+    process.SetConfigSettingsRef(ConfigSettingsRef().get());
+    const std::string factorText = ui->txtFactor->text().toStdString();
+    const double factor = vb::IsNumericText(factorText) ? vb::CDbl(factorText) : 0.0;
+    bool done = false;
+    if (addMode_) {
+        done = process.AddCPUNormFactor(vb::Trim(ui->txtSystemID->text().toStdString()),
+                                        vb::Trim(ui->txtWorkID->text().toStdString()), factor);
+    } else {
+        // The row is updated by the ids it was read with, exactly as stored.
+        done = process.UpdateCpuNormFactor(systemId_, workId_, factor);
+    }
+    if (done) {
+        UserCancel(false);
+        hide();
+    } else {
+        host::MsgBox("Unable to update CPU Normalization table: " + process.LastErrorMessage(),
+                     host::vbCritical);
+    }
+}
+
+bool FCPUNormMaint::eventFilter(QObject* watched, QEvent* event) {
+    // A box that gets the focus has its whole text selected.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
+    return CFormWindow::eventFilter(watched, event);
+}
+
+}  // namespace tavo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "utilities/forms/CFormWindow.h"
+
+namespace Ui {
+class FCPUNormMaint;
+}
+
+namespace tavo {
+
+/// "Edit CPU Normalization Factor" ("Add CPU Normalization Factor" in add
+/// mode): one factor of a System ID and Work ID pair. OK adds or updates the
+/// row and hides the dialog; a failure keeps it open with what was typed.
+class FCPUNormMaint : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FCPUNormMaint(QWidget* parent = nullptr);
+    ~FCPUNormMaint() override;
+
+    bool AddMode() const { return addMode_; }
+    /// True also sets the add caption.
+    void AddMode(bool addMode);
+    /// Reads the pair's factor into the boxes; False (empty ids, factor
+    /// "0.00") when the pair has no row. In edit mode the ids are locked.
+    bool RefreshCpuNorm(const std::string& systemId, const std::string& workId);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void onOk();
+
+    std::unique_ptr<Ui::FCPUNormMaint> ui;
+    bool addMode_ = false;
+    /// The ids of the row being edited, exactly as they were passed.
+    std::string systemId_, workId_;
+};
+
+}  // namespace tavo
