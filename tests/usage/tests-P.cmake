@@ -1,2 +1,2 @@
-list(APPEND sources MLoadListCopyTest.cpp CTableTransactionTest.cpp)
+list(APPEND sources MLoadListCopyTest.cpp MLoadListQueryTest.cpp CTableTransactionTest.cpp)
 list(APPEND sources MSqlConditionTest.cpp CTableTransactionExportTest.cpp)
