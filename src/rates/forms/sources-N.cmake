@@ -1,5 +1,6 @@
 list(APPEND sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/MRateKeys.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/MRateKeys.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MRateShiftRules.cpp)
 # The rate code list window.
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CFRateCodeLstMaint.cpp

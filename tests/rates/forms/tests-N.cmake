@@ -1,1 +1,1 @@
-list(APPEND test_sources MRateKeysTest.cpp FRateCodeLstMaintTest.cpp FCpuNormLstMaintTest.cpp)
+list(APPEND test_sources MRateKeysTest.cpp MRateShiftRulesTest.cpp FRateCodeLstMaintTest.cpp FCpuNormLstMaintTest.cpp)
