@@ -1,5 +1,8 @@
 #include "usage/CTableLoadTracking.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ado/Connection.h"
 #include "ado/Field.h"
 #include "ado/Recordset.h"
@@ -9,7 +12,10 @@
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "usage/MLoadListQuery.h"
 #include "usage/MLoadTrackingHelper.h"
+#include "utilities/MListSort.h"
+#include "vb/Format.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -18,6 +24,37 @@ namespace {
 
 constexpr const char* kNoSettings = "The ConfigSettings reference has not been set.";
 constexpr int kMaxTries = 256;
+constexpr long kLoadColumns = 13;
+constexpr long kFirstRoom = 256;
+
+/// A one-dimensional text array from 1 holding `values`.
+vb::Variant TextList(const std::vector<std::string>& values) {
+    vb::VariantArray list({{1, static_cast<long>(values.size())}});
+    for (std::size_t i = 0; i < values.size(); ++i)
+        list.At(static_cast<long>(i) + 1) = vb::Variant(values[i]);
+    return vb::Variant(std::move(list));
+}
+
+bool Contains(const std::vector<std::string>& values, const std::string& value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+/// A date read from an aggregate: drivers may give it as text.
+vb::Date DateOf(const vb::Variant& value) {
+    if (value.IsNull() || value.IsEmpty()) return vb::Date::NoDate();
+    if (value.IsString()) {
+        const std::string text = vb::CStr(value);
+        if (text.empty()) return vb::Date::NoDate();
+        vb::Date date;
+        if (vb::ParseIsoDateTime(text.substr(0, 19), date)) return date;
+    }
+    return vb::CDate(value);
+}
 
 }  // namespace
 
@@ -218,6 +255,222 @@ bool CTableLoadTracking::RemoveLoadEntry(int32_t LoadTrackingUID) {
     } catch (const std::exception& e) {
         return Fail(e);
     }
+}
+
+// ---- The load list and the filter choices --------------------------------
+
+bool CTableLoadTracking::GetFilteredLoadList(
+    const std::string& SourceSystem, const std::string& SourceFeed,
+    const std::string& SourceFileLocation, bool FileTypeSummary, bool FileTypeDetail,
+    bool FileTypeIdent, bool FileTypeResource, vb::Date DateLoadedStart, vb::Date DateLoadedEnd,
+    vb::Date ToDateStart, vb::Date ToDateEnd, bool ShowDeletedLoadsFlag,
+    const std::string& SortFieldsSpec, vb::Variant& ListRet, long& ListCntRet) {
+    ListRet = vb::Variant(EmptyList(kLoadColumns));
+    ListCntRet = 0;
+    if (!CheckConnection()) return false;
+    const std::string system = vb::Trim(SourceSystem);
+    const std::string feed = vb::Trim(SourceFeed);
+    std::string location = vb::UCase(vb::Trim(SourceFileLocation));
+    const bool byEnding = location.rfind("...", 0) == 0;
+    if (byEnding) location.erase(0, 3);
+
+    vb::VariantArray list = EmptyList(kLoadColumns);
+    long room = 0;
+    long count = 0;
+    const bool done = Guarded([&] {
+        std::vector<std::string> conditions;
+        if (!DateLoadedStart.IsNoDate()) {
+            EnsureConfiguration();
+            const std::shared_ptr<IDBInfo> dialect = Dialect();
+            std::string range =
+                "(DateLoaded >= " + dialect->FormatDateTimeUS(vb::DateValueOf(DateLoadedStart)) +
+                ")";
+            if (!DateLoadedEnd.IsNoDate())
+                range += " AND (DateLoaded <= " +
+                         dialect->FormatDateTimeUS(vb::Date{vb::DateValueOf(DateLoadedEnd).serial +
+                                                            vb::TimeSerial(23, 59, 59).serial}) +
+                         ")";
+            conditions.push_back("(" + range + ")");
+        }
+        if (!ToDateStart.IsNoDate()) {
+            EnsureConfiguration();
+            const std::shared_ptr<IDBInfo> dialect = Dialect();
+            std::string range = "(EndDate >= " + dialect->FormatDateUS(ToDateStart) + ")";
+            if (!ToDateEnd.IsNoDate())
+                range += " AND (EndDate <= " + dialect->FormatDateUS(ToDateEnd) + ")";
+            conditions.push_back("(" + range + ")");
+        }
+        std::string types;
+        for (const auto& [chosen, type] :
+             {std::pair{FileTypeSummary, "'Summary'"}, std::pair{FileTypeDetail, "'Detail'"},
+              std::pair{FileTypeIdent, "'Ident'"}, std::pair{FileTypeResource, "'ResUtil'"}}) {
+            if (!chosen) continue;
+            if (!types.empty()) types += ',';
+            types += type;
+        }
+        conditions.push_back("FileType IN (" + (types.empty() ? std::string("''") : types) + ")");
+        if (!system.empty()) conditions.push_back("SourceSystem=" + Literal(system));
+        if (!feed.empty()) conditions.push_back("SourceFeed=" + Literal(feed));
+        if (!ShowDeletedLoadsFlag) conditions.push_back("DateDeleted IS NULL");
+
+        std::string sql = "SELECT * FROM " + TableName();
+        for (std::size_t i = 0; i < conditions.size(); ++i)
+            sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+        sql += " ORDER BY " + BuildLoadOrderBy(SortFieldsSpec, ShowDeletedLoadsFlag);
+
+        auto rs = Query(sql);
+        if (!rs) return true;
+        ado::Fields& fields = rs->Fields();
+        // A missing column fails the call, except the two archive columns.
+        const auto column = [&fields](const char* name) {
+            fields.Item(name);
+            return fields.IndexOf(name);
+        };
+        const long uid = column("LoadTrackingUID"), group = column("LoadGroupUID"),
+                   type = column("FileType"), sourceSystem = column("SourceSystem"),
+                   sourceFeed = column("SourceFeed"), loaded = column("DateLoaded"),
+                   deleted = column("DateDeleted"), start = column("StartDate"),
+                   end = column("EndDate"), total = column("TotalRecsLoaded"),
+                   file = column("FileName");
+        const long archived = fields.IndexOf("DateArchived");
+        const long archive = fields.IndexOf("ArchiveLocation");
+        const std::string noDate = vb::CStr(vb::Variant(vb::Date::NoDate()));
+        const auto text = [&rs](long at) {
+            return vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(at)));
+        };
+
+        for (; !rs->Eof(); rs->MoveNext()) {
+            // A registration that was never completed has no source system.
+            if (rs->Fields(sourceSystem).Value().IsNull()) continue;
+            const std::string fileName = text(file);
+            if (!location.empty()) {
+                const std::string folder = SourceLocationOf(vb::UCase(fileName));
+                if (byEnding ? !EndsWith(folder, location) : folder != location) continue;
+            }
+            if (count == room) {
+                room = room == 0 ? kFirstRoom : room * 2;
+                list.RedimPreserve(room);
+            }
+            ++count;
+            const std::string cells[kLoadColumns] = {
+                text(uid),
+                MLoadTrackingHelper::NormalizeFileType(text(type)),
+                text(sourceSystem),
+                text(sourceFeed),
+                text(loaded),
+                text(deleted),
+                text(start),
+                text(end),
+                text(total),
+                SourceLocationOf(fileName),
+                archived >= 0 ? text(archived) : noDate,
+                archive >= 0 ? text(archive) : std::string(),
+                text(group)};
+            for (long c = 0; c < kLoadColumns; ++c) list.At(c + 1, count) = vb::Variant(cells[c]);
+        }
+        rs->Close();
+        if (room != count) list.RedimPreserve(count);
+        return true;
+    });
+    ListRet = vb::Variant(std::move(list));
+    ListCntRet = count;
+    return done;
+}
+
+bool CTableLoadTracking::GetLoadDateRange(vb::Date& StartDate, vb::Date& EndDate) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        auto rs = Query("SELECT MIN(DateLoaded) AS StartDate, MAX(DateLoaded) AS EndDate FROM " +
+                        TableName());
+        if (!rs) return false;
+        vb::Date first = vb::Date::NoDate();
+        vb::Date last = vb::Date::NoDate();
+        if (!rs->Eof()) {
+            first = DateOf(MAdoHelper::GetFieldValue(rs->Fields("StartDate")));
+            last = DateOf(MAdoHelper::GetFieldValue(rs->Fields("EndDate")));
+        }
+        StartDate = first;
+        EndDate = last;
+        return true;
+    });
+}
+
+template <class Entry>
+bool CTableLoadTracking::FillValueList(const std::string& sql, vb::Variant& ListRet,
+                                       long& ListCntRet, Entry&& entry) {
+    ListRet = TextList({});
+    ListCntRet = 0;
+    if (!CheckConnection()) return false;
+    std::vector<std::string> values;
+    const bool done = Guarded([&] {
+        auto rs = Query(sql);
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            const vb::Variant value = rs->Fields(0L).Value();
+            if (value.IsNull()) continue;
+            std::string item;
+            if (entry(value, values, item)) values.push_back(std::move(item));
+        }
+        return true;
+    });
+    ListRet = TextList(values);
+    ListCntRet = static_cast<long>(values.size());
+    return done;
+}
+
+bool CTableLoadTracking::GetLoadTypeList(vb::Variant& ListRet, long& ListCntRet) {
+    return FillValueList("SELECT DISTINCT FileType FROM " + TableName() + " ORDER BY FileType ASC",
+                         ListRet, ListCntRet,
+                         [](const vb::Variant& value, const auto& values, std::string& item) {
+                             // Stored types that normalise alike are listed once.
+                             item = MLoadTrackingHelper::NormalizeFileType(vb::CStr(value));
+                             return !Contains(values, item);
+                         });
+}
+
+bool CTableLoadTracking::GetSourceFeedList(vb::Variant& ListRet, long& ListCntRet) {
+    return FillValueList(
+        "SELECT DISTINCT SourceFeed FROM " + TableName() + " ORDER BY SourceFeed ASC", ListRet,
+        ListCntRet, [](const vb::Variant& value, const auto&, std::string& item) {
+            item = vb::Trim(vb::CStr(value));
+            return true;
+        });
+}
+
+bool CTableLoadTracking::GetSourceSystemList(vb::Variant& ListRet, long& ListCntRet,
+                                             bool ShowDeletedLoads) {
+    return FillValueList(
+        "SELECT DISTINCT SourceSystem FROM " + TableName() +
+            (ShowDeletedLoads ? "" : " WHERE DateDeleted IS NULL") + " ORDER BY SourceSystem ASC",
+        ListRet, ListCntRet, [](const vb::Variant& value, const auto&, std::string& item) {
+            item = vb::Trim(vb::CStr(value));
+            return true;
+        });
+}
+
+bool CTableLoadTracking::GetSourceDateLoadedList(vb::Variant& ListRet, long& ListCntRet) {
+    return FillValueList(
+        "SELECT DISTINCT DateLoaded FROM " + TableName() + " ORDER BY DateLoaded DESC", ListRet,
+        ListCntRet, [](const vb::Variant& value, const auto& values, std::string& item) {
+            item = vb::Format(vb::Variant(DateOf(value)), "Short Date");
+            return !Contains(values, item);
+        });
+}
+
+bool CTableLoadTracking::GetSourceLocationList(vb::Variant& ListRet, long& ListCntRet,
+                                               bool ShowDeletedLoads) {
+    const bool done = FillValueList(
+        "SELECT DISTINCT FileName FROM " + TableName() +
+            (ShowDeletedLoads ? "" : " WHERE DateDeleted IS NULL"),
+        ListRet, ListCntRet, [](const vb::Variant& value, const auto& values, std::string& item) {
+            item = SourceLocationOf(vb::UCase(vb::Trim(vb::CStr(value))));
+            return !Contains(values, item);
+        });
+    if (!done || ListCntRet < 1) return done;
+    std::vector<std::string> values;
+    for (const vb::Variant& value : ListRet.Array().Elements()) values.push_back(vb::CStr(value));
+    MListSort::SortStrings(values, true);
+    ListRet = TextList(values);
+    return true;
 }
 
 }  // namespace tavo

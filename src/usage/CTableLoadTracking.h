@@ -73,7 +73,58 @@ class CTableLoadTracking : public CTableFrame {
     /// first); True also when the table does not exist.
     bool RemoveLoadEntry(int32_t LoadTrackingUID);
 
+    // ---- The load list and the filter choices ----------------------------
+    //
+    // Lists are emptied first: `ListRet` becomes a text array without rows and
+    // `ListCntRet` 0. Only the connection is required (dates in conditions use
+    // the lent configuration's dialect, or one made from the connection). A
+    // failure keeps the rows read before it and leaves the reason in
+    // `LastErrorMessage`.
+
+    /// The completed loads (rows that have a `SourceSystem`) matching the
+    /// filters, as a text array (column, row) from 1 with 13 columns:
+    /// LoadTrackingUID, normalised FileType, SourceSystem, SourceFeed,
+    /// DateLoaded, DateDeleted, StartDate, EndDate, TotalRecsLoaded, the folder
+    /// holding FileName, DateArchived, ArchiveLocation, LoadGroupUID. Dates are
+    /// shown in the user's regional form (a missing one as the empty date).
+    ///
+    /// Filters: System and Feed (trimmed, exact); `SourceFileLocation` is the
+    /// folder name compared without regard to case, or with a leading "..." a
+    /// folder-name ending ("..." alone filters nothing); the four type flags
+    /// (none chosen lists nothing); `DateLoadedStart`..`DateLoadedEnd` by whole
+    /// days, `ToDateStart`..`ToDateEnd` on EndDate (an empty start date applies
+    /// no range, an empty end date leaves the range open); deleted loads only
+    /// when `ShowDeletedLoadsFlag`. `SortFieldsSpec` as `BuildLoadOrderBy`
+    /// reads it.
+    bool GetFilteredLoadList(const std::string& SourceSystem, const std::string& SourceFeed,
+                             const std::string& SourceFileLocation, bool FileTypeSummary,
+                             bool FileTypeDetail, bool FileTypeIdent, bool FileTypeResource,
+                             vb::Date DateLoadedStart, vb::Date DateLoadedEnd, vb::Date ToDateStart,
+                             vb::Date ToDateEnd, bool ShowDeletedLoadsFlag,
+                             const std::string& SortFieldsSpec, vb::Variant& ListRet,
+                             long& ListCntRet);
+    /// The first and last DateLoaded of the registry; both the empty date when
+    /// it holds no dated load. On failure both keep their values.
+    bool GetLoadDateRange(vb::Date& StartDate, vb::Date& EndDate);
+    /// Value lists: one-dimensional text arrays from 1.
+    /// The normalised load types, each once, in the order of the stored types.
+    bool GetLoadTypeList(vb::Variant& ListRet, long& ListCntRet);
+    /// The stored feeds, trimmed, deleted loads included, ascending.
+    bool GetSourceFeedList(vb::Variant& ListRet, long& ListCntRet);
+    /// The days loads were made, each once in the user's short date form, newest first.
+    bool GetSourceDateLoadedList(vb::Variant& ListRet, long& ListCntRet);
+    /// The folders holding the loaded files, upper-cased, each once, sorted
+    /// without regard to case.
+    bool GetSourceLocationList(vb::Variant& ListRet, long& ListCntRet, bool ShowDeletedLoads);
+    /// The stored source systems, trimmed, ascending.
+    bool GetSourceSystemList(vb::Variant& ListRet, long& ListCntRet, bool ShowDeletedLoads);
+
   private:
+    /// Reads the first column of `sql` into a value list: `entry` turns each
+    /// non-NULL value into its text and returns false to leave it out.
+    template <class Entry>
+    bool FillValueList(const std::string& sql, vb::Variant& ListRet, long& ListCntRet,
+                       Entry&& entry);
     /// The reference checks: false with the text when one is missing, else
     /// `LastErrorMessage` emptied.
     bool CheckRegistryReferences();

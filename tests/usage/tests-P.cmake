@@ -1,2 +1,3 @@
 list(APPEND sources MLoadListCopyTest.cpp MLoadListQueryTest.cpp CTableTransactionTest.cpp)
-list(APPEND sources MSqlConditionTest.cpp CTableTransactionExportTest.cpp)
+list(APPEND sources MSqlConditionTest.cpp CTableTransactionExportTest.cpp
+  CTableLoadTrackingListTest.cpp)
