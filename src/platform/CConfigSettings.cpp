@@ -343,6 +343,13 @@ std::string CConfigSettings::ConnectionString() {
 void CConfigSettings::SetConnectionString(const std::string& Value) {
     explicitConnectionString_ = Value;
     explicit_ = true;
+    localReadTime_ = 0;
+}
+
+bool CConfigSettings::LocalParamsCurrent() const {
+    if (localReadTime_ <= 0 || win::Registry::CommittedWrites() != localReadWrites_) return false;
+    const double age = Clock() - localReadTime_;
+    return age >= 0 && age <= CacheMilliseconds;
 }
 
 std::string CConfigSettings::DateFormatString() const {
@@ -355,12 +362,16 @@ std::string CConfigSettings::DateFormatString() const {
 }
 
 std::shared_ptr<IDBInfo> CConfigSettings::DBInfo() {
+    // The data source's values are read again only when this process wrote to
+    // the registry since, or after CacheMilliseconds (another process's edit),
+    // and before the string is built from them.
+    if (!LocalParamsCurrent()) LoadLocalParams();
     const std::string cs = ConnectionString();
     if (cs.empty()) {
         CloseOwnConnection();
         return std::make_shared<CDBInfoGeneric>();
     }
-    const std::string prefix = DatabaseObjectPrefix();
+    const std::string prefix = dsnPrefix_;
     if (dialectKeyed_ && dbInfo_ && cs == dialectConnectionString_ && prefix == dialectPrefix_)
         return dbInfo_;
     dialectConnectionString_ = cs;
@@ -437,6 +448,8 @@ void CConfigSettings::LoadLocalParams() {
 }
 
 void CConfigSettings::ReadLocalParams() {
+    localReadTime_ = 0;
+    const uint64_t writes = win::Registry::CommittedWrites();
     dsnName_.clear();
     dsnUser_.clear();
     dsnPassword_.clear();
@@ -482,6 +495,8 @@ void CConfigSettings::ReadLocalParams() {
     }
     mapUrl_ = read(win::Hive::LocalMachine, AdminKey, "ShowMapURL");
     localLoaded_ = true;
+    localReadWrites_ = writes;
+    localReadTime_ = Clock();
 }
 
 bool CConfigSettings::SaveLocalParms() {
@@ -724,7 +739,11 @@ void CConfigSettings::ResetToDefaults() {
                 break;
         }
     }
-    if (dsnPrefix_.empty() && DBInfo()->DBType() == EDBType_SQLServer) dsnPrefix_ = "dbo.";
+    if (dsnPrefix_.empty() && DBInfo()->DBType() == EDBType_SQLServer) {
+        dsnPrefix_ = "dbo.";
+        // The stored prefix (not this one) keys the dialect at the next call.
+        localReadTime_ = 0;
+    }
 }
 
 void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {

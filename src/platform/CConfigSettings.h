@@ -157,7 +157,9 @@ class CConfigSettings : public IDBInfoSource {
     std::string DateFormatString() const;
     /// The dialect of the connection string's database, chosen once per
     /// connection string and object prefix; the generic dialect while the
-    /// database cannot be reached (tried again at the next call).
+    /// database cannot be reached (tried again at the next call). The data
+    /// source's registry values behind them are read again after this
+    /// process writes to the registry, or after 100 ms.
     std::shared_ptr<IDBInfo> DBInfo() override;
     /// Load, for the table operations that change the stored settings.
     void Reload() override {
@@ -243,6 +245,10 @@ class CConfigSettings : public IDBInfoSource {
 
     /// LoadLocalParams that raises the run-time error of an unreadable value.
     void ReadLocalParams();
+    /// Whether the values ReadLocalParams last read completely may still be
+    /// used: this process wrote nothing to the registry since, and they are
+    /// at most CacheMilliseconds old.
+    bool LocalParamsCurrent() const;
     vb::Variant Get(int id);
     void Let(int id, const vb::Variant& value);
     void ReloadIfStale();
@@ -275,6 +281,8 @@ class CConfigSettings : public IDBInfoSource {
     std::string dialectConnectionString_, dialectPrefix_;
     bool dialectKeyed_ = false;
     double loadTime_ = 0;
+    double localReadTime_ = 0;  ///< 0: the local values must be read again
+    uint64_t localReadWrites_ = 0;
 };
 
 }  // namespace tavo

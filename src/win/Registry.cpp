@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,8 @@ struct RegFailure {
 
 /// The reason of the last failing call of this thread (Registry::LastFailureReason).
 thread_local std::string lastFailureReason;
+/// Writes committed by this process, for Registry::CommittedWrites.
+std::atomic<uint64_t> committedWrites{0};
 
 long CodeOfErrno(int err) {
     return err == EACCES || err == EROFS ? RegAccessDenied : RegCantOpen;
@@ -443,7 +446,10 @@ long WriteTransaction(Hive hive, const std::function<long(Registry::Batch&)>& wo
         return WithHive(hive, rc);
     }
     int commit = sqlite3_exec(file.db(), "COMMIT", nullptr, nullptr, nullptr);
-    if (commit == SQLITE_OK) return RegOk;
+    if (commit == SQLITE_OK) {
+        committedWrites.fetch_add(1, std::memory_order_relaxed);
+        return RegOk;
+    }
     const RegFailure failure{CodeOfSqlite(commit), sqlite3_errmsg(file.db())};
     sqlite3_exec(file.db(), "ROLLBACK", nullptr, nullptr, nullptr);
     return WithHive(hive, Noted(failure));
@@ -587,6 +593,10 @@ long Registry::DeleteValue(Hive hive, const std::string& key, const std::string&
 
 long Registry::Transact(Hive hive, const std::function<long(Batch&)>& work) {
     return WriteTransaction(hive, work);
+}
+
+uint64_t Registry::CommittedWrites() {
+    return committedWrites.load(std::memory_order_relaxed);
 }
 
 std::string Registry::LastFailureReason() {

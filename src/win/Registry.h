@@ -106,6 +106,11 @@ class Registry {
     };
     static long Transact(Hive hive, const std::function<long(Batch&)>& work);
 
+    /// How many writes (of any hive) this process has committed so far. A
+    /// caller that keeps values it read compares two counts to learn whether
+    /// this process may have changed them since.
+    static uint64_t CommittedWrites();
+
     /// Why the last call of this thread that opened a hive failed, as the
     /// store saw it: the hive file and SQLite's or the system's text (e.g.
     /// ".../machine.hive: database or disk is full"). "" after a success and

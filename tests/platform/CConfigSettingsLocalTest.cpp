@@ -128,5 +128,47 @@ TEST_F(ConfigSettingsLocal, ResetToDefaultsGivesSqlServerTheDboPrefix) {
     EXPECT_EQ(settings.OrgName(), "Vid Avu Vive Didiriv");
 }
 
+TEST_F(ConfigSettingsLocal, DialectFollowsTheDataSourceItsPrefixAndTheConnection) {
+    auto sqlServer = std::make_shared<ado::FakeProvider>("Microsoft SQL Server");
+    auto postgres = std::make_shared<ado::FakeProvider>("PostgreSQL");
+    ado::FakeProvider::Register("FakeSqlServer", sqlServer);
+    ado::FakeProvider::Register("FakePostgres", postgres);
+    CWebDSN store;
+    ASSERT_TRUE(store.UpdateDataSource("Main", "FakeSqlServer", "", "", "", ""));
+    store.SetDefaultAdminWebSiteUID("Main");
+    CConfigSettings settings;
+    settings.LoadLocalParams();
+
+    const std::shared_ptr<IDBInfo> first = settings.DBInfo();
+    EXPECT_EQ(first->DBType(), EDBType_SQLServer);
+    EXPECT_EQ(first->ObjectPrefix(), "");
+    EXPECT_EQ(settings.DBInfo(), first) << "kept while nothing changed";
+
+    // The scripted clock stands still: only the registry write tells of the change.
+    ASSERT_TRUE(store.UpdateDataSource("Main", "FakeSqlServer", "", "", "", "tavo"));
+    const std::shared_ptr<IDBInfo> prefixed = settings.DBInfo();
+    EXPECT_EQ(prefixed->ObjectPrefix(), "tavo.");
+    EXPECT_EQ(prefixed->DBType(), EDBType_SQLServer);
+
+    // Another data source: its string is rebuilt after 100 ms, then the dialect follows.
+    ASSERT_TRUE(store.UpdateDataSource("Main", "FakePostgres", "", "", "", ""));
+    host.clock->Advance(110);
+    const std::shared_ptr<IDBInfo> moved = settings.DBInfo();
+    EXPECT_EQ(moved->DBType(), EDBType_PostgreSQL);
+    EXPECT_EQ(moved->ObjectPrefix(), "");
+
+    // An explicit connection string ignores the store and its prefix.
+    ASSERT_TRUE(store.UpdateDataSource("Main", "FakePostgres", "", "", "", "tavo"));
+    EXPECT_EQ(settings.DBInfo()->ObjectPrefix(), "tavo.");
+    settings.SetConnectionString("DSN=FakeSqlServer");
+    const std::shared_ptr<IDBInfo> explicitOne = settings.DBInfo();
+    EXPECT_EQ(explicitOne->DBType(), EDBType_SQLServer);
+    EXPECT_EQ(explicitOne->ObjectPrefix(), "");
+    EXPECT_EQ(settings.DBInfo(), explicitOne);
+
+    ado::FakeProvider::Register("FakeSqlServer", nullptr);
+    ado::FakeProvider::Register("FakePostgres", nullptr);
+}
+
 }  // namespace
 }  // namespace tavo
