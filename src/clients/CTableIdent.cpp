@@ -139,7 +139,7 @@ bool CTableIdent::AddDetailIdent(int32_t LoadTrackingUID, int32_t DetailUID, int
                                                   vb::Variant(DetailUID), vb::Variant(DetailLine),
                                                   vb::Variant(number), vb::Variant(IdentValue)};
             if (bulk.AddRow(conn_,
-                            bulk.HoldsLoad(LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                            Dialect()->DBType(),
                             LoadTrackingUID, row))
                 return true;
             return Refuse(bulk.LastErrorMessage());

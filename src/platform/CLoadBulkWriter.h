@@ -63,10 +63,6 @@ class CLoadBulkWriter {
     const std::string& LastErrorMessage() const { return lastError_; }
     /// True while a loader is open.
     bool IsOpen() const { return loader_ != nullptr; }
-    /// True when rows of this load meet a loader already made for it (open,
-    /// or closed and refusing): AddRow then does not look at its type, so a
-    /// caller need not work the type out for every row.
-    bool HoldsLoad(int32_t LoadTrackingUID) const { return uid_ == LoadTrackingUID; }
 
     /// Adds one row of load `LoadTrackingUID` (values in column order).
     bool AddRow(const std::shared_ptr<ado::Connection>& Conn, EDBType Type, int32_t LoadTrackingUID,

@@ -69,7 +69,7 @@ bool CTableDetail::AddDetail(int32_t LoadTrackingUID, int32_t DetailUID, int32_t
                 vb::Variant(Stored(RateCode)),  vb::Variant(ResourceUnits),
                 vb::Variant(accountingStart),   vb::Variant(accountingEnd)};
             if (bulk.AddRow(conn_,
-                            bulk.HoldsLoad(LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                            Dialect()->DBType(),
                             LoadTrackingUID, row))
                 return true;
             return Refuse(bulk.LastErrorMessage());

@@ -86,7 +86,7 @@ bool CTableResourceUtil::AddResourceUtil(int32_t LoadTrackingUID, int32_t Detail
                 vb::Variant(Stored(AuditCode)), vb::Variant(Stored(SourceSystem)),
                 vb::Variant(Stored(RateCode)),  vb::Variant(ResourceUnits)};
             if (bulk.AddRow(conn_,
-                            bulk.HoldsLoad(LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                            Dialect()->DBType(),
                             LoadTrackingUID, row))
                 return true;
             return Refuse(bulk.LastErrorMessage());

@@ -132,7 +132,7 @@ bool CTableSummary::AddSummaryRecord(const SummaryRow& Row) {
             bulk_.SetPrefixedTable(Table(Summary));
             if (bulk_.AddRow(
                     conn_,
-                    bulk_.HoldsLoad(Row.LoadTrackingUID) ? EDBType_Unknown : Dialect()->DBType(),
+                    Dialect()->DBType(),
                     Row.LoadTrackingUID, values))
                 return true;
             return Refuse(bulk_.LastErrorMessage());
