@@ -31,9 +31,9 @@ constexpr std::array<SortKey, 14> kKeys = {{
     {"ARCHIVELOCATION", "ArchiveLocation"},
 }};
 
-std::string Terms(const std::string& spec) {
+std::string Terms(const std::string& keys) {
     std::string terms;
-    std::stringstream pieces(spec);
+    std::stringstream pieces(keys);
     for (std::string piece; std::getline(pieces, piece, ',');) {
         if (piece.size() < 2) continue;
         const char sign = piece.back();
