@@ -1,0 +1,3 @@
+# The web page utilities.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CWebUtils.cpp)
