@@ -1,7 +1,5 @@
 #include "rates/forms/FRateCodeLstMaint.h"
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -9,7 +7,7 @@
 #include <QPushButton>
 
 #include "host/Host.h"
-#include "rates/forms/MRateKeys.h"
+#include "rates/forms/MRateCodeRows.h"
 #include "ui_FRateCodeLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
 #include "vb/RuntimeError.h"
@@ -21,10 +19,6 @@ namespace tavo {
 namespace {
 
 using host::MsgBox;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 /// The hourglass pointer while a long call runs.
 class WaitCursor {
@@ -49,13 +43,6 @@ bool Ask(const std::string& title, const std::string& prompt, long maxLength,
     return !value.empty();
 }
 
-/// A rate index as "0000" shows it (7 as 0007, wider numbers whole).
-std::string IndexText(const vb::Variant& index) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04ld", static_cast<long>(vb::CLng(index)));
-    return text;
-}
-
 constexpr int ValueTable = 0;
 constexpr int ValueCode = 1;
 
@@ -66,12 +53,7 @@ FRateCodeLstMaint::FRateCodeLstMaint(QWidget* parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("define_rate_codes");
-    ui->lvwRateCodes->SetColumns({{"Rate Table"},
-                                  {"Rate Group"},
-                                  {"Rate Code"},
-                                  {"Index"},
-                                  {"Value"},
-                                  {"Description"}});
+    ui->lvwRateCodes->SetColumns(MRateCodeRows::Columns());
     // Refills the combo does itself raise no refill; a choice by the user does.
     connect(ui->cmbRateTable, &QComboBox::currentIndexChanged, this, [this] {
         if (!refreshing_) RefreshList(ui->cmbRateTable->currentText().toStdString());
@@ -115,38 +97,8 @@ bool FRateCodeLstMaint::RefreshList(const std::string& rateTable) {
         const bool hadSelection = !list.SelectedKey().isEmpty();
         auto fill = list.Refill();
         try {
-            ui->cmbRateTable->clear();
-            ui->cmbRateTable->addItem("All");
-            ui->cmbRateTable->setCurrentIndex(0);
-            vb::Variant tables;
-            long tableCount = 0;
-            if (!rates_.GetRateTableList(tables, tableCount)) {
-                MsgBox(rates_.LastErrorMessage(), host::vbCritical);
-            } else {
-                for (long i = 1; i <= tableCount; ++i) {
-                    const std::string table = vb::CStr(tables.Array().At(i));
-                    ui->cmbRateTable->addItem(Q(table));
-                    if (table == rateTable) ui->cmbRateTable->setCurrentIndex(i);
-                }
-            }
-            if (ui->cmbRateTable->count() == 2) ui->cmbRateTable->setCurrentIndex(1);
-
-            vb::Variant codes;
-            long codeCount = 0;
-            if (!rates_.GetRateCodeList(ChosenTable(), codes, codeCount)) {
-                MsgBox(rates_.LastErrorMessage(), host::vbCritical);
-            } else {
-                const vb::VariantArray* rows = codeCount > 0 ? &codes.Array() : nullptr;
-                for (long r = 1; r <= codeCount; ++r) {
-                    const std::string table = vb::CStr(rows->At(1, r));
-                    const std::string code = vb::CStr(rows->At(2, r));
-                    fill.Add(Q(MRateKeys::RateCodeItemKey(table, code)),
-                             {Q(table), Q(vb::CStr(rows->At(6, r))), Q(code),
-                              Q(IndexText(rows->At(3, r))), Q(vb::CStr(rows->At(4, r))),
-                              Q(vb::CStr(rows->At(5, r)))},
-                             {table, code});
-                }
-            }
+            MRateCodeRows::FillRateTables(*ui->cmbRateTable, rates_, rateTable, "");
+            MRateCodeRows::AddRateCodes(fill, rates_, ChosenTable(), "");
         } catch (const vb::RuntimeError& e) {
             MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
             ok = false;

@@ -1,0 +1,8 @@
+list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/MRateMessages.cpp)
+# The rate code picker.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MRateCodeRows.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MRatePicker.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFSelectRateCode.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectRateCode.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectRateCode.ui)

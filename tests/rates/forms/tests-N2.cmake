@@ -1,0 +1,1 @@
+list(APPEND test_sources MRatePickerTest.cpp FSelectRateCodeTest.cpp)
