@@ -6,3 +6,8 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CFSelectRateCode.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectRateCode.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectRateCode.ui)
+# The rate group order window.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFRateGroupSequence.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FRateGroupSequence.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FRateGroupSequence.ui)
