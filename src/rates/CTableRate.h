@@ -128,6 +128,15 @@ class CTableRate : public CRateDataAccess {
     /// The children of a group by PrintIndex: (1) RateGroup, (2) GroupTitle,
     /// (3) GroupTitleLong, (4) PrintIndex, trimmed.
     bool GetRateGroupList(long ParentUID, vb::Variant& ListRet, long& ListCntRet);
+    /// Every group and every code linked to a group, in one read (for the
+    /// rate group tree). `GroupsRet`: (1) RateGroup, (2) ParentUID, (3)
+    /// GroupTitle, (4) GroupTitleLong, (5) PrintIndex of every group, by
+    /// parent, then PrintIndex, then number; titles as stored. `LinksRet`:
+    /// (1) RateGroup, (2) RateCode as stored, (3) Description (trimmed, of
+    /// the first rate table by name) of every linked code that a rate table
+    /// holds, by group, then code, each code once.
+    bool GetRateGroupTree(vb::Variant& GroupsRet, long& GroupCntRet, vb::Variant& LinksRet,
+                          long& LinkCntRet);
     /// The codes linked to an existing group other than "All Unassigned" (made
     /// when missing), as stored: a one-dimensional list from 1.
     bool GetRateGroupExcludeList(vb::Variant& ListRet, long& ListCntRet);

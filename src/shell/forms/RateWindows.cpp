@@ -3,6 +3,7 @@
 #include "rates/CTableRateIdentifiers.h"
 #include "rates/forms/CFCpuNormLstMaint.h"
 #include "rates/forms/CFRateCodeLstMaint.h"
+#include "rates/forms/CFRateGroupMaint.h"
 
 namespace tavo {
 
@@ -24,6 +25,8 @@ void AddRateWindows(CMainController::Windows& windows) {
                                       wrapper.RefreshList("");
                                       return true;
                                   });
+    // "Rate Groups": the tree builds itself when the window loads.
+    AddWindow<CFRateGroupMaint>(windows, "KEY_MAINT_RATEGROUP");
     // "CPU Normalization": always shown.
     AddWindow<CFCpuNormLstMaint>(windows, "KEY_PROCESS_CPUNORM",
                                  [](CFCpuNormLstMaint& wrapper, CMainController&) {

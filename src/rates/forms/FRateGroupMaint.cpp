@@ -1,0 +1,697 @@
+#include "rates/forms/FRateGroupMaint.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include <QAction>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "host/Host.h"
+#include "rates/CTableRate.h"
+#include "rates/forms/CFRateGroupSequence.h"
+#include "rates/forms/CFSelectRateCode.h"
+#include "rates/forms/MRateMessages.h"
+#include "ui_FRateGroupMaint.h"
+#include "utilities/forms/CFInputBox.h"
+#include "vb/Strings.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace {
+
+using host::MsgBox;
+using MRateKeys::NodeType;
+
+// What each node keeps (column 0): its key, its kind, and the exact stored
+// values it stands for.
+constexpr int KeyRole = Qt::UserRole;
+constexpr int TypeRole = Qt::UserRole + 1;
+constexpr int GroupRole = Qt::UserRole + 2;   ///< a group's number, or a code's group
+constexpr int ParentRole = Qt::UserRole + 3;  ///< a group's parent number
+constexpr int TitleRole = Qt::UserRole + 4;   ///< a group's title as stored
+constexpr int CodeRole = Qt::UserRole + 5;    ///< a code as stored
+
+constexpr const char* DragFormat = "application/x-tavo-rate-code";
+constexpr int ScrollInterval = 50;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+NodeType TypeOf(const QTreeWidgetItem* node) {
+    return node == nullptr ? NodeType::Unknown
+                           : static_cast<NodeType>(node->data(0, TypeRole).toInt());
+}
+long GroupOf(const QTreeWidgetItem* node) {
+    return static_cast<long>(node->data(0, GroupRole).toLongLong());
+}
+long ParentOf(const QTreeWidgetItem* node) {
+    return static_cast<long>(node->data(0, ParentRole).toLongLong());
+}
+std::string TitleOf(const QTreeWidgetItem* node) {
+    return S(node->data(0, TitleRole).toString());
+}
+std::string CodeOf(const QTreeWidgetItem* node) {
+    return S(node->data(0, CodeRole).toString());
+}
+std::string KeyOf(const QTreeWidgetItem* node) {
+    return S(node->data(0, KeyRole).toString());
+}
+bool IsRoot(const QTreeWidgetItem* node) {
+    return node != nullptr && node->parent() == nullptr;
+}
+
+/// Asks one value in a fresh input box; false when it was cancelled or empty.
+bool Ask(const std::string& title, const std::string& prompt, long maxLength,
+         const std::string& helpTopic, const std::string& initial, std::string& value) {
+    CFInputBox box;
+    box.Title(title);
+    box.Prompt(prompt);
+    box.MaxValueLength(maxLength);
+    box.HelpTopic(helpTopic);
+    box.Value(initial);
+    box.ShowForm(1);
+    if (box.UserCancel()) return false;
+    value = box.Value();
+    return !value.empty();
+}
+
+bool Confirm(const std::string& question) {
+    return MsgBox(question, host::vbYesNo | host::vbQuestion) == host::vbYes;
+}
+
+/// The first `count` characters of a text (counted in characters).
+std::string Left(const std::string& text, int count) {
+    return S(Q(text).left(count));
+}
+
+}  // namespace
+
+FRateGroupMaint::FRateGroupMaint(QWidget* parent)
+    : CFormWindow(parent),
+      ui(std::make_unique<Ui::FRateGroupMaint>()),
+      timer_(new QTimer(this)),
+      groupMenu_(new QMenu("Rate Group Operations", this)),
+      codeMenu_(new QMenu("Rate Code Operations", this)) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("rate_groups");
+    setAcceptDrops(true);
+    timer_->setObjectName("Timer1");
+
+    // The menu bar: "&View" with "Refresh" (F5).
+    auto* menuBar = new QMenuBar(this);
+    QMenu* view = menuBar->addMenu("&View");
+    view->setObjectName("mnuView");
+    QAction* refresh = view->addAction("Refresh");
+    refresh->setObjectName("mnuViewRefresh");
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refresh, &QAction::triggered, this, [this] { RefreshGroupTree(); });
+    layout()->setMenuBar(menuBar);
+
+    // The two popup menus; each entry runs the command of its button.
+    groupMenu_->setObjectName("mnuRateGroupOps");
+    codeMenu_->setObjectName("mnuRateCodeOps");
+    const auto entry = [this](QMenu* menu, const char* name, const char* text, auto command) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, command);
+    };
+    entry(groupMenu_, "mnuRateGroupOpsAdd", "Add rate group", &FRateGroupMaint::onAddRateGroup);
+    entry(groupMenu_, "mnuRateGroupOpsChangeTitle", "Change rate group title",
+          &FRateGroupMaint::onChangeTitle);
+    entry(groupMenu_, "mnuRateGroupOpsChangeDescription", "Change rate group description",
+          &FRateGroupMaint::onChangeDescription);
+    groupMenu_->addSeparator()->setObjectName("mnuRateGroupOpsSep1");
+    entry(groupMenu_, "mnuRateGroupOpsAddRate", "Add unassigned rate codes",
+          &FRateGroupMaint::onAddRateCodes);
+    groupMenu_->addSeparator()->setObjectName("mnuRateGroupOpsSep2");
+    entry(groupMenu_, "mnuRateGroupOpsRemove", "Remove rate group",
+          &FRateGroupMaint::onRemoveRateGroup);
+    entry(codeMenu_, "mnuRateCodeOpsRemove", "Remove rate code from rate group",
+          &FRateGroupMaint::onRemoveRateCode);
+
+    connect(ui->btnAddRateGroup, &QPushButton::clicked, this, &FRateGroupMaint::onAddRateGroup);
+    connect(ui->btnRemoveRateGroup, &QPushButton::clicked, this,
+            &FRateGroupMaint::onRemoveRateGroup);
+    connect(ui->btnChangeRateGroupTitle, &QPushButton::clicked, this,
+            &FRateGroupMaint::onChangeTitle);
+    connect(ui->btnChangeRateGroupDescription, &QPushButton::clicked, this,
+            &FRateGroupMaint::onChangeDescription);
+    connect(ui->btnChangeSequence, &QPushButton::clicked, this, &FRateGroupMaint::onChangeSequence);
+    connect(ui->btnAddRateCode, &QPushButton::clicked, this, &FRateGroupMaint::onAddRateCodes);
+    connect(ui->btnRemoveRateCode, &QPushButton::clicked, this, &FRateGroupMaint::onRemoveRateCode);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+    // Selecting a node by mouse or keyboard, or clicking the selected one.
+    connect(ui->tvwRateGroups, &QTreeWidget::currentItemChanged, this, [this] { NodeClick(); });
+    connect(ui->tvwRateGroups, &QTreeWidget::itemClicked, this, [this] { NodeClick(); });
+    connect(timer_, &QTimer::timeout, this, &FRateGroupMaint::ScrollTimerTick);
+
+    ui->tvwRateGroups->viewport()->installEventFilter(this);
+    ui->tvwRateGroups->installEventFilter(this);
+    ui->tvwRateGroups->viewport()->setAcceptDrops(true);
+}
+
+FRateGroupMaint::~FRateGroupMaint() = default;
+
+void FRateGroupMaint::FormLoad() {
+    timer_->stop();
+    timer_->setInterval(ScrollInterval);
+    RefreshGroupTree();
+}
+
+void FRateGroupMaint::FormUnload() {
+    timer_->stop();
+}
+
+// ---- The tree --------------------------------------------------------------------------
+
+QTreeWidgetItem* FRateGroupMaint::Selected() const {
+    QTreeWidgetItem* node = ui->tvwRateGroups->currentItem();
+    return node != nullptr && node->isSelected() ? node : nullptr;
+}
+
+QTreeWidgetItem* FRateGroupMaint::AddGroupNode(QTreeWidgetItem* parent, long group,
+                                               long parentGroup, const std::string& title,
+                                               const std::string& description) {
+    auto* node = new QTreeWidgetItem(parent, QStringList{Q(description)});
+    node->setData(0, KeyRole,
+                  Q(keys_.Make(MRateKeys::MakeGroupNodeKey(group, parentGroup, title))));
+    node->setData(0, TypeRole, static_cast<int>(NodeType::Group));
+    node->setData(0, GroupRole, QVariant::fromValue<qlonglong>(group));
+    node->setData(0, ParentRole, QVariant::fromValue<qlonglong>(parentGroup));
+    node->setData(0, TitleRole, Q(title));
+    return node;
+}
+
+QTreeWidgetItem* FRateGroupMaint::AddCodeNode(QTreeWidgetItem* parent, const std::string& code,
+                                              long group, const std::string& description) {
+    auto* node = new QTreeWidgetItem(parent, QStringList{Q(vb::RTrim(code) + " - " + description)});
+    node->setData(0, KeyRole, Q(keys_.Make(MRateKeys::MakeRateNodeKey(code, group))));
+    node->setData(0, TypeRole, static_cast<int>(NodeType::RateCode));
+    node->setData(0, GroupRole, QVariant::fromValue<qlonglong>(group));
+    node->setData(0, CodeRole, Q(code));
+    node->setForeground(0, QColor(0, 0, 255));
+    return node;
+}
+
+bool FRateGroupMaint::RefreshGroupTree() {
+    if (!AdoConnectionRef()) return false;
+    QTreeWidget& tree = *ui->tvwRateGroups;
+    ui->StatusBar1->showMessage("Refreshing ...");
+    ui->StatusBar1->repaint();
+
+    QString remembered;
+    if (QTreeWidgetItem* node = Selected()) {
+        remembered = TypeOf(node) == NodeType::RateCode && node->parent() != nullptr
+                         ? node->parent()->data(0, KeyRole).toString()
+                         : node->data(0, KeyRole).toString();
+    }
+    SetDropHighlight(nullptr);
+    dragNode_ = nullptr;
+    tree.clear();
+    keys_.Clear();
+
+    CTableRate rates;
+    rates.SetAdoConnectionRef(AdoConnectionRef());
+    rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+
+    auto* root = new QTreeWidgetItem(&tree, QStringList{"Rate Groups"});
+    root->setData(0, KeyRole, Q(keys_.Make(MRateKeys::RootKey)));
+    root->setData(0, TypeRole, static_cast<int>(NodeType::Group));
+    root->setData(0, GroupRole, QVariant::fromValue<qlonglong>(0));
+    root->setData(0, ParentRole, QVariant::fromValue<qlonglong>(0));
+    root->setData(0, TitleRole, QStringLiteral("Root"));
+    root->setExpanded(true);
+    tree.setCurrentItem(root);
+    tree.scrollToItem(root);
+    NodeClick();
+
+    vb::Variant groups, links;
+    long groupCount = 0, linkCount = 0;
+    bool read = false;
+    tree.setUpdatesEnabled(false);
+    try {
+        read = rates.GetRateGroupTree(groups, groupCount, links, linkCount);
+        if (read) {
+            // Under every group its codes come first, then its child groups in
+            // display order, to any depth. A group is placed once, so a parent
+            // loop in the table cannot make the tree endless.
+            std::map<long, std::vector<long>> children;
+            std::map<long, std::vector<long>> codes;
+            for (long r = 1; r <= groupCount; ++r)
+                children[vb::CLng(groups.Array().At(2, r))].push_back(r);
+            for (long r = 1; r <= linkCount; ++r)
+                codes[vb::CLng(links.Array().At(1, r))].push_back(r);
+            std::set<long> placed{0};
+            std::vector<std::pair<long, QTreeWidgetItem*>> pending{{0, root}};
+            while (!pending.empty()) {
+                const auto [group, node] = pending.back();
+                pending.pop_back();
+                for (long r : codes[group]) {
+                    AddCodeNode(node, vb::CStr(links.Array().At(2, r)), group,
+                                vb::CStr(links.Array().At(3, r)));
+                }
+                std::vector<std::pair<long, QTreeWidgetItem*>> added;
+                for (long r : children[group]) {
+                    const long child = vb::CLng(groups.Array().At(1, r));
+                    if (!placed.insert(child).second) continue;
+                    added.emplace_back(
+                        child, AddGroupNode(node, child, group, vb::CStr(groups.Array().At(3, r)),
+                                            vb::CStr(groups.Array().At(4, r))));
+                }
+                pending.insert(pending.end(), added.rbegin(), added.rend());
+            }
+        }
+    } catch (const std::exception& error) {
+        tree.setUpdatesEnabled(true);
+        MRateMessages::ShowRunTimeError(error);
+        ui->StatusBar1->clearMessage();
+        return false;
+    }
+    tree.setUpdatesEnabled(true);
+    if (!read) {
+        MsgBox(rates.LastErrorMessage(), host::vbCritical);
+        ui->StatusBar1->clearMessage();
+        return false;
+    }
+
+    if (!remembered.isEmpty()) {
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+            if ((*it)->data(0, KeyRole).toString() != remembered) continue;
+            tree.setCurrentItem(*it);
+            break;
+        }
+        if (QTreeWidgetItem* node = Selected()) {
+            tree.scrollToItem(node);
+            if (TypeOf(node) == NodeType::Group) node->setExpanded(true);
+        }
+    }
+    NodeClick();
+    if (isVisible()) tree.setFocus();
+    ui->StatusBar1->clearMessage();
+    return true;
+}
+
+MRateKeys::TreeSelection FRateGroupMaint::SelectionOfNode(QTreeWidgetItem* node) const {
+    if (node == nullptr) return {};
+    const QTreeWidgetItem* group = TypeOf(node) == NodeType::RateCode ? node->parent() : node;
+    MRateKeys::TreeSelection selection =
+        MRateKeys::SelectionOf(KeyOf(node), group != nullptr ? TitleOf(group) : std::string());
+    selection.root = IsRoot(node);
+    return selection;
+}
+
+void FRateGroupMaint::NodeClick() {
+    QTreeWidgetItem* node = Selected();
+    if (node == nullptr) return;
+    const MRateKeys::TreeButtons buttons = MRateKeys::ButtonsFor(SelectionOfNode(node));
+    ui->btnAddRateGroup->setEnabled(buttons.addRateGroup);
+    ui->btnRemoveRateGroup->setEnabled(buttons.removeRateGroup);
+    ui->btnChangeRateGroupTitle->setEnabled(buttons.changeTitle);
+    ui->btnChangeRateGroupDescription->setEnabled(buttons.changeDescription);
+    ui->btnAddRateCode->setEnabled(buttons.addRateCode);
+    ui->btnRemoveRateCode->setEnabled(buttons.removeRateCode);
+    if (TypeOf(node) == NodeType::Group) {
+        ui->lblRateGroupTitle->setText(Q(TitleOf(node)));
+        ui->lblRateGroupDescription->setText(node->text(0));
+    } else {
+        ui->lblRateGroupTitle->clear();
+        ui->lblRateGroupDescription->clear();
+    }
+}
+
+// ---- Commands ---------------------------------------------------------------------------
+
+void FRateGroupMaint::onAddRateGroup() {
+    QTreeWidgetItem* node = Selected();
+    if (TypeOf(node) != NodeType::Group) return;
+    std::string value;
+    if (!Ask("Add Rate Group", "Enter name of a new rate group:", 32, "add_rate_group", "", value))
+        return;
+    const std::string title = Left(value, 32);
+    const long parent = GroupOf(node);
+    CTableRate rates;
+    rates.SetAdoConnectionRef(AdoConnectionRef());
+    rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (rates.RateGroupExists(parent, title)) {
+        MsgBox("Rate group '" + title + "' already exists.", host::vbInformation, "Add Rate Group");
+        return;
+    }
+    long group = 0;
+    if (!rates.AddRateGroup(parent, title, value, group, 0)) {
+        MsgBox("Unable to add rate group: " + rates.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    AddGroupNode(node, group, parent, title, value);
+}
+
+void FRateGroupMaint::onChangeTitle() {
+    QTreeWidgetItem* node = Selected();
+    if (TypeOf(node) != NodeType::Group || IsRoot(node)) return;
+    std::string title;
+    if (!Ask("Change Rate Group Title", "Enter new title:", 32, "rate_groups_changing",
+             vb::Trim(TitleOf(node)), title))
+        return;
+    CTableRate rates;
+    rates.SetAdoConnectionRef(AdoConnectionRef());
+    rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!rates.UpdateRateGroup(GroupOf(node), ParentOf(node), title, S(node->text(0)), 0)) {
+        MsgBox("Unable to change rate group title: " + rates.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    node->setData(0, KeyRole,
+                  Q(keys_.Make(MRateKeys::MakeGroupNodeKey(GroupOf(node), ParentOf(node), title))));
+    node->setData(0, TitleRole, Q(title));
+    NodeClick();
+}
+
+void FRateGroupMaint::onChangeDescription() {
+    QTreeWidgetItem* node = Selected();
+    if (TypeOf(node) != NodeType::Group || IsRoot(node)) return;
+    std::string description;
+    if (!Ask("Change Rate Group Description", "Enter new description:", 255, "rate_groups_changing",
+             vb::Trim(S(node->text(0))), description))
+        return;
+    CTableRate rates;
+    rates.SetAdoConnectionRef(AdoConnectionRef());
+    rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!rates.UpdateRateGroup(GroupOf(node), ParentOf(node), TitleOf(node), description, 0)) {
+        MsgBox("Unable to change rate group title: " + rates.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    node->setText(0, Q(description));
+    NodeClick();
+}
+
+void FRateGroupMaint::onRemoveRateGroup() {
+    QTreeWidgetItem* node = Selected();
+    if (TypeOf(node) != NodeType::Group) return;
+    if (node->childCount() > 0) {
+        MsgBox(
+            "All rate codes and rate groups underneath of this rate group must first be "
+            "removed.",
+            host::vbInformation);
+        return;
+    }
+    // The root stands for no stored group: there is nothing to remove.
+    if (IsRoot(node)) return;
+    if (!Confirm("Okay to remove rate group '" + S(node->text(0)) + "'?")) return;
+    CTableRate rates;
+    rates.SetAdoConnectionRef(AdoConnectionRef());
+    rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!rates.RemoveRateGroup(GroupOf(node))) {
+        MsgBox("Unable to remove rate group: " + rates.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    ForgetNode(node);
+    delete node;
+}
+
+void FRateGroupMaint::onAddRateCodes() {
+    QTreeWidgetItem* node = Selected();
+    if (TypeOf(node) != NodeType::Group) return;
+    const long group = GroupOf(node);
+    std::vector<std::string> picked;
+    {
+        CFSelectRateCode picker;
+        picker.AdoConnectionRef(AdoConnectionRef());
+        picker.ConfigSettingsRef(ConfigSettingsRef());
+        CTableRate rates;
+        rates.SetAdoConnectionRef(AdoConnectionRef());
+        rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+        vb::Variant placed;
+        long placedCount = 0;
+        if (rates.GetRateGroupExcludeList(placed, placedCount)) {
+            for (long i = 1; i <= placedCount; ++i)
+                picker.ExcludeListAdd("", vb::CStr(placed.Array().At(i)));
+        }
+        picker.ShowRateTables(false);
+        picker.AllowMultiSelect(true);
+        if (!picker.RefreshList("")) return;
+        picker.ShowForm(1);
+        if (picker.UserCancelFlag()) return;
+        vb::Variant rows;
+        long count = 0;
+        picker.GetSelectList(rows, count);
+        for (long r = 1; r <= count; ++r) picked.push_back(vb::CStr(rows.Array().At(2, r)));
+    }
+    if (picked.empty()) return;
+    for (const std::string& code : picked) {
+        CTableRate rates;
+        rates.SetAdoConnectionRef(AdoConnectionRef());
+        rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+        if (!rates.AddRateCodeToRateGroup(code, group)) {
+            MsgBox("Unable to add rate code '" + vb::RTrim(code) + "': " + rates.LastErrorMessage(),
+                   host::vbCritical);
+        }
+    }
+    RefreshGroupTree();
+}
+
+void FRateGroupMaint::onRemoveRateCode() {
+    QTreeWidgetItem* node = Selected();
+    if (TypeOf(node) != NodeType::RateCode) return;
+    const std::string parentText = node->parent() != nullptr ? S(node->parent()->text(0)) : "";
+    if (!Confirm("Okay to remove rate code '" + S(node->text(0)) + "' from group '" + parentText +
+                 "'?"))
+        return;
+    CTableRate rates;
+    rates.SetAdoConnectionRef(AdoConnectionRef());
+    rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!rates.RemoveRateCodeFromRateGroup(CodeOf(node), GroupOf(node))) {
+        MsgBox("Unable to remove rate code: " + rates.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    RefreshGroupTree();
+}
+
+void FRateGroupMaint::onChangeSequence() {
+    {
+        CFRateGroupSequence order;
+        order.AdoConnectionRef(AdoConnectionRef());
+        order.ConfigSettingsRef(ConfigSettingsRef());
+        if (!order.RefreshList(0)) return;
+        order.ShowForm(1);
+        if (order.UserCancel()) return;
+    }
+    ui->tvwRateGroups->setCurrentItem(nullptr);
+    ui->tvwRateGroups->clearSelection();
+    RefreshGroupTree();
+}
+
+void FRateGroupMaint::DeleteKey() {
+    switch (MRateKeys::DeleteKeyCommand(SelectionOfNode(Selected()))) {
+        case MRateKeys::DeleteCommand::RemoveRateGroup:
+            onRemoveRateGroup();
+            break;
+        case MRateKeys::DeleteCommand::RemoveRateCode:
+            onRemoveRateCode();
+            break;
+        case MRateKeys::DeleteCommand::None:
+            break;
+    }
+    ui->tvwRateGroups->setFocus();
+}
+
+// ---- Mouse, drag and drop -----------------------------------------------------------------
+
+void FRateGroupMaint::NodePressed(QTreeWidgetItem* node) {
+    if (node == nullptr) return;
+    ui->tvwRateGroups->setCurrentItem(node);
+    dragNode_ = node;
+}
+
+bool FRateGroupMaint::BeginDrag() {
+    QTreeWidgetItem* node = Selected();
+    if (TypeOf(node) != NodeType::RateCode) return false;
+    dragNode_ = node;
+    dragging_ = true;
+    return true;
+}
+
+void FRateGroupMaint::SetDropHighlight(QTreeWidgetItem* node) {
+    if (node == dropHighlight_) return;
+    if (dropHighlight_ != nullptr) dropHighlight_->setBackground(0, QBrush());
+    dropHighlight_ = node;
+    if (node != nullptr) node->setBackground(0, palette().highlight().color().lighter(160));
+}
+
+void FRateGroupMaint::ForgetNode(QTreeWidgetItem* node) {
+    if (node == dropHighlight_) dropHighlight_ = nullptr;
+    if (node == dragNode_) dragNode_ = nullptr;
+}
+
+void FRateGroupMaint::DragOverTree(const QPoint& pos) {
+    if (!dragging_) return;
+    QTreeWidget& tree = *ui->tvwRateGroups;
+    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, pos));
+    if (TypeOf(under) == NodeType::Group) SetDropHighlight(under);
+    dragPos_ = pos;
+    scrollDirection_ = MRateKeys::ScrollDirectionAt(pos.y(), tree.height());
+    if (scrollDirection_ == 0) {
+        timer_->stop();
+    } else {
+        timer_->start(ScrollInterval);
+    }
+}
+
+void FRateGroupMaint::DragOverForm() {
+    timer_->stop();
+}
+
+bool FRateGroupMaint::ScrollTimerActive() const {
+    return timer_->isActive();
+}
+
+void FRateGroupMaint::ScrollTimerTick() {
+    timer_->stop();
+    QTreeWidget& tree = *ui->tvwRateGroups;
+    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, dragPos_));
+    if (TypeOf(under) == NodeType::Group) SetDropHighlight(under);
+    tree.verticalScrollBar()->triggerAction(scrollDirection_ < 0
+                                                ? QAbstractSlider::SliderSingleStepSub
+                                                : QAbstractSlider::SliderSingleStepAdd);
+    timer_->start(ScrollInterval);
+}
+
+void FRateGroupMaint::DropOnTree() {
+    timer_->stop();
+    QTreeWidgetItem* target = dropHighlight_;
+    QTreeWidgetItem* dragged = dragNode_;
+    if (dragging_ && dragged != nullptr && TypeOf(dragged) == NodeType::RateCode &&
+        target != nullptr && !IsRoot(target) && dragged->parent() != target) {
+        CTableRate rates;
+        rates.SetAdoConnectionRef(AdoConnectionRef());
+        rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+        if (rates.ChangeRateCodeGroup(CodeOf(dragged), GroupOf(target))) {
+            const long group = GroupOf(target);
+            dragged->parent()->removeChild(dragged);
+            target->addChild(dragged);
+            dragged->setData(0, GroupRole, QVariant::fromValue<qlonglong>(group));
+            dragged->setData(0, KeyRole,
+                             Q(keys_.Make(MRateKeys::MakeRateNodeKey(CodeOf(dragged), group))));
+        } else {
+            MsgBox("Unable to move rate code: " + rates.LastErrorMessage(), host::vbCritical);
+        }
+    }
+    SetDropHighlight(nullptr);
+    dragging_ = false;
+    dragNode_ = nullptr;
+}
+
+QMenu* FRateGroupMaint::PopupMenu() {
+    const MRateKeys::TreePopup popup = MRateKeys::PopupFor(SelectionOfNode(Selected()));
+    const auto show = [](QMenu* menu, const char* name, bool visible) {
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(name)) action->setVisible(visible);
+    };
+    switch (popup.menu) {
+        case MRateKeys::TreePopup::GroupOperations:
+            show(groupMenu_, "mnuRateGroupOpsAdd", popup.add);
+            show(groupMenu_, "mnuRateGroupOpsChangeTitle", popup.changeTitle);
+            show(groupMenu_, "mnuRateGroupOpsChangeDescription", popup.changeDescription);
+            show(groupMenu_, "mnuRateGroupOpsSep1", popup.separator1);
+            show(groupMenu_, "mnuRateGroupOpsAddRate", popup.addRate);
+            show(groupMenu_, "mnuRateGroupOpsSep2", popup.separator2);
+            show(groupMenu_, "mnuRateGroupOpsRemove", popup.remove);
+            // A menu whose every entry is hidden (the unassigned group) is not shown.
+            return popup.add || popup.changeTitle || popup.remove ? groupMenu_ : nullptr;
+        case MRateKeys::TreePopup::CodeOperations:
+            return codeMenu_;
+        case MRateKeys::TreePopup::None:
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void FRateGroupMaint::ButtonReleased(Qt::MouseButton button, const QPoint& globalPos) {
+    timer_->stop();
+    if (button != Qt::RightButton || Selected() == nullptr) return;
+    if (QMenu* menu = PopupMenu()) menu->popup(globalPos);
+}
+
+void FRateGroupMaint::RunDrag() {
+    auto* drag = new QDrag(ui->tvwRateGroups);
+    auto* data = new QMimeData;
+    data->setData(DragFormat, QByteArray::fromStdString(KeyOf(dragNode_)));
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+    // A drag that ended elsewhere leaves no scrolling and no highlight behind.
+    timer_->stop();
+    SetDropHighlight(nullptr);
+}
+
+bool FRateGroupMaint::eventFilter(QObject* watched, QEvent* event) {
+    QTreeWidget& tree = *ui->tvwRateGroups;
+    if (watched == &tree && event->type() == QEvent::KeyRelease) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && Selected() != nullptr)
+            DeleteKey();
+        return false;
+    }
+    if (watched != tree.viewport()) return CFormWindow::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            NodePressed(tree.itemAt(mouse->position().toPoint()));
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() != Qt::LeftButton || dragging_ || !BeginDrag()) return false;
+            RunDrag();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            ButtonReleased(mouse->button(), mouse->globalPosition().toPoint());
+            return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!drag->mimeData()->hasFormat(DragFormat)) return false;
+            DragOverTree(tree.viewport()->mapTo(&tree, drag->position().toPoint()));
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasFormat(DragFormat)) return false;
+            DropOnTree();
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void FRateGroupMaint::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(DragFormat)) event->accept();
+}
+
+void FRateGroupMaint::dragMoveEvent(QDragMoveEvent* event) {
+    DragOverForm();
+    event->ignore();
+}
+
+}  // namespace tavo
