@@ -15,10 +15,10 @@ namespace tavo {
 /// property let and method call is one request that the program answers.
 /// Releasing the object closes the program's input and ends it.
 ///
-/// This is the seam to the component-program protocol client: the processing
-/// engines are written against it, and the client that starts programs
-/// through the piped child implements it and is installed with
-/// `MProcessingEngines::SetProgramStarter`.
+/// The processing engines are written against this interface;
+/// `CComponentProgramClient` implements it over the component-program
+/// protocol client, and `MProcessingEngines::SetProgramStarter` can put
+/// another starter in its place.
 class IComponentProgram {
   public:
     virtual ~IComponentProgram() = default;

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include "processing/CComponentProgramClient.h"
 #include "processing/CEngineProgram.h"
 #include "processing/CTextFileSort.h"
 #include "utilities/CVerInfo.h"
@@ -15,7 +16,7 @@ namespace tavo::MProcessingEngines {
 namespace {
 
 ComponentProgramStarter& Starter() {
-    static ComponentProgramStarter starter;
+    static ComponentProgramStarter starter = &CComponentProgramClient::Start;
     return starter;
 }
 
@@ -28,11 +29,6 @@ std::unique_ptr<IComponentProgram> StartProgram(const win::Component& component,
                                                 std::string& reason) {
     if (component.kind != win::ComponentKind::Program) {
         reason = "The class '" + component.progId + "' is not registered as a program.";
-        return nullptr;
-    }
-    if (!Starter()) {
-        reason = "The program '" + component.file.string() + "' of the class '" + component.progId +
-                 "' cannot be started: no component-program client is installed.";
         return nullptr;
     }
     std::unique_ptr<IComponentProgram> program = Starter()(component, &YieldToWindow, reason);
@@ -58,7 +54,7 @@ std::string OwnFile() {
 }  // namespace
 
 void SetProgramStarter(ComponentProgramStarter starter) {
-    Starter() = std::move(starter);
+    Starter() = starter ? std::move(starter) : &CComponentProgramClient::Start;
 }
 
 std::unique_ptr<IProcessingEngine> CreateEngine(const std::string& progId, std::string& reason) {

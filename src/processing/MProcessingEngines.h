@@ -20,9 +20,9 @@ inline constexpr const char* SortProgID = "TavoSort.CTextFileSort";
 /// The account engine's resource library, looked up in the engine's folder.
 inline constexpr const char* ResourceLibraryName = "TavoResr1.dll";
 
-/// Installs what starts registered programs (the component-program protocol
-/// client); an empty starter removes it. Until one is installed, a class
-/// registered as a program cannot be created.
+/// Installs what starts registered programs in place of the
+/// component-program protocol client (`CComponentProgramClient`), which
+/// starts them by default; an empty starter puts the client back.
 void SetProgramStarter(ComponentProgramStarter starter);
 
 /// The engine registered for `progId`, its program started; nullptr with the

@@ -1,5 +1,7 @@
 #include "win/Process.h"
 
+#include "win/Process_p.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -12,58 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace tavo::win {
 namespace {
 
-/// posix_spawn attributes and file actions, released on every path.
-class SpawnSetup {
-  public:
-    SpawnSetup() {
-        posix_spawnattr_init(&attr_);
-        posix_spawn_file_actions_init(&actions_);
-        // The child starts with no blocked signals and SIGPIPE at its default,
-        // whatever the caller set for itself.
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attr_, &none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attr_, &defaults);
-        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions_);
-        posix_spawnattr_destroy(&attr_);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    posix_spawn_file_actions_t* actions() { return &actions_; }
-
-    int Spawn(const std::vector<std::string>& argv, pid_t& pid, char** envp = environ) {
-        if (argv.empty() || argv.front().empty()) return ENOENT;
-        // Nothing of the caller's beyond the three standard descriptors.
-        posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-        std::vector<char*> args;
-        args.reserve(argv.size() + 1);
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        return posix_spawnp(&pid, args[0], &actions_, &attr_, args.data(), envp);
-    }
-
-  private:
-    posix_spawnattr_t attr_;
-    posix_spawn_file_actions_t actions_;
-};
-
-int ExitCodeOf(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
+using detail::ExitCodeOf;
+using detail::SpawnSetup;
 
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);

@@ -36,15 +36,15 @@ TEST(MProcessingEngines, AProgramThatCannotStartGivesItsReason) {
                           "' could not be started: Permission denied");
 }
 
-TEST(MProcessingEngines, WithoutAProgramClientARegisteredEngineCannotStart) {
+TEST(MProcessingEngines, AnEmptyStarterPutsTheProgramClientBack) {
     FakeEngines engines;
     engines.Register(Engines::AccountEngineProgID, Answer("0"));
     Engines::SetProgramStarter({});
+    // The client starts the registered file itself, which is no executable.
     std::string reason;
     EXPECT_EQ(Engines::CreateEngine(Engines::AccountEngineProgID, reason), nullptr);
     EXPECT_EQ(reason, "The program '" + engines.FileOf(Engines::AccountEngineProgID).string() +
-                          "' of the class 'TAVOACCT.TAVOACCT' cannot be started: no "
-                          "component-program client is installed.");
+                          "' could not be started: Permission denied");
 }
 
 TEST(MProcessingEngines, EngineLetsAndExecuteAreRequestsInOrder) {

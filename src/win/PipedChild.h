@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace tavo::win {
+
+/// A started program whose standard input and output are pipes of the caller,
+/// spoken to in lines. The program is started without a shell (an argv array
+/// handed to posix_spawn, the caller's environment and current folder) and
+/// gets no descriptor of the caller but the two pipes and the caller's
+/// standard error.
+///
+/// One object owns one child from `Start` to `End` (the destructor ends it
+/// too). Not thread-safe: one thread speaks to a child at a time.
+class PipedChild {
+  public:
+    /// What a read found.
+    enum class Read {
+        Line,        ///< a whole line (its line end taken off)
+        NothingYet,  ///< no whole line within the time given
+        Ended,       ///< the program closed its output (or ended) before a whole line
+    };
+
+    PipedChild() = default;
+    ~PipedChild();
+    PipedChild(const PipedChild&) = delete;
+    PipedChild& operator=(const PipedChild&) = delete;
+
+    /// Starts `argv`; `argv[0]` is the program's path, taken as it stands (no
+    /// search on PATH). Returns 0, or the errno value that kept it from
+    /// starting (ENOENT missing, EACCES not executable, EBUSY when this object
+    /// already has a child).
+    int Start(const std::vector<std::string>& argv);
+
+    /// True between a successful `Start` and `End`.
+    bool Started() const { return pid_ > 0; }
+
+    /// Writes `line` and a line feed, waiting while the program does not
+    /// take it (what it writes meanwhile is kept for `ReadLine`). False when
+    /// the program no longer reads its input (it ended or closed it) or the
+    /// object has no child; a program that stopped reading never raises
+    /// SIGPIPE in the caller.
+    bool WriteLine(const std::string& line);
+
+    /// Reads the next line of the program's output, waiting at most
+    /// `timeoutMs` milliseconds (0: only what is already there; a negative
+    /// value waits without bound). A line ends at a line feed; a carriage
+    /// return before it is taken off too. Text after the last line feed when
+    /// the output ends is no line: the read answers `Ended`.
+    Read ReadLine(std::string& line, int timeoutMs);
+
+    /// Ends the program: closes its input, waits up to `graceMs` milliseconds
+    /// for it to end, then kills it (SIGKILL) and waits. Returns the exit code
+    /// (128 + the signal number for a program a signal ended), or -1 when there
+    /// is no child. The second and later calls answer the first one's code.
+    int End(int graceMs = 5000);
+
+    /// How the program ended, as `End` answered it; -1 while it runs.
+    int ExitCode() const { return exitCode_; }
+
+    /// True when the program has ended by now (it is reaped then, and
+    /// `ExitCode` tells how); the pipes stay open until `End`.
+    bool HasEnded();
+
+  private:
+    void CloseInput();
+    /// Reads what the program's output holds now into `pending_`; closes the
+    /// output at its end.
+    void ReadSome();
+    bool WaitForExit(int timeoutMs);
+
+    pid_t pid_ = -1;
+    int input_ = -1;   // our end of the program's standard input
+    int output_ = -1;  // our end of the program's standard output
+    int exitCode_ = -1;
+    bool reaped_ = false;
+    std::string pending_;  // output read past the last line handed out
+};
+
+}  // namespace tavo::win
