@@ -7,7 +7,7 @@
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
-#include "feeds/ICBSLoadEvents.h"
+#include "feeds/IFeedLoadProgress.h"
 #include "host/Host.h"
 #include "platform/MBulkCopy.h"
 #include "usage/CTableLoadTracking.h"
@@ -17,7 +17,7 @@
 namespace tavo {
 
 CFeedLoadSteps::CFeedLoadSteps(std::string Title, std::shared_ptr<ado::Connection> Conn,
-                               CConfigSettings* Settings, ICBSLoadEvents* Events)
+                               CConfigSettings* Settings, IFeedLoadProgress* Events)
     : header_(std::move(Title) + "\r\nProcess Id: " + MProcessID::NewProcessID() + "\r\n"),
       conn_(std::move(Conn)),
       settings_(Settings),
@@ -66,6 +66,18 @@ bool CFeedLoadSteps::EarlyFailure(std::string& LastError, const std::string& Tex
     LastError = Text;
     Entry(Severity::Error, header_ + "Loading failed: " + LastError);
     return false;
+}
+
+bool CFeedLoadSteps::CheckInputs(const std::string& FileName, bool HaveSettings,
+                                 std::string& LastError) {
+    if (FileName.empty())
+        return EarlyFailure(LastError, "No filename was given or the file does not exist.");
+    if (!IsExistingFile(FileName))
+        return EarlyFailure(LastError, "The file '" + FileName + "' could not be found.");
+    if (!conn_) return EarlyFailure(LastError, "The ADO Connection reference has not been set.");
+    if (!HaveSettings)
+        return EarlyFailure(LastError, "The Config Settings reference has not been set.");
+    return true;
 }
 
 bool CFeedLoadSteps::Register(int32_t LoadGroupUID, std::string& LastError) {
@@ -121,36 +133,52 @@ void CFeedLoadSteps::Abandon() {
     loadId_ = 0;
 }
 
-bool CFeedLoadSteps::Complete(const LoadFacts& Facts, std::string& LastError) {
-    Status("Updating audit table...");
+bool CFeedLoadSteps::UpdateRegistry(const LoadFacts& Facts, std::string& RegistryError) {
     CTableLoadTracking registry;
     registry.SetAdoConnectionRef(conn_);
     registry.SetConfigSettingsRef(settings_);
-    if (!registry.UpdateLoad(loadId_, Facts.LoadGroupUID, Facts.FileType, LongForm(Facts.FileName),
-                             host::Now(), Facts.StartDate, Facts.EndDate, Facts.SourceSystem,
-                             Facts.SourceFeed, Facts.RecordCount, vb::Date::NoDate(),
-                             vb::Variant(std::string()))) {
+    if (registry.UpdateLoad(loadId_, Facts.LoadGroupUID, Facts.FileType,
+                            Facts.KeepFileName ? Facts.FileName : LongForm(Facts.FileName),
+                            host::Now(), Facts.StartDate, Facts.EndDate, Facts.SourceSystem,
+                            Facts.SourceFeed, Facts.RecordCount, vb::Date::NoDate(),
+                            vb::Variant(std::string())))
+        return true;
+    RegistryError = registry.LastErrorMessage();
+    return false;
+}
+
+int32_t CFeedLoadSteps::Commit() {
+    conn_->CommitTrans();
+    inTransaction_ = false;
+    const int32_t id = loadId_;
+    loadId_ = 0;  // the row belongs to the committed load now
+    return id;
+}
+
+void CFeedLoadSteps::InformationEntry(const std::string& Text) {
+    Entry(Severity::Information, header_ + Text);
+}
+
+bool CFeedLoadSteps::Complete(const LoadFacts& Facts, std::string& LastError) {
+    Status("Updating audit table...");
+    std::string reason;
+    if (!UpdateRegistry(Facts, reason)) {
         Status("Unable to update audit table...");
-        LastError =
-            Facts.ShortAuditFailure
-                ? std::string("Loading failed: Unable to update audit table.")
-                : "Loading failed: Unable to update audit table: " + registry.LastErrorMessage();
+        LastError = Facts.ShortAuditFailure
+                        ? std::string("Loading failed: Unable to update audit table.")
+                        : "Loading failed: Unable to update audit table: " + reason;
         Entry(Severity::Error, header_ + LastError);
         Abandon();
         return false;
     }
     Status("Performing end-of-batch update on " + std::to_string(Facts.RecsLoaded) + " records...");
-    conn_->CommitTrans();
-    inTransaction_ = false;
-    const int32_t id = loadId_;
-    loadId_ = 0;  // the row belongs to the committed load now
+    const int32_t id = Commit();
     Status("Loading complete.");
-    Entry(Severity::Information,
-          header_ +
-              "Load Results\r\n\r\nNumber of Records Loaded: " + std::to_string(Facts.RecsLoaded) +
-              "\r\nSource System: " + Facts.SourceSystem + "\r\nSource Feed: " + Facts.SourceFeed +
-              "\r\nLoad Tracking ID: " + std::to_string(id) +
-              "\r\nLoad Group ID: " + std::to_string(Facts.LoadGroupUID));
+    InformationEntry("Load Results\r\n\r\nNumber of Records Loaded: " +
+                     std::to_string(Facts.RecsLoaded) + "\r\nSource System: " +
+                     Facts.SourceSystem + "\r\nSource Feed: " + Facts.SourceFeed +
+                     "\r\nLoad Tracking ID: " + std::to_string(id) +
+                     "\r\nLoad Group ID: " + std::to_string(Facts.LoadGroupUID));
     return true;
 }
 

@@ -12,7 +12,7 @@
 namespace tavo {
 
 class CConfigSettings;
-class ICBSLoadEvents;
+class IFeedLoadProgress;
 namespace ado {
 class Connection;
 }
@@ -37,6 +37,8 @@ class CFeedLoadSteps {
     struct LoadFacts {
         std::string FileType;
         std::string FileName;  // as given; stored in its absolute, normalised form
+        /// Stores `FileName` as given (a name that is no path of this machine).
+        bool KeepFileName = false;
         vb::Date StartDate;
         vb::Date EndDate;
         std::string SourceSystem;
@@ -49,7 +51,7 @@ class CFeedLoadSteps {
     };
 
     CFeedLoadSteps(std::string Title, std::shared_ptr<ado::Connection> Conn,
-                   CConfigSettings* Settings, ICBSLoadEvents* Events);
+                   CConfigSettings* Settings, IFeedLoadProgress* Events);
     ~CFeedLoadSteps();
     CFeedLoadSteps(const CFeedLoadSteps&) = delete;
     CFeedLoadSteps& operator=(const CFeedLoadSteps&) = delete;
@@ -67,6 +69,10 @@ class CFeedLoadSteps {
     /// Sets `LastError` to `Text`, writes the error entry "Loading failed: "
     /// + text, and returns False.
     bool EarlyFailure(std::string& LastError, const std::string& Text);
+    /// The opening checks of a file load, in order: a file name, an existing
+    /// regular file of that name, the connection, the configuration object
+    /// (`HaveSettings`); the early failure of the first that fails.
+    bool CheckInputs(const std::string& FileName, bool HaveSettings, std::string& LastError);
     /// Registers the load in group `LoadGroupUID` (outside any transaction).
     /// On failure: the early failure with the registry's reason.
     bool Register(int32_t LoadGroupUID, std::string& LastError);
@@ -87,6 +93,14 @@ class CFeedLoadSteps {
     /// Completes the registry row, commits and writes the results entry;
     /// when the registry refuses, rolls back and removes the row.
     bool Complete(const LoadFacts& Facts, std::string& LastError);
+    /// Writes the facts of the load into its registry row (inside the load's
+    /// transaction); False with the registry's reason in `RegistryError`.
+    bool UpdateRegistry(const LoadFacts& Facts, std::string& RegistryError);
+    /// Commits the load's transaction; the registry row belongs to the
+    /// committed load from then on. Returns the load's id.
+    int32_t Commit();
+    /// An information entry: the process header, then `Text`.
+    void InformationEntry(const std::string& Text);
     /// "User cancelled loading.": error entry, rollback, row removed.
     bool Cancel(std::string& LastError);
     /// The failure path: the reason (`LastError`, else the text of `Error`),
@@ -111,7 +125,7 @@ class CFeedLoadSteps {
     std::string header_;
     std::shared_ptr<ado::Connection> conn_;
     CConfigSettings* settings_;
-    ICBSLoadEvents* events_;
+    IFeedLoadProgress* events_;
     CTavoEventLog log_;
     int32_t loadId_ = 0;
     long lastPercent_ = 0;

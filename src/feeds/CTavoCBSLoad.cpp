@@ -12,10 +12,10 @@
 #include "feedfiles/CTavoCBSSummaryFile.h"
 #include "feeds/CFeedLoadSteps.h"
 #include "feeds/ICBSLoadEvents.h"
+#include "feeds/MFeedCalendar.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "rates/CTableRateIdentifiers.h"
-#include "usage/CTableCalendar.h"
 #include "usage/CTableDetail.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/CTableResourceUtil.h"
@@ -131,19 +131,7 @@ long CTavoCBSLoad::LoadPriorityClass() {
 }
 
 bool CTavoCBSLoad::CheckInputs(CFeedLoadSteps& Steps) {
-    if (fileName_.empty())
-        return Steps.EarlyFailure(lastErrorMessage_,
-                                  "No filename was given or the file does not exist.");
-    if (!CFeedLoadSteps::IsExistingFile(fileName_))
-        return Steps.EarlyFailure(lastErrorMessage_,
-                                  "The file '" + fileName_ + "' could not be found.");
-    if (!conn_)
-        return Steps.EarlyFailure(lastErrorMessage_,
-                                  "The ADO Connection reference has not been set.");
-    if (!ConfigSettingsRef())
-        return Steps.EarlyFailure(lastErrorMessage_,
-                                  "The Config Settings reference has not been set.");
-    return true;
+    return Steps.CheckInputs(fileName_, ConfigSettingsRef() != nullptr, lastErrorMessage_);
 }
 
 bool CTavoCBSLoad::CheckGroup(CFeedLoadSteps& Steps) {
@@ -404,13 +392,7 @@ int32_t WholeField(const std::string& text) {
 }  // namespace
 
 bool CTavoCBSLoad::CalendarRows(std::vector<SummaryCalendarPeriod>& Rows) {
-    CTableCalendar calendar;
-    Lend(calendar);
-    std::vector<CTableCalendar::PeriodDates> periods;
-    if (!calendar.GetAllPeriods(periods)) return false;
-    for (const CTableCalendar::PeriodDates& p : periods)
-        Rows.push_back({std::to_string(p.Period), static_cast<int32_t>(p.Year), p.Begin, p.End});
-    return true;
+    return MFeedCalendar::ReadPeriods(conn_, settings_, Rows);
 }
 
 bool CTavoCBSLoad::SummaryIsDuplicate(CTableSummary& Table, ICBSSummaryRecord& Rec, bool& Failed) {

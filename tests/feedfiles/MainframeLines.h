@@ -63,6 +63,7 @@ struct MainframeRate {
     static std::string Subtotal(const std::string& title, const std::string& mark = "T") {
         MainframeRate r;
         r.RateCode = "ZSUB";
+        r.RateIndex = "99";
         r.Flags = "     " + mark + "    ";
         r.Description = title;
         return r.Line();

@@ -1,0 +1,4 @@
+# The mainframe loader and the calendar periods the summary readers look up.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MFeedCalendar.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CTavoMVSLoad.cpp)
