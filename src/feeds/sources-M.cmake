@@ -2,3 +2,5 @@
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MFeedCalendar.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CTavoMVSLoad.cpp)
+# The client CSV loader.
+list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/CTavoClientLoad.cpp)

@@ -1,1 +1,2 @@
 list(APPEND sources CTavoMVSLoadTest.cpp)
+list(APPEND sources CTavoClientLoadTest.cpp)
