@@ -43,8 +43,8 @@ bool CTavoMVSFile::FileOpen(const std::string& FileName) {
     try {
         if (reader_->FileOpen(FileName)) return true;
         if (!reader_->LastErrorMessage().empty())
-            lastError_ = "Error in file open. FileName='" + FileName + "'. " +
-                         reader_->LastErrorMessage();
+            lastError_ =
+                "Error in file open. FileName='" + FileName + "'. " + reader_->LastErrorMessage();
         return false;
     } catch (const vb::RuntimeError& e) {
         lastError_ = "Error in file open. FileName='" + FileName + "'. Error#" +

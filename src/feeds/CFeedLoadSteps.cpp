@@ -174,11 +174,11 @@ bool CFeedLoadSteps::Complete(const LoadFacts& Facts, std::string& LastError) {
     Status("Performing end-of-batch update on " + std::to_string(Facts.RecsLoaded) + " records...");
     const int32_t id = Commit();
     Status("Loading complete.");
-    InformationEntry("Load Results\r\n\r\nNumber of Records Loaded: " +
-                     std::to_string(Facts.RecsLoaded) + "\r\nSource System: " +
-                     Facts.SourceSystem + "\r\nSource Feed: " + Facts.SourceFeed +
-                     "\r\nLoad Tracking ID: " + std::to_string(id) +
-                     "\r\nLoad Group ID: " + std::to_string(Facts.LoadGroupUID));
+    InformationEntry(
+        "Load Results\r\n\r\nNumber of Records Loaded: " + std::to_string(Facts.RecsLoaded) +
+        "\r\nSource System: " + Facts.SourceSystem + "\r\nSource Feed: " + Facts.SourceFeed +
+        "\r\nLoad Tracking ID: " + std::to_string(id) +
+        "\r\nLoad Group ID: " + std::to_string(Facts.LoadGroupUID));
     return true;
 }
 

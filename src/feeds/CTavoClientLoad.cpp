@@ -54,7 +54,8 @@ double InvariantDouble(const std::string& invariant) {
 vb::Variant NumberValue(const std::string& text, ado::DataTypeEnum type) {
     std::string invariant;
     if (!vb::ParseNumericText(text, invariant)) invariant = "0";
-    if (type == ado::adInteger) return vb::Variant(vb::CLng(vb::Variant(InvariantDouble(invariant))));
+    if (type == ado::adInteger)
+        return vb::Variant(vb::CLng(vb::Variant(InvariantDouble(invariant))));
     if (type == ado::adDouble) return vb::Variant(InvariantDouble(invariant));
     if (auto exact = vb::Decimal::Parse(invariant)) return vb::Variant(*exact);
     return vb::Variant(vb::Decimal::FromDouble(InvariantDouble(invariant)));
@@ -77,7 +78,8 @@ bool CTavoClientLoad::LoadFromCSVFile(const std::string& CSVFilename, bool Overw
         return steps.EarlyFailure(lastErrorMessage_,
                                   "The Config settings reference has not been set.");
     if (!CFeedLoadSteps::IsExistingFile(CSVFilename))
-        return steps.EarlyFailure(lastErrorMessage_, "Unable to find the file '" + CSVFilename + "'");
+        return steps.EarlyFailure(lastErrorMessage_,
+                                  "Unable to find the file '" + CSVFilename + "'");
     // The group is taken before the load's transaction: the counter's take
     // must not be undone with it.
     CTableLoadTracking registry;
@@ -95,9 +97,9 @@ bool CTavoClientLoad::LoadFromCSVFile(const std::string& CSVFilename, bool Overw
     std::string statement;
     const auto fail = [&](const std::exception* error) {
         if (lastErrorMessage_.empty()) {
-            lastErrorMessage_ = "Error while loading table: " + table + "\r\nError on row: " +
-                                std::to_string(recordsLoaded_) + "\r\nSQL Statement: " + statement +
-                                "\r\n\r\n";
+            lastErrorMessage_ = "Error while loading table: " + table +
+                                "\r\nError on row: " + std::to_string(recordsLoaded_) +
+                                "\r\nSQL Statement: " + statement + "\r\n\r\n";
             if (error) lastErrorMessage_ += MBulkCopy::ErrorText(*error, conn_.get());
         }
         return steps.Fail(lastErrorMessage_, nullptr, std::stoi(file.FileLineNumber()),
@@ -110,7 +112,8 @@ bool CTavoClientLoad::LoadFromCSVFile(const std::string& CSVFilename, bool Overw
             clients.SetAdoConnectionRef(conn_);
             clients.SetConfigSettingsRef(settings_);
             if (!clients.RemoveAllClients()) {
-                lastErrorMessage_ = "Unable to empty the Client tables: " + clients.LastErrorMessage();
+                lastErrorMessage_ =
+                    "Unable to empty the Client tables: " + clients.LastErrorMessage();
                 return fail(nullptr);
             }
         }
@@ -175,7 +178,8 @@ bool CTavoClientLoad::LoadFromCSVFile(const std::string& CSVFilename, bool Overw
                     }
                 } else if (entry.type == ado::adDBTimeStamp) {
                     const bool isDate = !text.empty() && vb::IsDate(vb::Variant(text));
-                    value = isDate ? vb::Variant(vb::CDate(vb::Variant(text))) : vb::Variant::Null();
+                    value =
+                        isDate ? vb::Variant(vb::CDate(vb::Variant(text))) : vb::Variant::Null();
                     assign = isDate;
                 } else if (IsNumber(entry.type)) {
                     value = NumberValue(text, entry.type);
@@ -188,7 +192,8 @@ bool CTavoClientLoad::LoadFromCSVFile(const std::string& CSVFilename, bool Overw
                 insertValues.emplace_back(entry.column, entry.type, ado::adParamInput, 0, value);
                 if (assign) {
                     updateColumns.push_back(entry.column);
-                    updateValues.emplace_back(entry.column, entry.type, ado::adParamInput, 0, value);
+                    updateValues.emplace_back(entry.column, entry.type, ado::adParamInput, 0,
+                                              value);
                 }
             }
             if (!loadColumn.empty()) {
@@ -248,10 +253,10 @@ bool CTavoClientLoad::LoadFromCSVFile(const std::string& CSVFilename, bool Overw
             return fail(nullptr);
         }
         const int32_t id = steps.Commit();
-        steps.InformationEntry("Load Results\r\n\r\nNumber of Records Loaded: " +
-                               std::to_string(recordsLoaded_) +
-                               "\r\nSource System: TAVO\r\nSource Feed: " + CSVFilename +
-                               "\r\nLoad Tracking ID: " + std::to_string(id));
+        steps.InformationEntry(
+            "Load Results\r\n\r\nNumber of Records Loaded: " + std::to_string(recordsLoaded_) +
+            "\r\nSource System: TAVO\r\nSource Feed: " + CSVFilename +
+            "\r\nLoad Tracking ID: " + std::to_string(id));
         return true;
     } catch (const std::exception& e) {
         return fail(&e);

@@ -85,10 +85,10 @@ bool CTavoMVSLoad::Confirm(const std::string& Prompt) const {
 }
 
 void CTavoMVSLoad::ParametersEntry(CFeedLoadSteps& Steps) const {
-    Steps.InformationEntry("Load Parameters\r\n\r\nInput Filename: " + fileName_ +
-                           "\r\nDatabase Connection: " +
-                           ado::RedactConnectionString(conn_->ConnectionString()) +
-                           "\r\nLoad Tracking ID: " + std::to_string(Steps.LoadTrackingUID()));
+    Steps.InformationEntry(
+        "Load Parameters\r\n\r\nInput Filename: " + fileName_ +
+        "\r\nDatabase Connection: " + ado::RedactConnectionString(conn_->ConnectionString()) +
+        "\r\nLoad Tracking ID: " + std::to_string(Steps.LoadTrackingUID()));
 }
 
 bool CTavoMVSLoad::Finish(CFeedLoadSteps& Steps, const char* FileType, vb::Date StartDate,
@@ -111,14 +111,13 @@ bool CTavoMVSLoad::Finish(CFeedLoadSteps& Steps, const char* FileType, vb::Date 
         Steps.Abandon();
         return false;
     }
-    Steps.Status("Performing batch update on " + std::to_string(recsLoadedCount_) +
-                 " records...");
+    Steps.Status("Performing batch update on " + std::to_string(recsLoadedCount_) + " records...");
     const int32_t id = Steps.Commit();
     Steps.Status("Loading complete.");
-    Steps.InformationEntry("Load Results\r\n\r\nNumber of Records Loaded: " +
-                           std::to_string(recsLoadedCount_) +
-                           "\r\nSource System: OS/390\r\nSource Feed: TAVO MVS\r\nLoad Tracking ID: " +
-                           std::to_string(id));
+    Steps.InformationEntry(
+        "Load Results\r\n\r\nNumber of Records Loaded: " + std::to_string(recsLoadedCount_) +
+        "\r\nSource System: OS/390\r\nSource Feed: TAVO MVS\r\nLoad Tracking ID: " +
+        std::to_string(id));
     return true;
 }
 
@@ -347,8 +346,8 @@ bool CTavoMVSLoad::LoadSummaryFile() {
             if (duplicate) {
                 cancelLoad_ = false;
                 if (events_)
-                    events_->SummaryDuplicateData(firstStart, firstEnd,
-                                                  reader.Field_SourceSystem(), cancelLoad_);
+                    events_->SummaryDuplicateData(firstStart, firstEnd, reader.Field_SourceSystem(),
+                                                  cancelLoad_);
                 if (cancelLoad_)
                     return steps.EarlyFailure(lastErrorMessage_,
                                               "User stopped duplicate data loading.");

@@ -94,8 +94,7 @@ class CTavoMVSLoad {
     void ParametersEntry(CFeedLoadSteps& Steps) const;
     /// Completes the registry row inside the transaction, commits and writes
     /// the results entry; a refused completion fails the load.
-    bool Finish(CFeedLoadSteps& Steps, const char* FileType, vb::Date StartDate,
-                vb::Date EndDate);
+    bool Finish(CFeedLoadSteps& Steps, const char* FileType, vb::Date StartDate, vb::Date EndDate);
     /// Ends a cancelled rate or summary load.
     bool CancelBatch(CFeedLoadSteps& Steps);
     template <class Table>

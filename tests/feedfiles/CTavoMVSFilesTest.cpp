@@ -92,7 +92,8 @@ TEST_F(MainframeFiles, ClientFigureSignsAndShortRecords) {
         << "beyond the end of the line";
 
     // A record cut after its first description.
-    ASSERT_TRUE(file.FileOpen(Write({"CLIENT  ACCT02                          RT1     Only line"})));
+    ASSERT_TRUE(
+        file.FileOpen(Write({"CLIENT  ACCT02                          RT1     Only line"})));
     ASSERT_TRUE(file.FileMoveNext());
     EXPECT_EQ(file.Field_AccountCode(), "ACCT02");
     EXPECT_EQ(file.Field_Description(1), "Only line");
@@ -161,8 +162,7 @@ TEST_F(MainframeFiles, RateValueNeedsAsManyDigitsAsItsImpliedDecimals) {
         {"0000000000012345", 0.00012345},   //
         {"       12345678-", -0.12345678},  // trailing sign
         {"-000000012345678", -0.12345678},  // leading sign
-        {"                ", 0.0},
-        {"12X4", 0.0},
+        {"                ", 0.0},         {"12X4", 0.0},
     };
     for (const Case& c : cases) {
         MainframeRate r;
@@ -242,8 +242,8 @@ TEST_F(MainframeFiles, SummaryReaderPassesOverTotalsSubtotalsAndOtherLines) {
     MainframeSummary kept;
     kept.RateCode = "DISK";
     CTavoMVSSummaryFile file;
-    ASSERT_TRUE(file.FileOpen(Write({"SUMMARY REPORT", total.Line(), subtotal.Line(),
-                                     subtotalS.Line(), kept.Line(), "END"})));
+    ASSERT_TRUE(file.FileOpen(Write(
+        {"SUMMARY REPORT", total.Line(), subtotal.Line(), subtotalS.Line(), kept.Line(), "END"})));
     ASSERT_TRUE(file.FileMoveNext()) << "'SUMMARY REPORT' is a record line (only ZTOT is a total)";
     ASSERT_TRUE(file.FileMoveNext());
     EXPECT_EQ(file.Field_RateCode(), "DISK");

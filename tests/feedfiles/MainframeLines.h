@@ -32,7 +32,8 @@ struct MainframeClient {
         for (std::size_t n = 0; n < 5; ++n) l.Put(49 + 72 * n, Left(Descriptions[n], 72));
         l.Put(409, Left(AltAccountCode, 32)).Put(441, Left(ActionCodes, 8));
         for (std::size_t p = 0; p < 14; ++p)
-            for (std::size_t k = 0; k < 4; ++k) l.Put(449 + 48 * p + 12 * k, Figure12(Figures[p][k]));
+            for (std::size_t k = 0; k < 4; ++k)
+                l.Put(449 + 48 * p + 12 * k, Figure12(Figures[p][k]));
         return l.Text();
     }
 };
@@ -42,11 +43,11 @@ struct MainframeRate {
     std::string RateTable = "STANDARD";
     std::string RateCode = "CPU";
     std::string RateIndex = "   1";
-    std::string RateValue = "0000000150000000";  // 1.5
-    std::string Flags = "F 1 2     ";            // flags 1 to 10
-    std::string ResourceValue = "0000000000250000";  // 2.5
+    std::string RateValue = "0000000150000000";        // 1.5
+    std::string Flags = "F 1 2     ";                  // flags 1 to 10
+    std::string ResourceValue = "0000000000250000";    // 2.5
     std::string DiscountDollars = "0000000000001234";  // 12.34
-    std::string Discount = "00000500";                // 0.05
+    std::string Discount = "00000500";                 // 0.05
     std::string DiscountIndex = "00003";
     std::string SourceSystem = "M";
     std::string Description = "Processor seconds";

@@ -57,7 +57,8 @@ class ClientCSVLoad : public test::UsageTest {
     }
     std::string LoadId() {
         const auto ids = test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking");
-        return ids.size() == 1 ? ids[0].substr(0, ids[0].size() - 1) : "<" + std::to_string(ids.size()) + " rows>";
+        return ids.size() == 1 ? ids[0].substr(0, ids[0].size() - 1)
+                               : "<" + std::to_string(ids.size()) + " rows>";
     }
 
     test::TempDir dir;
@@ -66,25 +67,27 @@ class ClientCSVLoad : public test::UsageTest {
 };
 
 TEST_P(ClientCSVLoad, MergeUpdatesExistingAccountsAndInsertsTheOthers) {
-    const std::string path =
-        File("accountcode,AccountName,RATETABLE,NoSuchColumn,LoadTrackingUID,ActionCode1\r\n"
-             "A1,Renamed,PREMIUM,ignored,77,Z\r\n"
-             "\r\n"
-             "O'Brien,\"Smith, Jones\",STANDARD,x,0,Q\r\n"
-             "SHORT,Short one\r\n");
+    const std::string path = File(
+        "accountcode,AccountName,RATETABLE,NoSuchColumn,LoadTrackingUID,ActionCode1\r\n"
+        "A1,Renamed,PREMIUM,ignored,77,Z\r\n"
+        "\r\n"
+        "O'Brien,\"Smith, Jones\",STANDARD,x,0,Q\r\n"
+        "SHORT,Short one\r\n");
     ASSERT_TRUE(loader.LoadFromCSVFile(path)) << loader.LastErrorMessage();
     EXPECT_EQ(loader.RecordsLoaded(), 3);
     const std::string id = LoadId();
-    EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID, AccountCode, AccountName, RTRIM(RateTable), "
-                               "AltAcctCode, ActionCode1, InvoiceContact FROM TAVOClient ORDER BY "
-                               "AccountCode"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT LoadTrackingUID, AccountCode, AccountName, RTRIM(RateTable), "
+                         "AltAcctCode, ActionCode1, InvoiceContact FROM TAVOClient ORDER BY "
+                         "AccountCode"),
               (std::vector<std::string>{id + "|A1|Renamed|PREMIUM|ALT|Z|1|",
                                         id + "|O'Brien|Smith, Jones|STANDARD|<NULL>|Q|<NULL>|",
                                         id + "|SHORT|Short one||<NULL>||<NULL>|"}))
         << "an update changes only the named columns; a short record gives empty text";
     EXPECT_EQ(Table("TAVOClientBudget").size(), 1u) << "merging keeps budgets";
-    EXPECT_EQ(test::Rows(conn, "SELECT FileType, FileName, SourceSystem, SourceFeed, "
-                               "TotalRecsLoaded, StartDate FROM TAVOLoadTracking"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT FileType, FileName, SourceSystem, SourceFeed, "
+                         "TotalRecsLoaded, StartDate FROM TAVOLoadTracking"),
               std::vector<std::string>{"Client|" + path + "|TAVO|TAVO|3|2026-05-10 00:00:00|"});
     ASSERT_FALSE(progress.messages.empty());
     EXPECT_EQ(progress.messages.back(), "Loading Client table from '" + path + "' (100%)...");
@@ -100,11 +103,12 @@ TEST_P(ClientCSVLoad, ValuesFollowTheColumnTypes) {
         "B2,abc,3/4/2025 10:15:00 AM,-0.5\r\n"
         "C3,3.5,,1E3\r\n");
     ASSERT_TRUE(loader.LoadFromCSVFile(path)) << loader.LastErrorMessage();
-    EXPECT_EQ(test::Rows(conn, "SELECT AccountCode, InvoiceContact, LastAudit, Credit * 10000 FROM "
-                               "TAVOClient ORDER BY AccountCode"),
-              (std::vector<std::string>{"A1|2|2020-01-02 03:04:05|12345678|",
-                                        "B2|0|2025-03-04 10:15:00|-5000|",
-                                        "C3|4|<NULL>|10000000|"}))
+    EXPECT_EQ(
+        test::Rows(conn,
+                   "SELECT AccountCode, InvoiceContact, LastAudit, Credit * 10000 FROM "
+                   "TAVOClient ORDER BY AccountCode"),
+        (std::vector<std::string>{"A1|2|2020-01-02 03:04:05|12345678|",
+                                  "B2|0|2025-03-04 10:15:00|-5000|", "C3|4|<NULL>|10000000|"}))
         << "halves to even; no number is 0; no date keeps the stored one or inserts NULL";
 }
 

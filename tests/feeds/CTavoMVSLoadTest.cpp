@@ -55,11 +55,11 @@ class MainframeLoad : public test::UsageTest {
     void SetUp() override {
         test::UsageTest::SetUp();
         if (IsSkipped()) return;
-        test::CreateTables(conn, settings,
-                           {EAdminTable_Calendar, EAdminTable_Client, EAdminTable_ClientBudget,
-                            EAdminTable_ClientContact, EAdminTable_ClientContactNumber,
-                            EAdminTable_Rate, EAdminTable_RateGroup, EAdminTable_RateToRateGroup,
-                            EAdminTable_RateShift});
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Calendar, EAdminTable_Client, EAdminTable_ClientBudget,
+             EAdminTable_ClientContact, EAdminTable_ClientContactNumber, EAdminTable_Rate,
+             EAdminTable_RateGroup, EAdminTable_RateToRateGroup, EAdminTable_RateShift});
         host.clock->SetNow(vb::MakeDate(2026, 5, 10, 14, 30, 0));
         loader.SetAdoConnectionRef(conn);
         loader.SetConfigSettingsRef(settings.get());
@@ -142,35 +142,40 @@ TEST_P(MainframeLoad, ClientFileReplacesClientsWithBudgetsAndContacts) {
     EXPECT_EQ(host.msgBox->shown[1].style,
               host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
 
-    const auto ids = test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking WHERE "
-                                      "DateDeleted IS NULL");
+    const auto ids = test::Rows(conn,
+                                "SELECT LoadTrackingUID FROM TAVOLoadTracking WHERE "
+                                "DateDeleted IS NULL");
     ASSERT_EQ(ids.size(), 1u) << "the earlier client load is marked deleted";
     const std::string id = ids[0].substr(0, ids[0].size() - 1);
-    EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID, AccountCode, AccountName, RTRIM(RateTable), "
-                               "InvoiceContact, AltAcctCode, ActionCode1, ActionCode8 FROM "
-                               "TAVOClient ORDER BY AccountCode"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT LoadTrackingUID, AccountCode, AccountName, RTRIM(RateTable), "
+                         "InvoiceContact, AltAcctCode, ActionCode1, ActionCode8 FROM "
+                         "TAVOClient ORDER BY AccountCode"),
               (std::vector<std::string>{id + "|ACC'1|Finance|STANDARD|1|ALT01|A|H|",
                                         id + "|ACC2|Account one|PREMIUM|1|ALT01|A|H|"}));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOClientBudget"), 56);
-    EXPECT_EQ(test::Rows(conn, "SELECT Year, Period, RTRIM(RateCode), BudgetAmt * 100, ActualAmt * 100 "
-                               "FROM TAVOClientBudget WHERE AccountCode='ACC''1' AND Period "
-                               "IN (0, 13) ORDER BY Year, Period"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT Year, Period, RTRIM(RateCode), BudgetAmt * 100, ActualAmt * 100 "
+                         "FROM TAVOClientBudget WHERE AccountCode='ACC''1' AND Period "
+                         "IN (0, 13) ORDER BY Year, Period"),
               (std::vector<std::string>{"2025|0|*TOTAL*|110000|-250|", "2025|13|*TOTAL*|0|0|",
                                         "2026|0|*TOTAL*|120000|5000|", "2026|13|*TOTAL*|1300|0|"}));
-    EXPECT_EQ(test::Rows(conn, "SELECT AccountCode, ContactIdx, ContactName, AddressLine1, "
-                               "AddressLine2, AddressLine5 FROM TAVOClientContact WHERE "
-                               "AccountCode='ACC''1'"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT AccountCode, ContactIdx, ContactName, AddressLine1, "
+                         "AddressLine2, AddressLine5 FROM TAVOClientContact WHERE "
+                         "AccountCode='ACC''1'"),
               std::vector<std::string>{"ACC'1|1|Finance|Finance|Floor 2|Berlin|"});
-    EXPECT_EQ(test::Rows(conn, "SELECT FileType, SourceSystem, SourceFeed, TotalRecsLoaded, "
-                               "StartDate, EndDate FROM TAVOLoadTracking WHERE LoadTrackingUID=" +
-                                   id),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT FileType, SourceSystem, SourceFeed, TotalRecsLoaded, "
+                         "StartDate, EndDate FROM TAVOLoadTracking WHERE LoadTrackingUID=" +
+                             id),
               std::vector<std::string>{
                   "Client|OS/390|TAVOMVS|2|2026-05-10 00:00:00|2026-05-10 00:00:00|"});
-    EXPECT_EQ(events.messages,
-              (std::vector<std::string>{"Removing existing Client data...", "Loading records...",
-                                        "Updating audit table...",
-                                        "Performing batch update on 2 records...",
-                                        "Loading complete."}));
+    EXPECT_EQ(
+        events.messages,
+        (std::vector<std::string>{"Removing existing Client data...", "Loading records...",
+                                  "Updating audit table...",
+                                  "Performing batch update on 2 records...", "Loading complete."}));
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[2].rfind("Process: Client File Load\r\nProcess Id: ", 0), 0u);
@@ -215,10 +220,9 @@ TEST_P(MainframeLoad, ClientLoadAnsweredNoFailingOrCancelledLeavesEverythingAsIt
     EXPECT_EQ(std::count(events.messages.begin(), events.messages.end(), "Loading complete."), 0);
     EXPECT_EQ(ClientData(), before);
     const auto entries = Entries();
-    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
-                            [](const std::string& e) {
-                                return e.find("Load Results") != std::string::npos;
-                            }),
+    EXPECT_EQ(std::count_if(
+                  entries.begin(), entries.end(),
+                  [](const std::string& e) { return e.find("Load Results") != std::string::npos; }),
               1)
         << "only the earlier load wrote results";
 }
@@ -243,25 +247,28 @@ TEST_P(MainframeLoad, RateFileReplacesCodesAndMakesGroupsOfSubtotalLines) {
               "host system rate file will be used as the Rate Groups.\r\n\r\nAre you sure you "
               "want to continue?");
     EXPECT_EQ(loader.RecsLoadedCount(), 7);
-    EXPECT_EQ(test::Rows(conn, "SELECT GroupTitle, GroupTitleLong, ParentUID FROM TAVORateGroup "
-                               "WHERE ParentUID=0 AND GroupTitle<>'All Unassigned' ORDER BY "
-                               "RateGroup"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT GroupTitle, GroupTitleLong, ParentUID FROM TAVORateGroup "
+                         "WHERE ParentUID=0 AND GroupTitle<>'All Unassigned' ORDER BY "
+                         "RateGroup"),
               (std::vector<std::string>{"Processing a|Processing and disks|0|"}))
         << "the second title shares its first 12 characters with the first";
-    EXPECT_EQ(test::Rows(conn, "SELECT l.RateCode, g.GroupTitle FROM TAVORateToRateGroup l, "
-                               "TAVORateGroup g WHERE l.RateGroup=g.RateGroup ORDER BY "
-                               "l.RateCode"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT l.RateCode, g.GroupTitle FROM TAVORateToRateGroup l, "
+                         "TAVORateGroup g WHERE l.RateGroup=g.RateGroup ORDER BY "
+                         "l.RateCode"),
               (std::vector<std::string>{"CPU|Processing a|", "DISK|Processing a|",
                                         "LATE|All Unassigned|", "TAPE|Processing a|"}));
-    const auto rows = test::Rows(conn, "SELECT RateTable, RateCode, RateIndex, RateValue, "
-                                       "RateValue11, EffDate, TermDate FROM TAVORate ORDER BY "
-                                       "RateTable, RateCode");
+    const auto rows = test::Rows(conn,
+                                 "SELECT RateTable, RateCode, RateIndex, RateValue, "
+                                 "RateValue11, EffDate, TermDate FROM TAVORate ORDER BY "
+                                 "RateTable, RateCode");
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "PREMIUM|CPU|1|1.5|N|1980-01-01 00:00:00|2039-12-31 00:00:00|");
     EXPECT_EQ(rows[1], "STANDARD|CPU|1|1.5|N|1980-01-01 00:00:00|2039-12-31 00:00:00|");
     const auto comments = test::Rows(conn, "SELECT Comments FROM TAVORate WHERE RateCode='DISK'");
     EXPECT_EQ(comments[0].rfind("Loaded from file '" + (dir / "mainframe.txt").string() +
-                                "' on Sunday, May 10, 2026 at 02:30 PM",
+                                    "' on Sunday, May 10, 2026 at 02:30 PM",
                                 0),
               0u)
         << comments[0];
@@ -274,9 +281,10 @@ TEST_P(MainframeLoad, RateFileReplacesCodesAndMakesGroupsOfSubtotalLines) {
     EXPECT_NE(host.msgBox->shown.back().prompt.find(
                   "The Rate Groupings will be retained and not deleted."),
               std::string::npos);
-    EXPECT_EQ(test::Rows(conn, "SELECT r.RateCode, r.RateValue6, g.GroupTitle FROM TAVORate r, "
-                               "TAVORateToRateGroup l, TAVORateGroup g WHERE r.RateCode=l.RateCode "
-                               "AND l.RateGroup=g.RateGroup ORDER BY r.RateCode"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT r.RateCode, r.RateValue6, g.GroupTitle FROM TAVORate r, "
+                         "TAVORateToRateGroup l, TAVORateGroup g WHERE r.RateCode=l.RateCode "
+                         "AND l.RateGroup=g.RateGroup ORDER BY r.RateCode"),
               (std::vector<std::string>{"CPU||All Unassigned|", "ZSUB|T|All Unassigned|"}));
 }
 
@@ -285,8 +293,8 @@ TEST_P(MainframeLoad, RateLoadFailingOrCancelledLeavesTheRatesAsTheyWere) {
     disk.RateCode = "DISK";
     disk.RateIndex = "2";
     host.msgBox->Answer(host::vbYes);
-    ASSERT_TRUE(Load({cpu.Line(), disk.Line(), MainframeRate::Subtotal("Everything")},
-                     EAdminLoadMVS_Rate))
+    ASSERT_TRUE(
+        Load({cpu.Line(), disk.Line(), MainframeRate::Subtotal("Everything")}, EAdminLoadMVS_Rate))
         << loader.LastErrorMessage();
     const auto before = RateData();
 
@@ -294,9 +302,9 @@ TEST_P(MainframeLoad, RateLoadFailingOrCancelledLeavesTheRatesAsTheyWere) {
     same.RateCode = "SAME";  // the index of DISK again
     host.msgBox->Answer(host::vbYes);
     EXPECT_FALSE(Load({cpu.Line(), disk.Line(), same.Line()}, EAdminLoadMVS_Rate));
-    EXPECT_EQ(loader.LastErrorMessage().rfind("Rate index '2' is already used by rate code 'DISK'",
-                                              0),
-              0u)
+    EXPECT_EQ(
+        loader.LastErrorMessage().rfind("Rate index '2' is already used by rate code 'DISK'", 0),
+        0u)
         << loader.LastErrorMessage();
     EXPECT_EQ(RateData(), before);
 
@@ -322,30 +330,34 @@ TEST_P(MainframeLoad, RateLoadFailingOrCancelledLeavesTheRatesAsTheyWere) {
 
 TEST_P(MainframeLoad, SummaryFileAddsRowsWithCalendarPeriodsAndAsksOnDuplicates) {
     conn->Execute("DELETE FROM TAVOCalendar");
-    conn->Execute("INSERT INTO TAVOCalendar (Year, Period, PeriodBeginDate, PeriodEndDate) VALUES "
-                  "(2004, 13, '2004-12-20 00:00:00', '2005-01-20 00:00:00')");
-    conn->Execute("INSERT INTO TAVOCalendar (Year, Period, PeriodBeginDate, PeriodEndDate) VALUES "
-                  "(2005, 3, '2005-02-26 00:00:00', '2005-03-31 00:00:00')");
+    conn->Execute(
+        "INSERT INTO TAVOCalendar (Year, Period, PeriodBeginDate, PeriodEndDate) VALUES "
+        "(2004, 13, '2004-12-20 00:00:00', '2005-01-20 00:00:00')");
+    conn->Execute(
+        "INSERT INTO TAVOCalendar (Year, Period, PeriodBeginDate, PeriodEndDate) VALUES "
+        "(2005, 3, '2005-02-26 00:00:00', '2005-03-31 00:00:00')");
     MainframeSummary march, january, subtotal, total;
     january.Start = "20050105";
     january.End = "20050120";
     january.Lengths = "0408  16";
     subtotal.BillFlags = "ABCDTFGHI";
     total.RateCode = "ZTOT";
-    ASSERT_TRUE(Load({march.Line(), subtotal.Line(), january.Line(), total.Line()},
-                     EAdminLoadMVS_Summary))
+    ASSERT_TRUE(
+        Load({march.Line(), subtotal.Line(), january.Line(), total.Line()}, EAdminLoadMVS_Summary))
         << loader.LastErrorMessage();
     EXPECT_TRUE(events.questions.empty());
     EXPECT_EQ(loader.RecsLoadedCount(), 2);
-    EXPECT_EQ(test::Rows(conn, "SELECT Year, Period, Shift, AccountCode, LenLevel1, LenLevel2, "
-                               "LenLevel3, LenLevel4, RateTable, RateCode, BillFlag1, BillFlag9, "
-                               "RateValue, ResourceUnits, BreakId, MoneyValue FROM TAVOSummary "
-                               "ORDER BY StartDate"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT Year, Period, Shift, AccountCode, LenLevel1, LenLevel2, "
+                         "LenLevel3, LenLevel4, RateTable, RateCode, BillFlag1, BillFlag9, "
+                         "RateValue, ResourceUnits, BreakId, MoneyValue FROM TAVOSummary "
+                         "ORDER BY StartDate"),
               (std::vector<std::string>{
                   "2004|13|0|ACCT.01.02.03|4|8|0|16|STANDARD|CPU|A|H|1.5|-2.5|3|123.45|",
                   "2005|3|0|ACCT.01.02.03|4|8|12|16|STANDARD|CPU|A|H|1.5|-2.5|3|123.45|"}));
-    EXPECT_EQ(test::Rows(conn, "SELECT FileType, SourceSystem, SourceFeed, TotalRecsLoaded, "
-                               "StartDate, EndDate FROM TAVOLoadTracking"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT FileType, SourceSystem, SourceFeed, TotalRecsLoaded, "
+                         "StartDate, EndDate FROM TAVOLoadTracking"),
               std::vector<std::string>{
                   "Summary|OS/390|TAVOMVS|2|2005-03-01 00:00:00|2005-03-31 00:00:00|"});
 
@@ -375,8 +387,9 @@ TEST_P(MainframeLoad, SummaryFileAddsRowsWithCalendarPeriodsAndAsksOnDuplicates)
     events.cancelAfter = 0;
     ASSERT_TRUE(Load({total.Line(), "TRAILER"}, EAdminLoadMVS_Summary))
         << loader.LastErrorMessage();
-    EXPECT_EQ(test::Rows(conn, "SELECT TotalRecsLoaded, StartDate, EndDate FROM TAVOLoadTracking "
-                               "WHERE TotalRecsLoaded=0"),
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT TotalRecsLoaded, StartDate, EndDate FROM TAVOLoadTracking "
+                         "WHERE TotalRecsLoaded=0"),
               std::vector<std::string>{"0|0100-01-01 00:00:00|0100-01-01 00:00:00|"});
 }
 

@@ -1,21 +1,14 @@
 #include "feeds/forms/FTavoCBSLoad.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-
-#include <QAction>
 #include <QApplication>
-#include <QMenuBar>
 #include <QRadioButton>
 
 #include "feeds/CTavoCBSLoad.h"
+#include "feeds/forms/MFeedLoadWindow.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "ui_FTavoCBSLoad.h"
-#include "utilities/forms/CDlgFileOpenSave.h"
 #include "utilities/forms/CFormSettings.h"
-#include "utilities/forms/MShellExecute.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -43,14 +36,6 @@ QString Text(const std::string& text) {
 
 std::string ShortDate(vb::Date date) {
     return vb::Format(vb::Variant(date), "Short Date");
-}
-
-/// True for an existing regular file that nobody may execute: the only kind
-/// "View File" hands to the program associated with it.
-bool IsViewableFile(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0;
 }
 
 /// Asks a duplicate question; No sets the cancel flag.
@@ -83,16 +68,7 @@ FTavoCBSLoad::FTavoCBSLoad(QWidget* parent)
         connect(options_[i], &QRadioButton::clicked, this,
                 [this, i] { OnFileType(static_cast<int>(i)); });
     }
-    auto* menuBar = new QMenuBar(this);
-    menuBar->setObjectName("mnuMain");
-    QMenu* view = menuBar->addMenu("&View");
-    view->setObjectName("mnuView");
-    QAction* reset = view->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetPosition");
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
-    layout()->setMenuBar(menuBar);
+    MFeedLoadWindow::AddViewMenu(*this, "Reset Form Position to Default");
     ui->fraProgress->hide();
     loader_->SetEvents(this);
     connect(ui->btnSelectFileName, &QPushButton::clicked, this, &FTavoCBSLoad::OnSelectFile);
@@ -106,6 +82,11 @@ FTavoCBSLoad::~FTavoCBSLoad() = default;
 void FTavoCBSLoad::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings) {
     if (settings) ui->lblDSNDestination->setText(Text(settings->DataSourceName()));
     CFormWindow::ConfigSettingsRef(std::move(settings));
+}
+
+MFeedLoadWindow::LoadControls FTavoCBSLoad::Controls() const {
+    return {ui->fraFileType, ui->fraFileInfo, ui->fraProgress, ui->btnLoad,
+            ui->btnCancel,   ui->sbStatus,    ui->pbLoad,      ui->lblProgressPercent};
 }
 
 void FTavoCBSLoad::FormLoad() {
@@ -138,40 +119,18 @@ void FTavoCBSLoad::OnFileType(int index) {
 }
 
 void FTavoCBSLoad::OnSelectFile() {
-    const std::string current = ui->txtFileName->text().toStdString();
-    CDlgFileOpenSave dialog;
-    dialog.AllowMultiSelect(false);
-    dialog.FileName(vb::Variant(current));
-    std::error_code ec;
-    const std::string trimmed = vb::Trim(current);
-    dialog.InitDir(!trimmed.empty() && std::filesystem::is_regular_file(trimmed, ec)
-                       ? trimmed
-                       : std::filesystem::current_path(ec).string());
-    dialog.hwndOwner(this);
-    dialog.Title("TAVO Server File Load");
-    dialog.Flags(6156);
-    dialog.Filter("Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
-    dialog.ShowOpen();
-    if (!dialog.FileName().empty()) ui->txtFileName->setText(Text(dialog.FileName()));
-    ui->txtFileName->setFocus();
+    MFeedLoadWindow::SelectFile(*this, *ui->txtFileName, "TAVO Server File Load",
+                                "Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
     ui->txtFileName->selectAll();
 }
 
 void FTavoCBSLoad::OnViewFile() {
-    const std::string name = vb::Trim(ui->txtFileName->text().toStdString());
-    if (name.empty() || !IsViewableFile(name)) return;
-    MShellExecute::ShellOpen(name);  // a failure is not reported
+    MFeedLoadWindow::ViewFile(*ui->txtFileName);
 }
 
 void FTavoCBSLoad::SetLoading(bool loading) {
     loading_ = loading;
-    ui->fraProgress->setVisible(loading);
-    ui->fraFileInfo->setVisible(!loading);
-    ui->fraFileType->setEnabled(!loading);
-    ui->fraFileInfo->setEnabled(!loading);
-    ui->btnLoad->setEnabled(!loading);
-    ui->btnCancel->setText(loading ? "Cancel" : "C&lose");
-    ui->sbStatus->clearMessage();
+    Controls().SetLoading(loading, "C&lose");
 }
 
 void FTavoCBSLoad::OnLoad() {
@@ -189,9 +148,7 @@ void FTavoCBSLoad::OnLoad() {
     loader_->SetConfigSettingsRef(ConfigSettingsRef().get());
     loader_->SetUseBulkLoad(ui->chkUseBulkLoad->isChecked());
     SetLoading(true);
-    ui->pbLoad->setRange(0, 100);
-    ui->pbLoad->setValue(0);
-    ui->lblProgressPercent->setText("");
+    Controls().ResetProgress();
     cancel_ = false;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const FileType& type = kFileTypes[static_cast<std::size_t>(selected)];
@@ -210,14 +167,11 @@ void FTavoCBSLoad::OnLoad() {
 }
 
 void FTavoCBSLoad::StatusMessage(const std::string& Msg) {
-    ui->sbStatus->showMessage(Text(Msg));
-    ui->sbStatus->repaint();
+    Controls().ShowStatus(Msg);
 }
 
 void FTavoCBSLoad::PercentDone(long PctDone, bool& CancelFlag) {
-    ui->pbLoad->setValue(static_cast<int>(PctDone));
-    ui->lblProgressPercent->setText(QString::number(PctDone) + "%");
-    ui->lblProgressPercent->repaint();
+    Controls().ShowPercent(PctDone);
     if (PctDone % 5 == 0) host::Yield();
     CancelFlag = cancel_;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "feeds/ICBSLoadEvents.h"
+#include "feeds/forms/MFeedLoadWindow.h"
 #include "utilities/forms/CFormWindow.h"
 
 class QRadioButton;
@@ -46,6 +47,7 @@ class FTavoCBSLoad : public CFormWindow, private ICBSLoadEvents {
     void OnLoad();
     void OnClose();
     void SetLoading(bool loading);
+    MFeedLoadWindow::LoadControls Controls() const;
 
     void SummaryDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string& SourceSystem,
                               bool& CancelFlag) override;

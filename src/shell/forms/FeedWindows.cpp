@@ -1,6 +1,7 @@
 #include "CFeedProcessLoader.h"
 #include "WindowOpeners.h"
 #include "feeds/forms/CFTAVOCBSLoad.h"
+#include "feeds/forms/CFTAVOMVSLoad.h"
 
 namespace tavo {
 
@@ -12,6 +13,12 @@ void AddFeedWindows(CMainController::Windows& windows) {
         CFTAVOCBSLoad wrapper;
         wrapper.AdoConnectionRef(main.AdoConnection());
         wrapper.ConfigSettingsRef(main.ConfigSettings());
+        wrapper.ShowForm(1, main.RegisteredWindows().owner);
+    };
+    windows.byKey["KEY_DATALOAD_TAVOMVS"] = [](CMainController& main) {
+        CFTAVOMVSLoad wrapper;
+        wrapper.ConfigSettingsRef(main.ConfigSettings());
+        wrapper.AdoConnectionRef(main.AdoConnection());
         wrapper.ShowForm(1, main.RegisteredWindows().owner);
     };
 }

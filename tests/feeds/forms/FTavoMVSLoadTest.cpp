@@ -1,0 +1,223 @@
+#include "feeds/forms/CFTAVOMVSLoad.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FMain.h"
+#include "MainframeLines.h"
+#include "ShellTestSupport.h"
+#include "UsageFixture.h"
+#include "host/Host.h"
+#include "host/Scripted.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+
+/// Runs `action` at the first yield (a click that arrives during a load).
+class YieldAction : public host::IYield {
+  public:
+    explicit YieldAction(std::function<void()> action) : action_(std::move(action)) {}
+    void Yield() override {
+        if (action_) std::exchange(action_, nullptr)();
+    }
+
+  private:
+    std::function<void()> action_;
+};
+
+class MainframeLoadWindow : public test::UsageTest {
+  protected:
+    void SetUp() override {
+        test::UsageTest::SetUp();
+        if (IsSkipped()) return;
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Calendar, EAdminTable_Client, EAdminTable_ClientBudget,
+             EAdminTable_ClientContact, EAdminTable_ClientContactNumber, EAdminTable_Rate,
+             EAdminTable_RateGroup, EAdminTable_RateToRateGroup, EAdminTable_RateShift});
+    }
+    std::string File(const std::string& name, const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        return dir.Write(name, text).string();
+    }
+    /// Shows the window modally and runs `action` inside its modal loop.
+    void Show(const std::function<void(QWidget&)>& action) {
+        CFTAVOMVSLoad wrapper;
+        wrapper.ConfigSettingsRef(settings);
+        wrapper.AdoConnectionRef(conn);
+        test::WindowScript script;
+        bool shown = false;
+        script.When("FTavoMVSLoad", [&](QWidget& window) {
+            shown = true;
+            action(window);
+            if (window.isVisible()) Find<QPushButton>(&window, "btnCancel")->click();
+        });
+        wrapper.ShowForm(1);
+        EXPECT_TRUE(shown);
+    }
+    QRadioButton* Option(QWidget& window, int i) {
+        return Find<QRadioButton>(&window, ("optFileType(" + std::to_string(i) + ")").c_str());
+    }
+    void Load(QWidget& window, int type, const std::string& path) {
+        Option(window, type)->click();
+        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
+        Find<QPushButton>(&window, "btnLoad")->click();
+    }
+    std::string FileName(QWidget& window) {
+        return Find<QLineEdit>(&window, "txtFileName")->text().toStdString();
+    }
+    long Rows(const char* table) { return Count(std::string("SELECT COUNT(*) FROM ") + table); }
+
+    test::TempDir dir;
+};
+
+TEST_P(MainframeLoadWindow, LoadsEachTypeAndRemembersItsFile) {
+    test::MainframeClient one, two;
+    two.AccountCode = "ACCT02";
+    const std::string clients = File("clients.txt", {one.Line(), two.Line()});
+    test::MainframeRate cpu;
+    const std::string rates =
+        File("rates.txt", {cpu.Line(), test::MainframeRate::Subtotal("CPU group")});
+    host.msgBox->Answer(host::vbYes);  // replace the clients
+    host.msgBox->Answer(host::vbOK);
+    host.msgBox->Answer(host::vbYes);  // replace the rates
+    host.msgBox->Answer(host::vbOK);
+    Show([&](QWidget& window) {
+        EXPECT_EQ(window.windowTitle().toStdString(), "TAVO Mainframe File Load");
+        EXPECT_TRUE(Option(window, 0)->isChecked()) << "Client at start";
+        EXPECT_EQ(FileName(window), "");
+        EXPECT_FALSE(Find<QCheckBox>(&window, "chkUseMVSSubtotals")->isVisible());
+        EXPECT_FALSE(Find<QWidget>(&window, "fraProgress")->isVisible());
+        EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "C&lose");
+        Load(window, 0, clients);
+        EXPECT_EQ(host.msgBox->shown.at(1).prompt, "2 records loaded.");
+        Option(window, 1)->click();
+        EXPECT_TRUE(Find<QCheckBox>(&window, "chkUseMVSSubtotals")->isVisible());
+        EXPECT_TRUE(Find<QCheckBox>(&window, "chkUseMVSSubtotals")->isChecked());
+        test::SaveScreenshot({&window}, "FTavoMVSLoad");
+        Find<QCheckBox>(&window, "chkUseMVSSubtotals")->setChecked(false);
+        Load(window, 1, rates);
+        EXPECT_EQ(host.msgBox->shown.at(3).prompt, "2 records loaded.");
+        EXPECT_NE(host.msgBox->shown.at(2).prompt.find("The Rate Groupings will be retained"),
+                  std::string::npos)
+            << "the unticked box reaches the loader";
+        Option(window, 2)->click();
+        EXPECT_EQ(FileName(window), "") << "a type never loaded";
+        Option(window, 0)->click();
+        EXPECT_EQ(FileName(window), clients);
+    });
+    EXPECT_EQ(Rows("TAVOClient"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVORate WHERE RateCode='ZSUB'"), 1)
+        << "without subtotal groups the subtotal line is a rate code";
+    Show([&](QWidget& window) {
+        EXPECT_EQ(FileName(window), clients) << "reopened on Client with its file";
+        Option(window, 1)->click();
+        EXPECT_EQ(FileName(window), rates);
+    });
+}
+
+TEST_P(MainframeLoadWindow, TheOverwriteQuestionAnsweredNoChangesNothing) {
+    const std::string clients = File("clients.txt", {test::MainframeClient().Line()});
+    host.msgBox->Answer(host::vbNo);
+    host.msgBox->Answer(host::vbOK);
+    Show([&](QWidget& window) { Load(window, 0, clients); });
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "Error loading file: User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[1].style, host::vbCritical);
+    EXPECT_EQ(Rows("TAVOClient"), 0);
+    EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
+}
+
+TEST_P(MainframeLoadWindow, ASummaryDuplicateAsksWithTheFirstRecordsDates) {
+    const std::string summary = File("summary.txt", {test::MainframeSummary().Line()});
+    host.msgBox->Answer(host::vbOK);
+    host.msgBox->Answer(host::vbNo);
+    host.msgBox->Answer(host::vbOK);
+    Show([&](QWidget& window) {
+        Load(window, 2, summary);
+        Load(window, 2, summary);
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 3u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt,
+              "Warning: You are attempting to load a Summary file with a \"From Date\" of "
+              "3/1/2005 and a \"To Date\" of 3/31/2005 from the 'M' source system.\r\nThis period "
+              "overlaps what is currently loaded in the Summary Table.\r\n\r\nDoing this will "
+              "probably cause a duplication of data in the Summary Table.\r\n\r\nCheck the Loading "
+              "Tracking form to verify what is loaded and delete a previous load, if "
+              "necessary.\r\n\r\nDo you want to continue the load?");
+    EXPECT_EQ(host.msgBox->shown[1].style,
+              host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
+    EXPECT_EQ(host.msgBox->shown[2].prompt,
+              "Error loading file: User stopped duplicate data loading.");
+    EXPECT_EQ(Rows("TAVOSummary"), 1);
+    EXPECT_EQ(Rows("TAVOLoadTracking"), 1);
+}
+
+TEST_P(MainframeLoadWindow, ACloseRequestDuringALoadCancelsIt) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+        test::MainframeClient c;
+        c.AccountCode = "ACCT" + std::to_string(i);
+        lines.push_back(c.Line());
+    }
+    const std::string clients = File("clients.txt", lines);
+    host.msgBox->Answer(host::vbYes);
+    host.msgBox->Answer(host::vbOK);
+    Show([&](QWidget& window) {
+        bool sawLoading = false;
+        host::SetYield(std::make_shared<YieldAction>([&] {
+            sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
+                         !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
+                         Find<QWidget>(&window, "fraProgress")->isVisible();
+            test::SaveScreenshot({&window}, "FTavoMVSLoad-loading");
+            window.close();                                  // the close box
+            Find<QPushButton>(&window, "btnLoad")->click();  // no second load
+        }));
+        Load(window, 0, clients);
+        host::SetYield(host.yield);
+        EXPECT_TRUE(sawLoading);
+        EXPECT_TRUE(window.isVisible()) << "closing during the load only cancelled it";
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "Error loading file: User cancelled loading.");
+    EXPECT_EQ(Rows("TAVOClient"), 0);
+    EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
+}
+
+TEST(FTavoMVSLoad, TheMainWindowOpensItFromTheNavigationTree) {
+    host::ScopedScriptedHost host;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "pw", "", ""});
+    env.defaultId = "Main";
+    FMain main(&env);
+    main.Load();
+    test::WindowScript script;
+    bool shown = false;
+    script.When("FTavoMVSLoad", [&](QWidget& window) {
+        shown = true;
+        Find<QPushButton>(&window, "btnCancel")->click();
+    });
+    main.Controller().NodeClick("KEY_DATALOAD_TAVOMVS");
+    EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, MainframeLoadWindow, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
+
+}  // namespace
+}  // namespace tavo
