@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "win/Registry.h"
+
 namespace tavo::ado {
 
 namespace {
@@ -117,6 +119,33 @@ class PairList {
     std::vector<ConnectionStringPair> pairs_;
 };
 
+/// A text value of the desktop driver's machine settings, or `otherwise`.
+std::string DesktopSetting(const char* name, const char* otherwise) {
+    win::RegData data;
+    if (win::Registry::QueryValue(win::Hive::LocalMachine, kDesktopDriverKey, name, data) ==
+            win::RegOk &&
+        !Trim(data.text).empty())
+        return Trim(data.text);
+    return otherwise;
+}
+
+/// The ODBC form of the Jet provider's pairs.
+std::string DesktopOdbcConnectionString(const std::vector<ConnectionStringPair>& pairs,
+                                        const std::string& userId, const std::string& password) {
+    PairList out;
+    out.AddFirst("Driver", DesktopSetting("DesktopOdbcDriver", "MDBTools"));
+    const std::string fileKey = DesktopSetting("DesktopOdbcFileKey", "DBQ");
+    for (const auto& [key, value] : pairs) {
+        const std::string k = Upper(key);
+        if (k == "DATA SOURCE") out.AddFirst(fileKey, value);
+        if (k == "USER ID") out.AddFirst("UID", value);
+        if (k == "PASSWORD") out.AddFirst("PWD", value);
+    }
+    if (!userId.empty()) out.Replace("UID", userId);
+    if (!password.empty()) out.Replace("PWD", password);
+    return out.Join();
+}
+
 }  // namespace
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
@@ -153,6 +182,8 @@ std::string ToOdbcConnectionString(const std::string& connectionString, const st
         if (provider.empty() && EqualsNoCase(key, "Provider")) provider = Trim(value);
         if (EqualsNoCase(key, "DSN")) hasDsn = true;
     }
+    if (StartsWithNoCase(provider, "Microsoft.Jet.OLEDB"))
+        return DesktopOdbcConnectionString(pairs, userId, password);
     const bool odbcForm = provider.empty() || StartsWithNoCase(provider, "MSDASQL");
 
     PairList out;

@@ -27,11 +27,19 @@ std::string QuoteOdbcValue(const std::string& value);
 /// MSDASQL or none) and is dropped in the others when a DSN is given;
 /// "Extended Properties" of the MSDASQL form contributes its own pairs; a key
 /// that occurs again keeps its first value; non-empty `userId`/`password`
-/// replace UID/PWD. Pairs are joined by ";" with every value through
+/// replace UID/PWD. The Jet provider's form becomes the desktop driver's (see
+/// kDesktopDriverKey). Pairs are joined by ";" with every value through
 /// QuoteOdbcValue, so no value can add pairs.
 std::string ToOdbcConnectionString(const std::string& connectionString,
                                    const std::string& userId = {},
                                    const std::string& password = {});
+
+/// The Jet provider's form ("Provider=Microsoft.Jet.OLEDB…;Data Source=<file>;
+/// User ID=…;Password=…", the desktop product's database) is opened through an
+/// ODBC driver instead: "Driver=" the machine setting
+/// SOFTWARE\TAVO\Admin\DesktopOdbcDriver (default "MDBTools"), the file under
+/// the key of DesktopOdbcFileKey (default "DBQ"), UID and PWD.
+inline constexpr const char* kDesktopDriverKey = "SOFTWARE\\TAVO\\Admin";
 
 /// The text with the values of PWD, Password and TAVOPWD (any letter case)
 /// replaced by "********", for logs and shown texts. The keys are looked for

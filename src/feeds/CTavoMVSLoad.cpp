@@ -45,34 +45,22 @@ void CTavoMVSLoad::Lend(Table& Data) const {
 }
 
 bool CTavoMVSLoad::LoadGroupBegin() {
-    CTableLoadTracking registry;
-    registry.SetConfigSettingsRef(settings_);
-    int32_t group = -1;
-    if (!registry.AddLoadGroup(group)) {
-        lastErrorMessage_ = registry.LastErrorMessage();
-        return false;
-    }
-    loadGroupUID_ = group;
-    return true;
+    return group_.Begin(settings_, lastErrorMessage_);
 }
 
 bool CTavoMVSLoad::LoadGroupEnd() {
-    loadGroupUID_ = -1;
+    group_.End();
     return true;
 }
 
 bool CTavoMVSLoad::LoadFileFromMVS(long LoadType) {
-    if (LoadType != EAdminLoadMVS_Client && LoadType != EAdminLoadMVS_Rate &&
-        LoadType != EAdminLoadMVS_Summary)
-        return false;
-    const bool ownGroup = loadGroupUID_ == -1;
-    if (ownGroup) LoadGroupBegin();
-    bool loaded = false;
-    if (LoadType == EAdminLoadMVS_Client) loaded = LoadClientFile();
-    if (LoadType == EAdminLoadMVS_Rate) loaded = LoadRateFile();
-    if (LoadType == EAdminLoadMVS_Summary) loaded = LoadSummaryFile();
-    if (ownGroup) LoadGroupEnd();
-    return loaded;
+    if (LoadType == EAdminLoadMVS_Client)
+        return group_.Run(settings_, lastErrorMessage_, [this] { return LoadClientFile(); });
+    if (LoadType == EAdminLoadMVS_Rate)
+        return group_.Run(settings_, lastErrorMessage_, [this] { return LoadRateFile(); });
+    if (LoadType == EAdminLoadMVS_Summary)
+        return group_.Run(settings_, lastErrorMessage_, [this] { return LoadSummaryFile(); });
+    return false;
 }
 
 bool CTavoMVSLoad::CheckInputs(CFeedLoadSteps& Steps) {
@@ -103,7 +91,7 @@ bool CTavoMVSLoad::Finish(CFeedLoadSteps& Steps, const char* FileType, vb::Date 
     facts.SourceFeed = "TAVOMVS";
     facts.RecordCount = recsLoadedCount_;
     facts.RecsLoaded = recsLoadedCount_;
-    facts.LoadGroupUID = loadGroupUID_;
+    facts.LoadGroupUID = group_.Id();
     std::string reason;
     if (!Steps.UpdateRegistry(facts, reason)) {
         Steps.Status("Unable to update audit table...");
@@ -134,7 +122,7 @@ bool CTavoMVSLoad::LoadClientFile() {
     recsLoadedCount_ = 0;
     lastErrorMessage_.clear();
     CFeedLoadSteps steps("Process: Client File Load", conn_, settings_, events_);
-    if (!CheckInputs(steps) || !steps.Register(loadGroupUID_, lastErrorMessage_)) return false;
+    if (!CheckInputs(steps) || !steps.Register(group_.Id(), lastErrorMessage_)) return false;
     if (!Confirm("Warning: Existing Client data will be overwritten with information from TAVO "
                  "MVS, including Budget and Actual figures.\r\n\r\nAre you sure you want to "
                  "continue?")) {
@@ -237,7 +225,7 @@ bool CTavoMVSLoad::LoadRateFile() {
     if (!reader.FileOpen(fileName_))
         return steps.EarlyFailure(lastErrorMessage_, "Unable to open file '" + fileName_ + "'");
     // The references are checked by the registry: without them no id is given.
-    if (!steps.Register(loadGroupUID_, lastErrorMessage_)) return false;
+    if (!steps.Register(group_.Id(), lastErrorMessage_)) return false;
     CTableRate rates;
     Lend(rates);
     const auto fail = [&](const std::exception* error) {
@@ -353,7 +341,7 @@ bool CTavoMVSLoad::LoadSummaryFile() {
                                               "User stopped duplicate data loading.");
             }
         }
-        if (!steps.Register(loadGroupUID_, lastErrorMessage_)) return false;
+        if (!steps.Register(group_.Id(), lastErrorMessage_)) return false;
         steps.BeginTransaction();
         steps.Status("Loading records...");
         cancelLoad_ = false;

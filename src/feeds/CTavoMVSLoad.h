@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "feeds/CFeedLoadGroup.h"
 #include "feeds/CFeedLoadSteps.h"
 #include "feeds/IFeedLoadProgress.h"
 #include "vb/OleDate.h"
@@ -71,7 +72,7 @@ class CTavoMVSLoad {
     int32_t RecsLoadedCount() const { return recsLoadedCount_; }
     bool UseMVSSubtotalsForRateGroups() const { return useSubtotals_; }
     void SetUseMVSSubtotalsForRateGroups(bool Value) { useSubtotals_ = Value; }
-    int32_t LoadGroupUID() const { return loadGroupUID_; }
+    int32_t LoadGroupUID() const { return group_.Id(); }
 
     /// Opens a new load group from the configuration's group counter. False
     /// (with the reason) without a configuration or when no id can be taken.
@@ -108,7 +109,7 @@ class CTavoMVSLoad {
     int32_t recsLoadedCount_ = 0;
     bool useSubtotals_ = true;
     bool cancelLoad_ = false;
-    int32_t loadGroupUID_ = -1;
+    CFeedLoadGroup group_;
 };
 
 }  // namespace tavo

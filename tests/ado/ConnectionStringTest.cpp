@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ado/ConnectionString.h"
+#include "win/Registry.h"
 
 namespace tavo::ado {
 namespace {
@@ -97,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RedactCase{"AtEnd", "DSN=A;PWD=s", "DSN=A;PWD=********"},
                       RedactCase{"NoSecret", "DSN=A;UID=u", "DSN=A;UID=u"}),
     [](const ::testing::TestParamInfo<RedactCase>& info) { return std::string(info.param.name); });
+
+TEST(ConnectionString, TheJetProviderOpensTheDesktopDriverNamedByTheMachineSettings) {
+    const std::string jet =
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source={/data/a;b.mdb};User ID=admin;Password=pw";
+    win::Registry::DeleteValue(win::Hive::LocalMachine, kDesktopDriverKey, "DesktopOdbcDriver");
+    win::Registry::DeleteValue(win::Hive::LocalMachine, kDesktopDriverKey, "DesktopOdbcFileKey");
+    EXPECT_EQ(ToOdbcConnectionString(jet), "Driver=MDBTools;DBQ={/data/a;b.mdb};UID=admin;PWD=pw");
+    ASSERT_EQ(win::Registry::SetValue(win::Hive::LocalMachine, kDesktopDriverKey,
+                                      win::RegData::String("DesktopOdbcDriver", "SQLite3")),
+              win::RegOk);
+    ASSERT_EQ(win::Registry::SetValue(win::Hive::LocalMachine, kDesktopDriverKey,
+                                      win::RegData::String("DesktopOdbcFileKey", "Database")),
+              win::RegOk);
+    EXPECT_EQ(ToOdbcConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/x.mdb"),
+              "Driver=SQLite3;Database=/d/x.mdb");
+    win::Registry::DeleteValue(win::Hive::LocalMachine, kDesktopDriverKey, "DesktopOdbcDriver");
+    win::Registry::DeleteValue(win::Hive::LocalMachine, kDesktopDriverKey, "DesktopOdbcFileKey");
+}
 
 }  // namespace
 }  // namespace tavo::ado

@@ -1,2 +1,3 @@
 list(APPEND sources CTavoMVSLoadTest.cpp)
 list(APPEND sources CTavoClientLoadTest.cpp)
+list(APPEND sources CTavoDesktopLoadTest.cpp)
