@@ -86,6 +86,18 @@ CTavoDesktopLoad::~CTavoDesktopLoad() {
     CloseDesktop();
 }
 
+std::string CTavoDesktopLoad::BuildConnectionString(const std::string& FileName,
+                                                    const std::string& UserID,
+                                                    const std::string& Password) {
+    std::string text = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                       MAdoHelper::QuoteConnectionValue(FileName);
+    const std::string user = vb::Trim(UserID), password = vb::Trim(Password);
+    if (user.empty()) return text;  // a password without a user id is not used
+    text += ";User ID=" + MAdoHelper::QuoteConnectionValue(user);
+    if (!password.empty()) text += ";Password=" + MAdoHelper::QuoteConnectionValue(password);
+    return text;
+}
+
 std::string CTavoDesktopLoad::DataSourceOf(const std::string& ConnectionString) {
     for (const auto& [key, value] : ado::ParseConnectionString(ConnectionString))
         if (ado::EqualsNoCase(key, "Data Source")) return value;

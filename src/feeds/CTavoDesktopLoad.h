@@ -71,6 +71,13 @@ class CTavoDesktopLoad {
     /// Any other type gives False and changes nothing.
     bool LoadTableFromDesktop(long LoadType);
 
+    /// The connection string of a desktop database file: the Jet provider's
+    /// form with the file as typed, then the trimmed user id when it is not
+    /// blank and after it the trimmed password when that is not blank; every
+    /// value quoted so that none can add pairs.
+    static std::string BuildConnectionString(const std::string& FileName,
+                                             const std::string& UserID,
+                                             const std::string& Password);
     /// The "Data Source" value of a connection string ("" without one).
     static std::string DataSourceOf(const std::string& ConnectionString);
 

@@ -1,6 +1,7 @@
 #include "CFeedProcessLoader.h"
 #include "WindowOpeners.h"
 #include "feeds/forms/CFTAVOCBSLoad.h"
+#include "feeds/forms/CFTAVODesktopLoad.h"
 #include "feeds/forms/CFTAVOMVSLoad.h"
 
 namespace tavo {
@@ -13,6 +14,12 @@ void AddFeedWindows(CMainController::Windows& windows) {
         CFTAVOCBSLoad wrapper;
         wrapper.AdoConnectionRef(main.AdoConnection());
         wrapper.ConfigSettingsRef(main.ConfigSettings());
+        wrapper.ShowForm(1, main.RegisteredWindows().owner);
+    };
+    windows.byKey["KEY_DATALOAD_TAVODT"] = [](CMainController& main) {
+        CFTAVODesktopLoad wrapper;
+        wrapper.ConfigSettingsRef(main.ConfigSettings());
+        wrapper.AdoConnectionRef(main.AdoConnection());
         wrapper.ShowForm(1, main.RegisteredWindows().owner);
     };
     windows.byKey["KEY_DATALOAD_TAVOMVS"] = [](CMainController& main) {

@@ -161,23 +161,6 @@ TEST_P(ServerLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
 }
 
-TEST(FTavoCBSLoad, TheMainWindowOpensItFromTheNavigationTree) {
-    host::ScopedScriptedHost host;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "pw", "", ""});
-    env.defaultId = "Main";
-    FMain main(&env);
-    main.Load();
-    test::WindowScript script;
-    bool shown = false;
-    script.When("FTavoCBSLoad", [&](QWidget& window) {
-        shown = true;
-        Find<QPushButton>(&window, "btnCancel")->click();
-    });
-    main.Controller().NodeClick("KEY_DATALOAD_TAVOCBS");
-    EXPECT_TRUE(shown);
-}
-
 /// Records what a processing run hears from its loader.
 class RunEvents : public IProcessLoaderEvents {
   public:

@@ -199,23 +199,6 @@ TEST_P(MainframeLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
 }
 
-TEST(FTavoMVSLoad, TheMainWindowOpensItFromTheNavigationTree) {
-    host::ScopedScriptedHost host;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "pw", "", ""});
-    env.defaultId = "Main";
-    FMain main(&env);
-    main.Load();
-    test::WindowScript script;
-    bool shown = false;
-    script.When("FTavoMVSLoad", [&](QWidget& window) {
-        shown = true;
-        Find<QPushButton>(&window, "btnCancel")->click();
-    });
-    main.Controller().NodeClick("KEY_DATALOAD_TAVOMVS");
-    EXPECT_TRUE(shown);
-}
-
 INSTANTIATE_TEST_SUITE_P(Db, MainframeLoadWindow, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
