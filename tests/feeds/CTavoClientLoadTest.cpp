@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RefuseCompletion.h"
 #include "UsageFixture.h"
 #include "clients/CTableClient.h"
 #include "testsupport/TempDir.h"
@@ -155,6 +156,15 @@ TEST_P(ClientCSVLoad, AFailingRecordLeavesTheClientsAsTheyWereAndNoRegistryRow) 
     EXPECT_EQ(loader.LastErrorMessage().rfind("Internal Error: Unknown field type '2'", 0), 0u)
         << loader.LastErrorMessage();
     EXPECT_EQ(Stored(), withColumn);
+}
+
+TEST_P(ClientCSVLoad, ARefusedRegistryCompletionFailsTheLoadAndKeepsNothing) {
+    const auto before = Stored();
+    test::RefuseLoadCompletion(conn, GetParam());
+    EXPECT_FALSE(loader.LoadFromCSVFile(File("AccountCode,AccountName\r\nN1,One\r\n"), true));
+    EXPECT_EQ(loader.LastErrorMessage().rfind("Unable to update audit table: ", 0), 0u)
+        << loader.LastErrorMessage();
+    EXPECT_EQ(Stored(), before);
 }
 
 TEST_P(ClientCSVLoad, EmptyFilesAndEarlyFailures) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DesktopDatabase.h"
+#include "RefuseCompletion.h"
 #include "UsageFixture.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableLoadTracking.h"
@@ -264,6 +265,20 @@ TEST_P(DesktopLoad, SummaryTableAddsRowsWithTheirDateRange) {
                          "SELECT StartDate, EndDate FROM TAVOLoadTracking WHERE "
                          "TotalRecsLoaded=0"),
               std::vector<std::string>{"0100-01-01 00:00:00|0100-01-01 00:00:00|"});
+}
+
+TEST_P(DesktopLoad, ARefusedRegistryCompletionFailsTheLoadAndKeepsNothing) {
+    desktop->Run({Client("A", "STANDARD"), Rate("STANDARD", "R1", 1)});
+    test::RefuseLoadCompletion(conn, GetParam());
+    for (const long type : {ECbsAdminLoadDesktop_Client, ECbsAdminLoadDesktop_Rate}) {
+        host.msgBox->Answer(host::vbYes);
+        EXPECT_FALSE(loader.LoadTableFromDesktop(type));
+        EXPECT_EQ(loader.LastErrorMessage().rfind("Unable to update audit table: ", 0), 0u)
+            << loader.LastErrorMessage();
+    }
+    EXPECT_TRUE(Table("TAVOClient").empty());
+    EXPECT_TRUE(Table("TAVORate").empty());
+    EXPECT_TRUE(Table("TAVOLoadTracking").empty());
 }
 
 TEST_P(DesktopLoad, TheFrameChecksOpensAndGroups) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MainframeLines.h"
+#include "RefuseCompletion.h"
 #include "UsageFixture.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableLoadTracking.h"
@@ -225,6 +226,25 @@ TEST_P(MainframeLoad, ClientLoadAnsweredNoFailingOrCancelledLeavesEverythingAsIt
                   [](const std::string& e) { return e.find("Load Results") != std::string::npos; }),
               1)
         << "only the earlier load wrote results";
+}
+
+TEST_P(MainframeLoad, ARefusedRegistryCompletionFailsTheLoadAndKeepsNothing) {
+    StoreEarlierClients();
+    const auto clients = ClientData();
+    test::RefuseLoadCompletion(conn, GetParam());
+    MainframeClient one;
+    one.AccountCode = "NEW1";
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_FALSE(Load({one.Line()}, EAdminLoadMVS_Client));
+    EXPECT_EQ(loader.LastErrorMessage().rfind("Unable to update audit table: ", 0), 0u)
+        << loader.LastErrorMessage();
+    EXPECT_NE(loader.LastErrorMessage().find("completion refused"), std::string::npos);
+    EXPECT_EQ(ClientData(), clients);
+    MainframeSummary row;
+    EXPECT_FALSE(Load({row.Line()}, EAdminLoadMVS_Summary));
+    EXPECT_EQ(loader.LastErrorMessage().rfind("Unable to update audit table: ", 0), 0u);
+    EXPECT_TRUE(Table("TAVOSummary").empty());
+    EXPECT_EQ(Table("TAVOLoadTracking"), clients.back());
 }
 
 TEST_P(MainframeLoad, RateFileReplacesCodesAndMakesGroupsOfSubtotalLines) {
