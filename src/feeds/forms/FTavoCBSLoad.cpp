@@ -8,7 +8,6 @@
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "ui_FTavoCBSLoad.h"
-#include "utilities/forms/CFormSettings.h"
 #include "vb/Format.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -54,7 +53,7 @@ void AskDuplicate(const char* kind, vb::Date start, vb::Date end, bool& cancel) 
 }  // namespace
 
 FTavoCBSLoad::FTavoCBSLoad(QWidget* parent)
-    : CFormWindow(parent),
+    : CFeedLoadWindow(parent),
       ui(std::make_unique<Ui::FTavoCBSLoad>()),
       loader_(std::make_unique<CTavoCBSLoad>()) {
     ui->setupUi(this);
@@ -94,27 +93,8 @@ void FTavoCBSLoad::FormLoad() {
     OnFileType(0);
 }
 
-void FTavoCBSLoad::FormActivate() {
-    if (FormSettings()) FormSettings()->FormPositionSettings_Restore();
-}
-
-void FTavoCBSLoad::FormCloseBox() {
-    OnClose();
-}
-
-void FTavoCBSLoad::OnClose() {
-    if (loading_) {
-        cancel_ = true;  // the loader sees it at its next PercentDone
-        return;
-    }
-    hide();
-}
-
 void FTavoCBSLoad::OnFileType(int index) {
-    const std::string value = FormSettings()
-                                  ? FormSettings()->GetSettingValue(
-                                        kFileTypes[static_cast<std::size_t>(index)].remembered)
-                                  : std::string();
+    const std::string value = Remembered(kFileTypes[static_cast<std::size_t>(index)].remembered);
     ui->txtFileName->setText(Text(value));
 }
 
@@ -152,7 +132,7 @@ void FTavoCBSLoad::OnLoad() {
     cancel_ = false;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const FileType& type = kFileTypes[static_cast<std::size_t>(selected)];
-    if (FormSettings()) FormSettings()->UpdateSettingValue(type.remembered, fileName);
+    Remember(type.remembered, fileName);
     loader_->LoadGroupBegin();
     const bool loaded = loader_->LoadFileFromCBS(type.loadType);
     loader_->LoadGroupEnd();

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "feeds/ICBSLoadEvents.h"
+#include "feeds/forms/CFeedLoadWindow.h"
 #include "feeds/forms/MFeedLoadWindow.h"
-#include "utilities/forms/CFormWindow.h"
 
 class QRadioButton;
 
@@ -22,7 +22,7 @@ class CTavoCBSLoad;
 /// own, with its progress, its status messages and the duplicate questions.
 /// The last file of each type is remembered per user. During a load the
 /// close button, Esc and the close box cancel it; a second load cannot start.
-class FTavoCBSLoad : public CFormWindow, private ICBSLoadEvents {
+class FTavoCBSLoad : public CFeedLoadWindow, private ICBSLoadEvents {
     Q_OBJECT
   public:
     explicit FTavoCBSLoad(QWidget* parent = nullptr);
@@ -32,20 +32,14 @@ class FTavoCBSLoad : public CFormWindow, private ICBSLoadEvents {
     void ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings);
     using CFormWindow::ConfigSettingsRef;
 
-    /// True while a load runs.
-    bool IsLoading() const { return loading_; }
-
   protected:
     void FormLoad() override;
-    void FormActivate() override;
-    void FormCloseBox() override;
 
   private:
     void OnFileType(int index);
     void OnSelectFile();
     void OnViewFile();
     void OnLoad();
-    void OnClose();
     void SetLoading(bool loading);
     MFeedLoadWindow::LoadControls Controls() const;
 
@@ -59,8 +53,6 @@ class FTavoCBSLoad : public CFormWindow, private ICBSLoadEvents {
     std::unique_ptr<Ui::FTavoCBSLoad> ui;
     std::array<QRadioButton*, 4> options_{};
     std::unique_ptr<CTavoCBSLoad> loader_;
-    bool cancel_ = false;
-    bool loading_ = false;
 };
 
 }  // namespace tavo

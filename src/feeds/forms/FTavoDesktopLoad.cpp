@@ -10,7 +10,6 @@
 #include "ui_FTavoDesktopLoad.h"
 #include "utilities/CODBCDataSource.h"
 #include "utilities/MAppYield.h"
-#include "utilities/forms/CFormSettings.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -34,7 +33,7 @@ constexpr const char* kRemembered = "LastDesktopMDB";
 }  // namespace
 
 FTavoDesktopLoad::FTavoDesktopLoad(QWidget* parent)
-    : CFormWindow(parent),
+    : CFeedLoadWindow(parent),
       ui(std::make_unique<Ui::FTavoDesktopLoad>()),
       loader_(std::make_unique<CTavoDesktopLoad>()) {
     ui->setupUi(this);
@@ -54,7 +53,7 @@ FTavoDesktopLoad::FTavoDesktopLoad(QWidget* parent)
         box->installEventFilter(this);
     connect(ui->btnSelectMDB, &QPushButton::clicked, this, &FTavoDesktopLoad::OnSelectFile);
     connect(ui->btnLoad, &QPushButton::clicked, this, &FTavoDesktopLoad::OnLoad);
-    connect(ui->btnCancel, &QPushButton::clicked, this, &FTavoDesktopLoad::OnCancel);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &FTavoDesktopLoad::OnClose);
 }
 
 FTavoDesktopLoad::~FTavoDesktopLoad() = default;
@@ -82,18 +81,10 @@ MFeedLoadWindow::LoadControls FTavoDesktopLoad::Controls() const {
 }
 
 void FTavoDesktopLoad::FormLoad() {
-    std::string file = FormSettings() ? FormSettings()->GetSettingValue(kRemembered) : "";
+    std::string file = Remembered(kRemembered);
     if (file.empty()) file = DataSourceDatabase();
     ui->txtFileName->setText(QString::fromStdString(file));
     ui->txtFileName->end(false);
-}
-
-void FTavoDesktopLoad::FormActivate() {
-    if (FormSettings()) FormSettings()->FormPositionSettings_Restore();
-}
-
-void FTavoDesktopLoad::FormCloseBox() {
-    OnCancel();
 }
 
 bool FTavoDesktopLoad::eventFilter(QObject* watched, QEvent* event) {
@@ -108,15 +99,10 @@ void FTavoDesktopLoad::OnSelectFile() {
     ui->txtFileName->end(false);
 }
 
-void FTavoDesktopLoad::OnCancel() {
-    if (loading_) {
-        cancel_ = true;  // the loader sees it at its next PercentDone
-        ui->btnCancel->setText("Canceling...");
-        ui->btnCancel->repaint();
-        MAppYield::YieldIfInputPending(false);
-        return;
-    }
-    hide();
+void FTavoDesktopLoad::CancelRequested() {
+    ui->btnCancel->setText("Canceling...");
+    ui->btnCancel->repaint();
+    MAppYield::YieldIfInputPending(false);
 }
 
 void FTavoDesktopLoad::SetLoading(bool loading) {
@@ -141,7 +127,7 @@ void FTavoDesktopLoad::OnLoad() {
         return;
     }
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    if (FormSettings()) FormSettings()->UpdateSettingValue(kRemembered, fileName);
+    Remember(kRemembered, fileName);
     SetLoading(true);
     Controls().ResetProgress();
     cancel_ = false;

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "feeds/IFeedLoadProgress.h"
+#include "feeds/forms/CFeedLoadWindow.h"
 #include "feeds/forms/MFeedLoadWindow.h"
-#include "utilities/forms/CFormWindow.h"
 
 class QRadioButton;
 
@@ -24,7 +24,7 @@ class CTavoDesktopLoad;
 /// never; with none remembered the file of the ODBC data source "TAVO" is
 /// offered. During a load the cancel button, Esc and a close request cancel
 /// it; a second load cannot start.
-class FTavoDesktopLoad : public CFormWindow, private IFeedLoadProgress {
+class FTavoDesktopLoad : public CFeedLoadWindow, private IFeedLoadProgress {
     Q_OBJECT
   public:
     explicit FTavoDesktopLoad(QWidget* parent = nullptr);
@@ -34,23 +34,18 @@ class FTavoDesktopLoad : public CFormWindow, private IFeedLoadProgress {
     void ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings);
     using CFormWindow::ConfigSettingsRef;
 
-    /// True while a load runs.
-    bool IsLoading() const { return loading_; }
-
     /// The database file of the ODBC data source "TAVO" (system data sources
     /// first, then the user's); "" without one.
     static std::string DataSourceDatabase();
 
   protected:
     void FormLoad() override;
-    void FormActivate() override;
-    void FormCloseBox() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void OnSelectFile();
     void OnLoad();
-    void OnCancel();
+    void CancelRequested() override;
     void SetLoading(bool loading);
     MFeedLoadWindow::LoadControls Controls() const;
 
@@ -60,8 +55,6 @@ class FTavoDesktopLoad : public CFormWindow, private IFeedLoadProgress {
     std::unique_ptr<Ui::FTavoDesktopLoad> ui;
     std::array<QRadioButton*, 3> options_{};
     std::unique_ptr<CTavoDesktopLoad> loader_;
-    bool cancel_ = false;
-    bool loading_ = false;
 };
 
 }  // namespace tavo

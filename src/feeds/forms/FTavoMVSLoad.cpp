@@ -7,7 +7,6 @@
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "ui_FTavoMVSLoad.h"
-#include "utilities/forms/CFormSettings.h"
 #include "vb/Format.h"
 #include "vb/Variant.h"
 
@@ -42,7 +41,7 @@ bool AskYes(const std::string& prompt) {
 }  // namespace
 
 FTavoMVSLoad::FTavoMVSLoad(QWidget* parent)
-    : CFormWindow(parent),
+    : CFeedLoadWindow(parent),
       ui(std::make_unique<Ui::FTavoMVSLoad>()),
       loader_(std::make_unique<CTavoMVSLoad>()) {
     ui->setupUi(this);
@@ -87,28 +86,9 @@ void FTavoMVSLoad::FormLoad() {
     OnFileType(0);
 }
 
-void FTavoMVSLoad::FormActivate() {
-    if (FormSettings()) FormSettings()->FormPositionSettings_Restore();
-}
-
-void FTavoMVSLoad::FormCloseBox() {
-    OnClose();
-}
-
-void FTavoMVSLoad::OnClose() {
-    if (loading_) {
-        cancel_ = true;  // the loader sees it at its next PercentDone
-        return;
-    }
-    hide();
-}
-
 void FTavoMVSLoad::OnFileType(int index) {
     ui->chkUseMVSSubtotals->setVisible(index == kRate);
-    const std::string value = FormSettings()
-                                  ? FormSettings()->GetSettingValue(
-                                        kFileTypes[static_cast<std::size_t>(index)].remembered)
-                                  : std::string();
+    const std::string value = Remembered(kFileTypes[static_cast<std::size_t>(index)].remembered);
     ui->txtFileName->setText(Text(value));
 }
 
@@ -135,7 +115,7 @@ void FTavoMVSLoad::OnLoad() {
     cancel_ = false;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const FileType& type = kFileTypes[static_cast<std::size_t>(selected)];
-    if (FormSettings()) FormSettings()->UpdateSettingValue(type.remembered, fileName);
+    Remember(type.remembered, fileName);
     if (selected == kRate)
         loader_->SetUseMVSSubtotalsForRateGroups(ui->chkUseMVSSubtotals->isChecked());
     loader_->LoadGroupBegin();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "feeds/CTavoMVSLoad.h"
+#include "feeds/forms/CFeedLoadWindow.h"
 #include "feeds/forms/MFeedLoadWindow.h"
-#include "utilities/forms/CFormWindow.h"
 
 class QRadioButton;
 
@@ -22,7 +22,7 @@ namespace tavo {
 /// lines become rate groups. The last file of each type is remembered per
 /// user. During a load the close button, Esc and the close box cancel it; a
 /// second load cannot start.
-class FTavoMVSLoad : public CFormWindow, private IMVSLoadEvents {
+class FTavoMVSLoad : public CFeedLoadWindow, private IMVSLoadEvents {
     Q_OBJECT
   public:
     explicit FTavoMVSLoad(QWidget* parent = nullptr);
@@ -32,18 +32,12 @@ class FTavoMVSLoad : public CFormWindow, private IMVSLoadEvents {
     void ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings);
     using CFormWindow::ConfigSettingsRef;
 
-    /// True while a load runs.
-    bool IsLoading() const { return loading_; }
-
   protected:
     void FormLoad() override;
-    void FormActivate() override;
-    void FormCloseBox() override;
 
   private:
     void OnFileType(int index);
     void OnLoad();
-    void OnClose();
     void SetLoading(bool loading);
     MFeedLoadWindow::LoadControls Controls() const;
 
@@ -57,8 +51,6 @@ class FTavoMVSLoad : public CFormWindow, private IMVSLoadEvents {
     std::unique_ptr<Ui::FTavoMVSLoad> ui;
     std::array<QRadioButton*, 3> options_{};
     std::unique_ptr<CTavoMVSLoad> loader_;
-    bool cancel_ = false;
-    bool loading_ = false;
 };
 
 }  // namespace tavo
