@@ -187,6 +187,19 @@ TEST_P(MainframeLoad, ClientFileReplacesClientsWithBudgetsAndContacts) {
               std::string::npos);
 }
 
+TEST_P(MainframeLoad, AClientFileOfTheConfigurationRecordAloneEmptiesTheClients) {
+    StoreEarlierClients();
+    MainframeClient config;
+    config.AccountCode = "TAVO CONFIGURATION RECORD";
+    host.msgBox->Answer(host::vbYes);
+    ASSERT_TRUE(Load({config.Line()}, EAdminLoadMVS_Client)) << loader.LastErrorMessage();
+    EXPECT_EQ(loader.RecsLoadedCount(), 0);
+    EXPECT_TRUE(Table("TAVOClient").empty());
+    EXPECT_TRUE(Table("TAVOClientBudget").empty());
+    EXPECT_TRUE(Table("TAVOClientContact").empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE DateDeleted IS NULL"), 1);
+}
+
 TEST_P(MainframeLoad, ClientLoadAnsweredNoFailingOrCancelledLeavesEverythingAsItWas) {
     StoreEarlierClients();
     const auto before = ClientData();
