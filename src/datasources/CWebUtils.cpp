@@ -53,19 +53,19 @@ struct LocaleId {
 /// Locale names and their Windows locale ids. The first row of a language is
 /// its main country, which a bare language name ("de") takes.
 constexpr LocaleId LocaleIds[] = {
-    {"en_US", 1033},  {"en_GB", 2057},  {"en_AU", 3081},  {"en_CA", 4105},  {"en_NZ", 5129},
-    {"en_IE", 6153},  {"en_ZA", 7177},  {"en_IN", 16393}, {"de_DE", 1031},  {"de_CH", 2055},
-    {"de_AT", 3079},  {"de_LU", 4103},  {"fr_FR", 1036},  {"fr_BE", 2060},  {"fr_CA", 3084},
-    {"fr_CH", 4108},  {"fr_LU", 5132},  {"es_ES", 3082},  {"es_MX", 2058},  {"es_AR", 11274},
-    {"es_CO", 9226},  {"es_CL", 13322}, {"it_IT", 1040},  {"it_CH", 2064},  {"ja_JP", 1041},
-    {"ko_KR", 1042},  {"zh_CN", 2052},  {"zh_TW", 1028},  {"zh_HK", 3076},  {"zh_SG", 4100},
-    {"nl_NL", 1043},  {"nl_BE", 2067},  {"pt_PT", 2070},  {"pt_BR", 1046},  {"sv_SE", 1053},
-    {"sv_FI", 2077},  {"da_DK", 1030},  {"nb_NO", 1044},  {"nn_NO", 2068},  {"fi_FI", 1035},
-    {"pl_PL", 1045},  {"cs_CZ", 1029},  {"sk_SK", 1051},  {"hu_HU", 1038},  {"ru_RU", 1049},
-    {"uk_UA", 1058},  {"tr_TR", 1055},  {"el_GR", 1032},  {"he_IL", 1037},  {"ar_SA", 1025},
-    {"th_TH", 1054},  {"ro_RO", 1048},  {"sl_SI", 1060},  {"hr_HR", 1050},  {"bg_BG", 1026},
-    {"ca_ES", 1027},  {"is_IS", 1039},  {"id_ID", 1057},  {"vi_VN", 1066},  {"hi_IN", 1081},
-    {"et_EE", 1061},  {"lv_LV", 1062},  {"lt_LT", 1063},
+    {"en_US", 1033}, {"en_GB", 2057},  {"en_AU", 3081},  {"en_CA", 4105}, {"en_NZ", 5129},
+    {"en_IE", 6153}, {"en_ZA", 7177},  {"en_IN", 16393}, {"de_DE", 1031}, {"de_CH", 2055},
+    {"de_AT", 3079}, {"de_LU", 4103},  {"fr_FR", 1036},  {"fr_BE", 2060}, {"fr_CA", 3084},
+    {"fr_CH", 4108}, {"fr_LU", 5132},  {"es_ES", 3082},  {"es_MX", 2058}, {"es_AR", 11274},
+    {"es_CO", 9226}, {"es_CL", 13322}, {"it_IT", 1040},  {"it_CH", 2064}, {"ja_JP", 1041},
+    {"ko_KR", 1042}, {"zh_CN", 2052},  {"zh_TW", 1028},  {"zh_HK", 3076}, {"zh_SG", 4100},
+    {"nl_NL", 1043}, {"nl_BE", 2067},  {"pt_PT", 2070},  {"pt_BR", 1046}, {"sv_SE", 1053},
+    {"sv_FI", 2077}, {"da_DK", 1030},  {"nb_NO", 1044},  {"nn_NO", 2068}, {"fi_FI", 1035},
+    {"pl_PL", 1045}, {"cs_CZ", 1029},  {"sk_SK", 1051},  {"hu_HU", 1038}, {"ru_RU", 1049},
+    {"uk_UA", 1058}, {"tr_TR", 1055},  {"el_GR", 1032},  {"he_IL", 1037}, {"ar_SA", 1025},
+    {"th_TH", 1054}, {"ro_RO", 1048},  {"sl_SI", 1060},  {"hr_HR", 1050}, {"bg_BG", 1026},
+    {"ca_ES", 1027}, {"is_IS", 1039},  {"id_ID", 1057},  {"vi_VN", 1066}, {"hi_IN", 1081},
+    {"et_EE", 1061}, {"lv_LV", 1062},  {"lt_LT", 1063},
 };
 
 constexpr int32_t UsEnglish = 1033;
@@ -160,8 +160,8 @@ vb::Variant CWebUtils::AddLowValues(std::string& StrValue, int16_t& intLen) {
 bool CWebUtils::GetMonthlyDateRange(const vb::Variant& strDate, vb::Variant& strFromDate,
                                     vb::Variant& strToDate) {
     const vb::Date date = vb::CDate(strDate);
-    const std::string yearMonth = vb::Format(vb::Variant(date), "yyyy") + "-" +
-                                  vb::Format(vb::Variant(date), "mm") + "-";
+    const std::string yearMonth =
+        vb::Format(vb::Variant(date), "yyyy") + "-" + vb::Format(vb::Variant(date), "mm") + "-";
     strFromDate = vb::Variant(yearMonth + "01");
     const vb::Date first = vb::DateSerial(vb::Year(date), vb::Month(date), 1);
     const vb::Date last = vb::DateAdd("d", -1, vb::DateAdd("m", 1, first));
@@ -191,7 +191,8 @@ vb::Variant CWebUtils::BuildConnectionString(const std::string& DSNName, const s
     CWebDSN store;
     std::string dsn, uid, pwd, params, prefix;
     if (!DSNName.empty() && !store.WebSiteUIDExists(DSNName)) {
-        return vb::Variant(MAdoHelper::MakeConnectionString(DSNName, DSNUID, DSNPWD, DSNParams, ""));
+        return vb::Variant(
+            MAdoHelper::MakeConnectionString(DSNName, DSNUID, DSNPWD, DSNParams, ""));
     }
     if (!DSNName.empty() || !store.DefaultWebSiteUID().empty())
         store.GetDSNInfo(DSNName, dsn, uid, pwd, params, prefix);

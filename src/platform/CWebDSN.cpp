@@ -166,6 +166,20 @@ bool CWebDSN::GetDSNInfo(const std::string& WebSiteUID, std::string& DSNName, st
     return ReadEntry(uid, DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
 }
 
+bool CWebDSN::GetDSNEntry(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
+                          std::string& DSNPWD, std::string& DSNParameters,
+                          std::string& DBObjectPrefix) const {
+    if (!WebSiteUIDExists(WebSiteUID)) {
+        DSNName.clear();
+        DSNUID.clear();
+        DSNPWD.clear();
+        DSNParameters.clear();
+        DBObjectPrefix.clear();
+        return false;
+    }
+    return ReadEntry(WebSiteUID, DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
+}
+
 std::string CWebDSN::BuildConnectionString(const std::string& WebSiteUID) const {
     std::string name, uid, pwd, params, prefix;
     if (!GetDSNInfo(WebSiteUID, name, uid, pwd, params, prefix)) return "";

@@ -57,6 +57,14 @@ class CWebDSN {
                     std::string& DSNPWD, std::string& DSNParameters,
                     std::string& DBObjectPrefix) const;
 
+    /// The five stored values of one data source itself (password deciphered,
+    /// prefix with its "."), without falling back to another data source: an
+    /// entry without a DSN name reads as empty. False, with all five "", when
+    /// the id is empty or has no subkey.
+    bool GetDSNEntry(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
+                     std::string& DSNPWD, std::string& DSNParameters,
+                     std::string& DBObjectPrefix) const;
+
     /// The ids as an array of Variants indexed from 0; Empty for an empty store.
     vb::Variant GetWebSiteUIDList() const;
     /// Every data source as a (column, row) text array from (1, 1): id, DSN

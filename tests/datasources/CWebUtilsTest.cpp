@@ -22,8 +22,8 @@ namespace {
 std::string Options(int first, int last, int selected) {
     std::string text;
     for (int n = first; n <= last; ++n)
-        text += std::string("<OPTION ") + (n == selected ? " SELECTED " : "") + " value=" +
-                std::to_string(n) + ">" + std::to_string(n);
+        text += std::string("<OPTION ") + (n == selected ? " SELECTED " : "") +
+                " value=" + std::to_string(n) + ">" + std::to_string(n);
     return text;
 }
 
@@ -43,13 +43,13 @@ TEST_F(CWebUtilsTest, DayOptionsListEveryDayToThirtyOneWithTheDaySelected) {
 
 TEST_F(CWebUtilsTest, MonthOptionsNameTheMonthsAndSelectOnlyTheDatesMonth) {
     const std::string list = vb::CStr(utils.GetMonthOptions(vb::Variant("3/10/2006")));
-    const std::vector<std::string> names = {"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+    const std::vector<std::string> names = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
     std::string expected;
     for (int m = 1; m <= 12; ++m)
-        expected += std::string("<OPTION ") + (m == 3 ? " SELECTED " : "") + " value=" +
-                    std::to_string(m) + ">" + names[m - 1];
+        expected += std::string("<OPTION ") + (m == 3 ? " SELECTED " : "") +
+                    " value=" + std::to_string(m) + ">" + names[m - 1];
     EXPECT_EQ(list, expected);
 }
 
@@ -98,10 +98,14 @@ TEST_F(CWebUtilsTest, FillingToALengthAppendsInPlaceAndNeverCuts) {
         std::string low, high;
     };
     const std::vector<Case> cases = {
-        {"ABC", 5, "ABC  ", "ABCzz"},   {"ABCDEF", 3, "ABCDEF", "ABCDEF"},
-        {"A", 3, "A  ", "Azz"},         {"A", 0, "A", "A"},
-        {"A", -4, "A", "A"},            {"", 2, "  ", "zz"},
-        {"\xc3\xa9t\xc3\xa9", 4, "\xc3\xa9t\xc3\xa9 ", "\xc3\xa9t\xc3\xa9z"},  // characters, not bytes
+        {"ABC", 5, "ABC  ", "ABCzz"},
+        {"ABCDEF", 3, "ABCDEF", "ABCDEF"},
+        {"A", 3, "A  ", "Azz"},
+        {"A", 0, "A", "A"},
+        {"A", -4, "A", "A"},
+        {"", 2, "  ", "zz"},
+        {"\xc3\xa9t\xc3\xa9", 4, "\xc3\xa9t\xc3\xa9 ",
+         "\xc3\xa9t\xc3\xa9z"},  // characters, not bytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + "/" + std::to_string(c.length));
@@ -159,11 +163,13 @@ TEST_F(CWebUtilsTest, MonthlyDateRangeGivesTheFirstAndLastDay) {
 }
 
 TEST_F(CWebUtilsTest, EightDigitDatesAndTheirRefusalThatStays) {
-    EXPECT_EQ(vb::CStr(utils.FormatDateYYYYMMDD(vb::Variant(vb::MakeDate(2005, 9, 5)))), "20050905");
+    EXPECT_EQ(vb::CStr(utils.FormatDateYYYYMMDD(vb::Variant(vb::MakeDate(2005, 9, 5)))),
+              "20050905");
     EXPECT_EQ(vb::CStr(utils.FormatDateYYYYMMDD(vb::Variant("2005-09-05 13:10"))), "20050905");
     EXPECT_EQ(vb::CStr(utils.FormatDateYYYYMMDD(vb::Variant("xyz"))), "");
     EXPECT_EQ(utils.LastErrorMessage(), "Input date xyz is not a date.");
-    EXPECT_EQ(vb::CStr(utils.FormatDateYYYYMMDD(vb::Variant(vb::MakeDate(1999, 12, 31)))), "19991231");
+    EXPECT_EQ(vb::CStr(utils.FormatDateYYYYMMDD(vb::Variant(vb::MakeDate(1999, 12, 31)))),
+              "19991231");
     EXPECT_EQ(utils.LastErrorMessage(), "Input date xyz is not a date.");
 }
 
@@ -236,7 +242,7 @@ TEST_F(CWebUtilsTest, LocaleIdComesFromTheProcessLocale) {
         {nullptr, nullptr, "en_US.UTF-8", 1033},
         {nullptr, nullptr, "en_GB.UTF-8", 2057},
         {"de_DE.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8", 1031},  // LC_ALL wins
-        {"", "fr_FR.UTF-8", "it_IT.UTF-8", 1036},              // then LC_MESSAGES
+        {"", "fr_FR.UTF-8", "it_IT.UTF-8", 1036},             // then LC_MESSAGES
         {nullptr, nullptr, "es_ES@euro", 3082},
         {nullptr, nullptr, "it_IT", 1040},
         {nullptr, nullptr, "ja_JP.eucJP", 1041},

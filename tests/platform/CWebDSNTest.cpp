@@ -65,6 +65,24 @@ TEST_F(CWebDSNTest, UpdateStoresCipherAndPrefixAsEnteredAndReadsBackWithDot) {
     EXPECT_EQ(prefix, "");
 }
 
+TEST_F(CWebDSNTest, AnEntryReadsAsItselfWithoutTheAdministratorsFallback) {
+    Add("Admin", "AdminDSN", "dbo");
+    store.SetDefaultAdminWebSiteUID("Admin");
+    ASSERT_TRUE(store.UpdateDataSource("Blank", "", "", "", "", "web"));
+    std::string name = "x", uid = "x", pwd = "x", params = "x", prefix = "x";
+    EXPECT_TRUE(store.GetDSNEntry("blank", name, uid, pwd, params, prefix));
+    EXPECT_EQ(name + uid + pwd + params, "");
+    EXPECT_EQ(prefix, "web.");
+    EXPECT_TRUE(store.GetDSNEntry("Admin", name, uid, pwd, params, prefix));
+    EXPECT_EQ(name + "|" + uid + "|" + pwd + "|" + prefix, "AdminDSN|user_Admin|pw;Admin|dbo.");
+    EXPECT_FALSE(store.GetDSNEntry("Missing", name, uid, pwd, params, prefix));
+    EXPECT_EQ(name + uid + pwd + params + prefix, "");
+    EXPECT_FALSE(store.GetDSNEntry("", name, uid, pwd, params, prefix));
+    // The fallback stays where it belongs.
+    EXPECT_TRUE(store.GetDSNInfo("Blank", name, uid, pwd, params, prefix));
+    EXPECT_EQ(name, "AdminDSN");
+}
+
 TEST_F(CWebDSNTest, UnknownOrEmptyIdGivesTheAdministratorsDataSource) {
     std::string name = "x", uid = "x", pwd = "x", params = "x", prefix = "x";
     EXPECT_TRUE(store.GetDSNInfo("", name, uid, pwd, params, prefix));

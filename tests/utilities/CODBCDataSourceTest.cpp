@@ -256,5 +256,30 @@ TEST_F(ODBCDataSourceTest, ListHasSystemSourcesListedFirstThenOtherSections) {
     EXPECT_EQ(list.SystemListEntry(1)->Name(), "Only");
 }
 
+TEST_F(ODBCDataSourceTest, ListWithUserSourcesLetsAUserSourceShadowTheSystemOne) {
+    WriteSystem(SystemIni);
+    WriteUser(
+        "[ODBC Data Sources]\nMine=PostgreSQL ANSI\n\n[Mine]\nServername=localhost\n\n"
+        "[payroll]\nDriver=SQLite3\nDatabase=/home/u/p.db\n");
+    CODBCDataSourceList list;
+    list.SetIncludeUserSources(true);
+    list.Refresh();
+    std::vector<std::string> rows;
+    for (long i = 1; i <= list.SystemCount(); ++i) {
+        const CODBCDataSource& entry = *list.SystemListEntry(i);
+        rows.push_back(entry.Name() + "|" + entry.Driver() + "|" +
+                       (entry.UseMachineSources() ? "system" : "user"));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "payroll|SQLite3|user", "Mainframe|IBM DB2 ODBC DRIVER|system",
+                        "Orphan|Oracle in OraHome|system", "Embedded|SQLite3|system",
+                        "ByFile|SQLite3|system", "Mine|PostgreSQL ANSI|user"}));
+
+    list.SetIncludeUserSources(false);
+    list.Refresh();
+    EXPECT_EQ(list.SystemListEntry(1)->Name(), "Payroll");
+    EXPECT_EQ(list.SystemCount(), 5);
+}
+
 }  // namespace
 }  // namespace tavo
