@@ -1,0 +1,63 @@
+#include "datasources/forms/CFShowDBConnectionInfo.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "testsupport/FormsHarness.h"
+#include "utilities/forms/MFormHelper.h"
+
+namespace tavo {
+namespace {
+
+using MFormHelper::ToTwips;
+using test::Find;
+
+TEST(FShowDBConnectionInfo, TheCaptionClickExpandsToTheDesignNumbersAndBack) {
+    CFShowDBConnectionInfo wrapper;
+    QWidget* window = wrapper.Widget();
+    wrapper.InfoDataSourceName("TAVO");
+    wrapper.InfoPassword("********");
+    wrapper.InfoConnectionString("DSN=TAVO;UID=admin;PWD=********");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Database Connection Information");
+    EXPECT_EQ(Find<QLabel>(window, "lblDSNDriver")->text().toStdString(), "Data Source Driver");
+    auto* frame = Find<QFrame>(window, "fraMain");
+    auto* ok = Find<QPushButton>(window, "btnOk");
+    auto* password = Find<QLineEdit>(window, "txtDSNPWD");
+    auto* connection = Find<QPlainTextEdit>(window, "txtDSNConnectionString");
+    EXPECT_TRUE(password->isHidden());
+    EXPECT_EQ(ToTwips(frame->height()), 1815);
+    EXPECT_EQ(ToTwips(ok->y()), 2400);
+    EXPECT_EQ(ToTwips(window->height()), 3210);
+
+    window->show();
+    QTest::mouseClick(Find<QLabel>(window, "lblDSNTitle"), Qt::LeftButton);
+    EXPECT_FALSE(password->isHidden());
+    EXPECT_FALSE(connection->isHidden());
+    EXPECT_TRUE(password->isReadOnly());
+    EXPECT_TRUE(connection->isReadOnly());
+    EXPECT_EQ(password->text().toStdString(), "********");
+    EXPECT_EQ(ToTwips(frame->height()), 3045);  // 3053 twips on whole pixels
+    EXPECT_EQ(ToTwips(ok->y()), 3630);
+    EXPECT_EQ(ToTwips(window->height()), 4440);
+    test::SaveScreenshot({window}, "FShowDBConnectionInfo");
+
+    wrapper.InfoDriver("SQLite3");  // changed texts do not change the way back
+    QTest::mouseClick(Find<QLabel>(window, "lblDSNTitle"), Qt::LeftButton);
+    EXPECT_TRUE(password->isHidden());
+    EXPECT_EQ(ToTwips(frame->height()), 1815);
+    EXPECT_EQ(ToTwips(ok->y()), 2400);
+    EXPECT_EQ(ToTwips(window->height()), 3210);
+
+    ok->click();
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,8 @@
+list(APPEND test_sources
+  ${PROJECT_SOURCE_DIR}/tests/platform/OdbcIni.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/ConfigTestSupport.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FWebDSNLstMaintTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FShowDBConnectionInfoTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FRestartIISTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceWindowsTest.cpp)
