@@ -7,3 +7,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CSelectDSNState.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CConnectionInfoLayout.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CWebServerRestart.cpp)
+# The ODBC installer over odbcinst and the web site language conversion.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/COdbcAdministrator.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CWebLanguageConvert.cpp)

@@ -7,3 +7,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CConnectionInfoLayoutTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CWebServerRestartTest.cpp)
 list(APPEND links tavo_testsupport_db)
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/COdbcAdministratorTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CWebLanguageConvertTest.cpp)
+list(APPEND labels postgres)

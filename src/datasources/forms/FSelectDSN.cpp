@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QEvent>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include "datasources/forms/FOdbcDataSources.h"
+#include "datasources/forms/MDataSourceList.h"
 #include "ui_FSelectDSN.h"
 #include "utilities/CODBCDataSourceList.h"
+#include "utilities/forms/MFormHelper.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -24,22 +26,18 @@ constexpr int ValueDriver = 1;
 }  // namespace
 
 FSelectDSN::FSelectDSN(QWidget* parent)
-    : CFormWindow(parent), ui(std::make_unique<Ui::FSelectDSN>()) {
+    : CFormWindow(parent),
+      ui(std::make_unique<Ui::FSelectDSN>()),
+      odbc_(std::make_unique<COdbcAdministrator>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("odbc");
     ui->lvwSystemDSN->SetColumns({{"ODBC Data Source Name"}, {"ODBC Driver Description"}});
-    auto* menuBar = new QMenuBar(this);
-    menuBar->setObjectName("mnuMain");
-    QMenu* view = menuBar->addMenu("View");
-    view->setObjectName("mnuView");
-    QAction* refresh = view->addAction("Refresh");
-    refresh->setObjectName("mnuViewRefresh");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    layout()->setMenuBar(menuBar);
+    QAction* refresh = MDataSourceList::AddViewRefreshMenu(*this, "mnuViewRefresh");
     connect(refresh, &QAction::triggered, this, &FSelectDSN::FillDataSourceList);
     connect(ui->lvwSystemDSN, &QAbstractItemView::clicked, this, &FSelectDSN::RowClicked);
     connect(ui->lvwSystemDSN, &QAbstractItemView::doubleClicked, this, &FSelectDSN::onConfigureRow);
+    connect(ui->btnGotoODBC, &QPushButton::clicked, this, &FSelectDSN::onGotoOdbc);
     connect(ui->btnOK, &QPushButton::clicked, this, [this] {
         state_.Ok(CurrentBoxes());
         UserCancel(false);
@@ -167,7 +165,29 @@ CSelectDSNState::Boxes FSelectDSN::CurrentBoxes() const {
     return boxes;
 }
 
+void FSelectDSN::onGotoOdbc() {
+    {
+        FOdbcDataSources dialog(*odbc_);
+        MFormHelper::ShowFormOver(dialog, 1, this);
+        MFormHelper::UnloadForm(dialog);
+    }
+    FillDataSourceList();
+}
+
 void FSelectDSN::onConfigureRow() {
+    const int row = ui->lvwSystemDSN->SelectedRow();
+    if (row >= 0) {
+        const std::string name = ui->lvwSystemDSN->Value(row, ValueName);
+        // The installer's configure request on the data source; its result is
+        // not reported, and the dialog shows the data source as it stands.
+        odbc_->ConfigureDataSource(IOdbcAdministrator::ConfigSystemDsn,
+                                   ui->lvwSystemDSN->Value(row, ValueDriver), "DSN=" + name);
+        FOdbcDataSources dialog(*odbc_);
+        dialog.Load();
+        dialog.FillList(name);
+        MFormHelper::ShowFormOver(dialog, 1, this);
+        MFormHelper::UnloadForm(dialog);
+    }
     ui->lvwSystemDSN->setFocus();
 }
 

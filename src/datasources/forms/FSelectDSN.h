@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "datasources/COdbcAdministrator.h"
 #include "datasources/CSelectDSNState.h"
 #include "utilities/forms/CFormWindow.h"
 
@@ -16,7 +17,9 @@ namespace tavo {
 /// system and the user data sources as the driver manager resolves them) and
 /// takes its user id, password, owner/schema prefix and parameters. It writes
 /// nothing; OK and Cancel store the selection and the boxes and hide it (Cancel
-/// also sets UserCancelFlag); the close box is Cancel without storing.
+/// also sets UserCancelFlag); the close box is Cancel without storing. "ODBC
+/// Data Source Administrator ..." and a double click on a row open the ODBC
+/// data-source dialog (FOdbcDataSources); the list is refilled after the first.
 class FSelectDSN : public CFormWindow {
     Q_OBJECT
   public:
@@ -53,10 +56,12 @@ class FSelectDSN : public CFormWindow {
   private:
     CSelectDSNState::Boxes CurrentBoxes() const;
     void RowClicked();
+    void onGotoOdbc();
     void onConfigureRow();
 
     std::unique_ptr<Ui::FSelectDSN> ui;
     CSelectDSNState state_;
+    std::unique_ptr<IOdbcAdministrator> odbc_;
 };
 
 }  // namespace tavo

@@ -12,6 +12,7 @@
 #include "ado/ConnectionString.h"
 #include "datasources/CDataSourceRows.h"
 #include "datasources/forms/CFSelectDSN.h"
+#include "datasources/forms/MDataSourceList.h"
 #include "host/Host.h"
 #include "reports/forms/CListRemoveWalk.h"
 #include "ui_FWebDSNLstMaint.h"
@@ -210,28 +211,9 @@ void FWebDSNLstMaint::onAdd() {
 void FWebDSNLstMaint::onEdit() {
     const std::string id = SelectedId();
     if (id.empty()) return;
-    CFSelectDSN editor;
-    editor.LoadForm();
-    editor.AllowMachineSelection(false);
-    editor.MachineName(ui->cmbMachine->MachineName());
-    // The entry's own values: an entry without a DSN is edited as empty.
-    std::string name, userId, password, params, prefix;
-    if (!store_.GetDSNEntry(id, name, userId, password, params, prefix)) return;
-    editor.DataSourceName(name);
-    editor.DataSourceUserID(userId);
-    editor.DataSourcePassword(password);
-    editor.DataSourceParams(params);
-    editor.DataSourcePrefix(prefix);
-    editor.ShowForm(1);
-    if (!editor.UserCancelFlag()) {
-        if (store_.UpdateDataSource(id, editor.DataSourceName(), editor.DataSourceUserID(),
-                                    editor.DataSourcePassword(), editor.DataSourceParams(),
-                                    editor.DataSourcePrefix()))
-            RefreshList();
-        else
-            MsgBox("Unable to update TAVO Data Source information: " + store_.LastErrorMessage(),
-                   host::vbCritical);
-    }
+    if (MDataSourceList::EditDataSource(store_, id, ui->cmbMachine->MachineName(),
+                                        "Unable to update TAVO Data Source information: "))
+        RefreshList();
     FocusList();
 }
 

@@ -6,3 +6,6 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FShowDBConnectionInfoTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FRestartIISTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceWindowsTest.cpp)
+list(APPEND test_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectWebDSNTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNOdbcTest.cpp)

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavo {
+
+/// One ODBC data source as the administration dialog lists it.
+struct TOdbcSource {
+    std::string name;
+    std::string driver;
+    bool system = false;  ///< false: the user's own data source
+};
+
+/// The ODBC installer as the data-source editor uses it: the data sources
+/// and installed drivers, adding, removing and editing a data source's
+/// attributes, and the installer's configure request on one data source.
+/// Failures return false with the reason in LastErrorMessage.
+class IOdbcAdministrator {
+  public:
+    /// Requests of ConfigureDataSource (the installer's numbers).
+    static constexpr int AddSystemDsn = 4;
+    static constexpr int ConfigSystemDsn = 5;
+    static constexpr int RemoveSystemDsn = 6;
+
+    virtual ~IOdbcAdministrator() = default;
+    /// The system data sources, then the user's (a user data source of the
+    /// same name as a system one listed as the user's).
+    virtual std::vector<TOdbcSource> DataSources() = 0;
+    /// The installed drivers' names.
+    virtual std::vector<std::string> Drivers() = 0;
+    virtual bool AddDataSource(bool system, const std::string& name, const std::string& driver) = 0;
+    virtual bool RemoveDataSource(bool system, const std::string& name) = 0;
+    /// The values of the data source's section, in file order.
+    virtual std::vector<std::pair<std::string, std::string>> Attributes(
+        bool system, const std::string& name) = 0;
+    /// Replaces the values of the data source's section.
+    virtual bool SetAttributes(bool system, const std::string& name,
+                               const std::vector<std::pair<std::string, std::string>>& values) = 0;
+    /// The installer's request on a system data source: `attributes` are
+    /// "KEY=value" pairs separated by ";" and must name the "DSN". Add needs
+    /// `driver`; Config writes the further pairs into an existing data source;
+    /// Remove removes it.
+    virtual bool ConfigureDataSource(int request, const std::string& driver,
+                                     const std::string& attributes) = 0;
+    virtual const std::string& LastErrorMessage() const = 0;
+};
+
+/// The installer over unixODBC's odbcinst API: the system `odbc.ini` (in the
+/// folder ODBCSYSINI names, else the driver manager's) and the user's
+/// (ODBCINI, else ~/.odbc.ini). A write the file refuses (the system file
+/// needs root) fails with the installer's text and changes nothing.
+class COdbcAdministrator : public IOdbcAdministrator {
+  public:
+    std::vector<TOdbcSource> DataSources() override;
+    std::vector<std::string> Drivers() override;
+    bool AddDataSource(bool system, const std::string& name, const std::string& driver) override;
+    bool RemoveDataSource(bool system, const std::string& name) override;
+    std::vector<std::pair<std::string, std::string>> Attributes(bool system,
+                                                                const std::string& name) override;
+    bool SetAttributes(bool system, const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& values) override;
+    bool ConfigureDataSource(int request, const std::string& driver,
+                             const std::string& attributes) override;
+    const std::string& LastErrorMessage() const override { return lastError_; }
+
+  private:
+    bool Write(bool system, const char* section, const char* key, const char* value);
+    bool Exists(bool system, const std::string& name);
+
+    std::string lastError_;
+};
+
+}  // namespace tavo
