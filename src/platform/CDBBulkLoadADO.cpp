@@ -15,6 +15,9 @@ CDBBulkLoadADO::~CDBBulkLoadADO() = default;
 
 void CDBBulkLoadADO::ResetBulkLoader() {
     insert_.reset();
+    arrayForm_ = false;
+    arrays_.clear();
+    arrayRows_ = 0;
     oneStatement_ = false;
     statementRows_ = 1;
     rows_.Reset();
@@ -60,6 +63,11 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
         return false;
     }
     const bool db2 = dbInfo_ && dbInfo_->DBType() == EDBType_DB2;
+    std::vector<IDBInfo::ArrayInsertColumn> arrayColumns;
+    for (const TBulkLoadColumn& column : rows_.Columns())
+        arrayColumns.push_back({column.Name, column.Type});
+    const std::string arrayInsert =
+        dbInfo_ ? dbInfo_->FormatArrayInsert(rows_.TableName(), arrayColumns) : std::string();
     // One statement per batch where the driver takes that many parameters.
     statementRows_ = dbInfo_ && dbInfo_->DBType() == EDBType_SQLite ? 100 : BatchSize;
     oneStatement_ = dbInfo_ && statementRows_ * rows_.Columns().size() <=
@@ -77,7 +85,16 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
     try {
         conn_->Execute(select);
         insert_ = std::make_unique<ado::Command>(conn_);
-        if (oneStatement_) {
+        if (!arrayInsert.empty()) {
+            // One text parameter per column, each the column's array literal.
+            insert_->CommandText(arrayInsert);
+            for (const TBulkLoadColumn& column : rows_.Columns())
+                insert_->AppendParameter(column.Name, ado::adVarChar);
+            arrays_.assign(rows_.Columns().size(), CDBArrayLiteral());
+            arrayForm_ = true;
+            oneStatement_ = false;
+            statementRows_ = 1;
+        } else if (oneStatement_) {
             rows_.PrepareCommand(*insert_, rows_.InsertStatement(" ", statementRows_),
                                  statementRows_);
         } else {
@@ -101,12 +118,66 @@ bool CDBBulkLoadADO::AddRowValue(const vb::Variant& Value) {
 }
 
 bool CDBBulkLoadADO::CommitRow() {
+    if (arrayForm_) {
+        AppendRowToArrays();
+        rows_.StartRow();
+        if (++arrayRows_ >= ArrayBatchSize) return FlushArrays();
+        return true;
+    }
     rows_.EndRow();
     if (rows_.Buffered() >= BatchSize) return FlushBatch();
     return true;
 }
 
+void CDBBulkLoadADO::AppendRowToArrays() {
+    const ado::Row& row = rows_.CurrentRow();
+    for (std::size_t c = 0; c < arrays_.size(); ++c) {
+        CDBArrayLiteral& array = arrays_[c];
+        if (c >= row.size() || row[c].IsNull() || row[c].IsEmpty()) {
+            array.AddNull();
+            continue;
+        }
+        // The values are already of their column's type (CDBBulkLoadRows::SetValue).
+        const auto& raw = row[c].Raw();
+        if (const auto* i = std::get_if<int32_t>(&raw)) {
+            array.AddInteger(*i);
+        } else if (const auto* d = std::get_if<double>(&raw)) {
+            array.AddDouble(*d);
+        } else if (const auto* t = std::get_if<vb::Date>(&raw)) {
+            array.AddTimestamp(*t);
+        } else if (const auto* s = std::get_if<std::string>(&raw)) {
+            array.AddText(*s);
+        } else {
+            array.AddText(vb::NzStr(row[c]));
+        }
+    }
+}
+
+bool CDBBulkLoadADO::FlushArrays() {
+    if (arrayRows_ == 0) return true;
+    if (!insert_) {
+        lastError_ = "IDBBulkLoad_CommitRow: The columns of the load are not all declared.";
+        return false;
+    }
+    const auto rows = static_cast<long>(arrayRows_);
+    arrayRows_ = 0;
+    ado::Row literals;
+    literals.reserve(arrays_.size());
+    for (CDBArrayLiteral& array : arrays_) literals.emplace_back(array.Take());
+    try {
+        insert_->ExecuteArray({std::move(literals)});
+    } catch (const std::exception& e) {
+        lastError_ = MBulkCopy::ErrorText(e, conn_.get());
+        return false;
+    }
+    inserted_ += rows;
+    if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
+    lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
+    return false;
+}
+
 bool CDBBulkLoadADO::FlushBatch() {
+    if (arrayForm_) return FlushArrays();
     if (rows_.Buffered() == 0) return true;
     // Rows past the last whole statement go in a statement of their own length.
     const std::size_t tailRows = oneStatement_ ? rows_.Buffered() % statementRows_ : 0;

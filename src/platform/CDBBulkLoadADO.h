@@ -3,6 +3,9 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "platform/CDBArrayLiteral.h"
 #include "platform/CDBBulkLoadRows.h"
 #include "platform/IDBBulkLoad.h"
 
@@ -14,18 +17,26 @@ namespace tavo {
 
 class IDBInfo;
 
-/// The bulk loader that works on any connection: batches of 500 rows sent
-/// through the caller's own connection with a prepared INSERT and a parameter
-/// array (on SQLite and PostgreSQL the INSERT carries many rows), so the rows
-/// belong to whatever transaction the caller holds there (outside one, each
-/// batch is its own). A row is sent only when its batch fills or at
-/// Finish; AbortLoad, or releasing the loader without Finish, drops the rows
-/// of the unfinished batch. Batches sent earlier are not rolled back by the
-/// loader.
+/// The bulk loader that works on any connection: batches of rows sent
+/// through the caller's own connection, so the rows belong to whatever
+/// transaction the caller holds there (outside one, each batch is its own).
+/// - Where the dialect has an array insert (IDBInfo::FormatArrayInsert:
+///   PostgreSQL), a batch of ArrayBatchSize rows is one execution of that
+///   statement with one array literal per column.
+/// - Otherwise batches of BatchSize rows go with a prepared INSERT and a
+///   parameter array (on SQLite the INSERT carries 100 rows).
+/// A row is sent only when its batch fills or at Finish; AbortLoad, or
+/// releasing the loader without Finish, drops the rows of the unfinished
+/// batch. Batches sent earlier are not rolled back by the loader.
 class CDBBulkLoadADO : public IDBBulkLoad {
   public:
-    /// Rows per batch.
+    /// Rows per batch of the INSERT forms.
     static constexpr std::size_t BatchSize = 500;
+    /// Rows per batch of the array insert: the server parses the arrays in one
+    /// pass and streams them into the table, so thousands of rows a statement
+    /// keep its per-statement costs (round trip, the driver's savepoint pair)
+    /// small while a batch's texts stay well below a megabyte a column.
+    static constexpr std::size_t ArrayBatchSize = 4000;
 
     CDBBulkLoadADO();
     ~CDBBulkLoadADO() override;
@@ -56,9 +67,16 @@ class CDBBulkLoadADO : public IDBBulkLoad {
     /// Sends the last batch and resets the loader.
     bool Finish() override;
 
+    /// Rows of a batch in the form chosen for the load (BatchSize before the
+    /// columns are all declared).
+    std::size_t BatchRows() const { return arrayForm_ ? ArrayBatchSize : BatchSize; }
+
   private:
     void ResetBulkLoader();
     bool FlushBatch();
+    bool FlushArrays();
+    /// Appends the current row's values to the column arrays.
+    void AppendRowToArrays();
 
     std::shared_ptr<ado::Connection> conn_;
     std::unique_ptr<ado::Command> insert_;
@@ -70,6 +88,10 @@ class CDBBulkLoadADO : public IDBBulkLoad {
     /// compiles a shorter statement faster (100 rows); PostgreSQL takes the
     /// whole batch in one round trip.
     std::size_t statementRows_ = 1;
+    /// The array insert: one literal per column and the rows they hold.
+    bool arrayForm_ = false;
+    std::vector<CDBArrayLiteral> arrays_;
+    std::size_t arrayRows_ = 0;
     CDBBulkLoadRows rows_;
     std::shared_ptr<IDBInfo> dbInfo_;
     std::string lastError_;

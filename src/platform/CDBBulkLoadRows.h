@@ -65,6 +65,9 @@ class CDBBulkLoadRows {
     bool SetValue(const vb::Variant& Value, EBulkLoadBlanks Blanks, std::string& Error);
     /// Moves the current row to the buffer.
     void EndRow();
+    /// The values of the current row so far (each converted to its column's
+    /// type; NULL where none was given); empty before the first StartRow.
+    const ado::Row& CurrentRow() const { return row_; }
 
     std::size_t Buffered() const { return rows_.size(); }
     const std::vector<ado::Row>& Rows() const { return rows_; }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 
+#include "ado/Field.h"
 #include "platform/MAdoHelper.h"
 
 namespace tavo {
@@ -25,6 +26,39 @@ std::string CDBInfoPostgreSQL::FormatReservedWord(const std::string& Value) cons
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return "\"" + lower + "\"";
+}
+
+std::string CDBInfoPostgreSQL::FormatArrayInsert(
+    const std::string& Table, const std::vector<ArrayInsertColumn>& Columns) const {
+    std::string names, arrays;
+    for (const ArrayInsertColumn& column : Columns) {
+        const char* element = nullptr;
+        switch (column.Type) {
+            case ado::adInteger:
+                element = "int4";
+                break;
+            case ado::adDouble:
+                element = "float8";
+                break;
+            case ado::adDBTimeStamp:
+                element = "timestamp";
+                break;
+            case ado::adChar:
+            case ado::adVarChar:
+                element = "text";
+                break;
+            default:
+                return {};
+        }
+        if (!names.empty()) {
+            names += ",";
+            arrays += ",";
+        }
+        names += column.Name;
+        arrays += std::string("unnest(?::") + element + "[])";
+    }
+    if (names.empty()) return {};
+    return "INSERT INTO " + Table + " (" + names + ") SELECT " + arrays;
 }
 
 }  // namespace tavo

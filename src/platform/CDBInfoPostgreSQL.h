@@ -45,6 +45,11 @@ class CDBInfoPostgreSQL : public CDBInfoConnected {
                                      const std::string& KeyColumns) const override {
         return InsertOnConflictDoNothing(Table, Columns, Values, KeyColumns);
     }
+    /// "INSERT INTO t (A,B,...) SELECT unnest(?::int4[]),unnest(?::text[]),..."
+    /// with int4, float8, timestamp or text arrays by the columns' types; ""
+    /// when a type is none of the five.
+    std::string FormatArrayInsert(const std::string& Table,
+                                  const std::vector<ArrayInsertColumn>& Columns) const override;
 };
 
 }  // namespace tavo

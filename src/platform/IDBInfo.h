@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vb/OleDate.h"
 
@@ -120,6 +121,25 @@ class IDBInfo {
                                              const std::string& KeyColumns) const {
         (void)KeyColumns;
         return "INSERT INTO " + Table + " (" + Columns + ") VALUES (" + Values + ")";
+    }
+    /// One column of an array insert: its name and the ADO type of its values
+    /// (adInteger, adDouble, adDBTimeStamp, adChar or adVarChar).
+    struct ArrayInsertColumn {
+        std::string Name;
+        int Type = 0;
+    };
+    /// An INSERT of many rows into `Table` with one "?" parameter per column,
+    /// each holding the column's values of all rows as one array literal
+    /// (CDBArrayLiteral), so one statement carries thousands of rows in a few
+    /// parameters. PostgreSQL: "INSERT INTO t (A,B) SELECT unnest(?::int4[]),
+    /// unnest(?::text[])": the unnest calls sit in the select list, which
+    /// streams the rows into the insert (a FROM unnest(...) collects them all
+    /// first). "" on the products that have no such form.
+    virtual std::string FormatArrayInsert(const std::string& Table,
+                                          const std::vector<ArrayInsertColumn>& Columns) const {
+        (void)Table;
+        (void)Columns;
+        return {};
     }
 };
 

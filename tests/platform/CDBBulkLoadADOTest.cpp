@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,21 @@ using test::CountOf;
 using test::DetailRow;
 using test::SendRow;
 
+struct Column {
+    const char* Name;
+    ado::DataTypeEnum Type;
+    long Size;
+};
+
+/// Initialises `loader` for `table` and declares `columns`; false at the first refusal.
+bool Declare(CDBBulkLoadADO& loader, test::FakeDatabase& db, const std::string& table,
+             const std::vector<Column>& columns) {
+    if (!loader.Initialize(db.conn, table, static_cast<long>(columns.size()))) return false;
+    for (const Column& c : columns)
+        if (!loader.AddColumnDefinition(c.Name, c.Type, c.Size)) return false;
+    return true;
+}
+
 class BulkLoadADO : public test::DatabaseTest {
   protected:
     void SetUp() override {
@@ -33,22 +49,25 @@ class BulkLoadADO : public test::DatabaseTest {
     }
 };
 
-TEST_P(BulkLoadADO, SendsBatchesOf500AndTheRestAtFinish) {
+TEST_P(BulkLoadADO, SendsWholeBatchesAndTheRestAtFinish) {
     CDBBulkLoadADO loader;
     ASSERT_TRUE(Begin(loader)) << loader.LastErrorMessage();
-    for (long line = 1; line <= 1234; ++line) {
+    // 500 rows a batch on SQLite, 4000 in the array insert of PostgreSQL.
+    const long batch = static_cast<long>(loader.BatchRows());
+    EXPECT_EQ(batch, GetParam() == test::DbKind::PostgreSQL ? 4000 : 500);
+    for (long line = 1; line <= 2 * batch + 234; ++line) {
         ASSERT_TRUE(SendRow(loader, DetailRow(line))) << loader.LastErrorMessage();
-        if (line == 499) {
+        if (line == batch - 1) {
             EXPECT_EQ(Rows(), 0);
         }
-        if (line == 500) {
-            EXPECT_EQ(Rows(), 500);
+        if (line == batch) {
+            EXPECT_EQ(Rows(), batch);
         }
     }
-    EXPECT_EQ(Rows(), 1000);
+    EXPECT_EQ(Rows(), 2 * batch);
     ASSERT_TRUE(loader.Finish()) << loader.LastErrorMessage();
-    EXPECT_EQ(Rows(), 1234);
-    EXPECT_EQ(loader.NumberOfRecordsInserted(), 1234);
+    EXPECT_EQ(Rows(), 2 * batch + 234);
+    EXPECT_EQ(loader.NumberOfRecordsInserted(), 2 * batch + 234);
 }
 
 TEST_P(BulkLoadADO, StoresEachValueWithItsTypeInItsOwnRow) {
@@ -96,11 +115,12 @@ TEST_P(BulkLoadADO, RowsBelongToTheCallersTransaction) {
 TEST_P(BulkLoadADO, AbortLoadDropsTheUnfinishedBatchOnly) {
     CDBBulkLoadADO loader;
     ASSERT_TRUE(Begin(loader));
-    for (long line = 1; line <= 620; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+    const long batch = static_cast<long>(loader.BatchRows());
+    for (long line = 1; line <= batch + 120; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
     loader.AbortLoad();
-    EXPECT_EQ(Rows(), 500);
+    EXPECT_EQ(Rows(), batch);
     EXPECT_TRUE(loader.Finish());  // nothing left to send
-    EXPECT_EQ(Rows(), 500);
+    EXPECT_EQ(Rows(), batch);
 }
 
 TEST_P(BulkLoadADO, ReleasingWithoutFinishSendsNothingMore) {
@@ -135,6 +155,90 @@ TEST_P(BulkLoadADO, AFailedBatchReportsTheDatabasesReason) {
     EXPECT_FALSE(loader.Finish());
     EXPECT_NE(loader.LastErrorMessage().find("Err#"), std::string::npos)
         << loader.LastErrorMessage();
+}
+
+// A refused batch inside the caller's transaction takes back its own rows
+// only: the batches sent before stay, the transaction goes on (psqlODBC's
+// statement-level rollback sets a savepoint around each execution), and the
+// caller's commit or rollback decides about all of them.
+TEST_P(BulkLoadADO, ARefusedBatchLeavesTheCallersTransactionUsable) {
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        conn->Execute("DELETE FROM TAVODetail", nullptr, ado::adExecuteNoRecords);
+        conn->BeginTrans();
+        CDBBulkLoadADO loader;
+        ASSERT_TRUE(Begin(loader));
+        const long batch = static_cast<long>(loader.BatchRows());
+        for (long line = 1; line <= batch; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+        ASSERT_EQ(Rows(), batch);
+        for (long line = batch + 1; line <= batch + 10; ++line)
+            ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+        loader.StartNewRow();  // DetailUID and DetailLine NULL: NOT NULL refuses the batch
+        loader.AddRowValue(vb::Variant(int32_t{7}));
+        ASSERT_TRUE(loader.CommitRow());
+        EXPECT_FALSE(loader.Finish());
+        EXPECT_NE(loader.LastErrorMessage().find("Err#"), std::string::npos);
+        // The transaction still takes statements and a second load.
+        EXPECT_EQ(Rows(), batch);
+        CDBBulkLoadADO again;
+        ASSERT_TRUE(Begin(again));
+        for (long line = 1; line <= 3; ++line) ASSERT_TRUE(SendRow(again, DetailRow(line)));
+        ASSERT_TRUE(again.Finish()) << again.LastErrorMessage();
+        EXPECT_EQ(Rows(), batch + 3);
+        if (commit) {
+            conn->CommitTrans();
+            EXPECT_EQ(Rows(), batch + 3);
+        } else {
+            conn->RollbackTrans();
+            EXPECT_EQ(Rows(), 0);
+        }
+    }
+}
+
+// Values that need care in an array literal or a parameter read back as sent.
+TEST_P(BulkLoadADO, TextsNumbersAndDatesOfEveryShapeReadBackAsSent) {
+    struct Case {
+        std::string audit;
+        double units;
+        vb::Date start;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0.25, vb::MakeDate(2004, 2, 29, 13, 5, 9)},
+        {"quote \" and backslash \\ end\\", -1.0 / 3.0, vb::MakeDate(2099, 12, 31, 23, 59, 59)},
+        {"{braces}, commas, 'apostrophes'", 1e300, vb::MakeDate(1980, 1, 1, 0, 0, 1)},
+        {"NULL", -0.000001, vb::Date::NoDate()},
+        {"", 123456789.123456, vb::MakeDate(2026, 7, 4, 0, 0, 0)},
+        {"  spaces around  ", 5e-324, vb::MakeDate(1899, 12, 30, 12, 0, 0)},
+        {"caf\xc3\xa9 \xe2\x82\xac", 0.0, vb::MakeDate(2000, 1, 1, 0, 0, 0)},
+    };
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto row = DetailRow(static_cast<long>(i + 1));
+        row[8] = vb::Variant(cases[i].audit);
+        row[11] = vb::Variant(cases[i].units);
+        row[5] = vb::Variant(cases[i].start);
+        ASSERT_TRUE(SendRow(loader, row)) << loader.LastErrorMessage();
+    }
+    ASSERT_TRUE(loader.Finish()) << loader.LastErrorMessage();
+    auto rs = conn->Execute(
+        "SELECT AuditCode, ResourceUnits, StartDate FROM TAVODetail ORDER BY DetailLine");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.audit);
+        ASSERT_FALSE(rs->Eof());
+        EXPECT_EQ(vb::NzStr(rs->Fields("AuditCode").Value()), c.audit);
+        const double units = vb::CDbl(rs->Fields("ResourceUnits").Value());
+        if (GetParam() == test::DbKind::PostgreSQL) {
+            EXPECT_EQ(units, c.units);  // the array literal carries every digit
+        } else {
+            // The SQLite driver reads a double back through 15 digits of text.
+            EXPECT_NEAR(units, c.units, std::fabs(c.units) * 1e-14);
+        }
+        EXPECT_EQ(vb::ToIsoDateTime(vb::CDate(rs->Fields("StartDate").Value())),
+                  vb::ToIsoDateTime(c.start));
+        rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->Eof());
 }
 
 TEST_P(BulkLoadADO, AMissingColumnFailsTheLastDeclarationWithTheDatabasesText) {
@@ -229,9 +333,8 @@ TEST_F(BulkLoadADOContract, SendsBatchesOf500RowsEach) {
 TEST(BulkLoadADOOnSQLite, SendsEachBatchAsInsertsOf100RowsEach) {
     test::FakeDatabase db("SQLite");
     CDBBulkLoadADO loader;
-    ASSERT_TRUE(loader.Initialize(db.conn, "TAVODetail", 2));
-    ASSERT_TRUE(loader.AddColumnDefinition("DetailUID", ado::adInteger, -1));
-    ASSERT_TRUE(loader.AddColumnDefinition("AuditCode", ado::adVarChar, 255));
+    ASSERT_TRUE(Declare(loader, db, "TAVODetail",
+                        {{"DetailUID", ado::adInteger, -1}, {"AuditCode", ado::adVarChar, 255}}));
     for (long n = 1; n <= 1234; ++n)
         ASSERT_TRUE(SendRow(loader, {vb::Variant(static_cast<int32_t>(n)), vb::Variant("x")}));
     ASSERT_TRUE(loader.Finish());
@@ -259,6 +362,42 @@ TEST(BulkLoadADOOnSQLite, SendsEachBatchAsInsertsOf100RowsEach) {
                   "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + markers(100),
                   "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + markers(34)}));
     EXPECT_EQ(loader.NumberOfRecordsInserted(), 1234);
+}
+
+TEST(BulkLoadADOOnPostgreSQL, SendsEachBatchAsOneArrayInsertOfArrayLiterals) {
+    test::FakeDatabase db("PostgreSQL");
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Declare(loader, db, "tavo.TAVODetail",
+                        {{"DetailUID", ado::adInteger, -1},
+                         {"AuditCode", ado::adVarChar, 255},
+                         {"StartDate", ado::adDBTimeStamp, -1}}));
+    const vb::Date start = vb::MakeDate(2004, 2, 29, 13, 5, 9);
+    for (long n = 1; n <= 4002; ++n) {
+        const vb::Variant audit = n == 4002 ? vb::Variant::Null() : vb::Variant("a\"b");
+        ASSERT_TRUE(
+            SendRow(loader, {vb::Variant(static_cast<int32_t>(n)), audit, vb::Variant(start)}));
+    }
+    ASSERT_TRUE(loader.Finish());
+    EXPECT_EQ(db.Statements(),
+              (std::vector<std::string>{
+                  "SELECT DetailUID,AuditCode,StartDate FROM tavo.TAVODetail WHERE 1=0",
+                  "INSERT INTO tavo.TAVODetail (DetailUID,AuditCode,StartDate) SELECT "
+                  "unnest(?::int4[]),unnest(?::text[]),unnest(?::timestamp[])"}));
+    std::vector<std::vector<std::string>> calls;
+    for (const auto& call : db.fake->Calls()) {
+        if (call.What != ado::FakeCall::ExecuteArray) continue;
+        ASSERT_EQ(call.Values.size(), 1u);  // one execution a batch
+        std::vector<std::string> texts;
+        for (const vb::Variant& v : call.Values[0]) texts.push_back(vb::NzStr(v));
+        calls.push_back(texts);
+    }
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0][0].substr(0, 10), "{1,2,3,4,5");
+    EXPECT_EQ(calls[0][0].substr(calls[0][0].size() - 11), ",3999,4000}");
+    EXPECT_EQ(calls[1],
+              (std::vector<std::string>{"{4001,4002}", "{\"a\\\"b\",NULL}",
+                                        "{\"2004-02-29 13:05:09\",\"2004-02-29 13:05:09\"}"}));
+    EXPECT_EQ(loader.NumberOfRecordsInserted(), 4002);
 }
 
 TEST_F(BulkLoadADOContract, AValueThatDoesNotConvertIsRefusedWithItsColumn) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ado/Field.h"
+
 #include "platform/CDBInfoDB2.h"
 #include "platform/CDBInfoGeneric.h"
 #include "platform/CDBInfoMSSQLServer.h"
@@ -18,6 +20,7 @@ struct RowFormsRow {
     std::string name;
     std::function<std::unique_ptr<IDBInfo>()> make;
     std::string firstRows, insertIfAbsent;
+    std::string arrayInsert = {};
 };
 
 template <class T>
@@ -32,6 +35,14 @@ TEST_P(DialectRowForms, LimitsRowsAndInsertsWhenAbsentInTheProductsForm) {
     const auto db = row.make();
     EXPECT_EQ(db->FormatFirstRows("SELECT A FROM T ORDER BY A", 8), row.firstRows);
     EXPECT_EQ(db->FormatInsertIfAbsent("p.T", "K1, K2", "'a',1", "K1, K2"), row.insertIfAbsent);
+    EXPECT_EQ(db->FormatArrayInsert("p.T", {{"I", ado::adInteger},
+                                            {"D", ado::adDouble},
+                                            {"S", ado::adDBTimeStamp},
+                                            {"C", ado::adChar},
+                                            {"V", ado::adVarChar}}),
+              row.arrayInsert);
+    // A type outside the five has no array form anywhere.
+    EXPECT_EQ(db->FormatArrayInsert("p.T", {{"I", ado::adInteger}, {"B", ado::adBoolean}}), "");
 }
 
 const std::string kPlainInsert = "INSERT INTO p.T (K1, K2) VALUES ('a',1)";
@@ -41,14 +52,16 @@ const std::string kOnConflict = kPlainInsert + " ON CONFLICT (K1, K2) DO NOTHING
 
 INSTANTIATE_TEST_SUITE_P(
     Dialects, DialectRowForms,
-    testing::Values(
-        RowFormsRow{"Generic", Make<CDBInfoGeneric>(), kFetchFirst, kPlainInsert},
-        RowFormsRow{"SQLServer", Make<CDBInfoMSSQLServer>(), "SELECT TOP 8 A FROM T ORDER BY A",
-                    kPlainInsert},
-        RowFormsRow{"Oracle", Make<CDBInfoOracle>(), kFetchFirst, kPlainInsert},
-        RowFormsRow{"DB2", Make<CDBInfoDB2>(), kFetchFirst, kPlainInsert},
-        RowFormsRow{"SQLite", Make<CDBInfoSQLite>(), kLimit, kOnConflict},
-        RowFormsRow{"PostgreSQL", Make<CDBInfoPostgreSQL>(), kLimit, kOnConflict}),
+    testing::Values(RowFormsRow{"Generic", Make<CDBInfoGeneric>(), kFetchFirst, kPlainInsert},
+                    RowFormsRow{"SQLServer", Make<CDBInfoMSSQLServer>(),
+                                "SELECT TOP 8 A FROM T ORDER BY A", kPlainInsert},
+                    RowFormsRow{"Oracle", Make<CDBInfoOracle>(), kFetchFirst, kPlainInsert},
+                    RowFormsRow{"DB2", Make<CDBInfoDB2>(), kFetchFirst, kPlainInsert},
+                    RowFormsRow{"SQLite", Make<CDBInfoSQLite>(), kLimit, kOnConflict},
+                    RowFormsRow{
+                        "PostgreSQL", Make<CDBInfoPostgreSQL>(), kLimit, kOnConflict,
+                        "INSERT INTO p.T (I,D,S,C,V) SELECT unnest(?::int4[]),unnest(?::float8[]),"
+                        "unnest(?::timestamp[]),unnest(?::text[]),unnest(?::text[])"}),
     [](const testing::TestParamInfo<RowFormsRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 # SQL Server file mode's format-file round trip.
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadADOTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBArrayLiteralTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadProductTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CBCPFileTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadFileTest.cpp)
