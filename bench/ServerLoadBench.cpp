@@ -1,22 +1,48 @@
-// The server feed loader end to end: LoadGroupBegin, LoadFileFromCBS(Detail)
-// and LoadGroupEnd of a generated server detail file (200306 layout, one to
-// five resources a record, three on average) into a fresh database made from
-// the shipped definition files with their indexes: parsing, the duplicate
-// check, registration, inserts, completion and commit. Also the file read
-// with every record parsed (what the parse alone costs) and the row-by-row
-// path. Run with scripts/test-env sourced for the PostgreSQL rows:
+// The server feed loader end to end against the databases' own bulk tools.
+//
+// A deterministic generator writes a server detail file (200306 layout, one to
+// five resources a record, three on average) and the same rows as a CSV file
+// in the detail table's column order with the values the loader stores. Each
+// run builds a fresh database from the shipped definition files (indexes
+// included), then measures:
+// - LoadGroupBegin, LoadFileFromCBS(Detail) with UseBulkLoad True and
+//   LoadGroupEnd: parsing, the duplicate check, registration, inserts,
+//   completion and commit;
+// - the peers on the same table and indexes: `sqlite3` `.import` of the CSV in
+//   one transaction with the journal and synchronous settings of the library's
+//   own connection, and `psql` `\copy ... FROM ... (FORMAT csv)`;
+// - the parse alone beside `wc -l` of the same file, the row-by-row path, a
+//   summary file of as many lines, and the cost of psqlODBC's savepoint pair
+//   around each statement;
+// - the peak anonymous resident memory (RssAnon) of a 100,000-record load and
+//   of the full load.
+// At the end it prints the medians, the ratios (peer time / loader time) and
+// the memory growth against their targets.
+//
 //   source scripts/test-env && build/bench/bench_serverload
-// TAVO_BENCH_LOAD_RECORDS sets the record count (100,000 by default; the
-// issue's figure is 1,000,000).
+//
+// TAVO_BENCH_LOAD_RECORDS sets the record count (1,000,000 by default; a
+// smaller count gives a quick run). The files go to the temporary folder and
+// are removed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "feedfiles/CTavoCBSDetailFile.h"
 #include "feeds/CTavoCBSLoad.h"
 #include "host/Scripted.h"
@@ -24,143 +50,481 @@
 #include "platform/EAdminTables.h"
 #include "testsupport/Database.h"
 #include "testsupport/SchemaTables.h"
+#include "usage/MUsageRows.h"
 #include "vb/OleDate.h"
 
 namespace {
 
 using namespace tavo;
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-long Records() {
-    const char* text = std::getenv("TAVO_BENCH_LOAD_RECORDS");
-    return text != nullptr && std::atol(text) > 0 ? std::atol(text) : 100000;
+long EnvCount(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    return text != nullptr && std::atol(text) > 0 ? std::atol(text) : fallback;
 }
 
-/// The detail file, written once per run; its resource rows counted.
-const std::string& DetailFile(long* rows = nullptr) {
-    static long resourceRows = 0;
-    static const std::string name = [] {
-        const fs::path path =
-            fs::temp_directory_path() / ("tavo-serverload-" + std::to_string(getpid()) + ".txt");
-        CTavoCBSDetailFile file;
-        if (!file.FileOpen(path.string(), false)) std::abort();
-        const long n = Records();
-        for (long i = 0; i < n; ++i) {
-            ICBSDetailRecord& r = *file.FileRecord();
-            r.Clear();
-            r.SetRecordID("SYSTEMAB");
-            r.SetDetailUID(static_cast<int32_t>(i / 3 + 1));
-            r.SetDetailLineNumber(static_cast<int32_t>(i % 3 + 1));
-            r.SetAggregate(1);
-            r.SetSortID(static_cast<int32_t>(i % 10));
-            r.SetSystemID("SYS" + std::to_string(i % 17));
-            r.SetWorkID("JOB" + std::to_string(i % 1009));
-            const vb::Date start = vb::MakeDate(2026, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0);
-            r.SetStartDateTime(start);
-            r.SetEndDateTime(vb::Date{start.serial + (i % 90) / 1440.0});
-            r.SetAccountingStartDate(vb::MakeDate(2026, 1 + i % 12, 1));
-            r.SetAccountingEndDate(vb::MakeDate(2026, 1 + i % 12, 28));
-            r.SetShift(std::to_string(1 + i % 3));
-            r.SetAccountCode("DEPT" + std::to_string(i % 211) + ".PROJ" + std::to_string(i % 97));
-            r.SetAuditCode("AUD" + std::to_string(i % 5));
-            // 1 to 5 resources, three on average.
-            const int count = 1 + static_cast<int>((i * 7919) % 5);
-            r.SetResourceCount(count);
-            for (int k = 1; k <= count; ++k) {
-                r.SetResourceRateCode(k, "RATE" + std::to_string(k));
-                r.SetResourceValue(k, ((i % 1000) - 100) * 0.125 + k);
-            }
-            resourceRows += count;
-            if (!file.FileWriteNext()) std::abort();
+long Records() {
+    return EnvCount("TAVO_BENCH_LOAD_RECORDS", 1000000);
+}
+/// The smaller load the memory of the full one is compared with.
+long BaselineRecords() {
+    return std::min<long>(100000, std::max<long>(1, Records() / 10));
+}
+
+fs::path TempFile(const std::string& what) {
+    return fs::temp_directory_path() / ("tavo-serverload-" + std::to_string(getpid()) + "-" + what);
+}
+
+std::vector<fs::path>& Made() {
+    static std::vector<fs::path> files;
+    return files;
+}
+
+/// The generated files of `records` records and the resource rows they hold.
+struct DetailFiles {
+    std::string detail, csv;
+    long rows = 0;
+};
+
+void WriteDetailFile(const std::string& path, long records, long& rows) {
+    CTavoCBSDetailFile file;
+    if (!file.FileOpen(path, false)) std::abort();
+    for (long i = 0; i < records; ++i) {
+        ICBSDetailRecord& r = *file.FileRecord();
+        r.Clear();
+        r.SetRecordID("SYSTEMAB");
+        r.SetDetailUID(static_cast<int32_t>(i / 3 + 1));
+        r.SetDetailLineNumber(static_cast<int32_t>(i % 3 + 1));
+        r.SetAggregate(1);
+        r.SetSortID(static_cast<int32_t>(i % 10));
+        r.SetSystemID("SYS" + std::to_string(i % 17));
+        r.SetWorkID("JOB" + std::to_string(i % 1009));
+        const vb::Date start = vb::MakeDate(2026, 1 + i % 12, 1 + i % 28, i % 24, i % 60, 0);
+        r.SetStartDateTime(start);
+        r.SetEndDateTime(vb::Date{start.serial + (i % 90) / 1440.0});
+        r.SetAccountingStartDate(vb::MakeDate(2026, 1 + i % 12, 1));
+        r.SetAccountingEndDate(vb::MakeDate(2026, 1 + i % 12, 28));
+        r.SetShift(std::to_string(1 + i % 3));
+        r.SetAccountCode("DEPT" + std::to_string(i % 211) + ".PROJ" + std::to_string(i % 97));
+        r.SetAuditCode("AUD" + std::to_string(i % 5));
+        // 1 to 5 resources, three on average.
+        const int count = 1 + static_cast<int>((i * 7919) % 5);
+        r.SetResourceCount(count);
+        for (int k = 1; k <= count; ++k) {
+            r.SetResourceRateCode(k, "RATE" + std::to_string(k));
+            r.SetResourceValue(k, ((i % 1000) - 100) * 0.125 + k);
         }
-        return path.string();
+        rows += count;
+        if (!file.FileWriteNext()) std::abort();
+    }
+}
+
+/// The rows the loader stores for `detail` (load id 1), as CSV in the table's
+/// column order, read back through the detail reader.
+void WriteCsvFile(const std::string& detail, const std::string& csv) {
+    CTavoCBSDetailFile file;
+    if (!file.FileOpen(detail)) std::abort();
+    std::ofstream out(csv, std::ios::binary);
+    auto date = [](vb::Date d) { return vb::ToIsoDateTime(d); };
+    auto number = [](double d) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+    };
+    while (!file.FileEOF()) {
+        if (!file.FileMoveNext()) continue;
+        const ICBSDetailRecord* r = file.FileRecord();
+        if (!r) std::abort();
+        const std::string head =
+            "1," + std::to_string(r->DetailUID()) + "," + std::to_string(r->DetailLineNumber()) +
+            "," + MUsageRows::Stored(r->AccountCode()) + "," + std::to_string(r->Aggregate()) +
+            "," + date(r->StartDateTime()) + "," + date(r->EndDateTime()) + "," +
+            MUsageRows::Stored(r->Shift()) + "," + MUsageRows::Stored(r->AuditCode()) + "," +
+            MUsageRows::Stored(r->RecordID()) + ",";
+        const std::string tail = "," + date(MUsageRows::StoredDate(r->AccountingStartDate())) +
+                                 "," + date(MUsageRows::StoredDate(r->AccountingEndDate())) + "\n";
+        for (int32_t k = 1; k <= r->ResourceCount(); ++k)
+            out << head << MUsageRows::Stored(r->ResourceRateCode(k)) << ","
+                << number(r->ResourceValue(k)) << tail;
+    }
+}
+
+const DetailFiles& Files(long records) {
+    static std::map<long, DetailFiles> made;
+    auto it = made.find(records);
+    if (it != made.end()) return it->second;
+    DetailFiles f;
+    f.detail = TempFile(std::to_string(records) + ".txt").string();
+    f.csv = TempFile(std::to_string(records) + ".csv").string();
+    Made().push_back(f.detail);
+    Made().push_back(f.csv);
+    WriteDetailFile(f.detail, records, f.rows);
+    WriteCsvFile(f.detail, f.csv);
+    return made.emplace(records, f).first->second;
+}
+
+/// A summary file of `lines` 200306 SUMMARY lines.
+const std::string& SummaryFile(long lines) {
+    static const std::string name = [lines] {
+        const std::string path = TempFile("summary.txt").string();
+        Made().push_back(path);
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out) std::abort();
+        for (long i = 0; i < lines; ++i) {
+            // Columns: record id 1-8, 12 digits at 9, account 21-148, table 149,
+            // rate 158, shift 166, dates 167/175, flags 183, three 18-digit
+            // numbers at 194/212/230, count 248, version 262, run date and time
+            // 268/276, period 282, year 284, accounting dates 288/296.
+            std::fprintf(
+                out,
+                "SUMMARY 004004000000%-128s%-9s%-8s%c%08ld%08ld%-11s%18ld%18ld%18ld%-14d"
+                "200306%08d%06d%2d%04d%08d%08d\r\n",
+                ("DEPT" + std::to_string(i % 211) + ".PROJ" + std::to_string(i % 97)).c_str(),
+                "TBL1", ("RATE" + std::to_string(i % 9)).c_str(), static_cast<char>('1' + i % 3),
+                20260301L + i % 28, 20260328L, "YNNNNNNNNNN", 12500000L, 100000L + (i % 5000) * 7,
+                1234L + i % 77, 1, 20260402, 101500, 3, 2026, 20260301, 20260331);
+        }
+        std::fclose(out);
+        return path;
     }();
-    if (rows) *rows = resourceRows;
     return name;
 }
 
-struct RemoveFile {
-    ~RemoveFile() {
-        std::error_code ec;
-        fs::remove(DetailFile(), ec);
+// ---- Measurements kept for the summary at the end -------------------------
+
+std::map<std::string, std::vector<double>>& Times() {
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+std::map<std::string, double>& PeakRssAnon() {
+    static std::map<std::string, double> peaks;
+    return peaks;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+/// RssAnon of this process in kB (0 when unreadable).
+long RssAnonKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return 0;
+}
+
+/// Samples RssAnon every 5 ms while it lives; Peak() is the highest seen.
+class RssSampler {
+  public:
+    RssSampler()
+        : thread_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), RssAnonKb());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~RssSampler() { Stop(); }
+    long Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        peak_ = std::max(peak_.load(), RssAnonKb());
+        return peak_;
     }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long> peak_{0};
+    std::thread thread_;
 };
 
+const char* KindName(test::DbKind kind) {
+    return kind == test::DbKind::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+/// A fresh database with the tables a detail or summary load writes.
+struct FreshDatabase {
+    explicit FreshDatabase(test::DbKind kind) : db(kind) {
+        if (!db.Available()) return;
+        conn = db.Open();
+        conn->CommandTimeout(0);
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db.ConnectionString());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_LoadTracking,
+                            EAdminTable_Detail, EAdminTable_Summary, EAdminTable_SummaryToDetail});
+    }
+    test::TestDatabase db;
+    std::shared_ptr<ado::Connection> conn;
+    std::shared_ptr<CConfigSettings> settings;
+};
+
+/// One load of `file` as `type` into `fresh`; the seconds it took, or a
+/// negative value with `error` set.
+double Load(FreshDatabase& fresh, const std::string& file, EAdminCBSLoadTypes type, bool bulk,
+            std::string& error) {
+    CTavoCBSLoad loader;
+    loader.SetAdoConnectionRef(fresh.conn);
+    loader.SetConfigSettingsRef(fresh.settings.get());
+    loader.SetProcessPriorityClass(EPriorityClass_Normal);
+    loader.SetUseBulkLoad(bulk);
+    const auto start = Clock::now();
+    loader.LoadGroupBegin();
+    loader.SetFileName(file);
+    const bool loaded = loader.LoadFileFromCBS(type);
+    loader.LoadGroupEnd();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!loaded) error = loader.LastErrorMessage();
+    return loaded ? seconds : -1;
+}
+
+long Count(ado::Connection& conn, const std::string& table) {
+    auto rs = conn.Execute("SELECT COUNT(*) FROM " + table);
+    return static_cast<long>(vb::CDbl(rs->Fields(0L).Value()));
+}
+
+std::string RowsPerSecond(double rows, double seconds) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f k rows/s", rows / seconds / 1000);
+    return buf;
+}
+
+// ---- Benchmarks ---------------------------------------------------------------
+
+/// A counter of `n` things per second of iteration time.
+benchmark::Counter PerSecond(double n) {
+    return benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+/// True (with the reason given to the benchmark) when the product is not here.
+bool Unavailable(benchmark::State& state, const FreshDatabase& fresh) {
+    if (fresh.db.Available()) return false;
+    state.SkipWithError(fresh.db.SkipReason().c_str());
+    return true;
+}
+
+/// Both products in range(0) (0 SQLite, 1 PostgreSQL), each run timed by the
+/// benchmark itself.
+void OnBothProducts(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"db"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 void BM_ParseDetailFile(benchmark::State& state) {
-    long rows = 0;
-    const std::string& name = DetailFile(&rows);
+    const DetailFiles& f = Files(Records());
     for (auto _ : state) {
         CTavoCBSDetailFile file;
-        if (!file.FileOpen(name)) state.SkipWithError("cannot open the detail file");
+        if (!file.FileOpen(f.detail)) state.SkipWithError("cannot open the detail file");
         long records = 0;
         while (!file.FileEOF())
             if (file.FileMoveNext() && file.FileRecord()) ++records;
         benchmark::DoNotOptimize(records);
     }
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(Records()),
-                                                     benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(fs::file_size(name)) / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] = PerSecond(static_cast<double>(Records()));
+    state.counters["MB/s"] = PerSecond(static_cast<double>(fs::file_size(f.detail)) / 1e6);
 }
 BENCHMARK(BM_ParseDetailFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-/// One load into a fresh database of `kind`; state.range(1) is UseBulkLoad.
+/// `wc -l` of the same file: the floor of reading its lines.
+void BM_WcLines(benchmark::State& state) {
+    const DetailFiles& f = Files(Records());
+    const std::string command = "wc -l '" + f.detail + "' >/dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("wc -l failed");
+    state.counters["MB/s"] = PerSecond(static_cast<double>(fs::file_size(f.detail)) / 1e6);
+}
+BENCHMARK(BM_WcLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+/// A detail load of range(1) records (0: the full count) into a fresh
+/// database of range(0); range(2) is UseBulkLoad. Keeps each run's time and
+/// the peak RssAnon of the bulk loads.
 void BM_LoadDetailFile(benchmark::State& state) {
     const auto kind = static_cast<test::DbKind>(state.range(0));
-    const bool bulk = state.range(1) != 0;
-    long rows = 0;
-    const std::string& name = DetailFile(&rows);
+    const long records = state.range(1) == 0 ? Records() : BaselineRecords();
+    const bool bulk = state.range(2) != 0;
+    const DetailFiles& f = Files(records);
     host::ScopedScriptedHost host;
+    const std::string key =
+        std::string(KindName(kind)) + (bulk ? " bulk " : " rows ") + std::to_string(records);
     for (auto _ : state) {
-        state.PauseTiming();
-        test::TestDatabase db(kind);
-        if (!db.Available()) {
-            state.SkipWithError(db.SkipReason().c_str());
+        FreshDatabase fresh(kind);
+        if (Unavailable(state, fresh)) break;
+        std::string error;
+        RssSampler sampler;
+        const double seconds = Load(fresh, f.detail, EAdminLoadCBS_Detail, bulk, error);
+        const long peak = sampler.Stop();
+        if (seconds < 0) {
+            state.SkipWithError(error.c_str());
             break;
         }
-        auto conn = db.Open();
-        conn->CommandTimeout(0);
-        auto settings = std::make_shared<CConfigSettings>();
-        settings->SetConnectionString(db.ConnectionString());
-        test::CreateTables(conn, settings,
-                           {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_LoadTracking,
-                            EAdminTable_Detail});
-        CTavoCBSLoad loader;
-        loader.SetAdoConnectionRef(conn);
-        loader.SetConfigSettingsRef(settings.get());
-        loader.SetProcessPriorityClass(EPriorityClass_Normal);
-        loader.SetUseBulkLoad(bulk);
-        state.ResumeTiming();
-        loader.LoadGroupBegin();
-        loader.SetFileName(name);
-        const bool loaded = loader.LoadFileFromCBS(EAdminLoadCBS_Detail);
-        loader.LoadGroupEnd();
-        state.PauseTiming();
-        if (!loaded) state.SkipWithError(loader.LastErrorMessage().c_str());
-        state.ResumeTiming();
+        if (Count(*fresh.conn, "TAVODetail") != f.rows) {
+            state.SkipWithError("the table does not hold the file's rows");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        Times()[key].push_back(seconds);
+        PeakRssAnon()[key] = std::max(PeakRssAnon()[key], peak / 1024.0);
     }
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(Records()),
-                                                     benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] = PerSecond(static_cast<double>(records));
+    state.counters["rows/s"] = PerSecond(static_cast<double>(f.rows));
 }
+// The smaller load first: the memory of the full load is compared with it.
 BENCHMARK(BM_LoadDetailFile)
-    ->ArgNames({"db", "bulk"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({1, 0})
+    ->ArgNames({"db", "baseline", "bulk"})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
+    ->Iterations(1);
+BENCHMARK(BM_LoadDetailFile)
+    ->ArgNames({"db", "baseline", "bulk"})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(3);
+BENCHMARK(BM_LoadDetailFile)
+    ->ArgNames({"db", "baseline", "bulk"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+/// The same rows through the database's own tool into a fresh database of
+/// range(0): `sqlite3` `.import` in one transaction, or `psql` `\copy`.
+void BM_PeerImport(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    const DetailFiles& f = Files(Records());
+    for (auto _ : state) {
+        FreshDatabase fresh(kind);
+        if (Unavailable(state, fresh)) break;
+        std::string command;
+        if (kind == test::DbKind::SQLite) {
+            // The journal and synchronous settings of the library's own connection.
+            auto pragma = [&](const char* name) {
+                auto rs = fresh.conn->Execute(std::string("PRAGMA ") + name);
+                return vb::NzStr(rs->Fields(0L).Value());
+            };
+            const std::string script = TempFile("import.sql").string();
+            std::ofstream(script) << "PRAGMA journal_mode=" << pragma("journal_mode")
+                                  << ";\nPRAGMA synchronous=" << pragma("synchronous")
+                                  << ";\nBEGIN;\n.import --csv '" << f.csv
+                                  << "' TAVODetail\nCOMMIT;\n";
+            command = "sqlite3 '" + fresh.db.File().string() + "' <'" + script + "' >/dev/null";
+        } else {
+            const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
+            command = std::string("psql -X -q -h '") + (socket ? socket : "") +
+                      "' -U tavo -d tavo_test -c \"\\copy " + fresh.db.Schema() +
+                      ".TAVODetail FROM '" + f.csv + "' (FORMAT csv)\" >/dev/null";
+        }
+        const auto start = Clock::now();
+        const int status = std::system(command.c_str());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (status != 0 || Count(*fresh.conn, "TAVODetail") != f.rows) {
+            state.SkipWithError(("the peer did not load the rows: " + command).c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        Times()[std::string(KindName(kind)) + " peer"].push_back(seconds);
+    }
+    state.counters["rows/s"] = PerSecond(static_cast<double>(f.rows));
+}
+BENCHMARK(BM_PeerImport)->Apply(OnBothProducts)->Iterations(3);
+
+/// A summary file of as many lines as the detail file has records.
+void BM_LoadSummaryFile(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    const std::string& file = SummaryFile(Records());
+    host::ScopedScriptedHost host;
+    for (auto _ : state) {
+        FreshDatabase fresh(kind);
+        if (Unavailable(state, fresh)) break;
+        std::string error;
+        const double seconds = Load(fresh, file, EAdminLoadCBS_Summary, true, error);
+        if (seconds < 0) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["lines/s"] = PerSecond(static_cast<double>(Records()));
+}
+BENCHMARK(BM_LoadSummaryFile)->Apply(OnBothProducts)->Iterations(1);
+
+/// What psqlODBC's statement-level rollback adds to each statement inside a
+/// transaction: a SAVEPOINT before and a RELEASE after. 1,000 pairs.
+void BM_PostgreSQLSavepointPair(benchmark::State& state) {
+    test::TestDatabase db(test::DbKind::PostgreSQL);
+    if (!db.Available()) {
+        state.SkipWithError(db.SkipReason().c_str());
+        return;
+    }
+    auto conn = db.Open();
+    conn->BeginTrans();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            conn->Execute("SAVEPOINT bench_pair", nullptr, ado::adExecuteNoRecords);
+            conn->Execute("RELEASE SAVEPOINT bench_pair", nullptr, ado::adExecuteNoRecords);
+        }
+    }
+    conn->RollbackTrans();
+    state.counters["pairs/s"] = PerSecond(1000);
+}
+BENCHMARK(BM_PostgreSQLSavepointPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void PrintSummary() {
+    std::printf("\nServer detail load, %ld records, %ld rows (median of the runs above)\n",
+                Records(), Files(Records()).rows);
+    const double rows = static_cast<double>(Files(Records()).rows);
+    struct Target {
+        const char* kind;
+        const char* peer;
+        double required;
+    };
+    for (const Target t :
+         {Target{"SQLite", "sqlite3 .import", 0.60}, Target{"PostgreSQL", "psql \\copy", 0.50}}) {
+        const double ours =
+            Median(Times()[std::string(t.kind) + " bulk " + std::to_string(Records())]);
+        const double peer = Median(Times()[std::string(t.kind) + " peer"]);
+        if (ours <= 0 || peer <= 0) {
+            std::printf("  %-10s not measured\n", t.kind);
+            continue;
+        }
+        std::printf(
+            "  %-10s loader %.2f s (%s), %s %.2f s (%s): ratio %.2f (required >= %.2f) %s\n",
+            t.kind, ours, RowsPerSecond(rows, ours).c_str(), t.peer, peer,
+            RowsPerSecond(rows, peer).c_str(), peer / ours, t.required,
+            peer / ours >= t.required ? "met" : "NOT MET");
+    }
+    for (const char* kind : {"SQLite", "PostgreSQL"}) {
+        const double small =
+            PeakRssAnon()[std::string(kind) + " bulk " + std::to_string(BaselineRecords())];
+        const double full = PeakRssAnon()[std::string(kind) + " bulk " + std::to_string(Records())];
+        if (small <= 0 || full <= 0) continue;
+        std::printf(
+            "  %-10s peak RssAnon %.1f MB at %ld records, %.1f MB at %ld: +%.1f MB "
+            "(required < 16 MB) %s\n",
+            kind, small, BaselineRecords(), full, Records(), full - small,
+            full - small < 16 ? "met" : "NOT MET");
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     tavo::test::IsolateEnvironment();
     benchmark::Initialize(&argc, argv);
-    RemoveFile remove;
+    // The files first, so no run pays for them.
+    Files(BaselineRecords());
+    Files(Records());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintSummary();
+    for (const fs::path& file : Made()) {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
     return 0;
 }

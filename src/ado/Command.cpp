@@ -47,21 +47,50 @@ long Command::ExecuteArray(const std::vector<Row>& rows) {
                            kSource);
         }
     }
-    IProviderSession& session = connection_->Session();
     connection_->Errors().Clear();
+    IProviderStatement& prepared = Prepared();
+    if (rows.empty()) return 0;
+    if (connection_->InTransaction()) {
+        return prepared.ExecuteArray(rows, arraySize_, connection_->CommandTimeout(),
+                                     connection_->Errors());
+    }
+    Transaction tx(*connection_);
+    long executed = prepared.ExecuteArray(rows, arraySize_, connection_->CommandTimeout(),
+                                          connection_->Errors());
+    tx.commit();
+    return executed;
+}
+
+IProviderStatement& Command::Prepared() {
     const auto identity = connection_->SessionIdentity();
     if (!prepared_ || preparedOn_.lock() != identity) {
         prepared_.reset();
-        prepared_ = session.Prepare(sql_, params_, connection_->Errors());
+        prepared_ = connection_->Session().Prepare(sql_, params_, connection_->Errors());
         preparedOn_ = identity;
     }
-    if (rows.empty()) return 0;
-    if (connection_->InTransaction()) {
-        return prepared_->ExecuteArray(rows, arraySize_, connection_->CommandTimeout(),
-                                       connection_->Errors());
+    return *prepared_;
+}
+
+long Command::ExecuteRecords(const ParameterRecords& records, std::size_t begin, std::size_t end,
+                             std::size_t rowsPerExecution) {
+    if (!connection_)
+        throw ComError(adErrObjectClosed, "The command has no active connection.", kSource);
+    if (rowsPerExecution == 0 || records.Fields().size() * rowsPerExecution != params_.size() ||
+        (end - begin) % rowsPerExecution != 0 || end > records.Rows() || begin > end) {
+        throw ComError(adErrInvalidArgument,
+                       "The records do not match the command's " + std::to_string(params_.size()) +
+                           " parameters.",
+                       kSource);
     }
+    connection_->Errors().Clear();
+    IProviderStatement& prepared = Prepared();
+    if (begin == end) return 0;
+    const long timeout = connection_->CommandTimeout();
+    if (connection_->InTransaction())
+        return prepared.ExecuteRecords(records, begin, end, rowsPerExecution, timeout,
+                                       connection_->Errors());
     Transaction tx(*connection_);
-    long executed = prepared_->ExecuteArray(rows, arraySize_, connection_->CommandTimeout(),
+    long executed = prepared.ExecuteRecords(records, begin, end, rowsPerExecution, timeout,
                                             connection_->Errors());
     tx.commit();
     return executed;

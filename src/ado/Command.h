@@ -54,8 +54,17 @@ class Command {
     /// commit per row); inside the caller's transaction it is part of it.
     /// Raises ComError.
     long ExecuteArray(const std::vector<Row>& rows);
+    /// The same for rows [begin, end) of `records`, read where they are: one
+    /// execution per `rowsPerExecution` records, whose fields are the
+    /// statement's parameters in order (Parameters() declares them all).
+    /// Returns the executions that succeeded. Raises ComError.
+    long ExecuteRecords(const ParameterRecords& records, std::size_t begin, std::size_t end,
+                        std::size_t rowsPerExecution);
 
   private:
+    /// The session's statement, prepared on first use or after a change.
+    IProviderStatement& Prepared();
+
     std::shared_ptr<Connection> connection_;
     std::string sql_;
     std::vector<Parameter> params_;

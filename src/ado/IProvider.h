@@ -7,6 +7,7 @@
 
 #include "Field.h"
 #include "Parameter.h"
+#include "ParameterRecords.h"
 #include "RowStore.h"
 #include "vb/Variant.h"
 
@@ -44,6 +45,25 @@ class IProviderStatement {
     /// `arraySize` rows. Returns the number of rows that executed successfully.
     virtual long ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize,
                               long timeoutSeconds, Errors& errors) = 0;
+    /// Executes the statement once per group of `rowsPerExecution` records
+    /// of rows [begin, end) of `records` (the statement's parameters are the
+    /// fields of that many records, in order; end - begin a multiple of it).
+    /// Returns the executions that succeeded. This form turns the records into
+    /// rows of Variants for ExecuteArray; the ODBC statement binds them in place.
+    virtual long ExecuteRecords(const ParameterRecords& records, std::size_t begin, std::size_t end,
+                                std::size_t rowsPerExecution, long timeoutSeconds, Errors& errors) {
+        std::vector<Row> rows;
+        const std::size_t fields = records.Fields().size();
+        for (std::size_t first = begin; first + rowsPerExecution <= end;
+             first += rowsPerExecution) {
+            Row row;
+            row.reserve(rowsPerExecution * fields);
+            for (std::size_t r = first; r < first + rowsPerExecution; ++r)
+                for (std::size_t f = 0; f < fields; ++f) row.push_back(records.Value(r, f));
+            rows.push_back(std::move(row));
+        }
+        return ExecuteArray(rows, rows.size() == 0 ? 1 : rows.size(), timeoutSeconds, errors);
+    }
 };
 
 /// An open database session.

@@ -190,6 +190,18 @@ Binding BindingOf(Kind k) {
 
 }  // namespace
 
+SQL_TIMESTAMP_STRUCT odbc::TimestampOf(vb::Date Value) {
+    const vb::DateParts d = vb::SplitDate(Value);
+    SQL_TIMESTAMP_STRUCT ts{};
+    ts.year = static_cast<SQLSMALLINT>(d.year);
+    ts.month = static_cast<SQLUSMALLINT>(d.month);
+    ts.day = static_cast<SQLUSMALLINT>(d.day);
+    ts.hour = static_cast<SQLUSMALLINT>(d.hour);
+    ts.minute = static_cast<SQLUSMALLINT>(d.minute);
+    ts.second = static_cast<SQLUSMALLINT>(d.second);
+    return ts;
+}
+
 void OdbcParameterArrays::Bind(SQLHSTMT stmt, const std::vector<Parameter>& params,
                                const std::vector<Row>& rows, std::size_t begin, std::size_t end,
                                bool datesAsText, const std::string& driver, Errors& errors) {
@@ -264,14 +276,7 @@ void OdbcParameterArrays::Bind(SQLHSTMT stmt, const std::vector<Parameter>& para
                         Store<SQLDOUBLE>(slot, vb::CDbl(v));
                         break;
                     case Kind::Timestamp: {
-                        vb::DateParts d = vb::SplitDate(ToDate(v));
-                        SQL_TIMESTAMP_STRUCT ts{};
-                        ts.year = static_cast<SQLSMALLINT>(d.year);
-                        ts.month = static_cast<SQLUSMALLINT>(d.month);
-                        ts.day = static_cast<SQLUSMALLINT>(d.day);
-                        ts.hour = static_cast<SQLUSMALLINT>(d.hour);
-                        ts.minute = static_cast<SQLUSMALLINT>(d.minute);
-                        ts.second = static_cast<SQLUSMALLINT>(d.second);
+                        const SQL_TIMESTAMP_STRUCT ts = odbc::TimestampOf(ToDate(v));
                         std::memcpy(slot, &ts, sizeof ts);
                         break;
                     }

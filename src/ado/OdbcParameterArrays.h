@@ -14,6 +14,11 @@ namespace tavo::ado {
 
 class Errors;
 
+namespace odbc {
+/// The date-time parts of `Value` (to the second) as ODBC binds a timestamp.
+SQL_TIMESTAMP_STRUCT TimestampOf(vb::Date Value);
+}  // namespace odbc
+
 /// Column-wise parameter buffers for a slice of rows, bound to a statement:
 /// one contiguous array of values and one of length indicators per parameter.
 /// The buffers must live until the statement has executed. Private to the layer.

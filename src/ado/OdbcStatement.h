@@ -22,6 +22,10 @@ class OdbcStatement : public IProviderStatement {
 
     long ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize, long timeoutSeconds,
                       Errors& errors) override;
+    /// Binds the records row-wise where they are: parameter (r, f) of
+    /// execution s is field f of record begin + s * rowsPerExecution + r.
+    long ExecuteRecords(const ParameterRecords& records, std::size_t begin, std::size_t end,
+                        std::size_t rowsPerExecution, long timeoutSeconds, Errors& errors) override;
 
   private:
     OdbcSession& session_;
@@ -29,6 +33,8 @@ class OdbcStatement : public IProviderStatement {
     odbc::StatementHandle stmt_;
     std::vector<Parameter> params_;
     OdbcParameterArrays arrays_;
+    std::vector<SQLUSMALLINT> statuses_;
+    SQLULEN processed_ = 0;
 };
 
 }  // namespace tavo::ado

@@ -135,13 +135,11 @@ bool CTableIdent::AddDetailIdent(int32_t LoadTrackingUID, int32_t DetailUID, int
         if (useBulkLoad_) {
             CLoadBulkWriter& bulk = bulk_;
             bulk.SetPrefixedTable(Table(DetailIdent));
-            const std::vector<vb::Variant> row = {vb::Variant(LoadTrackingUID),
-                                                  vb::Variant(DetailUID), vb::Variant(DetailLine),
-                                                  vb::Variant(number), vb::Variant(IdentValue)};
-            if (bulk.AddRow(conn_,
-                            Dialect()->DBType(),
-                            LoadTrackingUID, row))
-                return true;
+            const TBulkValue row[] = {TBulkValue::Integer(LoadTrackingUID),
+                                      TBulkValue::Integer(DetailUID),
+                                      TBulkValue::Integer(DetailLine), TBulkValue::Integer(number),
+                                      TBulkValue::Text(IdentValue)};
+            if (bulk.AddRow(conn_, Dialect()->DBType(), LoadTrackingUID, row)) return true;
             return Refuse(bulk.LastErrorMessage());
         }
         Execute("INSERT INTO " + Table(DetailIdent) +

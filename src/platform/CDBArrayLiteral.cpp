@@ -5,19 +5,6 @@
 
 namespace tavo {
 
-namespace {
-
-/// Writes `value` as `width` digits (zero-padded) at `out`.
-char* Digits(char* out, int value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    return out + width;
-}
-
-}  // namespace
-
 void CDBArrayLiteral::Clear() {
     text_.assign(1, '{');
     count_ = 0;
@@ -54,23 +41,11 @@ void CDBArrayLiteral::AddDouble(double Value) {
 
 void CDBArrayLiteral::AddTimestamp(vb::Date Value) {
     Separate();
-    const vb::DateParts d = vb::SplitDate(Value);
-    char buf[24];
-    char* p = buf;
-    *p++ = '"';
-    p = Digits(p, d.year, 4);
-    *p++ = '-';
-    p = Digits(p, d.month, 2);
-    *p++ = '-';
-    p = Digits(p, d.day, 2);
-    *p++ = ' ';
-    p = Digits(p, d.hour, 2);
-    *p++ = ':';
-    p = Digits(p, d.minute, 2);
-    *p++ = ':';
-    p = Digits(p, d.second, 2);
-    *p++ = '"';
-    text_.append(buf, p);
+    char buf[vb::IsoDateTimeLength + 2];
+    buf[0] = '"';
+    vb::WriteIsoDateTime(buf + 1, Value);
+    buf[vb::IsoDateTimeLength + 1] = '"';
+    text_.append(buf, sizeof buf);
 }
 
 void CDBArrayLiteral::AddText(std::string_view Value) {

@@ -1,5 +1,7 @@
 #include "platform/CDBBulkLoadADO.h"
 
+#include <algorithm>
+
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "platform/IDBInfo.h"
@@ -9,17 +11,54 @@
 
 namespace tavo {
 
+namespace {
+
+using Kind = TBulkValue::Kind;
+
+/// True when `value` needs no conversion for a column of `type`.
+bool Fits(ado::DataTypeEnum type, Kind kind) {
+    switch (kind) {
+        case Kind::Null:
+            return true;
+        case Kind::Integer:
+            return type == ado::adInteger;
+        case Kind::Double:
+            return type == ado::adDouble;
+        case Kind::Date:
+            return type == ado::adDBTimeStamp;
+        case Kind::Text:
+            return type == ado::adChar || type == ado::adVarChar;
+    }
+    return false;
+}
+
+/// A value converted by CDBBulkLoadRows::SetValue (its column's type, or
+/// Null) as a typed value; a text stays a view of the Variant's string.
+TBulkValue Typed(const vb::Variant& value) {
+    const auto& raw = value.Raw();
+    if (const auto* i = std::get_if<int32_t>(&raw)) return TBulkValue::Integer(*i);
+    if (const auto* d = std::get_if<double>(&raw)) return TBulkValue::Double(*d);
+    if (const auto* t = std::get_if<vb::Date>(&raw)) return TBulkValue::Date(*t);
+    if (const auto* s = std::get_if<std::string>(&raw)) return TBulkValue::Text(*s);
+    return TBulkValue::Null();
+}
+
+}  // namespace
+
 CDBBulkLoadADO::CDBBulkLoadADO() = default;
 
 CDBBulkLoadADO::~CDBBulkLoadADO() = default;
 
 void CDBBulkLoadADO::ResetBulkLoader() {
     insert_.reset();
-    arrayForm_ = false;
-    arrays_.clear();
-    arrayRows_ = 0;
-    oneStatement_ = false;
+    form_ = Form::None;
     statementRows_ = 1;
+    records_.Define({}, false);
+    arrays_.clear();
+    marks_.clear();
+    arrayRows_ = 0;
+    filled_.clear();
+    rowOpen_ = false;
     rows_.Reset();
     dbInfo_.reset();
     conn_.reset();
@@ -62,44 +101,61 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
         lastError_ = "IDBBulkLoad_AddColumnDefinition: The loader is not initialised.";
         return false;
     }
-    const bool db2 = dbInfo_ && dbInfo_->DBType() == EDBType_DB2;
+    const EDBType type = dbInfo_ ? dbInfo_->DBType() : EDBType_Unknown;
+    const auto& columns = rows_.Columns();
     std::vector<IDBInfo::ArrayInsertColumn> arrayColumns;
-    for (const TBulkLoadColumn& column : rows_.Columns())
+    for (const TBulkLoadColumn& column : columns)
         arrayColumns.push_back({column.Name, column.Type});
     const std::string arrayInsert =
         dbInfo_ ? dbInfo_->FormatArrayInsert(rows_.TableName(), arrayColumns) : std::string();
-    // One statement per batch where the driver takes that many parameters.
-    statementRows_ = dbInfo_ && dbInfo_->DBType() == EDBType_SQLite ? 100 : BatchSize;
-    oneStatement_ = dbInfo_ && statementRows_ * rows_.Columns().size() <=
-                                   CDBBulkLoadRows::StatementParameterLimit(dbInfo_->DBType());
-    if (!oneStatement_) statementRows_ = 1;
+    // One statement of many rows where the driver takes that many parameters.
+    statementRows_ = type == EDBType_SQLite ? 100 : BatchSize;
+    if (statementRows_ * columns.size() > CDBBulkLoadRows::StatementParameterLimit(type))
+        statementRows_ = 1;
     std::string names;
-    for (const TBulkLoadColumn& column : rows_.Columns())
-        names += (names.empty() ? "" : ",") + column.Name;
+    for (const TBulkLoadColumn& column : columns) names += (names.empty() ? "" : ",") + column.Name;
     std::string select = "SELECT " + names + " FROM " + rows_.TableName() + " WHERE 1=0";
-    std::string insert = rows_.InsertStatement(" ");
-    if (db2) {
-        select = vb::UCase(select);
-        insert = vb::UCase(insert);
-    }
+    if (type == EDBType_DB2) select = vb::UCase(select);
     try {
         conn_->Execute(select);
         insert_ = std::make_unique<ado::Command>(conn_);
+        filled_.assign(columns.size(), 0);
         if (!arrayInsert.empty()) {
             // One text parameter per column, each the column's array literal.
             insert_->CommandText(arrayInsert);
-            for (const TBulkLoadColumn& column : rows_.Columns())
+            for (const TBulkLoadColumn& column : columns)
                 insert_->AppendParameter(column.Name, ado::adVarChar);
-            arrays_.assign(rows_.Columns().size(), CDBArrayLiteral());
-            arrayForm_ = true;
-            oneStatement_ = false;
-            statementRows_ = 1;
-        } else if (oneStatement_) {
-            rows_.PrepareCommand(*insert_, rows_.InsertStatement(" ", statementRows_),
-                                 statementRows_);
-        } else {
-            rows_.PrepareCommand(*insert_, insert);
+            arrays_.assign(columns.size(), CDBArrayLiteral());
+            marks_.assign(columns.size(), CDBArrayLiteral::Position());
+            form_ = Form::Array;
+            return true;
         }
+        std::vector<std::pair<ado::ParameterRecords::Kind, std::size_t>> fields;
+        for (const TBulkLoadColumn& column : columns) {
+            switch (column.Type) {
+                case ado::adInteger:
+                    fields.emplace_back(ado::ParameterRecords::Kind::Integer, 0);
+                    break;
+                case ado::adDouble:
+                    fields.emplace_back(ado::ParameterRecords::Kind::Double, 0);
+                    break;
+                case ado::adDBTimeStamp:
+                    fields.emplace_back(ado::ParameterRecords::Kind::DateTime, 0);
+                    break;
+                default:
+                    // Up to four UTF-8 bytes a character; 2,000 characters when unsized.
+                    fields.emplace_back(
+                        ado::ParameterRecords::Kind::Text,
+                        4 * static_cast<std::size_t>(column.Size > 0 ? column.Size : 2000));
+                    break;
+            }
+        }
+        // SQLite keeps date-times as their text.
+        records_.Define(fields, type == EDBType_SQLite);
+        std::string insert = rows_.InsertStatement(" ", statementRows_);
+        if (type == EDBType_DB2) insert = vb::UCase(insert);
+        rows_.PrepareCommand(*insert_, insert, statementRows_);
+        form_ = Form::Records;
         return true;
     } catch (const std::exception& e) {
         insert_.reset();
@@ -108,57 +164,128 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
     }
 }
 
+void CDBBulkLoadADO::DropOpenRow() {
+    if (!rowOpen_) return;
+    rowOpen_ = false;
+    if (form_ == Form::Records) {
+        records_.DropLastRow();
+    } else if (form_ == Form::Array) {
+        for (std::size_t c = 0; c < arrays_.size(); ++c) arrays_[c].Rewind(marks_[c]);
+    }
+}
+
+void CDBBulkLoadADO::BeginRow() {
+    DropOpenRow();
+    rows_.RestartPosition();
+    std::fill(filled_.begin(), filled_.end(), 0);
+    if (form_ == Form::Records) {
+        records_.AddRow();
+    } else if (form_ == Form::Array) {
+        for (std::size_t c = 0; c < arrays_.size(); ++c) marks_[c] = arrays_[c].Mark();
+    }
+    rowOpen_ = true;
+}
+
 bool CDBBulkLoadADO::StartNewRow() {
-    rows_.StartRow();
+    BeginRow();
     return true;
+}
+
+void CDBBulkLoadADO::Store(std::size_t Column, const TBulkValue& Value) {
+    if (form_ == Form::None || Column >= filled_.size()) return;
+    filled_[Column] = 1;
+    if (form_ == Form::Array) {
+        CDBArrayLiteral& array = arrays_[Column];
+        switch (Value.kind) {
+            case Kind::Null:
+                array.AddNull();
+                break;
+            case Kind::Integer:
+                array.AddInteger(Value.integer);
+                break;
+            case Kind::Double:
+                array.AddDouble(Value.number);
+                break;
+            case Kind::Date:
+                array.AddTimestamp(Value.date);
+                break;
+            case Kind::Text:
+                array.AddText(Value.text);
+                break;
+        }
+        return;
+    }
+    switch (Value.kind) {
+        case Kind::Null:
+            records_.SetNull(Column);
+            break;
+        case Kind::Integer:
+            records_.SetInteger(Column, Value.integer);
+            break;
+        case Kind::Double:
+            records_.SetDouble(Column, Value.number);
+            break;
+        case Kind::Date:
+            records_.SetDateTime(Column, Value.date);
+            break;
+        case Kind::Text:
+            records_.SetText(Column, Value.text);  // fits: at most 4 bytes a character
+            break;
+    }
 }
 
 bool CDBBulkLoadADO::AddRowValue(const vb::Variant& Value) {
-    return rows_.SetValue(Value, EBulkLoadBlanks::AsNull, lastError_);
-}
-
-bool CDBBulkLoadADO::CommitRow() {
-    if (arrayForm_) {
-        AppendRowToArrays();
-        rows_.StartRow();
-        if (++arrayRows_ >= ArrayBatchSize) return FlushArrays();
-        return true;
-    }
-    rows_.EndRow();
-    if (rows_.Buffered() >= BatchSize) return FlushBatch();
+    if (!rowOpen_) BeginRow();
+    if (!rows_.SetValue(Value, EBulkLoadBlanks::AsNull, lastError_)) return false;
+    const auto column = static_cast<std::size_t>(rows_.Position() - 1);
+    Store(column, Typed(rows_.CurrentRow()[column]));
     return true;
 }
 
-void CDBBulkLoadADO::AppendRowToArrays() {
-    const ado::Row& row = rows_.CurrentRow();
-    for (std::size_t c = 0; c < arrays_.size(); ++c) {
-        CDBArrayLiteral& array = arrays_[c];
-        if (c >= row.size() || row[c].IsNull() || row[c].IsEmpty()) {
-            array.AddNull();
-            continue;
-        }
-        // The values are already of their column's type (CDBBulkLoadRows::SetValue).
-        const auto& raw = row[c].Raw();
-        if (const auto* i = std::get_if<int32_t>(&raw)) {
-            array.AddInteger(*i);
-        } else if (const auto* d = std::get_if<double>(&raw)) {
-            array.AddDouble(*d);
-        } else if (const auto* t = std::get_if<vb::Date>(&raw)) {
-            array.AddTimestamp(*t);
-        } else if (const auto* s = std::get_if<std::string>(&raw)) {
-            array.AddText(*s);
-        } else {
-            array.AddText(vb::NzStr(row[c]));
-        }
+bool CDBBulkLoadADO::AddTypedValue(const TBulkValue& Value) {
+    if (!rowOpen_) BeginRow();
+    const long position = rows_.Position() + 1;
+    if (position > static_cast<long>(rows_.Columns().size()) ||
+        !Fits(rows_.Columns()[static_cast<std::size_t>(position - 1)].Type, Value.kind)) {
+        return AddRowValue(Value.ToVariant());  // the conversions and texts of the Variant path
     }
+    if (!rows_.Advance(lastError_)) return false;
+    if (Value.kind == Kind::Text) {
+        lastError_ = rows_.TooLong(position, CDBBulkLoadRows::CharacterCount(Value.text));
+        if (!lastError_.empty()) return false;
+    }
+    Store(static_cast<std::size_t>(position - 1), Value);
+    return true;
 }
 
-bool CDBBulkLoadADO::FlushArrays() {
-    if (arrayRows_ == 0) return true;
-    if (!insert_) {
+std::size_t CDBBulkLoadADO::Buffered() const {
+    return form_ == Form::Array ? arrayRows_ : records_.Rows();
+}
+
+bool CDBBulkLoadADO::CommitRow() {
+    if (form_ == Form::None) {
+        rowOpen_ = false;
         lastError_ = "IDBBulkLoad_CommitRow: The columns of the load are not all declared.";
         return false;
     }
+    if (!rowOpen_) BeginRow();
+    if (form_ == Form::Array) {
+        for (std::size_t c = 0; c < arrays_.size(); ++c)
+            if (!filled_[c]) arrays_[c].AddNull();
+        ++arrayRows_;
+    }
+    rowOpen_ = false;
+    if (Buffered() >= BatchRows()) return FlushBatch();
+    return true;
+}
+
+bool CDBBulkLoadADO::Checked() {
+    if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
+    lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
+    return false;
+}
+
+bool CDBBulkLoadADO::FlushArrays() {
     const auto rows = static_cast<long>(arrayRows_);
     arrayRows_ = 0;
     ado::Row literals;
@@ -171,31 +298,38 @@ bool CDBBulkLoadADO::FlushArrays() {
         return false;
     }
     inserted_ += rows;
-    if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
-    lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
-    return false;
+    return Checked();
+}
+
+bool CDBBulkLoadADO::FlushRecords() {
+    const std::size_t rows = records_.Rows();
+    // Rows past the last whole statement go in a statement of their own length.
+    const std::size_t whole = rows / statementRows_ * statementRows_;
+    try {
+        if (whole > 0) insert_->ExecuteRecords(records_, 0, whole, statementRows_);
+        if (whole < rows) {
+            ado::Command tail(conn_);
+            rows_.PrepareCommand(tail, rows_.InsertStatement(" ", rows - whole), rows - whole);
+            tail.ExecuteRecords(records_, whole, rows, rows - whole);
+        }
+    } catch (const std::exception& e) {
+        records_.Clear();
+        lastError_ = MBulkCopy::ErrorText(e, conn_.get());
+        return false;
+    }
+    records_.Clear();
+    inserted_ += static_cast<long>(rows);
+    return Checked();
 }
 
 bool CDBBulkLoadADO::FlushBatch() {
-    if (arrayForm_) return FlushArrays();
-    if (rows_.Buffered() == 0) return true;
-    // Rows past the last whole statement go in a statement of their own length.
-    const std::size_t tailRows = oneStatement_ ? rows_.Buffered() % statementRows_ : 0;
-    std::unique_ptr<ado::Command> tail;
-    if (tailRows > 0 && insert_) {
-        tail = std::make_unique<ado::Command>(conn_);
-        rows_.PrepareCommand(*tail, rows_.InsertStatement(" ", tailRows), tailRows);
-    }
-    const bool sent =
-        rows_.SendRows(insert_.get(), inserted_, lastError_, statementRows_, tail.get());
-    if (!sent) return false;
-    if (!MAdoHelper::HasAdoErrors(dbInfo_.get(), conn_->Errors())) return true;
-    lastError_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
-    return false;
+    if (form_ == Form::None || Buffered() == 0) return true;
+    return form_ == Form::Array ? FlushArrays() : FlushRecords();
 }
 
 bool CDBBulkLoadADO::Finish() {
     lastError_.clear();
+    DropOpenRow();
     const bool ok = FlushBatch();
     ResetBulkLoader();
     return ok;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "ado/ParameterRecords.h"
 #include "platform/CDBArrayLiteral.h"
 #include "platform/CDBBulkLoadRows.h"
 #include "platform/IDBBulkLoad.h"
@@ -24,7 +25,8 @@ class IDBInfo;
 ///   PostgreSQL), a batch of ArrayBatchSize rows is one execution of that
 ///   statement with one array literal per column.
 /// - Otherwise batches of BatchSize rows go with a prepared INSERT and a
-///   parameter array (on SQLite the INSERT carries 100 rows).
+///   parameter array (on SQLite the INSERT carries 100 rows). The rows wait
+///   in parameter records that the driver reads in place.
 /// A row is sent only when its batch fills or at Finish; AbortLoad, or
 /// releasing the loader without Finish, drops the rows of the unfinished
 /// batch. Batches sent earlier are not rolled back by the loader.
@@ -59,39 +61,57 @@ class CDBBulkLoadADO : public IDBBulkLoad {
                              long ColumnSize) override;
     /// Drops the unsent rows and resets the loader.
     void AbortLoad() override;
+    /// Converts the value to its column's type, then keeps it as AddTypedValue does.
     bool AddRowValue(const vb::Variant& Value) override;
-    /// Sends the batch when it holds 500 rows; false with the provider's text
-    /// when that fails (the batch is dropped either way).
+    /// Keeps a value of its column's type (NULL for any column) without a
+    /// Variant: in the column's array literal, or in the row's parameter
+    /// record. A value of another type goes through AddRowValue's conversion.
+    bool AddTypedValue(const TBulkValue& Value) override;
+    /// Ends the row (columns without a value are NULL) and sends the batch
+    /// when it is full; false with the provider's text when that fails (the
+    /// batch is dropped either way).
     bool CommitRow() override;
+    /// Begins a row; a row begun before and not committed is dropped.
     bool StartNewRow() override;
     /// Sends the last batch and resets the loader.
     bool Finish() override;
 
     /// Rows of a batch in the form chosen for the load (BatchSize before the
     /// columns are all declared).
-    std::size_t BatchRows() const { return arrayForm_ ? ArrayBatchSize : BatchSize; }
+    std::size_t BatchRows() const { return form_ == Form::Array ? ArrayBatchSize : BatchSize; }
 
   private:
+    enum class Form { None, Array, Records };
+
     void ResetBulkLoader();
+    void BeginRow();
+    /// Drops the values of a row begun and not committed.
+    void DropOpenRow();
+    /// Keeps `Value` (of the column's type, or NULL) as column `Column`'s.
+    void Store(std::size_t Column, const TBulkValue& Value);
+    std::size_t Buffered() const;
     bool FlushBatch();
     bool FlushArrays();
-    /// Appends the current row's values to the column arrays.
-    void AppendRowToArrays();
+    bool FlushRecords();
+    /// The provider's text when the connection reports errors after a batch.
+    bool Checked();
 
     std::shared_ptr<ado::Connection> conn_;
     std::unique_ptr<ado::Command> insert_;
-    /// On SQLite and PostgreSQL a batch goes as INSERTs of many rows: their
-    /// drivers run a parameter array row by row (SQLite's re-prepares the
-    /// statement for every row, psqlODBC makes a round trip per row).
-    bool oneStatement_ = false;
-    /// Rows of one such INSERT: a batch is a parameter array of them. SQLite
-    /// compiles a shorter statement faster (100 rows); PostgreSQL takes the
-    /// whole batch in one round trip.
+    Form form_ = Form::None;
+    /// The INSERT forms: on SQLite one statement carries statementRows_ rows
+    /// (its driver re-prepares a statement for every execution, so fewer and
+    /// longer statements cost less); elsewhere one row a statement with a
+    /// parameter array of the batch.
     std::size_t statementRows_ = 1;
-    /// The array insert: one literal per column and the rows they hold.
-    bool arrayForm_ = false;
+    ado::ParameterRecords records_;
+    /// The array insert: one literal per column, and the rows they hold.
     std::vector<CDBArrayLiteral> arrays_;
+    std::vector<CDBArrayLiteral::Position> marks_;
     std::size_t arrayRows_ = 0;
+    /// The columns of the open row that have a value.
+    std::vector<uint8_t> filled_;
+    bool rowOpen_ = false;
     CDBBulkLoadRows rows_;
     std::shared_ptr<IDBInfo> dbInfo_;
     std::string lastError_;

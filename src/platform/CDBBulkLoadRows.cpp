@@ -1,5 +1,7 @@
 #include "platform/CDBBulkLoadRows.h"
 
+#include "platform/IDBBulkLoad.h"
+
 #include <stdexcept>
 
 #include "ado/Command.h"
@@ -12,14 +14,6 @@ namespace tavo {
 
 namespace {
 
-/// Characters (not bytes) of a UTF-8 text.
-std::size_t CharacterCount(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 vb::Date ToDate(const vb::Variant& value) {
     if (const auto* text = std::get_if<std::string>(&value.Raw())) {
         vb::Date parsed;
@@ -29,6 +23,48 @@ vb::Date ToDate(const vb::Variant& value) {
 }
 
 }  // namespace
+
+vb::Variant TBulkValue::ToVariant() const {
+    switch (kind) {
+        case Kind::Integer:
+            return vb::Variant(integer);
+        case Kind::Double:
+            return vb::Variant(number);
+        case Kind::Date:
+            return vb::Variant(date);
+        case Kind::Text:
+            return vb::Variant(std::string(text));
+        case Kind::Null:
+            break;
+    }
+    return vb::Variant::Null();
+}
+
+std::size_t CDBBulkLoadRows::CharacterCount(std::string_view Text) {
+    std::size_t n = 0;
+    for (unsigned char c : Text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+bool CDBBulkLoadRows::Advance(std::string& Error) {
+    Error.clear();
+    ++position_;
+    if (position_ > count_ || position_ > static_cast<long>(columns_.size())) {
+        Error = "IDBBulkLoad_AddRowValue: Column #" + std::to_string(position_) +
+                " exceeds column count of " + std::to_string(count_);
+        return false;
+    }
+    return true;
+}
+
+std::string CDBBulkLoadRows::TooLong(long Position, std::size_t Length) const {
+    const TBulkLoadColumn& column = columns_[static_cast<std::size_t>(Position - 1)];
+    if (column.Size <= 0 || Length <= static_cast<std::size_t>(column.Size)) return {};
+    return "IDBBulkLoad_AddRowValue: Column #" + std::to_string(Position) + " (" + column.Name +
+           "): the text has " + std::to_string(Length) + " characters; the column holds " +
+           std::to_string(column.Size);
+}
 
 void CDBBulkLoadRows::Reset(const std::string& TableName, long ColumnCount) {
     table_ = TableName;
@@ -124,13 +160,7 @@ vb::Variant CDBBulkLoadRows::Convert(const TBulkLoadColumn& Column, const vb::Va
 
 bool CDBBulkLoadRows::SetValue(const vb::Variant& Value, EBulkLoadBlanks Blanks,
                                std::string& Error) {
-    Error.clear();
-    ++position_;
-    if (position_ > count_ || position_ > static_cast<long>(columns_.size())) {
-        Error = "IDBBulkLoad_AddRowValue: Column #" + std::to_string(position_) +
-                " exceeds column count of " + std::to_string(count_);
-        return false;
-    }
+    if (!Advance(Error)) return false;
     if (row_.size() != columns_.size()) row_.assign(columns_.size(), vb::Variant::Null());
     const TBulkLoadColumn& column = columns_[static_cast<std::size_t>(position_ - 1)];
     try {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ado/Field.h"
@@ -58,6 +59,17 @@ class CDBBulkLoadRows {
 
     /// Begins a row whose values are all NULL.
     void StartRow();
+    /// Begins a row for a loader that keeps its values itself: only the
+    /// position goes back to the first column (CurrentRow keeps old values).
+    void RestartPosition() { position_ = 0; }
+    /// Moves to the next column of the row. False with SetValue's text when
+    /// it passes the column count.
+    bool Advance(std::string& Error);
+    /// IDBBulkLoad_AddRowValue's text for a text of `Length` characters in
+    /// the column at `Position` (1-based), "" when it fits.
+    std::string TooLong(long Position, std::size_t Length) const;
+    /// Characters (not bytes) of a UTF-8 text.
+    static std::size_t CharacterCount(std::string_view Text);
     /// Converts `Value` to the type of the next column and keeps it in the
     /// current row. False with the text when the position passes the column
     /// count, when the value does not convert, or when a text is longer than

@@ -68,7 +68,7 @@ bool CLoadBulkWriter::Open(const std::shared_ptr<ado::Connection>& conn, EDBType
 }
 
 bool CLoadBulkWriter::AddRow(const std::shared_ptr<ado::Connection>& Conn, EDBType Type,
-                             int32_t LoadTrackingUID, const std::vector<vb::Variant>& Values) {
+                             int32_t LoadTrackingUID, std::span<const TBulkValue> Values) {
     lastError_.clear();
     if (LoadTrackingUID != uid_) {
         // A loader still open for another load is finished, never dropped.
@@ -86,7 +86,8 @@ bool CLoadBulkWriter::AddRow(const std::shared_ptr<ado::Connection>& Conn, EDBTy
         return false;
     }
     loader_->StartNewRow();
-    for (const vb::Variant& value : Values) loader_->AddRowValue(value);
+    for (const TBulkValue& value : Values)
+        if (!loader_->AddTypedValue(value)) return Fail(loader_->LastErrorMessage());
     if (!loader_->CommitRow()) return Fail(loader_->LastErrorMessage());
     return true;
 }

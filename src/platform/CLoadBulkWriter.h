@@ -3,20 +3,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ado/Field.h"
+#include "platform/IDBBulkLoad.h"
 #include "platform/IDBInfo.h"
-#include "vb/Variant.h"
 
 namespace tavo::ado {
 class Connection;
 }
 
 namespace tavo {
-
-class IDBBulkLoad;
 
 /// One column of a bulk-loaded table: name, ADO type, size in characters for
 /// text (-1 for the others).
@@ -64,9 +63,11 @@ class CLoadBulkWriter {
     /// True while a loader is open.
     bool IsOpen() const { return loader_ != nullptr; }
 
-    /// Adds one row of load `LoadTrackingUID` (values in column order).
+    /// Adds one row of load `LoadTrackingUID` (typed values in column order;
+    /// texts need to stay valid only for the call). A value the loader
+    /// refuses fails the row and the load's later rows.
     bool AddRow(const std::shared_ptr<ado::Connection>& Conn, EDBType Type, int32_t LoadTrackingUID,
-                const std::vector<vb::Variant>& Values);
+                std::span<const TBulkValue> Values);
     /// Finishes and releases the open loader. False with an empty text when
     /// none is open; False with the loader's text when its finish fails.
     bool Finish();

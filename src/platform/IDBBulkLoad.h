@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ado/Field.h"
 #include "vb/Variant.h"
@@ -11,6 +13,26 @@ class Connection;
 }
 
 namespace tavo {
+
+/// One value of a bulk row in its own type, without a Variant: NULL, a 32-bit
+/// whole number, a double, a date-time or a text (a view that must stay valid
+/// only for the call that takes it).
+struct TBulkValue {
+    enum class Kind : uint8_t { Null, Integer, Double, Date, Text };
+    Kind kind = Kind::Null;
+    int32_t integer = 0;
+    double number = 0;
+    vb::Date date;
+    std::string_view text;
+
+    static TBulkValue Null() { return {}; }
+    static TBulkValue Integer(int32_t v) { return {Kind::Integer, v, 0, {}, {}}; }
+    static TBulkValue Double(double v) { return {Kind::Double, 0, v, {}, {}}; }
+    static TBulkValue Date(vb::Date v) { return {Kind::Date, 0, 0, v, {}}; }
+    static TBulkValue Text(std::string_view v) { return {Kind::Text, 0, 0, {}, v}; }
+    /// The same value as a Variant (Null for NULL).
+    vb::Variant ToVariant() const;
+};
 
 /// Inserts many rows into one table. Callers follow one order:
 ///
@@ -47,6 +69,9 @@ class IDBBulkLoad {
     virtual void AbortLoad() = 0;
     /// The value of the next column of the current row.
     virtual bool AddRowValue(const vb::Variant& Value) = 0;
+    /// The same for a typed value; loaders that keep their rows typed take it
+    /// without a Variant, the others through ToVariant.
+    virtual bool AddTypedValue(const TBulkValue& Value) { return AddRowValue(Value.ToVariant()); }
     /// Ends the current row (a batch may be sent here).
     virtual bool CommitRow() = 0;
     /// Begins a row: every column is NULL until it gets a value.

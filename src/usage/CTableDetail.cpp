@@ -60,18 +60,12 @@ bool CTableDetail::AddDetail(int32_t LoadTrackingUID, int32_t DetailUID, int32_t
         if (useBulkLoad_) {
             CLoadBulkWriter& bulk = bulk_;
             bulk.SetPrefixedTable(Table(Detail));
-            const std::vector<vb::Variant> row = {
-                vb::Variant(LoadTrackingUID),   vb::Variant(DetailUID),
-                vb::Variant(DetailLine),        vb::Variant(Stored(AccountCode)),
-                vb::Variant(Aggregate),         vb::Variant(StartDate),
-                vb::Variant(EndDate),           vb::Variant(Stored(ShiftCode)),
-                vb::Variant(Stored(AuditCode)), vb::Variant(Stored(SourceSystem)),
-                vb::Variant(Stored(RateCode)),  vb::Variant(ResourceUnits),
-                vb::Variant(accountingStart),   vb::Variant(accountingEnd)};
-            if (bulk.AddRow(conn_,
-                            Dialect()->DBType(),
-                            LoadTrackingUID, row))
-                return true;
+            auto row = MUsageRows::BulkRow(LoadTrackingUID, DetailUID, DetailLine, AccountCode,
+                                           Aggregate, StartDate, EndDate, ShiftCode, AuditCode,
+                                           SourceSystem, RateCode, ResourceUnits);
+            row[12] = TBulkValue::Date(accountingStart);
+            row[13] = TBulkValue::Date(accountingEnd);
+            if (bulk.AddRow(conn_, Dialect()->DBType(), LoadTrackingUID, row)) return true;
             return Refuse(bulk.LastErrorMessage());
         }
         const std::shared_ptr<IDBInfo> dialect = Dialect();

@@ -1,6 +1,7 @@
 #include "usage/CTableResourceUtil.h"
 
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "ado/Recordset.h"
@@ -78,17 +79,12 @@ bool CTableResourceUtil::AddResourceUtil(int32_t LoadTrackingUID, int32_t Detail
         if (useBulkLoad_) {
             CLoadBulkWriter& bulk = bulk_;
             bulk.SetPrefixedTable(Table(ResourceUtil));
-            const std::vector<vb::Variant> row = {
-                vb::Variant(LoadTrackingUID),   vb::Variant(DetailUID),
-                vb::Variant(DetailLine),        vb::Variant(Stored(AccountCode)),
-                vb::Variant(aggregate),         vb::Variant(StartDate),
-                vb::Variant(EndDate),           vb::Variant(Stored(ShiftCode)),
-                vb::Variant(Stored(AuditCode)), vb::Variant(Stored(SourceSystem)),
-                vb::Variant(Stored(RateCode)),  vb::Variant(ResourceUnits)};
-            if (bulk.AddRow(conn_,
-                            Dialect()->DBType(),
-                            LoadTrackingUID, row))
-                return true;
+            const auto values = MUsageRows::BulkRow(
+                LoadTrackingUID, DetailUID, DetailLine, AccountCode, aggregate, StartDate, EndDate,
+                ShiftCode, AuditCode, SourceSystem, RateCode, ResourceUnits);
+            // The first twelve columns: the table has no accounting dates.
+            const auto row = std::span<const TBulkValue>(values).first(12);
+            if (bulk.AddRow(conn_, Dialect()->DBType(), LoadTrackingUID, row)) return true;
             return Refuse(bulk.LastErrorMessage());
         }
         const std::shared_ptr<IDBInfo> dialect = Dialect();

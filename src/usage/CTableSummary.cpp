@@ -115,26 +115,42 @@ bool CTableSummary::AddSummaryRecord(const SummaryRow& Row) {
     const vb::Date usageEnd = vb::DateValueOf(StoredDate(Row.UsageEndDate));
     try {
         if (useBulkLoad_) {
-            std::vector<vb::Variant> values = {
-                vb::Variant(Row.LoadTrackingUID), vb::Variant(Row.Year), vb::Variant(Row.Period),
-                vb::Variant(Stored(Row.Shift)), vb::Variant(Stored(Row.AccountCode))};
-            for (int32_t len : Row.LenLevel) values.emplace_back(len);
-            values.insert(values.end(),
-                          {vb::Variant(Stored(Row.RateTable)), vb::Variant(Stored(Row.RateCode)),
-                           vb::Variant(start), vb::Variant(end)});
-            for (std::size_t i = 0; i < 9; ++i) values.emplace_back(Stored(Row.BillFlag[i]));
-            values.insert(
-                values.end(),
-                {vb::Variant(Row.RateValue), vb::Variant(Row.ResourceUnits),
-                 vb::Variant(Row.BreakId), vb::Variant(Row.MoneyValue.ToDouble()),
-                 vb::Variant(usageStart), vb::Variant(usageEnd), vb::Variant(Row.RunDate),
-                 vb::Variant(Stored(Row.BillFlag[9])), vb::Variant(Stored(Row.BillFlag[10]))});
+            using MUsageRows::StoredView;
+            auto text = [](const std::string& t) { return TBulkValue::Text(StoredView(t)); };
+            const auto& flag = Row.BillFlag;
+            const TBulkValue values[] = {TBulkValue::Integer(Row.LoadTrackingUID),
+                                         TBulkValue::Integer(Row.Year),
+                                         TBulkValue::Integer(Row.Period),
+                                         text(Row.Shift),
+                                         text(Row.AccountCode),
+                                         TBulkValue::Integer(Row.LenLevel[0]),
+                                         TBulkValue::Integer(Row.LenLevel[1]),
+                                         TBulkValue::Integer(Row.LenLevel[2]),
+                                         TBulkValue::Integer(Row.LenLevel[3]),
+                                         text(Row.RateTable),
+                                         text(Row.RateCode),
+                                         TBulkValue::Date(start),
+                                         TBulkValue::Date(end),
+                                         text(flag[0]),
+                                         text(flag[1]),
+                                         text(flag[2]),
+                                         text(flag[3]),
+                                         text(flag[4]),
+                                         text(flag[5]),
+                                         text(flag[6]),
+                                         text(flag[7]),
+                                         text(flag[8]),
+                                         TBulkValue::Double(Row.RateValue),
+                                         TBulkValue::Double(Row.ResourceUnits),
+                                         TBulkValue::Integer(Row.BreakId),
+                                         TBulkValue::Double(Row.MoneyValue.ToDouble()),
+                                         TBulkValue::Date(usageStart),
+                                         TBulkValue::Date(usageEnd),
+                                         TBulkValue::Date(Row.RunDate),
+                                         text(flag[9]),
+                                         text(flag[10])};
             bulk_.SetPrefixedTable(Table(Summary));
-            if (bulk_.AddRow(
-                    conn_,
-                    Dialect()->DBType(),
-                    Row.LoadTrackingUID, values))
-                return true;
+            if (bulk_.AddRow(conn_, Dialect()->DBType(), Row.LoadTrackingUID, values)) return true;
             return Refuse(bulk_.LastErrorMessage());
         }
         const std::shared_ptr<IDBInfo> dialect = Dialect();

@@ -10,6 +10,12 @@ std::string Stored(const std::string& Text) {
     return vb::RTrim(Text);
 }
 
+std::string_view StoredView(std::string_view Text) {
+    std::size_t end = Text.size();
+    while (end > 0 && Text[end - 1] == ' ') --end;
+    return Text.substr(0, end);
+}
+
 vb::Date StoredDate(vb::Date Value) {
     return Value.IsNoDate() ? vb::Date{-363.0} : Value;
 }
@@ -46,6 +52,28 @@ const std::vector<BulkColumn>& UsageColumns(bool AccountingDates) {
         return columns;
     }();
     return AccountingDates ? detail : resourceUtil;
+}
+
+std::array<TBulkValue, 14> BulkRow(int32_t LoadTrackingUID, int32_t DetailUID, int32_t DetailLine,
+                                   const std::string& AccountCode, int32_t Aggregate,
+                                   vb::Date StartDate, vb::Date EndDate,
+                                   const std::string& ShiftCode, const std::string& AuditCode,
+                                   const std::string& SourceSystem, const std::string& RateCode,
+                                   double ResourceUnits) {
+    return {TBulkValue::Integer(LoadTrackingUID),
+            TBulkValue::Integer(DetailUID),
+            TBulkValue::Integer(DetailLine),
+            TBulkValue::Text(StoredView(AccountCode)),
+            TBulkValue::Integer(Aggregate),
+            TBulkValue::Date(StartDate),
+            TBulkValue::Date(EndDate),
+            TBulkValue::Text(StoredView(ShiftCode)),
+            TBulkValue::Text(StoredView(AuditCode)),
+            TBulkValue::Text(StoredView(SourceSystem)),
+            TBulkValue::Text(StoredView(RateCode)),
+            TBulkValue::Double(ResourceUnits),
+            TBulkValue::Null(),
+            TBulkValue::Null()};
 }
 
 std::string UnitsRange(double Value) {

@@ -232,12 +232,37 @@ long long DateDiff(const std::string& interval, Date a, Date b) {
     return FloorDiv(ToMoment(b), unit) - FloorDiv(ToMoment(a), unit);
 }
 
+namespace {
+
+char* Digits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+}  // namespace
+
+void WriteIsoDateTime(char* out, Date d) {
+    const DateParts p = SplitDate(d);
+    out = Digits(out, p.year, 4);
+    *out++ = '-';
+    out = Digits(out, p.month, 2);
+    *out++ = '-';
+    out = Digits(out, p.day, 2);
+    *out++ = ' ';
+    out = Digits(out, p.hour, 2);
+    *out++ = ':';
+    out = Digits(out, p.minute, 2);
+    *out++ = ':';
+    Digits(out, p.second, 2);
+}
+
 std::string ToIsoDateTime(Date d) {
-    DateParts p = SplitDate(d);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
-                  p.minute, p.second);
-    return buf;
+    char buf[IsoDateTimeLength];
+    WriteIsoDateTime(buf, d);
+    return std::string(buf, sizeof buf);
 }
 
 std::string ToIsoDate(Date d) {

@@ -54,6 +54,11 @@ long long DateDiff(const std::string& interval, Date a, Date b);
 
 /// "YYYY-MM-DD HH:MM:SS", the invariant 19-character form used in SQL and files.
 std::string ToIsoDateTime(Date d);
+/// Characters of that form.
+inline constexpr int IsoDateTimeLength = 19;
+/// Writes that form at `out` (IsoDateTimeLength characters, no terminator)
+/// without the locale or printf: for writers of many values.
+void WriteIsoDateTime(char* out, Date d);
 /// "YYYY-MM-DD".
 std::string ToIsoDate(Date d);
 /// Reads "YYYY-MM-DD[ HH:MM[:SS]]" or "YYYY-MM-DDTHH:MM:SS"; false when not such text.

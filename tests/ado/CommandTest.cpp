@@ -96,6 +96,42 @@ TEST_P(CommandTest, ParameterArraysInsertEveryRowInBatches) {
     EXPECT_EQ(Count(), 1244);
 }
 
+// Records bound row-wise where they are: three executions of a two-row
+// INSERT, NULLs included, read back as the values they hold.
+TEST_P(CommandTest, RecordsAreBoundInPlaceRowsPerExecution) {
+    using K = ParameterRecords::Kind;
+    ParameterRecords records;
+    records.Define({{K::Integer, 0}, {K::Text, 20}, {K::Double, 0}, {K::DateTime, 0}},
+                   GetParam() == test::DbKind::SQLite);
+    for (int id = 1; id <= 6; ++id) {
+        records.AddRow();
+        records.SetInteger(0, id);
+        if (id == 3) continue;  // the other fields NULL
+        EXPECT_TRUE(records.SetText(1, "acct'" + std::to_string(id)));
+        records.SetDouble(2, id * 0.5);
+        records.SetDateTime(3, vb::MakeDate(2026, 2, 3, 4, 5, id));
+    }
+    EXPECT_FALSE(records.SetText(1, std::string(21, 'x')));  // longer than its field
+    Command cmd(conn);
+    cmd.CommandText(
+        "INSERT INTO Usage (Id, Account, Amount, StartDate) VALUES (?,?,?,?),(?,?,?,?)");
+    for (int row = 0; row < 2; ++row) {
+        cmd.AppendParameter("Id", adInteger);
+        cmd.AppendParameter("Account", adVarChar, 20);
+        cmd.AppendParameter("Amount", adDouble);
+        cmd.AppendParameter("StartDate", adDBTimeStamp);
+    }
+    EXPECT_EQ(cmd.ExecuteRecords(records, 0, 6, 2), 3);
+    EXPECT_EQ(Count(), 6);
+    EXPECT_EQ(Count("Account IS NULL AND Amount IS NULL AND StartDate IS NULL"), 1);
+    EXPECT_EQ(Count("StartDate = '2026-02-03 04:05:06'"), 1);
+    auto rs = conn->Execute("SELECT Account, Amount FROM Usage WHERE Id = 5");
+    EXPECT_EQ(vb::CStr(rs->Fields("Account").Value()), "acct'5");
+    EXPECT_EQ(vb::CDbl(rs->Fields("Amount").Value()), 2.5);
+    // Rows that are no whole number of executions are refused.
+    EXPECT_THROW(cmd.ExecuteRecords(records, 0, 5, 2), ComError);
+}
+
 TEST_P(CommandTest, FailingArrayInsideATransactionLeavesNothing) {
     Command cmd(conn);
     Declare(cmd);

@@ -241,6 +241,90 @@ TEST_P(BulkLoadADO, TextsNumbersAndDatesOfEveryShapeReadBackAsSent) {
     EXPECT_TRUE(rs->Eof());
 }
 
+/// Detail row `line` as typed values; its texts are appended to `texts`, which
+/// must not grow past its capacity while the values are used.
+std::vector<TBulkValue> TypedDetailRow(long line, std::vector<std::string>& texts) {
+    std::vector<TBulkValue> typed;
+    std::size_t next = texts.size();  // the texts of this row follow the earlier ones
+    for (const vb::Variant& v : DetailRow(line)) {
+        const auto& raw = v.Raw();
+        if (const auto* i = std::get_if<int32_t>(&raw)) {
+            typed.push_back(TBulkValue::Integer(*i));
+        } else if (const auto* d = std::get_if<double>(&raw)) {
+            typed.push_back(TBulkValue::Double(*d));
+        } else if (const auto* t = std::get_if<vb::Date>(&raw)) {
+            typed.push_back(TBulkValue::Date(*t));
+        } else {
+            texts.push_back(vb::NzStr(v));
+            typed.push_back(TBulkValue::Null());
+        }
+    }
+    for (std::size_t i = 0; i < typed.size(); ++i)
+        if (typed[i].kind == TBulkValue::Kind::Null) typed[i] = TBulkValue::Text(texts[next++]);
+    return typed;
+}
+
+// Typed values are stored exactly as the same values given as Variants; a
+// value of another type is converted as a Variant would be; a row begun and
+// not committed leaves nothing.
+TEST_P(BulkLoadADO, TypedValuesAreStoredAsTheirVariantsAre) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader));
+    std::vector<std::string> texts;
+    texts.reserve(64);
+    for (long line = 1; line <= 3; ++line) {
+        ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+        loader.StartNewRow();
+        for (const TBulkValue& v : TypedDetailRow(line, texts))
+            ASSERT_TRUE(loader.AddTypedValue(v)) << loader.LastErrorMessage();
+        ASSERT_TRUE(loader.CommitRow());
+    }
+    // Text for an integer column and a whole number for the double column convert.
+    loader.StartNewRow();
+    for (const TBulkValue& v : TypedDetailRow(4, texts)) ASSERT_TRUE(loader.AddTypedValue(v));
+    loader.StartNewRow();  // the row above is dropped
+    auto row = TypedDetailRow(4, texts);
+    row[2] = TBulkValue::Text("4");
+    row[11] = TBulkValue::Integer(1);
+    for (const TBulkValue& v : row)
+        ASSERT_TRUE(loader.AddTypedValue(v)) << loader.LastErrorMessage();
+    ASSERT_TRUE(loader.CommitRow());
+    ASSERT_TRUE(loader.Finish()) << loader.LastErrorMessage();
+
+    const std::string columns =
+        "LoadTrackingUID, DetailUID, DetailLine, AccountCode, Aggregate, StartDate, EndDate, "
+        "ShiftCode, AuditCode, SourceSystem, RateCode, ResourceUnits, AccountingStartDate, "
+        "AccountingEndDate";
+    EXPECT_EQ(CountOf(*conn, "SELECT COUNT(*) FROM (SELECT DISTINCT " + columns +
+                                 " FROM TAVODetail WHERE DetailLine <= 3) t"),
+              3);
+    EXPECT_EQ(CountOf(*conn, "SELECT COUNT(*) FROM TAVODetail"), 7);
+    EXPECT_EQ(CountOf(*conn, "SELECT ResourceUnits FROM TAVODetail WHERE DetailLine = 4"), 1);
+}
+
+TEST_P(BulkLoadADO, TypedValuesAreCheckedAsVariantsAre) {
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(Begin(loader));
+    std::vector<std::string> texts;
+    auto row = TypedDetailRow(1, texts);
+    loader.StartNewRow();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(loader.AddTypedValue(row[i]));
+    EXPECT_FALSE(loader.AddTypedValue(TBulkValue::Text("RATECODE9")));  // RateCode holds 8
+    EXPECT_EQ(loader.LastErrorMessage(),
+              "IDBBulkLoad_AddRowValue: Column #11 (RateCode): the text has 9 characters; the "
+              "column holds 8");
+    loader.StartNewRow();
+    EXPECT_FALSE(loader.AddTypedValue(TBulkValue::Text("seven")));
+    EXPECT_EQ(loader.LastErrorMessage().rfind(
+                  "IDBBulkLoad_AddRowValue: Column #1 (LoadTrackingUID): ", 0),
+              0u);
+    loader.StartNewRow();
+    for (const TBulkValue& v : row) ASSERT_TRUE(loader.AddTypedValue(v));
+    EXPECT_FALSE(loader.AddTypedValue(TBulkValue::Integer(1)));
+    EXPECT_EQ(loader.LastErrorMessage(),
+              "IDBBulkLoad_AddRowValue: Column #15 exceeds column count of 14");
+}
+
 TEST_P(BulkLoadADO, AMissingColumnFailsTheLastDeclarationWithTheDatabasesText) {
     CDBBulkLoadADO loader;
     ASSERT_TRUE(loader.Initialize(conn, "TAVODetail", 2));

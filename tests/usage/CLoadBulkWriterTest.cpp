@@ -68,7 +68,7 @@ std::unique_ptr<CLoadBulkWriter> Writer(Script& script,
     return writer;
 }
 
-const std::vector<vb::Variant> kRow = {vb::Variant(1)};
+const std::vector<TBulkValue> kRow = {TBulkValue::Integer(1)};
 
 TEST(LoadBulkWriter, ChoosesTheLoaderAndItsTableName) {
     struct Case {
