@@ -22,6 +22,7 @@
 #include "platform/CConfigSettings.h"
 #include "platform/CWebDSN.h"
 #include "platform/MAdoHelper.h"
+#include "reports/CReportingServices.h"
 #include "schema/CDatabaseInitialize.h"
 #include "shell/forms/CFMain.h"
 #include "usage/CTableCalendar.h"
@@ -83,6 +84,7 @@ constexpr int kIncomplete = 4;
 struct DefaultDatabase {
     std::shared_ptr<tavo::CConfigSettings> settings;
     std::shared_ptr<tavo::ado::Connection> connection;
+    std::shared_ptr<tavo::CReportingServices> reportServer;
     tavo::CDatabaseInitialize initialize;
     tavo::EDatabaseContents contents = tavo::EDatabaseContents_Empty;
     std::string target;
@@ -112,6 +114,9 @@ bool OpenDefaultDatabase(DefaultDatabase& db) {
     db.target = DescribeTarget(db.settings->DataSourceName(), *db.connection);
     db.initialize.SetAdoConnectionRef(db.connection);
     db.initialize.SetConfigSettingsRef(db.settings);
+    db.reportServer = std::make_shared<tavo::CReportingServices>();
+    db.reportServer->SetConfigSettingsRef(db.settings.get());
+    db.initialize.SetReportServer(db.reportServer);
     if (db.initialize.InspectDatabase(db.contents)) return true;
     std::cerr << "tavo-admin: " << db.target << ": " << db.initialize.LastErrorMessage()
               << "\nNothing was changed.\n";

@@ -10,6 +10,7 @@
 #include "schema/IReportServer.h"
 #include "schema/IWebReportsVersion.h"
 #include "schema/MSchemaHelper.h"
+#include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
 namespace fs = std::filesystem;
@@ -321,6 +322,26 @@ bool CDatabaseInitialize::DeployReportingServices() {
         Progress(lastError_);
         return false;
     }
+    // Each report file's status message is a progress message of this run,
+    // for as long as the deployment lasts.
+    reportServer_->SetStatusMessageHandler(
+        [this](const std::string& Msg, bool&) { Progress(Msg); });
+    struct Unrelay {
+        IReportServer& server;
+        ~Unrelay() { server.SetStatusMessageHandler({}); }
+    } unrelay{*reportServer_};
+    try {
+        return DeployToReportServer();
+    } catch (const vb::RuntimeError& e) {
+        lastError_ = e.Description;
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
+    }
+    Progress(lastError_);
+    return false;
+}
+
+bool CDatabaseInitialize::DeployToReportServer() {
     auto step = [&](bool ok, const std::string& done, const std::string& failed) {
         if (ok) {
             Progress(done);

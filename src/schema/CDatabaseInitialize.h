@@ -117,6 +117,8 @@ class CDatabaseInitialize {
     /// Records the version of the new tables, or of the last upgrade step.
     bool RecordDatabaseVersion();
     bool DeployReportingServices();
+    /// The steps of the deployment after its start; may raise.
+    bool DeployToReportServer();
     void ConfigureSqlSecurity();
     bool GrantWebLogin(const std::string& Login);
 

@@ -7,6 +7,7 @@
 #include "ado/ConnectionString.h"
 #include "host/Host.h"
 #include "platform/MAdoHelper.h"
+#include "reports/MReportFormatter.h"
 #include "schema/CTableManager.h"
 #include "shell/CBusyScope.h"
 #include "shell/CStartupDbUpgrade.h"
@@ -31,8 +32,6 @@ bool IsOpen(const std::shared_ptr<ado::Connection>& connection) {
     return MAdoHelper::IsConnectionOpen(connection);
 }
 
-const char* const ReportServerHost = "localhost";
-
 std::string ConnectionAdvice() {
     return std::string(
                "TAVO Server Administrator was not able to make a connection to Reporting "
@@ -40,7 +39,7 @@ std::string ConnectionAdvice() {
            "Please check the following: \r\n\r\n" +
            "1.) Make sure IIS and Reporting Services is running. \r\n" +
            "2.) Open the Web\\TAVOReporting\\Web.Config file and make sure the " +
-           "TAVOReporting." + ReportServerHost + ".ReportingService" +
+           "TAVOReporting." + MReportFormatter::DefaultReportServerHost + ".ReportingService" +
            " key is set to the correct Reporting Services location.  Please see documentation "
            "for further explanation";
 }

@@ -14,6 +14,7 @@
 #include "schema/MTableDataFile.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
+#include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
 namespace fs = std::filesystem;
@@ -130,9 +131,25 @@ class RecordingReportServer : public IReportServer {
         logo = ImageFile;
         return Call("logo");
     }
-    bool DeployReports() override { return Call("reports"); }
+    bool DeployReports() override {
+        for (const std::string& status : statuses) {
+            bool isError = false;
+            if (handler_) handler_(status, isError);
+        }
+        if (fail_ == "raise") {
+            calls.push_back("reports");
+            throw vb::RuntimeError(static_cast<int32_t>(0x80042712u),
+                                   "Custom report path does not exist", "DeployReports");
+        }
+        return Call("reports");
+    }
     std::string LastErrorMessage() const override { return error_; }
+    void SetStatusMessageHandler(StatusMessageHandler handler) override {
+        handler_ = std::move(handler);
+    }
+    bool Relaying() const { return static_cast<bool>(handler_); }
     std::vector<std::string> calls;
+    std::vector<std::string> statuses;
     std::string logo;
 
   private:
@@ -144,6 +161,7 @@ class RecordingReportServer : public IReportServer {
     }
     std::string fail_;
     std::string error_;
+    StatusMessageHandler handler_;
 };
 
 // An administration folder of its own: the shipped definitions and defaults,
@@ -216,6 +234,27 @@ TEST_P(InitializeTest, DroppedCustomObjectsAreNamedAndReportsAreDeployed) {
     EXPECT_TRUE(
         Has("+WARNING: The Reporting Services reports were not deployed; the database is "
             "complete."));
+}
+
+TEST_P(InitializeTest, StatusMessagesAreRelayedAndARaisedErrorIsReportedAsText) {
+    OwnAdminFolder own;
+    test::CurrentFolder here(own.Admin());
+    init.SetWebReportsVersion(std::make_shared<FixedVersion>("RS"));
+    auto server = std::make_shared<RecordingReportServer>("raise");
+    server->statuses = {"a.rdl custom report deployed",
+                        "b.rdl custom report was not deployed.  Report File has issues"};
+    init.SetReportServer(server);
+    EXPECT_TRUE(init.DatabaseInitialize());
+    EXPECT_EQ(init.LastErrorMessage(), "Custom report path does not exist");
+    EXPECT_TRUE(Has("a.rdl custom report deployed"));
+    EXPECT_TRUE(Has("b.rdl custom report was not deployed.  Report File has issues"));
+    EXPECT_TRUE(Has("Custom report path does not exist"));
+    EXPECT_TRUE(
+        Has("+WARNING: The Reporting Services reports were not deployed; the database is "
+            "complete."));
+    EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
+    // The relay lasts as long as the deployment.
+    EXPECT_FALSE(server->Relaying());
 }
 
 TEST_P(InitializeTest, AnEmptyDatabaseIsEmptyAndOneWithAProductTableIsIncomplete) {

@@ -1,0 +1,6 @@
+# The report deployment through a registered reporting component program,
+# beside starting the same program through the piped child.
+if(TARGET tavo_reports)
+  add_executable(bench_report_deploy ${CMAKE_CURRENT_LIST_DIR}/ReportDeployBench.cpp)
+  target_link_libraries(bench_report_deploy PRIVATE tavo_reports benchmark::benchmark)
+endif()
