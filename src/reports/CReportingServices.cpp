@@ -57,19 +57,6 @@ bool OperationSucceeded(const std::string& result) {
     return !result.empty() && result[0] == '4';
 }
 
-/// A folder setting as a folder here: "\" turned into "/", ending in "/".
-std::string FolderOf(std::string folder) {
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
-/// True when `name` names a file directly inside a folder.
-bool StaysInItsFolder(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
 std::string SettingKey() {
     return std::string("TAVOReporting.") + MReportFormatter::DefaultReportServerHost +
            ".ReportingService";
@@ -83,19 +70,10 @@ std::string DefaultServiceUrl() {
 /// The configuration file of the reporting web site, its name matched without
 /// regard to case; empty when there is none.
 fs::path ConfigurationFile() {
-    const fs::path current = fs::current_path();
-    fs::path parent = current.parent_path();
-    if (parent.empty() || current == current.root_path()) parent = current;
-    const fs::path folder = parent / "Server" / "Web" / "TAVOReporting";
+    const fs::path folder = MReportFormatter::ServerFolder() / "Server" / "Web" / "TAVOReporting";
+    const fs::path config = MReportFormatter::FindCaseless(folder, {"web.Config"});
     std::error_code ec;
-    if (fs::is_regular_file(folder / "web.Config", ec)) return folder / "web.Config";
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualsIgnoringCase(it->path().filename().string(), "web.Config") &&
-            it->is_regular_file(ec)) {
-            return it->path();
-        }
-    }
-    return {};
+    return !config.empty() && fs::is_regular_file(config, ec) ? config : fs::path();
 }
 
 /// The address of an `add` entry of a well-formed file; False when the file
@@ -192,8 +170,8 @@ void CReportingServices::ReadFolders(const char* source) {
     if (settings_ == nullptr) {
         throw vb::RuntimeError(91, "Object variable or With block variable not set", source);
     }
-    customFolder_ = FolderOf(settings_->ReportCustomPath());
-    standardFolder_ = FolderOf(settings_->ReportStandardPath());
+    customFolder_ = MReportFormatter::FolderOf(settings_->ReportCustomPath());
+    standardFolder_ = MReportFormatter::FolderOf(settings_->ReportStandardPath());
 }
 
 template <typename Operation>
@@ -267,7 +245,7 @@ bool CReportingServices::DeployReport(const std::string& ReportFileName) {
         ReadFolders("DeployReport");
         const auto held = [&](const std::string& folder) {
             std::error_code ec;
-            return StaysInItsFolder(ReportFileName) &&
+            return MReportFormatter::StaysInItsFolder(ReportFileName) &&
                    fs::is_regular_file(fs::path(folder) / ReportFileName, ec);
         };
         bool any = false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,5 +29,23 @@ std::unique_ptr<IReportFormatter> Create();
 /// registration is looked up once, now, and each call of the result starts
 /// a new component of it (raising as `Create`).
 std::function<std::unique_ptr<IReportFormatter>()> Creator();
+
+/// The product's server folder: the parent of the current folder (the
+/// current folder itself at the root).
+std::filesystem::path ServerFolder();
+
+/// `folder` / each of `names` in turn, every name matched without regard to
+/// case among the entries of its folder (the web site's files come from
+/// Windows); empty when one is missing.
+std::filesystem::path FindCaseless(const std::filesystem::path& folder,
+                                   std::initializer_list<std::string> names);
+
+/// A stored folder setting as a folder here: "\" turned into "/", ending in
+/// "/" (an empty setting stays empty).
+std::string FolderOf(std::string folder);
+
+/// True when `name` names an entry directly inside a folder: not empty, not
+/// "." or "..", without "/", "\" or NUL.
+bool StaysInItsFolder(const std::string& name);
 
 }  // namespace tavo::MReportFormatter

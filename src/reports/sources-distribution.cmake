@@ -6,5 +6,6 @@ list(APPEND sources
   CReportFormatterLocal.cpp
   CReportFormatterProgram.cpp
   CReportingServices.cpp
+  CTableReportDistribution.cpp
   MReportFormatter.cpp)
 list(APPEND links tavo_win PkgConfig::TAVO_REPORTS_PUGIXML)

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/MReportFormatter.h"
-#include "RaisedError.h"
+#include "ReportTestSupport.h"
 #include "testsupport/TempDir.h"
 #include "vb/RuntimeError.h"
 #include "win/Components.h"

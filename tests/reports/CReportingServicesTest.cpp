@@ -9,7 +9,7 @@
 
 #include "platform/CConfigSettings.h"
 #include "reports/MReportFormatter.h"
-#include "RaisedError.h"
+#include "ReportTestSupport.h"
 #include "testsupport/TempDir.h"
 #include "vb/RuntimeError.h"
 
@@ -17,23 +17,11 @@ namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CurrentFolder;
 using test::Raised;
 
 constexpr const char* DefaultUrl = "http://localhost/ReportServer/ReportService.asmx";
 
-/// Makes `folder` the current folder for the object's life.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-  private:
-    fs::path previous_;
-};
 
 /// What the scripted components of one test do and record.
 struct Script {

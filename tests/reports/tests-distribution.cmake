@@ -2,3 +2,8 @@
 tavo_add_test(reports_deployment
   SOURCES CReportingServicesTest.cpp CReportFormatterTest.cpp
   LINK tavo_reports tavo_testsupport)
+# The distribution store on real SQLite and PostgreSQL.
+tavo_add_test(reports_distribution
+  SOURCES CTableReportDistributionTest.cpp
+  LINK tavo_reports tavo_testsupport_db
+  LABELS postgres)

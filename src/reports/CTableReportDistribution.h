@@ -1,0 +1,133 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "users/CTableStore.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+/// E-mail report distribution: cycles (named e-mail settings), their numbered
+/// requests (one report, one distribution type, one user or user group) and
+/// the request parameters (request 0 of a cycle holds a report's defaults for
+/// all users).
+///
+/// Rules shared by every member (those of the other report stores):
+/// - The readers need the connection ("The ADO Connection reference has not
+///   been set."); the writers also the configuration object ("The Config
+///   Settings reference has not been set."). `LastErrorMessage` is emptied when
+///   a call starts.
+/// - A run-time error (a refused statement included) ends a member with its
+///   failure result and the library's "Err#" text. A write counts as done when
+///   the connection reports no error by the dialect's rules after it.
+/// - Texts reach SQL quote-doubled (a NUL is refused); numbers as decimals.
+/// - Lists fill a (column, row) text array from 1 and the row count; both are
+///   emptied first, and a list that fails keeps the rows read before.
+class CTableReportDistribution : public CTableStore {
+  public:
+    /// Names are cut to this many characters when a cycle is added.
+    static constexpr long MaxReportCycleNameLength = 128;
+
+    CTableReportDistribution();
+    CTableReportDistribution(const CTableReportDistribution&) = delete;
+    CTableReportDistribution& operator=(const CTableReportDistribution&) = delete;
+
+    /// The configuration object (not owned): its dialect, and its object
+    /// prefix, put once in front of all five table names.
+    void SetConfigSettingsRef(CConfigSettings* Settings);
+
+    /// The cycles by number: id, name and description, trimmed.
+    bool GetReportDistributionCycleList(vb::Variant& ListRet, long& ListCntRet);
+    /// The requests of a cycle: request id, the user or group id and
+    /// "report file - report name", trimmed; a request with both a user and
+    /// a group is listed twice, one with neither not at all.
+    bool GetReportDistributionList(int32_t ReportCycleID, vb::Variant& ListRet, long& ListCntRet);
+    /// The parameters of a report that the reporting web site offers, with
+    /// the values stored for the request: two arrays (2, n) holding the names
+    /// and the values in entry 1 of each row. The definition is read by the
+    /// reporting component from the custom report folder, else from the
+    /// standard one; the web site's control files (below the parent of the
+    /// current folder, "Server/Web/TAVOReporting/TAVOPARAMETERS/TAVOCOMPONENTS",
+    /// names matched without regard to case) narrow the list when their
+    /// folder exists. A report file or parameter name that would leave its
+    /// folder counts as absent.
+    bool GetReportDistributionParmList(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
+                                       vb::Variant& ListNameRet, vb::Variant& ListValueRet,
+                                       long& ListCntRet);
+    /// The distribution types: type id, text trimmed, and an empty third entry.
+    bool GetReportDistributionTypes(vb::Variant& ListRet, long& ListCntRet);
+    /// The number for a new request of the cycle (largest + 1, 1 for the
+    /// first); 0 with the reason when it cannot be read.
+    int32_t GetNextRequestID(int32_t ReportCycleID);
+    /// Adds a cycle with the largest number + 1, the name cut to 128
+    /// characters, an empty description and link type 1. Refused in order:
+    /// "The ReportCycle Name field cannot be blank.", "The Report Cycle name
+    /// already exists.", "The Report Cycle name can not have Single or Double
+    /// quotes.".
+    bool AddReportCycle(const std::string& ReportCycleName, int32_t& ReportCycleIDRet);
+    /// Reads a cycle's columns as stored. "ReportCycle ID was not specified"
+    /// for 0 or less; a number without a row fails with the provider's text.
+    bool GetReportCycle(int32_t ReportCycleID, std::string& ReportCycleName,
+                        std::string& ReportCycleDescription, std::string& EmailFromAddress,
+                        std::string& EmailSubject, std::string& EmailText, std::string& WebSiteTAVO,
+                        std::string& WebSiteReports, int32_t& LinkType, std::string& MailServer,
+                        int32_t& UserSelectable, std::string& EmailAdminAddress);
+    /// The cycle's name as stored; "" with the reason on failure.
+    std::string GetReportCycleName(int32_t ReportCycleID);
+    /// Reads one request ("" for a NULL user or group). No row: False with
+    /// the provider's text and the outputs unchanged.
+    bool GetReportDistribution(int32_t ReportCycleID, int32_t RequestID, std::string& UserId,
+                               std::string& GroupID, int32_t& ReportID, int32_t& ReportFormat);
+    /// The value stored for one parameter; False (with no text) when none is.
+    bool GetReportDistributionParmValue(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
+                                        const std::string& ParmName, std::string& ParmValue);
+    /// Writes every column of a cycle. With link type 2 the request types
+    /// that link to reports or files need the reports URL ("The Reports URL
+    /// field cannot be blank.") and those that link to the web site the
+    /// server URL ("The TAVO Server URL field cannot be blank."). A name with
+    /// a quote is refused as `AddReportCycle` refuses it.
+    bool UpdateReportCycle(int32_t ReportCycleID, const std::string& ReportCycleName,
+                           const std::string& ReportCycleDescription,
+                           const std::string& EmailFromAddress, const std::string& EmailSubject,
+                           const std::string& EmailText, const std::string& WebSiteTAVO,
+                           const std::string& WebSiteReports, int32_t LinkType,
+                           const std::string& MailServer, int32_t UserSelectable,
+                           const std::string& EmailAdminAddress);
+    /// Inserts or updates one request; a blank user or group id is NULL.
+    bool UpdateReportDistribution(int32_t ReportCycleID, int32_t RequestID,
+                                  const std::string& UserId, const std::string& GroupID,
+                                  int32_t ReportID, int32_t ReportFormat);
+    /// Replaces one stored value (delete and insert in one transaction).
+    bool UpdateReportParameters(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
+                                const std::string& ParmName, const std::string& ParmValue);
+    /// Removes a cycle with its requests and parameter rows in one transaction.
+    bool RemoveReportCycle(int32_t ReportCycleID);
+    /// Removes a request with its parameter rows in one transaction.
+    bool RemoveReportDistribution(int32_t ReportCycleID, int32_t RequestID);
+    /// Removes the stored values of one request and report.
+    bool RemoveReportDistParms(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID);
+
+  private:
+    enum Table : int {
+        Report,
+        ReportDistribution,
+        ReportDistributionCycle,
+        ReportDistributionParm,
+        ReportDistributionType,
+        TableCount
+    };
+
+    bool ReportCycleNameExists(const std::string& ReportCycleName);
+    bool Refuse(const std::string& message);
+    /// Runs `sql` without records; true when no error is reported after it.
+    bool ExecuteTested(const std::string& sql);
+    /// The definition's parameters that the web site offers, with values.
+    bool ListParameters(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
+                        vb::VariantArray& names, vb::VariantArray& values, long& count);
+
+    std::array<std::string, TableCount> tables_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "ReportTestSupport.h"
+#include "reports/CTableReportDistribution.h"
+#include "testsupport/SchemaTables.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CurrentFolder;
+using test::ListRow;
+using test::ListRows;
+
+class DistributionStore : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db->ConnectionString());
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_Report,
+             EAdminTable_ReportDistributionCycle, EAdminTable_ReportDistribution,
+             EAdminTable_ReportDistributionParm, EAdminTable_ReportDistributionType});
+        store.SetAdoConnectionRef(conn);
+        store.SetConfigSettingsRef(settings.get());
+        conn->Execute(
+            "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES "
+            "(1, 'Invoice', 'inv.rdl')");
+        conn->Execute(
+            "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES "
+            "(2, 'Usage', 'use.rdl')");
+        for (const auto& [id, text] :
+             std::vector<std::pair<int, std::string>>{{2, "E-Mail Link To Web Site"},
+                                                      {4, "e-mail link to report"},
+                                                      {7, "Attachment"},
+                                                      {9, "E-mail LINK TO FILE"}}) {
+            conn->Execute("INSERT INTO TAVOReportDistributionType (TypeID, TypeValue) VALUES (" +
+                          std::to_string(id) + ", '" + text + "')");
+        }
+    }
+
+    std::vector<std::string> Query(const std::string& sql) { return test::Rows(conn, sql); }
+
+    int32_t AddCycle(const std::string& name) {
+        int32_t id = 0;
+        EXPECT_TRUE(store.AddReportCycle(name, id)) << store.LastErrorMessage();
+        return id;
+    }
+    void Request(int32_t cycle, int32_t request, const std::string& user, const std::string& group,
+                 int32_t report = 1, int32_t format = 7) {
+        EXPECT_TRUE(store.UpdateReportDistribution(cycle, request, user, group, report, format))
+            << store.LastErrorMessage();
+    }
+    bool Update(int32_t cycle, const std::string& name, int32_t linkType,
+                const std::string& tavoUrl, const std::string& reportsUrl) {
+        return store.UpdateReportCycle(cycle, name, "desc", "from@x", "subject", "body", tavoUrl,
+                                       reportsUrl, linkType, "mail", 0, "admin@x");
+    }
+
+    std::shared_ptr<CConfigSettings> settings;
+    CTableReportDistribution store;
+};
+
+TEST_P(DistributionStore, CyclesAreAddedWithTheirRefusalsInOrder) {
+    EXPECT_EQ(AddCycle("Monthly"), 1);
+    EXPECT_EQ(AddCycle("Weekly"), 2);
+    int32_t id = 0;
+    struct Case {
+        std::string name, message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"   ", "The ReportCycle Name field cannot be blank."},
+             {"Monthly", "The Report Cycle name already exists."},
+             {"It's", "The Report Cycle name can not have Single or Double quotes."},
+             {"A \"quoted\" one", "The Report Cycle name can not have Single or Double quotes."},
+             {std::string("a\0b", 3), ""}}) {
+        EXPECT_FALSE(store.AddReportCycle(c.name, id)) << c.name;
+        if (!c.message.empty()) {
+            EXPECT_EQ(store.LastErrorMessage(), c.message);
+        }
+    }
+    EXPECT_NE(store.LastErrorMessage().find("NUL"), std::string::npos);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistributionCycle"),
+              std::vector<std::string>{"2|"});
+
+    // Stored cut to 128 characters; the existence check takes the whole name.
+    const int32_t cut = AddCycle(std::string(129, 'x'));
+    EXPECT_EQ(cut, 3);
+    EXPECT_EQ(store.GetReportCycleName(cut), std::string(128, 'x'));
+    EXPECT_FALSE(store.AddReportCycle(std::string(128, 'x'), id));
+    EXPECT_EQ(store.LastErrorMessage(), "The Report Cycle name already exists.");
+
+    vb::Variant list;
+    long count = 0;
+    ASSERT_TRUE(store.GetReportDistributionCycleList(list, count)) << store.LastErrorMessage();
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ListRow(list, 1), "1|Monthly||");
+    EXPECT_EQ(Query("SELECT LinkType, ReportCycleDescription FROM TAVOReportDistributionCycle "
+                    "WHERE ReportCycleID = 1"),
+              std::vector<std::string>{"1||"});
+}
+
+TEST_P(DistributionStore, ACycleIsReadAndWrittenWithEveryColumn) {
+    const int32_t id = AddCycle("Monthly");
+    ASSERT_TRUE(store.UpdateReportCycle(
+        id, "Monthly bills", "It's the month's", "billing@example.com", "Bills for 'May'",
+        "Dear all,\r\n\r\nsee \\\\server\\share.", "http://tavo", "http://reports", 2,
+        "smtp.example.com", 1, "admin@example.com"))
+        << store.LastErrorMessage();
+    std::string name, description, from, subject, text, tavo, reports, server, admin;
+    int32_t linkType = 0, selectable = 0;
+    ASSERT_TRUE(store.GetReportCycle(id, name, description, from, subject, text, tavo, reports,
+                                     linkType, server, selectable, admin))
+        << store.LastErrorMessage();
+    EXPECT_EQ(name, "Monthly bills");
+    EXPECT_EQ(description, "It's the month's");
+    EXPECT_EQ(subject, "Bills for 'May'");
+    EXPECT_EQ(text, "Dear all,\r\n\r\nsee \\\\server\\share.");
+    EXPECT_EQ(linkType, 2);
+    EXPECT_EQ(selectable, 1);
+    EXPECT_EQ(admin, "admin@example.com");
+
+    // A name with a quote is refused like on add, and nothing is written.
+    EXPECT_FALSE(Update(id, "Bob's", 1, "", ""));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "The Report Cycle name can not have Single or Double quotes.");
+    EXPECT_EQ(store.GetReportCycleName(id), "Monthly bills");
+    EXPECT_FALSE(Update(0, "x", 1, "", ""));
+    EXPECT_EQ(store.LastErrorMessage(), "ReportCycle ID was not specified");
+    EXPECT_FALSE(Update(id, "  ", 1, "", ""));
+    EXPECT_EQ(store.LastErrorMessage(), "The ReportCycleName field cannot be blank.");
+
+    EXPECT_FALSE(store.GetReportCycle(99, name, description, from, subject, text, tavo, reports,
+                                      linkType, server, selectable, admin));
+    EXPECT_FALSE(store.LastErrorMessage().empty());
+    EXPECT_EQ(name, "Monthly bills");
+    EXPECT_EQ(store.GetReportCycleName(99), "");
+    EXPECT_FALSE(store.LastErrorMessage().empty());
+    EXPECT_EQ(store.GetReportCycleName(0), "");
+    EXPECT_EQ(store.LastErrorMessage(), "ReportCycle ID was not specified");
+}
+
+struct UrlCase {
+    const char* name;
+    int32_t format;
+    int32_t linkType;
+    const char* tavoUrl;
+    const char* reportsUrl;
+    const char* message;  // nullptr: written
+};
+
+TEST_P(DistributionStore, LinkTypeTwoNeedsTheUrlsTheRequestTypesLinkTo) {
+    const int32_t cycle = AddCycle("Monthly");
+    for (const UrlCase& c :
+         std::vector<UrlCase>{{"UNC, blank URLs", 4, 1, "", "", nullptr},
+                              {"web site, no server URL", 2, 2, " ", "http://r",
+                               "The TAVO Server URL field cannot be blank."},
+                              {"web site with URL", 2, 2, "http://t", "", nullptr},
+                              {"report, no reports URL", 4, 2, "http://t", "",
+                               "The Reports URL field cannot be blank."},
+                              {"file, no reports URL", 9, 2, "http://t", " ",
+                               "The Reports URL field cannot be blank."},
+                              {"report with URL", 4, 2, "", "http://r", nullptr},
+                              {"attachment", 7, 2, "", "", nullptr}}) {
+        Request(cycle, 1, "BOB", "", 1, c.format);
+        const bool written = Update(cycle, c.name, c.linkType, c.tavoUrl, c.reportsUrl);
+        EXPECT_EQ(written, c.message == nullptr) << c.name;
+        if (c.message) {
+            EXPECT_EQ(store.LastErrorMessage(), c.message) << c.name;
+            EXPECT_NE(store.GetReportCycleName(cycle), c.name);
+        } else {
+            EXPECT_EQ(store.GetReportCycleName(cycle), c.name);
+        }
+    }
+}
+
+TEST_P(DistributionStore, RequestsAreNumberedWrittenAndListed) {
+    const int32_t cycle = AddCycle("Monthly");
+    EXPECT_EQ(store.GetNextRequestID(cycle), 1);
+    Request(cycle, 1, "BOB", "");
+    Request(cycle, 4, "", "SALES");
+    EXPECT_EQ(store.GetNextRequestID(cycle), 5);
+    EXPECT_EQ(store.GetNextRequestID(cycle + 1), 1);
+
+    // Both set: listed once per SELECT; neither: not listed.
+    Request(cycle, 5, "ANN", "OPS", 2, 4);
+    Request(cycle, 6, "", "", 2, 4);
+    vb::Variant list;
+    long count = 0;
+    ASSERT_TRUE(store.GetReportDistributionList(cycle, list, count)) << store.LastErrorMessage();
+    std::vector<std::string> rows = ListRows(list, count);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"1|BOB|inv.rdl - Invoice|", "4|SALES|inv.rdl - Invoice|",
+                                        "5|ANN|use.rdl - Usage|", "5|OPS|use.rdl - Usage|"}));
+
+    // An update writes NULL for a blank id, and quotes stay in their own row.
+    Request(cycle, 1, "", "O'NEIL", 2, 9);
+    std::string user = "u", group = "g";
+    int32_t report = 0, format = 0;
+    ASSERT_TRUE(store.GetReportDistribution(cycle, 1, user, group, report, format));
+    EXPECT_EQ(user, "");
+    EXPECT_EQ(group, "O'NEIL");
+    EXPECT_EQ(report, 2);
+    EXPECT_EQ(format, 9);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistribution WHERE UserID IS NULL"),
+              std::vector<std::string>{"3|"});
+    EXPECT_FALSE(store.GetReportDistribution(cycle, 77, user, group, report, format));
+    EXPECT_EQ(group, "O'NEIL");
+    EXPECT_FALSE(store.UpdateReportDistribution(0, 1, "BOB", "", 1, 1));
+    EXPECT_EQ(store.LastErrorMessage(), "Report Cycle ID was not specified");
+
+    ASSERT_TRUE(store.GetReportDistributionTypes(list, count));
+    EXPECT_EQ(count, 4);
+
+    // A number that cannot be read is 0 with the reason, never a number in use.
+    conn->Execute("DROP TABLE TAVOReportDistributionParm");
+    conn->Execute("DROP TABLE TAVOReportDistribution");
+    EXPECT_EQ(store.GetNextRequestID(cycle), 0);
+    EXPECT_FALSE(store.LastErrorMessage().empty());
+}
+
+TEST_P(DistributionStore, RemovalsAreAllOrNothing) {
+    const int32_t cycle = AddCycle("Monthly");
+    Request(cycle, 1, "BOB", "");
+    Request(cycle, 2, "ANN", "");
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 1, 1, "YEAR", "2026"));
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 2, 1, "YEAR", "2025"));
+
+    ASSERT_TRUE(store.RemoveReportDistribution(cycle, 1)) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT RequestID FROM TAVOReportDistributionParm"),
+              std::vector<std::string>{"2|"});
+    EXPECT_FALSE(store.RemoveReportDistribution(0, 2));
+    EXPECT_EQ(store.LastErrorMessage(), "The ReportCycleID was not specified.");
+    EXPECT_FALSE(store.RemoveReportCycle(0));
+    EXPECT_EQ(store.LastErrorMessage(), "The ReportCycleID was not specified.");
+
+    // The last delete fails: the requests and parameters stay.
+    conn->Execute("ALTER TABLE TAVOReportDistributionCycle RENAME TO TAVOCycleAside");
+    EXPECT_FALSE(store.RemoveReportCycle(cycle));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistribution"), std::vector<std::string>{"1|"});
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistributionParm"),
+              std::vector<std::string>{"1|"});
+    conn->Execute("ALTER TABLE TAVOCycleAside RENAME TO TAVOReportDistributionCycle");
+
+    // The request's delete fails: its parameters stay.
+    conn->Execute("ALTER TABLE TAVOReportDistribution RENAME TO TAVORequestsAside");
+    EXPECT_FALSE(store.RemoveReportDistribution(cycle, 2));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistributionParm"),
+              std::vector<std::string>{"1|"});
+    conn->Execute("ALTER TABLE TAVORequestsAside RENAME TO TAVOReportDistribution");
+
+    ASSERT_TRUE(store.RemoveReportCycle(cycle)) << store.LastErrorMessage();
+    for (const char* table :
+         {"TAVOReportDistribution", "TAVOReportDistributionParm", "TAVOReportDistributionCycle"}) {
+        EXPECT_EQ(Query(std::string("SELECT COUNT(*) FROM ") + table),
+                  std::vector<std::string>{"0|"})
+            << table;
+    }
+}
+
+TEST_P(DistributionStore, ParameterValuesAreReplacedAndRemoved) {
+    const int32_t cycle = AddCycle("Monthly");
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 1, "Client's", "A'B"));
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 1, "Client's", "C"));
+    std::string value = "old";
+    ASSERT_TRUE(store.GetReportDistributionParmValue(cycle, 0, 1, "Client's", value));
+    EXPECT_EQ(value, "C");
+    EXPECT_FALSE(store.GetReportDistributionParmValue(cycle, 3, 1, "Client's", value));
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(store.LastErrorMessage(), "");
+    EXPECT_FALSE(store.UpdateReportParameters(0, 0, 1, "x", "y"));
+    EXPECT_EQ(store.LastErrorMessage(), "Report Cycle ID was not specified");
+    ASSERT_TRUE(store.RemoveReportDistParms(cycle, 0, 1));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistributionParm"),
+              std::vector<std::string>{"0|"});
+}
+
+/// A report definition with parameters of every kind, as the reporting
+/// component reads it.
+constexpr const char* InvoiceDefinition =
+    R"(<Report xmlns="http://schemas.microsoft.com/sqlserver/reporting/2016/01/reportdefinition">
+<ReportParameters>
+<ReportParameter Name="YEAR"><Hidden>true</Hidden></ReportParameter>
+<ReportParameter Name="InvoiceLevel"><Prompt>Level</Prompt></ReportParameter>
+<ReportParameter Name="Hidden"><Hidden>true</Hidden><Prompt>H</Prompt></ReportParameter>
+<ReportParameter Name="Constant"></ReportParameter>
+<ReportParameter Name="Client"><Prompt>Client</Prompt></ReportParameter>
+<ReportParameter Name="Region"><Prompt>Region</Prompt></ReportParameter>
+<ReportParameter Name="../../x"><Prompt>Escape</Prompt></ReportParameter>
+</ReportParameters></Report>)";
+
+
+TEST_P(DistributionStore, TheParameterListIsWhatTheDefinitionAndTheWebSiteOffer) {
+    test::TempDir root;
+    fs::create_directories(root / "Admin");
+    fs::create_directories(root / "Reports" / "Custom");
+    fs::create_directories(root / "Reports" / "Standard");
+    CurrentFolder here(root / "Admin");
+    root.Write("Reports/Standard/inv.rdl", InvoiceDefinition);
+    // Stored in the Windows form: read as a folder here.
+    std::string custom = (root / "Reports" / "Custom").string();
+    std::replace(custom.begin(), custom.end(), '/', '\\');
+    conn->Execute("DELETE FROM TAVOConfig");
+    conn->Execute(
+        "INSERT INTO TAVOConfig (LocationCustomReports, LocationStandardReports) "
+        "VALUES ('" +
+        custom + "', '" + (root / "Reports" / "Standard").string() + "/')");
+    const int32_t cycle = AddCycle("Monthly");
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 3, 1, "YEAR", "2026"));
+
+    const auto list = [&](int32_t request) {
+        vb::Variant names, values;
+        long count = -1;
+        EXPECT_TRUE(store.GetReportDistributionParmList(cycle, request, 1, names, values, count))
+            << store.LastErrorMessage();
+        std::vector<std::string> rows;
+        for (long r = 1; r <= count; ++r) rows.push_back(ListRow(names, r) + ListRow(values, r));
+        return rows;
+    };
+    // No controls folder: every parameter the report asks for, and YEAR;
+    // INVOICELEVEL defaults to 1 for request 0 only.
+    EXPECT_EQ(list(0), (std::vector<std::string>{"YEAR||||", "InvoiceLevel||1||", "Client||||",
+                                                 "Region||||", "../../x||||"}));
+    EXPECT_EQ(list(3), (std::vector<std::string>{"YEAR||2026||", "InvoiceLevel||||", "Client||||",
+                                                 "Region||||", "../../x||||"}));
+
+    // The web site's controls, their names in other letter cases.
+    const std::string controls = "Server/Web/tavoreporting/TavoParameters/tavocomponents/";
+    fs::create_directories(root / (controls + "Custom"));
+    fs::create_directories(root / (controls + "placeholders/show"));
+    fs::create_directories(root / (controls + "placeholders/NoShow"));
+    root.Write(controls + "Custom/paramyear.ASCX", "");
+    root.Write(controls + "placeholders/show/PARAMInvoiceLevel.txt", "");
+    root.Write(controls + "placeholders/show/PARAMRegion.txt", "");
+    root.Write(controls + "placeholders/NoShow/PARAMRegion.txt", "");
+    EXPECT_EQ(list(0), (std::vector<std::string>{"YEAR||||", "InvoiceLevel||1||"}));
+
+    // The custom folder's definition comes first.
+    root.Write("Reports/Custom/inv.rdl",
+               "<Report xmlns=\"http://schemas.microsoft.com/sqlserver/reporting/2008/01/"
+               "reportdefinition\"><ReportParameters><ReportParameter Name=\"YEAR\"/>"
+               "</ReportParameters></Report>");
+    EXPECT_EQ(list(0), (std::vector<std::string>{"YEAR||||"}));
+
+    // A definition in neither folder, or a file name that leaves them.
+    vb::Variant names, values;
+    long count = 0;
+    for (const char* file : {"missing.rdl", "../Custom/inv.rdl"}) {
+        conn->Execute(std::string("UPDATE TAVOReport SET ReportFile = '") + file +
+                      "' WHERE ReportID = 1");
+        EXPECT_FALSE(store.GetReportDistributionParmList(cycle, 0, 1, names, values, count));
+        EXPECT_EQ(store.LastErrorMessage(),
+                  "Unable to retrieve report: " + (root / "Reports" / "Standard").string() + "/")
+            << file;
+    }
+    EXPECT_FALSE(store.GetReportDistributionParmList(cycle, 0, 99, names, values, count));
+    EXPECT_EQ(store.LastErrorMessage(), "Unable to retrieve report for report: 99");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(DistributionStore);
+
+}  // namespace
+}  // namespace tavo
