@@ -6,6 +6,7 @@ list(APPEND sources
   CReportFormatterLocal.cpp
   CReportFormatterProgram.cpp
   CReportingServices.cpp
+  CTableHeadline.cpp
   CTableReportDistribution.cpp
   MReportFormatter.cpp)
 list(APPEND links tavo_win PkgConfig::TAVO_REPORTS_PUGIXML)

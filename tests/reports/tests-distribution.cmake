@@ -7,3 +7,8 @@ tavo_add_test(reports_distribution
   SOURCES CTableReportDistributionTest.cpp
   LINK tavo_reports tavo_testsupport_db
   LABELS postgres)
+# The headline store on real SQLite and PostgreSQL.
+tavo_add_test(reports_headline
+  SOURCES CTableHeadlineTest.cpp
+  LINK tavo_reports tavo_testsupport_db
+  LABELS postgres)

@@ -1,0 +1,127 @@
+#include "reports/CTableHeadline.h"
+
+#include <limits>
+#include <span>
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "platform/CConfigSettings.h"
+#include "platform/IDBInfo.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CTableManager.h"
+#include "users/MSqlText.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+using MSqlText::Literal;
+using Row = std::vector<vb::Variant>;
+
+vb::Variant Value(ado::Recordset& rs, const char* name) {
+    return MAdoHelper::GetFieldValue(rs.Fields(name));
+}
+
+/// A stored date; the empty date for NULL.
+vb::Date DateOf(const vb::Variant& value) {
+    if (value.IsNull() || value.IsEmpty()) return vb::Date::NoDate();
+    return vb::CDate(value);
+}
+
+}  // namespace
+
+CTableHeadline::CTableHeadline() : table_(CTableManager().GetTableName(EAdminTable_Headline)) {}
+
+void CTableHeadline::SetConfigSettingsRef(CConfigSettings* Settings) {
+    KeepSettings(Settings, std::span<std::string>(&table_, 1));
+}
+
+std::string CTableHeadline::DateLiteral(vb::Date date) const {
+    return settings_->DBInfo()->FormatDateUS(date);
+}
+
+bool CTableHeadline::ExecuteTested(const std::string& sql) {
+    Execute(sql);
+    return Tested();
+}
+
+bool CTableHeadline::AddHeadline(int32_t& HeadlineUID, vb::Date HeadlineDate,
+                                 const std::string& HeadlineText, const std::string& HeadlineLink) {
+    if (!CheckReferences()) return false;
+    return Guarded([&] {
+        const std::string text = Literal(HeadlineText);
+        const std::string link = Literal(HeadlineLink);
+        const std::string date = DateLiteral(HeadlineDate);
+        auto rs = conn_->Execute("SELECT MAX(HeadlineUID) AS MaxUID FROM " + table_);
+        HeadlineUID = 1;
+        if (!rs->Eof()) {
+            const vb::Variant largest = rs->Fields("MaxUID").Value();
+            if (!largest.IsNull()) {
+                const int32_t value = vb::CLng(largest);
+                if (value == std::numeric_limits<int32_t>::max())
+                    throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
+                HeadlineUID = value + 1;
+            }
+        }
+        return ExecuteTested("INSERT INTO " + table_ +
+                             " (HeadlineUID, HeadlineDate, Headline, HeadlineLink) VALUES (" +
+                             std::to_string(HeadlineUID) + ", " + date + ", " + text + ", " + link +
+                             ")");
+    });
+}
+
+bool CTableHeadline::GetHeadline(int32_t HeadlineUID, vb::Date& HeadlineDate,
+                                 std::string& HeadlineText, std::string& HeadlineLink) {
+    if (!CheckReferences()) return false;
+    return Guarded([&] {
+        auto rs = conn_->Execute("SELECT * FROM " + table_ +
+                                 " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
+        const vb::Date date = DateOf(Value(*rs, "HeadlineDate"));
+        std::string text = vb::CStr(Value(*rs, "Headline"));
+        HeadlineLink = vb::CStr(Value(*rs, "HeadlineLink"));
+        HeadlineDate = date;
+        HeadlineText = std::move(text);
+        return true;
+    });
+}
+
+bool CTableHeadline::GetHeadLineList(vb::Variant& ListRet, long& ListCntRet) {
+    if (!CheckReferences()) {
+        ListRet = vb::Variant();
+        ListCntRet = 0;
+        return false;
+    }
+    return FillList(
+        "SELECT * FROM " + table_ + " ORDER BY HeadlineDate DESC", 4,
+        [](ado::Recordset& rs) {
+            return Row{vb::Trim(vb::CStr(Value(rs, "HeadlineUID"))),
+                       vb::CStr(vb::Variant(DateOf(Value(rs, "HeadlineDate")))),
+                       vb::Trim(vb::CStr(Value(rs, "Headline"))),
+                       vb::Trim(vb::CStr(Value(rs, "HeadlineLink")))};
+        },
+        ListRet, ListCntRet);
+}
+
+bool CTableHeadline::RemoveHeadline(int32_t HeadlineUID) {
+    if (!CheckReferences()) return false;
+    return Guarded([&] {
+        return ExecuteTested("DELETE FROM " + table_ +
+                             " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
+    });
+}
+
+bool CTableHeadline::UpdateHeadline(int32_t HeadlineUID, vb::Date HeadlineDate,
+                                    const std::string& HeadlineText,
+                                    const std::string& HeadlineLink) {
+    if (!CheckReferences()) return false;
+    return Guarded([&] {
+        return ExecuteTested("UPDATE " + table_ + " SET HeadlineDate=" + DateLiteral(HeadlineDate) +
+                             ",Headline=" + Literal(HeadlineText) +
+                             ",HeadlineLink=" + Literal(HeadlineLink) +
+                             " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
+    });
+}
+
+}  // namespace tavo

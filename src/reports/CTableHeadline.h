@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "users/CTableStore.h"
+#include "vb/OleDate.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+/// The dated headlines of the web reporting site, each with a link text, in
+/// `TAVOHeadline` (the configured object prefix in front, once).
+///
+/// Every member needs the connection ("The ADO Connection reference has not
+/// been set.") and the configuration object ("The Config Settings reference
+/// has not been set."), empties `LastErrorMessage` and answers False with the
+/// library's "Err#" text for a run-time error. Dates are written as the
+/// dialect's date literal (no time of day), texts quote-doubled (a NUL is
+/// refused). A write counts as done when the connection reports no error by
+/// the dialect's rules after it.
+class CTableHeadline : public CTableStore {
+  public:
+    CTableHeadline();
+    CTableHeadline(const CTableHeadline&) = delete;
+    CTableHeadline& operator=(const CTableHeadline&) = delete;
+
+    void SetConfigSettingsRef(CConfigSettings* Settings);
+
+    /// Adds a headline with the largest key plus one (1 in an empty table),
+    /// given back in `HeadlineUID`.
+    bool AddHeadline(int32_t& HeadlineUID, vb::Date HeadlineDate, const std::string& HeadlineText,
+                     const std::string& HeadlineLink);
+    /// Reads one headline; the outputs change only when it is found. A key
+    /// without a row fails with the provider's text.
+    bool GetHeadline(int32_t HeadlineUID, vb::Date& HeadlineDate, std::string& HeadlineText,
+                     std::string& HeadlineLink);
+    /// All headlines, newest first: (column, row) texts of the key, the date
+    /// in the user's short date form (with the time only when it is not
+    /// midnight), the headline and the link, trimmed.
+    bool GetHeadLineList(vb::Variant& ListRet, long& ListCntRet);
+    bool RemoveHeadline(int32_t HeadlineUID);
+    bool UpdateHeadline(int32_t HeadlineUID, vb::Date HeadlineDate, const std::string& HeadlineText,
+                        const std::string& HeadlineLink);
+
+  private:
+    std::string DateLiteral(vb::Date date) const;
+    bool ExecuteTested(const std::string& sql);
+
+    std::string table_;
+};
+
+}  // namespace tavo

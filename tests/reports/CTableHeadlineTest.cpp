@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ado/Connection.h"
+#include "reports/CTableHeadline.h"
+#include "testsupport/SchemaTables.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+namespace {
+
+using test::ListRows;
+
+vb::Date Day(int year, int month, int day) {
+    return vb::MakeDate(year, month, day);
+}
+
+class HeadlineStore : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db->ConnectionString());
+        test::CreateTables(conn, settings, {EAdminTable_Headline});
+        store.SetAdoConnectionRef(conn);
+        store.SetConfigSettingsRef(settings.get());
+    }
+    int32_t Add(vb::Date date, const std::string& text, const std::string& link) {
+        int32_t id = -1;
+        EXPECT_TRUE(store.AddHeadline(id, date, text, link)) << store.LastErrorMessage();
+        return id;
+    }
+
+    std::shared_ptr<CConfigSettings> settings;
+    CTableHeadline store;
+};
+
+TEST_P(HeadlineStore, KeysAreTheLargestPlusOneAndTheLargestIsReused) {
+    EXPECT_EQ(Add(Day(2026, 1, 5), "", ""), 1);
+    EXPECT_EQ(Add(Day(2026, 1, 6), "", ""), 2);
+    EXPECT_EQ(Add(Day(2026, 1, 7), "", ""), 3);
+    ASSERT_TRUE(store.RemoveHeadline(3));
+    EXPECT_EQ(Add(Day(2026, 1, 8), "", ""), 3);
+    ASSERT_TRUE(store.RemoveHeadline(1));
+    EXPECT_EQ(Add(Day(2026, 1, 9), "", ""), 4);
+}
+
+TEST_P(HeadlineStore, TextsRoundTripAndTheListIsNewestFirst) {
+    const int32_t older = Add(Day(2025, 12, 24), "  It's 'quoted' ; DROP TABLE x --  ", " l'ink ");
+    const int32_t newer = Add(Day(2026, 3, 1), "Spring", "http://x/?a='1'");
+    vb::Date date;
+    std::string text, link;
+    ASSERT_TRUE(store.GetHeadline(older, date, text, link)) << store.LastErrorMessage();
+    EXPECT_EQ(date, Day(2025, 12, 24));
+    EXPECT_EQ(text, "  It's 'quoted' ; DROP TABLE x --  ");
+    EXPECT_EQ(link, " l'ink ");
+
+    ASSERT_TRUE(store.UpdateHeadline(newer, Day(2024, 2, 29), "Leap", "L"));
+    vb::Variant list;
+    long count = 0;
+    ASSERT_TRUE(store.GetHeadLineList(list, count)) << store.LastErrorMessage();
+    EXPECT_EQ(ListRows(list, count),
+              (std::vector<std::string>{"1|12/24/2025|It's 'quoted' ; DROP TABLE x --|l'ink|",
+                                        "2|2/29/2024|Leap|L|"}));
+
+    // A key without a row: False with the provider's text, outputs unchanged.
+    EXPECT_FALSE(store.GetHeadline(77, date, text, link));
+    EXPECT_FALSE(store.LastErrorMessage().empty());
+    EXPECT_EQ(link, " l'ink ");
+    EXPECT_FALSE(store.UpdateHeadline(older, Day(2026, 1, 1), std::string("a\0b", 3), ""));
+    EXPECT_NE(store.LastErrorMessage().find("NUL"), std::string::npos);
+}
+
+TEST_P(HeadlineStore, ReferencesAreRequired) {
+    CTableHeadline bare;
+    int32_t id = 0;
+    EXPECT_FALSE(bare.AddHeadline(id, Day(2026, 1, 1), "", ""));
+    EXPECT_EQ(bare.LastErrorMessage(), "The ADO Connection reference has not been set.");
+    bare.SetAdoConnectionRef(conn);
+    EXPECT_FALSE(bare.RemoveHeadline(1));
+    EXPECT_EQ(bare.LastErrorMessage(), "The Config Settings reference has not been set.");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(HeadlineStore);
+
+}  // namespace
+}  // namespace tavo
