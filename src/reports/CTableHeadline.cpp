@@ -78,6 +78,11 @@ bool CTableHeadline::GetHeadline(int32_t HeadlineUID, vb::Date& HeadlineDate,
     return Guarded([&] {
         auto rs = conn_->Execute("SELECT * FROM " + table_ +
                                  " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
+        if (!rs || rs->Eof()) {
+            lastErrorMessage_ =
+                "Headline ID#" + std::to_string(HeadlineUID) + " could not be found.";
+            return false;
+        }
         const vb::Date date = DateOf(Value(*rs, "HeadlineDate"));
         std::string text = vb::CStr(Value(*rs, "Headline"));
         HeadlineLink = vb::CStr(Value(*rs, "HeadlineLink"));

@@ -31,8 +31,8 @@ class CTableHeadline : public CTableStore {
     /// given back in `HeadlineUID`.
     bool AddHeadline(int32_t& HeadlineUID, vb::Date HeadlineDate, const std::string& HeadlineText,
                      const std::string& HeadlineLink);
-    /// Reads one headline; the outputs change only when it is found. A key
-    /// without a row fails with the provider's text.
+    /// Reads one headline, untrimmed; the outputs change only when it is
+    /// found ("Headline ID#<key> could not be found." otherwise).
     bool GetHeadline(int32_t HeadlineUID, vb::Date& HeadlineDate, std::string& HeadlineText,
                      std::string& HeadlineLink);
     /// All headlines, newest first: (column, row) texts of the key, the date

@@ -66,9 +66,12 @@ TEST_P(HeadlineStore, TextsRoundTripAndTheListIsNewestFirst) {
               (std::vector<std::string>{"1|12/24/2025|It's 'quoted' ; DROP TABLE x --|l'ink|",
                                         "2|2/29/2024|Leap|L|"}));
 
-    // A key without a row: False with the provider's text, outputs unchanged.
+    // A key without a row: False with its text, outputs unchanged; its update
+    // and removal change nothing.
     EXPECT_FALSE(store.GetHeadline(77, date, text, link));
-    EXPECT_FALSE(store.LastErrorMessage().empty());
+    EXPECT_EQ(store.LastErrorMessage(), "Headline ID#77 could not be found.");
+    EXPECT_TRUE(store.UpdateHeadline(77, Day(2026, 1, 1), "x", "y"));
+    EXPECT_TRUE(store.RemoveHeadline(77));
     EXPECT_EQ(link, " l'ink ");
     EXPECT_FALSE(store.UpdateHeadline(older, Day(2026, 1, 1), std::string("a\0b", 3), ""));
     EXPECT_NE(store.LastErrorMessage().find("NUL"), std::string::npos);
