@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -113,6 +115,21 @@ class RateGroupTree : public test::RateTest {
     QPoint At(const std::string& text) {
         const QRect rect = tree->visualItemRect(Node(text));
         return tree->viewport()->mapTo(tree, rect.center());
+    }
+
+    /// Groups CPU and Disk with a code each (CPU1, DISK1), shown expanded;
+    /// returns their numbers.
+    std::pair<long, long> ShowTwoGroups() {
+        const long cpu = Group(0, "CPU");
+        const long disk = Group(0, "Disk");
+        Code("STD", "CPU1", cpu);
+        Code("STD", "DISK1", disk);
+        Load();
+        window->resize(600, 560);
+        window->show();
+        tree->expandAll();
+        QApplication::processEvents();
+        return {cpu, disk};
     }
 
     CFRateGroupMaint wrapper;
@@ -358,15 +375,7 @@ TEST_P(RateGroupTree, LongCodesOfOneGroupKeepTheirExactValues) {
 }
 
 TEST_P(RateGroupTree, ACodeIsDraggedOntoAnotherGroupOnly) {
-    const long cpu = Group(0, "CPU");
-    const long disk = Group(0, "Disk");
-    Code("STD", "CPU1", cpu);
-    Code("STD", "DISK1", disk);
-    Load();
-    window->resize(600, 560);
-    window->show();
-    tree->expandAll();
-    QApplication::processEvents();
+    const auto [cpu, disk] = ShowTwoGroups();
 
     // Groups are never dragged.
     window->NodePressed(Node("CPU rates"));
@@ -397,6 +406,61 @@ TEST_P(RateGroupTree, ACodeIsDraggedOntoAnotherGroupOnly) {
     EXPECT_EQ(Key("CPU1 - CPU1 usage"), "RCPU1    P00000" + std::to_string(disk));
     EXPECT_TRUE(host.msgBox->shown.empty());
     test::SaveScreenshot({window}, "FRateGroupMaint");
+    window->hide();
+}
+
+TEST_P(RateGroupTree, MouseAndDragEventsOfTheTreeReachTheCommands) {
+    const auto [cpu, disk] = ShowTwoGroups();
+    QWidget* viewport = tree->viewport();
+    EXPECT_TRUE(viewport->acceptDrops());
+    const auto inViewport = [&](const std::string& node) {
+        return tree->visualItemRect(Node(node)).center();
+    };
+
+    // A press over a node selects it and makes it the drag node.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, inViewport("CPU1 - CPU1 usage"));
+    EXPECT_EQ(Selected(), "CPU1 - CPU1 usage");
+    EXPECT_EQ(window->DragNode(), Node("CPU1 - CPU1 usage"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, inViewport("CPU1 - CPU1 usage"));
+    ASSERT_TRUE(window->BeginDrag());
+
+    // The drag's events: entering and moving over the tree highlights the
+    // group under the pointer, moving over the window's surface stops the
+    // scroll timer, and the drop moves the code.
+    QMimeData data;
+    data.setData("application/x-tavo-rate-code", "RCPU1");
+    const auto send = [&](QWidget* target, QEvent::Type type, QPoint pos) {
+        QDragMoveEvent event(pos, Qt::MoveAction, &data, Qt::LeftButton, {}, type);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(send(viewport, QEvent::DragEnter, QPoint(20, 5)));
+    EXPECT_TRUE(window->ScrollTimerActive());
+    EXPECT_EQ(window->DropHighlight(), Node("Rate Groups"));
+    send(window, QEvent::DragEnter, QPoint(2, 2));
+    send(window, QEvent::DragMove, QPoint(2, 2));
+    EXPECT_FALSE(window->ScrollTimerActive());
+    EXPECT_TRUE(send(viewport, QEvent::DragEnter, inViewport("Disk rates")));
+    EXPECT_TRUE(send(viewport, QEvent::DragMove, inViewport("DISK1 - DISK1 usage")));
+    EXPECT_EQ(window->DropHighlight(), Node("Disk rates"));
+    QDropEvent drop(QPointF(inViewport("DISK1 - DISK1 usage")), Qt::MoveAction, &data,
+                    Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(LinkOf("CPU1"), std::to_string(disk));
+    EXPECT_EQ(Node("CPU1 - CPU1 usage")->parent(), Node("Disk rates"));
+    EXPECT_FALSE(window->Dragging());
+
+    // A right click on a node that was not selected selects it and pops up its menu.
+    QTest::mouseClick(viewport, Qt::RightButton, {}, inViewport("CPU rates"));
+    EXPECT_EQ(Selected(), "CPU rates");
+    auto* menu = window->findChild<QMenu*>("mnuRateGroupOps");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, inViewport("DISK1 - DISK1 usage"));
+    EXPECT_TRUE(window->findChild<QMenu*>("mnuRateCodeOps")->isVisible());
+    window->findChild<QMenu*>("mnuRateCodeOps")->hide();
     window->hide();
 }
 
