@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "host/Host.h"
+#include "rates/forms/CFRateCodeMaint.h"
+#include "rates/forms/CFRateShiftMaint.h"
 #include "rates/forms/MRateCodeRows.h"
 #include "ui_FRateCodeLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
@@ -69,11 +71,11 @@ FRateCodeLstMaint::FRateCodeLstMaint(QWidget* parent)
             &FRateCodeLstMaint::onRemoveRateCodes);
     connect(ui->btnRemoveRateShifts, &QPushButton::clicked, this,
             &FRateCodeLstMaint::onRemoveRateShifts);
+    connect(ui->btnEditRateCode, &QPushButton::clicked, this, &FRateCodeLstMaint::onEditRateCode);
+    connect(ui->lvwRateCodes, &QAbstractItemView::doubleClicked, this,
+            &FRateCodeLstMaint::onEditRateCode);
+    connect(ui->btnRateShifts, &QPushButton::clicked, this, &FRateCodeLstMaint::onEditRateShifts);
     connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
-    // The rate code editor and the shift window are not part of this build
-    // yet: their buttons are shown disabled.
-    ui->btnEditRateCode->setEnabled(false);
-    ui->btnRateShifts->setEnabled(false);
     SetTableButtons();
 }
 
@@ -108,8 +110,7 @@ bool FRateCodeLstMaint::RefreshList(const std::string& rateTable) {
         // row that is gone leaves none selected.
         if (ok && !hadSelection && !restored && list.Count() > 0) list.SelectRow(0);
     }
-    ui->btnAddRateTable->setEnabled(ui->lvwRateCodes->Count() > 0 &&
-                                    ui->cmbRateTable->count() > 1);
+    ui->btnAddRateTable->setEnabled(ui->lvwRateCodes->Count() > 0 && ui->cmbRateTable->count() > 1);
     ui->lblRateCodeCount->setText("Rate Code Entries: " +
                                   QString::number(ui->lvwRateCodes->Count()));
     if (isVisible()) ui->lvwRateCodes->setFocus();
@@ -147,10 +148,57 @@ void FRateCodeLstMaint::onAddRateCode() {
         } else if (!rates_.AddRateCode(0, table, code)) {
             MsgBox("Unable to add new rate code: " + rates_.LastErrorMessage(), host::vbCritical);
         } else {
+            // The new code is edited at once; it stays in the table either way.
+            OpenEditor(table, code);
             RefreshList(ui->cmbRateTable->currentText().toStdString());
         }
     }
     ui->lvwRateCodes->setFocus();
+}
+
+bool FRateCodeLstMaint::OpenEditor(const std::string& rateTable, const std::string& rateCode) {
+    CFRateCodeMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshRateCode(rateTable, rateCode)) return false;
+    editor.ShowForm(1);
+    return !editor.UserCancel();
+}
+
+bool FRateCodeLstMaint::SingleSelection(int& row) const {
+    const QList<int> rows = ui->lvwRateCodes->SelectedRows();
+    row = ui->lvwRateCodes->SelectedRow();
+    if (row < 0) return false;
+    if (rows.size() >= 2) {
+        MsgBox("Please select only one rate to be edited.", host::vbInformation);
+        return false;
+    }
+    return true;
+}
+
+void FRateCodeLstMaint::onEditRateCode() {
+    CKeyedList& list = *ui->lvwRateCodes;
+    int row = -1;
+    if (SingleSelection(row)) {
+        const std::string table = list.Value(row, ValueTable);
+        const std::string code = list.Value(row, ValueCode);
+        // The combo lists the tables without the blanks a CHAR column pads with.
+        if (OpenEditor(table, code)) RefreshList(vb::RTrim(table));
+    }
+    list.setFocus();
+}
+
+void FRateCodeLstMaint::onEditRateShifts() {
+    CKeyedList& list = *ui->lvwRateCodes;
+    int row = -1;
+    if (SingleSelection(row)) {
+        CFRateShiftMaint shifts;
+        shifts.AdoConnectionRef(AdoConnectionRef());
+        shifts.ConfigSettingsRef(ConfigSettingsRef());
+        if (shifts.RefreshShiftList(list.Value(row, ValueTable), list.Value(row, ValueCode)))
+            shifts.ShowForm(1);
+    }
+    list.setFocus();
 }
 
 void FRateCodeLstMaint::onAddRateTable() {
@@ -224,8 +272,8 @@ void FRateCodeLstMaint::onRemoveRateTable() {
 
 void FRateCodeLstMaint::onRemoveRateCodes() {
     RemoveSelected({"Would you like to confirm deleting each rate code?",
-                    "Do you want to remove rate code", "Unable to remove rate code: ",
-                    &CTableRate::RemoveRateCode});
+                    "Do you want to remove rate code",
+                    "Unable to remove rate code: ", &CTableRate::RemoveRateCode});
 }
 
 void FRateCodeLstMaint::onRemoveRateShifts() {
@@ -241,8 +289,9 @@ void FRateCodeLstMaint::RemoveSelected(const Removal& removal) {
     if (rows.isEmpty()) return;
     bool confirm = true;
     if (rows.size() >= 2) {
-        const host::MsgBoxResult answer = MsgBox(
-            removal.severalQuestion, host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton3);
+        const host::MsgBoxResult answer =
+            MsgBox(removal.severalQuestion,
+                   host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton3);
         if (answer == host::vbCancel) return;
         confirm = answer == host::vbYes;
     }

@@ -36,6 +36,8 @@ class FRateCodeLstMaint : public CFormWindow {
 
   private:
     void onAddRateCode();
+    void onEditRateCode();
+    void onEditRateShifts();
     void onAddRateTable();
     void onDuplicateRateTable();
     void onRemoveRateTable();
@@ -52,6 +54,11 @@ class FRateCodeLstMaint : public CFormWindow {
     void RemoveSelected(const Removal& removal);
     /// The table chosen in the combo; "" while "All" (in any case) is chosen.
     std::string ChosenTable() const;
+    /// Opens the rate code editor on the code; true when it was closed by OK.
+    bool OpenEditor(const std::string& rateTable, const std::string& rateCode);
+    /// The one selected row for Edit Rate and Edit Rate Shifts; false (after
+    /// saying so when several are selected) otherwise.
+    bool SingleSelection(int& row) const;
     void SetTableButtons();
 
     std::unique_ptr<Ui::FRateCodeLstMaint> ui;

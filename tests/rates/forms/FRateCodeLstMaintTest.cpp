@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "rates/RateFixture.h"
 #include "shell/CMainController.h"
 #include "testsupport/FormsHarness.h"
+#include "utilities/forms/CEditGrid.h"
 #include "utilities/forms/CKeyedList.h"
 #include "vb/Strings.h"
 
@@ -54,9 +57,7 @@ class RateCodeList : public test::RateTest {
             rows.push_back(vb::RTrim(list->Value(r, 0)) + "|" + vb::RTrim(list->Value(r, 1)));
         return rows;
     }
-    std::string Count() {
-        return Find<QLabel>(window, "lblRateCodeCount")->text().toStdString();
-    }
+    std::string Count() { return Find<QLabel>(window, "lblRateCodeCount")->text().toStdString(); }
     std::vector<std::string> Stored() {
         return Query("SELECT RateTable, RateCode FROM TAVORate ORDER BY RateTable, RateCode");
     }
@@ -64,8 +65,7 @@ class RateCodeList : public test::RateTest {
         list->clearSelection();
         for (int row : rows)
             list->selectionModel()->select(list->Model().index(row, 0),
-                                           QItemSelectionModel::Select |
-                                               QItemSelectionModel::Rows);
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     CFRateCodeLstMaint wrapper;
@@ -85,9 +85,16 @@ TEST_P(RateCodeList, AnEmptyDatabaseGetsItsFirstRateInStandard) {
     EXPECT_FALSE(Enabled("btnRemoveRateTable"));
     EXPECT_TRUE(Find<QPushButton>(window, "btnOK")->isDefault());
 
+    // The new code is opened in the editor; after Cancel it stays in the table.
     test::WindowScript script;
     script.AnswerInputBox("Default");
+    std::string edited;
+    script.When("FRateCodeMaint", [&](QWidget& editor) {
+        edited = Find<QGroupBox>(&editor, "fraRate")->title().toStdString();
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
     Click("btnAddRateCode");
+    EXPECT_EQ(edited, "[ STANDARD / Default ]");
     EXPECT_EQ(Stored(), std::vector<std::string>{"STANDARD|Default|"});
     EXPECT_EQ(Tables(), (std::vector<std::string>{"All", "STANDARD"}));
     EXPECT_EQ(combo->currentText().toStdString(), "STANDARD");
@@ -107,8 +114,8 @@ TEST_P(RateCodeList, RowsKeepTheirExactValuesAndLongCodesGetUniqueKeys) {
     EXPECT_EQ(Tables(), (std::vector<std::string>{"All", "OTHER", "STD"}));
     EXPECT_EQ(combo->currentText().toStdString(), "All");
     ASSERT_EQ(list->Count(), 3);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"OTHER|CPU", "STD|LONGCODE_ONE",
-                                                "STD|LONGCODE_TWO"}));
+    EXPECT_EQ(Rows(),
+              (std::vector<std::string>{"OTHER|CPU", "STD|LONGCODE_ONE", "STD|LONGCODE_TWO"}));
     EXPECT_EQ(list->Key(1).toStdString(), "R#STD     LONGCODE");
     EXPECT_EQ(list->Key(2).toStdString(), "R#STD     LONGCODE#2");
     EXPECT_EQ(list->Text(1, 3).toStdString(), "0007");
@@ -236,6 +243,69 @@ TEST_P(RateCodeList, TablesAreAddedDuplicatedAndRemovedAfterTwoQuestions) {
     test::SaveScreenshot({window}, "FRateCodeLstMaint");
     Click("btnOK");
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_P(RateCodeList, EditRateOpensTheEditorAndOkShowsTheCodesTable) {
+    Add("NIGHT", "CPU", 3);
+    Add("STANDARD", "DAY", 1);
+    ASSERT_TRUE(wrapper.RefreshList(""));
+    EXPECT_EQ(combo->currentText().toStdString(), "All");
+    list->SelectRow(1);
+    ASSERT_EQ(Rows()[1], "STANDARD|DAY");
+    test::WindowScript script;
+    script.When("FRateCodeMaint", [](QWidget& editor) {
+        EXPECT_EQ(Find<QGroupBox>(&editor, "fraRate")->title().simplified().toStdString(),
+                  "[ STANDARD / DAY ]");
+        Find<QLineEdit>(&editor, "txtRateDescription")->setText("Day rate");
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    Click("btnEditRateCode");
+    EXPECT_EQ(combo->currentText().toStdString(), "STANDARD");
+    EXPECT_EQ(Rows(), std::vector<std::string>{"STANDARD|DAY"});
+    EXPECT_EQ(list->Text(0, 5).toStdString(), "Day rate");
+
+    // Cancel refills nothing; a double click edits too.
+    combo->setCurrentIndex(0);
+    ASSERT_EQ(list->Count(), 2);
+    list->SelectRow(0);
+    script.When("FRateCodeMaint", [](QWidget& editor) {
+        EXPECT_EQ(Find<QGroupBox>(&editor, "fraRate")->title().simplified().toStdString(),
+                  "[ NIGHT / CPU ]");
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    emit list->doubleClicked(list->Model().index(0, 0));
+    EXPECT_EQ(combo->currentText().toStdString(), "All");
+
+    // Several rows: one only.
+    SelectRows({0, 1});
+    Click("btnEditRateCode");
+    Click("btnRateShifts");
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt, "Please select only one rate to be edited.");
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "Please select only one rate to be edited.");
+    EXPECT_EQ(script.Shown().size(), 2u);
+}
+
+TEST_P(RateCodeList, EditRateShiftsOpensTheShiftWindowOnlyOnAReadableList) {
+    Add("STANDARD", "DAY", 1);
+    ASSERT_TRUE(wrapper.RefreshList(""));
+    test::WindowScript script;
+    script.When("FRateShiftMaint", [](QWidget& shifts) {
+        auto* grid = Find<CEditGrid>(&shifts, "grdMain");
+        grid->SetTextMatrix(1, 1, "4.5");
+        Find<QPushButton>(&shifts, "btnOk")->click();
+    });
+    Click("btnRateShifts");
+    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FRateShiftMaint"});
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM TAVORateShift WHERE ShiftCode = '2' AND RateValue = 4.5"),
+        "1");
+
+    conn->Execute("DROP TABLE TAVORateShift");
+    Click("btnRateShifts");  // the failure is shown, the window is not
+    EXPECT_EQ(script.Shown().size(), 1u);
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load rate shift table: ", 0), 0u);
 }
 
 TEST_P(RateCodeList, AnExistingCodeIsRefusedAndAFailedReadIsShown) {
