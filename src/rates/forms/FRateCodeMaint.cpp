@@ -14,6 +14,7 @@
 
 #include "host/Host.h"
 #include "rates/CTableRate.h"
+#include "rates/forms/CFRateGroupMaint.h"
 #include "rates/forms/CFRateShiftMaint.h"
 #include "rates/forms/MRateCodeRules.h"
 #include "ui_FRateCodeMaint.h"
@@ -28,11 +29,6 @@ namespace {
 
 using host::MsgBox;
 namespace Rules = MRateCodeRules;
-
-FRateCodeMaint::GroupTreeOpener& TreeOpener() {
-    static FRateCodeMaint::GroupTreeOpener opener;
-    return opener;
-}
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -103,10 +99,6 @@ FRateCodeMaint::FRateCodeMaint(QWidget* parent)
 
 FRateCodeMaint::~FRateCodeMaint() = default;
 
-void FRateCodeMaint::SetGroupTreeOpener(GroupTreeOpener opener) {
-    TreeOpener() = std::move(opener);
-}
-
 void FRateCodeMaint::FormLoad() {
     FillFlagCombo(*ui->cmbRateValue3, Rules::ConversionEntries());
     FillFlagCombo(*ui->cmbRateValue5, Rules::DecimalsEntries());
@@ -116,8 +108,7 @@ void FRateCodeMaint::FormLoad() {
 }
 
 void FRateCodeMaint::ShowRateGroupsButton(bool show) {
-    // Without a tree window to open, the button would do nothing: it stays hidden.
-    ui->btnRateGroups->setVisible(show && TreeOpener() != nullptr);
+    ui->btnRateGroups->setVisible(show);
 }
 
 void FRateCodeMaint::Lend(CTableRate& rates) const {
@@ -348,8 +339,11 @@ void FRateCodeMaint::onRemoveRateShifts() {
 }
 
 void FRateCodeMaint::onRateGroups() {
-    if (!TreeOpener()) return;
-    TreeOpener()(*this);
+    CFRateGroupMaint tree;
+    tree.AdoConnectionRef(AdoConnectionRef());
+    tree.ConfigSettingsRef(ConfigSettingsRef());
+    tree.ShowForm(1);
+    // The combo shows the group stored for the code, not an unsaved choice.
     FillRateGroupCombo();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,11 +30,6 @@ class FRateCodeMaint : public CFormWindow {
     /// Fills the window with the code; a code that cannot be read leaves it
     /// empty (OK then writes nothing). Always true.
     bool RefreshRateCode(const std::string& rateTable, const std::string& rateCode);
-
-    /// Opens the rate group tree for "Rate Group Maintenance"; set by whoever
-    /// has that window (the button stays hidden while none is set).
-    using GroupTreeOpener = std::function<void(FRateCodeMaint& editor)>;
-    static void SetGroupTreeOpener(GroupTreeOpener opener);
 
   protected:
     void FormLoad() override;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "rates/RateFixture.h"
+#include "rates/forms/MRateCodeRules.h"
 #include "testsupport/FormsHarness.h"
 #include "vb/Strings.h"
 
@@ -209,6 +210,26 @@ TEST_P(RateCodeEditor, AnAddedGroupIsChosenAndLinkedByOk) {
     EXPECT_NE(Group(), batch);  // only OK links it
     Click("btnOk");
     EXPECT_EQ(Group(), batch);
+}
+
+TEST_P(RateCodeEditor, AfterTheGroupTreeTheComboShowsTheStoredGroup) {
+    long batch = 0;
+    ASSERT_TRUE(rates.AddRateGroup(0, "Batch", "Batch", batch, 0));
+    Open();
+    EXPECT_FALSE(Find<QPushButton>(window, "btnRateGroups")->isVisible());
+    wrapper.ShowRateGroupsButton(true);
+    EXPECT_TRUE(Find<QPushButton>(window, "btnRateGroups")->isVisible());
+    QComboBox* groups = Combo("cmbRateGroups");
+    const QString stored = groups->currentText();
+    groups->setCurrentIndex(
+        groups->findText(QString::fromStdString(MRateCodeRules::GroupEntry("Batch", batch))));
+    ASSERT_NE(groups->currentText(), stored);
+    test::WindowScript script;
+    script.When("FRateGroupMaint",
+                [](QWidget& tree) { Find<QPushButton>(&tree, "btnOK")->click(); });
+    Click("btnRateGroups");
+    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FRateGroupMaint"});
+    EXPECT_EQ(groups->currentText(), stored);
 }
 
 TEST_P(RateCodeEditor, ShiftsAreEditedAndRemovedFromTheEditor) {

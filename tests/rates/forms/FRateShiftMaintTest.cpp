@@ -1,5 +1,7 @@
 #include "rates/forms/CFRateShiftMaint.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/Scripted.h"
 #include "rates/RateFixture.h"
 #include "rates/forms/MRateShiftRules.h"
 #include "testsupport/FormsHarness.h"
@@ -124,6 +127,32 @@ TEST_P(RateShiftWindow, OkWritesAllEightShiftsKeepingTheirOtherColumns) {
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TAVORateShift WHERE ShiftCode = '3' AND "
                      "EffDate = '2020-01-01 00:00:00' AND TermDate = '2025-12-31 00:00:00'"),
               "1");
+}
+
+TEST_P(RateShiftWindow, RateValuesAreTypedAndShownInTheUsersLocale) {
+    vb::RegionalSettings comma;
+    comma.decimalSeparator = ',';
+    comma.groupSeparator = '.';
+    host::SetLocale(std::make_shared<host::FixedLocale>(comma));
+    StoreShift3();
+    const bool refreshed = wrapper.RefreshShiftList("STANDARD", "DAY");
+    const QString shown = grid->TextMatrix(2, 1);
+    window->show();
+    QApplication::setActiveWindow(window);
+    grid->setFocus();
+    Type(1, 1, "2,5");
+    const QString typed = grid->TextMatrix(1, 1);
+    Click("btnOk");
+    host::SetLocale(nullptr);
+    EXPECT_TRUE(refreshed);
+    EXPECT_EQ(shown, "7,25");
+    EXPECT_EQ(typed, "2,5");
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM TAVORateShift WHERE ShiftCode = '2' AND RateValue = 2.5"),
+        "1");
+    EXPECT_EQ(
+        Scalar("SELECT COUNT(*) FROM TAVORateShift WHERE ShiftCode = '3' AND RateValue = 7.25"),
+        "1");
 }
 
 TEST_P(RateShiftWindow, TheZeroValueQuestionIsAnsweredThreeWays) {
