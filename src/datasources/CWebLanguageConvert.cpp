@@ -164,6 +164,20 @@ CWebLanguageConvert::LineScan CWebLanguageConvert::ScanLine(const std::string& l
     return scan;
 }
 
+bool CWebLanguageConvert::TableName(std::string& name, std::string& error) const {
+    std::string prefix = vb::Trim(
+        MAdoHelper::GetConnectionStringValue(conn_->ConnectionString(), "TAVODBObjectPrefix"));
+    if (!prefix.empty() && prefix.back() != '.') prefix += '.';
+    for (const std::string& part : vb::Split(MAdoHelper::RemoveTrailingDot(prefix), ".")) {
+        if (!MAdoHelper::IsSqlIdentifier(part)) {
+            error = "The object prefix '" + prefix + "' is not a plain SQL name.";
+            return false;
+        }
+    }
+    name = prefix + tableName_;
+    return true;
+}
+
 void CWebLanguageConvert::NoteError(const std::string& text) {
     lastErrorMessage_ = text;
     if (firstError_.empty()) firstError_ = text;
@@ -174,8 +188,10 @@ void CWebLanguageConvert::OpenLanguageColumn(const std::string& Language) {
     translations_.reset();
     if (!conn_) return NoteError(NoConnection);
     if (!IsLanguageCode(Language)) return NoteError("Unknown language code '" + Language + "'.");
+    std::string table, error;
+    if (!TableName(table, error)) return NoteError(error);
     try {
-        auto rows = conn_->Execute("SELECT StringName," + Language + " FROM " + tableName_);
+        auto rows = conn_->Execute("SELECT StringName," + Language + " FROM " + table);
         std::unordered_map<std::string, Translation> map;
         for (; !rows->Eof(); rows->MoveNext()) {
             const vb::Variant& name = rows->Fields(0L).Value();
@@ -369,8 +385,10 @@ std::vector<std::string> CWebLanguageConvert::GetLanguages() {
         lastErrorMessage_ = NoConnection;
         return {};
     }
+    std::string table;
+    if (!TableName(table, lastErrorMessage_)) return {};
     try {
-        auto row = conn_->Execute("SELECT * FROM " + tableName_ + " WHERE StringName = 'LOGIN'");
+        auto row = conn_->Execute("SELECT * FROM " + table + " WHERE StringName = 'LOGIN'");
         if (row->Eof())
             throw vb::RuntimeError(
                 3021, "Either BOF or EOF is True, or the current record has been deleted.");

@@ -25,6 +25,10 @@ class Connection;
 /// language code). Counts what it did and appends every step to a log file
 /// "TAVOConvLog-<yyyy-mm-dd>-<hms>.TXT" in the log folder.
 ///
+/// The Language table is reached with the object prefix of the lent
+/// connection's data source (the "TAVODBObjectPrefix" of its connection
+/// string); a prefix that is no plain SQL name fails the read with a text.
+///
 /// Page files are read and written as Windows-1252; lines end at CR LF, CR or
 /// LF and are written with CR LF. Folders and files are walked in name order;
 /// symbolic links are skipped (and logged); a folder whose name begins with
@@ -80,6 +84,9 @@ class CWebLanguageConvert {
     std::vector<std::string> GetLanguages();
 
   private:
+    /// The Language table's name with the connection's prefix; false with
+    /// the reason in `error` for a prefix that is no plain SQL name.
+    bool TableName(std::string& name, std::string& error) const;
     struct Translation {
         std::optional<std::string> text;  ///< nullopt: the column holds Null
     };

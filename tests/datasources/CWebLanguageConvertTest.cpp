@@ -230,6 +230,27 @@ TEST_P(LanguageTree, AFailureHalfWayLeavesNoPartialPageAndIsReturned) {
                   std::string::npos);
 }
 
+TEST_P(LanguageTree, TheTableIsReachedWithTheDataSourcesObjectPrefix) {
+    const std::string prefix = db->Kind() == test::DbKind::SQLite ? "main." : db->Schema() + ".";
+    const auto withPrefix = [&](const std::string& value) {
+        auto prefixed = std::make_shared<ado::Connection>();
+        prefixed->Open(db->ConnectionString() + ";TAVODBObjectPrefix=" + value);
+        return prefixed;
+    };
+    convert.SetAdoConnectionRef(withPrefix(prefix));
+    EXPECT_EQ(convert.GetLanguages().size(), 3u) << convert.LastErrorMessage();
+    Write(in / "page.asp", "TAVOSpeak(\"WORLD\")\r\n");
+    EXPECT_EQ(vb::CStr(convert.ConvertCode(in.string(), out.string(), "DEU", logs.string())), "");
+    EXPECT_EQ(test::ReadFile(out / "page.asp"), "Welt\r\n");
+
+    convert.SetAdoConnectionRef(withPrefix("nosuch."));
+    EXPECT_TRUE(convert.GetLanguages().empty());  // the prefix is really used
+    convert.SetAdoConnectionRef(withPrefix("{x y;DROP TABLE TAVOLanguage}"));
+    EXPECT_TRUE(convert.GetLanguages().empty());
+    EXPECT_EQ(convert.LastErrorMessage().rfind("The object prefix '", 0), 0u)
+        << convert.LastErrorMessage();
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LanguageTree);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "datasources/forms/CFWebDSNLstMaint.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -180,6 +181,25 @@ TEST_F(FWebDSNLstMaintTest, RenameAsksAgainAfterARefusalAndF2Works) {
     EXPECT_EQ(Ids(), (std::vector<std::string>{"Blank", "Local", "Pg"}));
     EXPECT_EQ(Entry("Local"), "LiteDSN||||main.");
     EXPECT_EQ(Find<QAction>(window, "mnuEditRename")->shortcut(), QKeySequence(Qt::Key_F2));
+}
+
+TEST_F(FWebDSNLstMaintTest, ARemoteMachineGoesThroughTheStoresOwnFailure) {
+    AddThreeEntries();
+    wrapper.AllowMachineSelection(true);
+    Find<QComboBox>(window, "cmbMachine")->setEditText("OTHERHOST");
+    ASSERT_TRUE(wrapper.RefreshList());
+    EXPECT_EQ(list->Count(), 0);
+    test::WindowScript script;
+    script.AnswerInputBox("Remote");
+    Click("btnAdd");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    // The store's own text for the machine, no text of the window's.
+    CWebDSN remote;
+    remote.SetMachineName("OTHERHOST");
+    ASSERT_FALSE(remote.UpdateDataSource("Remote", "", "", "", "", ""));
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Unable to add new TAVO Data Source 'Remote': " + remote.LastErrorMessage());
+    EXPECT_EQ(Entry("Remote"), "<none>");
 }
 
 TEST_F(FWebDSNLstMaintTest, DefaultMarkAndTheMaskedConnectionString) {
