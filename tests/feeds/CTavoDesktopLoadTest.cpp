@@ -328,6 +328,25 @@ TEST_P(DesktopLoad, TheFrameChecksOpensAndGroups) {
     EXPECT_EQ(CTavoDesktopLoad::DataSourceOf("Provider=X"), "");
 }
 
+TEST_P(DesktopLoad, TheMdbtoolsDriverIsTheDefaultAndReportsAMissingDatabase) {
+    desktop.reset();  // the default driver settings: mdbtools
+    const std::string missing = (dir / "missing.mdb").string();
+    loader.SetDesktopConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + missing);
+    EXPECT_FALSE(loader.LoadTableFromDesktop(ECbsAdminLoadDesktop_Summary));
+    EXPECT_EQ(loader.LastErrorMessage().rfind("Unable to open the Desktop connection with "
+                                              "connection string 'Provider=Microsoft.Jet.OLEDB.4.0;"
+                                              "Data Source=" +
+                                                  missing + "'\r\n\r\nErrors:\r\n",
+                                              0),
+              0u)
+        << loader.LastErrorMessage();
+    EXPECT_NE(loader.LastErrorMessage().find("DB Error #1"), std::string::npos)
+        << "the driver's own reason follows: " << loader.LastErrorMessage();
+    EXPECT_EQ(loader.LastErrorMessage().find("Can't open lib"), std::string::npos)
+        << "the mdbtools driver is installed and registered: " << loader.LastErrorMessage();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 0);
+}
+
 TEST_P(DesktopLoad, ARealAccessDatabaseThroughTheMdbtoolsDriver) {
     const char* mdb = std::getenv("TAVO_TEST_MDB_FILE");
     if (!mdb || !*mdb)
