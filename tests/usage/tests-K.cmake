@@ -1,2 +1,2 @@
 list(APPEND sources CTableLoadTrackingTest.cpp CLoadBulkWriterTest.cpp CTableDetailTest.cpp
-  CTableResourceUtilTest.cpp CTableSummaryTest.cpp)
+  CTableResourceUtilTest.cpp CTableSummaryTest.cpp UsageProductSqlTest.cpp)
