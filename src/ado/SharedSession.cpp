@@ -5,6 +5,7 @@
 
 #include "ComError.h"
 #include "Errors.h"
+#include "Properties.h"
 
 namespace tavo::ado {
 
@@ -41,6 +42,21 @@ std::shared_ptr<SharedSession> SharedSession::Open(const std::shared_ptr<IProvid
     return session;
 }
 
+SharedSession::SharedSession(std::unique_ptr<IProviderSession> session)
+    : session_(std::move(session)) {
+    Properties properties;
+    session_->ReadProperties(properties);
+    const Property* dbms = properties.Find("DBMS Name");
+    const std::string name = dbms ? vb::NzStr(dbms->Value()) : std::string();
+    if (name.find("SQL Server") != std::string::npos) {
+        savepoints_ = {"SAVE TRANSACTION ", "", "ROLLBACK TRANSACTION ", ""};
+    } else if (name.rfind("Oracle", 0) == 0) {
+        savepoints_.release.clear();
+    } else if (name.rfind("DB2", 0) == 0) {
+        savepoints_.saveTail = " ON ROLLBACK RETAIN CURSORS";
+    }
+}
+
 SharedSession::~SharedSession() {
     // The last Connection has gone: a transaction still open here is rolled back.
     if (depth_ > 0) {
@@ -66,7 +82,8 @@ long SharedSession::Begin(long timeoutSeconds, Errors& errors) {
     if (depth_ == 0) {
         session_->SetAutoCommit(false, errors);
     } else {
-        Run("SAVEPOINT " + SavepointName(depth_), timeoutSeconds, errors);
+        Run(savepoints_.save + SavepointName(depth_) + savepoints_.saveTail, timeoutSeconds,
+            errors);
     }
     return ++depth_;
 }
@@ -89,8 +106,8 @@ void SharedSession::End(long level, bool commit, long timeoutSeconds, Errors& er
     }
     const std::string name = SavepointName(level - 1);
     depth_ = level - 1;
-    if (!commit) Run("ROLLBACK TO SAVEPOINT " + name, timeoutSeconds, errors);
-    Run("RELEASE SAVEPOINT " + name, timeoutSeconds, errors);
+    if (!commit) Run(savepoints_.rollback + name, timeoutSeconds, errors);
+    if (!savepoints_.release.empty()) Run(savepoints_.release + name, timeoutSeconds, errors);
 }
 
 }  // namespace tavo::ado

@@ -31,11 +31,19 @@ class SharedSession {
     void End(long level, bool commit, long timeoutSeconds, Errors& errors);
 
   private:
-    explicit SharedSession(std::unique_ptr<IProviderSession> session)
-        : session_(std::move(session)) {}
+    /// The savepoint statements of the session's product, by its DBMS name:
+    /// SQL Server names them SAVE/ROLLBACK TRANSACTION, Oracle and SQL Server
+    /// have no release, DB2 asks for ON ROLLBACK RETAIN CURSORS; the others
+    /// take SAVEPOINT, ROLLBACK TO SAVEPOINT and RELEASE SAVEPOINT.
+    struct SavepointForms {
+        std::string save = "SAVEPOINT ", saveTail, rollback = "ROLLBACK TO SAVEPOINT ",
+                    release = "RELEASE SAVEPOINT ";
+    };
+    explicit SharedSession(std::unique_ptr<IProviderSession> session);
     void Run(const std::string& sql, long timeoutSeconds, Errors& errors);
 
     std::unique_ptr<IProviderSession> session_;
+    SavepointForms savepoints_;
     long depth_ = 0;
 };
 

@@ -93,13 +93,13 @@ TEST_F(FakeProviderTest, NestedTransactionsBecomeSavepoints) {
         { Transaction inner(*conn); }
         outer.commit();
     }
-    EXPECT_EQ(Kinds(),
-              (std::vector<FakeCall::Kind>{FakeCall::Connect, FakeCall::AutoCommitOff,
-                                           FakeCall::Execute, FakeCall::Execute, FakeCall::Execute,
-                                           FakeCall::Commit, FakeCall::AutoCommitOn}));
-    EXPECT_EQ(fake->Statements(),
-              (std::vector<std::string>{"SAVEPOINT tavo_sp1", "ROLLBACK TO SAVEPOINT tavo_sp1",
-                                        "RELEASE SAVEPOINT tavo_sp1"}));
+    // The fake reports SQL Server, whose savepoints are named transactions
+    // without a release (NestedTransactionStatements has the other products).
+    EXPECT_EQ(Kinds(), (std::vector<FakeCall::Kind>{FakeCall::Connect, FakeCall::AutoCommitOff,
+                                                    FakeCall::Execute, FakeCall::Execute,
+                                                    FakeCall::Commit, FakeCall::AutoCommitOn}));
+    EXPECT_EQ(fake->Statements(), (std::vector<std::string>{"SAVE TRANSACTION tavo_sp1",
+                                                            "ROLLBACK TRANSACTION tavo_sp1"}));
 }
 
 TEST_F(FakeProviderTest, ParameterArraysAreSentInBatches) {

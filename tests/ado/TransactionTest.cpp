@@ -2,6 +2,7 @@
 
 #include "ado/ComError.h"
 #include "ado/Connection.h"
+#include "ado/FakeProvider.h"
 #include "ado/Transaction.h"
 #include "testsupport/Database.h"
 
@@ -108,6 +109,47 @@ TEST_P(TransactionTest, AFailedStatementIsUndoneAndTheTransactionGoesOn) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TransactionTest);
+
+}  // namespace
+}  // namespace tavo::ado
+
+namespace tavo::ado {
+namespace {
+
+// A level inside a transaction is a savepoint in the statements of the
+// session's product (read from the recording provider).
+TEST(NestedTransactionStatements, FollowTheProduct) {
+    struct Case {
+        std::string dbms;
+        std::vector<std::string> statements;
+    };
+    const std::vector<Case> cases = {
+        {"PostgreSQL",
+         {"SAVEPOINT tavo_sp1", "ROLLBACK TO SAVEPOINT tavo_sp1", "RELEASE SAVEPOINT tavo_sp1",
+          "SAVEPOINT tavo_sp1", "RELEASE SAVEPOINT tavo_sp1"}},
+        {"Oracle", {"SAVEPOINT tavo_sp1", "ROLLBACK TO SAVEPOINT tavo_sp1", "SAVEPOINT tavo_sp1"}},
+        {"DB2/LINUXX8664",
+         {"SAVEPOINT tavo_sp1 ON ROLLBACK RETAIN CURSORS", "ROLLBACK TO SAVEPOINT tavo_sp1",
+          "RELEASE SAVEPOINT tavo_sp1", "SAVEPOINT tavo_sp1 ON ROLLBACK RETAIN CURSORS",
+          "RELEASE SAVEPOINT tavo_sp1"}},
+        {"Microsoft SQL Server",
+         {"SAVE TRANSACTION tavo_sp1", "ROLLBACK TRANSACTION tavo_sp1",
+          "SAVE TRANSACTION tavo_sp1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dbms);
+        auto fake = std::make_shared<FakeProvider>(c.dbms);
+        Connection conn;
+        conn.OpenWithProvider(fake, "DSN=Fake");
+        conn.BeginTrans();
+        conn.BeginTrans();
+        conn.RollbackTrans();
+        conn.BeginTrans();
+        conn.CommitTrans();
+        conn.CommitTrans();
+        EXPECT_EQ(fake->Statements(), c.statements);
+    }
+}
 
 }  // namespace
 }  // namespace tavo::ado
