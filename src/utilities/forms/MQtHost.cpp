@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,9 +100,22 @@ class QtMessageBox : public host::IMessageBox {
     }
 };
 
+/// Runs the pending events at most every 50 ms: long work offers to yield as
+/// often as it likes (a load every 50 records) without paying for the event
+/// loop, repaints included, on every offer. The first offer always runs.
 class QtYield : public host::IYield {
   public:
-    void Yield() override { QCoreApplication::processEvents(); }
+    void Yield() override {
+        const auto now = std::chrono::steady_clock::now();
+        if (ran_ && now - last_ < std::chrono::milliseconds(50)) return;
+        ran_ = true;
+        last_ = now;
+        QCoreApplication::processEvents();
+    }
+
+  private:
+    bool ran_ = false;
+    std::chrono::steady_clock::time_point last_;
 };
 
 class QtClipboard : public host::IClipboard {
