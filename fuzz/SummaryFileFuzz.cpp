@@ -20,17 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!file.FileMoveNext()) continue;
         tavo::ICBSSummaryRecord* r = file.FileRecord();
         if (!r) continue;
-        (void)r->AccountCode(4);
-        (void)r->BillFlag(11);
-        (void)r->LenLevel(4);
-        (void)r->RateValue();
-        (void)r->ResourceUnits();
-        (void)r->MoneyValue();
-        (void)r->BreakId();
-        (void)r->DetailUID();
-        (void)r->Shift();
-        (void)r->RateCode();
+        // Numbers out of their type's range raise the run time's errors, as
+        // the loader expects (it fails the load with the line).
         try {
+            (void)r->AccountCode(4);
+            (void)r->BillFlag(11);
+            (void)r->LenLevel(4);
+            (void)r->RateValue();
+            (void)r->ResourceUnits();
+            (void)r->MoneyValue();
+            (void)r->BreakId();
+            (void)r->DetailUID();
+            (void)r->Shift();
+            (void)r->RateCode();
             (void)r->Period();
             (void)r->Year();
             (void)r->StartDate();
