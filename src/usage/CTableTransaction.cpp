@@ -1,6 +1,7 @@
 #include "usage/CTableTransaction.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "ado/Connection.h"
 #include "ado/Field.h"
 #include "ado/Recordset.h"
+#include "datasources/CWebUtils.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "platform/EAdminTables.h"
@@ -89,6 +91,19 @@ bool WholeNumber(const std::string& text, long& value) {
     if (d != std::floor(d) || std::fabs(d) > 2147483647.0) return false;
     value = static_cast<long>(d);
     return true;
+}
+
+/// An account-code bound of the list. DB2, Oracle and SQL Server compare
+/// texts with blank padding: there the bound is padded with blanks to 132
+/// characters as the account code columns are. SQLite and PostgreSQL compare
+/// the bound as it stands, so a code equal to a bound is inside the range.
+std::string AccountBound(const IDBInfo& dialect, const std::string& bound) {
+    const EDBType type = dialect.DBType();
+    if (type != EDBType_DB2 && type != EDBType_Oracle && type != EDBType_SQLServer) return bound;
+    std::string padded = bound;
+    int16_t width = 132;
+    CWebUtils().AddLowValues(padded, width);
+    return padded;
 }
 
 }  // namespace
@@ -359,10 +374,10 @@ bool CTableTransaction::GetTransactions(std::shared_ptr<ado::Recordset>& rsRetur
                 return refuse("To Date is not a valid date format.");
             where += (recurring ? "DateTimeStopProcessing <= " : "ToDate <= ") + literal + " AND ";
         }
-        // SQLite and PostgreSQL compare the bounds as they stand, so a code
-        // equal to a bound is inside the range.
-        if (!Blank(AccountCodeBegin)) where += "AccountCode >= " + Quoted(AccountCodeBegin) + " AND ";
-        if (!Blank(AccountCodeEnd)) where += "AccountCode <= " + Quoted(AccountCodeEnd) + " AND ";
+        if (!Blank(AccountCodeBegin))
+            where += "AccountCode >= " + Quoted(AccountBound(*dialect, AccountCodeBegin)) + " AND ";
+        if (!Blank(AccountCodeEnd))
+            where += "AccountCode <= " + Quoted(AccountBound(*dialect, AccountCodeEnd)) + " AND ";
         where += "DateTimeDeleted IS NULL AND TransactionType = " + Quoted(TransactionType_);
         std::string checked, error;
         if (!Blank(AdditionalWhereClause)) {

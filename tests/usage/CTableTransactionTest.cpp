@@ -1,15 +1,18 @@
 #include "TransactionFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "ado/Connection.h"
+#include "ado/FakeProvider.h"
 #include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "usage/CTableTransaction.h"
 #include "testsupport/Database.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
@@ -189,6 +192,49 @@ TEST_P(Transactions, ConditionsBeyondTheTableAreRefused) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(Transactions);
+
+// ---- Account-code bounds on the products that do not run here -----------------
+
+struct PaddingCase {
+    const char* name;
+    const char* dbmsName;
+};
+
+class TransactionBounds : public testing::TestWithParam<PaddingCase> {
+  protected:
+    void TearDown() override { ado::FakeProvider::UnregisterAll(); }
+};
+
+TEST_P(TransactionBounds, ProductsComparingWithBlankPaddingGetBoundsOf132Characters) {
+    host::ScopedScriptedHost host;
+    auto fake = std::make_shared<ado::FakeProvider>(GetParam().dbmsName);
+    ado::FakeProvider::Register("TxFake", fake);
+    fake->Script("SELECT * FROM TAVOTransaction", ado::FakeResult::Table({"TransactionUID"}, {}));
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open("DSN=TxFake");
+    CConfigSettings settings;
+    settings.SetConnectionString("DSN=TxFake");
+    CTableTransaction tx;
+    tx.SetAdoConnectionRef(conn);
+    tx.SetConfigSettingsRef(&settings);
+    std::shared_ptr<ado::Recordset> rs;
+    ASSERT_TRUE(tx.GetTransactions(rs, "M", "", "", "", "", "A1", "O'B")) << tx.LastErrorMessage();
+    const std::string expected = "SELECT * FROM TAVOTransaction WHERE AccountCode >= 'A1" +
+                                 std::string(130, ' ') + "' AND AccountCode <= 'O''B" +
+                                 std::string(129, ' ') +
+                                 "' AND DateTimeDeleted IS NULL AND TransactionType = 'M'";
+    const auto statements = fake->Statements();
+    EXPECT_NE(std::find(statements.begin(), statements.end(), expected), statements.end())
+        << statements.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, TransactionBounds,
+                         testing::Values(PaddingCase{"SQLServer", "Microsoft SQL Server"},
+                                         PaddingCase{"Oracle", "Oracle"},
+                                         PaddingCase{"DB2", "DB2/LINUXX8664"}),
+                         [](const testing::TestParamInfo<PaddingCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tavo
