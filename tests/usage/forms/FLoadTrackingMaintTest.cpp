@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -465,6 +466,27 @@ TEST_P(LoadTrackingWindow, AFailedListReadIsShownAndLeavesTheListEmpty) {
         << Prompts()[0];
     EXPECT_EQ(list->Count(), 0);
     EXPECT_EQ(Label(), "Matching Loads: 0");
+}
+
+TEST_P(LoadTrackingWindow, CtrlAInTheListTogglesTheSelectionAndF1FollowsTheTab) {
+    Load(1, 1, "Detail");
+    Load(2, 2, "Summary");
+    Show();
+    window->show();
+    QTest::keyRelease(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list->SelectedRows(), (QList<int>{0, 2})) << "the loads, not the separator";
+    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "Unselect All");
+    QTest::keyRelease(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(list->SelectedRows().isEmpty());
+    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "Select All");
+
+    QTest::keyRelease(list, Qt::Key_F1);
+    Find<QTabWidget>(window, "SSTab1")->setCurrentIndex(0);
+    QTest::keyRelease(Find<QComboBox>(window, "cmbFilterSourceLocation"), Qt::Key_F1);
+    ASSERT_EQ(host.help->calls.size(), 2u);
+    EXPECT_EQ(host.help->calls[0].topic, "tracking_loads");
+    EXPECT_EQ(host.help->calls[1].topic, "tracking_filters");
+    test::SaveScreenshot({window}, "FLoadTrackingMaint-Filters");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadTrackingWindow);
