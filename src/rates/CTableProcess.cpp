@@ -67,7 +67,7 @@ bool CTableProcess::GetCpuNormFactorList(vb::Variant& ListRet, long& ListCntRet)
         auto rs = Query("SELECT * FROM " + Name(kFactors) + " ORDER BY SystemID, WorkID");
         for (; !rs->Eof(); rs->MoveNext()) {
             const long row = list.AddRow();
-            list.At(1, row) = Trimmed(*rs, "SystemID");
+            list.At(1, row) = TextOf(*rs, "SystemID");
             list.At(2, row) = TextOf(*rs, "WorkID");
             list.At(3, row) = TextOf(*rs, "Factor");
         }

@@ -143,6 +143,23 @@ TEST_P(CpuNormList, FactorsShowWithTheUsersDecimalComma) {
     EXPECT_EQ(edited, std::vector<std::string>{"SYS|W|2,75"});
 }
 
+TEST_P(CpuNormList, IdsWithBlanksAreRemovedAsStored) {
+    // Ids written by other tools keep their blanks; the row goes by exactly those ids.
+    conn->Execute("INSERT INTO TAVOCPUNormalization (SystemID, WorkID, Factor) "
+                  "VALUES ('  SYS1', ' W ', 2)");
+    conn->Execute("INSERT INTO TAVOCPUNormalization (SystemID, WorkID, Factor) "
+                  "VALUES ('SYS1', 'W', 3)");
+    ASSERT_TRUE(wrapper.RefreshList());
+    ASSERT_EQ(list->Count(), 2);
+    list->SelectRow(0);
+    ASSERT_EQ(list->Value(0, 0), "  SYS1");
+    host.msgBox->Answer(host::vbYes);
+    Click("btnRemove");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TAVOCPUNormalization WHERE SystemID = '  SYS1'"), "0");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TAVOCPUNormalization WHERE SystemID = 'SYS1'"), "1");
+    EXPECT_EQ(list->Count(), 1);
+}
+
 TEST_P(CpuNormList, AnUnreadableListIsShown) {
     conn->Execute("DROP TABLE TAVOCPUNormalization");
     EXPECT_FALSE(wrapper.RefreshList());
