@@ -176,6 +176,21 @@ bool CTableLoadTracking::IsLoadDeleted(int32_t LoadTrackingUID) {
     return !live;
 }
 
+bool CTableLoadTracking::GetUndeletedLoadIds(std::set<int32_t>& Ids) {
+    Ids.clear();
+    if (!CheckConnection()) return false;
+    try {
+        auto rs = conn_->Execute("SELECT LoadTrackingUID FROM " + TableName() +
+                                 " WHERE DateDeleted IS NULL");
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            Ids.insert(static_cast<int32_t>(vb::CLng(rs->Fields(0L).Value())));
+        return true;
+    } catch (const std::exception& e) {
+        Ids.clear();
+        return Fail(e);
+    }
+}
+
 bool CTableLoadTracking::MarkTypeDeleted(const char* fileType) {
     if (!CheckRegistryReferences()) return false;
     const std::string now = Dialect()->FormatDateTimeUS(host::Now());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "clients/CTableFrame.h"
@@ -69,6 +70,10 @@ class CTableLoadTracking : public CTableFrame {
     /// True when the load has no live row (no row, or one marked deleted);
     /// also True when the question cannot be answered.
     bool IsLoadDeleted(int32_t LoadTrackingUID);
+    /// The ids of every load with an undeleted row, in one query: the answers
+    /// of `IsLoadDeleted` for a whole list at once. False with the reason
+    /// (and `Ids` empty) when the registry cannot be read.
+    bool GetUndeletedLoadIds(std::set<int32_t>& Ids);
     /// Deletes the registry row (the callers remove the load's data rows
     /// first); True also when the table does not exist.
     bool RemoveLoadEntry(int32_t LoadTrackingUID);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CLoadArchiveEntry.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+
+/// One archive file of the archive folder: the dates and sequence number of
+/// its name ("TAVOArchive_" + yyyymmdd + "_" + yyyymmdd + "_" + n + ".zip"),
+/// the loads of its `Contents.xml` whose data member is present, and the
+/// extraction of one load's files into a folder.
+class CLoadArchiveFileEntry {
+  public:
+    CLoadArchiveFileEntry() = default;
+
+    /// The format file of a load type ("Detail", "Ident", "ResUtil",
+    /// "Summary" in any case and with blanks around); "" for any other type.
+    static std::string FormatFileOf(const std::string& fileType);
+    /// The data member of a load: its id in decimal + ".txt".
+    static std::string DataFileOf(int32_t loadTrackingUID);
+
+    int32_t ArchiveEntryCount() const { return static_cast<int32_t>(entries_.size()); }
+    /// The loads of `Contents.xml` whose data member is in the archive, in
+    /// document order; read on first use and kept while there are any.
+    /// False when an element of the contents file cannot be read: the reason,
+    /// naming the archive file, is in `LastErrorMessage`. An unreadable
+    /// archive or contents file gives no entries and True; each member the
+    /// zip component passed over adds a line to `LastErrorMessage`.
+    bool ArchiveEntries(std::vector<CLoadArchiveEntry>& entries);
+    const std::string& ArchivePath() const { return archivePath_; }
+    vb::Date EndDate() const { return endDate_; }
+    const std::string& FileName() const { return fileName_; }
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+    int32_t SequenceId() const { return sequenceId_; }
+    vb::Date StartDate() const { return startDate_; }
+    /// Folder + "/" + file name.
+    std::string FullPath() const;
+
+    /// Empties every member but `LastErrorMessage`.
+    void Clear();
+    /// Extracts the load's data file and its type's format file into
+    /// `ExtractPath`; `FormatFilename` and `LoadFilename` get their names (a
+    /// type without a format file leaves `FormatFilename` as passed).
+    /// `LastErrorMessage` is emptied first and holds the zip result text and
+    /// CR LF on failure.
+    bool ExtractLoad(const CLoadArchiveEntry& LoadArchiveEntry, const std::string& ExtractPath,
+                     std::string& FormatFilename, std::string& LoadFilename);
+    /// Removes the files ExtractLoad wrote (those that exist). True.
+    bool ExtractLoadRemove(const CLoadArchiveEntry& LoadArchiveEntry,
+                           const std::string& ExtractPath);
+    /// A copy of the first entry of that load into `ArchiveLoadEntry`; False
+    /// when the archive has no such entry (or none at all).
+    bool GetArchiveEntryByLoadTrackingUID(int32_t LoadTrackingUID,
+                                          CLoadArchiveEntry& ArchiveLoadEntry);
+    /// Clears, then reads the name: exactly four parts split at "_", the first
+    /// "TAVOArchive" in any case. The sequence number is the leading digits of
+    /// the fourth part (1 when none or 0); the dates roll over like
+    /// DateSerial. False for a name of another form (no text), and False with
+    /// a text naming the file when a date place holds no number.
+    bool InitializeFromFilename(const std::string& ArchivePath, const std::string& ArchiveFilename);
+
+  private:
+    std::string archivePath_;
+    std::string fileName_;
+    vb::Date startDate_ = vb::Date::NoDate();
+    vb::Date endDate_ = vb::Date::NoDate();
+    int32_t sequenceId_ = 0;
+    std::vector<CLoadArchiveEntry> entries_;
+    std::string contents_;
+    std::string lastErrorMessage_;
+};
+
+}  // namespace tavo

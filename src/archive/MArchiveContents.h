@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CLoadArchiveEntry.h"
+
+namespace tavo::MArchiveContents {
+
+/// The default namespace of the contents file's root element.
+inline constexpr const char* kNamespace = "http://schemas.tavo.invalid/admin/archive/Contents.xsd";
+
+/// The whole `Contents.xml` of an archive, UTF-8 bytes: the declaration, the
+/// `Loads` root, each entry's `Load` element in order, "</Loads>"; CR LF line ends.
+std::string Write(const std::vector<CLoadArchiveEntry>& entries);
+
+/// The entries of a contents file, in document order. The bytes are taken as
+/// UTF-8 when they are valid UTF-8 and as Windows-1252 otherwise. Text that is
+/// not XML, or has no `Loads` element, gives no entries and True; an element
+/// that cannot be read gives False with its reason in `error` (and the
+/// entries read before it).
+bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std::string& error);
+
+/// True when `bytes` is well-formed UTF-8.
+bool IsValidUtf8(const std::string& bytes);
+
+}  // namespace tavo::MArchiveContents
