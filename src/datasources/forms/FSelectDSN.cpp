@@ -48,7 +48,6 @@ FSelectDSN::FSelectDSN(QWidget* parent)
         UserCancel(true);
         hide();
     });
-    SetCancelButton(ui->btnCancel);
     for (QLineEdit* box : {ui->txtUserID, ui->txtPassword, ui->txtPrefix, ui->txtParams})
         box->installEventFilter(this);
 }

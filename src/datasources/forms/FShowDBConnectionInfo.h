@@ -36,6 +36,9 @@ class FShowDBConnectionInfo : public CFormWindow {
     /// The caption click: expands or collapses.
     void ToggleDetails();
 
+    /// The window sees key strokes but reacts to none (no help key).
+    bool PreviewKeyRelease(QKeyEvent&) override { return false; }
+
   protected:
     void FormLoad() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/forms/MFormHelper.h"
 
@@ -20,6 +21,7 @@ using MFormHelper::ToTwips;
 using test::Find;
 
 TEST(FShowDBConnectionInfo, TheCaptionClickExpandsToTheDesignNumbersAndBack) {
+    host::ScopedScriptedHost host;
     CFShowDBConnectionInfo wrapper;
     QWidget* window = wrapper.Widget();
     wrapper.InfoDataSourceName("TAVO");
@@ -36,7 +38,9 @@ TEST(FShowDBConnectionInfo, TheCaptionClickExpandsToTheDesignNumbersAndBack) {
     EXPECT_EQ(ToTwips(ok->y()), 2400);
     EXPECT_EQ(ToTwips(window->height()), 3210);
 
-    window->show();
+    test::WindowScript script;
+    script.When("FShowDBConnectionInfo", [](QWidget&) {});
+    wrapper.ShowForm(0);  // modeless, through the window kit, which previews its keys
     QTest::mouseClick(Find<QLabel>(window, "lblDSNTitle"), Qt::LeftButton);
     EXPECT_FALSE(password->isHidden());
     EXPECT_FALSE(connection->isHidden());
@@ -55,7 +59,9 @@ TEST(FShowDBConnectionInfo, TheCaptionClickExpandsToTheDesignNumbersAndBack) {
     EXPECT_EQ(ToTwips(ok->y()), 2400);
     EXPECT_EQ(ToTwips(window->height()), 3210);
 
-    ok->click();
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_TRUE(host.help->calls.empty());    // no help key
+    QTest::keyClick(window, Qt::Key_Return);  // OK is the default button
     EXPECT_FALSE(window->isVisible());
 }
 
