@@ -16,8 +16,6 @@
 
 #include "CFeedProcessLoader.h"
 #include "DetailFiles.h"
-#include "FMain.h"
-#include "ShellTestSupport.h"
 #include "UsageFixture.h"
 #include "host/Host.h"
 #include "host/Scripted.h"

@@ -14,8 +14,6 @@
 #include <utility>
 
 #include "DesktopDatabase.h"
-#include "FMain.h"
-#include "ShellTestSupport.h"
 #include "UsageFixture.h"
 #include "feeds/CTavoDesktopLoad.h"
 #include "host/Host.h"

@@ -13,9 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "FMain.h"
 #include "MainframeLines.h"
-#include "ShellTestSupport.h"
 #include "UsageFixture.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
