@@ -11,6 +11,7 @@
 
 #include "ado/Connection.h"
 #include "ado/FakeProvider.h"
+#include "clients/CTableIdent.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CDBInfoDB2.h"
 #include "platform/CDBInfoMSSQLServer.h"
@@ -42,6 +43,9 @@ struct ProductCase {
     /// The data source the product's own bulk loader opens, the lent
     /// connection's string, and the start of its INSERT.
     std::string dsn, connectionString, insertHead;
+    /// The savepoint statements of a level inside a transaction: begin,
+    /// rollback, release ("" where the product has none).
+    std::string save, rollback, release;
 };
 
 void PrintTo(const ProductCase& c, std::ostream* out) {
@@ -131,6 +135,36 @@ TEST_P(UsageProductSql, DetailRowsInBulkGoThroughTheProductsLoader) {
     EXPECT_EQ(rows, 2u);
 }
 
+// A new identifier is inserted under a savepoint inside the caller's
+// transaction, in the product's own statements, and never committed by
+// itself; an insert refused (another process took the number) is rolled back
+// to the savepoint and tried again.
+TEST_P(UsageProductSql, ANewIdentifierIsInsertedUnderASavepointOfTheProduct) {
+    const ProductCase& p = GetParam();
+    CTableIdent ident;
+    Lend(ident);
+    fake->Script("INSERT INTO TAVOIdent", ado::FakeResult::Failure("duplicate key", "23000"), 1);
+    conn->BeginTrans();
+    fake->ClearCalls();
+    ASSERT_TRUE(ident.AddDetailIdent(7, 100, 1, "job", "J1")) << ident.LastErrorMessage();
+    std::vector<std::string> seen;
+    for (const ado::FakeCall& call : fake->Calls()) {
+        if (call.What == ado::FakeCall::Commit || call.What == ado::FakeCall::Rollback)
+            seen.push_back(call.Text);
+        if (call.What == ado::FakeCall::Execute && call.Text.rfind("SELECT", 0) != 0 &&
+            call.Text.find("TAVODetailIdent") == std::string::npos)
+            seen.push_back(call.Text);  // the identifier's own statements
+    }
+    const std::string insert =
+        "INSERT INTO TAVOIdent (IdentNumber, IdentName, IdentDescription) VALUES (1,'JOB', 'JOB')";
+    std::vector<std::string> expected = {p.save, insert, p.rollback};
+    if (!p.release.empty()) expected.push_back(p.release);
+    expected.insert(expected.end(), {p.save, insert});
+    if (!p.release.empty()) expected.push_back(p.release);
+    EXPECT_EQ(seen, expected);
+    conn->RollbackTrans();
+}
+
 template <class T>
 std::function<std::shared_ptr<IDBInfo>()> Make() {
     return [] { return std::make_shared<T>(); };
@@ -144,17 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "to_date('2026-03-01', 'YYYY-MM-DD')", "BulkOra",
                     "Provider=ORAOLEDB.ORACLE;Data Source=ORCL;User ID=loader;Password=secret;"
                     "TAVOPWD=secret;DSN=BulkOra;TAVODBObjectPrefix=",
-                    "INSERT INTO TAVODetail("},
+                    "INSERT INTO TAVODetail(", "SAVEPOINT tavo_sp1",
+                    "ROLLBACK TO SAVEPOINT tavo_sp1", ""},
         ProductCase{"DB2", "DB2/LINUXX8664", Make<CDBInfoDB2>(), " FROM SYSIBM.SYSDUMMY1",
                     "'2026-03-01-08.30.00'", "'2026-03-01-00.00.00'", "BulkDb2",
                     "Provider=IBMDADB2;DSN=BulkDb2;UID=loader;PWD=secret;TAVOPWD=secret;"
                     "TAVODBObjectPrefix=",
-                    "INSERT INTO TAVODetail("},
+                    "INSERT INTO TAVODetail(", "SAVEPOINT tavo_sp1 ON ROLLBACK RETAIN CURSORS",
+                    "ROLLBACK TO SAVEPOINT tavo_sp1", "RELEASE SAVEPOINT tavo_sp1"},
         ProductCase{"SQLServer", "Microsoft SQL Server", Make<CDBInfoMSSQLServer>(), "",
                     "'20260301 08:30:00'", "'20260301'", "BulkSql",
                     "Provider=SQLOLEDB;Server=db1;UID=loader;PWD=secret;DSN=BulkSql;"
                     "TAVODBObjectPrefix=",
-                    "INSERT INTO TAVODetail WITH (TABLOCK) ("}),
+                    "INSERT INTO TAVODetail WITH (TABLOCK) (", "SAVE TRANSACTION tavo_sp1",
+                    "ROLLBACK TRANSACTION tavo_sp1", ""}),
     [](const testing::TestParamInfo<ProductCase>& info) { return info.param.name; });
 
 }  // namespace
