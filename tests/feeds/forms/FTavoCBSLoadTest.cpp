@@ -195,7 +195,8 @@ TEST_P(ServerLoadWindow, ProcessingRunsLoadThroughTheServerFeedLoader) {
     EXPECT_EQ(Rows("TAVODetail"), 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, ServerLoadWindow, ::testing::Values(test::DbKind::SQLite),
+INSTANTIATE_TEST_SUITE_P(Db, ServerLoadWindow,
+                         ::testing::Values(test::DbKind::SQLite, test::DbKind::PostgreSQL),
                          test::DbKindParamName());
 
 }  // namespace
