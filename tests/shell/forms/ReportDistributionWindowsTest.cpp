@@ -100,5 +100,14 @@ TEST_F(ReportLogoFromTheMainWindow, AProgramAnswering404GivesTheConnectionAdvice
     EXPECT_NE(shown.find("TAVOReporting.localhost.ReportingService key"), std::string::npos);
 }
 
+TEST_F(ReportLogoFromTheMainWindow, WebReportingHeadlinesOpensTheHeadlineList) {
+    // The memory environment lends no configuration object: the list cannot
+    // be read, says so, and is not shown.
+    controller_.NodeClick("KEY_MAINT_HEADLINE");
+    ASSERT_EQ(host_.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host_.msgBox->shown[0].prompt,
+              "Unable to load headline list: The Config Settings reference has not been set.");
+}
+
 }  // namespace
 }  // namespace tavo

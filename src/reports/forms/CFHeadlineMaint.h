@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "reports/forms/FHeadlineMaint.h"
+#include "utilities/forms/CFormWrapper.h"
+
+namespace tavo {
+
+/// Wrapper of the headline editor: `RefreshHeadline`, then `ShowForm`; read
+/// `UserCancel`.
+class CFHeadlineMaint : public CFormWrapper<FHeadlineMaint> {
+  public:
+    using CFormWrapper::AdoConnectionRef;
+    using CFormWrapper::ConfigSettingsRef;
+    using CFormWrapper::UserCancel;
+    /// The window's RefreshHeadline; False after UnloadForm.
+    bool RefreshHeadline(int32_t HeadlineUID) {
+        FHeadlineMaint* window = Loaded();
+        return window != nullptr && window->RefreshHeadline(HeadlineUID);
+    }
+};
+
+}  // namespace tavo

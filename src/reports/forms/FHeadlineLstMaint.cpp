@@ -1,0 +1,180 @@
+#include "reports/forms/FHeadlineLstMaint.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "host/Host.h"
+#include "reports/CTableHeadline.h"
+#include "reports/forms/CFHeadlineMaint.h"
+#include "reports/forms/CListRemoveWalk.h"
+#include "ui_FHeadlineLstMaint.h"
+#include "utilities/forms/CKeyedList.h"
+#include "vb/OleDate.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+QString KeyOf(const std::string& id) {
+    return QString::fromStdString("H#" + id);
+}
+
+}  // namespace
+
+FHeadlineLstMaint::FHeadlineLstMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FHeadlineLstMaint>()) {
+    ui->setupUi(this);
+    HelpTopic("headlines");
+    ui->lvwMain->SetColumns({{"ID"}, {"Date"}, {"Headline"}, {"Headline Link"}});
+    ui->lvwMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui->lvwMain->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName("mnuMain");
+    QMenu* view = menuBar->addMenu("View");
+    view->setObjectName("mnuView");
+    QAction* refresh = view->addAction("Refresh");
+    refresh->setObjectName("mnuRefresh");
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refresh, &QAction::triggered, this, [this] { RefreshList(); });
+    layout()->setMenuBar(menuBar);
+
+    popup_ = new QMenu("Headlines", this);
+    popup_->setObjectName("mnuHeadlines");
+    QAction* edit = popup_->addAction("Edit");
+    edit->setObjectName("mnuHeadlinesEdit");
+    QAction* add = popup_->addAction("Add ");
+    add->setObjectName("mnuHeadlinesAdd");
+    QAction* remove = popup_->addAction("Remove");
+    remove->setObjectName("mnuHeadlinesRemove");
+    connect(edit, &QAction::triggered, this, &FHeadlineLstMaint::onEdit);
+    connect(add, &QAction::triggered, this, &FHeadlineLstMaint::onAdd);
+    connect(remove, &QAction::triggered, this, &FHeadlineLstMaint::onRemove);
+
+    connect(ui->btnAdd, &QPushButton::clicked, this, &FHeadlineLstMaint::onAdd);
+    connect(ui->btnEdit, &QPushButton::clicked, this, &FHeadlineLstMaint::onEdit);
+    connect(ui->btnRemove, &QPushButton::clicked, this, &FHeadlineLstMaint::onRemove);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ui->lvwMain, &QAbstractItemView::doubleClicked, this, &FHeadlineLstMaint::onEdit);
+    connect(ui->lvwMain, &QWidget::customContextMenuRequested, this, &FHeadlineLstMaint::onPopup);
+}
+
+FHeadlineLstMaint::~FHeadlineLstMaint() = default;
+
+CTableHeadline& FHeadlineLstMaint::Store() {
+    if (!store_) store_ = std::make_unique<CTableHeadline>();
+    store_->SetAdoConnectionRef(AdoConnectionRef());
+    store_->SetConfigSettingsRef(ConfigSettingsRef().get());
+    return *store_;
+}
+
+bool FHeadlineLstMaint::RefreshList() {
+    CKeyedList& list = *ui->lvwMain;
+    auto fill = list.Refill();
+    vb::Variant rows;
+    long count = 0;
+    CTableHeadline& store = Store();
+    const bool read = store.GetHeadLineList(rows, count);
+    for (long r = 1; read && r <= count; ++r) {
+        const vb::VariantArray& a = rows.Array();
+        const std::string id = vb::CStr(a.At(1, r));
+        QStringList texts;
+        for (long c = 1; c <= 4; ++c) texts << QString::fromStdString(vb::CStr(a.At(c, r)));
+        fill.Add(KeyOf(id), texts, {id});
+    }
+    fill.End();
+    if (list.Count() > 0 && list.SelectedRow() < 0) list.SelectRow(0);
+    if (isVisible()) list.setFocus();
+    if (read) return true;
+    host::MsgBox("Unable to load headline list: " + store.LastErrorMessage(),
+                 host::vbCritical | host::vbOKOnly);
+    return false;
+}
+
+void FHeadlineLstMaint::onAdd() {
+    CTableHeadline& store = Store();
+    int32_t id = 0;
+    if (!store.AddHeadline(id, vb::DateValueOf(host::Today()), "", "")) {
+        host::MsgBox(
+            "Unable to add a new headline to the Headline table: " + store.LastErrorMessage(),
+            host::vbCritical | host::vbOKOnly);
+        ui->lvwMain->setFocus();
+        return;
+    }
+    CFHeadlineMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshHeadline(id)) {
+        store.RemoveHeadline(id);
+        host::MsgBox("Unable to edit new headline.", host::vbCritical | host::vbOKOnly);
+        ui->lvwMain->setFocus();
+        return;
+    }
+    editor.ShowForm(1, nullptr);
+    if (editor.UserCancel()) {
+        // Cancel, Escape and the close box: the dated row goes again.
+        store.RemoveHeadline(id);
+    } else {
+        RefreshList();
+        ui->lvwMain->SelectKey(KeyOf(std::to_string(id)));
+    }
+    ui->lvwMain->setFocus();
+}
+
+void FHeadlineLstMaint::onEdit() {
+    CKeyedList& list = *ui->lvwMain;
+    const int row = list.SelectedRow();
+    if (row < 0) return;
+    CFHeadlineMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (editor.RefreshHeadline(vb::CLng(vb::Variant(list.Value(row, 0))))) {
+        editor.ShowForm(1, nullptr);
+        if (!editor.UserCancel()) RefreshList();
+    } else {
+        host::MsgBox("Unable to edit headline.", host::vbCritical | host::vbOKOnly);
+    }
+    list.setFocus();
+}
+
+void FHeadlineLstMaint::onRemove() {
+    CKeyedList& list = *ui->lvwMain;
+    const QList<int> rows = list.SelectedRows();
+    if (rows.isEmpty()) return;
+    CTableHeadline& store = Store();
+    CListRemoveWalk::Steps steps;
+    steps.Visit = [&](long i) {
+        list.selectionModel()->select(list.model()->index(rows[static_cast<int>(i)], 0),
+                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    };
+    steps.Question = [&](long i) {
+        const int row = rows[static_cast<int>(i)];
+        return "Do you want to remove the headline dated " + list.Text(row, 1).toStdString() +
+               " with the headline of '" + list.Text(row, 2).toStdString() + "'?";
+    };
+    steps.Remove = [&](long i) {
+        return store.RemoveHeadline(
+            vb::CLng(vb::Variant(list.Value(rows[static_cast<int>(i)], 0))));
+    };
+    steps.Failure = [&](long i) {
+        return "Unable to remove headline '" +
+               list.Text(rows[static_cast<int>(i)], 0).toStdString() +
+               "': " + store.LastErrorMessage();
+    };
+    const CListRemoveWalk::Result result = CListRemoveWalk::Run(
+        rows.size(), "Would you like to confirm deleting each headline?", steps);
+    if (result.end == CListRemoveWalk::End::Cancelled) return;
+    // Also after a failure: rows removed earlier in the walk leave the list.
+    RefreshList();
+}
+
+void FHeadlineLstMaint::onPopup(const QPoint& at) {
+    if (ui->lvwMain->SelectedRow() < 0) return;
+    popup_->popup(ui->lvwMain->viewport()->mapToGlobal(at));
+}
+
+}  // namespace tavo

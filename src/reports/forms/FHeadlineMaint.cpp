@@ -1,0 +1,79 @@
+#include "reports/forms/FHeadlineMaint.h"
+
+#include <QDate>
+#include <QPushButton>
+
+#include "host/Host.h"
+#include "reports/CTableHeadline.h"
+#include "ui_FHeadlineMaint.h"
+#include "vb/OleDate.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+QDate ToQDate(vb::Date date) {
+    return QDate(vb::Year(date), vb::Month(date), vb::Day(date));
+}
+
+vb::Date FromQDate(const QDate& date) {
+    return vb::MakeDate(date.year(), date.month(), date.day());
+}
+
+}  // namespace
+
+FHeadlineMaint::FHeadlineMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FHeadlineMaint>()) {
+    ui->setupUi(this);
+    HelpTopic("headline_maintenance");
+    UserCancel(false);
+    ui->dtpHeadlineDate->setMinimumDate(QDate(100, 1, 1));
+    ui->dtpHeadlineDate->setDate(ToQDate(host::Today()));
+    SetCancelButton(ui->btnCancel);
+    connect(ui->btnOk, &QPushButton::clicked, this, &FHeadlineMaint::onOk);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &FHeadlineMaint::onCancel);
+}
+
+FHeadlineMaint::~FHeadlineMaint() = default;
+
+bool FHeadlineMaint::RefreshHeadline(int32_t HeadlineUID) {
+    CTableHeadline store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    vb::Date date;
+    std::string text, link;
+    if (!store.GetHeadline(HeadlineUID, date, text, link)) return false;
+    ui->lblHeadlineUID->setText(QString::number(HeadlineUID));
+    ui->dtpHeadlineDate->setDate(ToQDate(date));
+    ui->txtHeadline->setText(QString::fromStdString(vb::Trim(text)));
+    ui->txtHeadlineLink->setText(QString::fromStdString(vb::Trim(link)));
+    return true;
+}
+
+void FHeadlineMaint::onOk() {
+    CTableHeadline store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!store.UpdateHeadline(ui->lblHeadlineUID->text().toInt(),
+                              FromQDate(ui->dtpHeadlineDate->date()),
+                              vb::Trim(ui->txtHeadline->text().toStdString()),
+                              vb::Trim(ui->txtHeadlineLink->text().toStdString()))) {
+        host::MsgBox("Unable to update headline : " + store.LastErrorMessage(),
+                     host::vbCritical | host::vbOKOnly);
+        return;
+    }
+    UserCancel(false);
+    hide();
+}
+
+void FHeadlineMaint::onCancel() {
+    UserCancel(true);
+    hide();
+}
+
+void FHeadlineMaint::FormCloseBox() {
+    onCancel();
+}
+
+}  // namespace tavo
