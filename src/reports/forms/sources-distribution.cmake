@@ -4,3 +4,9 @@ list(APPEND sources
   FHeadlineLstMaint.ui
   FHeadlineMaint.cpp
   FHeadlineMaint.ui)
+# The report period windows.
+list(APPEND sources
+  FReportPeriodLstMaint.cpp
+  FReportPeriodLstMaint.ui
+  FReportPeriodMaint.cpp
+  FReportPeriodMaint.ui)
