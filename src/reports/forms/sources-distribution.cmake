@@ -10,3 +10,8 @@ list(APPEND sources
   FReportPeriodLstMaint.ui
   FReportPeriodMaint.cpp
   FReportPeriodMaint.ui)
+# The distribution request parameter window and its grid rules.
+list(APPEND sources
+  CParmGridRules.cpp
+  FReportDistParms.cpp
+  FReportDistParms.ui)

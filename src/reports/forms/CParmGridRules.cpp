@@ -1,0 +1,23 @@
+#include "reports/forms/CParmGridRules.h"
+
+#include "vb/Strings.h"
+
+namespace tavo {
+
+std::string CParmGridRules::FrameCaption(int32_t RequestID, const std::string& ReportFile) {
+    if (OverrideMode(RequestID)) return "Set optional override parameters for user or user group";
+    return "Set default parameters for all users of report " + ReportFile;
+}
+
+std::vector<CParmGridRules::Row> CParmGridRules::RowsToWrite(int32_t RequestID,
+                                                             const std::vector<Row>& grid) {
+    std::vector<Row> rows;
+    for (const Row& row : grid) {
+        Row trimmed{vb::Trim(row.name), vb::Trim(row.value)};
+        if (OverrideMode(RequestID) && trimmed.value.empty()) continue;
+        rows.push_back(std::move(trimmed));
+    }
+    return rows;
+}
+
+}  // namespace tavo
