@@ -15,3 +15,8 @@ list(APPEND sources
   CParmGridRules.cpp
   FReportDistParms.cpp
   FReportDistParms.ui)
+# The distribution request window and the choices of its boxes.
+list(APPEND sources
+  CDistRequestChoices.cpp
+  FReportDistRequest.cpp
+  FReportDistRequest.ui)

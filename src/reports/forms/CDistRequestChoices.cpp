@@ -1,0 +1,77 @@
+#include "reports/forms/CDistRequestChoices.h"
+
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+int32_t WholeNumber(const std::string& text) {
+    try {
+        return static_cast<int32_t>(std::stol(vb::Trim(text)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+CDistRequestChoices::Box CDistRequestChoices::Formats(const std::vector<Entry>& types,
+                                                      int32_t format) {
+    Box box;
+    const int32_t wanted = format == 0 ? 1 : format;
+    for (const Entry& type : types) {
+        if (box.chosen < 0 && WholeNumber(type.value) == wanted)
+            box.chosen = static_cast<int>(box.entries.size());
+        box.entries.push_back({type.text, type.value});
+    }
+    return box;
+}
+
+CDistRequestChoices::Box CDistRequestChoices::Ids(const std::vector<std::string>& ids,
+                                                  const std::string& stored) {
+    Box box;
+    const std::string id = vb::Trim(stored);
+    for (const std::string& listed : ids) {
+        if (box.chosen < 0 && !id.empty() && listed == id)
+            box.chosen = static_cast<int>(box.entries.size());
+        box.entries.push_back({listed, listed});
+    }
+    if (box.chosen < 0 && !id.empty()) {
+        box.entries.push_back({id, id});
+        box.chosen = static_cast<int>(box.entries.size()) - 1;
+    }
+    if (box.chosen < 0 && !box.entries.empty()) box.chosen = 0;
+    return box;
+}
+
+CDistRequestChoices::Box CDistRequestChoices::Reports(
+    const std::vector<std::vector<std::string>>& reports, int32_t reportId) {
+    Box box;
+    for (const auto& report : reports) {
+        if (box.chosen < 0 && WholeNumber(report[0]) == reportId)
+            box.chosen = static_cast<int>(box.entries.size());
+        box.entries.push_back({report[0] + " - " + report[1] + " - " + report[2], report[0]});
+    }
+    if (box.chosen < 0 && !box.entries.empty()) box.chosen = 0;
+    return box;
+}
+
+std::string CDistRequestChoices::ChosenValue(const Box& box) {
+    if (box.chosen < 0 || box.chosen >= static_cast<int>(box.entries.size())) return {};
+    return box.entries[static_cast<std::size_t>(box.chosen)].value;
+}
+
+int32_t CDistRequestChoices::FormatToWrite(const Box& formats) {
+    return WholeNumber(ChosenValue(formats));
+}
+
+std::string CDistRequestChoices::Refusal(const Box& reports, const Box& idBox, bool group) {
+    if (ChosenValue(reports).empty()) return "There is no report to send: the Report box is empty.";
+    if (ChosenValue(idBox).empty())
+        return group ? "There is no user group to send to: the User group box is empty."
+                     : "There is no user to send to: the User box is empty.";
+    return {};
+}
+
+}  // namespace tavo

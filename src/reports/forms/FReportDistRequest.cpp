@@ -1,0 +1,173 @@
+#include "reports/forms/FReportDistRequest.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "host/Host.h"
+#include "reports/CTableReport.h"
+#include "reports/CTableReportDistribution.h"
+#include "reports/forms/CDistRequestChoices.h"
+#include "reports/forms/CFReportDistParms.h"
+#include "ui_FReportDistRequest.h"
+#include "users/CTableUserGroup.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+using Box = CDistRequestChoices::Box;
+
+void Fill(QComboBox* combo, const Box& box) {
+    combo->clear();
+    for (const CDistRequestChoices::Entry& entry : box.entries) {
+        combo->addItem(QString::fromStdString(entry.text), QString::fromStdString(entry.value));
+    }
+    combo->setCurrentIndex(box.chosen);
+}
+
+/// The box as the combo shows it now.
+Box BoxOf(const QComboBox* combo) {
+    Box box;
+    for (int i = 0; i < combo->count(); ++i) {
+        box.entries.push_back(
+            {combo->itemText(i).toStdString(), combo->itemData(i).toString().toStdString()});
+    }
+    box.chosen = combo->currentIndex();
+    return box;
+}
+
+/// Column `column` of each row of a (column, row) list.
+std::vector<std::string> Column(const vb::Variant& list, long count, long column) {
+    std::vector<std::string> values;
+    for (long r = 1; r <= count; ++r) values.push_back(vb::CStr(list.Array().At(column, r)));
+    return values;
+}
+
+}  // namespace
+
+FReportDistRequest::FReportDistRequest(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FReportDistRequest>()) {
+    ui->setupUi(this);
+    HelpTopic("report_cycle_request_edit");
+    UserCancel(false);
+    SetCancelButton(ui->btnCancel);
+    ui->optUser->setObjectName("chkUser(0)");
+    ui->optUserGroup->setObjectName("chkUser(1)");
+    connect(ui->optUser, &QRadioButton::clicked, this, [this] { onUserOption(0); });
+    connect(ui->optUserGroup, &QRadioButton::clicked, this, [this] { onUserOption(1); });
+    connect(ui->btnOk, &QPushButton::clicked, this, &FReportDistRequest::onOk);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &FReportDistRequest::onCancel);
+    connect(ui->btnParmsAllUsers, &QPushButton::clicked, this, [this] { onParameters(true); });
+    connect(ui->btnParmsByUser, &QPushButton::clicked, this, [this] { onParameters(false); });
+}
+
+FReportDistRequest::~FReportDistRequest() = default;
+
+bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID) {
+    cycle_ = CycleID;
+    request_ = RequestID;
+    ui->lblReportCycleID->setText(QString::number(CycleID));
+    ui->lblRequestID->setText(QString::number(RequestID));
+    CTableReportDistribution store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    ui->lblReportCycleName->setText(QString::fromStdString(store.GetReportCycleName(CycleID)));
+    std::string user, group;
+    int32_t report = 0, format = 0;
+    store.GetReportDistribution(CycleID, RequestID, user, group, report, format);
+    const bool forGroup = !vb::Trim(group).empty();
+    (forGroup ? ui->optUserGroup : ui->optUser)->setChecked(true);
+    onUserOption(forGroup ? 1 : 0);
+
+    vb::Variant list;
+    long count = 0;
+    std::vector<CDistRequestChoices::Entry> types;
+    if (store.GetReportDistributionTypes(list, count)) {
+        for (long r = 1; r <= count; ++r) {
+            types.push_back({vb::CStr(list.Array().At(2, r)), vb::CStr(list.Array().At(1, r))});
+        }
+    }
+    Fill(ui->cmbReportFormat, CDistRequestChoices::Formats(types, format));
+
+    CTableUserGroup users;
+    users.SetAdoConnectionRef(AdoConnectionRef());
+    users.SetConfigSettingsRef(ConfigSettingsRef().get());
+    std::vector<std::string> ids;
+    if (users.GetUserList(list, count)) ids = Column(list, count, 1);
+    Fill(ui->cmbUser, CDistRequestChoices::Ids(ids, user));
+    ids.clear();
+    if (users.GetGroupList(list, count)) ids = Column(list, count, 1);
+    Fill(ui->cmbUserGroup, CDistRequestChoices::Ids(ids, group));
+
+    CTableReport reports;
+    reports.SetAdoConnectionRef(AdoConnectionRef());
+    reports.SetConfigSettingsRef(ConfigSettingsRef().get());
+    std::vector<std::vector<std::string>> rows;
+    if (reports.GetReportList(list, count)) {
+        for (long r = 1; r <= count; ++r) {
+            rows.push_back({vb::CStr(list.Array().At(1, r)), vb::CStr(list.Array().At(3, r)),
+                            vb::CStr(list.Array().At(2, r))});
+        }
+    }
+    Fill(ui->cmbReport, CDistRequestChoices::Reports(rows, report));
+    return true;
+}
+
+void FReportDistRequest::onUserOption(int index) {
+    const bool group = index == 1;
+    ui->cmbUser->setEnabled(!group);
+    ui->cmbUserGroup->setEnabled(group);
+    ui->btnParmsByUser->setText(group ? "Set optional override parameters for this user group"
+                                      : "Set optional override parameters for this user");
+}
+
+int32_t FReportDistRequest::ChosenReport() const {
+    return vb::CLng(vb::Variant(CDistRequestChoices::ChosenValue(BoxOf(ui->cmbReport))));
+}
+
+void FReportDistRequest::onOk() {
+    const bool group = ui->optUserGroup->isChecked();
+    const Box reports = BoxOf(ui->cmbReport);
+    const Box ids = BoxOf(group ? ui->cmbUserGroup : ui->cmbUser);
+    const std::string refusal = CDistRequestChoices::Refusal(reports, ids, group);
+    if (!refusal.empty()) {
+        host::MsgBox(refusal, host::vbCritical);
+        return;
+    }
+    const std::string id = CDistRequestChoices::ChosenValue(ids);
+    CTableReportDistribution store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!store.UpdateReportDistribution(
+            cycle_, request_, group ? std::string() : id, group ? id : std::string(),
+            ChosenReport(), CDistRequestChoices::FormatToWrite(BoxOf(ui->cmbReportFormat)))) {
+        host::MsgBox("Unable to update report cycle: " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    UserCancel(false);
+    hide();
+}
+
+void FReportDistRequest::onCancel() {
+    UserCancel(true);
+    hide();
+}
+
+void FReportDistRequest::FormCloseBox() {
+    onCancel();
+}
+
+void FReportDistRequest::onParameters(bool allUsers) {
+    if (ui->cmbReport->count() == 0) return;
+    CFReportDistParms parameters;
+    parameters.AdoConnectionRef(AdoConnectionRef());
+    parameters.ConfigSettingsRef(ConfigSettingsRef());
+    if (parameters.RefreshParms(cycle_, allUsers ? 0 : request_, ChosenReport())) {
+        parameters.ShowForm(1, nullptr);
+    }
+}
+
+}  // namespace tavo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "utilities/forms/CFormWindow.h"
+
+namespace Ui {
+class FReportDistRequest;
+}
+
+namespace tavo {
+
+/// "Report Cycle Distribution Request": one request of a cycle (report,
+/// format, one user or one user group), with the two parameter buttons. The
+/// boxes keep exact values (`CDistRequestChoices`): OK writes the chosen
+/// format's TypeID, and a stored user or group that is no longer listed is
+/// kept as its own entry. OK refuses with a text naming an empty box; a save
+/// that fails is shown and the window stays open with the entries. Cancel and
+/// the close box leave without writing.
+class FReportDistRequest : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FReportDistRequest(QWidget* parent = nullptr);
+    ~FReportDistRequest() override;
+
+    /// The cycle's link type (1 UNC, 2 URL), held for the caller.
+    void LinkType(int16_t linkType) { linkType_ = linkType; }
+    int16_t LinkType() const { return linkType_; }
+
+    /// Fills the window from the stored request (a request not stored yet
+    /// shows the defaults); reads that fail leave their box empty. True.
+    bool RefreshDistribution(int32_t CycleID, int32_t RequestID);
+
+  protected:
+    void FormCloseBox() override;
+
+  private:
+    void onOk();
+    void onCancel();
+    void onUserOption(int index);
+    void onParameters(bool allUsers);
+    int32_t ChosenReport() const;
+
+    std::unique_ptr<Ui::FReportDistRequest> ui;
+    int32_t cycle_ = 0;
+    int32_t request_ = 0;
+    int16_t linkType_ = 1;
+};
+
+}  // namespace tavo
