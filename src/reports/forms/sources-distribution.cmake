@@ -20,3 +20,10 @@ list(APPEND sources
   CDistRequestChoices.cpp
   FReportDistRequest.cpp
   FReportDistRequest.ui)
+# The distribution cycle windows and the cycle editor's rules.
+list(APPEND sources
+  CCycleEditorRules.cpp
+  FReportCycleLstMaint.cpp
+  FReportCycleLstMaint.ui
+  FReportCycleMaint.cpp
+  FReportCycleMaint.ui)

@@ -109,5 +109,11 @@ TEST_F(ReportLogoFromTheMainWindow, WebReportingHeadlinesOpensTheHeadlineList) {
               "Unable to load headline list: The Config Settings reference has not been set.");
 }
 
+TEST_F(ReportLogoFromTheMainWindow, ReportDistributionOpensTheCycleList) {
+    controller_.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
+    ASSERT_EQ(host_.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host_.msgBox->shown[0].prompt.rfind("Unable to load ReportCycle list: ", 0), 0u);
+}
+
 }  // namespace
 }  // namespace tavo

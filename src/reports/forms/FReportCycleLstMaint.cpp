@@ -1,0 +1,128 @@
+#include "reports/forms/FReportCycleLstMaint.h"
+
+#include <QPushButton>
+
+#include "host/Host.h"
+#include "reports/CTableReportDistribution.h"
+#include "reports/forms/CFReportCycleMaint.h"
+#include "reports/forms/CListRemoveWalk.h"
+#include "reports/forms/MReportGroupTree.h"
+#include "ui_FReportCycleLstMaint.h"
+#include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CKeyedList.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+FReportCycleLstMaint::FReportCycleLstMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FReportCycleLstMaint>()) {
+    ui->setupUi(this);
+    HelpTopic("report_cycle");
+    SetCancelButton(ui->btnOK);
+    ui->lvwMain->SetColumns({{"ID #"}, {"Name"}, {"Report Cycle Description"}});
+    ui->lvwMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(ui->btnAddReportCycle, &QPushButton::clicked, this, &FReportCycleLstMaint::onAdd);
+    connect(ui->btnEditReportCycle, &QPushButton::clicked, this, &FReportCycleLstMaint::onEdit);
+    connect(ui->btnRemoveReportCycle, &QPushButton::clicked, this, &FReportCycleLstMaint::onRemove);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ui->lvwMain, &QAbstractItemView::doubleClicked, this, &FReportCycleLstMaint::onEdit);
+}
+
+FReportCycleLstMaint::~FReportCycleLstMaint() = default;
+
+CTableReportDistribution& FReportCycleLstMaint::Store() {
+    if (!store_) store_ = std::make_unique<CTableReportDistribution>();
+    store_->SetAdoConnectionRef(AdoConnectionRef());
+    store_->SetConfigSettingsRef(ConfigSettingsRef().get());
+    return *store_;
+}
+
+bool FReportCycleLstMaint::RefreshList() {
+    CKeyedList& list = *ui->lvwMain;
+    auto fill = list.Refill();
+    vb::Variant rows;
+    long count = 0;
+    CTableReportDistribution& store = Store();
+    const bool read = store.GetReportDistributionCycleList(rows, count);
+    for (long r = 1; read && r <= count; ++r) {
+        const vb::VariantArray& a = rows.Array();
+        const std::string id = vb::CStr(a.At(1, r));
+        const std::string digits = MReportGroupTree::NineDigits(vb::CLng(a.At(1, r)));
+        const std::string name = vb::CStr(a.At(2, r));
+        const std::string description = vb::CStr(a.At(3, r));
+        fill.Add(QString::fromStdString("ID#" + digits),
+                 {QString::fromStdString(digits), QString::fromStdString(name),
+                  QString::fromStdString(description)},
+                 {id, name, description});
+    }
+    fill.End();
+    if (list.Count() > 0 && list.SelectedRow() < 0) list.SelectRow(0);
+    ui->btnEditReportCycle->setEnabled(list.Count() > 0);
+    ui->btnRemoveReportCycle->setEnabled(list.Count() > 0);
+    if (read) return true;
+    host::MsgBox("Unable to load ReportCycle list: " + store.LastErrorMessage(), host::vbCritical);
+    return false;
+}
+
+void FReportCycleLstMaint::OpenEditor(int32_t cycleId) {
+    CFReportCycleMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshCycle(cycleId)) return;
+    editor.ShowForm(1, nullptr);
+    if (!editor.UserCancel()) RefreshList();
+}
+
+void FReportCycleLstMaint::onAdd() {
+    CFInputBox box;
+    box.Title("Add New Report Cycle");
+    box.Prompt("Enter name of Report Cycle to be added:");
+    box.MaxValueLength(8);
+    box.HelpTopic("report_cycle_add");
+    box.ShowForm(1);
+    if (box.UserCancel() || box.Value().empty()) return;
+    CTableReportDistribution& store = Store();
+    int32_t id = 0;
+    if (!store.AddReportCycle(box.Value(), id)) {
+        host::MsgBox("Unable to add the ReportCycle: " + store.LastErrorMessage(), host::vbOKOnly);
+        return;
+    }
+    OpenEditor(id);
+}
+
+void FReportCycleLstMaint::onEdit() {
+    const int row = ui->lvwMain->SelectedRow();
+    if (row < 0) return;
+    OpenEditor(vb::CLng(vb::Variant(ui->lvwMain->Value(row, 0))));
+}
+
+void FReportCycleLstMaint::onRemove() {
+    CKeyedList& list = *ui->lvwMain;
+    const QList<int> rows = list.SelectedRows();
+    if (rows.isEmpty()) return;
+    CTableReportDistribution& store = Store();
+    const auto value = [&](long i, std::size_t index) {
+        return list.Value(rows[static_cast<int>(i)], index);
+    };
+    CListRemoveWalk::Steps steps;
+    steps.Visit = [&](long i) {
+        list.selectionModel()->select(list.model()->index(rows[static_cast<int>(i)], 0),
+                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    };
+    steps.Question = [&](long i) {
+        const std::string description = value(i, 2);
+        return "Do you want to remove ReportCycle '" + value(i, 1) + "'" +
+               (description.empty() ? std::string() : " - '" + description + "'");
+    };
+    steps.Remove = [&](long i) {
+        return store.RemoveReportCycle(vb::CLng(vb::Variant(value(i, 0))));
+    };
+    steps.Failure = [&](long i) {
+        return "Unable to remove ReportCycle '" + value(i, 1) + "': " + store.LastErrorMessage();
+    };
+    CListRemoveWalk::Run(rows.size(), "Would you like to confirm deleting each ReportCycle?",
+                         steps);
+    RefreshList();
+}
+
+}  // namespace tavo

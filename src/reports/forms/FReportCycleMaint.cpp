@@ -1,0 +1,297 @@
+#include "reports/forms/FReportCycleMaint.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include "host/Host.h"
+#include "reports/CTableReportDistribution.h"
+#include "reports/forms/CCycleEditorRules.h"
+#include "reports/forms/CFReportDistRequest.h"
+#include "reports/forms/CListRemoveWalk.h"
+#include "reports/forms/MReportGroupTree.h"
+#include "ui_FReportCycleMaint.h"
+#include "utilities/forms/CKeyedList.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+std::string Trimmed(const QLineEdit* box) {
+    return vb::Trim(box->text().toStdString());
+}
+
+/// Stored texts break lines with CRLF; the editor with LF.
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+QString WithLf(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace("\r\n", "\n");
+    return shown;
+}
+
+}  // namespace
+
+FReportCycleMaint::FReportCycleMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FReportCycleMaint>()) {
+    ui->setupUi(this);
+    HelpTopic("report_cycle_edit");
+    UserCancel(false);
+    SetCancelButton(ui->btnCancel);
+    ui->cmbReportCycleLinkType->addItems({"UNC", "URL"});
+    ui->cmbReportCycleLinkType->setCurrentIndex(0);
+    ui->lvwRequests->SetColumns({{"Request ID #"}, {"User or Group"}, {"Report ID"}});
+    ui->lvwRequests->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    variables_ = new QMenu(this);
+    variables_->setObjectName("mnuInsertEmailVariables");
+    for (int position = 0; position < CCycleEditorRules::VariableCount; ++position) {
+        const int number = CCycleEditorRules::VariableAtMenuPosition(position);
+        QAction* action = variables_->addAction(
+            QString::fromStdString(CCycleEditorRules::VariableCaption(number)));
+        action->setObjectName(QString("mnuInsertEmailVariable(%1)").arg(number));
+        connect(action, &QAction::triggered, this, [this, number] { InsertEmailVariable(number); });
+    }
+
+    connect(ui->txtReportCycleName, &QLineEdit::textEdited, this, &FReportCycleMaint::onNameEdited);
+    connect(ui->btnAddLinkToEmailSubject, &QPushButton::clicked, this,
+            [this] { onAddVariable(Target::EmailSubject); });
+    connect(ui->btnAddLinkToEmailBody, &QPushButton::clicked, this,
+            [this] { onAddVariable(Target::EmailBody); });
+    connect(ui->btnOk, &QPushButton::clicked, this, &FReportCycleMaint::onOk);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &FReportCycleMaint::onCancel);
+    connect(ui->btnAdd, &QPushButton::clicked, this, &FReportCycleMaint::onAddRequest);
+    connect(ui->btnEdit, &QPushButton::clicked, this, &FReportCycleMaint::onEditRequest);
+    connect(ui->btnRemove, &QPushButton::clicked, this, &FReportCycleMaint::onRemoveRequests);
+    connect(ui->lvwRequests, &QAbstractItemView::doubleClicked, this,
+            &FReportCycleMaint::onEditRequest);
+}
+
+FReportCycleMaint::~FReportCycleMaint() = default;
+
+CTableReportDistribution& FReportCycleMaint::Store() {
+    if (!store_) store_ = std::make_unique<CTableReportDistribution>();
+    store_->SetAdoConnectionRef(AdoConnectionRef());
+    store_->SetConfigSettingsRef(ConfigSettingsRef().get());
+    return *store_;
+}
+
+int32_t FReportCycleMaint::CycleID() const {
+    return ui->lblReportCycleID->text().toInt();
+}
+
+int FReportCycleMaint::LinkType() const {
+    return ui->cmbReportCycleLinkType->currentIndex() + 1;
+}
+
+bool FReportCycleMaint::RefreshCycle(int32_t CycleID) {
+    CTableReportDistribution store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    std::string name, description, from, subject, text, tavo, reports, server, admin;
+    int32_t linkType = 0, selectable = 0;
+    if (!store.GetReportCycle(CycleID, name, description, from, subject, text, tavo, reports,
+                              linkType, server, selectable, admin)) {
+        return false;
+    }
+    ui->lblReportCycleID->setText(QString::number(CycleID));
+    ui->txtReportCycleName->setText(QString::fromStdString(vb::Trim(name)));
+    ui->txtReportCycleDescription->setText(QString::fromStdString(vb::Trim(description)));
+    ui->txtEmailFromAddress->setText(QString::fromStdString(vb::Trim(from)));
+    ui->txtEmailSubject->setText(QString::fromStdString(vb::Trim(subject)));
+    ui->txtWebSiteTAVO->setText(QString::fromStdString(vb::Trim(tavo)));
+    ui->txtWebSiteReports->setText(QString::fromStdString(vb::Trim(reports)));
+    ui->txtMailServer->setText(QString::fromStdString(vb::Trim(server)));
+    ui->txtEmailText->setPlainText(WithLf(text));
+    if (linkType == 1 || linkType == 2) ui->cmbReportCycleLinkType->setCurrentIndex(linkType - 1);
+    return RefreshCycleRequests(CycleID);
+}
+
+bool FReportCycleMaint::RefreshCycleRequests(int32_t CycleID) {
+    CKeyedList& list = *ui->lvwRequests;
+    auto fill = list.Refill();
+    vb::Variant rows;
+    long count = 0;
+    CTableReportDistribution& store = Store();
+    const bool read = store.GetReportDistributionList(CycleID, rows, count);
+    for (long r = 1; read && r <= count; ++r) {
+        const vb::VariantArray& a = rows.Array();
+        const std::string id = vb::CStr(a.At(1, r));
+        const std::string digits = MReportGroupTree::NineDigits(vb::CLng(a.At(1, r)));
+        const std::string who = vb::CStr(a.At(2, r));
+        const std::string report = vb::CStr(a.At(3, r));
+        fill.Add(QString::fromStdString("ID#" + digits),
+                 {QString::fromStdString(digits), QString::fromStdString(who),
+                  QString::fromStdString(report)},
+                 {id, who, report});
+    }
+    fill.End();
+    if (list.Count() > 0 && list.SelectedRow() < 0) list.SelectRow(0);
+    const bool any = list.Count() > 0;
+    ui->btnEdit->setEnabled(any);
+    ui->btnRemove->setEnabled(any);
+    ui->btnOk->setEnabled(any);
+    if (read) return true;
+    host::MsgBox("Unable to load Report Distribution list: " + store.LastErrorMessage(),
+                 host::vbCritical);
+    return false;
+}
+
+bool FReportCycleMaint::UpdateCycle() {
+    CTableReportDistribution store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    const bool saved = store.UpdateReportCycle(
+        CycleID(), Trimmed(ui->txtReportCycleName), Trimmed(ui->txtReportCycleDescription),
+        Trimmed(ui->txtEmailFromAddress), Trimmed(ui->txtEmailSubject),
+        WithCrLf(ui->txtEmailText->toPlainText().toStdString()), Trimmed(ui->txtWebSiteTAVO),
+        Trimmed(ui->txtWebSiteReports), LinkType(), Trimmed(ui->txtMailServer),
+        /*UserSelectable=*/1, /*EmailAdminAddress=*/"");
+    lastSaveError_ = store.LastErrorMessage();
+    return saved;
+}
+
+void FReportCycleMaint::onOk() {
+    const std::string question =
+        CCycleEditorRules::OkQuestion(LinkType(), ui->txtEmailSubject->text().toStdString(),
+                                      ui->txtEmailText->toPlainText().toStdString());
+    if (!question.empty() &&
+        host::MsgBox(question, host::vbYesNo | host::vbInformation) == host::vbYes) {
+        ui->txtEmailText->setFocus();
+        return;
+    }
+    if (!UpdateCycle()) {
+        host::MsgBox("Unable to update report cycle: " + lastSaveError_, host::vbCritical);
+        return;
+    }
+    UserCancel(false);
+    hide();
+}
+
+void FReportCycleMaint::onCancel() {
+    // A cycle stored by adding a request is no cancelled edit: the list refills.
+    UserCancel(!saved_);
+    hide();
+}
+
+void FReportCycleMaint::FormCloseBox() {
+    onCancel();
+}
+
+void FReportCycleMaint::onAddRequest() {
+    CFReportDistRequest request;
+    request.AdoConnectionRef(AdoConnectionRef());
+    request.ConfigSettingsRef(ConfigSettingsRef());
+    request.LinkType(static_cast<int16_t>(LinkType()));
+    if (!UpdateCycle()) {
+        host::MsgBox("Unable to update report cycle: " + lastSaveError_, host::vbCritical);
+        return;
+    }
+    saved_ = true;
+    UserCancel(false);
+    CTableReportDistribution& store = Store();
+    const int32_t id = store.GetNextRequestID(CycleID());
+    if (id <= 0) {
+        host::MsgBox("Unable to get the next request ID: " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    if (!request.RefreshDistribution(CycleID(), id)) return;
+    request.ShowForm(1, nullptr);
+    if (!request.UserCancel()) RefreshCycle(CycleID());
+}
+
+void FReportCycleMaint::onEditRequest() {
+    const int row = ui->lvwRequests->SelectedRow();
+    if (row < 0) return;
+    CFReportDistRequest request;
+    request.AdoConnectionRef(AdoConnectionRef());
+    request.ConfigSettingsRef(ConfigSettingsRef());
+    request.LinkType(static_cast<int16_t>(LinkType()));
+    if (!request.RefreshDistribution(CycleID(),
+                                     vb::CLng(vb::Variant(ui->lvwRequests->Value(row, 0))))) {
+        return;
+    }
+    request.ShowForm(1, nullptr);
+    if (!request.UserCancel()) RefreshCycleRequests(CycleID());
+}
+
+void FReportCycleMaint::onRemoveRequests() {
+    CKeyedList& list = *ui->lvwRequests;
+    const QList<int> rows = list.SelectedRows();
+    if (rows.isEmpty()) return;
+    CTableReportDistribution& store = Store();
+    const auto row = [&](long i) { return rows[static_cast<int>(i)]; };
+    CListRemoveWalk::Steps steps;
+    steps.Visit = [&](long i) {
+        list.selectionModel()->select(list.model()->index(row(i), 0),
+                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    };
+    steps.Question = [&](long i) {
+        const std::string report = list.Value(row(i), 2);
+        return "Do you want to remove Report Distribution '" + list.Text(row(i), 0).toStdString() +
+               "'" + (report.empty() ? std::string() : " - '" + report + "'");
+    };
+    steps.Remove = [&](long i) {
+        return store.RemoveReportDistribution(CycleID(),
+                                              vb::CLng(vb::Variant(list.Value(row(i), 0))));
+    };
+    steps.Failure = [&](long i) {
+        return "Unable to remove Report Distribution '" + list.Text(row(i), 0).toStdString() +
+               "': " + store.LastErrorMessage();
+    };
+    CListRemoveWalk::Run(
+        rows.size(), "Would you like to confirm deleting each Report Distribution request?", steps);
+    RefreshCycleRequests(CycleID());
+}
+
+void FReportCycleMaint::onNameEdited(const QString& text) {
+    bool removed = false;
+    const std::string kept = CCycleEditorRules::WithoutQuotes(text.toStdString(), removed);
+    if (!removed) return;
+    const int cursor = ui->txtReportCycleName->cursorPosition();
+    {
+        const QSignalBlocker block(ui->txtReportCycleName);
+        ui->txtReportCycleName->setText(QString::fromStdString(kept));
+        ui->txtReportCycleName->setCursorPosition(std::max(0, cursor - 1));
+    }
+    host::MsgBox(CCycleEditorRules::QuoteMessage, host::vbInformation,
+                 CCycleEditorRules::QuoteTitle);
+}
+
+void FReportCycleMaint::onAddVariable(Target target) {
+    target_ = target;
+    variables_->popup(QCursor::pos());
+}
+
+void FReportCycleMaint::InsertEmailVariable(int number) {
+    const std::string insert = CCycleEditorRules::VariableText(number);
+    if (target_ == Target::EmailSubject) {
+        QLineEdit* box = ui->txtEmailSubject;
+        const int start = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+        const int length =
+            box->hasSelectedText() ? static_cast<int>(box->selectedText().size()) : 0;
+        int caret = 0;
+        const std::string text = CCycleEditorRules::InsertAtCursor(box->text().toStdString(), start,
+                                                                   length, insert, caret);
+        box->setText(QString::fromStdString(text));
+        box->setCursorPosition(caret);
+        return;
+    }
+    ui->txtEmailText->textCursor().insertText(QString::fromStdString(insert));
+}
+
+}  // namespace tavo

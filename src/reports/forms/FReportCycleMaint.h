@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "utilities/forms/CFormWindow.h"
+
+class QMenu;
+
+namespace Ui {
+class FReportCycleMaint;
+}
+
+namespace tavo {
+
+class CTableReportDistribution;
+
+/// "Report Cycle Maintenance": one cycle's e-mail settings (the body a plain
+/// text, stored with CRLF line breaks) and its requests. OK asks first when
+/// the e-mail carries no link for the link type (`CCycleEditorRules`), then
+/// saves. Adding a request saves the cycle first; from then on the editor
+/// reports no cancel, since the cycle is stored. "Add variable..." inserts an
+/// e-mail variable at the cursor of the subject or the body. A quote typed or
+/// pasted into the name is dropped with a message. F1 "report_cycle_edit".
+class FReportCycleMaint : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FReportCycleMaint(QWidget* parent = nullptr);
+    ~FReportCycleMaint() override;
+
+    /// Fills the editor from the stored cycle and its requests; False when
+    /// either cannot be read (the request list says why).
+    bool RefreshCycle(int32_t CycleID);
+
+  protected:
+    void FormCloseBox() override;
+
+  private:
+    enum class Target { EmailSubject, EmailBody };
+
+    bool RefreshCycleRequests(int32_t CycleID);
+    bool UpdateCycle();
+    void InsertEmailVariable(int number);
+    void onOk();
+    void onCancel();
+    void onAddRequest();
+    void onEditRequest();
+    void onRemoveRequests();
+    void onNameEdited(const QString& text);
+    void onAddVariable(Target target);
+    int32_t CycleID() const;
+    int LinkType() const;
+    CTableReportDistribution& Store();
+
+    std::unique_ptr<Ui::FReportCycleMaint> ui;
+    std::unique_ptr<CTableReportDistribution> store_;
+    QMenu* variables_ = nullptr;
+    Target target_ = Target::EmailBody;
+    std::string lastSaveError_;
+    /// Set once adding a request has stored the cycle.
+    bool saved_ = false;
+};
+
+}  // namespace tavo
