@@ -1,8 +1,22 @@
 #include "WindowOpeners.h"
 
+#include "clients/forms/CFClientLstMaint.h"
+#include "clients/forms/CFIdentLstMaint.h"
+
 namespace tavo {
 
 /// Registers the client windows with the main window.
-void AddClientWindows(CMainController::Windows& /*windows*/) {}
+void AddClientWindows(CMainController::Windows& windows) {
+    // "Clients": shown only when the list could be read.
+    AddWindow<CFClientLstMaint>(windows, "KEY_MAINT_CLIENT",
+                                [](CFClientLstMaint& wrapper, CMainController&) {
+                                    return wrapper.RefreshList();
+                                });
+    // "Identifiers Maintenance": shown only when the list could be read.
+    AddWindow<CFIdentLstMaint>(windows, "KEY_MAINT_IDENTDESC",
+                               [](CFIdentLstMaint& wrapper, CMainController&) {
+                                   return wrapper.RefreshList();
+                               });
+}
 
 }  // namespace tavo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "clients/forms/FClientLstMaint.h"
+#include "clients/forms/FClientMaint.h"
+#include "utilities/forms/CFormWrapper.h"
+
+namespace tavo {
+
+/// Wrapper of the client list: both references, `RefreshList` (the window is
+/// shown only when it returns True), then `ShowForm`.
+class CFClientLstMaint : public CFormWrapper<FClientLstMaint> {
+  public:
+    using CFormWrapper::AdoConnectionRef;
+    using CFormWrapper::ConfigSettingsRef;
+    /// The window's RefreshList; False after UnloadForm.
+    bool RefreshList();
+};
+
+/// Wrapper of the client editor: both references, `RefreshClient` (the
+/// window is shown only when it returns True), `ShowForm`, then `UserCancel`
+/// (False when the client was saved).
+class CFClientMaint : public CFormWrapper<FClientMaint> {
+  public:
+    using CFormWrapper::AdoConnectionRef;
+    using CFormWrapper::ConfigSettingsRef;
+    using CFormWrapper::UserCancel;
+    /// The window's RefreshClient; False after UnloadForm.
+    bool RefreshClient(const std::string& accountCode);
+};
+
+}  // namespace tavo

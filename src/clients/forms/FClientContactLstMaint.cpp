@@ -1,0 +1,174 @@
+#include "clients/forms/FClientContactLstMaint.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "clients/forms/CFClientContactLstMaint.h"
+#include "clients/forms/MClientForms.h"
+#include "host/Host.h"
+#include "utilities/forms/CKeyedList.h"
+#include "vb/Information.h"
+#include "vb/RuntimeError.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace {
+
+using host::MsgBox;
+
+using MClientForms::Q;
+
+constexpr int ValueContactIdx = 0;
+constexpr int ValueContactName = 1;
+
+}  // namespace
+
+FClientContactLstMaint::FClientContactLstMaint(QWidget* parent) : CFormWindow(parent) {
+    setObjectName("FClientContactLstMaint");
+    setWindowTitle("Client Contact List Maintenance");
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("using_contacts");
+
+    lblAccountCode_ = new QLabel(this);
+    lblAccountCode_->setObjectName("lblAccountCode");
+    lvwClients_ = new CKeyedList(this);
+    lvwClients_->setObjectName("lvwClients");
+    lvwClients_->SetColumns({{"Index"}, {"Contact Name"}, {"Department"}, {"Office"}});
+    lvwClients_->FirstClickOrder(Qt::DescendingOrder);
+    auto button = [this](const char* name, const char* caption) {
+        return MClientForms::NewButton(this, name, caption);
+    };
+    QPushButton* add = button("btnAdd", "Add");
+    QPushButton* remove = button("btnRemove", "Remove");
+    QPushButton* edit = button("btnEdit", "Edit");
+    QPushButton* close = button("btnOK", "C&lose");
+    close->setDefault(true);
+
+    auto* code = new QHBoxLayout;
+    code->addWidget(new QLabel("Account Code:", this));
+    code->addWidget(lblAccountCode_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addWidget(edit);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(code);
+    main->addWidget(lvwClients_);
+    main->addLayout(buttons);
+    resize(520, 320);
+
+    connect(add, &QPushButton::clicked, this, &FClientContactLstMaint::onAdd);
+    connect(remove, &QPushButton::clicked, this, &FClientContactLstMaint::onRemove);
+    connect(edit, &QPushButton::clicked, this, &FClientContactLstMaint::onEdit);
+    connect(lvwClients_, &QAbstractItemView::doubleClicked, this, &FClientContactLstMaint::onEdit);
+    connect(close, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+FClientContactLstMaint::~FClientContactLstMaint() = default;
+
+void FClientContactLstMaint::AdoConnectionRef(std::shared_ptr<ado::Connection> connection) {
+    clients_.SetAdoConnectionRef(connection);
+    CFormWindow::AdoConnectionRef(std::move(connection));
+}
+
+void FClientContactLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings) {
+    clients_.SetConfigSettingsRef(settings.get());
+    CFormWindow::ConfigSettingsRef(std::move(settings));
+}
+
+bool FClientContactLstMaint::RefreshList(const std::string& code) {
+    // `code` may be the stored code itself, which is cleared first.
+    const std::string accountCode = code;
+    accountCode_.clear();
+    lblAccountCode_->clear();
+    CKeyedList& list = *lvwClients_;
+    auto fill = list.Refill();
+    try {
+        vb::Variant rows;
+        long count = 0;
+        if (!clients_.GetClientContactList(accountCode, rows, count)) {
+            fill.End();
+            MsgBox("Unable to load client contact list: " + clients_.LastErrorMessage(),
+                   host::vbCritical);
+            return false;
+        }
+        accountCode_ = accountCode;
+        lblAccountCode_->setText(Q(accountCode));
+        for (long r = 1; r <= count; ++r) {
+            const vb::VariantArray& a = rows.Array();
+            const std::string index = vb::CStr(a.At(2, r));
+            const std::string name = vb::CStr(a.At(3, r));
+            fill.Add(Q("A#" + index), {Q(index), Q(name), Q(vb::CStr(a.At(9, r))),
+                                        Q(vb::CStr(a.At(10, r)))},
+                     {index, name});
+        }
+    } catch (const vb::RuntimeError& e) {
+        fill.End();
+        MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        return false;
+    }
+    // The contact selected before when it is still there, else the first.
+    if (!fill.End() && list.Count() > 0) list.SelectRow(0);
+    return true;
+}
+
+bool FClientContactLstMaint::EditContact(long contactIdx) {
+    CFClientContactMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshClient(accountCode_, contactIdx)) return false;
+    editor.ShowForm(1);
+    return !editor.UserCancel();
+}
+
+void FClientContactLstMaint::onAdd() {
+    long contactIdx = 0;
+    if (!clients_.AddClientContact(0, accountCode_, contactIdx, {})) {
+        MsgBox("Unable to add new client contact: " + clients_.LastErrorMessage(),
+               host::vbCritical);
+        return;
+    }
+    if (EditContact(contactIdx)) {
+        RefreshList(accountCode_);
+    } else if (!clients_.RemoveClientContact(accountCode_, contactIdx)) {
+        // A contact left by a cancelled Add is taken out again.
+        MsgBox("Unable to remove client contact: " + clients_.LastErrorMessage(),
+               host::vbCritical);
+        RefreshList(accountCode_);
+    }
+    lvwClients_->setFocus();
+}
+
+void FClientContactLstMaint::onEdit() {
+    const int row = lvwClients_->SelectedRow();
+    if (row < 0) return;
+    const std::string index = lvwClients_->Value(row, ValueContactIdx);
+    if (!vb::IsNumericText(index)) return;
+    if (EditContact(vb::CLng(vb::Variant(index)))) RefreshList(accountCode_);
+    lvwClients_->setFocus();
+}
+
+void FClientContactLstMaint::onRemove() {
+    const int row = lvwClients_->SelectedRow();
+    if (row < 0) return;
+    if (MsgBox("Do you want to remove contact '" + lvwClients_->Value(row, ValueContactName) +
+                   "'?",
+               host::vbYesNo | host::vbQuestion | host::vbDefaultButton2,
+               "Remove Client Contact") != host::vbYes)
+        return;
+    const std::string index = lvwClients_->Value(row, ValueContactIdx);
+    if (!clients_.RemoveClientContact(accountCode_, vb::CLng(vb::Variant(index)))) {
+        MsgBox("Unable to remove client contact: " + clients_.LastErrorMessage(),
+               host::vbCritical);
+        return;
+    }
+    RefreshList(accountCode_);
+    lvwClients_->setFocus();
+}
+
+}  // namespace tavo

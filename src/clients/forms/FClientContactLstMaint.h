@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "clients/CTableClient.h"
+#include "utilities/forms/CFormWindow.h"
+
+class QLabel;
+class QPushButton;
+
+namespace tavo {
+
+class CKeyedList;
+
+/// "Client Contact List Maintenance": the contacts of one client by index,
+/// name, department and office, with Add (an empty contact opened in the
+/// editor at once; cancelling that editor deletes it again), Edit and Remove.
+class FClientContactLstMaint : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FClientContactLstMaint(QWidget* parent = nullptr);
+    ~FClientContactLstMaint() override;
+
+    using CFormWindow::AdoConnectionRef;
+    using CFormWindow::ConfigSettingsRef;
+    /// Lent to the window and its CTableClient.
+    void AdoConnectionRef(std::shared_ptr<ado::Connection> connection);
+    void ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings);
+
+    /// Lists the contacts of the account, selecting the contact selected
+    /// before (else the first); False after showing a failed read.
+    bool RefreshList(const std::string& accountCode);
+
+  private:
+    void onAdd();
+    void onEdit();
+    void onRemove();
+    /// Opens the editor on a contact; true when it was saved.
+    bool EditContact(long contactIdx);
+
+    QLabel* lblAccountCode_ = nullptr;
+    CKeyedList* lvwClients_ = nullptr;
+    CTableClient clients_;
+    std::string accountCode_;
+};
+
+}  // namespace tavo

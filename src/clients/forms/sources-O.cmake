@@ -1,0 +1,23 @@
+# The plain rules of the client windows.
+list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/MClientEntries.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MClientForms.cpp)
+# The client list, the client editor and the client picker.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFClientLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FClientLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FClientLstMaint.ui
+  ${CMAKE_CURRENT_SOURCE_DIR}/FClientMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFSelectClient.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectClient.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectClient.ui)
+# The contact list and the contact editor.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MContactLinks.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFClientContactLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FClientContactLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FClientContactMaint.cpp)
+# The identifier list and editor.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFIdentLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FIdentLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FIdentMaint.cpp)

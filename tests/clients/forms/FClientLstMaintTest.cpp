@@ -1,0 +1,287 @@
+#include "clients/forms/CFClientLstMaint.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "ClientFixture.h"
+#include "ShellTestSupport.h"
+#include "WindowOpeners.h"
+#include "shell/CMainController.h"
+#include "ClientFormsTest.h"
+#include "testsupport/FormsHarness.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using test::Named;
+
+class ClientList : public test::ClientTest {
+  protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        if (IsSkipped()) return;
+        wrapper.AdoConnectionRef(conn);
+        wrapper.ConfigSettingsRef(settings);
+        window = wrapper.Widget();
+        list = Find<CKeyedList>(window, "lvwClients");
+    }
+    void Click(const char* button) { Find<QPushButton>(window, button)->click(); }
+    void Trigger(const char* action) { window->findChild<QAction*>(action)->trigger(); }
+    /// The first column of every row, as shown.
+    std::vector<std::string> Codes() {
+        std::vector<std::string> codes;
+        for (int r = 0; r < list->Count(); ++r) codes.push_back(list->Text(r, 0).toStdString());
+        return codes;
+    }
+    void Select(const std::vector<int>& rows) { test::SelectRows(*list, rows); }
+    std::string Prompt(std::size_t i) { return host.msgBox->shown.at(i).prompt; }
+
+    CFClientLstMaint wrapper;
+    QWidget* window = nullptr;
+    CKeyedList* list = nullptr;
+};
+
+TEST_P(ClientList, AddOpensTheEditorOnTheNewClient) {
+    ASSERT_TRUE(wrapper.RefreshList());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Client List Maintenance");
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_EQ(list->ColumnCount(), 4);
+
+    test::WindowScript script;
+    std::string shownCode;
+    script.AnswerInputBox("ACME").When("FClientMaint", [&](QWidget& editor) {
+        shownCode = Find<QLabel>(&editor, "lblAccountCode")->text().toStdString();
+        Find<QLineEdit>(&editor, "txtAccountName")->setText("  Acme Corp  ");
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    Click("btnAdd");
+    EXPECT_EQ(shownCode, "ACME");
+    EXPECT_EQ(Query("SELECT AccountCode, AccountName, RateTable, InvoiceContact FROM TAVOClient"),
+              std::vector<std::string>{"ACME|Acme Corp|STANDARD|0|"});
+    EXPECT_EQ(list->Text(0, 1).toStdString(), "Acme Corp");
+
+    // Cancel and an empty value add nothing and say nothing; blanks are refused.
+    script.CancelInputBox().AnswerInputBox("").AnswerInputBox("   ");
+    Click("btnAdd");
+    Click("btnAdd");
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    Click("btnAdd");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0), "Unable to add account code '   ': AccountCode cannot be blank.");
+    EXPECT_EQ(Count("TAVOClient"), 1);
+
+    window->show();
+    test::SaveScreenshot({window}, "FClientLstMaint");
+    Click("btnOK");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_P(ClientList, RemoveDeletesTheCodesAsStored) {
+    ASSERT_TRUE(clients.AddClient(0, "B1  ", "STANDARD", "Padded"));
+    ASSERT_TRUE(clients.AddClient(0, "C2", "STANDARD"));
+    ASSERT_TRUE(clients.AddClient(0, "D3", "STANDARD", "Dee"));
+    ASSERT_TRUE(wrapper.RefreshList());
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"B1  ", "C2", "D3"}));
+    EXPECT_EQ(list->Key(0).toStdString(), "A#B1");
+
+    // One client: No and Cancel keep it, Yes removes the row stored with blanks.
+    Select({0});
+    host.msgBox->Answer(host::vbNo);
+    Click("btnRemove");
+    host.msgBox->Answer(host::vbCancel);
+    Click("btnRemove");
+    EXPECT_EQ(Prompt(0), "Do you want to remove account code 'B1  ' - 'Padded'");
+    EXPECT_EQ(Count("TAVOClient"), 3);
+    EXPECT_EQ(list->SelectedKey().toStdString(), "A#B1");
+    host.msgBox->Answer(host::vbYes);
+    Click("btnRemove");
+    EXPECT_EQ(Count("TAVOClient"), 2);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"C2", "D3"}));
+
+    // Several: No removes nothing, Yes removes all without further questions.
+    host.msgBox->shown.clear();
+    Select({0, 1});
+    host.msgBox->Answer(host::vbNo);
+    Click("btnRemove");
+    EXPECT_EQ(Count("TAVOClient"), 2);
+    host.msgBox->Answer(host::vbYes);
+    Click("btnRemove");
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(Prompt(1), "Remove all selected clients?");
+    EXPECT_EQ(Count("TAVOClient"), 0);
+    EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_P(ClientList, AFailedRemovalStopsAndTheListShowsWhatIsLeft) {
+    ASSERT_TRUE(clients.AddClient(0, "A1", "STANDARD"));
+    ASSERT_TRUE(clients.AddClient(0, "B2", "STANDARD"));
+    ASSERT_TRUE(wrapper.RefreshList());
+    // B2's budget rows cannot be deleted: the removal of B2 fails.
+    if (GetParam() == test::DbKind::SQLite) {
+        test::RefuseStatements(GetParam(), *conn, "TAVOClientBudget", "DELETE");
+    } else {
+        conn->Execute(
+            "CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql "
+            "AS 'BEGIN RAISE EXCEPTION ''refused by the test''; END'");
+        conn->Execute("CREATE TRIGGER refuse_budget BEFORE DELETE ON TAVOClientBudget "
+                      "FOR EACH ROW EXECUTE FUNCTION refuse_row()");
+    }
+    ASSERT_TRUE(clients.AddClientBudget(0, "B2", "", 2025, 0, vb::Currency::FromDouble(1), vb::Currency::FromDouble(0),
+                                        vb::Currency::FromDouble(0), vb::Currency::FromDouble(0)));
+    Select({0, 1});
+    host.msgBox->Answer(host::vbYes);
+    Click("btnRemove");
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(Prompt(1).rfind("Unable to remove account code 'B2': ", 0), 0u) << Prompt(1);
+    EXPECT_EQ(Codes(), std::vector<std::string>{"B2"});
+}
+
+TEST_P(ClientList, TheToolsDivideYearlyBudgetsOfAllClients) {
+    ASSERT_TRUE(clients.AddClient(0, "A1", "STANDARD"));
+    ASSERT_TRUE(clients.AddClientBudget(0, "A1", "", 2025, 0, vb::Currency::FromDouble(1200),
+                                        vb::Currency::FromDouble(24), vb::Currency::FromDouble(0), vb::Currency::FromDouble(0)));
+    ASSERT_TRUE(wrapper.RefreshList());
+    test::WindowScript script;
+    std::string boxTitle;
+    script.When("FInputBox", [&](QWidget& box) {
+        boxTitle = box.windowTitle().toStdString();
+        Find<QLineEdit>(&box, "txtValue")->setText("2025");
+        Find<QPushButton>(&box, "btnOk")->click();
+    });
+    host.msgBox->Answer(host::vbYes);
+    Trigger("mnuDivideTotalBudgetAmounts");
+    EXPECT_EQ(boxTitle, "Divide Total Budget Amount for All Clients");
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(Prompt(0),
+              "You are about to divide the total budget amount for each client into 12 "
+              "periods.\r\n\r\nAll clients will be updated. The update cannot be "
+              "reversed.\r\n\r\nDo you want to do this?");
+    EXPECT_EQ(host.msgBox->shown[0].title, "Divide Total Budget Amount for All Clients");
+    EXPECT_EQ(Prompt(1), "Update complete.\r\n\r\n1 budgets were updated.");
+    EXPECT_EQ(Count("TAVOClientBudget", "Period > 0"), 12);
+
+    // Units with 13 periods: No divides nothing; a year that is no number stops silently.
+    settings->SetUse13Periods(true);
+    host.msgBox->shown.clear();
+    script.When("FInputBox", [&](QWidget& box) {
+        boxTitle = box.windowTitle().toStdString();
+        Find<QPushButton>(&box, "btnOk")->click();
+    });
+    host.msgBox->Answer(host::vbNo);
+    Trigger("mnuDivideTotalBudgetUnits");
+    EXPECT_EQ(boxTitle, "Divide Total Budget Units for All Clients");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0).rfind("You are about to divide the total budget units for each client "
+                              "into 13 periods.",
+                              0),
+              0u);
+    script.AnswerInputBox("20x5");
+    Trigger("mnuDivideTotalBudgetUnits");
+    EXPECT_EQ(host.msgBox->shown.size(), 1u);
+}
+
+TEST_P(ClientList, TheEditorKeepsWhatItDidNotShow) {
+    conn->Execute("INSERT INTO TAVORate (LoadTrackingUID, RateTable, RateCode, RateIndex) VALUES "
+                  "(0, 'STANDARD', 'CPU', 1), (0, 'WEEKEND', 'CPU', 2)");
+    ASSERT_TRUE(clients.AddClient(0, "A1", "OLDTABLE", "Name", 7, "  alt  "));
+    CFClientMaint editor;
+    editor.AdoConnectionRef(conn);
+    editor.ConfigSettingsRef(settings);
+    ASSERT_TRUE(editor.RefreshClient("A1"));
+    QWidget* w = editor.Widget();
+    auto* tables = Find<QComboBox>(w, "cmbRateTable");
+    auto* contacts = Find<QComboBox>(w, "cmbInvoiceContact");
+    EXPECT_EQ(tables->count(), 3);
+    EXPECT_EQ(tables->currentText().toStdString(), "OLDTABLE");
+    EXPECT_EQ(contacts->currentText().toStdString(), "None available.");
+    EXPECT_EQ(Find<QLineEdit>(w, "txtAltAccountCode")->text().toStdString(), "  alt  ");
+    w->show();
+    test::SaveScreenshot({w}, "FClientMaint");
+    Find<QPushButton>(w, "btnOk")->click();
+    EXPECT_FALSE(editor.UserCancel());
+    // The stored table stays; no contact writes 0, "no contact".
+    EXPECT_EQ(Query("SELECT RateTable, InvoiceContact, AltAcctCode FROM TAVOClient"),
+              std::vector<std::string>{"OLDTABLE|0|  alt|"});
+
+    // A contact is selected by the stored invoice contact and written back.
+    long idx = 0;
+    ASSERT_TRUE(clients.AddClientContact(0, "A1", idx, Named("Ann")));
+    ASSERT_TRUE(clients.AddClientContact(0, "A1", idx, Named("Bob")));
+    conn->Execute("UPDATE TAVOClient SET InvoiceContact = 2");
+    ASSERT_TRUE(editor.RefreshClient("A1"));
+    EXPECT_EQ(contacts->currentText().toStdString(), "000002 - Bob");
+    tables->setCurrentIndex(tables->findText("WEEKEND"));
+    Find<QPushButton>(w, "btnOk")->click();
+    EXPECT_EQ(Query("SELECT RateTable, InvoiceContact FROM TAVOClient"),
+              std::vector<std::string>{"WEEKEND|2|"});
+
+    // A rate table list that cannot be read is shown; the stored table stays.
+    conn->Execute("DROP TABLE TAVORate");
+    ASSERT_TRUE(editor.RefreshClient("A1"));
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0).rfind("Unable to load rate table list: ", 0), 0u) << Prompt(0);
+    EXPECT_EQ(tables->count(), 1);
+    EXPECT_EQ(tables->currentText().toStdString(), "WEEKEND");
+
+    // Cancel and the close box write nothing; an unknown client is not shown.
+    Find<QLineEdit>(w, "txtAccountName")->setText("Changed");
+    Find<QPushButton>(w, "btnCancel")->click();
+    EXPECT_TRUE(editor.UserCancel());
+    EXPECT_EQ(Query("SELECT AccountName FROM TAVOClient"), std::vector<std::string>{"Name|"});
+    EXPECT_FALSE(editor.RefreshClient("NOPE"));
+    EXPECT_EQ(Find<QLabel>(w, "lblAccountCode")->text().toStdString(), "");
+}
+
+TEST_P(ClientList, ADatabaseWithoutRateCodesOffersTheStandardTable) {
+    ASSERT_TRUE(clients.AddClient(0, "A1", "X"));
+    conn->Execute("UPDATE TAVOClient SET RateTable = ''");
+    CFClientMaint editor;
+    editor.AdoConnectionRef(conn);
+    editor.ConfigSettingsRef(settings);
+    ASSERT_TRUE(editor.RefreshClient("A1"));
+    auto* tables = Find<QComboBox>(editor.Widget(), "cmbRateTable");
+    EXPECT_EQ(tables->count(), 1);
+    EXPECT_EQ(tables->currentText().toStdString(), "STANDARD");
+    Find<QPushButton>(editor.Widget(), "btnOk")->click();
+    EXPECT_EQ(Query("SELECT RateTable FROM TAVOClient"), std::vector<std::string>{"STANDARD|"});
+}
+
+TEST_P(ClientList, AnUnreadableListIsShown) {
+    conn->Execute("DROP TABLE TAVOClient");
+    EXPECT_FALSE(wrapper.RefreshList());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0).rfind("Unable to load client list: ", 0), 0u);
+    EXPECT_EQ(list->Count(), 0);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientList);
+
+TEST(ClientWindowsFromTheMainWindow, ClientsAndIdentifiersOpenTheirListsWhenTheyCanBeRead) {
+    host::ScopedScriptedHost host;
+    test::MemoryMainView view;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "secret", "", ""});
+    env.defaultId = "Main";
+    CMainController controller{view, env};
+    controller.ConnectAndRefresh();
+    AddClientWindows(controller.RegisteredWindows());
+    host.msgBox->shown.clear();
+    // The memory connection holds no client table: the list is not shown.
+    controller.NodeClick("KEY_MAINT_CLIENT");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load client list: ", 0), 0u);
+    // "Identifiers Maintenance" likewise.
+    controller.NodeClick("KEY_MAINT_IDENTDESC");
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt.rfind("Unable to load identifier list: ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,3 @@
+list(APPEND test_sources MClientEntriesTest.cpp FClientLstMaintTest.cpp FSelectClientTest.cpp)
+list(APPEND test_sources MContactLinksTest.cpp FClientContactTest.cpp)
+list(APPEND test_sources FIdentLstMaintTest.cpp)
