@@ -9,3 +9,4 @@ list(APPEND test_sources
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectWebDSNTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNOdbcTest.cpp)
+list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/CMachineComboTest.cpp)
