@@ -9,16 +9,14 @@
 
 #include "CZipArchiver.h"
 #include "MArchiveContents.h"
+#include "MArchiveText.h"
 #include "MXceedHelper.h"
 #include "usage/MLoadTrackingHelper.h"
 
 namespace tavo {
 namespace {
 
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+using MArchiveText::Upper;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;

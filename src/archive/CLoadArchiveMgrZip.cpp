@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "MArchiveText.h"
 #include "platform/CConfigSettings.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/MLoadTrackingHelper.h"
@@ -11,24 +12,9 @@
 #include "utilities/MListSort.h"
 
 namespace tavo {
-namespace {
-
-std::string Upper(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-}  // namespace
+using MArchiveText::EndsWith;
+using MArchiveText::Trim;
+using MArchiveText::Upper;
 
 bool CLoadArchiveMgrZip::GetArchiveFileList(std::vector<CLoadArchiveFileEntry>& ListRet) {
     ListRet.clear();
@@ -66,13 +52,7 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
     FilterListRet.clear();
     std::vector<CLoadArchiveFileEntry> files;
     if (!GetArchiveFileList(files)) return false;
-    std::string location = Trim(FilterSourceFileLocation);
-    const bool filterLocation = !location.empty();
-    bool matchEnd = false;
-    if (location.compare(0, 3, "...") == 0) {
-        location.erase(0, 3);
-        matchEnd = true;
-    }
+    const MArchiveText::LocationFilter location(FilterSourceFileLocation);
     if (files.empty()) return true;
 
     // Which loads are in the database: one registry query for the whole list.
@@ -94,10 +74,7 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
             return false;
         }
         for (const auto& entry : entries) {
-            if (filterLocation) {
-                const std::string source = CLoadArchiveEntry::SourceLocationOf(entry.FileName());
-                if (matchEnd ? !EndsWith(source, location) : source != location) continue;
-            }
+            if (!location.Passes(CLoadArchiveEntry::SourceLocationOf(entry.FileName()))) continue;
             if (!allTypes) {
                 const std::string type = MLoadTrackingHelper::NormalizeFileType(entry.FileType());
                 if ((type == "Summary" && !FilterTypeSummary) ||

@@ -46,6 +46,15 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn,
         error = format.LastErrorMessage();
         return false;
     }
+    return CopyFileRows(conn, format, formatPath.filename().string(), inputPath, tableName, copied,
+                        error);
+}
+
+bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn, const CBCPFormatFile& format,
+                                          const std::string& formatName,
+                                          const std::filesystem::path& inputPath,
+                                          const std::string& tableName, long& copied,
+                                          std::string& error) {
     // The table's columns in table order; field k goes to column ServerOrder.
     auto shape = conn.Execute("SELECT * FROM " + tableName + " WHERE 1=0");
     std::vector<std::size_t> fieldOfParam;
@@ -55,7 +64,7 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn,
         const long order = format.Fields[f].ServerOrder;
         if (order == 0) continue;
         if (order > shape->Fields().Count()) {
-            error = "Field " + std::to_string(f + 1) + " of " + formatPath.filename().string() +
+            error = "Field " + std::to_string(f + 1) + " of " + formatName +
                     " names column " + std::to_string(order) + "; " + tableName + " has " +
                     std::to_string(shape->Fields().Count()) + ".";
             return false;
@@ -72,7 +81,7 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn,
         fieldOfParam.push_back(f);
     }
     if (fieldOfParam.empty()) {
-        error = "The format file " + formatPath.filename().string() + " maps no field to a column.";
+        error = "The format file " + formatName + " maps no field to a column.";
         return false;
     }
     insert.CommandText("INSERT INTO " + tableName + " (" + names + ") VALUES (" + markers + ")");
@@ -207,6 +216,36 @@ bool CDBBulkLoadMSSQLServer::LoadFromFile(const std::string& DataSourceName,
         conn->Close();  // rolls back the rows copied so far
     } catch (const std::exception&) {
         // Nothing was committed either way.
+    }
+    SetLastErrorMessage(error);
+    return false;
+}
+
+bool CDBBulkLoadMSSQLServer::LoadFromFile(ado::Connection& Conn, const CBCPFormatFile& Format,
+                                          const std::filesystem::path& InputPath,
+                                          const std::string& TableName, long& NumberOfRecords) {
+    NumberOfRecords = 0;
+    std::string error;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(InputPath, ec)) {
+        SetLastErrorMessage("Unable to locate input file '" + InputPath.filename().string() + "'");
+        return false;
+    }
+    if (!CDBBulkLoadRows::IsTableName(TableName)) {
+        SetLastErrorMessage("LoadFromFile: '" + TableName + "' is not a table name.");
+        return false;
+    }
+    long copied = 0;
+    try {
+        if (CopyFileRows(Conn, Format, "the format file", InputPath, TableName, copied, error)) {
+            NumberOfRecords = copied;
+            SetLastErrorMessage({});
+            return true;
+        }
+    } catch (const Stopped&) {
+        // `error` says why.
+    } catch (const std::exception& e) {
+        error = MBulkCopy::ErrorText(e, &Conn);
     }
     SetLastErrorMessage(error);
     return false;

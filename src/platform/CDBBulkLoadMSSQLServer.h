@@ -8,6 +8,8 @@
 
 namespace tavo {
 
+class CBCPFormatFile;
+
 /// The SQL Server loader. As an IDBBulkLoad it copies rows into SQL Server
 /// through a connection of its own, in arrays of 1000 rows of one prepared
 /// INSERT with a table lock, all in one transaction that Finish commits;
@@ -46,7 +48,18 @@ class CDBBulkLoadMSSQLServer : public CDBBulkLoadOwnConnection {
                       const std::string& InputFilename, const std::string& TableName,
                       long& NumberOfRecords);
 
+    /// The same copy on the caller's open connection, inside the caller's
+    /// transaction (none of its own: on failure the caller rolls back what
+    /// was copied), with a format file already read and the input file's
+    /// full path.
+    bool LoadFromFile(ado::Connection& Conn, const CBCPFormatFile& Format,
+                      const std::filesystem::path& InputPath, const std::string& TableName,
+                      long& NumberOfRecords);
+
   private:
+    bool CopyFileRows(ado::Connection& conn, const CBCPFormatFile& format,
+                      const std::string& formatName, const std::filesystem::path& inputPath,
+                      const std::string& tableName, long& copied, std::string& error);
     bool CopyFileRows(ado::Connection& conn, const std::filesystem::path& formatPath,
                       const std::filesystem::path& inputPath, const std::string& tableName,
                       long& copied, std::string& error);

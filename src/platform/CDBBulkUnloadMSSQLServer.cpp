@@ -98,14 +98,33 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(
         return false;
     }
     auto conn = std::make_shared<ado::Connection>();
+    bool opened = false;
+    try {
+        MBulkCopy::OpenDataSource(*conn, DataSourceName, DataSourceUserID, DataSourcePassword);
+        opened = true;
+    } catch (const std::exception& e) {
+        lastError_ = MBulkCopy::ErrorText(e, conn.get());
+    }
+    const bool ok = opened && CopyToFile(conn, SQLQuery, format, outputPath, NumberOfRecords);
+    try {
+        conn->Close();
+    } catch (const std::exception&) {
+        // The rows were only read.
+    }
+    return ok;
+}
+
+bool CDBBulkUnloadMSSQLServer::CopyToFile(const std::shared_ptr<ado::Connection>& conn,
+                                          const std::string& query, const CBCPFormatFile& format,
+                                          const std::filesystem::path& outputPath,
+                                          long& NumberOfRecords) {
     CBCPDataFile data;
     bool ok = false;
     try {
-        MBulkCopy::OpenDataSource(*conn, DataSourceName, DataSourceUserID, DataSourcePassword);
         if (!data.OpenForWrite(outputPath, format)) {
             lastError_ = data.LastErrorMessage();
         } else {
-            ok = CopyQueryRows(conn, SQLQuery, format, data, lastError_);
+            ok = CopyQueryRows(conn, query, format, data, lastError_);
         }
     } catch (const std::exception& e) {
         lastError_ = MBulkCopy::ErrorText(e, conn.get());
@@ -117,11 +136,6 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(
         lastError_ = data.LastErrorMessage();
         ok = false;
     }
-    try {
-        conn->Close();
-    } catch (const std::exception&) {
-        // The rows were only read.
-    }
     if (!ok) {
         std::error_code ec;
         std::filesystem::remove(outputPath, ec);
@@ -129,6 +143,30 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(
     }
     NumberOfRecords = written;
     return true;
+}
+
+bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(const std::shared_ptr<ado::Connection>& Conn,
+                                               const std::string& SQLQuery,
+                                               const CBCPFormatFile& Format,
+                                               const std::filesystem::path& OutputPath,
+                                               long& NumberOfRecords) {
+    NumberOfRecords = 0;
+    lastError_.clear();
+    if (!Conn) {
+        lastError_ = "UnloadFromQuery: no connection.";
+        return false;
+    }
+    if (!IsOneSelect(SQLQuery)) {
+        lastError_ = "UnloadFromQuery: the query must be one SELECT statement.";
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::symlink_status(OutputPath, ec).type() !=
+        std::filesystem::file_type::not_found) {
+        lastError_ = "UnloadFromQuery: the output file '" + OutputPath.string() + "' already exists.";
+        return false;
+    }
+    return CopyToFile(Conn, SQLQuery, Format, OutputPath, NumberOfRecords);
 }
 
 }  // namespace tavo

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "vb/Currency.h"
@@ -45,7 +46,19 @@ class CDBBulkUnloadMSSQLServer {
                          const std::string& FormatFilename, const std::string& OutputFileName,
                          long& NumberOfRecords);
 
+    /// The same copy on the caller's open connection, inside whatever
+    /// transaction it has, with a format file already read and the output
+    /// file's full path (created new; an existing file is refused). On
+    /// PostgreSQL the rows are read through a server-side cursor, so memory
+    /// stays flat. False with the reason, and no output file left.
+    bool UnloadFromQuery(const std::shared_ptr<ado::Connection>& Conn, const std::string& SQLQuery,
+                         const CBCPFormatFile& Format, const std::filesystem::path& OutputPath,
+                         long& NumberOfRecords);
+
   private:
+    bool CopyToFile(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
+                    const CBCPFormatFile& format, const std::filesystem::path& outputPath,
+                    long& NumberOfRecords);
     bool CopyQueryRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
                        const CBCPFormatFile& format, CBCPDataFile& data, std::string& error);
 

@@ -1,0 +1,328 @@
+#include "CLoadArchiveMgrDB.h"
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "MArchiveText.h"
+#include "ado/Connection.h"
+#include "ado/Field.h"
+#include "ado/Recordset.h"
+#include "ado/Transaction.h"
+#include "clients/CTableIdent.h"
+#include "platform/CBCPFormatFile.h"
+#include "platform/CConfigSettings.h"
+#include "platform/CDBBulkLoadMSSQLServer.h"
+#include "platform/CDBBulkUnloadMSSQLServer.h"
+#include "platform/EAdminTables.h"
+#include "platform/IDBInfo.h"
+#include "usage/CTableDetail.h"
+#include "usage/CTableLoadTracking.h"
+#include "usage/CTableResourceUtil.h"
+#include "usage/CTableSummary.h"
+#include "usage/MLoadTrackingHelper.h"
+#include "utilities/MListSort.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+namespace {
+
+enum { RegistryIndex, SummaryIndex, DetailIndex, IdentIndex, ResUtilIndex };
+
+using MArchiveText::Trim;
+
+std::string TextOf(ado::Recordset& rs, const char* name) {
+    const vb::Variant v = rs.Fields(name).Value();
+    return v.IsNull() || v.IsEmpty() ? std::string() : vb::CStr(v);
+}
+
+vb::Date DateOf(ado::Recordset& rs, const char* name) {
+    const vb::Variant v = rs.Fields(name).Value();
+    return v.IsNull() || v.IsEmpty() ? vb::Date::NoDate() : vb::CDate(v);
+}
+
+int32_t NumberOf(ado::Recordset& rs, const char* name) {
+    const vb::Variant v = rs.Fields(name).Value();
+    return v.IsNull() || v.IsEmpty() ? 0 : vb::CLng(v);
+}
+
+}  // namespace
+
+CLoadArchiveMgrDB::CLoadArchiveMgrDB()
+    : CTableFrame({EAdminTable_LoadTracking, EAdminTable_Summary, EAdminTable_Detail,
+                   EAdminTable_DetailIdent, EAdminTable_ResourceUtil}) {}
+
+std::string CLoadArchiveMgrDB::UsageTableOf(const std::string& fileType) {
+    const std::string type = MLoadTrackingHelper::NormalizeFileType(fileType);
+    if (type == "Summary") return Table(SummaryIndex);
+    if (type == "Detail") return Table(DetailIndex);
+    if (type == "Ident") return Table(IdentIndex);
+    if (type == "ResUtil") return Table(ResUtilIndex);
+    return {};
+}
+
+std::string CLoadArchiveMgrDB::FilteredLoadListSql(vb::Date FilterToDateStart,
+                                                   vb::Date FilterToDateEnd, bool FilterTypeSummary,
+                                                   bool FilterTypeDetail, bool FilterTypeIdent,
+                                                   bool FilterTypeResource,
+                                                   bool FilterShowArchived) {
+    std::string sql = "SELECT * FROM " + RegistryTable() + " WHERE DateDeleted IS NULL ";
+    if (!FilterShowArchived) sql += " AND DateArchived IS NULL";
+    if (!FilterToDateStart.IsNoDate()) {
+        const auto dialect = Dialect();
+        sql += " AND ((EndDate >=" + dialect->FormatDateUS(FilterToDateStart) +
+               ") AND (EndDate <= " + dialect->FormatDateUS(FilterToDateEnd) + "))";
+    }
+    std::string types;
+    const std::pair<bool, const char*> flags[] = {{FilterTypeSummary, "'Summary'"},
+                                                  {FilterTypeDetail, "'Detail'"},
+                                                  {FilterTypeIdent, "'Ident'"},
+                                                  {FilterTypeResource, "'ResUtil'"}};
+    for (const auto& [on, name] : flags)
+        if (on) types += (types.empty() ? "" : ",") + std::string(name);
+    sql += " AND FileType IN (" + (types.empty() ? std::string("''") : types) + ")";
+    sql += " ORDER BY LoadGroupUID DESC, LoadTrackingUID ASC";
+    return sql;
+}
+
+std::string CLoadArchiveMgrDB::SourceLocationListSql(bool ShowArchived) {
+    std::string sql = "SELECT DISTINCT FileName FROM " + RegistryTable() + " WHERE DateDeleted IS NULL";
+    if (!ShowArchived) sql += "  AND DateArchived IS NULL";
+    return sql;
+}
+
+std::string CLoadArchiveMgrDB::UnloadSql(const std::string& table, int32_t LoadTrackingUID) {
+    std::string sql = "SELECT * FROM " + table;
+    if (Dialect()->DBType() == EDBType_SQLServer) sql += " WITH (NOLOCK)";
+    return sql + " WHERE LoadTrackingUID=" + std::to_string(LoadTrackingUID);
+}
+
+bool CLoadArchiveMgrDB::GetFilteredLoadList(const std::string& FilterSourceFileLocation,
+                                            vb::Date FilterToDateStart, vb::Date FilterToDateEnd,
+                                            bool FilterTypeSummary, bool FilterTypeDetail,
+                                            bool FilterTypeIdent, bool FilterTypeResource,
+                                            bool FilterShowArchived,
+                                            std::vector<CLoadArchiveEntry>& FilterListRet) {
+    FilterListRet.clear();
+    if (!CheckConnection()) return false;
+    const MArchiveText::LocationFilter location(FilterSourceFileLocation);
+    return Guarded([&] {
+        EnsureConfiguration();
+        auto rs = conn_->Execute(FilteredLoadListSql(FilterToDateStart, FilterToDateEnd,
+                                                     FilterTypeSummary, FilterTypeDetail,
+                                                     FilterTypeIdent, FilterTypeResource,
+                                                     FilterShowArchived));
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            CLoadArchiveEntry e;
+            e.SetFileName(TextOf(*rs, "FileName"));
+            if (!location.Passes(CLoadArchiveEntry::SourceLocationOf(e.FileName()))) continue;
+            e.SetArchiveLocation(TextOf(*rs, "ArchiveLocation"));
+            e.SetDateArchived(DateOf(*rs, "DateArchived"));
+            e.SetDateDeleted(DateOf(*rs, "DateDeleted"));
+            e.SetDateLoaded(DateOf(*rs, "DateLoaded"));
+            e.SetEndDate(DateOf(*rs, "EndDate"));
+            e.SetFileType(MLoadTrackingHelper::NormalizeFileType(TextOf(*rs, "FileType")));
+            e.SetLoadTrackingUID(NumberOf(*rs, "LoadTrackingUID"));
+            e.SetSourceSystem(TextOf(*rs, "SourceSystem"));
+            e.SetSourceFeed(TextOf(*rs, "SourceFeed"));
+            e.SetStartDate(DateOf(*rs, "StartDate"));
+            e.SetTotalRecsLoaded(NumberOf(*rs, "TotalRecsLoaded"));
+            e.SetLoadGroupUID(NumberOf(*rs, "LoadGroupUID"));
+            FilterListRet.push_back(std::move(e));
+        }
+        return true;
+    }) || (FilterListRet.clear(), false);
+}
+
+bool CLoadArchiveMgrDB::GetSourceLocationList(bool ShowArchived, std::vector<std::string>& ListRet) {
+    ListRet.clear();
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        std::set<std::string> seen;
+        auto rs = conn_->Execute(SourceLocationListSql(ShowArchived));
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            const vb::Variant v = rs->Fields(0L).Value();
+            if (v.IsNull()) continue;
+            const std::string source = CLoadArchiveEntry::SourceLocationOf(Trim(vb::CStr(v)));
+            if (seen.insert(source).second) ListRet.push_back(source);
+        }
+        if (!ListRet.empty()) MListSort::SortStrings(ListRet, true);
+        return true;
+    }) || (ListRet.clear(), false);
+}
+
+bool CLoadArchiveMgrDB::ReadFormat(const std::string& path, CBCPFormatFile& format) {
+    if (!conn_) {
+        lastErrorMessage_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    if (format.Read(path)) return true;
+    lastErrorMessage_ = format.LastErrorMessage();
+    return false;
+}
+
+bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
+                                           const std::string& FormatFilename,
+                                           const std::string& OutputFileName, long& RowsWritten) {
+    RowsWritten = 0;
+    cancel_ = false;
+    const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
+    const std::string table = UsageTableOf(LoadEntry.FileType());
+    if (table.empty()) {
+        lastErrorMessage_ = "Unknown file type '" + LoadEntry.FileType() + "'";
+        return false;
+    }
+    CBCPFormatFile format;
+    if (!ReadFormat(FormatFilename, format)) return false;
+    std::string sql;
+    try {
+        EnsureConfiguration();
+        sql = UnloadSql(table, LoadEntry.LoadTrackingUID());
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
+    CDBBulkUnloadMSSQLServer unloader;
+    unloader.UnloadProgress = [this](vb::Currency bytes, bool& cancel) {
+        cancel = cancel_;
+        if (ArchiveProgress) ArchiveProgress(bytes, cancel);
+        cancel_ = cancel;
+    };
+    long rows = 0;
+    if (!unloader.UnloadFromQuery(conn_, sql, format, OutputFileName, rows)) {
+        lastErrorMessage_ = unloader.LastErrorMessage();
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(OutputFileName, ec)) {
+        lastErrorMessage_ = "Bulk unload failed to produce output file '" + OutputFileName +
+                            "' for Load #" + id;
+        return false;
+    }
+    if (std::filesystem::file_size(OutputFileName, ec) == 0 || rows == 0) {
+        std::filesystem::remove(OutputFileName, ec);
+        lastErrorMessage_ = "Bulk unload failed write any data to output file '" + OutputFileName +
+                            "' for Load #" + id;
+        return false;
+    }
+    RowsWritten = rows;
+    return true;
+}
+
+bool CLoadArchiveMgrDB::RestoreLoadByEntry(const CLoadArchiveEntry& LoadEntry,
+                                           const std::string& FormatFilename,
+                                           const std::string& InputFilename, long& RowsLoaded) {
+    RowsLoaded = 0;
+    cancel_ = false;
+    const std::string type = LoadEntry.FileType();
+    const bool known = type == "Detail" || type == "Ident" || type == "ResUtil" || type == "Summary";
+    if (!known) {
+        lastErrorMessage_ = "Unkown file type '" + type + "'";
+        return false;
+    }
+    CBCPFormatFile format;
+    if (!ReadFormat(FormatFilename, format)) return false;
+    CDBBulkLoadMSSQLServer loader;
+    loader.LoadFromFileProgress = [this](bool& cancel) {
+        cancel = cancel_;
+        if (RestoreProgress) RestoreProgress(cancel);
+        cancel_ = cancel;
+    };
+    if (!loader.LoadFromFile(*conn_, format, InputFilename, UsageTableOf(type), RowsLoaded)) {
+        lastErrorMessage_ = loader.LastErrorMessage();
+        return false;
+    }
+    return true;
+}
+
+bool CLoadArchiveMgrDB::LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry) {
+    std::set<int32_t> live;
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    if (!registry.GetUndeletedLoadIds(live)) {
+        lastErrorMessage_ = registry.LastErrorMessage();
+        return false;
+    }
+    return live.count(LoadEntry.LoadTrackingUID()) == 0;
+}
+
+long CLoadArchiveMgrDB::CountLoadRows(const CLoadArchiveEntry& LoadEntry) {
+    const std::string table = UsageTableOf(LoadEntry.FileType());
+    if (table.empty() || !conn_) return -1;
+    try {
+        auto rs = conn_->Execute("SELECT COUNT(*) FROM " + table + " WHERE LoadTrackingUID=" +
+                                 std::to_string(LoadEntry.LoadTrackingUID()));
+        return rs && !rs->Eof() ? vb::CLng(rs->Fields(0L).Value()) : -1;
+    } catch (const std::exception& e) {
+        Fail(e);
+        return -1;
+    }
+}
+
+bool CLoadArchiveMgrDB::Purge(const CLoadArchiveEntry& LoadEntry) {
+    const std::string type = LoadEntry.FileType();
+    const std::string prefix =
+        "Unable to remove " + type + " load #" + std::to_string(LoadEntry.LoadTrackingUID()) + ": ";
+    const std::string upper = MArchiveText::Upper(type);
+    auto removeWith = [&](auto& table, auto member, const char* className) {
+        table.SetAdoConnectionRef(conn_);
+        table.SetConfigSettingsRef(settings_);
+        if ((table.*member)(LoadEntry.LoadTrackingUID())) return true;
+        lastErrorMessage_ = prefix + className + ": " + table.LastErrorMessage();
+        return false;
+    };
+    bool removed = false;
+    if (upper == "DETAIL") {
+        CTableDetail t;
+        removed = removeWith(t, &CTableDetail::RemoveDetailLoad, "CTableDetail");
+    } else if (upper == "IDENT") {
+        CTableIdent t;
+        removed = removeWith(t, &CTableIdent::RemoveDetailLoad, "CTableIdent");
+    } else if (upper == "RESUTIL") {
+        CTableResourceUtil t;
+        removed = removeWith(t, &CTableResourceUtil::RemoveResourceUtilLoad, "CTableResourceUtil");
+    } else if (upper == "SUMMARY") {
+        CTableSummary t;
+        removed = removeWith(t, &CTableSummary::RemoveLoad, "CTableSummary");
+    } else {
+        lastErrorMessage_ = prefix + "Unknown file load type '" + type + "'";
+        return false;
+    }
+    if (!removed) return false;
+    CTableLoadTracking registry;
+    return removeWith(registry, &CTableLoadTracking::SetLoadDateDeleted, "CTableLoadTracking");
+}
+
+bool CLoadArchiveMgrDB::PurgeLoadByEntry(const CLoadArchiveEntry& LoadEntry) {
+    if (!conn_) {
+        lastErrorMessage_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    try {
+        ado::Transaction tx(*conn_);
+        if (!Purge(LoadEntry)) return false;  // rolled back with the guard
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
+}
+
+bool CLoadArchiveMgrDB::PurgeByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList) {
+    const long count = static_cast<long>(LoadEntryList.size());
+    long purged = 0;
+    bool cancel = false;
+    for (const auto& entry : LoadEntryList) {
+        if (PurgeProgress) PurgeProgress(count, purged, &entry, cancel);
+        if (cancel) {
+            lastErrorMessage_ = "User cancelled purging of loads";
+            return false;
+        }
+        if (!PurgeLoadByEntry(entry)) return false;
+        ++purged;
+    }
+    if (PurgeProgress) PurgeProgress(count, purged, nullptr, cancel);
+    return true;
+}
+
+}  // namespace tavo

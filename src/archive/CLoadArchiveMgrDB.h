@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CLoadArchiveEntry.h"
+#include "clients/CTableFrame.h"
+#include "vb/Currency.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+
+class CBCPFormatFile;
+
+/// Where load archiving touches the database: the loads of the registry
+/// offered for archiving or purging and their source locations, one load's
+/// usage rows unloaded into a data file or loaded back from one (both on the
+/// lent connection, inside the caller's transaction), whether a load can be
+/// restored, and purges of one load or a list.
+///
+/// Table names carry the configured object prefix, as the usage classes'
+/// do. The two list calls empty `LastErrorMessage` first; the others set it
+/// on failure only and leave an earlier text after a success.
+class CLoadArchiveMgrDB : public CTableFrame {
+  public:
+    CLoadArchiveMgrDB();
+
+    /// Bytes written so far by an unload; a handler may cancel it.
+    std::function<void(vb::Currency OutputFileBytesGenerated, bool& CancelFlag)> ArchiveProgress;
+    /// Before each load of a list purge (and once after the last, with no
+    /// entry); a handler that sets the flag stops the list before the next load.
+    std::function<void(long NumLoads, long NumLoadsPurged, const CLoadArchiveEntry* LoadEntry,
+                       bool& CancelFlag)>
+        PurgeProgress;
+    /// During a load from a data file; a handler may cancel it.
+    std::function<void(bool& CancelFlag)> RestoreProgress;
+
+    /// The usage table of a load type (normalised), with the prefix; "" for
+    /// any other type.
+    std::string UsageTableOf(const std::string& fileType);
+    /// The registry table, with the prefix.
+    const std::string& RegistryTable() const { return Table(0); }
+
+    /// The undeleted loads (and, unless `FilterShowArchived`, not archived) of
+    /// the chosen types, with an EndDate in the range when the start is a
+    /// date, whose source location equals the filter (or ends with it after a
+    /// leading "..."), newest group first.
+    bool GetFilteredLoadList(const std::string& FilterSourceFileLocation,
+                             vb::Date FilterToDateStart, vb::Date FilterToDateEnd,
+                             bool FilterTypeSummary, bool FilterTypeDetail, bool FilterTypeIdent,
+                             bool FilterTypeResource, bool FilterShowArchived,
+                             std::vector<CLoadArchiveEntry>& FilterListRet);
+    /// The source locations of the undeleted loads, each once (exact
+    /// comparison), sorted without regard to case.
+    bool GetSourceLocationList(bool ShowArchived, std::vector<std::string>& ListRet);
+    /// The SQL of both lists (for tests and the recording provider).
+    std::string FilteredLoadListSql(vb::Date FilterToDateStart, vb::Date FilterToDateEnd,
+                                    bool FilterTypeSummary, bool FilterTypeDetail,
+                                    bool FilterTypeIdent, bool FilterTypeResource,
+                                    bool FilterShowArchived);
+    std::string SourceLocationListSql(bool ShowArchived);
+    /// The query that reads one load's usage rows.
+    std::string UnloadSql(const std::string& table, int32_t LoadTrackingUID);
+
+    /// Writes the load's usage rows to `OutputFileName` (a full path, created
+    /// new) as the format file `FormatFilename` (a full path) lays them out;
+    /// `RowsWritten` gets their number. Fails for another type, an unload
+    /// that fails or is cancelled, and a load without rows (no file left).
+    bool ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry, const std::string& FormatFilename,
+                            const std::string& OutputFileName, long& RowsWritten);
+    /// Loads the data file back into the load's usage table on the lent
+    /// connection, inside the caller's transaction; `RowsLoaded` gets their number.
+    bool RestoreLoadByEntry(const CLoadArchiveEntry& LoadEntry, const std::string& FormatFilename,
+                            const std::string& InputFilename, long& RowsLoaded);
+    /// True when the registry holds no undeleted row of the load. A registry
+    /// query that fails answers False, with its text in `LastErrorMessage`.
+    bool LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry);
+    /// Removes the load's usage rows and marks it deleted, in one transaction:
+    /// both or neither. A failure names the class that failed.
+    bool PurgeLoadByEntry(const CLoadArchiveEntry& LoadEntry);
+    /// Purges each load in order; the first failure ends the list with False.
+    /// A cancel set by a `PurgeProgress` handler stops before the next load:
+    /// False with "User cancelled purging of loads".
+    bool PurgeByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
+    /// The number of the load's rows in its usage table, -1 on failure.
+    long CountLoadRows(const CLoadArchiveEntry& LoadEntry);
+
+  private:
+    /// The connection check and the format file read, with the reason on failure.
+    bool ReadFormat(const std::string& path, CBCPFormatFile& format);
+    bool Purge(const CLoadArchiveEntry& LoadEntry);
+    bool cancel_ = false;
+};
+
+}  // namespace tavo
