@@ -3,16 +3,23 @@
 // temporary file renamed over the table), beside the anchor: the same file
 // read with CTextFileReaderScrRun, each line split at its commas, and written
 // back with CTextFileWriterScrRun. Required: at most 2 times the anchor.
+// The window part: the conversion table editor offscreen, LoadTable (grid
+// filled) then OK (grid read back, file written), the window shown.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QApplication>
+#include <QPushButton>
+
 #include <benchmark/benchmark.h>
 
 #include "processing/CTableFile.h"
+#include "processing/forms/CFAcctTableMaint.h"
 #include "utilities/CTextFileReaderScrRun.h"
 #include "utilities/CTextFileWriterScrRun.h"
 
@@ -81,6 +88,32 @@ void BM_ConversionTable_LoadSave(benchmark::State& state) {
 }
 BENCHMARK(BM_ConversionTable_LoadSave)->Unit(benchmark::kMillisecond);
 
+void BM_AcctTableWindow_LoadTableOk(benchmark::State& state) {
+    const std::string in = TableFile();
+    const std::string out = in + ".window";
+    fs::copy_file(in, out, fs::copy_options::overwrite_existing);
+    tavo::CFAcctTableMaint wrapper;
+    QWidget* window = wrapper.Widget();
+    auto* ok = window->findChild<QPushButton*>("btnOk");
+    for (auto _ : state) {
+        if (!wrapper.LoadTable(out)) state.SkipWithError("LoadTable failed");
+        window->show();
+        QApplication::processEvents();
+        ok->click();
+        if (window->isVisible()) state.SkipWithError("OK failed");
+    }
+    fs::remove(out);
+}
+BENCHMARK(BM_AcctTableWindow_LoadTableOk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,1 +1,1 @@
-list(APPEND test_sources FProcessVersionsTest.cpp)
+list(APPEND test_sources FProcessVersionsTest.cpp FTableMaintTest.cpp)
