@@ -25,6 +25,7 @@
 #include "reports/CReportingServices.h"
 #include "schema/CDatabaseInitialize.h"
 #include "shell/forms/CFMain.h"
+#include "shell/forms/WindowOpeners.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/forms/MQtHost.h"
 #include "vb/Variant.h"
@@ -176,9 +177,19 @@ bool SaveSnapshot(QWidget& window, const std::string& file) {
     return saved;
 }
 
+// Whether an openers file registers a window under `key`.
+bool IsWindowKey(const std::string& key) {
+    tavo::CMainController::Windows windows;
+    tavo::AddWindows(windows);
+    return windows.byKey.count(key) != 0;
+}
+
 // Shows the main window until it closes. With a snapshot file, saves the
-// window once it is up, prints its caption and tree entries, and ends.
-int RunAdministrator(int argc, char** argv, const std::string& snapshot) {
+// window once it is up, prints its caption and tree entries, and ends. With
+// a window key, opens that window over the main window once it is up, as its
+// tree entry would.
+int RunAdministrator(int argc, char** argv, const std::string& snapshot,
+                     const std::string& openKey = {}) {
     if (!EnterAdminFolder()) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavo-admin");
@@ -206,6 +217,19 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot) {
             window->hide();
         });
         snapshotTimer.start();
+    }
+    QTimer openTimer;
+    if (!openKey.empty()) {
+        openTimer.setInterval(100);
+        QObject::connect(&openTimer, &QTimer::timeout, [&] {
+            auto* window = static_cast<tavo::FMain*>(main.Widget());
+            if (window == nullptr || !window->isVisible() ||
+                QApplication::activeModalWidget() != window)
+                return;
+            openTimer.stop();
+            window->Controller().NodeClick(openKey);
+        });
+        openTimer.start();
     }
     main.ShowForm(1);
     return exitCode;
@@ -240,6 +264,20 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
          "tree entries, and end",
          [=](const HostArguments& args) {
              return RunAdministrator(argc, argv, args.Value("FILE"));
+         }},
+        {"--open",
+         {"KEY"},
+         "run, and once the main window is up open the window registered under KEY "
+         "(e.g. KEY_PROCESS_VERSIONS) over it",
+         [=](const HostArguments& args) {
+             const std::string key = args.Value("KEY");
+             if (!IsWindowKey(key)) {
+                 std::cerr << "tavo-admin: unknown argument: no window is registered under \""
+                           << key << "\"\n"
+                           << tavo::app::Usage(Commands(argc, argv), "tavo-admin");
+                 return kUsageExit;
+             }
+             return RunAdministrator(argc, argv, "", key);
          }},
         {"--help", {}, "show this text", nullptr},
     };

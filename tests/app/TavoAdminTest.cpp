@@ -117,6 +117,9 @@ TEST_F(TavoAdmin, RefusesUnknownAndExtraArgumentsWithTheUsageAndChangesNothing) 
         {"--snapshot", "a.png", "b.png"},
         {"stray"},
         {"--setup-default-datasource", "A", "B", "C"},
+        {"--open"},
+        {"--open", "KEY_NO_SUCH_WINDOW"},
+        {"--open", "KEY_PROCESS_VERSIONS", "extra"},
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
@@ -132,9 +135,21 @@ TEST_F(TavoAdmin, RefusesUnknownAndExtraArgumentsWithTheUsageAndChangesNothing) 
     int code = -1;
     const std::string usage = Run({"--help"}, code);
     EXPECT_EQ(code, 0);
-    for (const char* line : {"tavo-admin --snapshot FILE", "tavo-admin --check-database",
+    for (const char* line : {"tavo-admin --snapshot FILE", "tavo-admin --open KEY",
+                             "tavo-admin --check-database",
                              "tavo-admin --setup-default-datasource [ID] [DSN]"})
         EXPECT_TRUE(Contains(usage, line)) << usage;
+}
+
+TEST_F(TavoAdmin, OpenNamesAKeyThatNoWindowIsRegisteredUnder) {
+    int code = -1;
+    std::string err;
+    const std::string out = Run({"--open", "KEY_NO_SUCH_WINDOW"}, code, err);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(Contains(err, "tavo-admin: unknown argument: no window is registered under "
+                              "\"KEY_NO_SUCH_WINDOW\"\n"))
+        << err;
 }
 
 TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnlyWhenAsked) {
