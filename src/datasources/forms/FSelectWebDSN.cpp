@@ -52,6 +52,7 @@ void FSelectWebDSN::WebSiteUID(const std::string& id) {
 }
 
 bool FSelectWebDSN::RefreshList() {
+    MDataSourceList::WaitCursor wait;
     CKeyedList& list = *ui->lvwMain;
     const std::string kept = list.SelectedKey().toStdString();
     host::Yield();

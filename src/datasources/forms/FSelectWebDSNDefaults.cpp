@@ -46,6 +46,7 @@ void FSelectWebDSNDefaults::MachineName(const std::string& name) {
 }
 
 bool FSelectWebDSNDefaults::RefreshList() {
+    MDataSourceList::WaitCursor wait;
     CKeyedList& visible = *ui->lvwDefaultDataSource;
     CKeyedList& admin = *ui->lvwAdminDataSource;
     const std::string keptDefault = visible.SelectedKey().toStdString();

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include <QAction>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -29,15 +28,6 @@ QString Q(const std::string& text) {
 }
 
 constexpr int ValueId = 0;
-
-/// Shows the hourglass for the life of the object.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -121,7 +111,7 @@ bool FWebDSNLstMaint::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FWebDSNLstMaint::RefreshList(const std::string& id) {
-    WaitCursor wait;
+    MDataSourceList::WaitCursor wait;
     CKeyedList& list = *ui->lvwMain;
     const QString before = list.SelectedKey();
     list.SetColumns({{"TAVO Data Source ID"},
