@@ -20,6 +20,11 @@ namespace {
 using MSqlText::Literal;
 using Row = std::vector<vb::Variant>;
 
+/// True when a statement gave back an open recordset holding a row.
+bool HasRow(const std::shared_ptr<ado::Recordset>& rs) {
+    return rs && rs->State() == ado::adStateOpen && !rs->Eof();
+}
+
 vb::Variant Value(ado::Recordset& rs, const char* name) {
     return MAdoHelper::GetFieldValue(rs.Fields(name));
 }
@@ -56,7 +61,7 @@ bool CTableHeadline::AddHeadline(int32_t& HeadlineUID, vb::Date HeadlineDate,
         const std::string date = DateLiteral(HeadlineDate);
         auto rs = conn_->Execute("SELECT MAX(HeadlineUID) AS MaxUID FROM " + table_);
         HeadlineUID = 1;
-        if (!rs->Eof()) {
+        if (HasRow(rs)) {
             const vb::Variant largest = rs->Fields("MaxUID").Value();
             if (!largest.IsNull()) {
                 const int32_t value = vb::CLng(largest);
@@ -78,7 +83,7 @@ bool CTableHeadline::GetHeadline(int32_t HeadlineUID, vb::Date& HeadlineDate,
     return Guarded([&] {
         auto rs = conn_->Execute("SELECT * FROM " + table_ +
                                  " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
-        if (!rs || rs->Eof()) {
+        if (!HasRow(rs)) {
             lastErrorMessage_ =
                 "Headline ID#" + std::to_string(HeadlineUID) + " could not be found.";
             return false;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 
 #include "ado/Connection.h"
+#include "ado/FakeProvider.h"
+#include "platform/IDBInfo.h"
 #include "reports/CTableHeadline.h"
 #include "testsupport/SchemaTables.h"
 #include "vb/Strings.h"
@@ -88,6 +92,41 @@ TEST_P(HeadlineStore, ReferencesAreRequired) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(HeadlineStore);
+
+class HeadlineDialects : public testing::TestWithParam<const char*> {
+  protected:
+    void TearDown() override { ado::FakeProvider::UnregisterAll(); }
+};
+
+TEST_P(HeadlineDialects, DatesAreTheProductsDateLiteral) {
+    auto fake = std::make_shared<ado::FakeProvider>(GetParam());
+    ado::FakeProvider::Register("HeadlineFake", fake);
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open("DSN=HeadlineFake");
+    CConfigSettings settings;
+    settings.SetConnectionString("DSN=HeadlineFake");
+    CTableHeadline store;
+    store.SetAdoConnectionRef(conn);
+    store.SetConfigSettingsRef(&settings);
+    int32_t id = 0;
+    ASSERT_TRUE(store.AddHeadline(id, Day(2026, 5, 4), "It's", "")) << store.LastErrorMessage();
+    ASSERT_TRUE(store.UpdateHeadline(id, Day(2026, 5, 4), "x", "y"));
+    const std::string literal = settings.DBInfo()->FormatDateUS(Day(2026, 5, 4));
+    EXPECT_EQ(literal.find("00:00:00"), std::string::npos) << literal;
+    const auto statements = fake->Statements();
+    EXPECT_NE(std::find(statements.begin(), statements.end(),
+                        "INSERT INTO TAVOHeadline (HeadlineUID, HeadlineDate, Headline, "
+                        "HeadlineLink) VALUES (1, " +
+                            literal + ", 'It''s', '')"),
+              statements.end());
+    EXPECT_NE(std::find(statements.begin(), statements.end(),
+                        "UPDATE TAVOHeadline SET HeadlineDate=" + literal +
+                            ",Headline='x',HeadlineLink='y' WHERE HeadlineUID=1"),
+              statements.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, HeadlineDialects,
+                         testing::Values("Microsoft SQL Server", "Oracle", "DB2/LINUXX8664"));
 
 }  // namespace
 }  // namespace tavo
