@@ -77,6 +77,19 @@ class IProviderSession {
                                                      const std::vector<Parameter>& params,
                                                      long timeoutSeconds, long& rowsAffected,
                                                      Errors& errors) = 0;
+    /// Runs `sql` for a forward-only read of its rows in batches of about
+    /// `batchRows`. A provider whose plain result would be held whole in
+    /// client memory reads it through a server-side cursor instead (psqlODBC:
+    /// a declared cursor, on a lent connection inside a transaction too); the
+    /// others run Execute.
+    virtual std::unique_ptr<IProviderCursor> ExecuteStreaming(const std::string& sql,
+                                                              std::size_t batchRows,
+                                                              long timeoutSeconds,
+                                                              Errors& errors) {
+        (void)batchRows;
+        long affected = -1;
+        return Execute(sql, {}, timeoutSeconds, affected, errors);
+    }
     /// Prepares `sql` whose markers take values of the declared `params`.
     virtual std::unique_ptr<IProviderStatement> Prepare(const std::string& sql,
                                                         const std::vector<Parameter>& params,

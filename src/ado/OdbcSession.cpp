@@ -1,10 +1,13 @@
 #include "OdbcSession.h"
 
+#include <algorithm>
+
 #include "ComError.h"
 #include "Errors.h"
 #include "OdbcCursor.h"
 #include "OdbcDiagnostics.h"
 #include "OdbcParameterArrays.h"
+#include "OdbcServerCursor.h"
 #include "OdbcStatement.h"
 #include "Properties.h"
 
@@ -88,6 +91,19 @@ std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
     return nullptr;
 }
 
+std::unique_ptr<IProviderCursor> OdbcSession::ExecuteStreaming(const std::string& sql,
+                                                               std::size_t batchRows,
+                                                               long timeoutSeconds,
+                                                               Errors& errors) {
+    if (!postgres_ || !OdbcServerCursor::IsQuery(sql)) {
+        long affected = -1;
+        return Execute(sql, {}, timeoutSeconds, affected, errors);
+    }
+    return std::make_unique<OdbcServerCursor>(connection_, driver_, sql, !autoCommit_,
+                                              std::max(batchRows, kMinServerBatchRows),
+                                              timeoutSeconds, errors);
+}
+
 std::unique_ptr<IProviderStatement> OdbcSession::Prepare(const std::string& sql,
                                                          const std::vector<Parameter>& params,
                                                          Errors& errors) {
@@ -101,6 +117,7 @@ void OdbcSession::SetAutoCommit(bool autoCommit, Errors& errors) {
                                      SQL_IS_UINTEGER);
     odbc::Check(rc, SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", driver_,
                 errors);
+    autoCommit_ = autoCommit;
 }
 
 void OdbcSession::EndTransaction(bool commit, Errors& errors) {

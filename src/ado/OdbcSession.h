@@ -16,6 +16,8 @@ namespace tavo::ado {
 /// An ODBC connection handle and the calls on it. Private to the layer.
 class OdbcSession : public IProviderSession {
   public:
+    /// The smallest batch a server-side cursor fetches at once.
+    static constexpr std::size_t kMinServerBatchRows = 1024;
     /// Takes over a connected handle.
     explicit OdbcSession(SQLHDBC dbc);
     ~OdbcSession() override;
@@ -24,6 +26,11 @@ class OdbcSession : public IProviderSession {
                                              const std::vector<Parameter>& params,
                                              long timeoutSeconds, long& rowsAffected,
                                              Errors& errors) override;
+    /// On PostgreSQL a query is read through an OdbcServerCursor in batches
+    /// of at least kMinServerBatchRows rows.
+    std::unique_ptr<IProviderCursor> ExecuteStreaming(const std::string& sql,
+                                                      std::size_t batchRows, long timeoutSeconds,
+                                                      Errors& errors) override;
     std::unique_ptr<IProviderStatement> Prepare(const std::string& sql,
                                                 const std::vector<Parameter>& params,
                                                 Errors& errors) override;
@@ -48,6 +55,7 @@ class OdbcSession : public IProviderSession {
   private:
     std::string Info(SQLUSMALLINT infoType) const;
     bool postgres_ = false;
+    bool autoCommit_ = true;  // false while a transaction is open
 
     std::shared_ptr<odbc::ConnectionHandle> connection_;
     SQLHDBC dbc_;

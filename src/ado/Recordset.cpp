@@ -36,9 +36,15 @@ void Recordset::Open(const std::string& source, const std::shared_ptr<Connection
     }
     IProviderSession& session = connection->Session();
     connection->Errors().Clear();
-    long affected = -1;
-    auto cursor =
-        session.Execute(source, {}, connection->CommandTimeout(), affected, connection->Errors());
+    std::unique_ptr<IProviderCursor> cursor;
+    if (mode == FetchMode::Streaming) {
+        cursor = session.ExecuteStreaming(source, blockRows, connection->CommandTimeout(),
+                                          connection->Errors());
+    } else {
+        long affected = -1;
+        cursor = session.Execute(source, {}, connection->CommandTimeout(), affected,
+                                 connection->Errors());
+    }
     if (cursor) OpenOnCursor(std::move(cursor), connection, mode, blockRows);
 }
 

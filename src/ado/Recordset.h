@@ -22,8 +22,13 @@ enum class FetchMode {
     All,
     /// Forward-only: rows are read in blocks as MoveNext reaches them, for
     /// unloading and viewing big tables. The statement stays open until the
-    /// recordset closes; RecordCount is -1 and MoveFirst is refused once the
-    /// first block has been passed.
+    /// recordset closes or its last row has been read; RecordCount is -1 and
+    /// MoveFirst is refused once the first block has been passed. On
+    /// PostgreSQL a query is read through a server-side cursor, so memory
+    /// stays flat whatever the size of the result and other statements can
+    /// run on the connection meanwhile; inside a transaction the cursor is
+    /// the transaction's (ending it ends the rows: the next block fails),
+    /// outside one the server keeps the result until the recordset closes.
     Streaming,
 };
 
