@@ -425,7 +425,10 @@ void CMainController::ShowTableViewer(const std::string& key) {
         ShowNotAvailable();
         return;
     }
-    const std::string tableName = CTableManager().GetTableName(tableId);
+    // The viewer runs on a connection of its own, whose default schema need
+    // not be the prefix's: the name goes with the configured object prefix.
+    const std::string tableName =
+        Settings().DataSource().objectPrefix + CTableManager().GetTableName(tableId);
     windows_.tableViewer(AdoConnectionString(), tableName, windows_.owner);
 }
 

@@ -51,8 +51,8 @@ class CMainController {
         /// Window entries by key: create the wrapper, lend it the references,
         /// refresh and show it modally over the main window.
         std::map<std::string, std::function<void(CMainController&)>> byKey;
-        /// The read-only table viewer on (connection string, table name without
-        /// object prefix or a SELECT text, owner window or nullptr).
+        /// The read-only table viewer on (connection string, table name with
+        /// its object prefix or a SELECT text, owner window or nullptr).
         std::function<void(const std::string&, const std::string&, QWidget*)> tableViewer;
         /// The Database Upgrade window that the start-up upgrade check opens
         /// modally on the main window's connection and configuration object.

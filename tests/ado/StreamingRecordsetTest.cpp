@@ -20,14 +20,7 @@ class StreamingRecordsetTest : public test::DatabaseTest {
     /// Table T (Id, Name) with the rows 1..count, Name "row <Id>".
     void MakeRows(long count) {
         conn->Execute("CREATE TABLE T (Id INTEGER, Name VARCHAR(40))");
-        const std::string n = std::to_string(count);
-        if (GetParam() == test::DbKind::PostgreSQL) {
-            conn->Execute("INSERT INTO T SELECT g, 'row ' || g FROM generate_series(1, " + n +
-                          ") g");
-        } else {
-            conn->Execute("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s "
-                          "WHERE n < " + n + ") INSERT INTO T SELECT n, 'row ' || n FROM s");
-        }
+        conn->Execute(test::InsertSeries(GetParam(), "T", 1, count, "n, 'row ' || n"));
     }
     long Count(const std::string& table) {
         return vb::CLng(conn->Execute("SELECT COUNT(*) FROM " + table)->Fields(0L).Value());

@@ -400,7 +400,7 @@ TEST_F(MainDispatch, EveryKeyOfTheTreeHasAnAction) {
     }
 }
 
-TEST_F(MainDispatch, TableViewersOpenTheTableWithoutPrefixOnTheDataSourcesString) {
+TEST_F(MainDispatch, TableViewersOpenTheTableWithItsPrefixOnTheDataSourcesString) {
     std::vector<std::pair<std::string, std::string>> opened;
     controller.RegisteredWindows().tableViewer = [&](const std::string& cs, const std::string& t,
                                                      QWidget* owner) {
@@ -410,8 +410,8 @@ TEST_F(MainDispatch, TableViewersOpenTheTableWithoutPrefixOnTheDataSourcesString
     controller.NodeClick("KEY_TABLEVIEW_CLIENT");
     controller.NodeClick("KEY_TABLEVIEW_USERGROUPACCOUNT");
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0].second, "TAVOClient");
-    EXPECT_EQ(opened[1].second, "TAVOUserGroupAccountCode");
+    EXPECT_EQ(opened[0].second, "dbo.TAVOClient");
+    EXPECT_EQ(opened[1].second, "dbo.TAVOUserGroupAccountCode");
     EXPECT_EQ(opened[0].first, controller.AdoConnectionString());
     ExpectIdle();
 }

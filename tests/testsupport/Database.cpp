@@ -27,6 +27,18 @@ std::string DbKindName(DbKind kind) {
 
 void PrintTo(DbKind kind, std::ostream* out) { *out << DbKindName(kind); }
 
+std::string InsertSeries(DbKind kind, const std::string& table, long first, long last,
+                         const std::string& values) {
+    const std::string from = std::to_string(first);
+    const std::string to = std::to_string(last);
+    if (kind == DbKind::PostgreSQL) {
+        return "INSERT INTO " + table + " SELECT " + values + " FROM generate_series(" + from +
+               ", " + to + ") AS s(n)";
+    }
+    return "WITH RECURSIVE s(n) AS (SELECT " + from + " UNION ALL SELECT n + 1 FROM s WHERE n < " +
+           to + ") INSERT INTO " + table + " SELECT " + values + " FROM s";
+}
+
 TestDatabase::TestDatabase(DbKind kind) : kind_(kind) {
     if (kind == DbKind::SQLite) {
         dir_ = std::make_unique<TempDir>();

@@ -59,6 +59,12 @@ class TestDatabase {
     std::unique_ptr<TempDir> dir_;
 };
 
+/// An INSERT of one row per number n from `first` to `last` into `table`,
+/// with the values `values` (an expression list over the column n):
+/// generate_series on PostgreSQL, a recursive WITH on SQLite.
+std::string InsertSeries(DbKind kind, const std::string& table, long first, long last,
+                         const std::string& values);
+
 /// Base of tests that run on both products: `GetParam()` is the product;
 /// SetUp makes `db` and opens `conn`, and skips (with the reason) when the
 /// product is not available.

@@ -1,0 +1,2 @@
+# The tools windows' openers.
+list(APPEND links tavo_tools_forms)

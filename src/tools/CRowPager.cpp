@@ -1,0 +1,265 @@
+#include "CRowPager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+
+#include "ado/ComError.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "platform/MAdoHelper.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace {
+constexpr std::uint32_t kNullBit = 0x80000000u;
+
+/// The text the grid shows for a value that is not Null.
+void AppendText(const vb::Variant& value, std::string& out) {
+    if (const auto* text = std::get_if<std::string>(&value.Raw())) {
+        out += *text;
+        return;
+    }
+    try {
+        out += vb::CStr(value);
+    } catch (const std::exception&) {
+        out += "(binary)";
+    }
+}
+
+/// Runs pread or pwrite (`io`) until `size` bytes at `offset` are done.
+template <class Buffer, class Io>
+bool Transfer(Io io, int fd, Buffer* data, std::size_t size, std::uint64_t offset) {
+    auto* p = reinterpret_cast<std::conditional_t<std::is_const_v<Buffer>, const char, char>*>(data);
+    while (size > 0) {
+        const ssize_t n = io(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+    return Transfer(::pwrite, fd, data, size, offset);
+}
+
+bool ReadAll(int fd, void* data, std::size_t size, std::uint64_t offset) {
+    return Transfer(::pread, fd, data, size, offset);
+}
+}  // namespace
+
+CRowPager::CRowPager() : CRowPager(Options{}) {}
+
+CRowPager::CRowPager(Options options) : options_(std::move(options)) {
+    if (options_.blockRows == 0) options_.blockRows = 1;
+    if (options_.blocksInMemory == 0) options_.blocksInMemory = 1;
+}
+
+CRowPager::~CRowPager() {
+    Close();
+}
+
+bool CRowPager::Open(const std::shared_ptr<ado::Connection>& connection,
+                     const std::string& statement) {
+    Close();
+    lastError_.clear();
+    connection_ = connection;
+    recordset_ = std::make_unique<ado::Recordset>();
+    try {
+        recordset_->Open(statement, connection_, ado::FetchMode::Streaming, options_.blockRows);
+    } catch (const ado::ComError& e) {
+        Fail(MAdoHelper::BuildErrorMessage(&e, &connection_->Errors()));
+        return false;
+    }
+    if (recordset_->State() != ado::adStateOpen) {
+        Fail("Unable to open recordset.");
+        return false;
+    }
+    for (long f = 0; f < recordset_->Fields().Count(); ++f)
+        fieldNames_.push_back(recordset_->Fields(f).Name());
+    open_ = true;
+    atEnd_ = false;
+    ReadNextBlock();
+    return open_;
+}
+
+void CRowPager::Close() {
+    if (recordset_) {
+        try {
+            recordset_->Close();
+        } catch (const ado::ComError&) {
+        }
+        recordset_.reset();
+    }
+    connection_.reset();
+    if (spillFd_ >= 0) ::close(spillFd_);
+    spillFd_ = -1;
+    spillEnd_ = 0;
+    spilled_.clear();
+    blocks_.clear();
+    recent_.clear();
+    fieldNames_.clear();
+    rowsRead_ = 0;
+    blocksFromDatabase_ = 0;
+    blocksFromSpill_ = 0;
+    open_ = false;
+    atEnd_ = true;
+}
+
+void CRowPager::Fail(const std::string& reason) {
+    Close();
+    lastError_ = reason;
+}
+
+bool CRowPager::ReadNextBlock() {
+    if (!open_ || atEnd_) return false;
+    const std::size_t width = fieldNames_.size();
+    auto block = std::make_unique<Block>();
+    block->ends.reserve(options_.blockRows * width);
+    try {
+        ado::Fields& fields = recordset_->Fields();
+        std::size_t rows = 0;
+        for (; rows < options_.blockRows && !recordset_->Eof(); ++rows) {
+            for (std::size_t c = 0; c < width; ++c) {
+                const vb::Variant& value = fields.Item(static_cast<long>(c)).Value();
+                if (value.IsNull()) {
+                    block->ends.push_back(static_cast<std::uint32_t>(block->text.size()) | kNullBit);
+                    continue;
+                }
+                AppendText(value, block->text);
+                block->ends.push_back(static_cast<std::uint32_t>(block->text.size()));
+            }
+            recordset_->MoveNext();
+        }
+        if (recordset_->Eof()) {
+            atEnd_ = true;
+            recordset_->Close();
+            recordset_.reset();
+        }
+        if (block->text.size() >= kNullBit) {
+            Fail("A block of rows is too large to show.");
+            return false;
+        }
+        if (rows == 0) return false;
+        rowsRead_ += static_cast<long>(rows);
+    } catch (const ado::ComError& e) {
+        Fail(MAdoHelper::BuildErrorMessage(&e, connection_ ? &connection_->Errors() : nullptr));
+        return false;
+    }
+    ++blocksFromDatabase_;
+    Keep(static_cast<std::size_t>(blocksFromDatabase_ - 1), std::move(block));
+    return open_;
+}
+
+void CRowPager::Keep(std::size_t index, std::unique_ptr<Block> block) {
+    blocks_[index] = std::move(block);
+    recent_.remove(index);
+    recent_.push_front(index);
+    while (blocks_.size() > options_.blocksInMemory) {
+        const std::size_t oldest = recent_.back();
+        recent_.pop_back();
+        auto it = blocks_.find(oldest);
+        if (!spilled_.count(oldest) && !Spill(oldest, *it->second)) return;
+        blocks_.erase(it);
+    }
+}
+
+bool CRowPager::OpenSpillFile() {
+    if (spillFd_ >= 0) return true;
+    std::error_code ec;
+    std::filesystem::path folder = options_.spillFolder;
+    if (folder.empty()) folder = std::filesystem::temp_directory_path(ec);
+    std::string pattern = (folder / "tavo-viewer-XXXXXX").string();
+    // mkstemp makes the file for its owner alone (0600).
+    spillFd_ = ::mkstemp(pattern.data());
+    if (spillFd_ < 0) {
+        Fail("Unable to create a temporary file in " + folder.string() + ": " +
+             std::strerror(errno));
+        return false;
+    }
+    ::unlink(pattern.c_str());
+    return true;
+}
+
+bool CRowPager::Spill(std::size_t index, const Block& block) {
+    if (!OpenSpillFile()) return false;
+    Spilled where{spillEnd_, block.ends.size(), block.text.size()};
+    const std::size_t endsBytes = block.ends.size() * sizeof(std::uint32_t);
+    if (!WriteAll(spillFd_, block.ends.data(), endsBytes, spillEnd_) ||
+        !WriteAll(spillFd_, block.text.data(), block.text.size(), spillEnd_ + endsBytes)) {
+        Fail(std::string("Unable to write the temporary file of the rows: ") +
+             std::strerror(errno));
+        return false;
+    }
+    spillEnd_ += endsBytes + block.text.size();
+    spilled_[index] = where;
+    return true;
+}
+
+std::unique_ptr<CRowPager::Block> CRowPager::LoadSpilled(std::size_t index) {
+    const Spilled& where = spilled_.at(index);
+    auto block = std::make_unique<Block>();
+    block->ends.resize(where.values);
+    block->text.resize(where.textBytes);
+    const std::size_t endsBytes = block->ends.size() * sizeof(std::uint32_t);
+    if (!ReadAll(spillFd_, block->ends.data(), endsBytes, where.offset) ||
+        !ReadAll(spillFd_, block->text.data(), block->text.size(), where.offset + endsBytes)) {
+        Fail(std::string("Unable to read the temporary file of the rows: ") +
+             std::strerror(errno));
+        return nullptr;
+    }
+    ++blocksFromSpill_;
+    return block;
+}
+
+CRowPager::Block* CRowPager::BlockAt(std::size_t index) {
+    if (auto it = blocks_.find(index); it != blocks_.end()) {
+        if (recent_.front() != index) {
+            recent_.remove(index);
+            recent_.push_front(index);
+        }
+        return it->second.get();
+    }
+    if (!spilled_.count(index)) return nullptr;
+    auto block = LoadSpilled(index);
+    if (!block) return nullptr;
+    Keep(index, std::move(block));
+    auto it = blocks_.find(index);
+    return it == blocks_.end() ? nullptr : it->second.get();
+}
+
+bool CRowPager::Reach(long row) {
+    if (row < 0) return false;
+    while (open_ && row >= rowsRead_ && !atEnd_) {
+        if (!ReadNextBlock()) break;
+    }
+    return open_ && row < rowsRead_;
+}
+
+bool CRowPager::ReadToEnd() {
+    while (open_ && !atEnd_) ReadNextBlock();
+    return open_;
+}
+
+CRowPager::Cell CRowPager::Value(long row, std::size_t column) {
+    const std::size_t width = fieldNames_.size();
+    if (column >= width || !Reach(row)) return {};
+    const std::size_t index = static_cast<std::size_t>(row) / options_.blockRows;
+    const Block* block = BlockAt(index);
+    if (block == nullptr) return {};
+    const std::size_t at = (static_cast<std::size_t>(row) % options_.blockRows) * width + column;
+    const std::uint32_t end = block->ends[at];
+    if (end & kNullBit) return {};
+    const std::uint32_t begin = at == 0 ? 0 : block->ends[at - 1] & ~kNullBit;
+    return {std::string_view(block->text).substr(begin, end - begin), false};
+}
+
+}  // namespace tavo

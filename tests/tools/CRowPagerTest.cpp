@@ -1,0 +1,138 @@
+#include "tools/CRowPager.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ado/Connection.h"
+#include "ado/ConnectionString.h"
+#include "testsupport/Database.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+/// The spill files this process holds open (they have no name in a folder).
+int OpenSpillFiles() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const auto target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.find("tavo-viewer-") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+/// A pager of 1,000-row blocks, three of them in memory, over a table of
+/// 20,000 rows: Id 0..19999, Name "n<Id>" (Null for every 7th row, "" for
+/// every 11th).
+class RowPagerTest : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        conn->Execute("CREATE TABLE T (Id INTEGER, Name VARCHAR(20))");
+        const std::string name =
+            "CASE WHEN n % 7 = 0 THEN NULL WHEN n % 11 = 0 THEN '' ELSE 'n' || n END";
+        conn->Execute(test::InsertSeries(GetParam(), "T", 0, 19999, "n, " + name));
+        options.blockRows = 1000;
+        options.blocksInMemory = 3;
+        options.spillFolder = spill.path();
+    }
+    void ExpectRow(CRowPager& pager, long id) {
+        SCOPED_TRACE("row " + std::to_string(id));
+        const CRowPager::Cell idCell = pager.Value(id, 0);
+        ASSERT_FALSE(idCell.null);
+        EXPECT_EQ(std::string(idCell.text), std::to_string(id));
+        const CRowPager::Cell name = pager.Value(id, 1);
+        if (id % 7 == 0) {
+            EXPECT_TRUE(name.null);
+        } else {
+            EXPECT_FALSE(name.null);
+            EXPECT_EQ(std::string(name.text), id % 11 == 0 ? "" : "n" + std::to_string(id));
+        }
+    }
+    bool SpillFolderEmpty() const { return std::filesystem::is_empty(spill.path()); }
+
+    test::TempDir spill;
+    CRowPager::Options options;
+};
+
+TEST_P(RowPagerTest, RandomAccessForwardBackAndToTheEnd) {
+    CRowPager pager(options);
+    ASSERT_TRUE(pager.Open(conn, "SELECT Id, Name FROM T ORDER BY Id")) << pager.LastError();
+    ASSERT_EQ(pager.FieldNames().size(), 2u);
+    EXPECT_TRUE(ado::EqualsNoCase(pager.FieldNames()[1], "Name")) << pager.FieldNames()[1];
+    EXPECT_EQ(pager.RowsRead(), 1000) << "the first block is read at once";
+    EXPECT_FALSE(pager.AtEnd());
+
+    ExpectRow(pager, 5);
+    ExpectRow(pager, 12345);  // a jump ahead reads forward to its block
+    EXPECT_EQ(pager.RowsRead(), 13000);
+    EXPECT_EQ(pager.BlocksFromDatabase(), 13u);
+    EXPECT_LE(pager.BlocksInMemory(), 3u);
+
+    // Back: the blocks passed come from the spill file, not the database.
+    for (long id : {0L, 999L, 1000L, 7777L, 12000L, 3L}) ExpectRow(pager, id);
+    EXPECT_EQ(pager.BlocksFromDatabase(), 13u);
+    EXPECT_GE(pager.BlocksFromSpill(), 4u);
+    EXPECT_TRUE(SpillFolderEmpty()) << "the spill file has no name in the folder";
+    EXPECT_EQ(OpenSpillFiles(), 1);
+
+    ExpectRow(pager, 19999);
+    EXPECT_TRUE(pager.AtEnd());
+    EXPECT_EQ(pager.RowsRead(), 20000);
+    EXPECT_FALSE(pager.Reach(20000));
+    EXPECT_TRUE(pager.Value(20000, 0).null);
+    EXPECT_TRUE(pager.Value(5, 2).null) << "no third column";
+    ExpectRow(pager, 14);
+    EXPECT_TRUE(pager.ReadToEnd());
+
+    pager.Close();
+    EXPECT_FALSE(pager.IsOpen());
+    EXPECT_EQ(OpenSpillFiles(), 0);
+    EXPECT_TRUE(SpillFolderEmpty());
+}
+
+TEST_P(RowPagerTest, AStatementThatFailsLeavesAClosedPagerWithTheProvidersText) {
+    CRowPager pager(options);
+    EXPECT_FALSE(pager.Open(conn, "SELECT * FROM NoSuchTable"));
+    EXPECT_FALSE(pager.IsOpen());
+    EXPECT_NE(pager.LastError().find("Err#"), std::string::npos) << pager.LastError();
+    EXPECT_TRUE(pager.Value(0, 0).null);
+    EXPECT_EQ(OpenSpillFiles(), 0);
+}
+
+TEST_P(RowPagerTest, AStatementWithoutRowsIsRefused) {
+    CRowPager pager(options);
+    EXPECT_FALSE(pager.Open(conn, "UPDATE T SET Name = Name WHERE Id < 0"));
+    EXPECT_EQ(pager.LastError(), "Unable to open recordset.");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RowPagerTest);
+
+class RowPagerPostgresTest : public RowPagerTest {};
+
+TEST_P(RowPagerPostgresTest, AFailureMidwayClosesThePagerAndItsSpillFile) {
+    conn->BeginTrans();
+    CRowPager pager(options);
+    ASSERT_TRUE(pager.Open(conn, "SELECT Id, 1 / (15000 - Id) AS X FROM T"))
+        << pager.LastError();
+    ASSERT_TRUE(pager.Reach(9000));
+    EXPECT_EQ(OpenSpillFiles(), 1);
+    EXPECT_FALSE(pager.Reach(15500));
+    EXPECT_FALSE(pager.IsOpen());
+    EXPECT_NE(pager.LastError().find("division by zero"), std::string::npos) << pager.LastError();
+    EXPECT_EQ(OpenSpillFiles(), 0);
+    EXPECT_TRUE(pager.Value(10, 0).null);
+    conn->RollbackTrans();
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, RowPagerPostgresTest,
+                         ::testing::Values(test::DbKind::PostgreSQL), test::DbKindParamName());
+
+}  // namespace
+}  // namespace tavo
