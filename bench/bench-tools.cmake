@@ -1,0 +1,9 @@
+# The table viewer over a detail-shaped table of 100,000 and 1,000,000 rows:
+# the first screen and the whole table beside raw ado reads, with the peak
+# memory of the whole-table run, on SQLite and (with scripts/test-env sourced)
+# PostgreSQL.
+if(TARGET tavo_tools_forms)
+  add_executable(bench_tableviewer ${CMAKE_CURRENT_LIST_DIR}/BenchTableViewer.cpp)
+  target_link_libraries(bench_tableviewer PRIVATE tavo_tools_forms Qt6::Widgets
+                        benchmark::benchmark)
+endif()
