@@ -15,23 +15,11 @@ namespace tavo {
 namespace {
 
 std::string Step(const std::string& version, const std::vector<std::string>& statements) {
-    std::string lists;
-    for (const char* id : {"SQLITE", "POSTGRESQL"}) {
-        lists += std::string("<CreateStatements Id=\"") + id + "\">";
-        for (const std::string& s : statements) lists += "<Statement>" + s + "</Statement>";
-        lists += "</CreateStatements>";
-    }
-    return "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Upgrade to " + version +
-           "</Name><Version VersionNumber=\"" + version + "\"/>" + lists + "</TAVODbObject>";
+    return test::UpgradeStepXml(version, statements);
 }
 
 std::string Table(const std::string& name) {
-    std::string lists;
-    for (const char* id : {"SQLITE", "POSTGRESQL"})
-        lists += std::string("<CreateStatements Id=\"") + id + "\"><Statement>CREATE TABLE " +
-                 name + " (A INTEGER)</Statement></CreateStatements>";
-    return "<TAVODbObject ObjectType=\"TABLE\"><Name>" + name +
-           "</Name><Version VersionNumber=\"1\"/>" + lists + "</TAVODbObject>";
+    return test::TableXml(name);
 }
 
 class UpgradeTest : public test::DatabaseTest {

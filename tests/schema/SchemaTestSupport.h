@@ -29,6 +29,30 @@ class CurrentFolder {
     std::filesystem::path previous_;
 };
 
+/// The definition of an upgrade step to `version` running `statements` on
+/// SQLite and PostgreSQL.
+inline std::string UpgradeStepXml(const std::string& version,
+                                  const std::vector<std::string>& statements) {
+    std::string lists;
+    for (const char* id : {"SQLITE", "POSTGRESQL"}) {
+        lists += std::string("<CreateStatements Id=\"") + id + "\">";
+        for (const std::string& s : statements) lists += "<Statement>" + s + "</Statement>";
+        lists += "</CreateStatements>";
+    }
+    return "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Upgrade to " + version +
+           "</Name><Version VersionNumber=\"" + version + "\"/>" + lists + "</TAVODbObject>";
+}
+
+/// The definition of a table `name` (A INTEGER) on SQLite and PostgreSQL.
+inline std::string TableXml(const std::string& name) {
+    std::string lists;
+    for (const char* id : {"SQLITE", "POSTGRESQL"})
+        lists += std::string("<CreateStatements Id=\"") + id + "\"><Statement>CREATE TABLE " +
+                 name + " (A INTEGER)</Statement></CreateStatements>";
+    return "<TAVODbObject ObjectType=\"TABLE\"><Name>" + name +
+           "</Name><Version VersionNumber=\"1\"/>" + lists + "</TAVODbObject>";
+}
+
 /// A configuration holder with the dialect of an open connection, which it
 /// also hands that connection.
 inline std::shared_ptr<CDBInfoHolder> DialectOf(const std::shared_ptr<ado::Connection>& conn) {

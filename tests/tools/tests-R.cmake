@@ -1,1 +1,1 @@
-list(APPEND sources CTableViewerSourceTest.cpp CRowPagerTest.cpp)
+list(APPEND sources CTableViewerSourceTest.cpp CRowPagerTest.cpp ToolsRulesTest.cpp)

@@ -1,4 +1,5 @@
 #include "WindowOpeners.h"
+#include "tools/forms/CFDBUpgrade.h"
 #include "tools/forms/MTableViewer.h"
 
 namespace tavo {
@@ -9,6 +10,19 @@ void AddToolsWindows(CMainController::Windows& windows) {
                              QWidget* owner) {
         MTableViewer::ShowTableOrQuery(connectionString, text, owner);
     };
+    // The start-up upgrade check's Yes: modal, centred on the screen.
+    windows.upgradeWindow = [](const std::shared_ptr<ado::Connection>& connection,
+                               const std::shared_ptr<CConfigSettings>& settings) {
+        CFDBUpgrade upgrade;
+        upgrade.AdoConnectionRef(connection);
+        upgrade.ConfigSettingsRef(settings);
+        upgrade.RefreshForm();
+        upgrade.ShowForm(1, nullptr);
+    };
+    AddWindow<CFDBUpgrade>(windows, "KEY_MAINT_DBUPGRADE", [](CFDBUpgrade& upgrade, CMainController&) {
+        upgrade.RefreshForm();
+        return true;
+    });
 }
 
 }  // namespace tavo

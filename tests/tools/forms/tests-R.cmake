@@ -1,1 +1,1 @@
-list(APPEND sources FDBTableViewerTest.cpp)
+list(APPEND sources FDBTableViewerTest.cpp FDBUpgradeTest.cpp)
