@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <type_traits>
 
@@ -19,17 +20,41 @@ namespace tavo {
 namespace {
 constexpr std::uint32_t kNullBit = 0x80000000u;
 
-/// The text the grid shows for a value that is not Null.
-void AppendText(const vb::Variant& value, std::string& out) {
-    if (const auto* text = std::get_if<std::string>(&value.Raw())) {
-        out += *text;
-        return;
-    }
-    try {
-        out += vb::CStr(value);
-    } catch (const std::exception&) {
-        out += "(binary)";
-    }
+/// Appends how a value that is not Null is kept to `out`; returns its kind.
+std::uint8_t Append(const vb::Variant& value, std::string& out) {
+    char digits[24];
+    const auto number = [&](auto n) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+        return std::uint8_t{0};
+    };
+    const auto raw = [&](double serial, std::uint8_t kind) {
+        out.append(reinterpret_cast<const char*>(&serial), sizeof serial);
+        return kind;
+    };
+    return std::visit(
+        [&](const auto& v) -> std::uint8_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                out += v;
+                return 0;
+            } else if constexpr (std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
+                                 std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint8_t>) {
+                return number(v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return raw(v, 1);
+            } else if constexpr (std::is_same_v<T, vb::Date>) {
+                return raw(v.serial, 2);
+            } else {
+                try {
+                    out += vb::CStr(value);
+                } catch (const std::exception&) {
+                    out += "(binary)";
+                }
+                return 0;
+            }
+        },
+        value.Raw());
 }
 
 /// Runs pread or pwrite (`io`) until `size` bytes at `offset` are done.
@@ -124,6 +149,8 @@ bool CRowPager::ReadNextBlock() {
     const std::size_t width = fieldNames_.size();
     auto block = std::make_unique<Block>();
     block->ends.reserve(options_.blockRows * width);
+    block->kinds.reserve(options_.blockRows * width);
+    block->bytes.reserve(lastBlockBytes_ + lastBlockBytes_ / 8);
     try {
         ado::Fields& fields = recordset_->Fields();
         std::size_t rows = 0;
@@ -131,20 +158,22 @@ bool CRowPager::ReadNextBlock() {
             for (std::size_t c = 0; c < width; ++c) {
                 const vb::Variant& value = fields.Item(static_cast<long>(c)).Value();
                 if (value.IsNull()) {
-                    block->ends.push_back(static_cast<std::uint32_t>(block->text.size()) | kNullBit);
+                    block->ends.push_back(static_cast<std::uint32_t>(block->bytes.size()) | kNullBit);
+                    block->kinds.push_back(KindText);
                     continue;
                 }
-                AppendText(value, block->text);
-                block->ends.push_back(static_cast<std::uint32_t>(block->text.size()));
+                block->kinds.push_back(Append(value, block->bytes));
+                block->ends.push_back(static_cast<std::uint32_t>(block->bytes.size()));
             }
             recordset_->MoveNext();
         }
+        lastBlockBytes_ = block->bytes.size();
         if (recordset_->Eof()) {
             atEnd_ = true;
             recordset_->Close();
             recordset_.reset();
         }
-        if (block->text.size() >= kNullBit) {
+        if (block->bytes.size() >= kNullBit) {
             Fail("A block of rows is too large to show.");
             return false;
         }
@@ -191,15 +220,18 @@ bool CRowPager::OpenSpillFile() {
 
 bool CRowPager::Spill(std::size_t index, const Block& block) {
     if (!OpenSpillFile()) return false;
-    Spilled where{spillEnd_, block.ends.size(), block.text.size()};
+    Spilled where{spillEnd_, block.ends.size(), block.bytes.size()};
     const std::size_t endsBytes = block.ends.size() * sizeof(std::uint32_t);
-    if (!WriteAll(spillFd_, block.ends.data(), endsBytes, spillEnd_) ||
-        !WriteAll(spillFd_, block.text.data(), block.text.size(), spillEnd_ + endsBytes)) {
+    std::uint64_t at = spillEnd_;
+    if (!WriteAll(spillFd_, block.ends.data(), endsBytes, at) ||
+        !WriteAll(spillFd_, block.kinds.data(), block.kinds.size(), at + endsBytes) ||
+        !WriteAll(spillFd_, block.bytes.data(), block.bytes.size(),
+                  at + endsBytes + block.kinds.size())) {
         Fail(std::string("Unable to write the temporary file of the rows: ") +
              std::strerror(errno));
         return false;
     }
-    spillEnd_ += endsBytes + block.text.size();
+    spillEnd_ += endsBytes + block.kinds.size() + block.bytes.size();
     spilled_[index] = where;
     return true;
 }
@@ -208,10 +240,13 @@ std::unique_ptr<CRowPager::Block> CRowPager::LoadSpilled(std::size_t index) {
     const Spilled& where = spilled_.at(index);
     auto block = std::make_unique<Block>();
     block->ends.resize(where.values);
-    block->text.resize(where.textBytes);
+    block->kinds.resize(where.values);
+    block->bytes.resize(where.bytes);
     const std::size_t endsBytes = block->ends.size() * sizeof(std::uint32_t);
     if (!ReadAll(spillFd_, block->ends.data(), endsBytes, where.offset) ||
-        !ReadAll(spillFd_, block->text.data(), block->text.size(), where.offset + endsBytes)) {
+        !ReadAll(spillFd_, block->kinds.data(), block->kinds.size(), where.offset + endsBytes) ||
+        !ReadAll(spillFd_, block->bytes.data(), block->bytes.size(),
+                 where.offset + endsBytes + block->kinds.size())) {
         Fail(std::string("Unable to read the temporary file of the rows: ") +
              std::strerror(errno));
         return nullptr;
@@ -259,7 +294,13 @@ CRowPager::Cell CRowPager::Value(long row, std::size_t column) {
     const std::uint32_t end = block->ends[at];
     if (end & kNullBit) return {};
     const std::uint32_t begin = at == 0 ? 0 : block->ends[at - 1] & ~kNullBit;
-    return {std::string_view(block->text).substr(begin, end - begin), false};
+    const std::string_view bytes = std::string_view(block->bytes).substr(begin, end - begin);
+    if (block->kinds[at] == KindText) return {bytes, false};
+    double serial = 0;
+    std::memcpy(&serial, bytes.data(), sizeof serial);
+    shown_ = block->kinds[at] == KindDouble ? vb::CStr(vb::Variant(serial))
+                                            : vb::CStr(vb::Variant(vb::Date{serial}));
+    return {shown_, false};
 }
 
 }  // namespace tavo

@@ -22,7 +22,7 @@ class Recordset;
 /// temporary file of its own (mode 0600, unlinked as soon as it is made, so
 /// nothing of it stays behind on any exit), and reading an earlier row reads
 /// that file, never the database again. Reading a row further on reads
-/// forward to its block. Values are kept as the text the grid shows; Null is
+/// forward to its block. Values read as the text the grid shows; Null is
 /// kept apart from "".
 ///
 /// A failure while reading ends the pager: the recordset and the spill file
@@ -82,17 +82,21 @@ class CRowPager {
     std::size_t BlocksInMemory() const { return blocks_.size(); }
 
   private:
-    /// The values of one block: the texts one after the other, an end offset
-    /// per value (the top bit marks Null).
+    /// How a value of a block is kept: as its text, or (numbers and dates,
+    /// whose text is made only when a value is shown) as the 8 bytes of its
+    /// double or date serial.
+    enum Kind : std::uint8_t { KindText, KindDouble, KindDate };
+    /// The values of one block: their bytes one after the other, an end
+    /// offset per value (the top bit marks Null) and a kind per value.
     struct Block {
         std::vector<std::uint32_t> ends;
-        std::string text;
-        std::size_t Rows(std::size_t width) const { return width ? ends.size() / width : 0; }
+        std::vector<std::uint8_t> kinds;
+        std::string bytes;
     };
     struct Spilled {
         std::uint64_t offset = 0;
         std::uint64_t values = 0;
-        std::uint64_t textBytes = 0;
+        std::uint64_t bytes = 0;
     };
 
     bool ReadNextBlock();
@@ -118,6 +122,8 @@ class CRowPager {
     bool open_ = false;
     bool atEnd_ = true;
     std::string lastError_;
+    std::string shown_;  // the text of the last number or date read
+    std::size_t lastBlockBytes_ = 0;
 };
 
 }  // namespace tavo
