@@ -1,6 +1,10 @@
+#include "CFSelectCrystalVersion.h"
 #include "WindowOpeners.h"
+#include "shell/CStartupSetCrystalVersion.h"
+#include "tools/forms/CFDBInitialize.h"
 #include "tools/forms/CFDBUpgrade.h"
 #include "tools/forms/MTableViewer.h"
+#include "usage/CTableCalendar.h"
 
 namespace tavo {
 
@@ -19,10 +23,29 @@ void AddToolsWindows(CMainController::Windows& windows) {
         upgrade.RefreshForm();
         upgrade.ShowForm(1, nullptr);
     };
-    AddWindow<CFDBUpgrade>(windows, "KEY_MAINT_DBUPGRADE", [](CFDBUpgrade& upgrade, CMainController&) {
-        upgrade.RefreshForm();
-        return true;
-    });
+    AddWindow<CFDBUpgrade>(windows, "KEY_MAINT_DBUPGRADE",
+                           [](CFDBUpgrade& upgrade, CMainController&) {
+                               upgrade.RefreshForm();
+                               return true;
+                           });
+    // The initialisation asks the web report version as the start-up step
+    // does, and fills the accounting calendar of the new database.
+    AddWindow<CFDBInitialize>(
+        windows, "KEY_MAINT_DBINITIALIZE", [](CFDBInitialize& window, CMainController& main) {
+            auto chooser = std::make_shared<CStartupSetCrystalVersion>([] {
+                CFSelectCrystalVersion dialog;
+                dialog.ShowForm(1);
+                return dialog.CrystalVersion();
+            });
+            chooser->AdoConnectionRef(main.AdoConnection());
+            chooser->ConfigSettingsRef(main.ConfigSettings());
+            window.WebReportsVersion(chooser);
+            auto calendar = std::make_shared<CTableCalendar>();
+            calendar->SetAdoConnectionRef(main.AdoConnection());
+            calendar->SetConfigSettingsRef(main.ConfigSettings().get());
+            window.CalendarRef(calendar);
+            return true;
+        });
 }
 
 }  // namespace tavo
