@@ -1,7 +1,8 @@
 // The table viewer over a table shaped like the detail table (12 columns of
 // numbers, texts and dates), 100,000 and 1,000,000 rows, on SQLite and
 // PostgreSQL, offscreen, the large-table question answered Yes:
-//   FirstScreen  - from TableRefresh to the first screen of rows in the model;
+//   FirstScreen  - from TableRefresh (the viewer made before, untimed) to the
+//                  first screen of rows in the model;
 //   FirstAnchor  - the same count statement plus a raw streaming read of the
 //                  first 4,096 rows on a fresh connection (target: FirstScreen
 //                  within 1.5 times this);
@@ -117,17 +118,29 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-/// A viewer refreshed on the table, its window shown.
-std::unique_ptr<CFDBTableViewer> Viewer(int product, long rows, host::ScopedScriptedHost& host) {
+/// A viewer made as its callers make it, not yet refreshed.
+std::unique_ptr<CFDBTableViewer> NewViewer(int product, long rows) {
     auto viewer = std::make_unique<CFDBTableViewer>();
     viewer->TableConnectionString(ConnectionString(product));
     viewer->Editable(false);
     viewer->TableName(TableName(rows));
-    host.msgBox->Answer(host::vbYes);
-    if (!viewer->TableRefresh()) return nullptr;
     viewer->Widget()->resize(900, 600);
-    viewer->Widget()->show();
     return viewer;
+}
+
+/// Refreshes the viewer (Yes to the question) and shows its window; false
+/// when the refresh failed.
+bool RefreshAndShow(CFDBTableViewer& viewer, host::ScopedScriptedHost& host) {
+    host.msgBox->Answer(host::vbYes);
+    if (!viewer.TableRefresh()) return false;
+    viewer.Widget()->show();
+    return true;
+}
+
+/// A viewer refreshed on the table, its window shown.
+std::unique_ptr<CFDBTableViewer> Viewer(int product, long rows, host::ScopedScriptedHost& host) {
+    auto viewer = NewViewer(product, rows);
+    return RefreshAndShow(*viewer, host) ? std::move(viewer) : nullptr;
 }
 
 QTableView* Grid(CFDBTableViewer& viewer) {
@@ -140,8 +153,10 @@ void FirstScreen(benchmark::State& state) {
     if (!Prepare(product, rows, state)) return;
     host::ScopedScriptedHost host;
     for (auto _ : state) {
-        auto viewer = Viewer(product, rows, host);
-        if (!viewer) {
+        state.PauseTiming();
+        auto viewer = NewViewer(product, rows);
+        state.ResumeTiming();
+        if (!RefreshAndShow(*viewer, host)) {
             state.SkipWithError("the viewer did not refresh");
             return;
         }

@@ -23,6 +23,8 @@ namespace tavo {
 namespace {
 /// More rows than this in a table need the user's consent.
 constexpr long kQuestionAbove = 1000;
+/// The rows whose values the columns are fitted to.
+constexpr int kFitRows = 100;
 
 std::string CountText(long count) {
     if (count < 0) return "Record count not reported.";
@@ -55,6 +57,9 @@ FDBTableViewer::FDBTableViewer(QWidget* parent)
     ui->fgTableContents->verticalHeader()->setDefaultSectionSize(
         ui->fgTableContents->fontMetrics().height() + 4);
     ui->fgTableContents->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Columns are fitted to the rows a screen or two shows, not to a
+    // thousand rows of text laid out one by one.
+    ui->fgTableContents->horizontalHeader()->setResizeContentsPrecision(kFitRows);
     connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
     connect(model_, &CRowPagerModel::PagerMoved, this, &FDBTableViewer::ShowCount);
     connect(model_, &CRowPagerModel::ReadFailed, this, [](const QString& reason) {
