@@ -2,6 +2,7 @@
 #include "WindowOpeners.h"
 #include "shell/CStartupSetCrystalVersion.h"
 #include "tools/forms/CFDBInitialize.h"
+#include "tools/forms/CFDBTableManager.h"
 #include "tools/forms/CFDBUpgrade.h"
 #include "tools/forms/MTableViewer.h"
 #include "usage/CTableCalendar.h"
@@ -28,6 +29,14 @@ void AddToolsWindows(CMainController::Windows& windows) {
                                upgrade.RefreshForm();
                                return true;
                            });
+    // The main window's own table manager, connection and configuration.
+    windows.byKey["KEY_MAINT_DBTABLES"] = [](CMainController& main) {
+        CFDBTableManager manager;
+        manager.TableManagerRef(main.TableManager());
+        manager.AdoConnectionRef(main.AdoConnection());
+        manager.ConfigSettingsRef(main.ConfigSettings());
+        manager.ShowForm(1, main.RegisteredWindows().owner);
+    };
     // The initialisation asks the web report version as the start-up step
     // does, and fills the accounting calendar of the new database.
     AddWindow<CFDBInitialize>(

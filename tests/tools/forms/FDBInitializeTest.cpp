@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ClickAtYield.h"
 #include "SchemaTestSupport.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -35,22 +36,6 @@ const std::string kAlreadyQuestion =
     "It appears the database is already initialized.\n\nAll tables and database objects will be "
     "dropped from the database.\n\nDo you want to continue anyway?";
 
-/// Clicks "Initialize Database" and "C&lose" at every yield of a run.
-class ClickDuringRun : public host::IYield {
-  public:
-    explicit ClickDuringRun(QWidget* window) : window_(window) {}
-    void Yield() override {
-        ++yields;
-        window_->findChild<QPushButton*>("btnInitializeDatabase")->click();
-        window_->findChild<QPushButton*>("btnClose")->click();
-        if (window_->isHidden()) hidden = true;
-    }
-    int yields = 0;
-    bool hidden = false;
-
-  private:
-    QWidget* window_;
-};
 
 /// The window on an empty database, the shipped definitions the current folder.
 class InitializeWindow : public test::DatabaseTest {
@@ -98,7 +83,8 @@ TEST_P(InitializeWindow, NoToTheCreateQuestionChangesNothing) {
 
 TEST_P(InitializeWindow, ARunFillsTheTreeIgnoresClicksAndAsksTheStrongerQuestionNextTime) {
     window->show();
-    auto clicks = std::make_shared<ClickDuringRun>(window);
+    auto clicks = std::make_shared<test::ClickAtYield>(
+        window, std::vector<std::string>{"btnInitializeDatabase", "btnClose"});
     host::SetYield(clicks);
     host.msgBox->Answer(host::vbYes);
     Find<QPushButton>(window, "btnInitializeDatabase")->click();
