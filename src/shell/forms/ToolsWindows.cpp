@@ -2,6 +2,7 @@
 #include "WindowOpeners.h"
 #include "shell/CStartupSetCrystalVersion.h"
 #include "tools/forms/CFDBInitialize.h"
+#include "tools/forms/CFDBObjectsMaint.h"
 #include "tools/forms/CFDBTableManager.h"
 #include "tools/forms/CFDBUpgrade.h"
 #include "tools/forms/MTableViewer.h"
@@ -29,6 +30,10 @@ void AddToolsWindows(CMainController::Windows& windows) {
                                upgrade.RefreshForm();
                                return true;
                            });
+    AddWindow<CFDBObjectsMaint>(windows, "KEY_MAINT_DBOBJECTS",
+                                [](CFDBObjectsMaint& objects, CMainController&) {
+                                    return objects.RefreshList();
+                                });
     // The main window's own table manager, connection and configuration.
     windows.byKey["KEY_MAINT_DBTABLES"] = [](CMainController& main) {
         CFDBTableManager manager;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ClickAtYield.h"
+#include "ToolsWindowTest.h"
 #include "SchemaTestSupport.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -51,11 +51,7 @@ class InitializeWindow : public test::DatabaseTest {
         qobject_cast<CFormWindow*>(window)->Load();  // as ShowForm does
     }
     QTreeWidget* Tree() { return Find<QTreeWidget>(window, "tvwStatus"); }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return test::Prompts(host); }
 
     host::ScopedScriptedHost host;
     test::CurrentFolder folder{fs::path(TAVO_SOURCE_DIR) / "product/Admin"};

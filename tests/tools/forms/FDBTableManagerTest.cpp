@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ClickAtYield.h"
+#include "ToolsWindowTest.h"
 #include "SchemaTestSupport.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -62,11 +62,7 @@ class TableManagerWindow : public test::DatabaseTest {
     }
     void Check(long id) { Row(id)->setCheckState(0, Qt::Checked); }
     void Click(const char* name) { Find<QPushButton>(window, name)->click(); }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return test::Prompts(host); }
     long Count(const std::string& table) {
         return vb::CLng(conn->Execute("SELECT COUNT(*) FROM " + table)->Fields(0L).Value());
     }

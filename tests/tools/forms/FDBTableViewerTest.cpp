@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ToolsWindowTest.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -55,11 +56,7 @@ class TableViewerWindow : public test::DatabaseTest {
     std::string Cell(int row, int column) {
         return Grid()->model()->index(row, column).data().toString().toStdString();
     }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return test::Prompts(host); }
 
     host::ScopedScriptedHost host;
     std::unique_ptr<CFDBTableViewer> viewer;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "SchemaTestSupport.h"
+#include "ToolsWindowTest.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -81,11 +82,7 @@ class UpgradeWindow : public test::DatabaseTest {
     }
     QPushButton* Button(const char* name) { return Find<QPushButton>(window, name); }
     std::string Label(const char* name) { return Find<QLabel>(window, name)->text().toStdString(); }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return test::Prompts(host); }
 
     host::ScopedScriptedHost host;
     test::TempDir dir;

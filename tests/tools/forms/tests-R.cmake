@@ -1,1 +1,1 @@
-list(APPEND sources FDBTableViewerTest.cpp FDBUpgradeTest.cpp FDBInitializeTest.cpp FDBTableManagerTest.cpp)
+list(APPEND sources FDBTableViewerTest.cpp FDBUpgradeTest.cpp FDBInitializeTest.cpp FDBTableManagerTest.cpp FDBObjectsMaintTest.cpp)

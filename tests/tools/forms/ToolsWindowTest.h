@@ -7,8 +7,16 @@
 #include <QWidget>
 
 #include "host/Host.h"
+#include "host/Scripted.h"
 
 namespace tavo::test {
+
+/// The prompts of the message boxes shown so far, in order.
+inline std::vector<std::string> Prompts(const host::ScopedScriptedHost& host) {
+    std::vector<std::string> prompts;
+    for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
+    return prompts;
+}
 
 /// A yield that clicks the named buttons of a window at every call, as a
 /// user clicking while a long operation yields to the message loop; it notes
