@@ -1,11 +1,13 @@
 #include "platform/CTableConfigOptions.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -207,6 +209,18 @@ void CTableConfigOptions::SetConfigSettingsRef(CConfigSettings* Settings) {
 
 bool CTableConfigOptions::IsFixedProperty(const std::string& PropertyName) {
     return FindFixed(PropertyName) != nullptr;
+}
+
+bool CTableConfigOptions::IsFixedPropertyAnyCase(const std::string& PropertyName) {
+    const auto upper = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return out;
+    };
+    const std::string wanted = upper(PropertyName);
+    for (const FixedProperty& p : FixedProperties)
+        if (upper(p.name) == wanted) return true;
+    return false;
 }
 
 bool CTableConfigOptions::CheckConnection() {

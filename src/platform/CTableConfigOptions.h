@@ -164,6 +164,9 @@ class CTableConfigOptions {
 
     /// True when `PropertyName` is one of the 22 fixed properties (exact case).
     static bool IsFixedProperty(const std::string& PropertyName);
+    /// True when `PropertyName` equals one of the 22 fixed properties without
+    /// regard to letter case.
+    static bool IsFixedPropertyAnyCase(const std::string& PropertyName);
 
   private:
     struct Scope;
