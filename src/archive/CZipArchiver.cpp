@@ -152,8 +152,12 @@ int32_t CZipArchiver::Zip() {
     }
     if (paths.empty()) return ZipResult::NothingProcessed;
 
+    // An empty file (a reserved name) is an empty archive.
+    struct stat existing {};
+    const bool empty = ::stat(zipFilename_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                       existing.st_size == 0;
     int openError = 0;
-    ArchivePtr za(zip_open(zipFilename_.c_str(), ZIP_CREATE, &openError));
+    ArchivePtr za(zip_open(zipFilename_.c_str(), ZIP_CREATE | (empty ? ZIP_TRUNCATE : 0), &openError));
     if (!za) return OpenError(openError);
     const bool bzip = method_ == ZipMethod::Bzip2 || method_ == ZipMethod::BurrowsWheeler;
     const int32_t method =

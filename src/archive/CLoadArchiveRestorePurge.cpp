@@ -1,0 +1,462 @@
+#include "CLoadArchiveRestorePurge.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "CLoadArchiveFileEntry.h"
+#include "CLoadArchiveMgrDB.h"
+#include "CZipArchiver.h"
+#include "MArchiveContents.h"
+#include "MArchiveText.h"
+#include "MXceedHelper.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "ado/Transaction.h"
+#include "host/Host.h"
+#include "platform/CBCPDataFile.h"
+#include "platform/CBCPFormatFile.h"
+#include "platform/CConfigSettings.h"
+#include "usage/CTableLoadTracking.h"
+#include "usage/MLoadTrackingHelper.h"
+#include "utilities/CFileSystemFileList.h"
+#include "win/Process.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUserCancelled = "User cancelled archiving.";
+
+/// The last folder name of a path (after the last "/" or "\"), upper-cased;
+/// a path without either is taken whole.
+std::string LastFolderName(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+    const auto cut = p.find_last_of("/\\");
+    return cut == std::string::npos ? p : MArchiveText::Upper(p.substr(cut + 1));
+}
+
+std::string DateDigits(vb::Date d) {
+    const vb::DateParts p = vb::SplitDate(d);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", p.year, p.month, p.day);
+    return buffer;
+}
+
+/// Removes the run folder (and what is left in it) on every way out.
+struct RunFolder {
+    fs::path path;
+    ~RunFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+/// Removes the reserved partial archive unless the run renamed it.
+struct PartialArchive {
+    fs::path path;
+    bool keep = false;
+    ~PartialArchive() {
+        if (!path.empty() && !keep) ::unlink(path.c_str());
+    }
+};
+
+bool FlushFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool FlushFolder(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+/// Renames without ever replacing a file.
+bool RenameNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+/// Rows of a data file read with its format file; -1 when it does not read.
+long CountFileRows(const fs::path& file, const CBCPFormatFile& format, std::string& error) {
+    CBCPDataFile data;
+    if (!data.OpenForRead(file, format)) {
+        error = data.LastErrorMessage();
+        return -1;
+    }
+    std::vector<CBCPDataFile::FieldText> row;
+    for (bool atEnd = false;;) {
+        if (data.ReadRow(row, atEnd)) continue;
+        if (atEnd) break;
+        error = data.LastErrorMessage();
+        return -1;
+    }
+    return data.RowCount();
+}
+
+int32_t Percent(long k, long n) {
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(k) / n * 100.0));
+}
+
+}  // namespace
+
+CLoadArchiveRestorePurge::CLoadArchiveRestorePurge() = default;
+CLoadArchiveRestorePurge::~CLoadArchiveRestorePurge() = default;
+
+bool CLoadArchiveRestorePurge::Fail(const std::string& text) {
+    lastErrorMessage_ = text;
+    return false;
+}
+
+void CLoadArchiveRestorePurge::Progress(int32_t pct, const std::string& msg,
+                                        const CLoadArchiveEntry* entry, int32_t n, int32_t k) {
+    if (events_) events_->EventArchiveProgress(pct, msg, entry, n, k, -1, cancel_);
+}
+
+std::string CLoadArchiveRestorePurge::ArchiveBaseName(const std::vector<CLoadArchiveEntry>& List) {
+    vb::Date start = List.front().StartDate(), end = List.front().EndDate();
+    for (const auto& e : List) {
+        if (e.StartDate() < start) start = e.StartDate();
+        if (end < e.EndDate()) end = e.EndDate();
+    }
+    return "TAVOArchive_" + DateDigits(start) + "_" + DateDigits(end) + "_";
+}
+
+bool CLoadArchiveRestorePurge::GetArchiveWorkPath(std::string& Path) {
+    Path.clear();
+    for (const char* name : {"TEMP", "TMP"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            Path = win::Process::ExpandEnvironmentStrings(value);
+            break;
+        }
+    }
+    if (Path.empty() && settings_) {
+        const std::string archive = settings_->ArchivePath();
+        if (!archive.empty()) {
+            Path = (fs::path(archive) / "Work").string();
+            std::error_code ec;
+            fs::create_directory(Path, ec);
+        }
+    }
+    if (Path.empty()) return Fail("Archive work path could not be determined.");
+    std::error_code ec;
+    if (!fs::is_directory(Path, ec)) return Fail("Archive work path '" + Path + "' does not exist.");
+    return true;
+}
+
+bool CLoadArchiveRestorePurge::ArchiveLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList,
+                                                       bool PurgeLoads) {
+    if (running_) return Fail("Another archive, purge or restore run of this object is working.");
+    if (LoadEntryList.empty()) return Fail("No load was given to archive.");
+    running_ = true;
+    bool ok = false;
+    try {
+        ok = RunArchive(LoadEntryList, PurgeLoads);
+    } catch (const std::exception& e) {
+        ok = Fail(e.what());
+    }
+    running_ = false;
+    return ok;
+}
+
+bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList) {
+    if (running_) return Fail("Another archive, purge or restore run of this object is working.");
+    running_ = true;
+    cancel_ = false;
+    bool ok = false;
+    try {
+        ok = RunPurge(LoadEntryList, nullptr);
+    } catch (const std::exception& e) {
+        ok = Fail(e.what());
+    }
+    running_ = false;
+    return ok;
+}
+
+bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
+                                        const std::vector<long>* archivedRows) {
+    CLoadArchiveMgrDB mgr;
+    mgr.SetAdoConnectionRef(conn_);
+    mgr.SetConfigSettingsRef(settings_);
+    const auto n = static_cast<int32_t>(list.size());
+    for (int32_t k = 0; k < n; ++k) {
+        const CLoadArchiveEntry& entry = list[static_cast<std::size_t>(k)];
+        Progress(Percent(k, n), "Purging from database...", &entry, n, k);
+        if (cancel_) return Fail("User cancelled purging of loads");
+        if (!archivedRows) {
+            if (!mgr.PurgeLoadByEntry(entry)) return Fail(mgr.LastErrorMessage());
+            continue;
+        }
+        // Inside the archive run: the load must still hold the rows archived.
+        ado::Transaction tx(*conn_);
+        const long now = mgr.CountLoadRows(entry);
+        const long archived = (*archivedRows)[static_cast<std::size_t>(k)];
+        if (now != archived)
+            return Fail("Load #" + std::to_string(entry.LoadTrackingUID()) +
+                        " changed after it was archived: " + std::to_string(archived) +
+                        " rows archived, " + std::to_string(now) +
+                        " in the database; it was not purged.");
+        if (!mgr.PurgeLoadByEntry(entry)) return Fail(mgr.LastErrorMessage());
+        tx.commit();
+    }
+    Progress(100, "Purging loads from database...", nullptr, n, n);
+    return true;
+}
+
+bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge) {
+    cancel_ = false;
+    if (!conn_) return Fail("The ADO Connection reference has not been set.");
+    if (!settings_) return Fail("The Config Settings reference has not been set.");
+    CLoadArchiveMgrDB mgr;
+    mgr.SetAdoConnectionRef(conn_);
+    mgr.SetConfigSettingsRef(settings_);
+    mgr.ArchiveProgress = [this](vb::Currency bytes, bool& cancel) {
+        if (events_)
+            events_->EventArchiveProgress(-1, "*", nullptr, -1, -1,
+                                          bytes.scaled / vb::Currency::Scale, cancel_);
+        cancel = cancel_;
+    };
+
+    // The archive folder.
+    const std::string archivePath = settings_->ArchivePath();
+    const std::string expected = settings_->ArchivePathExpected();
+    const std::string name = LastFolderName(archivePath);
+    const std::string expectedName = LastFolderName(expected);
+    if (name != expectedName && events_) {
+        bool cancel = false;
+        events_->EventUnexpectedArchivePath(name, expectedName, archivePath, expected, cancel);
+        if (cancel) return Fail(kUserCancelled);
+    }
+    std::error_code ec;
+    if (!fs::is_directory(archivePath, ec))
+        return Fail("The archive path '" + archivePath + "' does not exist.");
+    std::string workPath;
+    if (!GetArchiveWorkPath(workPath)) return false;
+
+    // A private run folder.
+    RunFolder run;
+    {
+        std::string templ = (fs::path(workPath) / ("tavo-archive-" + std::to_string(::getpid()) +
+                                                   "-XXXXXX")).string();
+        if (!::mkdtemp(templ.data()))
+            return Fail("Unable to create a run folder in '" + workPath + "'.");
+        run.path = templ;
+    }
+
+    // Reserve the archive's name: neither the final name (in any case) nor
+    // its partial twin may exist; the partial file is created exclusively.
+    const std::string base = ArchiveBaseName(list);
+    PartialArchive partial;
+    std::string finalName;
+    {
+        CFileSystemFileList listing;
+        listing.Initialize((fs::path(archivePath) / "*").string());
+        std::set<std::string> taken;
+        for (long i = 1; i <= listing.FileCount(); ++i)
+            taken.insert(MArchiveText::Upper(listing.FileAt(i).FileName));
+        for (int n = 1;; ++n) {
+            const std::string candidate = base + std::to_string(n) + ".zip";
+            if (taken.count(MArchiveText::Upper(candidate)) ||
+                taken.count(MArchiveText::Upper(candidate + ".partial")))
+                continue;
+            const fs::path path = fs::path(archivePath) / (candidate + ".partial");
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                return Fail("Unable to reserve the archive '" + path.string() + "'.");
+            }
+            ::close(fd);
+            partial.path = path;
+            finalName = candidate;
+            break;
+        }
+    }
+
+    // The contents file.
+    Progress(0, "Generating contents file", nullptr, -1, -1);
+    const vb::Date now = host::Now();
+    for (auto& e : list) {
+        e.SetDateArchived(now);
+        e.SetArchiveLocation(finalName);
+    }
+    const fs::path contents = run.path / "Contents.xml";
+    {
+        const std::string bytes = MArchiveContents::Write(list);
+        FILE* f = std::fopen(contents.c_str(), "wbx");
+        if (!f) return Fail("Unable to create Contents.xml file.");
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (std::fclose(f) != 0 || !written) return Fail("Unable to create Contents.xml file.");
+    }
+
+    // One format file per load type, made from the usage table's columns.
+    std::set<std::string> formatNames;
+    for (const auto& e : list) {
+        const std::string formatName = CLoadArchiveFileEntry::FormatFileOf(e.FileType());
+        const std::string table = mgr.UsageTableOf(e.FileType());
+        if (formatName.empty() || table.empty())
+            return Fail("Unkown file type '" + e.FileType() + "'");
+        if (!formatNames.insert(formatName).second) continue;
+        auto rs = conn_->Execute("SELECT * FROM " + table + " WHERE 1=0");
+        std::vector<std::string> names;
+        for (long i = 0; i < rs->Fields().Count(); ++i) names.push_back(rs->Fields(i).Name());
+        CBCPFormatFile format = CBCPFormatFile::ForColumns(names);
+        if (!format.Write(run.path / formatName))
+            return Fail("No format files are available in '" + run.path.string() + "'");
+    }
+
+    CZipArchiver zip;
+    zip.SetZipFilename(partial.path.string());
+    zip.SetCompressionMethod(ZipMethod::Stored);
+    zip.SetFilesToProcess(contents.string());
+    for (const auto& formatName : formatNames) zip.AddFilesToProcess((run.path / formatName).string());
+    Progress(0, "Compressing contents file", nullptr, -1, -1);
+    if (const int32_t code = zip.Zip(); code != 0)
+        return Fail("Compression failed: " + MXceedHelper::ZipResultText(code));
+
+    // Unload each load into the run folder, counting its rows first.
+    const std::string type = MArchiveText::Upper(settings_->ArchiveCompressionType());
+    zip.SetCompressionLevel(settings_->ArchiveCompressionLevel());
+    zip.SetCompressionMethod(type == "NONE"             ? ZipMethod::Stored
+                             : type == "BURROWSWHEELER" ? ZipMethod::BurrowsWheeler
+                                                        : ZipMethod::Deflate);
+    const auto n = static_cast<int32_t>(list.size());
+    std::vector<long> counted(list.size(), 0);
+    for (int32_t k = 0; k < n; ++k) {
+        const CLoadArchiveEntry& entry = list[static_cast<std::size_t>(k)];
+        const int32_t p = Percent(k, n);
+        Progress(p, "Unloading from database...", &entry, n, k);
+        if (cancel_) return Fail(kUserCancelled);
+        const std::string id = std::to_string(entry.LoadTrackingUID());
+        counted[static_cast<std::size_t>(k)] = mgr.CountLoadRows(entry);
+        const fs::path data = run.path / CLoadArchiveFileEntry::DataFileOf(entry.LoadTrackingUID());
+        long written = 0;
+        if (!mgr.ArchiveLoadByEntry(entry,
+                                    (run.path / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
+                                    data.string(), written)) {
+            cancel_ = true;
+            return Fail(mgr.LastErrorMessage());
+        }
+        if (written != counted[static_cast<std::size_t>(k)]) {
+            cancel_ = true;
+            return Fail("Verification of load #" + id + " failed: " +
+                        std::to_string(counted[static_cast<std::size_t>(k)]) +
+                        " rows in the database, " + std::to_string(written) + " unloaded");
+        }
+        Progress(p, "Compressing unloaded file...", &entry, n, k);
+        if (cancel_) return Fail(kUserCancelled);
+        zip.SetFilesToProcess(data.string());
+        if (const int32_t code = zip.Zip(); code != 0)
+            return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));
+        Progress(p, "Removing work file", &entry, n, k);
+        fs::remove(data, ec);
+    }
+
+    // Verify the archive as a restore would read it.
+    Progress(100, "", nullptr, n, n);
+    Progress(100, "Verifying data files for loads...", nullptr, n, n);
+    CZipArchiver reader;
+    reader.SetZipFilename(partial.path.string());
+    std::vector<std::string> members;
+    if (reader.ListContents(members) != 0) {
+        cancel_ = true;
+        return Fail("Unable to get a list of files in the archive");
+    }
+    std::set<std::string> upper;
+    for (const auto& m : members) upper.insert(MArchiveText::Upper(m));
+    for (const auto& e : list)
+        if (!upper.count(MArchiveText::Upper(CLoadArchiveFileEntry::DataFileOf(e.LoadTrackingUID())))) {
+            cancel_ = true;
+            return Fail("There is at least one missing data files in the archive");
+        }
+    std::string contentsBack;
+    std::vector<CLoadArchiveEntry> entriesBack;
+    std::string error;
+    if (reader.ReadMember("Contents.xml", contentsBack) != 0 ||
+        !MArchiveContents::Read(contentsBack, entriesBack, error) || entriesBack.size() != list.size()) {
+        cancel_ = true;
+        return Fail("Verification of the contents file failed: it does not read back as written.");
+    }
+    const fs::path check = run.path / "verify";
+    fs::create_directory(check, ec);
+    reader.SetUnzipToFolder(check.string());
+    for (int32_t k = 0; k < n; ++k) {
+        const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
+        const std::string id = std::to_string(e.LoadTrackingUID());
+        if (entriesBack[static_cast<std::size_t>(k)].XMLSerialize() != e.XMLSerialize()) {
+            cancel_ = true;
+            return Fail("Verification of load #" + id +
+                        " failed: the contents file does not list it as written.");
+        }
+        const std::string formatName = CLoadArchiveFileEntry::FormatFileOf(e.FileType());
+        const std::string dataName = CLoadArchiveFileEntry::DataFileOf(e.LoadTrackingUID());
+        reader.SetFilesToProcess(formatName);
+        reader.AddFilesToProcess(dataName);
+        if (const int32_t code = reader.Unzip(); code != 0) {
+            cancel_ = true;
+            return Fail("Verification of load #" + id + " failed: " + MXceedHelper::ZipResultText(code));
+        }
+        CBCPFormatFile format;
+        long back = -1;
+        if (format.Read(check / formatName))
+            back = CountFileRows(check / dataName, format, error);
+        else
+            error = format.LastErrorMessage();
+        fs::remove(check / dataName, ec);
+        const long inDb = counted[static_cast<std::size_t>(k)];
+        if (back != inDb) {
+            cancel_ = true;
+            return Fail("Verification of load #" + id + " failed: " + std::to_string(inDb) +
+                        " rows in the database, " + std::to_string(back) + " in the archive" +
+                        (back < 0 ? " (" + error + ")" : std::string()));
+        }
+    }
+    if (cancel_) return Fail(kUserCancelled);
+
+    // Give the verified archive its final name.
+    const fs::path finalPath = fs::path(archivePath) / finalName;
+    if (!FlushFile(partial.path) || !RenameNoReplace(partial.path, finalPath))
+        return Fail("Unable to give the archive its name '" + finalPath.string() + "'.");
+    partial.keep = true;
+    FlushFolder(archivePath);
+
+    // Mark every load archived, or none.
+    {
+        CTableLoadTracking registry;
+        registry.SetAdoConnectionRef(conn_);
+        registry.SetConfigSettingsRef(settings_);
+        ado::Transaction tx(*conn_);
+        for (int32_t k = 0; k < n; ++k) {
+            const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
+            Progress(100, "Updating archive file table...", &e, n, k);
+            if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), finalName))
+                return Fail(registry.LastErrorMessage());
+        }
+        tx.commit();
+    }
+    Progress(100, "", nullptr, n, n);
+    if (cancel_) return Fail(kUserCancelled);
+    return purge ? RunPurge(list, &counted) : true;
+}
+
+}  // namespace tavo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CLoadArchiveEntry.h"
+
+namespace tavo {
+
+namespace ado {
+class Connection;
+}
+class CConfigSettings;
+class CLoadArchiveMgrDB;
+
+/// What a window or host hears of an archive, purge or restore run. Progress
+/// values of -1 (and "*", no entry) stand for no change; a handler that sets
+/// `CancelFlag` cancels the run at its next step.
+class ILoadArchiveRunEvents {
+  public:
+    virtual ~ILoadArchiveRunEvents() = default;
+    virtual void EventArchiveProgress(int32_t PctDone, const std::string& ActionMsg,
+                                      const CLoadArchiveEntry* LoadEntry,
+                                      int32_t TotalLoadsToArchive, int32_t LoadsArchived,
+                                      int64_t CurrentFileSizeInBytes, bool& CancelFlag) {
+        (void)PctDone, (void)ActionMsg, (void)LoadEntry, (void)TotalLoadsToArchive,
+            (void)LoadsArchived, (void)CurrentFileSizeInBytes, (void)CancelFlag;
+    }
+    virtual void EventUnexpectedArchivePath(const std::string& ArchivePathDataSource,
+                                            const std::string& ExpectedArchivePathDataSource,
+                                            const std::string& FullArchivePath,
+                                            const std::string& ExpectedArchivePath,
+                                            bool& CancelFlag) {
+        (void)ArchivePathDataSource, (void)ExpectedArchivePathDataSource, (void)FullArchivePath,
+            (void)ExpectedArchivePath, (void)CancelFlag;
+    }
+    virtual void EventMessage(const std::string& Msg) { (void)Msg; }
+};
+
+/// The archive and purge runs over a list of loads.
+///
+/// The archive run writes everything into a private run folder and a
+/// reserved "<name>.zip.partial" in the archive folder; only an archive that
+/// was read back and verified (every member decompressed, every load's rows
+/// counted in the database, written and read back equal, the contents file
+/// equal to the run's entries) and flushed gets its final name, never
+/// replacing a file. Then all loads are marked archived in one transaction,
+/// and, when asked, each load is purged in a transaction of its own that
+/// first checks that its row count is still the archived one. Whatever
+/// happens, each load is either still in the database or in a complete
+/// archive under its final name.
+class CLoadArchiveRestorePurge {
+  public:
+    CLoadArchiveRestorePurge();
+    ~CLoadArchiveRestorePurge();
+
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
+    void SetConfigSettingsRef(CConfigSettings* Settings) { settings_ = Settings; }
+    void SetEvents(ILoadArchiveRunEvents* Events) { events_ = Events; }
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+    /// Archives the loads (at least one) into a new archive, writing
+    /// `DateArchived` and `ArchiveLocation` into every entry; purges them
+    /// afterwards when `PurgeLoads`.
+    bool ArchiveLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList, bool PurgeLoads);
+    /// Purges each load, its rows and its deletion mark together.
+    bool PurgeLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
+
+    /// TEMP, else TMP (with %VAR% references expanded), else the archive
+    /// folder's "Work" (created when missing). False with the reason.
+    bool GetArchiveWorkPath(std::string& Path);
+    /// The archive name of a list: earliest StartDate and latest EndDate.
+    static std::string ArchiveBaseName(const std::vector<CLoadArchiveEntry>& List);
+
+  private:
+    bool RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge);
+    bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::vector<long>* archivedRows);
+    bool Fail(const std::string& text);
+    void Progress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry, int32_t n,
+                  int32_t k);
+
+    std::shared_ptr<ado::Connection> conn_;
+    CConfigSettings* settings_ = nullptr;
+    ILoadArchiveRunEvents* events_ = nullptr;
+    std::string lastErrorMessage_;
+    bool cancel_ = false;
+    bool running_ = false;
+};
+
+}  // namespace tavo

@@ -1,0 +1,200 @@
+#include "archive/CLoadArchiveRestorePurge.h"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../usage/UsageFixture.h"
+#include "archive/CLoadArchiveFileEntry.h"
+#include "archive/CLoadArchiveMgrDB.h"
+#include "testsupport/TempDir.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+int ShellStatus(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& f : fs::directory_iterator(folder, ec)) names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Records the progress and cancels at the n-th event when asked.
+struct Recorder : ILoadArchiveRunEvents {
+    void EventArchiveProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry*,
+                              int32_t, int32_t, int64_t, bool& cancel) override {
+        ++events;
+        if (msg == "Unloading from database...") unloadPercents.push_back(pct);
+        if (events == cancelAt) cancel = true;
+    }
+    int events = 0;
+    int cancelAt = -1;
+    std::vector<int32_t> unloadPercents;
+};
+
+class ArchiveRun : public test::UsageTest {
+  protected:
+    void SetUp() override {
+        test::UsageTest::SetUp();
+        if (IsSkipped()) return;
+        ::setenv("TEMP", work.path().c_str(), 1);
+        settings->SetArchivePath(archive.path().string());
+        run.SetAdoConnectionRef(conn);
+        run.SetConfigSettingsRef(settings.get());
+        run.SetEvents(&recorder);
+    }
+    void TearDown() override {
+        ::unsetenv("TEMP");
+        test::UsageTest::TearDown();
+    }
+    CLoadArchiveEntry AddLoad(int32_t id, const std::string& type, int rows, int month) {
+        CLoadArchiveEntry e;
+        e.SetLoadTrackingUID(id);
+        e.SetFileType(type);
+        e.SetFileName("/srv/P1/" + std::to_string(id) + ".txt");
+        e.SetSourceSystem("S");
+        e.SetStartDate(vb::MakeDate(2005, month, 1));
+        e.SetEndDate(vb::MakeDate(2005, month, 28));
+        conn->Execute("INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
+                      "FileName, SourceSystem) VALUES (" + std::to_string(id) + ", 1, '" + type +
+                      "', '" + e.FileName() + "', 'S')");
+        for (int i = 0; i < rows; ++i) {
+            if (type == "Detail")
+                conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, "
+                              "RateCode) VALUES (" + std::to_string(id) + ", " + std::to_string(i) +
+                              ", 1, 'R''" + std::to_string(i) + "')");
+            else
+                conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (" +
+                              std::to_string(id) + ")");
+        }
+        return e;
+    }
+    long Rows(int32_t id) {
+        return Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" + std::to_string(id)) +
+               Count("SELECT COUNT(*) FROM TAVOSummary WHERE LoadTrackingUID=" + std::to_string(id));
+    }
+    long Marked(const std::string& column) {
+        return Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE " + column + " IS NOT NULL");
+    }
+    test::TempDir work, archive;
+    Recorder recorder;
+    CLoadArchiveRestorePurge run;
+};
+
+TEST_P(ArchiveRun, ArchivesVerifiesMarksAndPurges) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1), AddLoad(2, "Summary", 2, 2)};
+    const auto before = test::Rows(conn, "SELECT * FROM TAVODetail WHERE LoadTrackingUID=1");
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, true)) << run.LastErrorMessage();
+    const std::string name = "TAVOArchive_20050101_20050228_1.zip";
+    EXPECT_EQ(Names(archive.path()), std::vector<std::string>{name});
+    EXPECT_TRUE(Names(work.path()).empty());  // the run folder is gone
+    EXPECT_EQ(ShellStatus("unzip -tq " + (archive / name).string()), 0);
+    EXPECT_EQ(list[0].ArchiveLocation(), name);
+    EXPECT_EQ(Rows(1) + Rows(2), 0);
+    EXPECT_EQ(Marked("DateArchived"), 2);
+    EXPECT_EQ(Marked("DateDeleted"), 2);
+
+    // The archive lists both loads and gives the detail rows back.
+    CLoadArchiveFileEntry file;
+    ASSERT_TRUE(file.InitializeFromFilename(archive.path().string(), name));
+    std::vector<CLoadArchiveEntry> entries;
+    ASSERT_TRUE(file.ArchiveEntries(entries));
+    ASSERT_EQ(entries.size(), 2u);
+    std::string format, data;
+    ASSERT_TRUE(file.ExtractLoad(entries[0], work.path().string(), format, data));
+    CLoadArchiveMgrDB mgr;
+    mgr.SetAdoConnectionRef(conn);
+    mgr.SetConfigSettingsRef(settings.get());
+    long rows = 0;
+    ASSERT_TRUE(mgr.RestoreLoadByEntry(entries[0], (work / format).string(), (work / data).string(),
+                                       rows))
+        << mgr.LastErrorMessage();
+    EXPECT_EQ(test::Rows(conn, "SELECT * FROM TAVODetail WHERE LoadTrackingUID=1"), before);
+
+    // A second run over the same dates takes the next free number.
+    archive.Write("tavoarchive_20050101_20050228_2.ZIP.partial", "");
+    std::vector<CLoadArchiveEntry> again = {list[0]};
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(again, false)) << run.LastErrorMessage();
+    EXPECT_EQ(again[0].ArchiveLocation(), "TAVOArchive_20050101_20050128_1.zip");
+    std::vector<CLoadArchiveEntry> third = {list[0], list[1]};
+    conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (2)");
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(third, false)) << run.LastErrorMessage();
+    EXPECT_EQ(third[0].ArchiveLocation(), "TAVOArchive_20050101_20050228_3.zip");
+}
+
+TEST_P(ArchiveRun, ProgressOfEightLoads) {
+    std::vector<CLoadArchiveEntry> list;
+    for (int id = 1; id <= 8; ++id) list.push_back(AddLoad(id, "Detail", 1, 1));
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, false)) << run.LastErrorMessage();
+    EXPECT_EQ(recorder.unloadPercents, (std::vector<int32_t>{0, 12, 25, 38, 50, 62, 75, 88}));
+}
+
+TEST_P(ArchiveRun, AFailedUnloadLeavesEveryLoadInTheDatabase) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1), AddLoad(2, "Detail", 0, 1),
+                                           AddLoad(3, "Detail", 2, 1)};
+    EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
+    EXPECT_NE(run.LastErrorMessage().find("Bulk unload failed write any data"), std::string::npos)
+        << run.LastErrorMessage();
+    EXPECT_TRUE(Names(archive.path()).empty());  // no final and no partial archive
+    EXPECT_TRUE(Names(work.path()).empty());
+    EXPECT_EQ(Rows(1) + Rows(3), 4);
+    EXPECT_EQ(Marked("DateArchived"), 0);
+}
+
+TEST_P(ArchiveRun, ACancelAtEachEvent) {
+    // Events of a one-load run with purge: contents (2), unload, compress,
+    // remove, 100, verify, marking, final, purge, purge end.
+    for (int at = 1; at <= 11; ++at) {
+        SCOPED_TRACE(at);
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        for (const auto& name : Names(archive.path())) fs::remove(archive / name);
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1)};
+        recorder = Recorder{};
+        recorder.cancelAt = at;
+        const bool ok = run.ArchiveLoadsByEntryList(list, true);
+        EXPECT_TRUE(Names(work.path()).empty());
+        const auto names = Names(archive.path());
+        for (const auto& n : names) EXPECT_EQ(n.find(".partial"), std::string::npos) << n;
+        if (names.empty()) {
+            // Cancelled before the rename: nothing archived, nothing touched.
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(run.LastErrorMessage(), "User cancelled archiving.");
+            EXPECT_EQ(Rows(1), 2);
+            EXPECT_EQ(Marked("DateArchived"), 0);
+        } else {
+            // A complete archive: the load is in it, and either still in the
+            // database or purged.
+            EXPECT_EQ(ShellStatus("unzip -tq " + (archive / names[0]).string()), 0);
+            EXPECT_EQ(Marked("DateArchived"), 1);
+            EXPECT_TRUE(Rows(1) == 2 || (Rows(1) == 0 && Marked("DateDeleted") == 1));
+        }
+    }
+}
+
+TEST_P(ArchiveRun, AMarkingFailureLeavesTheArchiveAndNoMark) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1), AddLoad(2, "Detail", 2, 1)};
+    test::RefuseStatements(GetParam(), *conn, "TAVOLoadTracking", "UPDATE");
+    EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
+    EXPECT_EQ(Names(archive.path()), std::vector<std::string>{"TAVOArchive_20050101_20050128_1.zip"});
+    EXPECT_EQ(Marked("DateArchived"), 0);
+    EXPECT_EQ(Rows(1) + Rows(2), 4);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveRun);
+
+}  // namespace
+}  // namespace tavo
