@@ -10,6 +10,7 @@
 #include "clients/forms/CFIdentLstMaint.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "reports/forms/CListRemoveWalk.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CKeyedList.h"
 #include "vb/RuntimeError.h"
@@ -182,31 +183,22 @@ void FIdentLstMaint::onRemove() {
     CKeyedList& list = *lvwMain_;
     const QList<int> selected = list.SelectedRows();
     if (selected.isEmpty()) return;
-    bool confirmEach = true;
-    if (selected.size() > 1) {
-        const host::MsgBoxResult answer =
-            MsgBox("Would you like to confirm deleting each identifier?",
-                   host::vbYesNoCancel | host::vbQuestion);
-        if (answer == host::vbCancel) return;
-        confirmEach = answer == host::vbYes;
-    }
-    for (const int row : selected) {
-        const std::string name = list.Value(row, ValueName);
-        if (confirmEach) {
-            const host::MsgBoxResult answer =
-                MsgBox("Do you want to remove the identifier '" + name + "'?",
-                       host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2);
-            if (answer == host::vbCancel) break;
-            if (answer == host::vbNo) continue;
-        }
-        if (!idents_.RemoveIdent(vb::CLng(vb::Variant(list.Value(row, ValueNumber))))) {
-            MsgBox("Unable to remove identifier '" + name + "': " + idents_.LastErrorMessage(),
-                   host::vbCritical);
-            // The identifiers removed before the failure leave the list too.
-            break;
-        }
-    }
-    RefreshList();
+    auto name = [&](long i) { return list.Value(selected[static_cast<int>(i)], ValueName); };
+    CListRemoveWalk::Steps steps;
+    steps.Visit = [](long) {};
+    steps.Question = [&](long i) { return "Do you want to remove the identifier '" + name(i) + "'?"; };
+    steps.Remove = [&](long i) {
+        return idents_.RemoveIdent(
+            vb::CLng(vb::Variant(list.Value(selected[static_cast<int>(i)], ValueNumber))));
+    };
+    steps.Failure = [&](long i) {
+        return "Unable to remove identifier '" + name(i) + "': " + idents_.LastErrorMessage();
+    };
+    // A failed removal refreshes the list too: the identifiers removed before it are gone.
+    if (CListRemoveWalk::Run(selected.size(),
+                             "Would you like to confirm deleting each identifier?", steps)
+            .end != CListRemoveWalk::End::Cancelled)
+        RefreshList();
 }
 
 void FIdentLstMaint::onRemoveUnused() {

@@ -21,3 +21,9 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CFIdentLstMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FIdentLstMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FIdentMaint.cpp)
+# The account code structure list and editor.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MAcctLevelRules.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFAcctStructLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FAcctStructLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FAcctStructMaint.cpp)

@@ -1,5 +1,6 @@
 #include "WindowOpeners.h"
 
+#include "clients/forms/CFAcctStructLstMaint.h"
 #include "clients/forms/CFClientLstMaint.h"
 #include "clients/forms/CFIdentLstMaint.h"
 
@@ -12,6 +13,11 @@ void AddClientWindows(CMainController::Windows& windows) {
                                 [](CFClientLstMaint& wrapper, CMainController&) {
                                     return wrapper.RefreshList();
                                 });
+    // "Account Code Structure": shown only when the list could be read.
+    AddWindow<CFAcctStructLstMaint>(windows, "KEY_MAINT_ACCTCODESTRUCT",
+                                    [](CFAcctStructLstMaint& wrapper, CMainController&) {
+                                        return wrapper.RefreshList();
+                                    });
     // "Identifiers Maintenance": shown only when the list could be read.
     AddWindow<CFIdentLstMaint>(windows, "KEY_MAINT_IDENTDESC",
                                [](CFIdentLstMaint& wrapper, CMainController&) {

@@ -263,7 +263,7 @@ TEST_P(ClientList, AnUnreadableListIsShown) {
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientList);
 
-TEST(ClientWindowsFromTheMainWindow, ClientsAndIdentifiersOpenTheirListsWhenTheyCanBeRead) {
+TEST(ClientWindowsFromTheMainWindow, TheEntriesOpenTheirListsWhenTheyCanBeRead) {
     host::ScopedScriptedHost host;
     test::MemoryMainView view;
     test::MemoryEnvironment env;
@@ -281,6 +281,11 @@ TEST(ClientWindowsFromTheMainWindow, ClientsAndIdentifiersOpenTheirListsWhenThey
     controller.NodeClick("KEY_MAINT_IDENTDESC");
     ASSERT_EQ(host.msgBox->shown.size(), 2u);
     EXPECT_EQ(host.msgBox->shown[1].prompt.rfind("Unable to load identifier list: ", 0), 0u);
+    // "Account Code Structure" likewise.
+    controller.NodeClick("KEY_MAINT_ACCTCODESTRUCT");
+    ASSERT_EQ(host.msgBox->shown.size(), 3u);
+    EXPECT_EQ(host.msgBox->shown[2].prompt.rfind("Unable to load account code structure list: ", 0),
+              0u);
 }
 
 }  // namespace

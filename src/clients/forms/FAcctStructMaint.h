@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "utilities/forms/CFormWindow.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace tavo {
+
+class CEditGrid;
+
+/// "Account Code Structure Maintenance": one structure's start offset and its
+/// levels (description and length) in a grid with their running totals, a
+/// total above 128 shown red. OK stores the levels that have a length.
+class FAcctStructMaint : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FAcctStructMaint(QWidget* parent = nullptr);
+    ~FAcctStructMaint() override;
+
+    /// Shows the named structure (offset "1" and no levels for a name not
+    /// stored yet); always True.
+    bool RefreshAcctCodeStruct(const std::string& name);
+
+  private:
+    void RenumberLevels();
+    void RecalcFullLengths();
+    void onAddEntry();
+    void onInsertEntry();
+    void onRemoveEntry();
+    void onOk();
+    void onCancel();
+
+    QLabel* lblAcctCodeStruct_ = nullptr;
+    QLineEdit* txtStartOffset_ = nullptr;
+    CEditGrid* grdMain_ = nullptr;
+    std::string name_;
+    bool filling_ = false;
+};
+
+}  // namespace tavo
