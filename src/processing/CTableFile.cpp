@@ -64,7 +64,7 @@ bool CTableFile::Load(const std::string& path) {
             rows_.clear();
             return false;
         }
-        rows_.push_back(row);
+        rows_.push_back(std::move(row));
     }
     return true;
 }

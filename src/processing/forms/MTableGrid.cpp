@@ -32,15 +32,13 @@ void Fill(CEditGrid& grid, const CTableFile& table) {
 void Take(const CEditGrid& grid, CTableFile& table) {
     std::vector<CTableFile::Row>& rows = table.Rows();
     rows.clear();
-    const std::vector<QStringList> texts = grid.DataRows();
-    rows.reserve(texts.size());
-    for (const QStringList& row : texts) {
+    const int rowCount = grid.Rows();
+    const int fields = static_cast<int>(table.FieldCount());
+    rows.reserve(static_cast<std::size_t>(rowCount > 1 ? rowCount - 1 : 0));
+    for (int r = 1; r < rowCount; ++r) {
         CTableFile::Row cells;
         cells.reserve(table.FieldCount());
-        for (std::size_t col = 0; col < table.FieldCount(); ++col) {
-            const auto index = static_cast<qsizetype>(col);
-            cells.push_back(index < row.size() ? row[index].toStdString() : std::string());
-        }
+        for (int c = 0; c < fields; ++c) cells.push_back(grid.TextMatrix(r, c).toStdString());
         rows.push_back(std::move(cells));
     }
 }
