@@ -416,6 +416,21 @@ bool CTableReport::RemoveStartGroup(int32_t ReportStartID) {
                      " WHERE ReportStartID=" + Number(ReportStartID));
 }
 
+bool CTableReport::IsReportGroupReferenced(int32_t ReportGroupID, bool& ReferencedRet) {
+    ReferencedRet = true;
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        const std::string id = Number(ReportGroupID);
+        auto rs = conn_->Execute(
+            "SELECT (SELECT COUNT(*) FROM " + tables_[ReportToReportGroup] +
+            " WHERE ReportGroupID=" + id + " OR (MemberType='G' AND MemberID=" + id +
+            ")) + (SELECT COUNT(*) FROM " + tables_[ReportStart] + " WHERE ReportStartGroup=" +
+            id + ") AS Uses");
+        ReferencedRet = vb::CLng(rs->Fields(0L).Value()) != 0;
+        return true;
+    });
+}
+
 bool CTableReport::UpdateReportGroup(int32_t ReportGroupID, const std::string& ReportGroupName,
                                      const std::string& ReportGroupDesc) {
     if (!CheckReferences()) return false;

@@ -122,6 +122,9 @@ class CTableReport : public CTableStore {
     bool RemoveReportFromGroup(int32_t GroupID, int32_t ReportID);
     /// Deletes the start-group row of that number only.
     bool RemoveStartGroup(int32_t ReportStartID);
+    /// Whether any membership row (as member or as parent) or start-group row
+    /// names the group; True when the look-up ran.
+    bool IsReportGroupReferenced(int32_t ReportGroupID, bool& ReferencedRet);
     /// Writes the group's name and description unchanged.
     bool UpdateReportGroup(int32_t ReportGroupID, const std::string& ReportGroupName,
                            const std::string& ReportGroupDesc);

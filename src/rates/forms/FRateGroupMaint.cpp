@@ -79,21 +79,6 @@ bool IsRoot(const QTreeWidgetItem* node) {
     return node != nullptr && node->parent() == nullptr;
 }
 
-/// Asks one value in a fresh input box; false when it was cancelled or empty.
-bool Ask(const std::string& title, const std::string& prompt, long maxLength,
-         const std::string& helpTopic, const std::string& initial, std::string& value) {
-    CFInputBox box;
-    box.Title(title);
-    box.Prompt(prompt);
-    box.MaxValueLength(maxLength);
-    box.HelpTopic(helpTopic);
-    box.Value(initial);
-    box.ShowForm(1);
-    if (box.UserCancel()) return false;
-    value = box.Value();
-    return !value.empty();
-}
-
 bool Confirm(const std::string& question) {
     return MsgBox(question, host::vbYesNo | host::vbQuestion) == host::vbYes;
 }
@@ -345,7 +330,8 @@ void FRateGroupMaint::onAddRateGroup() {
     QTreeWidgetItem* node = Selected();
     if (TypeOf(node) != NodeType::Group) return;
     std::string value;
-    if (!Ask("Add Rate Group", "Enter name of a new rate group:", 32, "add_rate_group", "", value))
+    if (!CFInputBox::Ask("Add Rate Group", "Enter name of a new rate group:", 32, "add_rate_group",
+                         "", value))
         return;
     const std::string title = Left(value, 32);
     const long parent = GroupOf(node);
@@ -368,8 +354,8 @@ void FRateGroupMaint::onChangeTitle() {
     QTreeWidgetItem* node = Selected();
     if (TypeOf(node) != NodeType::Group || IsRoot(node)) return;
     std::string title;
-    if (!Ask("Change Rate Group Title", "Enter new title:", 32, "rate_groups_changing",
-             vb::Trim(TitleOf(node)), title))
+    if (!CFInputBox::Ask("Change Rate Group Title", "Enter new title:", 32, "rate_groups_changing",
+                         vb::Trim(TitleOf(node)), title))
         return;
     CTableRate rates;
     rates.SetAdoConnectionRef(AdoConnectionRef());
@@ -388,8 +374,8 @@ void FRateGroupMaint::onChangeDescription() {
     QTreeWidgetItem* node = Selected();
     if (TypeOf(node) != NodeType::Group || IsRoot(node)) return;
     std::string description;
-    if (!Ask("Change Rate Group Description", "Enter new description:", 255, "rate_groups_changing",
-             vb::Trim(S(node->text(0))), description))
+    if (!CFInputBox::Ask("Change Rate Group Description", "Enter new description:", 255,
+                         "rate_groups_changing", vb::Trim(S(node->text(0))), description))
         return;
     CTableRate rates;
     rates.SetAdoConnectionRef(AdoConnectionRef());

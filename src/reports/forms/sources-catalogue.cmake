@@ -14,3 +14,7 @@ list(APPEND sources
 list(APPEND sources
   FDisplaySequence.cpp
   FDisplaySequence.ui)
+# The report group tree window.
+list(APPEND sources
+  FReportGroupMaint.cpp
+  FReportGroupMaint.ui)

@@ -27,4 +27,18 @@ void CFInputBox::Value(const std::string& value) {
     if (auto* form = Loaded()) form->Value(value);
 }
 
+bool CFInputBox::Ask(const std::string& title, const std::string& prompt, long maxLength,
+                     const std::string& helpTopic, const std::string& initial, std::string& value) {
+    CFInputBox box;
+    box.Title(title);
+    box.Prompt(prompt);
+    box.MaxValueLength(maxLength);
+    box.HelpTopic(helpTopic);
+    box.Value(initial);
+    box.ShowForm(1);
+    if (box.UserCancel()) return false;
+    value = box.Value();
+    return !value.empty();
+}
+
 }  // namespace tavo

@@ -23,6 +23,11 @@ class CFInputBox : public CFormWrapper<FInputBox> {
     /// The text in the box; "" after UnloadForm.
     std::string Value();
     void Value(const std::string& value);
+
+    /// Asks one value in a fresh box shown modally without an owner; false
+    /// when it was left with Cancel or empty, else the value as typed.
+    static bool Ask(const std::string& title, const std::string& prompt, long maxLength,
+                    const std::string& helpTopic, const std::string& initial, std::string& value);
 };
 
 }  // namespace tavo

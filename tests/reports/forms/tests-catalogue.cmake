@@ -11,4 +11,14 @@ if(TARGET tavo_reports_forms)
       LABELS postgres
       QT)
   endif()
+  # The report group tree, also opened from the main window.
+  if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db AND TARGET tavo_shell_forms)
+    tavo_add_test(reports_group_tree
+      SOURCES FReportGroupMaintTest.cpp ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
+      LINK tavo_reports_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
+      LABELS postgres
+      QT)
+    target_include_directories(test_reports_group_tree PRIVATE
+      ${PROJECT_SOURCE_DIR}/tests/shell ${PROJECT_SOURCE_DIR}/src/shell/forms)
+  endif()
 endif()

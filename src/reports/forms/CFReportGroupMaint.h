@@ -1,0 +1,17 @@
+#pragma once
+
+#include "reports/forms/FReportGroupMaint.h"
+#include "utilities/forms/CFormWrapper.h"
+
+namespace tavo {
+
+/// Wrapper of "Report Group Maintenance": hand both references over, then
+/// `ShowForm`; the window builds its tree when it loads and writes each change
+/// at once, so nothing comes back.
+class CFReportGroupMaint : public CFormWrapper<FReportGroupMaint> {
+  public:
+    using CFormWrapper::AdoConnectionRef;
+    using CFormWrapper::ConfigSettingsRef;
+};
+
+}  // namespace tavo

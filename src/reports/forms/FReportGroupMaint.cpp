@@ -1,0 +1,866 @@
+#include "reports/forms/FReportGroupMaint.h"
+
+#include <set>
+#include <vector>
+
+#include <QAction>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "ado/Connection.h"
+#include "ado/Transaction.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "platform/MAdoHelper.h"
+#include "reports/CTableReport.h"
+#include "reports/forms/CFDisplaySequence.h"
+#include "reports/forms/CFSelectReport.h"
+#include "ui_FReportGroupMaint.h"
+#include "utilities/forms/CFInputBox.h"
+#include "vb/RuntimeError.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace MT = MReportGroupTree;
+
+namespace {
+
+using host::MsgBox;
+
+constexpr int KeyRole = Qt::UserRole;
+constexpr int KindRole = Qt::UserRole + 1;
+constexpr int RootRole = Qt::UserRole + 2;
+constexpr int IdRole = Qt::UserRole + 3;
+constexpr int GroupRole = Qt::UserRole + 4;
+constexpr int DescriptionRole = Qt::UserRole + 5;
+constexpr int ScrollInterval = 200;
+constexpr const char* DragFormat = "application/x-tavo-report-group";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
+
+bool Confirm(const std::string& question, bool noByDefault = false) {
+    return MsgBox(question, host::vbYesNo | host::vbQuestion |
+                                (noByDefault ? host::vbDefaultButton2 : 0)) == host::vbYes;
+}
+
+/// The name of a start group's or group's node: a start group's text is its
+/// number, " - " and the name.
+std::string NameOf(const QTreeWidgetItem* node) {
+    const std::string text = S(node->text(0));
+    if (FReportGroupMaint::DataOf(node).Kind != MT::ENodeKind_StartGroup) return text;
+    const std::size_t dash = text.find(" - ");
+    return dash == std::string::npos ? std::string() : text.substr(dash + 3);
+}
+
+bool Inside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
+    for (; node != nullptr; node = node->parent())
+        if (node == ancestor) return true;
+    return false;
+}
+
+/// Root\...\node, the texts from the root down joined by "\".
+std::string FullPath(const QTreeWidgetItem* node) {
+    std::string path = S(node->text(0));
+    for (node = node->parent(); node != nullptr; node = node->parent())
+        path = S(node->text(0)) + "\\" + path;
+    return path;
+}
+
+/// Gives the focus back to the tree when a command ends, however it ends.
+struct FocusBack {
+    QWidget& tree;
+    ~FocusBack() { tree.setFocus(); }
+};
+
+}  // namespace
+
+/// What one tree build collects besides the nodes: the keys placed and the
+/// nodes left out because they were met a second time.
+struct FReportGroupMaint::Build {
+    CTableReport& store;
+    std::set<std::string> keys;
+    std::vector<std::string> skipped;
+};
+
+FReportGroupMaint::FReportGroupMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FReportGroupMaint>()), timer_(new QTimer(this)) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("report_groups");
+    setAcceptDrops(true);
+    timer_->setObjectName("Timer1");
+    timer_->setInterval(ScrollInterval);
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName("mnuMain");
+    const auto entry = [this](QMenu* menu, const char* name, const char* text, auto command) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, command);
+        return action;
+    };
+    const auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(name);
+    };
+    groupMenu_ = menuBar->addMenu("Group");
+    groupMenu_->setObjectName("mnuGroup");
+    entry(groupMenu_, "mnuGroupChangeName", "Change Group Name",
+          &FReportGroupMaint::ChangeGroupName);
+    entry(groupMenu_, "mnuGroupChangeDescription", "Change Group Description",
+          &FReportGroupMaint::ChangeGroupDescription);
+    entry(groupMenu_, "mnuGroupChangeReportSequence", "Change Report Display Order",
+          &FReportGroupMaint::ChangeReportSequence);
+    entry(groupMenu_, "mnuGroupChangeGroupSequence", "Change Group Display Order",
+          &FReportGroupMaint::ChangeGroupSequence);
+    separator(groupMenu_, "mnuGroupSepChange");
+    entry(groupMenu_, "mnuGroupAdd", "Add Group", &FReportGroupMaint::AddGroup);
+    entry(groupMenu_, "mnuGroupAddStart", "Add Start Group", &FReportGroupMaint::AddStartGroup);
+    entry(groupMenu_, "mnuGroupAddReport", "Add Report", &FReportGroupMaint::AddReport);
+    separator(groupMenu_, "mnuGroupSepAdd");
+    entry(groupMenu_, "mnuGroupMakeCustomReport", "Default Report Group",
+          [this] { MakeDefaultGroup(true); });
+    entry(groupMenu_, "mnuGroupMakeCustomSpreadsheet", "Default Spreadsheet Group",
+          [this] { MakeDefaultGroup(false); });
+    separator(groupMenu_, "mnuGroupSepMakeDefaults");
+    entry(groupMenu_, "mnuGroupRemove", "Remove Group", &FReportGroupMaint::RemoveGroup);
+
+    reportMenu_ = menuBar->addMenu("Report");
+    reportMenu_->setObjectName("mnuReport");
+    entry(reportMenu_, "mnuReportEdit", "Edit Report", [] {})->setEnabled(false);
+    separator(reportMenu_, "mnuReportSep1");
+    entry(reportMenu_, "mnuReportRemove", "Remove Report from Group",
+          &FReportGroupMaint::RemoveReportFromGroup);
+
+    QMenu* view = menuBar->addMenu("&View");
+    view->setObjectName("mnuView");
+    QAction* refresh = entry(view, "mnuViewRefresh", "Refresh", [this] { RefreshTree(); });
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    layout()->setMenuBar(menuBar);
+
+    ui->lblDescription->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The report list window is not part of this build yet.
+    ui->btnReportList->setEnabled(false);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+    QTreeWidget& tree = *ui->tvwMain;
+    connect(&tree, &QTreeWidget::currentItemChanged, this, [this] { NodeClick(); });
+    connect(&tree, &QTreeWidget::itemClicked, this, [this] { NodeClick(); });
+    connect(timer_, &QTimer::timeout, this, &FReportGroupMaint::ScrollTimerTick);
+    tree.viewport()->installEventFilter(this);
+    tree.viewport()->setAcceptDrops(true);
+}
+
+FReportGroupMaint::~FReportGroupMaint() = default;
+
+void FReportGroupMaint::FormLoad() {
+    timer_->stop();
+    timer_->setInterval(ScrollInterval);
+    RefreshTree();
+}
+
+void FReportGroupMaint::FormUnload() {
+    timer_->stop();
+}
+
+std::unique_ptr<CTableReport> FReportGroupMaint::NewStore() const {
+    auto store = std::make_unique<CTableReport>();
+    store->SetAdoConnectionRef(AdoConnectionRef());
+    store->SetConfigSettingsRef(ConfigSettingsRef().get());
+    return store;
+}
+
+// ---- Nodes ---------------------------------------------------------------------------------
+
+MT::NodeData FReportGroupMaint::DataOf(const QTreeWidgetItem* node) {
+    MT::NodeData data;
+    if (node == nullptr) return data;
+    data.Kind = static_cast<MT::ENodeKind>(node->data(0, KindRole).toInt());
+    data.Root = node->data(0, RootRole).toBool();
+    data.Id = node->data(0, IdRole).toLongLong();
+    data.GroupId = node->data(0, GroupRole).toLongLong();
+    data.Description = S(node->data(0, DescriptionRole).toString());
+    return data;
+}
+
+std::string FReportGroupMaint::KeyOf(const QTreeWidgetItem* node) {
+    return node != nullptr ? S(node->data(0, KeyRole).toString()) : std::string();
+}
+
+QTreeWidgetItem* FReportGroupMaint::AddNode(QTreeWidgetItem* parent, const std::string& key,
+                                            const std::string& text, const MT::NodeData& data) {
+    auto* node = parent != nullptr ? new QTreeWidgetItem(parent, QStringList{Q(text)})
+                                   : new QTreeWidgetItem(ui->tvwMain, QStringList{Q(text)});
+    node->setData(0, KeyRole, Q(key));
+    node->setData(0, KindRole, static_cast<int>(data.Kind));
+    node->setData(0, RootRole, data.Root);
+    node->setData(0, IdRole, QVariant::fromValue<qlonglong>(data.Id));
+    node->setData(0, GroupRole, QVariant::fromValue<qlonglong>(data.GroupId));
+    node->setData(0, DescriptionRole, Q(data.Description));
+    if (data.Kind == MT::ENodeKind_Report) {
+        node->setForeground(0, QColor(0, 0, 255));
+    } else {
+        node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    }
+    return node;
+}
+
+QTreeWidgetItem* FReportGroupMaint::FindNode(const std::string& key) const {
+    const QString wanted = Q(key);
+    for (QTreeWidgetItemIterator it(ui->tvwMain); *it != nullptr; ++it)
+        if ((*it)->data(0, KeyRole).toString() == wanted) return *it;
+    return nullptr;
+}
+
+QTreeWidgetItem* FReportGroupMaint::Selected() const {
+    QTreeWidgetItem* node = ui->tvwMain->currentItem();
+    return node != nullptr && node->isSelected() ? node : nullptr;
+}
+
+void FReportGroupMaint::SelectNode(QTreeWidgetItem* node) {
+    if (node == nullptr) return;
+    ui->tvwMain->setCurrentItem(node);
+    ui->tvwMain->scrollToItem(node);
+    NodeClick();
+}
+
+QTreeWidgetItem* FReportGroupMaint::SelectedGroup() const {
+    QTreeWidgetItem* node = Selected();
+    const MT::NodeData data = DataOf(node);
+    const bool group = data.Kind == MT::ENodeKind_Group || data.Kind == MT::ENodeKind_StartGroup;
+    return group && !data.Root ? node : nullptr;
+}
+
+// ---- Building the tree -----------------------------------------------------------------------
+
+bool FReportGroupMaint::RefreshTree() {
+    if (!AdoConnectionRef()) return false;
+    QTreeWidget& tree = *ui->tvwMain;
+    ui->StatusBar1->showMessage("Refreshing ...");
+    ui->StatusBar1->repaint();
+    tree.setVisible(false);
+    const std::string remembered = KeyOf(Selected());
+    SetDropHighlight(nullptr);
+    dragNode_ = nullptr;
+    dragging_ = false;
+
+    bool done = false;
+    std::unique_ptr<CTableReport> store = NewStore();
+    Build build{*store, {}, {}};
+    try {
+        tree.clear();
+        QTreeWidgetItem* root = AddNode(nullptr, MT::RootKey(), "Report Groups", MT::RootNode());
+        build.keys.insert(MT::RootKey());
+        root->setExpanded(true);
+        SelectNode(root);
+
+        vb::Variant starts;
+        long count = 0;
+        if (!store->GetReportStartList(starts, count)) count = 0;
+        for (long r = 1; r <= count; ++r) {
+            const vb::VariantArray& a = starts.Array();
+            const int32_t startId = vb::CLng(a.At(1, r));
+            const int32_t groupId = vb::CLng(a.At(2, r));
+            const std::string key = MT::MakeStartGroupKey(startId, groupId);
+            if (!build.keys.insert(key).second) continue;
+            QTreeWidgetItem* node =
+                AddNode(root, key, std::to_string(startId) + " - " + vb::CStr(a.At(3, r)),
+                        MT::StartGroupNode(startId, groupId, vb::CStr(a.At(4, r))));
+            LoadGroupChildren(build, groupId, node);
+        }
+        MarkDefaultGroups();
+        if (QTreeWidgetItem* node = remembered.empty() ? nullptr : FindNode(remembered))
+            tree.setCurrentItem(node);
+        NodeClick();
+        done = true;
+    } catch (const std::exception& error) {
+        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
+        const vb::RuntimeError other(0, error.what());
+        MsgBox(MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
+                                             &AdoConnectionRef()->Errors()),
+               host::vbCritical);
+    }
+    tree.setVisible(true);
+    ui->StatusBar1->clearMessage();
+    if (!build.skipped.empty()) {
+        std::string text =
+            "These entries of the report groups are stored more than once and are shown once:";
+        for (const std::string& line : build.skipped) text += "\n" + line;
+        MsgBox(text, host::vbExclamation);
+    }
+    return done;
+}
+
+void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWidgetItem* node) {
+    vb::Variant groups;
+    long count = 0;
+    if (!build.store.GetReportGroupList(groupId, groups, count)) count = 0;
+    for (long r = 1; r <= count; ++r) {
+        const vb::VariantArray& a = groups.Array();
+        const int32_t childId = vb::CLng(a.At(1, r));
+        const std::string name = vb::CStr(a.At(2, r));
+        const std::string key = MT::MakeGroupKey(childId);
+        if (!build.keys.insert(key).second) {
+            // A group under a second parent, or one of its own ancestors: it
+            // stays where it was first met, and a cycle ends here.
+            build.skipped.push_back("Group '" + name + "' in '" + S(node->text(0)) + "'");
+            continue;
+        }
+        QTreeWidgetItem* child =
+            AddNode(node, key, name, MT::GroupNode(childId, vb::CStr(a.At(3, r))));
+
+        vb::Variant reports;
+        long reportCount = 0;
+        if (build.store.GetReportListForGroup(childId, reports, reportCount)) {
+            for (long k = 1; k <= reportCount; ++k) {
+                const vb::VariantArray& ra = reports.Array();
+                const int32_t reportId = vb::CLng(ra.At(1, k));
+                const std::string reportName = vb::CStr(ra.At(2, k));
+                const std::string reportKey = MT::MakeReportKey(reportId, childId);
+                if (!build.keys.insert(reportKey).second) {
+                    build.skipped.push_back("Report '" + reportName + "' in '" + name + "'");
+                    continue;
+                }
+                AddNode(child, reportKey, reportName,
+                        MT::ReportNode(reportId, childId, vb::CStr(ra.At(4, k))));
+            }
+        } else {
+            MsgBox("Error getting report list: \n\n" + build.store.LastErrorMessage(),
+                   host::vbCritical);
+        }
+        LoadGroupChildren(build, childId, child);
+    }
+}
+
+void FReportGroupMaint::MarkDefaultGroups() {
+    for (QTreeWidgetItemIterator it(ui->tvwMain); *it != nullptr; ++it) {
+        QFont font = (*it)->font(0);
+        font.setBold(false);
+        (*it)->setFont(0, font);
+    }
+    std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
+    if (!settings) return;
+    for (int32_t group : {settings->CustomSpreadsheetGroupID(), settings->CustomReportGroupID()}) {
+        QTreeWidgetItem* node = FindNode(MT::MakeGroupKey(group));
+        if (node == nullptr) continue;
+        QFont font = node->font(0);
+        font.setBold(true);
+        node->setFont(0, font);
+        ui->tvwMain->scrollToItem(node);
+    }
+}
+
+void FReportGroupMaint::NodeClick() {
+    QTreeWidgetItem* node = Selected();
+    if (node == nullptr) return;
+    const MT::NodeData data = DataOf(node);
+    const bool group = data.Kind == MT::ENodeKind_Group || data.Kind == MT::ENodeKind_StartGroup;
+    groupMenu_->setEnabled(group);
+    groupMenu_->menuAction()->setEnabled(group);
+    reportMenu_->setEnabled(data.Kind == MT::ENodeKind_Report);
+    reportMenu_->menuAction()->setEnabled(data.Kind == MT::ENodeKind_Report);
+    if (group) {
+        const MT::GroupMenuVisibility shown = MT::GroupMenuFor(data);
+        const std::pair<const char*, bool> entries[] = {
+            {"mnuGroupChangeName", shown.ChangeName},
+            {"mnuGroupChangeDescription", shown.ChangeDescription},
+            {"mnuGroupChangeReportSequence", shown.ChangeReportSequence},
+            {"mnuGroupChangeGroupSequence", shown.ChangeGroupSequence},
+            {"mnuGroupSepChange", shown.SepChange},
+            {"mnuGroupAdd", shown.Add},
+            {"mnuGroupAddStart", shown.AddStart},
+            {"mnuGroupAddReport", shown.AddReport},
+            {"mnuGroupSepAdd", shown.SepAdd},
+            {"mnuGroupMakeCustomReport", shown.MakeCustomReport},
+            {"mnuGroupMakeCustomSpreadsheet", shown.MakeCustomSpreadsheet},
+            {"mnuGroupSepMakeDefaults", shown.SepMakeDefaults},
+            {"mnuGroupRemove", shown.Remove},
+        };
+        for (QAction* action : groupMenu_->actions())
+            for (const auto& [name, visible] : entries)
+                if (action->objectName() == QLatin1String(name)) action->setVisible(visible);
+    }
+    ui->lblDescription->setText(Q(MT::DescriptionLabel(data)));
+    std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
+    ui->lblDefault->setText(settings ? Q(MT::DefaultLabel(data, settings->CustomReportGroupID(),
+                                                          settings->CustomSpreadsheetGroupID()))
+                                     : QString());
+}
+
+void FReportGroupMaint::RemoveNode(QTreeWidgetItem* node) {
+    QTreeWidgetItem* parent = node->parent();
+    for (QTreeWidgetItemIterator it(node); *it != nullptr && Inside(*it, node); ++it)
+        ForgetNode(*it);
+    delete node;
+    if (parent != nullptr) SelectNode(ui->tvwMain->currentItem());
+}
+
+// ---- Default groups --------------------------------------------------------------------------
+
+void FReportGroupMaint::MakeDefaultGroup(bool report) {
+    const FocusBack focus{*ui->tvwMain};
+    QTreeWidgetItem* node = Selected();
+    const MT::NodeData data = DataOf(node);
+    std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
+    if (node == nullptr || data.Kind != MT::ENodeKind_Group || !settings) {
+        return;
+    }
+    if (report) {
+        settings->SetCustomReportGroupID(static_cast<int32_t>(data.GroupId));
+    } else {
+        settings->SetCustomSpreadsheetGroupID(static_cast<int32_t>(data.GroupId));
+    }
+    const bool saved = settings->Save();
+    MarkDefaultGroups();
+    NodeClick();
+    if (saved) {
+        MsgBox("Group '" + S(node->text(0)) + "' has been made the default group for " +
+                   (report ? "Reports" : "Spreadsheets") + " created from the Web.",
+               host::vbInformation);
+    } else {
+        MsgBox("Unable to save configuration settings: " + settings->LastErrorMessage(),
+               host::vbCritical);
+    }
+}
+
+// ---- Adding ------------------------------------------------------------------------------------
+
+void FReportGroupMaint::AddStartGroup() {
+    const FocusBack focus{*ui->tvwMain};
+    std::string name;
+    if (!CFInputBox::Ask("Add Start Group", "Enter the name of a new starting group:", 255,
+                         "report_groups_add_start", "", name)) {
+        return;
+    }
+    std::unique_ptr<CTableReport> store = NewStore();
+    int32_t groupId = 0;
+    if (!store->AddReportGroup(name, name, groupId)) {
+        MsgBox("Unable to add new report group: " + store->LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    int32_t startId = -1;
+    if (!store->AddReportStart(startId, groupId)) {
+        MsgBox("Unable to add new report start group: " + store->LastErrorMessage(),
+               host::vbCritical);
+        store->RemoveReportGroup(groupId);
+        return;
+    }
+    RefreshTree();
+}
+
+void FReportGroupMaint::AddGroup() {
+    const FocusBack focus{*ui->tvwMain};
+    QTreeWidgetItem* node = SelectedGroup();
+    if (node == nullptr) return;
+    const MT::NodeData data = DataOf(node);
+    std::string name;
+    if (!CFInputBox::Ask("Add Group", "Enter a new Group Name:", 128, "report_groups_add", "",
+                         name)) {
+        return;
+    }
+    std::unique_ptr<CTableReport> store = NewStore();
+    int32_t groupId = 0;
+    if (!store->AddReportGroup(name, name, groupId)) {
+        MsgBox("Unable to add group: " + store->LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    if (!store->AddReportGroupToGroup(static_cast<int32_t>(data.GroupId), groupId)) {
+        MsgBox("Unable to add group: " + store->LastErrorMessage(), host::vbCritical);
+        store->RemoveReportGroup(groupId);
+        return;
+    }
+    QTreeWidgetItem* added =
+        AddNode(node, MT::MakeGroupKey(groupId), name, MT::GroupNode(groupId, name));
+    SelectNode(added);
+    std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
+    if (store->GetReportGroupCount() == 1 && settings) {
+        // The first group inside another group receives the reports and
+        // spreadsheets created from the web.
+        settings->SetCustomReportGroupID(groupId);
+        settings->SetCustomSpreadsheetGroupID(groupId);
+        if (!settings->Save())
+            MsgBox("Unable to save configuration settings: " + settings->LastErrorMessage(),
+                   host::vbCritical);
+        MarkDefaultGroups();
+    }
+    NodeClick();
+}
+
+void FReportGroupMaint::AddReport() {
+    const FocusBack focus{*ui->tvwMain};
+    QTreeWidgetItem* node = SelectedGroup();
+    if (node == nullptr) return;
+    const MT::NodeData data = DataOf(node);
+    const int32_t groupId = static_cast<int32_t>(data.GroupId);
+    CFSelectReport picker;
+    picker.AdoConnectionRef(AdoConnectionRef());
+    picker.ConfigSettingsRef(ConfigSettingsRef());
+    picker.MultiSelect(true);
+    if (!picker.RefreshList()) {
+        return;
+    }
+    picker.ShowForm(1);
+    if (picker.UserCancelFlag()) {
+        return;
+    }
+    const vb::Variant list = picker.List();
+    const long count = picker.ListCount();
+    std::unique_ptr<CTableReport> store = NewStore();
+    std::vector<std::string> held;
+    for (long i = 1; i <= count; ++i) {
+        const vb::VariantArray& a = list.Array();
+        const int32_t reportId = vb::CLng(a.At(1, i));
+        const std::string name = vb::CStr(a.At(2, i));
+        const std::string key = MT::MakeReportKey(reportId, groupId);
+        // A report the group already holds is not placed twice.
+        bool present = false;
+        for (int c = 0; c < node->childCount() && !present; ++c)
+            present = KeyOf(node->child(c)) == key;
+        if (present) {
+            held.push_back(name);
+            continue;
+        }
+        if (store->AddReportToGroup(groupId, reportId, -1)) {
+            AddNode(node, key, name, MT::ReportNode(reportId, groupId, vb::CStr(a.At(3, i))));
+        } else {
+            MsgBox("Unable to add report to group: " + store->LastErrorMessage(), host::vbCritical);
+        }
+    }
+    if (!held.empty()) {
+        std::string text = "The group '" + S(node->text(0)) + "' already holds these reports:";
+        for (const std::string& name : held) text += "\n" + name;
+        MsgBox(text, host::vbInformation);
+    }
+}
+
+// ---- Changing
+// ------------------------------------------------------------------------------------
+
+void FReportGroupMaint::ChangeGroupName() {
+    const FocusBack focus{*ui->tvwMain};
+    QTreeWidgetItem* node = SelectedGroup();
+    if (node == nullptr) return;
+    const MT::NodeData data = DataOf(node);
+    std::string name;
+    if (!CFInputBox::Ask("Change Group Name", "Enter new group name:", 128, "report_groups_change",
+                         NameOf(node), name)) {
+        return;
+    }
+    std::unique_ptr<CTableReport> store = NewStore();
+    if (store->UpdateReportGroup(static_cast<int32_t>(data.GroupId), name, data.Description)) {
+        node->setText(
+            0, Q(data.Kind == MT::ENodeKind_StartGroup ? std::to_string(data.Id) + " - " + name
+                                                       : name));
+        NodeClick();
+    } else {
+        MsgBox("Unable to change group name: " + store->LastErrorMessage(), host::vbCritical);
+    }
+}
+
+void FReportGroupMaint::ChangeGroupDescription() {
+    const FocusBack focus{*ui->tvwMain};
+    QTreeWidgetItem* node = SelectedGroup();
+    if (node == nullptr) return;
+    const MT::NodeData data = DataOf(node);
+    std::string description;
+    if (!CFInputBox::Ask("Change Group Description", "Enter new group description:", 255,
+                         "report_groups_change", data.Description, description)) {
+        return;
+    }
+    std::unique_ptr<CTableReport> store = NewStore();
+    if (store->UpdateReportGroup(static_cast<int32_t>(data.GroupId), NameOf(node), description)) {
+        node->setData(0, DescriptionRole, Q(description));
+        NodeClick();
+    } else {
+        MsgBox("Unable to change group description: " + store->LastErrorMessage(),
+               host::vbCritical);
+    }
+}
+
+void FReportGroupMaint::ChangeReportSequence() {
+    const FocusBack focus{*ui->tvwMain};
+    const MT::NodeData data = DataOf(Selected());
+    if (data.Kind == MT::ENodeKind_Group) {
+        CFReportSequence order;
+        order.AdoConnectionRef(AdoConnectionRef());
+        order.ConfigSettingsRef(ConfigSettingsRef());
+        if (order.RefreshList(static_cast<int32_t>(data.GroupId))) {
+            order.ShowForm(1);
+            if (!order.UserCancel()) RefreshTree();
+        }
+    }
+}
+
+void FReportGroupMaint::ChangeGroupSequence() {
+    const FocusBack focus{*ui->tvwMain};
+    const MT::NodeData data = DataOf(Selected());
+    if (SelectedGroup() != nullptr) {
+        CFReportGroupSequence order;
+        order.AdoConnectionRef(AdoConnectionRef());
+        order.ConfigSettingsRef(ConfigSettingsRef());
+        if (order.RefreshList(static_cast<int32_t>(data.GroupId))) {
+            order.ShowForm(1);
+            if (!order.UserCancel()) RefreshTree();
+        }
+    }
+}
+
+// ---- Removing
+// ------------------------------------------------------------------------------------
+
+void FReportGroupMaint::RemoveGroup() {
+    const FocusBack focus{*ui->tvwMain};
+    QTreeWidgetItem* node = SelectedGroup();
+    if (node == nullptr) return;
+    const MT::NodeData data = DataOf(node);
+    const bool start = data.Kind == MT::ENodeKind_StartGroup;
+    const std::string title = start ? "Remove Start Group" : "Remove Group";
+    const std::string what = start ? "start group" : "group";
+    if (node->childCount() > 0) {
+        MsgBox("There are reports and/or folders within this " + what + ".\n\n" +
+                   "Remove all reports and folders within the " + what + " first.",
+               host::vbCritical, title);
+        return;
+    }
+    if (!Confirm("Okay to remove " + what + " '" + S(node->text(0)) + "'?")) {
+        return;
+    }
+    std::unique_ptr<CTableReport> store = NewStore();
+    const int32_t groupId = static_cast<int32_t>(data.GroupId);
+    bool removed = false;
+    try {
+        // Both steps or neither: a group is never left detached but stored.
+        ado::Transaction tx(*AdoConnectionRef());
+        if (start) {
+            bool referenced = true;
+            removed = store->RemoveStartGroup(static_cast<int32_t>(data.Id)) &&
+                      store->IsReportGroupReferenced(groupId, referenced) &&
+                      (referenced || store->RemoveReportGroup(groupId));
+        } else {
+            const int32_t parentId = static_cast<int32_t>(DataOf(node->parent()).GroupId);
+            removed = store->RemoveReportGroupFromGroup(parentId, groupId) &&
+                      store->RemoveReportGroup(groupId);
+        }
+        if (removed) {
+            tx.commit();
+        } else {
+            tx.rollback();
+        }
+    } catch (const std::exception& error) {
+        MsgBox(std::string("Unable to remove ") + what + ": " + error.what(), host::vbCritical,
+               start ? title : std::string());
+        return;
+    }
+    if (removed) {
+        RemoveNode(node);
+    } else {
+        MsgBox("Unable to remove " + what + ": " + store->LastErrorMessage(), host::vbCritical,
+               start ? title : std::string());
+    }
+}
+
+void FReportGroupMaint::RemoveReportFromGroup() {
+    const FocusBack focus{*ui->tvwMain};
+    QTreeWidgetItem* node = Selected();
+    const MT::NodeData data = DataOf(node);
+    if (node == nullptr || data.Kind != MT::ENodeKind_Report) {
+        return;
+    }
+    const std::string parent = node->parent() != nullptr ? S(node->parent()->text(0)) : "";
+    if (!Confirm("Okay to remove report '" + S(node->text(0)) + "' from group '" + parent + "'?")) {
+        return;
+    }
+    std::unique_ptr<CTableReport> store = NewStore();
+    if (store->RemoveReportFromGroup(static_cast<int32_t>(data.GroupId),
+                                     static_cast<int32_t>(data.Id))) {
+        RemoveNode(node);
+    } else {
+        MsgBox("Unable to remove report from group: " + store->LastErrorMessage(),
+               host::vbCritical);
+    }
+}
+
+// ---- Mouse, drag and drop
+// ------------------------------------------------------------------------
+
+void FReportGroupMaint::NodePressed(QTreeWidgetItem* node) {
+    if (node == nullptr) return;
+    SelectNode(node);
+    dragNode_ = node;
+}
+
+bool FReportGroupMaint::BeginDrag() {
+    QTreeWidgetItem* node = Selected();
+    if (DataOf(node).Kind != MT::ENodeKind_Group) return false;
+    dragNode_ = node;
+    dragging_ = true;
+    return true;
+}
+
+void FReportGroupMaint::SetDropHighlight(QTreeWidgetItem* node) {
+    if (node == dropHighlight_) return;
+    if (dropHighlight_ != nullptr) dropHighlight_->setBackground(0, QBrush());
+    dropHighlight_ = node;
+    if (node != nullptr) node->setBackground(0, palette().highlight().color().lighter(160));
+}
+
+void FReportGroupMaint::ForgetNode(QTreeWidgetItem* node) {
+    if (node == dropHighlight_) dropHighlight_ = nullptr;
+    if (node == dragNode_) dragNode_ = nullptr;
+}
+
+void FReportGroupMaint::DragOverTree(const QPoint& pos) {
+    if (!dragging_) return;
+    QTreeWidget& tree = *ui->tvwMain;
+    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, pos));
+    if (under != nullptr && MT::CanHighlight(DataOf(under))) SetDropHighlight(under);
+    dragPos_ = pos;
+    const int direction = MT::ScrollDirection(pos.y(), tree.height());
+    if (direction == 0) {
+        timer_->stop();
+    } else {
+        scrollDirection_ = direction;
+        if (!timer_->isActive()) timer_->start(ScrollInterval);
+    }
+}
+
+void FReportGroupMaint::DragOverForm() {
+    timer_->stop();
+}
+
+bool FReportGroupMaint::ScrollTimerActive() const {
+    return timer_->isActive();
+}
+
+void FReportGroupMaint::ScrollTimerTick() {
+    QTreeWidget& tree = *ui->tvwMain;
+    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, dragPos_));
+    if (DataOf(under).Kind == MT::ENodeKind_Group) SetDropHighlight(under);
+    tree.verticalScrollBar()->triggerAction(scrollDirection_ < 0
+                                                ? QAbstractSlider::SliderSingleStepSub
+                                                : QAbstractSlider::SliderSingleStepAdd);
+}
+
+void FReportGroupMaint::DropOnTree() {
+    timer_->stop();
+    QTreeWidgetItem* target = dropHighlight_;
+    QTreeWidgetItem* dragged = dragNode_;
+    if (dragging_ && dragged != nullptr && target != nullptr) {
+        const MT::NodeData targetData = DataOf(target);
+        const MT::EDrop outcome = MT::DropOutcome(DataOf(dragged), &targetData,
+                                                  target == dragged || target == dragged->parent(),
+                                                  Inside(target, dragged));
+        if (outcome == MT::EDrop::AskThenNothing || outcome == MT::EDrop::AskThenMove) {
+            const bool yes = Confirm("Do you want to move group '" + S(dragged->text(0)) +
+                                         "' and it subgroups to '" + FullPath(target) + "'?",
+                                     true);
+            if (yes && outcome == MT::EDrop::AskThenMove) {
+                std::unique_ptr<CTableReport> store = NewStore();
+                if (store->ChangeReportGroupParent(static_cast<int32_t>(DataOf(dragged).GroupId),
+                                                   static_cast<int32_t>(targetData.GroupId))) {
+                    dragged->parent()->removeChild(dragged);
+                    target->addChild(dragged);
+                } else {
+                    MsgBox("Unable to move report group: " + store->LastErrorMessage(),
+                           host::vbCritical);
+                }
+            }
+        }
+    }
+    SetDropHighlight(nullptr);
+    dragging_ = false;
+    dragNode_ = nullptr;
+}
+
+void FReportGroupMaint::ButtonReleased(Qt::MouseButton button, const QPoint& globalPos) {
+    timer_->stop();
+    QTreeWidgetItem* node = Selected();
+    if (button != Qt::RightButton || node == nullptr) return;
+    const MT::ENodeKind kind = DataOf(node).Kind;
+    if (kind == MT::ENodeKind_Report) {
+        reportMenu_->popup(globalPos);
+    } else if (kind == MT::ENodeKind_Group || kind == MT::ENodeKind_StartGroup) {
+        groupMenu_->popup(globalPos);
+    }
+}
+
+void FReportGroupMaint::RunDrag() {
+    auto* drag = new QDrag(ui->tvwMain);
+    auto* data = new QMimeData;
+    data->setData(DragFormat, QByteArray::fromStdString(KeyOf(dragNode_)));
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+    // A drag that ended elsewhere leaves no scrolling, highlight or drag behind.
+    timer_->stop();
+    SetDropHighlight(nullptr);
+    dragging_ = false;
+}
+
+bool FReportGroupMaint::eventFilter(QObject* watched, QEvent* event) {
+    QTreeWidget& tree = *ui->tvwMain;
+    if (watched != tree.viewport()) return CFormWindow::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            NodePressed(tree.itemAt(mouse->position().toPoint()));
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() != Qt::LeftButton || dragging_ || !BeginDrag()) return false;
+            RunDrag();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            ButtonReleased(mouse->button(), mouse->globalPosition().toPoint());
+            return false;
+        }
+        case QEvent::MouseButtonDblClick:
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!drag->mimeData()->hasFormat(DragFormat)) return false;
+            DragOverTree(tree.viewport()->mapTo(&tree, drag->position().toPoint()));
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasFormat(DragFormat)) return false;
+            DropOnTree();
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void FReportGroupMaint::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasFormat(DragFormat)) event->accept();
+}
+
+void FReportGroupMaint::dragMoveEvent(QDragMoveEvent* event) {
+    DragOverForm();
+    event->ignore();
+}
+
+}  // namespace tavo

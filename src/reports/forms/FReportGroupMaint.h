@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QPoint>
+
+#include "reports/forms/MReportGroupTree.h"
+#include "utilities/forms/CFormWindow.h"
+
+class QAction;
+class QMenu;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace Ui {
+class FReportGroupMaint;
+}
+
+namespace tavo {
+
+class CTableReport;
+
+/// "Report Group Maintenance": the report group tree of the web reporting.
+/// Under the root "Report Groups" the numbered start groups, under them the
+/// member groups, each group with its reports first and its member groups
+/// after them, all in their stored display order. Its commands add start
+/// groups, groups and reports, rename and describe groups, remove empty
+/// groups and reports' places, set the default report and spreadsheet
+/// groups, open the display order windows, and move a group under another
+/// by drag and drop. Every change is written at once.
+///
+/// Every node carries its kind and exact ids (MReportGroupTree::NodeData);
+/// keys only identify nodes. A node met a second time while the tree is built
+/// (a group under two parents, a cycle, a report twice in one group) is left
+/// out, and one warning after the build names what was left out.
+///
+/// The drag goes through public members that the tree's mouse and drag
+/// events call, so it can also be driven without a mouse.
+class FReportGroupMaint : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FReportGroupMaint(QWidget* parent = nullptr);
+    ~FReportGroupMaint() override;
+
+    /// Rebuilds the tree from the store, keeping the selected node when it is
+    /// still there. False without a connection or after a failure (shown).
+    bool RefreshTree();
+
+    /// The node with this key; nullptr when there is none.
+    QTreeWidgetItem* FindNode(const std::string& key) const;
+    /// Selects a node as a click does: menus and labels follow it.
+    void SelectNode(QTreeWidgetItem* node);
+    /// The selected node; nullptr when none is selected.
+    QTreeWidgetItem* Selected() const;
+    static MReportGroupTree::NodeData DataOf(const QTreeWidgetItem* node);
+    static std::string KeyOf(const QTreeWidgetItem* node);
+
+    // ---- Commands of the menus -------------------------------------------
+    void AddStartGroup();
+    void AddGroup();
+    void AddReport();
+    void ChangeGroupName();
+    void ChangeGroupDescription();
+    void ChangeReportSequence();
+    void ChangeGroupSequence();
+    void RemoveGroup();
+    void RemoveReportFromGroup();
+    /// "Default Report Group" (`report` true) or "Default Spreadsheet Group".
+    void MakeDefaultGroup(bool report);
+
+    // ---- Mouse and drag ---------------------------------------------------
+    /// A mouse button pressed over `node` (nullptr: empty space, which
+    /// changes nothing): it becomes the selected node and the drag node.
+    void NodePressed(QTreeWidgetItem* node);
+    /// The mouse moved with only the left button down: a selected group
+    /// begins to be dragged. True when it did.
+    bool BeginDrag();
+    /// The drag is over the tree at `pos` (the tree's own coordinates): a
+    /// group or start group under it becomes the drop highlight, and `Timer1`
+    /// runs while the drag rests in a scroll zone.
+    void DragOverTree(const QPoint& pos);
+    /// The drag is over the window's own surface: `Timer1` stops.
+    void DragOverForm();
+    /// One tick of `Timer1`: the tree scrolls one line.
+    void ScrollTimerTick();
+    /// The drop on the tree: the dragged group moves under the highlighted
+    /// node after the user agrees.
+    void DropOnTree();
+    /// A mouse button released over the tree: `Timer1` stops; the right
+    /// button pops up the menu of the selected node.
+    void ButtonReleased(Qt::MouseButton button, const QPoint& globalPos);
+
+    bool Dragging() const { return dragging_; }
+    QTreeWidgetItem* DragNode() const { return dragNode_; }
+    QTreeWidgetItem* DropHighlight() const { return dropHighlight_; }
+    bool ScrollTimerActive() const;
+    int ScrollDirection() const { return scrollDirection_; }
+    QMenu* GroupMenu() const { return groupMenu_; }
+    QMenu* ReportMenu() const { return reportMenu_; }
+
+  protected:
+    void FormLoad() override;
+    void FormUnload() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+
+  private:
+    struct Build;
+    void LoadGroupChildren(Build& build, int32_t groupId, QTreeWidgetItem* node);
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& key,
+                             const std::string& text, const MReportGroupTree::NodeData& data);
+    void MarkDefaultGroups();
+    void NodeClick();
+    void SetDropHighlight(QTreeWidgetItem* node);
+    void ForgetNode(QTreeWidgetItem* node);
+    void RemoveNode(QTreeWidgetItem* node);
+    void RunDrag();
+    /// The selected start group or group, not the root; nullptr otherwise.
+    QTreeWidgetItem* SelectedGroup() const;
+    std::unique_ptr<CTableReport> NewStore() const;
+
+    std::unique_ptr<Ui::FReportGroupMaint> ui;
+    QTimer* timer_;
+    QMenu* groupMenu_ = nullptr;
+    QMenu* reportMenu_ = nullptr;
+    QTreeWidgetItem* dragNode_ = nullptr;
+    QTreeWidgetItem* dropHighlight_ = nullptr;
+    bool dragging_ = false;
+    int scrollDirection_ = 0;
+    QPoint dragPos_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,446 @@
+#include "reports/forms/CFReportGroupMaint.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "WindowOpeners.h"
+#include "ado/Connection.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "shell/CMainController.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+
+/// The fixture's store: start 1 -> Sales (1) holding East (2) and West (3);
+/// East holds the reports R5 and R6 (R6 twice), then Deep (4) and West (3)
+/// again; Deep holds East (a cycle); start 12 -> Other (7), empty.
+class ReportGroupTree : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db->ConnectionString());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Report, EAdminTable_ReportGroup,
+                            EAdminTable_ReportToReportGroup, EAdminTable_ReportStart});
+        for (auto [id, name] :
+             {std::pair{1, "Sales"}, {2, "East"}, {3, "West"}, {4, "Deep"}, {7, "Other"}})
+            conn->Execute(
+                "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, "
+                "ReportGroupDesc) VALUES (" +
+                std::to_string(id) + ", '" + name + "', '" +
+                (id == 2 ? "" : std::string("About ") + name) + "')");
+        for (auto [id, name] : {std::pair{5, "R5"}, {6, "R6"}, {8, "R8"}})
+            conn->Execute(
+                "INSERT INTO TAVOReport (ReportID, ReportName, ReportDescription) "
+                "VALUES (" +
+                std::to_string(id) + ", '" + name + "', '" +
+                (id == 5 ? "" : std::string("About ") + name) + "')");
+        conn->Execute(
+            "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+        conn->Execute(
+            "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (12, 7)");
+        for (auto [member, type, group, sequence] : {std::tuple{2, "G", 1, 1},
+                                                     {3, "G", 1, 2},
+                                                     {5, "R", 2, 1},
+                                                     {6, "R", 2, 2},
+                                                     {6, "R", 2, 3},
+                                                     {4, "G", 2, 1},
+                                                     {3, "G", 2, 2},
+                                                     {2, "G", 4, 1}})
+            conn->Execute(
+                "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, "
+                "ReportGroupID, Sequence) VALUES (" +
+                std::to_string(member) + ", '" + type + "', " + std::to_string(group) + ", " +
+                std::to_string(sequence) + ")");
+        wrapper.AdoConnectionRef(conn);
+        wrapper.ConfigSettingsRef(settings);
+        window = dynamic_cast<FReportGroupMaint*>(wrapper.Widget());
+        tree = Find<QTreeWidget>(window, "tvwMain");
+    }
+
+    void Load() { static_cast<CFormWindow*>(window)->Load(); }
+
+    /// The tree as indented lines (two blanks per level); bold nodes end in "*".
+    std::vector<std::string> Lines() {
+        std::vector<std::string> lines;
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+            int depth = 0;
+            for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent()) ++depth;
+            lines.push_back(std::string(2 * depth, ' ') + (*it)->text(0).toStdString() +
+                            ((*it)->font(0).bold() ? "*" : ""));
+        }
+        return lines;
+    }
+    QTreeWidgetItem* Node(const std::string& text) {
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            if ((*it)->text(0).toStdString() == text) return *it;
+        ADD_FAILURE() << "no node '" << text << "'";
+        return nullptr;
+    }
+    void Select(const std::string& text) { window->SelectNode(Node(text)); }
+    std::string Label(const char* name) { return Find<QLabel>(window, name)->text().toStdString(); }
+    /// The entries of the "Group" menu shown now, by object name.
+    std::vector<std::string> ShownGroupEntries() {
+        std::vector<std::string> shown;
+        for (QAction* action : window->GroupMenu()->actions())
+            if (action->isVisible()) shown.push_back(action->objectName().toStdString());
+        return shown;
+    }
+    /// A point on the node in the tree's own coordinates.
+    QPoint At(const std::string& text) {
+        const QRect rect = tree->visualItemRect(Node(text));
+        return tree->viewport()->mapTo(tree, rect.center());
+    }
+    std::vector<std::string> Rows(const std::string& sql) { return test::Rows(conn, sql); }
+    std::vector<std::string> Prompts() {
+        std::vector<std::string> prompts;
+        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
+        host.msgBox->shown.clear();
+        return prompts;
+    }
+
+    host::ScopedScriptedHost host;
+    std::shared_ptr<CConfigSettings> settings;
+    CFReportGroupMaint wrapper;
+    FReportGroupMaint* window = nullptr;
+    QTreeWidget* tree = nullptr;
+};
+
+TEST_P(ReportGroupTree, BuildsOnceEachNodeWithOneWarningAndFollowsTheSelection) {
+    Load();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Report Group Maintenance");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Report Groups", "  1 - Sales", "    East", "      R5",
+                                        "      R6", "      Deep", "      West", "  12 - Other"}));
+    EXPECT_EQ(Prompts(), std::vector<std::string>{
+                             "These entries of the report groups are stored more than once and "
+                             "are shown once:\nReport 'R6' in 'East'\nGroup 'East' in "
+                             "'Deep'\nGroup 'West' in '1 - Sales'"});
+    EXPECT_EQ(FReportGroupMaint::KeyOf(Node("12 - Other")), "S000000012G000000007");
+    EXPECT_EQ(FReportGroupMaint::KeyOf(Node("R5")), "U000000005G000000002");
+    EXPECT_EQ(Node("R5")->foreground(0).color(), QColor(0, 0, 255));
+
+    // The root: only "Add Start Group"; "Report" disabled.
+    EXPECT_EQ(FReportGroupMaint::KeyOf(window->Selected()), "S000000000");
+    EXPECT_EQ(ShownGroupEntries(), std::vector<std::string>{"mnuGroupAddStart"});
+    EXPECT_EQ(Label("lblDescription"), "Start Group Description: Root");
+    EXPECT_EQ(Label("lblDefault"), "");
+    EXPECT_FALSE(window->ReportMenu()->isEnabled());
+
+    Select("12 - Other");
+    EXPECT_EQ(ShownGroupEntries().size(), 9u);
+    EXPECT_EQ(Label("lblDescription"), "Start Group Description: About Other");
+    Select("East");
+    EXPECT_EQ(ShownGroupEntries().size(), 13u);
+    EXPECT_EQ(Label("lblDescription"), "Group Description: <none>");
+    Select("R5");
+    EXPECT_FALSE(window->GroupMenu()->isEnabled());
+    EXPECT_TRUE(window->ReportMenu()->isEnabled());
+    EXPECT_EQ(ShownGroupEntries().size(), 13u);  // kept from the last group
+    EXPECT_EQ(Label("lblDescription"), "Report Description: <none>");
+
+    // A refresh keeps a node that is still there, and falls back to the root.
+    Select("Deep");
+    window->RefreshTree();
+    Prompts();
+    EXPECT_EQ(window->Selected()->text(0).toStdString(), "Deep");
+    conn->Execute("DELETE FROM TAVOReportToReportGroup WHERE MemberID = 4");
+    window->RefreshTree();
+    Prompts();
+    EXPECT_EQ(FReportGroupMaint::KeyOf(window->Selected()), "S000000000");
+    window->show();
+    Select("East");
+    test::SaveScreenshot({window}, "FReportGroupMaint");
+}
+
+TEST_P(ReportGroupTree, DefaultGroupsAreAnnouncedOnlyAfterASave) {
+    Load();
+    Prompts();
+    // The built-in defaults (7, 10): 7 is a start group, which is never marked.
+    EXPECT_EQ(Lines().back(), "  12 - Other");
+    Select("East");
+    window->MakeDefaultGroup(true);  // the settings were never loaded: the save fails
+    const std::vector<std::string> failed = Prompts();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].rfind("Unable to save configuration settings: ", 0), 0u) << failed[0];
+
+    test::CreateTables(conn, settings, {EAdminTable_Config, EAdminTable_ConfigOptions});
+    conn->Execute("INSERT INTO TAVOConfigOptions VALUES ('OrgName', 'Org', 'OrgName', 1, 0)");
+    settings->Load();
+    ASSERT_EQ(settings->LastErrorMessage(), "");
+    window->MakeDefaultGroup(false);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{
+                             "Group 'East' has been made the default group for Spreadsheets "
+                             "created from the Web."});
+    window->MakeDefaultGroup(true);
+    Prompts();
+    EXPECT_EQ(Node("East")->font(0).bold(), true);
+    EXPECT_EQ(Label("lblDefault"), "*Spreadsheets & Reports Default");
+    Select("Deep");
+    window->MakeDefaultGroup(true);
+    Prompts();
+    Select("East");
+    EXPECT_EQ(Label("lblDefault"), "*Spreadsheets Default");
+    EXPECT_TRUE(Node("Deep")->font(0).bold());
+    // On a start group the entry changes nothing.
+    Select("1 - Sales");
+    window->MakeDefaultGroup(true);
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_EQ(settings->CustomReportGroupID(), 4);
+}
+
+TEST_P(ReportGroupTree, AddsChangesAndRemovesGroupsAndReports) {
+    Load();
+    Prompts();
+    {
+        test::WindowScript script;
+        script.AnswerInputBox("North");  // Add Start Group
+        window->AddStartGroup();
+    }
+    EXPECT_EQ(Lines().back(), "  13 - North");
+    EXPECT_EQ(Prompts().size(), 1u);  // the rebuild's warning of the fixture's repeats
+    EXPECT_EQ(
+        Rows("SELECT ReportStartID, ReportGroupName, ReportGroupDesc FROM TAVOReportStart "
+             "JOIN TAVOReportGroup ON ReportGroupID = ReportStartGroup WHERE ReportStartID = 13"),
+        std::vector<std::string>{"13|North|North|"});
+    {
+        test::WindowScript script;
+        script.AnswerInputBox("Sales");  // a name that is taken: nothing written
+        window->AddStartGroup();
+    }
+    EXPECT_EQ(Prompts()[0].rfind("Unable to add new report group: ", 0), 0u);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TAVOReportStart"), std::vector<std::string>{"3|"});
+
+    Select("13 - North");
+    {
+        test::WindowScript script;
+        script.AnswerInputBox("N1").AnswerInputBox("South").AnswerInputBox("New words");
+        window->AddGroup();
+        EXPECT_EQ(window->Selected()->text(0).toStdString(), "N1");
+        Select("1 - Sales");
+        window->ChangeGroupName();
+        window->ChangeGroupDescription();
+    }
+    EXPECT_EQ(Node("1 - South")->parent(), tree->topLevelItem(0));
+    EXPECT_EQ(Label("lblDescription"), "Start Group Description: New words");
+    EXPECT_EQ(Rows("SELECT ReportGroupName, ReportGroupDesc FROM TAVOReportGroup WHERE "
+                   "ReportGroupID = 1"),
+              std::vector<std::string>{"South|New words|"});
+    {
+        test::WindowScript script;
+        script.CancelInputBox();
+        window->ChangeGroupDescription();
+    }
+    EXPECT_EQ(Label("lblDescription"), "Start Group Description: New words");
+
+    // Add Report: R5 is held already and is named; R8 is placed last.
+    Select("East");
+    {
+        test::WindowScript script;
+        script.When("FSelectReport", [](QWidget& picker) {
+            auto* list = Find<CKeyedList>(&picker, "lvwMain");
+            list->SelectRow(0);  // R5
+            list->selectionModel()->select(list->model()->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            Find<QPushButton>(&picker, "btnOK")->click();
+        });
+        window->AddReport();
+    }
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{"The group 'East' already holds these reports:\nR5"});
+    QTreeWidgetItem* east = Node("East");
+    EXPECT_EQ(FReportGroupMaint::KeyOf(east->child(east->childCount() - 1)),
+              "U000000008G000000002");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TAVOReportToReportGroup WHERE MemberID = 8 AND "
+                   "MemberType = 'R' AND ReportGroupID = 2"),
+              std::vector<std::string>{"1|"});
+
+    // Remove Report from Group, after a Yes.
+    Select("R8");
+    host.msgBox->Answer(host::vbYes);
+    window->RemoveReportFromGroup();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Okay to remove report 'R8' from group 'East'?"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TAVOReportToReportGroup WHERE MemberID = 8"),
+              std::vector<std::string>{"0|"});
+
+    // A group with children is refused; an empty one goes, both rows at once.
+    Select("East");
+    window->RemoveGroup();
+    const auto refused = host.msgBox->shown;
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].prompt,
+              "There are reports and/or folders within this group.\n\nRemove all reports and "
+              "folders within the group first.");
+    EXPECT_EQ(refused[0].title, "Remove Group");
+    Prompts();
+    Select("West");
+    host.msgBox->Answer(host::vbYes);
+    window->RemoveGroup();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Okay to remove group 'West'?"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TAVOReportGroup WHERE ReportGroupID = 3"),
+              std::vector<std::string>{"0|"});
+
+    // The group row cannot go: its membership stays too.
+    test::RefuseStatements(GetParam(), *conn, "TAVOReportGroup", "DELETE");
+    Select("Deep");
+    host.msgBox->Answer(host::vbYes);
+    window->RemoveGroup();
+    const std::vector<std::string> failed = Prompts();
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[1].rfind("Unable to remove group: ", 0), 0u) << failed[1];
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TAVOReportToReportGroup WHERE MemberID = 4 AND "
+                   "MemberType = 'G'"),
+              std::vector<std::string>{"1|"});
+    EXPECT_NE(Node("Deep"), nullptr);
+    EXPECT_EQ(conn->TransactionLevel(), 0);
+}
+
+TEST_P(ReportGroupTree, RemovesAStartGroupWithItsUnusedGroup) {
+    Load();
+    Prompts();
+    Select("12 - Other");
+    host.msgBox->Answer(host::vbNo);
+    window->RemoveGroup();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Okay to remove start group '12 - Other'?"});
+    EXPECT_NE(Node("12 - Other"), nullptr);
+    host.msgBox->Answer(host::vbYes);
+    window->RemoveGroup();
+    Prompts();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TAVOReportStart WHERE ReportStartID = 12"),
+              std::vector<std::string>{"0|"});
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TAVOReportGroup WHERE ReportGroupID = 7"),
+              std::vector<std::string>{"0|"});
+    EXPECT_EQ(Lines().back(), "      West");
+    // The name is free again.
+    {
+        test::WindowScript script;
+        script.AnswerInputBox("Other");
+        window->AddStartGroup();
+    }
+    // The refresh warns of the fixture's repeats again; nothing failed.
+    EXPECT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Lines().back(), "  2 - Other");
+
+    // A start group with children is refused with its own title.
+    Select("1 - Sales");
+    window->RemoveGroup();
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].title, "Remove Start Group");
+}
+
+TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
+    Load();
+    Prompts();
+    window->resize(400, 500);
+    window->show();
+    tree->expandAll();
+
+    // Onto its own parent: nothing asked, nothing written.
+    window->NodePressed(Node("Deep"));
+    ASSERT_TRUE(window->BeginDrag());
+    window->DragOverTree(At("East"));
+    EXPECT_EQ(window->DropHighlight(), Node("East"));
+    window->DragOverTree(At("R5"));  // a report keeps the highlight
+    EXPECT_EQ(window->DropHighlight(), Node("East"));
+    window->DropOnTree();
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_FALSE(window->Dragging());
+
+    // Into its own subtree: asked (No by default), then nothing even on Yes.
+    window->NodePressed(Node("East"));
+    ASSERT_TRUE(window->BeginDrag());
+    window->DragOverTree(At("Deep"));
+    host.msgBox->Answer(host::vbYes);
+    window->DropOnTree();
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Do you want to move group 'East' and it subgroups to 'Report Groups\\1 - "
+              "Sales\\East\\Deep'?");
+    EXPECT_EQ(host.msgBox->shown[0].style,
+              host::vbYesNo | host::vbQuestion | host::vbDefaultButton2);
+    Prompts();
+    EXPECT_EQ(Node("East")->parent(), Node("1 - Sales"));
+
+    // Onto a start group: the membership's parent becomes that group.
+    window->NodePressed(Node("Deep"));
+    ASSERT_TRUE(window->BeginDrag());
+    window->DragOverTree(At("12 - Other"));
+    host.msgBox->Answer(host::vbYes);
+    window->DropOnTree();
+    Prompts();
+    EXPECT_EQ(Node("Deep")->parent(), Node("12 - Other"));
+    EXPECT_EQ(Rows("SELECT ReportGroupID FROM TAVOReportToReportGroup WHERE MemberID = 4"),
+              std::vector<std::string>{"7|"});
+
+    // Reports and start groups cannot be dragged.
+    window->NodePressed(Node("R5"));
+    EXPECT_FALSE(window->BeginDrag());
+    window->NodePressed(Node("1 - Sales"));
+    EXPECT_FALSE(window->BeginDrag());
+
+    // Scroll zones: 100 twips at the top, 200 at the bottom (15 twips a pixel).
+    window->NodePressed(Node("East"));
+    ASSERT_TRUE(window->BeginDrag());
+    const int height = tree->height();
+    const struct {
+        int y;
+        bool scrolls;
+        int direction;
+    } zones[] = {{3, true, -1},
+                 {7, false, 0},
+                 {height - 12, true, 1},
+                 {height - 14, false, 0},
+                 {height / 2, false, 0}};
+    for (const auto& zone : zones) {
+        window->DragOverTree(QPoint(10, zone.y));
+        EXPECT_EQ(window->ScrollTimerActive(), zone.scrolls) << zone.y;
+        if (zone.scrolls) {
+            EXPECT_EQ(window->ScrollDirection(), zone.direction) << zone.y;
+        }
+    }
+    window->DragOverTree(QPoint(10, 3));
+    window->ButtonReleased(Qt::LeftButton, QPoint());
+    EXPECT_FALSE(window->ScrollTimerActive());
+    window->DropOnTree();
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupTree);
+
+TEST(ReportGroupTreeFromTheMainWindow, ReportGroupsOpensTheTree) {
+    host::ScopedScriptedHost host;
+    test::MemoryMainView view;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "secret", "", ""});
+    env.defaultId = "Main";
+    CMainController controller{view, env};
+    controller.ConnectAndRefresh();
+    AddReportCatalogueWindows(controller.RegisteredWindows());
+    host.msgBox->shown.clear();
+    test::WindowScript script;
+    std::string title;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        title = window.windowTitle().toStdString();
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_EQ(title, "Report Group Maintenance");
+    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FReportGroupMaint"});
+}
+
+}  // namespace
+}  // namespace tavo
