@@ -133,6 +133,22 @@ TEST_P(HeadlineWindows, RemovesAfterTheQuestionsAndAFailedReadIsShown) {
     EXPECT_EQ(lvw->Count(), 0);
 }
 
+TEST_P(HeadlineWindows, AFailedRemovalIsShownAndTheListRefilled) {
+    ASSERT_TRUE(list.RefreshList());
+    CKeyedList* lvw = List();
+    int32_t id = 0;
+    ASSERT_TRUE(store.AddHeadline(id, vb::MakeDate(2026, 4, 1), "Added meanwhile", ""));
+    conn->Execute(
+        "CREATE TRIGGER RefuseDelete BEFORE DELETE ON TAVOHeadline "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    lvw->SelectRow(0);
+    host.msgBox->Answer(host::vbYes);
+    Click("btnRemove");
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts()[1].rfind("Unable to remove headline '1': ", 0), 0u);
+    EXPECT_EQ(lvw->Count(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, HeadlineWindows, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 

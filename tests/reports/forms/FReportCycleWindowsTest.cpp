@@ -224,6 +224,26 @@ TEST_P(CycleWindows, ARequestNumberThatCannotBeReadOpensNoRequestWindow) {
     EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to get the next request ID: ", 0), 0u);
 }
 
+TEST_P(CycleWindows, AFailedCycleRemovalIsShownAndTheListRefilled) {
+    Cycle("Monthly", false);
+    CFReportCycleLstMaint list;
+    list.AdoConnectionRef(conn);
+    list.ConfigSettingsRef(settings);
+    ASSERT_TRUE(list.RefreshList());
+    CKeyedList* lvw = Find<CKeyedList>(list.Widget(), "lvwMain");
+    Cycle("Weekly", false);
+    conn->Execute(
+        "CREATE TRIGGER RefuseDelete BEFORE DELETE ON TAVOReportDistributionCycle "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    lvw->SelectRow(0);
+    host.msgBox->Answer(host::vbYes);
+    Find<QPushButton>(list.Widget(), "btnRemoveReportCycle")->click();
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts()[0], "Do you want to remove ReportCycle 'Monthly'");
+    EXPECT_EQ(Prompts()[1].rfind("Unable to remove ReportCycle 'Monthly': ", 0), 0u);
+    EXPECT_EQ(lvw->Count(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, CycleWindows, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
