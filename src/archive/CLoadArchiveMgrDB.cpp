@@ -27,7 +27,7 @@
 namespace tavo {
 namespace {
 
-enum { RegistryIndex, SummaryIndex, DetailIndex, IdentIndex, ResUtilIndex };
+enum { RegistryIndex, SummaryIndex, DetailIndex, IdentIndex, ResUtilIndex, SummaryLinkIndex };
 
 using MArchiveText::Trim;
 
@@ -50,7 +50,46 @@ int32_t NumberOf(ado::Recordset& rs, const char* name) {
 
 CLoadArchiveMgrDB::CLoadArchiveMgrDB()
     : CTableFrame({EAdminTable_LoadTracking, EAdminTable_Summary, EAdminTable_Detail,
-                   EAdminTable_DetailIdent, EAdminTable_ResourceUtil}) {}
+                   EAdminTable_DetailIdent, EAdminTable_ResourceUtil,
+                   EAdminTable_SummaryToDetail}) {}
+
+std::string CLoadArchiveMgrDB::CompanionTableOf(const std::string& fileType) {
+    return MLoadTrackingHelper::NormalizeFileType(fileType) == "Summary" ? Table(SummaryLinkIndex)
+                                                                          : std::string();
+}
+
+std::string CLoadArchiveMgrDB::CompanionWhere(const CLoadArchiveEntry& LoadEntry) {
+    return " WHERE SummaryLoadTrackingUID=" + std::to_string(LoadEntry.LoadTrackingUID());
+}
+
+long CLoadArchiveMgrDB::CountCompanionRows(const CLoadArchiveEntry& LoadEntry) {
+    const std::string table = CompanionTableOf(LoadEntry.FileType());
+    if (table.empty()) return 0;
+    if (!conn_) return -1;
+    try {
+        auto rs = conn_->Execute("SELECT COUNT(*) FROM " + table + CompanionWhere(LoadEntry));
+        return rs && !rs->Eof() ? vb::CLng(rs->Fields(0L).Value()) : -1;
+    } catch (const std::exception& e) {
+        Fail(e);
+        return -1;
+    }
+}
+
+bool CLoadArchiveMgrDB::ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEntry,
+                                                const std::string& FormatFilename,
+                                                const std::string& OutputFileName,
+                                                long& RowsWritten) {
+    RowsWritten = 0;
+    const std::string table = CompanionTableOf(LoadEntry.FileType());
+    CBCPFormatFile format;
+    if (table.empty() || !ReadFormat(FormatFilename, format)) return false;
+    CDBBulkUnloadMSSQLServer unloader;
+    if (unloader.UnloadFromQuery(conn_, "SELECT * FROM " + table + CompanionWhere(LoadEntry), format,
+                                 OutputFileName, RowsWritten))
+        return true;
+    lastErrorMessage_ = unloader.LastErrorMessage();
+    return false;
+}
 
 std::string CLoadArchiveMgrDB::UsageTableOf(const std::string& fileType) {
     const std::string type = MLoadTrackingHelper::NormalizeFileType(fileType);

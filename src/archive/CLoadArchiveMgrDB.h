@@ -84,10 +84,20 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// A cancel set by a `PurgeProgress` handler stops before the next load:
     /// False with "User cancelled purging of loads".
     bool PurgeByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
+    /// The table of the rows that travel with a load of that type (a summary
+    /// load's links to detail rows, by SummaryLoadTrackingUID); "" for none.
+    std::string CompanionTableOf(const std::string& fileType);
+    /// The number of the load's companion rows (0 for a type without), -1 on failure.
+    long CountCompanionRows(const CLoadArchiveEntry& LoadEntry);
+    /// Writes the load's companion rows to a data file (which may hold none).
+    bool ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEntry,
+                                 const std::string& FormatFilename,
+                                 const std::string& OutputFileName, long& RowsWritten);
     /// The number of the load's rows in its usage table, -1 on failure.
     long CountLoadRows(const CLoadArchiveEntry& LoadEntry);
 
   private:
+    static std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry);
     /// The connection check and the format file read, with the reason on failure.
     bool ReadFormat(const std::string& path, CBCPFormatFile& format);
     bool Purge(const CLoadArchiveEntry& LoadEntry);

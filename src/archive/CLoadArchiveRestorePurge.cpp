@@ -36,6 +36,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUserCancelled = "User cancelled archiving.";
+constexpr const char* kLinkFormat = "SSFormat_SummaryToDetail.txt";
+
+std::string LinkFileOf(int32_t id) {
+    return std::to_string(id) + "_SummaryToDetail.txt";
+}
+
+/// A format file of a table's columns in table order.
+bool WriteTableFormat(ado::Connection& conn, const std::string& table, const fs::path& path) {
+    auto rs = conn.Execute("SELECT * FROM " + table + " WHERE 1=0");
+    std::vector<std::string> names;
+    for (long i = 0; i < rs->Fields().Count(); ++i) names.push_back(rs->Fields(i).Name());
+    CBCPFormatFile format = CBCPFormatFile::ForColumns(names);
+    return format.Write(path);
+}
 
 /// The last folder name of a path (after the last "/" or "\"), upper-cased;
 /// a path without either is taken whole.
@@ -210,7 +224,8 @@ bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
         }
         // Inside the archive run: the load must still hold the rows archived.
         ado::Transaction tx(*conn_);
-        const long now = mgr.CountLoadRows(entry);
+        const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
+        const long now = rows < 0 || links < 0 ? -1 : rows + links;
         const long archived = (*archivedRows)[static_cast<std::size_t>(k)];
         if (now != archived)
             return Fail("Load #" + std::to_string(entry.LoadTrackingUID()) +
@@ -317,11 +332,11 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         if (formatName.empty() || table.empty())
             return Fail("Unkown file type '" + e.FileType() + "'");
         if (!formatNames.insert(formatName).second) continue;
-        auto rs = conn_->Execute("SELECT * FROM " + table + " WHERE 1=0");
-        std::vector<std::string> names;
-        for (long i = 0; i < rs->Fields().Count(); ++i) names.push_back(rs->Fields(i).Name());
-        CBCPFormatFile format = CBCPFormatFile::ForColumns(names);
-        if (!format.Write(run.path / formatName))
+        if (!WriteTableFormat(*conn_, table, run.path / formatName))
+            return Fail("No format files are available in '" + run.path.string() + "'");
+        const std::string links = mgr.CompanionTableOf(e.FileType());
+        if (!links.empty() && formatNames.insert(kLinkFormat).second &&
+            !WriteTableFormat(*conn_, links, run.path / kLinkFormat))
             return Fail("No format files are available in '" + run.path.string() + "'");
     }
 
@@ -341,7 +356,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                              : type == "BURROWSWHEELER" ? ZipMethod::BurrowsWheeler
                                                         : ZipMethod::Deflate);
     const auto n = static_cast<int32_t>(list.size());
-    std::vector<long> counted(list.size(), 0);
+    std::vector<long> counted(list.size(), 0), countedLinks(list.size(), 0);
     for (int32_t k = 0; k < n; ++k) {
         const CLoadArchiveEntry& entry = list[static_cast<std::size_t>(k)];
         const int32_t p = Percent(k, n);
@@ -363,13 +378,34 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                         std::to_string(counted[static_cast<std::size_t>(k)]) +
                         " rows in the database, " + std::to_string(written) + " unloaded");
         }
+        // A summary load's links to detail rows travel with it.
+        const fs::path links = run.path / LinkFileOf(entry.LoadTrackingUID());
+        const bool hasLinks = !mgr.CompanionTableOf(entry.FileType()).empty();
+        if (hasLinks) {
+            countedLinks[static_cast<std::size_t>(k)] = mgr.CountCompanionRows(entry);
+            long linksWritten = 0;
+            if (!mgr.ArchiveCompanionByEntry(entry, (run.path / kLinkFormat).string(), links.string(),
+                                             linksWritten)) {
+                cancel_ = true;
+                return Fail(mgr.LastErrorMessage());
+            }
+            if (linksWritten != countedLinks[static_cast<std::size_t>(k)]) {
+                cancel_ = true;
+                return Fail("Verification of load #" + id + " failed: " +
+                            std::to_string(countedLinks[static_cast<std::size_t>(k)]) +
+                            " link rows in the database, " + std::to_string(linksWritten) +
+                            " unloaded");
+            }
+        }
         Progress(p, "Compressing unloaded file...", &entry, n, k);
         if (cancel_) return Fail(kUserCancelled);
         zip.SetFilesToProcess(data.string());
+        if (hasLinks) zip.AddFilesToProcess(links.string());
         if (const int32_t code = zip.Zip(); code != 0)
             return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));
         Progress(p, "Removing work file", &entry, n, k);
         fs::remove(data, ec);
+        fs::remove(links, ec);
     }
 
     // Verify the archive as a restore would read it.
@@ -430,6 +466,26 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                         " rows in the database, " + std::to_string(back) + " in the archive" +
                         (back < 0 ? " (" + error + ")" : std::string()));
         }
+        if (mgr.CompanionTableOf(e.FileType()).empty()) continue;
+        const std::string linkName = LinkFileOf(e.LoadTrackingUID());
+        reader.SetFilesToProcess(kLinkFormat);
+        reader.AddFilesToProcess(linkName);
+        if (const int32_t code = reader.Unzip(); code != 0) {
+            cancel_ = true;
+            return Fail("Verification of load #" + id + " failed: " + MXceedHelper::ZipResultText(code));
+        }
+        CBCPFormatFile linkFormat;
+        long linksBack = -1;
+        if (linkFormat.Read(check / kLinkFormat))
+            linksBack = CountFileRows(check / linkName, linkFormat, error);
+        fs::remove(check / linkName, ec);
+        if (linksBack != countedLinks[static_cast<std::size_t>(k)]) {
+            cancel_ = true;
+            return Fail("Verification of load #" + id + " failed: " +
+                        std::to_string(countedLinks[static_cast<std::size_t>(k)]) +
+                        " link rows in the database, " + std::to_string(linksBack) +
+                        " in the archive");
+        }
     }
     if (cancel_) return Fail(kUserCancelled);
 
@@ -456,6 +512,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     }
     Progress(100, "", nullptr, n, n);
     if (cancel_) return Fail(kUserCancelled);
+    for (std::size_t i = 0; i < counted.size(); ++i) counted[i] += countedLinks[i];
     return purge ? RunPurge(list, &counted) : true;
 }
 

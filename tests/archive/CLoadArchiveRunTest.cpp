@@ -96,12 +96,18 @@ class ArchiveRun : public test::UsageTest {
 
 TEST_P(ArchiveRun, ArchivesVerifiesMarksAndPurges) {
     std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1), AddLoad(2, "Summary", 2, 2)};
+    for (int uid = 1; uid <= 2; ++uid)
+        conn->Execute("INSERT INTO TAVOSummaryToDetail (SummaryLoadTrackingUID, DetailUID) VALUES (2, " +
+                      std::to_string(uid) + ")");
     const auto before = test::Rows(conn, "SELECT * FROM TAVODetail WHERE LoadTrackingUID=1");
     ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, true)) << run.LastErrorMessage();
     const std::string name = "TAVOArchive_20050101_20050228_1.zip";
     EXPECT_EQ(Names(archive.path()), std::vector<std::string>{name});
     EXPECT_TRUE(Names(work.path()).empty());  // the run folder is gone
     EXPECT_EQ(ShellStatus("unzip -tq " + (archive / name).string()), 0);
+    // The summary load's link rows are in the archive, and purged with it.
+    EXPECT_EQ(ShellStatus("unzip -l " + (archive / name).string() + " 2_SummaryToDetail.txt"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummaryToDetail"), 0);
     EXPECT_EQ(list[0].ArchiveLocation(), name);
     EXPECT_EQ(Rows(1) + Rows(2), 0);
     EXPECT_EQ(Marked("DateArchived"), 2);
