@@ -2,7 +2,7 @@
 # on SQLite and (with scripts/test-env sourced) PostgreSQL, beside the
 # databases' own bulk tools (sqlite3 .import, psql \copy) on the same rows.
 if(TARGET tavo_platform)
-  add_executable(bench_bulkload ${CMAKE_CURRENT_SOURCE_DIR}/BenchBulkLoad.cpp)
+  add_executable(bench_bulkload ${CMAKE_CURRENT_SOURCE_DIR}/BulkLoadBench.cpp)
   target_link_libraries(bench_bulkload PRIVATE tavo_platform benchmark::benchmark)
   # The detail table and its column declarations, shared with the tests.
   target_include_directories(bench_bulkload PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform)

@@ -3,7 +3,7 @@
 # memory of the whole-table run, on SQLite and (with scripts/test-env sourced)
 # PostgreSQL.
 if(TARGET tavo_tools_forms)
-  add_executable(bench_tableviewer ${CMAKE_CURRENT_LIST_DIR}/BenchTableViewer.cpp)
+  add_executable(bench_tableviewer ${CMAKE_CURRENT_LIST_DIR}/TableViewerBench.cpp)
   target_link_libraries(bench_tableviewer PRIVATE tavo_tools_forms Qt6::Widgets
                         benchmark::benchmark)
 endif()
