@@ -27,3 +27,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CFAcctStructLstMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FAcctStructLstMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FAcctStructMaint.cpp)
+# The chargeback table window.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/MTableTicks.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FCBTableManager.cpp)

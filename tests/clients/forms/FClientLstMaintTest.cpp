@@ -286,6 +286,15 @@ TEST(ClientWindowsFromTheMainWindow, TheEntriesOpenTheirListsWhenTheyCanBeRead) 
     ASSERT_EQ(host.msgBox->shown.size(), 3u);
     EXPECT_EQ(host.msgBox->shown[2].prompt.rfind("Unable to load account code structure list: ", 0),
               0u);
+    // "Table Manager" needs no list: it opens with the main window's table registry.
+    test::WindowScript script;
+    std::string title;
+    script.When("FCBTableManager", [&](QWidget& window) {
+        title = window.windowTitle().toStdString();
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    controller.NodeClick("KEY_MAINT_CBTABLES");
+    EXPECT_EQ(title, "Chargeback Tables");
 }
 
 }  // namespace

@@ -2,3 +2,4 @@ list(APPEND test_sources MClientEntriesTest.cpp FClientLstMaintTest.cpp FSelectC
 list(APPEND test_sources MContactLinksTest.cpp FClientContactTest.cpp)
 list(APPEND test_sources FIdentLstMaintTest.cpp)
 list(APPEND test_sources MAcctLevelRulesTest.cpp FAcctStructLstMaintTest.cpp)
+list(APPEND test_sources FCBTableManagerTest.cpp)
