@@ -25,9 +25,12 @@
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CTableConfigOptions.h"
+#include "utilities/CLoadPriorityGuard.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "utilities/CFileSystemFileList.h"
+#include "vb/Variant.h"
 #include "win/Process.h"
 
 namespace tavo {
@@ -126,6 +129,24 @@ long CountFileRows(const fs::path& file, const CBCPFormatFile& format, std::stri
         return -1;
     }
     return data.RowCount();
+}
+
+/// The priority class of the option "ProcessPriorityClassArchive" (Below
+/// Normal when missing or unknown).
+long ArchivePriorityClass(const std::shared_ptr<ado::Connection>& conn, CConfigSettings* settings) {
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(conn);
+    options.SetConfigSettingsRef(settings);
+    vb::Variant value;
+    std::string text;
+    if (options.GetConfigOptionValue("ProcessPriorityClassArchive", value) && !value.IsNull() &&
+        !value.IsEmpty())
+        text = MArchiveText::Upper(vb::CStr(value));
+    if (text == "HIGH") return 128;
+    if (text == "ABOVENORMAL") return 32768;
+    if (text == "NORMAL") return 32;
+    if (text == "IDLE") return 64;
+    return 16384;
 }
 
 int32_t Percent(long k, long n) {
@@ -278,6 +299,10 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             return Fail("Unable to create a run folder in '" + workPath + "'.");
         run.path = templ;
     }
+
+    // The archive priority while the run works, Normal again at its end
+    // (changed only when it can be set back).
+    const CLoadPriorityGuard priority(ArchivePriorityClass(conn_, settings_));
 
     // Reserve the archive's name: neither the final name (in any case) nor
     // its partial twin may exist; the partial file is created exclusively.
