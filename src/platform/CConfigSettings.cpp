@@ -705,11 +705,13 @@ void CConfigSettings::SetDefault(int id, const vb::Variant& value) {
     marks_[id] = id != Setting_OrgName;
 }
 
-void CConfigSettings::ResetToDefaults() {
+void CConfigSettings::ResetToDefaults(bool KeepIdCounters) {
     vb::Collection defaults;
     CTableConfigOptions options;
     options.GetDefaultOptionValues(defaults);
     for (int id = 0; id < Setting_Count; ++id) {
+        if (KeepIdCounters && (id == Setting_NextLoadTrackingUID || id == Setting_LastLoadGroupUID))
+            continue;
         const Definition& def = Def(id);
         switch (def.source) {
             case Source::None:

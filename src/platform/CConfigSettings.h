@@ -210,8 +210,11 @@ class CConfigSettings : public IDBInfoSource {
     bool TakeNextLoadTrackingUID(int32_t& Uid);
     bool TakeNextLoadGroupUID(int32_t& Uid);
 
-    /// Every stored setting to its built-in default, all marked changed.
-    void ResetToDefaults();
+    /// Every stored setting to its built-in default, all marked changed. With
+    /// `KeepIdCounters` the id counters `NextLoadTrackingUID` and
+    /// `LastLoadGroupUID` keep their values and marks, so a later `Save` never
+    /// hands out ids that existing loads already hold.
+    void ResetToDefaults(bool KeepIdCounters = false);
     /// Re-reads the data source and the machine's registry values; an
     /// unreadable "LastUpdateDate" leaves its error text in LastErrorMessage.
     void LoadLocalParams();

@@ -256,6 +256,26 @@ TEST_P(ConfigSettings, IdCountersAreTakenInOneGuardedUpdate) {
     EXPECT_EQ(settings.LastLoadGroupUID(), 8);
 }
 
+TEST_P(ConfigSettings, ResetToDefaultsCanKeepTheIdCounters) {
+    AddOption("NextLoadTrackingUID", "57", 2);
+    AddOption("LastLoadGroupUID", "12", 2);
+    settings.Load();
+    settings.ResetToDefaults(/*KeepIdCounters=*/true);
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_NextLoadTrackingUID));
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_LastLoadGroupUID));
+    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+    ASSERT_TRUE(settings.Save()) << settings.LastErrorMessage();
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "57");
+    EXPECT_EQ(Option("LastLoadGroupUID"), "12");
+    EXPECT_EQ(Option("CurrencySymbol"), "$");
+
+    // Without the argument the counters go back to their built-in values as before.
+    settings.ResetToDefaults();
+    ASSERT_TRUE(settings.Save()) << settings.LastErrorMessage();
+    EXPECT_NE(Option("NextLoadTrackingUID"), "57");
+    EXPECT_NE(Option("LastLoadGroupUID"), "12");
+}
+
 TEST_P(ConfigSettings, IdCountersNeverRepeatUnderConcurrentTakers) {
     if (GetParam() != test::DbKind::PostgreSQL)
         GTEST_SKIP() << "one process shares one SQLite session; threads need separate sessions";
