@@ -107,6 +107,7 @@ FReportGroupMaint::FReportGroupMaint(QWidget* parent)
     HelpTopic("report_groups");
     setAcceptDrops(true);
     timer_->setObjectName("Timer1");
+    groupIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
     timer_->setInterval(ScrollInterval);
 
     auto* menuBar = new QMenuBar(this);
@@ -216,7 +217,7 @@ QTreeWidgetItem* FReportGroupMaint::AddNode(QTreeWidgetItem* parent, const std::
     if (data.Kind == MT::ENodeKind_Report) {
         node->setForeground(0, QColor(0, 0, 255));
     } else {
-        node->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+        node->setIcon(0, groupIcon_);
     }
     return node;
 }
@@ -351,6 +352,7 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
 void FReportGroupMaint::MarkDefaultGroups() {
     for (QTreeWidgetItemIterator it(ui->tvwMain); *it != nullptr; ++it) {
         QFont font = (*it)->font(0);
+        if (!font.bold()) continue;
         font.setBold(false);
         (*it)->setFont(0, font);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <QIcon>
 #include <QPoint>
 
 #include "reports/forms/MReportGroupTree.h"
@@ -125,6 +126,7 @@ class FReportGroupMaint : public CFormWindow {
 
     std::unique_ptr<Ui::FReportGroupMaint> ui;
     QTimer* timer_;
+    QIcon groupIcon_;  ///< the picture of start groups and groups
     QMenu* groupMenu_ = nullptr;
     QMenu* reportMenu_ = nullptr;
     QTreeWidgetItem* dragNode_ = nullptr;
