@@ -6,6 +6,7 @@
 #include "tools/forms/CFDBTableManager.h"
 #include "tools/forms/CFDBUpgrade.h"
 #include "tools/forms/MTableViewer.h"
+#include "reports/CReportingServices.h"
 #include "usage/CTableCalendar.h"
 
 namespace tavo {
@@ -43,7 +44,8 @@ void AddToolsWindows(CMainController::Windows& windows) {
         manager.ShowForm(1, main.RegisteredWindows().owner);
     };
     // The initialisation asks the web report version as the start-up step
-    // does, and fills the accounting calendar of the new database.
+    // does, fills the accounting calendar of the new database and deploys the
+    // reports to the configured report server.
     AddWindow<CFDBInitialize>(
         windows, "KEY_MAINT_DBINITIALIZE", [](CFDBInitialize& window, CMainController& main) {
             auto chooser = std::make_shared<CStartupSetCrystalVersion>([] {
@@ -58,6 +60,9 @@ void AddToolsWindows(CMainController::Windows& windows) {
             calendar->SetAdoConnectionRef(main.AdoConnection());
             calendar->SetConfigSettingsRef(main.ConfigSettings().get());
             window.CalendarRef(calendar);
+            auto reportServer = std::make_shared<CReportingServices>();
+            reportServer->SetConfigSettingsRef(main.ConfigSettings().get());
+            window.ReportServer(reportServer);
             return true;
         });
 }

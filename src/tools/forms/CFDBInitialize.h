@@ -8,7 +8,8 @@
 namespace tavo {
 
 /// Wrapper of the Database Initialization window: `AdoConnectionRef`,
-/// `ConfigSettingsRef`, the report-version chooser and calendar of the run,
+/// `ConfigSettingsRef`, the report-version chooser, calendar and report server
+/// of the run,
 /// then `ShowForm`.
 class CFDBInitialize : public CFormWrapper<FDBInitialize> {
   public:
@@ -19,6 +20,9 @@ class CFDBInitialize : public CFormWrapper<FDBInitialize> {
     }
     void CalendarRef(std::shared_ptr<ICalendarYears> calendar) {
         if (FDBInitialize* window = Window()) window->CalendarRef(std::move(calendar));
+    }
+    void ReportServer(std::shared_ptr<IReportServer> server) {
+        if (FDBInitialize* window = Window()) window->ReportServer(std::move(server));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/CConfigSettings.h"
 #include "platform/EAdminTables.h"
 #include "schema/CDatabaseInitialize.h"
+#include "schema/IReportServer.h"
 #include "schema/CTableManager.h"
 #include "tools/MAdminWarning.h"
 #include "tools/forms/CProgressLines.h"
@@ -42,6 +43,10 @@ void FDBInitialize::WebReportsVersion(std::shared_ptr<IWebReportsVersion> choose
 
 void FDBInitialize::CalendarRef(std::shared_ptr<ICalendarYears> calendar) {
     initialize_->SetCalendarRef(std::move(calendar));
+}
+
+void FDBInitialize::ReportServer(std::shared_ptr<IReportServer> server) {
+    initialize_->SetReportServer(std::move(server));
 }
 
 void FDBInitialize::FormLoad() {

@@ -13,6 +13,7 @@ namespace tavo {
 class CDatabaseInitialize;
 class CProgressLines;
 class ICalendarYears;
+class IReportServer;
 class IWebReportsVersion;
 
 /// "Database Initialization": after the administrator warning and a question
@@ -31,6 +32,8 @@ class FDBInitialize : public CFormWindow {
     /// initialisation fills (lent to its CDatabaseInitialize).
     void WebReportsVersion(std::shared_ptr<IWebReportsVersion> chooser);
     void CalendarRef(std::shared_ptr<ICalendarYears> calendar);
+    /// The report server the reports go to when the chosen version deploys them.
+    void ReportServer(std::shared_ptr<IReportServer> server);
 
     /// True while the initialisation runs.
     bool Running() const { return running_; }

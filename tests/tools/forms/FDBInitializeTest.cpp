@@ -16,6 +16,8 @@
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "schema/IReportServer.h"
+#include "schema/IWebReportsVersion.h"
 #include "testsupport/Database.h"
 #include "testsupport/FormsHarness.h"
 #include "tools/MAdminWarning.h"
@@ -108,6 +110,45 @@ TEST_P(InitializeWindow, ARunFillsTheTreeIgnoresClicksAndAsksTheStrongerQuestion
     EXPECT_EQ(Prompts().back(), kAlreadyQuestion);
     EXPECT_EQ(host.msgBox->shown.back().style,
               host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
+}
+
+/// Chooses Reporting Services as the web report version.
+class ChooseReportingServices : public IWebReportsVersion {
+  public:
+    bool Choose(std::string& ReportVersion, std::string&) override {
+        ReportVersion = "RS";
+        return true;
+    }
+};
+
+/// Records which deployment steps reach it.
+class DeployCalls : public IReportServer {
+  public:
+    bool CreateFolderStructure() override { return Call("folders"); }
+    bool CreateDataSource() override { return Call("datasource"); }
+    bool DeployReportLogoImage(const std::string&) override { return Call("logo"); }
+    bool DeployReports() override { return Call("reports"); }
+    std::string LastErrorMessage() const override { return ""; }
+    void SetStatusMessageHandler(StatusMessageHandler) override {}
+    std::vector<std::string> calls;
+
+  private:
+    bool Call(const std::string& what) {
+        calls.push_back(what);
+        return true;
+    }
+};
+
+TEST_P(InitializeWindow, ReportsGoToTheReportServerTheWindowIsGiven) {
+    auto server = std::make_shared<DeployCalls>();
+    wrapper.WebReportsVersion(std::make_shared<ChooseReportingServices>());
+    wrapper.ReportServer(server);
+    window->show();
+    host.msgBox->Answer(host::vbYes);
+    Find<QPushButton>(window, "btnInitializeDatabase")->click();
+    ASSERT_GE(server->calls.size(), 2u);
+    EXPECT_EQ(server->calls[0], "folders");
+    EXPECT_EQ(server->calls[1], "datasource");
 }
 
 TEST_P(InitializeWindow, TheMainWindowsEntryIsRegistered) {
