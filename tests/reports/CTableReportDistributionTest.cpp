@@ -287,6 +287,17 @@ TEST_P(DistributionStore, ParameterValuesAreReplacedAndRemoved) {
               std::vector<std::string>{"0|"});
 }
 
+TEST_P(DistributionStore, AReplacedValueWhoseInsertFailsKeepsTheOldValue) {
+    const int32_t cycle = AddCycle("Monthly");
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 1, "YEAR", "2025"));
+    test::RefuseStatements(GetParam(), *conn, "TAVOReportDistributionParm", "INSERT");
+    EXPECT_FALSE(store.UpdateReportParameters(cycle, 0, 1, "YEAR", "2026"));
+    EXPECT_NE(store.LastErrorMessage().find("refused by the test"), std::string::npos)
+        << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT ParmValue FROM TAVOReportDistributionParm"),
+              std::vector<std::string>{"2025|"});
+}
+
 /// A report definition with parameters of every kind, as the reporting
 /// component reads it.
 constexpr const char* InvoiceDefinition =
