@@ -1,8 +1,31 @@
 #include "WindowOpeners.h"
+#include "host/Host.h"
+#include "tools/forms/CFEventViewer.h"
 
 namespace tavo {
 
-/// Registers the inspection windows with the main window.
-void AddInspectionWindows(CMainController::Windows& /*windows*/) {}
+/// Registers the inspection windows with the main window: the event viewer
+/// of the system-administration entry (all roots and the message-files tab,
+/// shown whatever its read gave) and of the processing entry (processing
+/// entries only; with the left Shift held it opens without reading, else only
+/// after a read that succeeded).
+void AddInspectionWindows(CMainController::Windows& windows) {
+    AddWindow<CFEventViewer>(windows, "KEY_MAINT_EVENTVIEWER",
+                             [](CFEventViewer& viewer, CMainController&) {
+                                 viewer.ShowAdminOptions(true);
+                                 viewer.RefreshFilter();
+                                 viewer.RefreshForm();
+                                 return true;
+                             });
+    AddWindow<CFEventViewer>(windows, "KEY_PROCESS_EVENTVIEWER",
+                             [](CFEventViewer& viewer, CMainController&) {
+                                 viewer.ShowAdminOptions(false);
+                                 viewer.ShowAdministration(false);
+                                 viewer.ShowReporting(false);
+                                 if (!viewer.RefreshFilter()) return false;
+                                 if (host::KeyboardService().LeftShiftDown()) return true;
+                                 return viewer.RefreshForm();
+                             });
+}
 
 }  // namespace tavo

@@ -1,0 +1,3 @@
+# The event viewer.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/FEventViewer.cpp)

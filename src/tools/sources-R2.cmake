@@ -1,0 +1,5 @@
+# The event viewer's grouping of event-log entries and its filter rules.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CEventTreeBuilder.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CEventViewerFilter.cpp)
+list(APPEND links tavo_utilities)
