@@ -1,3 +1,4 @@
 # The event viewer.
 list(APPEND sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/FEventViewer.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/FEventViewer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FEventViewer.h)
