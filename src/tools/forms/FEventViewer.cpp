@@ -578,3 +578,5 @@ void FEventViewer::onTabChanged(int index) {
 }
 
 }  // namespace tavo
+
+#include "moc_FEventViewer.cpp"
