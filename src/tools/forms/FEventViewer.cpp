@@ -578,5 +578,3 @@ void FEventViewer::onTabChanged(int index) {
 }
 
 }  // namespace tavo
-
-#include "moc_FEventViewer.cpp"

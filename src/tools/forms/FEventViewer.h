@@ -29,7 +29,7 @@ namespace tavo {
 /// message files. A read shows its progress with Cancel; while it runs only
 /// Cancel acts, and the close box cancels the read instead of closing.
 class FEventViewer : public CFormWindow {
-    Q_OBJECT
+    // No signals or slots of its own: it connects to functions, so it needs no meta-object code.
   public:
     /// Machine-hive value under SOFTWARE\TAVO\Admin: the command line of the
     /// event-log program "Windows Event Viewer" starts, without a shell. The
