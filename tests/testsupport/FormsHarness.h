@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include "ICommonDialogs.h"
+#include "host/Host.h"
 
 class QTimer;
 
@@ -59,6 +61,18 @@ class WindowScript {
     };
     std::deque<Entry> entries_;
     std::vector<std::string> shown_;
+};
+
+/// Runs `action` at the first yield (a click that arrives during a long run).
+class ActOnYield : public host::IYield {
+  public:
+    explicit ActOnYield(std::function<void()> action) : action_(std::move(action)) {}
+    void Yield() override {
+        if (action_) std::exchange(action_, nullptr)();
+    }
+
+  private:
+    std::function<void()> action_;
 };
 
 /// Fails the test for a window that the kit shows while no WindowScript is

@@ -449,13 +449,13 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
 }
 
 void FLoadTrackingMaint::HeaderClicked(int column, Qt::SortOrder order) {
-    const std::optional<std::string> spec =
-        rules::SortSpecOfColumn(column, order == Qt::DescendingOrder);
-    if (!spec) {
+    const std::optional<std::string> sortKeys =
+        rules::SortOrderOfColumn(column, order == Qt::DescendingOrder);
+    if (!sortKeys) {
         Critical("Sort not available on this column.");
         return;
     }
-    RefreshList(*spec);
+    RefreshList(*sortKeys);
 }
 
 rules::ListRow FLoadTrackingMaint::RowAt(int row) const {

@@ -137,13 +137,13 @@ std::optional<ActionButtons> ButtonsForRow(const ListRow* Selected, bool ShowDel
     return buttons;
 }
 
-std::optional<std::string> SortSpecOfColumn(int Column, bool Descending) {
+std::optional<std::string> SortOrderOfColumn(int Column, bool Descending) {
     if (Column < 0 || Column >= static_cast<int>(kColumnKeys.size())) return std::nullopt;
     const std::string key = kColumnKeys[static_cast<std::size_t>(Column)];
     if (key.empty()) return std::nullopt;
-    std::string spec = key + (Descending ? "-" : "+");
-    if (spec.find("LoadGroupID") == std::string::npos) spec += ",LoadGroupId+";
-    return spec;
+    std::string order = key + (Descending ? "-" : "+");
+    if (order.find("LoadGroupID") == std::string::npos) order += ",LoadGroupId+";
+    return order;
 }
 
 const std::vector<std::string>& EndDateOptions() {

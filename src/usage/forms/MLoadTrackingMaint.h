@@ -78,11 +78,11 @@ std::optional<ActionButtons> ButtonsForRow(const ListRow* Selected, bool ShowDel
 
 // ---- Ordering by column ----------------------------------------------------
 
-/// The sort specification of a click on column `Column` (0-based) in the
+/// The sort order of a click on column `Column` (0-based) in the
 /// given direction, ending with ",LoadGroupId+" unless it orders by the load
 /// group itself; nullopt for the columns that cannot be sorted (Source,
 /// Total Records, Archive Location).
-std::optional<std::string> SortSpecOfColumn(int Column, bool Descending);
+std::optional<std::string> SortOrderOfColumn(int Column, bool Descending);
 
 // ---- Date options -----------------------------------------------------------
 

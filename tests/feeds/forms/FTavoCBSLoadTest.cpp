@@ -28,18 +28,6 @@ namespace {
 
 using test::Find;
 
-/// Runs `action` at the first yield (a click that arrives during a load).
-class ActOnYield : public host::IYield {
-  public:
-    explicit ActOnYield(std::function<void()> action) : action_(std::move(action)) {}
-    void Yield() override {
-        if (action_) std::exchange(action_, nullptr)();
-    }
-
-  private:
-    std::function<void()> action_;
-};
-
 class ServerLoadWindow : public test::UsageTest {
   protected:
     /// A detail file of `records` records of two resources.
@@ -137,7 +125,7 @@ TEST_P(ServerLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     host.msgBox->Answer(host::vbOK);
     Show([&](QWidget& window) {
         bool sawLoading = false;
-        host::SetYield(std::make_shared<ActOnYield>([&] {
+        host::SetYield(std::make_shared<test::ActOnYield>([&] {
             sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
                          !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
                          Find<QWidget>(&window, "fraProgress")->isVisible();

@@ -25,18 +25,6 @@ namespace {
 
 using test::Find;
 
-/// Runs `action` at the first yield (a click that arrives during a load).
-class YieldAction : public host::IYield {
-  public:
-    explicit YieldAction(std::function<void()> action) : action_(std::move(action)) {}
-    void Yield() override {
-        if (action_) std::exchange(action_, nullptr)();
-    }
-
-  private:
-    std::function<void()> action_;
-};
-
 class MainframeLoadWindow : public test::UsageTest {
   protected:
     void SetUp() override {
@@ -178,7 +166,7 @@ TEST_P(MainframeLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     host.msgBox->Answer(host::vbOK);
     Show([&](QWidget& window) {
         bool sawLoading = false;
-        host::SetYield(std::make_shared<YieldAction>([&] {
+        host::SetYield(std::make_shared<test::ActOnYield>([&] {
             sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
                          !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
                          Find<QWidget>(&window, "fraProgress")->isVisible();

@@ -130,7 +130,7 @@ TEST(LoadTrackingList, ColumnClicksAskForTheRegistrysOrder) {
     struct Case {
         int column;
         bool descending;
-        std::optional<std::string> spec;
+        std::optional<std::string> order;
     };
     const std::vector<Case> cases = {
         {0, false, "LoadTrackingID+,LoadGroupId+"},
@@ -149,7 +149,7 @@ TEST(LoadTrackingList, ColumnClicksAskForTheRegistrysOrder) {
         {11, false, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rules::SortSpecOfColumn(c.column, c.descending), c.spec) << "column " << c.column;
+        EXPECT_EQ(rules::SortOrderOfColumn(c.column, c.descending), c.order) << "column " << c.column;
 }
 
 TEST(LoadTrackingList, DateOptionsGiveTheirRanges) {
