@@ -31,3 +31,5 @@ list(APPEND sources
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MTableTicks.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FCBTableManager.cpp)
+# The client budget window.
+list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/CClientBudgetState.cpp)
