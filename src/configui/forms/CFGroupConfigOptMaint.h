@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "configui/forms/FConfigOptionMaint.h"
+#include "utilities/forms/CFormWrapper.h"
+
+namespace tavo {
+
+/// Wrapper of the edit window of one user group's option (library-internal).
+class CFGroupConfigOptMaint : public CFormWrapper<FGroupConfigOptMaint> {
+  public:
+    using CFormWrapper::AdoConnectionRef;
+    using CFormWrapper::ConfigSettingsRef;
+    using CFormWrapper::UserCancel;
+    bool RefreshGroupConfigOption(const std::string& GroupID, const std::string& PropertyName) {
+        FGroupConfigOptMaint* window = Loaded();
+        return window != nullptr && window->RefreshGroupConfigOption(GroupID, PropertyName);
+    }
+};
+
+}  // namespace tavo

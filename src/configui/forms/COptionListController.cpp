@@ -1,0 +1,202 @@
+#include "configui/forms/COptionListController.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+
+#include "configui/forms/CFConfigOptionMaint.h"
+#include "configui/forms/CFGroupConfigOptMaint.h"
+#include "configui/forms/CFUserConfigOptionMaint.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "platform/CTableConfigOptions.h"
+#include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CFormWindow.h"
+#include "utilities/forms/CKeyedList.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr const char* kNoConnection = "The Database reference has not been set.";
+
+/// Opens the scope's edit window on one option through a fresh wrapper; false
+/// when the option could not be read (the window is then not shown), else
+/// whether the user cancelled.
+template <class Wrapper, class Refresh>
+bool RunEditor(CFormWindow& owner, Refresh refresh, bool& cancelled) {
+    Wrapper editor;
+    editor.AdoConnectionRef(owner.AdoConnectionRef());
+    editor.ConfigSettingsRef(owner.ConfigSettingsRef());
+    if (!refresh(editor)) return false;
+    editor.ShowForm(1);
+    cancelled = editor.UserCancel();
+    return true;
+}
+
+bool OpenEditor(CFormWindow& owner, EConfigOptionScope scope, const std::string& id,
+                const std::string& name, bool& cancelled) {
+    switch (scope) {
+        case EConfigOptionScope::User:
+            return RunEditor<CFUserConfigOptionMaint>(
+                owner, [&](auto& e) { return e.RefreshUserConfigOption(id, name); }, cancelled);
+        case EConfigOptionScope::Group:
+            return RunEditor<CFGroupConfigOptMaint>(
+                owner, [&](auto& e) { return e.RefreshGroupConfigOption(id, name); }, cancelled);
+        case EConfigOptionScope::Global: break;
+    }
+    return RunEditor<CFConfigOptionMaint>(
+        owner, [&](auto& e) { return e.RefreshConfigOption(name); }, cancelled);
+}
+
+}  // namespace
+
+COptionListController::COptionListController(CFormWindow& window, EConfigOptionScope scope,
+                                             CKeyedList& list, QPushButton& add,
+                                             QPushButton& edit, QPushButton& remove, Mode mode)
+    : QObject(&window), window_(window), scope_(CConfigOptionScope::Of(scope)), list_(list),
+      mode_(mode) {
+    list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_.SetColumns({{"Name"}, {"Description"}, {"Value"}});
+    list_.HeaderClickSorts(mode_.Sorts);
+    list_.header()->setSectionsClickable(mode_.Sorts);
+    connect(&add, &QPushButton::clicked, this, &COptionListController::Add);
+    connect(&edit, &QPushButton::clicked, this, &COptionListController::Edit);
+    connect(&remove, &QPushButton::clicked, this, &COptionListController::Remove);
+    connect(&list_, &QAbstractItemView::doubleClicked, this,
+            &COptionListController::onDoubleClick);
+}
+
+COptionListController::~COptionListController() = default;
+
+CTableConfigOptions& COptionListController::Table() {
+    if (!table_ || mode_.FreshTablePerCall) table_ = std::make_unique<CTableConfigOptions>();
+    table_->SetAdoConnectionRef(window_.AdoConnectionRef());
+    table_->SetConfigSettingsRef(window_.ConfigSettingsRef().get());
+    return *table_;
+}
+
+bool COptionListController::HasConnection() const {
+    if (window_.AdoConnectionRef()) return true;
+    host::MsgBox(kNoConnection, host::vbCritical);
+    return false;
+}
+
+void COptionListController::FocusList() {
+    if (window_.isVisible()) list_.setFocus();
+}
+
+bool COptionListController::Refill(const std::string& selectName) {
+    const QString current = list_.SelectedKey();
+    std::string wanted;
+    {
+        auto fill = list_.Refill();
+        try {
+            if (mode_.NeedsConnection && !HasConnection()) return false;
+            CTableConfigOptions& table = Table();
+            vb::Variant options;
+            long count = 0;
+            if (!scope_.GetList(table, id_, options, count)) {
+                host::MsgBox(scope_.LoadFailureText(id_) + table.LastErrorMessage(),
+                             host::vbCritical);
+                return false;
+            }
+            for (const ConfigOptionRow& row : CConfigOptionScope::Rows(options, count))
+                fill.Add(QString::fromStdString(row.Key),
+                         {QString::fromStdString(row.Name),
+                          QString::fromStdString(row.Description),
+                          QString::fromStdString(row.Value)},
+                         {row.Name});
+        } catch (const vb::RuntimeError& e) {
+            host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description,
+                         host::vbCritical);
+            return false;
+        }
+        fill.End();
+    }
+    // The wanted row becomes the only selected one; when it is gone, the
+    // selection stays as the refill left it.
+    const QString key = !selectName.empty()
+                            ? QString::fromStdString(CConfigOptionScope::RowKey(selectName))
+                            : current;
+    if (!key.isEmpty()) list_.SelectKey(key);
+    return true;
+}
+
+void COptionListController::Add() {
+    if (mode_.NeedsConnection && !HasConnection()) return;
+    std::string name;
+    if (CFInputBox::Ask(scope_.InputBoxTitle(), scope_.InputBoxPrompt(), 80, "", "", name)) {
+        CTableConfigOptions& table = Table();
+        if (scope_.Exists(table, id_, name)) {
+            host::MsgBox(scope_.AlreadyExistsText(name, id_), host::vbInformation);
+        } else if (!scope_.Create(table, id_, name)) {
+            host::MsgBox(scope_.AddFailureText(name, id_) + table.LastErrorMessage(),
+                         host::vbCritical);
+        } else {
+            bool cancelled = false;
+            OpenEditor(window_, scope_.Scope(), id_, name, cancelled);
+            // The option exists whatever the editor did.
+            Refill(name);
+        }
+    }
+    FocusList();
+}
+
+void COptionListController::Edit() {
+    const int row = list_.SelectedRow();
+    if (row < 0) return;
+    bool cancelled = true;
+    if (OpenEditor(window_, scope_.Scope(), id_, list_.Value(row, 0), cancelled) && !cancelled) {
+        if (mode_.LoadsSettingsAfterEdit && window_.ConfigSettingsRef())
+            window_.ConfigSettingsRef()->Load();
+        Refill("");
+    }
+    FocusList();
+}
+
+void COptionListController::onDoubleClick() {
+    Edit();
+    list_.setFocus();
+}
+
+void COptionListController::Remove() {
+    if (mode_.NeedsConnection && !HasConnection()) return;
+    const QList<int> rows = list_.SelectedRows();
+    if (rows.isEmpty()) return;
+    bool confirmEach = true;
+    if (rows.size() >= 2) {
+        const host::MsgBoxResult answer =
+            host::MsgBox(scope_.QuestionForSeveral(id_),
+                         host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton3,
+                         scope_.QuestionTitle());
+        if (answer == host::vbCancel) return;
+        confirmEach = answer == host::vbYes;
+    }
+    std::vector<std::pair<QModelIndex, std::string>> chosen;
+    for (int row : rows) chosen.emplace_back(list_.model()->index(row, 0), list_.Value(row, 0));
+    for (const auto& [index, name] : chosen) {
+        list_.selectionModel()->select(index, QItemSelectionModel::Deselect |
+                                                  QItemSelectionModel::Rows);
+        if (confirmEach) {
+            const host::MsgBoxResult answer = host::MsgBox(
+                scope_.QuestionForOne(vb::Trim(name), id_),
+                host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2,
+                scope_.QuestionTitle());
+            if (answer == host::vbCancel) break;
+            if (answer != host::vbYes) continue;
+        }
+        CTableConfigOptions& table = Table();
+        if (!scope_.Remove(table, id_, name)) {
+            host::MsgBox(scope_.RemoveFailureText(name) + table.LastErrorMessage(),
+                         host::vbCritical);
+            return;
+        }
+    }
+    Refill("");
+    FocusList();
+}
+
+}  // namespace tavo

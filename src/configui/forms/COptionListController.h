@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QObject>
+
+#include "configui/CConfigOptionScope.h"
+
+class QPushButton;
+
+namespace tavo {
+
+class CFormWindow;
+class CKeyedList;
+class CTableConfigOptions;
+
+/// Drives a list of named configuration options of one scope over the list
+/// view and the three buttons a window gives it: the refill with its
+/// reselection by key, Add (input box, existence check, creation with an empty
+/// value, then the option's edit window), Edit, the removal walk, the header
+/// sort and the focus rules. Texts and option table members come from the
+/// scope's `CConfigOptionScope`. The connection and the configuration object
+/// are the window's. The list windows and the Configuration dialog's "Option
+/// List" page each make one; the page differs in the points of `Mode`.
+class COptionListController : public QObject {
+    Q_OBJECT
+  public:
+    struct Mode {
+        /// Refill, Add and Remove first need a connection ("The Database
+        /// reference has not been set.").
+        bool NeedsConnection = false;
+        /// A header click sorts the rows (in the order that flips on every
+        /// click) and the sort holds for later refills.
+        bool Sorts = true;
+        /// After an Edit that was not cancelled, the configuration object is
+        /// loaded again before the refill.
+        bool LoadsSettingsAfterEdit = false;
+        /// A fresh option table object for every refill, add and remove,
+        /// instead of one for the controller's life.
+        bool FreshTablePerCall = false;
+
+        static Mode ListWindow() { return {}; }
+        static Mode DialogPage() { return {true, false, true, true}; }
+    };
+
+    COptionListController(CFormWindow& window, EConfigOptionScope scope, CKeyedList& list,
+                          QPushButton& add, QPushButton& edit, QPushButton& remove, Mode mode);
+    ~COptionListController() override;
+
+    const CConfigOptionScope& Scope() const { return scope_; }
+    /// The user's or group's id the actions work on (unused at global scope).
+    const std::string& Id() const { return id_; }
+    void Id(std::string id) { id_ = std::move(id); }
+
+    /// Refills the list: the row of `selectName` (when given) or else the row
+    /// current before becomes the only selected row. False, with the list
+    /// shown again, when the options cannot be read.
+    bool Refill(const std::string& selectName);
+    void Add();
+    void Edit();
+    void Remove();
+
+  private:
+    CTableConfigOptions& Table();
+    bool HasConnection() const;
+    void FocusList();
+    void onDoubleClick();
+
+    CFormWindow& window_;
+    const CConfigOptionScope& scope_;
+    CKeyedList& list_;
+    Mode mode_;
+    std::string id_;
+    std::unique_ptr<CTableConfigOptions> table_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "configui/CConfigOptionScope.h"
+#include "utilities/forms/CFormWindow.h"
+
+namespace Ui {
+class FConfigOptionMaint;
+}
+
+namespace tavo {
+
+/// The edit window of one named configuration option: its value, description
+/// and data type. One design serves the three scopes; each scope's class takes
+/// its name, caption, texts, help topic and option table members from
+/// `CConfigOptionScope`, and the user and group windows show their id beside
+/// "User:" or "Group:". Values are shown and read in the user's regional
+/// format. OK writes the option and hides the window (a refused save keeps it
+/// open); Cancel hides it with `UserCancel` True; the close box writes nothing
+/// and leaves `UserCancel` as it was.
+class COptionEditWindow : public CFormWindow {
+    Q_OBJECT
+  public:
+    ~COptionEditWindow() override;
+
+    const CConfigOptionScope& Scope() const { return scope_; }
+
+  protected:
+    COptionEditWindow(EConfigOptionScope scope, QWidget* parent);
+
+    /// Fills the window from the stored option (the id is ignored at global
+    /// scope); false with the fields emptied when it cannot be read.
+    bool Refresh(const std::string& id, const std::string& name);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void onOk();
+    void onCancel();
+
+    const CConfigOptionScope& scope_;
+    std::unique_ptr<Ui::FConfigOptionMaint> ui;
+    std::string id_;
+};
+
+/// "Configuration Option Maintenance": a global option.
+class FConfigOptionMaint : public COptionEditWindow {
+    Q_OBJECT
+  public:
+    explicit FConfigOptionMaint(QWidget* parent = nullptr);
+    bool RefreshConfigOption(const std::string& PropertyName) { return Refresh("", PropertyName); }
+};
+
+/// "User Configuration Option Maintenance": an option of one user.
+class FUserConfigOptionMaint : public COptionEditWindow {
+    Q_OBJECT
+  public:
+    explicit FUserConfigOptionMaint(QWidget* parent = nullptr);
+    bool RefreshUserConfigOption(const std::string& UserId, const std::string& PropertyName) {
+        return Refresh(UserId, PropertyName);
+    }
+};
+
+/// "Group Configuration Option Maintenance": an option of one user group.
+class FGroupConfigOptMaint : public COptionEditWindow {
+    Q_OBJECT
+  public:
+    explicit FGroupConfigOptMaint(QWidget* parent = nullptr);
+    bool RefreshGroupConfigOption(const std::string& GroupID, const std::string& PropertyName) {
+        return Refresh(GroupID, PropertyName);
+    }
+};
+
+}  // namespace tavo
