@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "users/CTableStore.h"
+
+namespace tavo {
+
+/// The input-source category tree in `TAVOInpSrcCategory` (`CategoryUID`,
+/// `Name`, `ParentUID`; 0 is the root, which has no row), with the category
+/// file that holds one path ("\A\B") per category. The configured object
+/// prefix goes in front of the table names once a configuration object is set.
+///
+/// `AddCategory`, `RemoveCategory`, `RemoveAllCategories` and `RenameCategory`
+/// need the connection and the configuration object, the other members the
+/// connection only ("The ADO Connection reference has not been set.", "The
+/// Config Settings reference has not been set."). A run-time error gives the
+/// library's "Err#" text; a write that leaves a provider error without
+/// raising one gives False with no text.
+class CTableInpSrcCategory : public CTableStore {
+  public:
+    /// How often AddCategory tries again when its new id was taken meanwhile.
+    static constexpr int kAddAttempts = 20;
+
+    CTableInpSrcCategory();
+    CTableInpSrcCategory(const CTableInpSrcCategory&) = delete;
+    CTableInpSrcCategory& operator=(const CTableInpSrcCategory&) = delete;
+
+    void SetConfigSettingsRef(CConfigSettings* Settings);
+
+    /// Resolves `PathValue` below `ParentId`: a leading "\" is skipped, each
+    /// name runs to the next "\" (so "\\" counts as one), and each is looked up
+    /// with GetCategoryId. When every name is found `CategoryId` gets the last
+    /// one's id; otherwise it is left as it was. Always returns 0.
+    long TreeGetCategoryIdFromPath(int32_t ParentId, const std::string& PathValue,
+                                   int32_t& CategoryId);
+    /// Adds `CategoryName` (as typed) under `ParentId`. A sibling of that name
+    /// in any case refuses it with "Category name already exists." and its id
+    /// in `NewUID`. The new id is one more than the largest category id found
+    /// in the category and the membership tables, so an id is never handed out
+    /// again; it is taken inside one transaction and tried again (up to
+    /// kAddAttempts times) when another writer took it meanwhile. Above
+    /// 2147483647 it fails with the overflow error's text; a name over 255
+    /// characters with "The category name is longer than 255 characters.".
+    bool AddCategory(int32_t ParentId, const std::string& CategoryName, int32_t& NewUID);
+    bool AddCategory(int32_t ParentId, const std::string& CategoryName);
+    /// Reads a category file: blank lines and lines beginning "#" are passed
+    /// over, every other line, as read, is a path whose missing categories
+    /// are created below the root. Single categories that fail do not fail
+    /// the load; `LastErrorMessage` then holds the last one's text.
+    bool BatchLoadFromFile(const std::string& FileName);
+    /// Writes the three header lines and the path of every category, depth
+    /// first, siblings by name. The file is written complete or not at all; a
+    /// path Windows-1252 cannot hold fails with "Category '<path>' contains
+    /// characters that cannot be written to the file.".
+    bool BatchUnloadToFile(const std::string& FileName);
+    /// Removes a category without sub-categories ("Category contains
+    /// sub-categories which must be removed first" otherwise); its
+    /// memberships stay.
+    bool RemoveCategory(int32_t ParentId, int32_t CategoryId);
+    bool RemoveAllCategories();
+    /// Gives the category a new name, as typed (no sibling test).
+    bool RenameCategory(int32_t ParentId, int32_t CategoryId, const std::string& CategoryName);
+    /// The children of `ParentId` by name: rows of {CategoryUID, Name}.
+    bool GetCategoryList(int32_t ParentId, std::vector<std::vector<std::string>>& ListRet,
+                         long& ListRetCnt);
+    /// The id of the first child of `ParentId` named `CategoryName` (the
+    /// database's comparison); -1 when there is none or on failure.
+    long GetCategoryId(int32_t ParentId, const std::string& CategoryName);
+    /// The id of the category a path from the root names; -1 when it names none.
+    long GetCategoryIdFromPath(const std::string& CategoryPath);
+
+  private:
+    /// Creates the categories of `Path` below `ParentId` that do not exist.
+    void AddCategoryPath(int32_t ParentId, const std::string& Path);
+    /// One more than the largest category id of both tables.
+    int32_t NextCategoryId();
+    bool CategoryIdTaken(int32_t id);
+
+    std::string tables_[2];  // the category table, then the membership table
+};
+
+}  // namespace tavo

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InpSrcTestSupport.h"
+
+namespace tavo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Body(const std::filesystem::path& file) {
+    return test::ExportBody(file, "# Automated Export of Input Source Category Tree");
+}
+
+class InputSourceTables : public test::InpSrcTablesTest {
+  protected:
+    Lines Children(int32_t parent) {
+        std::vector<std::vector<std::string>> rows;
+        long count = -1;
+        EXPECT_TRUE(categories.GetCategoryList(parent, rows, count))
+            << categories.LastErrorMessage();
+        Lines out;
+        for (const auto& row : rows) out.push_back(row[0] + "|" + row[1]);
+        return out;
+    }
+    Lines AllCategories() {
+        return test::Rows(conn, "SELECT CategoryUID, Name, ParentUID FROM TAVOInpSrcCategory");
+    }
+};
+
+TEST_P(InputSourceTables, CategoriesGetNewIdsAndRefuseATakenSiblingName) {
+    EXPECT_TRUE(Children(0).empty());
+    EXPECT_EQ(Add(0, "Finance"), 1);
+    EXPECT_EQ(Add(0, "Apps"), 2);
+    EXPECT_EQ(Add(1, "Servers"), 3);
+    EXPECT_EQ(Children(0), (Lines{"2|Apps", "1|Finance"}));
+
+    int32_t id = -1;
+    EXPECT_FALSE(categories.AddCategory(1, "sERVERS", id));
+    EXPECT_EQ(categories.LastErrorMessage(), "Category name already exists.");
+    EXPECT_EQ(id, 3);
+    // The same name under another parent is another category.
+    EXPECT_EQ(Add(2, "Servers"), 4);
+
+    EXPECT_FALSE(categories.AddCategory(0, std::string(256, 'n'), id));
+    EXPECT_EQ(categories.LastErrorMessage(), "The category name is longer than 255 characters.");
+    EXPECT_FALSE(categories.RenameCategory(0, 1, std::string(256, 'n')));
+    EXPECT_EQ(categories.LastErrorMessage(), "The category name is longer than 255 characters.");
+
+    // Renaming makes no sibling test.
+    ASSERT_TRUE(categories.RenameCategory(0, 2, "Finance"));
+    EXPECT_EQ(Children(0).size(), 2u);
+    EXPECT_NE(categories.GetCategoryId(0, "Finance"), -1);
+    ASSERT_TRUE(categories.RenameCategory(0, 2, "It's"));
+    EXPECT_EQ(categories.GetCategoryId(0, "It's"), 2);
+    EXPECT_EQ(categories.GetCategoryId(0, "Nothing"), -1);
+}
+
+TEST_P(InputSourceTables, RemovalNeedsNoSubCategoriesAndIdsAreNotHandedOutAgain) {
+    const int32_t a = Add(0, "A");
+    const int32_t b = Add(a, "B");
+    ASSERT_TRUE(members.AddSource(b, "guid-1", "one", "M1"));
+    EXPECT_FALSE(categories.RemoveCategory(0, a));
+    EXPECT_EQ(categories.LastErrorMessage(),
+              "Category contains sub-categories which must be removed first");
+    ASSERT_TRUE(categories.RemoveCategory(a, b)) << categories.LastErrorMessage();
+    // A pair that matches no row is no failure.
+    EXPECT_TRUE(categories.RemoveCategory(0, 77));
+    // The memberships stay, and their category's id is not handed out again.
+    EXPECT_EQ(test::Rows(conn, "SELECT CategoryUID, SrcUID FROM TAVOInpSrcCategorySource"),
+              (Lines{std::to_string(b) + "|GUID-1|"}));
+    EXPECT_EQ(Add(0, "C"), b + 1);
+    long count = -1;
+    std::vector<std::vector<std::string>> rows;
+    ASSERT_TRUE(members.GetSourceListForCategory(b + 1, count, rows));
+    EXPECT_EQ(count, 0);
+
+    ASSERT_TRUE(categories.RemoveAllCategories());
+    EXPECT_TRUE(AllCategories().empty());
+}
+
+TEST_P(InputSourceTables, TheLargestIdOverflows) {
+    conn->Execute(
+        "INSERT INTO TAVOInpSrcCategory (CategoryUID, Name, ParentUID) "
+        "VALUES (2147483647, 'Top', 0)");
+    int32_t id = -1;
+    EXPECT_FALSE(categories.AddCategory(0, "Next", id));
+    EXPECT_EQ(categories.LastErrorMessage(), "Err#6: Overflow");
+    EXPECT_EQ(AllCategories().size(), 1u);
+}
+
+TEST_P(InputSourceTables, ReferencesAreCheckedConnectionFirst) {
+    CTableInpSrcCategory bare;
+    EXPECT_FALSE(bare.AddCategory(0, "x"));
+    EXPECT_EQ(bare.LastErrorMessage(), "The ADO Connection reference has not been set.");
+    EXPECT_EQ(bare.GetCategoryId(0, "x"), -1);
+    bare.SetAdoConnectionRef(conn);
+    EXPECT_FALSE(bare.RemoveAllCategories());
+    EXPECT_EQ(bare.LastErrorMessage(), "The Config Settings reference has not been set.");
+    std::vector<std::vector<std::string>> rows;
+    long count = -1;
+    EXPECT_TRUE(bare.GetCategoryList(0, rows, count));
+    EXPECT_EQ(count, 0);
+}
+
+struct PathCase {
+    const char* name;
+    const char* path;
+    const char* expected;  // the category's name, or "" for -1
+};
+
+class CategoryPaths : public InputSourceTables {};
+
+TEST_P(CategoryPaths, ResolveByTheRulesOfTheFile) {
+    const int32_t a = Add(0, "A");
+    const int32_t b = Add(a, "B");
+    Add(0, "");
+    const std::vector<PathCase> cases = {
+        {"leading backslash", "\\A\\B", "B"},
+        {"without the leading backslash", "A\\B", "B"},
+        {"doubled backslash", "\\A\\\\B", "B"},
+        {"trailing backslash", "\\A\\", "A"},
+        {"top level", "\\A", "A"},
+        {"missing last level", "\\A\\C", ""},
+        {"missing first level", "\\X\\B", ""},
+        {"empty path names the empty name", "", "<empty>"},
+        {"lone backslash names the empty name", "\\", "<empty>"},
+    };
+    for (const PathCase& c : cases) {
+        const long id = categories.GetCategoryIdFromPath(c.path);
+        const std::string expected = c.expected;
+        if (expected.empty()) {
+            EXPECT_EQ(id, -1) << c.name;
+        } else if (expected == "<empty>") {
+            EXPECT_EQ(id, categories.GetCategoryId(0, "")) << c.name;
+        } else {
+            EXPECT_EQ(id, expected == "B" ? b : a) << c.name;
+        }
+    }
+    // TreeGetCategoryIdFromPath leaves the id alone when a name is missing.
+    int32_t kept = 99;
+    EXPECT_EQ(categories.TreeGetCategoryIdFromPath(0, "\\A\\Missing", kept), 0);
+    EXPECT_EQ(kept, 99);
+    EXPECT_EQ(categories.TreeGetCategoryIdFromPath(a, "B", kept), 0);
+    EXPECT_EQ(kept, b);
+}
+
+TEST_P(InputSourceTables, TheCategoryFileRoundTrips) {
+    const int32_t fin = Add(0, "Finance");
+    Add(fin, "Servers");
+    Add(fin, "Apps");
+    Add(0, "Caf\xC3\xA9");
+    Add(0, "Back\\slash");
+    const auto file = files / "categories.txt";
+    ASSERT_TRUE(categories.BatchUnloadToFile(file.string())) << categories.LastErrorMessage();
+    const std::string bytes = test::ReadFile(file);
+    EXPECT_TRUE(
+        bytes.starts_with("# Automated Export of Input Source Category Tree\r\n"
+                          "# Export Date/Time: "));
+    EXPECT_NE(bytes.find(" at "), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n#\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\\Caf\xE9\r\n"), std::string::npos) << "Windows-1252 on disk";
+    EXPECT_EQ(Body(file), (Lines{"\\Back\\slash", "\\Caf\xE9", "\\Finance", "\\Finance\\Apps",
+                                 "\\Finance\\Servers"}));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+
+    ASSERT_TRUE(categories.RemoveAllCategories());
+    ASSERT_TRUE(categories.BatchLoadFromFile(file.string())) << categories.LastErrorMessage();
+    const auto again = files / "again.txt";
+    ASSERT_TRUE(categories.BatchUnloadToFile(again.string()));
+    // A name holding a backslash comes back as two nested categories.
+    EXPECT_EQ(Body(again), (Lines{"\\Back", "\\Back\\slash", "\\Caf\xE9", "\\Finance",
+                                  "\\Finance\\Apps", "\\Finance\\Servers"}));
+    // Loading a file whose paths all exist creates nothing.
+    const Lines before = AllCategories();
+    ASSERT_TRUE(categories.BatchLoadFromFile(file.string()));
+    EXPECT_EQ(AllCategories(), before);
+    EXPECT_EQ(categories.LastErrorMessage(), "Category name already exists.");
+}
+
+TEST_P(InputSourceTables, TheCategoryFileImportsItsLineCases) {
+    const auto file = files.Write("in.txt",
+                                  "# a comment\r\n"
+                                  "\r\n"
+                                  "   \r\n"
+                                  "\\A\\B\r\n"
+                                  "\\A\\C\r\n"
+                                  "D\\E\r\n"
+                                  "\\F\\\\G\r\n"
+                                  "\\\r\n"
+                                  "  # word\r\n"
+                                  "\\Back\\slash\r\n");
+    ASSERT_TRUE(categories.BatchLoadFromFile(file.string())) << categories.LastErrorMessage();
+    const auto out = files / "out.txt";
+    ASSERT_TRUE(categories.BatchUnloadToFile(out.string()));
+    Lines body = Body(out);
+    std::sort(body.begin(), body.end());
+    EXPECT_EQ(body, (Lines{"\\", "\\  # word", "\\A", "\\A\\B", "\\A\\C", "\\Back", "\\Back\\slash",
+                           "\\D", "\\D\\E", "\\F", "\\F\\G"}));
+    // A is created once.
+    EXPECT_EQ(Children(0).size(), 6u);
+    EXPECT_FALSE(categories.BatchLoadFromFile((files / "none.txt").string()));
+}
+
+TEST_P(InputSourceTables, AnExportThatCannotBeWrittenLeavesNoFile) {
+    Add(0, "Plain");
+    Add(0, "\xC4\x81 macron");  // ā: not in Windows-1252
+    const auto file = files / "bad.txt";
+    std::filesystem::path keep = files.Write("kept.txt", "before");
+    EXPECT_FALSE(categories.BatchUnloadToFile(keep.string()));
+    EXPECT_EQ(categories.LastErrorMessage(),
+              "Category '\\\xC4\x81 macron' contains characters that cannot be written to the "
+              "file.");
+    EXPECT_EQ(test::ReadFile(keep), "before");
+    EXPECT_FALSE(std::filesystem::exists(keep.string() + ".tmp"));
+    EXPECT_FALSE(categories.BatchUnloadToFile((files / "no-folder" / "x.txt").string()));
+    EXPECT_FALSE(categories.LastErrorMessage().empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(InputSourceTables);
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CategoryPaths);
+
+}  // namespace
+}  // namespace tavo

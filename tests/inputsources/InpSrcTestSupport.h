@@ -1,0 +1,66 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "inputsources/CTableInpSrcCatSource.h"
+#include "inputsources/CTableInpSrcCategory.h"
+#include "testsupport/SchemaTables.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo::test {
+
+/// The lines of a CR LF export file after its three header lines; the first
+/// header line must be `Title`.
+inline std::vector<std::string> ExportBody(const std::filesystem::path& file,
+                                           const std::string& Title) {
+    const std::string bytes = ReadFile(file);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    EXPECT_EQ(start, bytes.size()) << "every line ends with CR LF";
+    if (lines.size() < 3) {
+        ADD_FAILURE() << "no header in " << file;
+        return {};
+    }
+    EXPECT_EQ(lines[0], Title);
+    EXPECT_TRUE(lines[1].starts_with("# Export Date/Time: ")) << lines[1];
+    EXPECT_EQ(lines[2], "#");
+    return {lines.begin() + 3, lines.end()};
+}
+
+/// The category and membership tables on a fresh database, with both data
+/// classes set up on them.
+class InpSrcTablesTest : public DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db->ConnectionString());
+        CreateTables(conn, settings,
+                     {EAdminTable_InpSrcCategory, EAdminTable_InpSrcCategorySource});
+        categories.SetAdoConnectionRef(conn);
+        categories.SetConfigSettingsRef(settings.get());
+        members.SetAdoConnectionRef(conn);
+        members.SetConfigSettingsRef(settings.get());
+    }
+    /// Adds a category; its id.
+    int32_t Add(int32_t parent, const std::string& name) {
+        int32_t id = -1;
+        EXPECT_TRUE(categories.AddCategory(parent, name, id)) << categories.LastErrorMessage();
+        return id;
+    }
+
+    std::shared_ptr<CConfigSettings> settings;
+    CTableInpSrcCategory categories;
+    CTableInpSrcCatSource members;
+    TempDir files;
+};
+
+}  // namespace tavo::test
