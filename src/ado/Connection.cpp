@@ -75,7 +75,7 @@ void Connection::OpenWithProvider(std::shared_ptr<IProvider> provider,
 }
 
 void Connection::OpenSession(std::shared_ptr<IProvider> provider, const std::string& odbcString) {
-    session_ = SharedSession::Open(provider, odbcString, errors_);
+    session_ = SharedSession::Open(provider, odbcString, connectionTimeout_, errors_);
     provider_ = std::move(provider);
     properties_.Clear();
     session_->Session().ReadProperties(properties_);
@@ -112,6 +112,16 @@ void Connection::ConnectionString(const std::string& connectionString) {
 
 std::string Connection::Provider() const {
     return provider_ ? provider_->Name() : "MSDASQL";
+}
+
+std::string Connection::Version() {
+    return TAVO_ADO_VERSION;
+}
+
+std::string Connection::DefaultDatabase() {
+    if (!session_) return {};
+    RequireIdle();
+    return session_->Session().CurrentCatalog();
 }
 
 std::shared_ptr<const void> Connection::SessionIdentity() const {
@@ -160,6 +170,17 @@ std::shared_ptr<Recordset> Connection::ExecuteWithParameters(const std::string& 
     auto cursor = session.Execute(commandText, params, commandTimeout_, affected, errors_);
     if (recordsAffected) *recordsAffected = affected;
     if (noRecords) return nullptr;
+    auto records = std::make_shared<Recordset>();
+    if (cursor)
+        records->OpenOnCursor(std::move(cursor), weak_from_this().lock(), FetchMode::All, 0);
+    return records;
+}
+
+std::shared_ptr<Recordset> Connection::ExecuteProcedure(const std::string& callText,
+                                                        std::vector<Parameter>& params) {
+    IProviderSession& session = Session();
+    errors_.Clear();
+    auto cursor = session.ExecuteProcedure(callText, params, commandTimeout_, errors_);
     auto records = std::make_shared<Recordset>();
     if (cursor)
         records->OpenOnCursor(std::move(cursor), weak_from_this().lock(), FetchMode::All, 0);

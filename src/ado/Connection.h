@@ -17,6 +17,20 @@ namespace tavo::ado {
 class SharedSession;
 class AsyncExecution;
 
+/// Where a connection's recordsets keep their rows.
+enum CursorLocationEnum : long {
+    adUseServer = 2,
+    adUseClient = 3,
+};
+
+/// Access mode of a connection (flags).
+enum ConnectModeEnum : long {
+    adModeUnknown = 0,
+    adModeRead = 1,
+    adModeWrite = 2,
+    adModeReadWrite = 3,
+};
+
 /// State of a connection or recordset (flags).
 enum ObjectStateEnum : long {
     adStateClosed = 0,
@@ -101,6 +115,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                                      long* recordsAffected = nullptr,
                                                      long options = adOptionUnspecified);
 
+    /// Runs a procedure call escape with `params` bound by their direction
+    /// (Command::Execute of a stored procedure): the first result set, read
+    /// whole (a closed recordset when there was none); output values are
+    /// stored in `params`. Raises ComError.
+    std::shared_ptr<Recordset> ExecuteProcedure(const std::string& callText,
+                                                std::vector<Parameter>& params);
+
     /// Delivers a finished asynchronous execution on the calling thread: keeps
     /// its records in Errors, stores AsyncResult and calls the OnExecuteComplete
     /// handler. Returns true when no execution is pending any more.
@@ -134,6 +155,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
     long CommandTimeout() const { return commandTimeout_; }
     void CommandTimeout(long seconds) { commandTimeout_ = seconds; }
 
+    /// Seconds Open waits for the login (SQL_ATTR_LOGIN_TIMEOUT), 0 for the
+    /// driver's own limit; 15 by default. Takes effect at the next Open.
+    long ConnectionTimeout() const { return connectionTimeout_; }
+    void ConnectionTimeout(long seconds) { connectionTimeout_ = seconds < 0 ? 0 : seconds; }
+    /// adUseClient: the layer reads the rows of Execute into memory.
+    long CursorLocation() const { return adUseClient; }
+    /// adModeUnknown: the layer sets no access mode, as a new connection reports.
+    long Mode() const { return adModeUnknown; }
+    /// The layer's version text.
+    static std::string Version();
+    /// The driver's current catalog (database) of the open session; "" when
+    /// closed or when the driver has none.
+    std::string DefaultDatabase();
+
     /// The connection string as given to Open (not translated).
     const std::string& ConnectionString() const { return connectionString_; }
     /// Sets the string used by the next Open; raises adErrObjectOpen when open.
@@ -159,6 +194,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     std::string connectionString_;
     long commandTimeout_ = 30;
+    long connectionTimeout_ = 15;
     std::shared_ptr<IProvider> provider_;
     std::shared_ptr<SharedSession> session_;
     std::vector<long> levels_;  // this connection's transaction levels on the session

@@ -34,6 +34,28 @@ FakeResult FakeResult::Table(const std::vector<std::string>& names, std::vector<
     return Table(std::move(fields), std::move(rows));
 }
 
+FakeResult FakeResult::ProcedureColumns(const std::vector<FakeProcedureColumn>& columns) {
+    std::vector<Row> rows;
+    std::map<std::string, int32_t> ordinals;
+    for (const FakeProcedureColumn& c : columns) {
+        const int32_t ordinal = ordinals[c.Procedure]++;
+        rows.push_back(Row{vb::Variant("Acct"), vb::Variant(c.Schema), vb::Variant(c.Procedure),
+                           vb::Variant(c.Name), vb::Variant(int32_t{c.ColumnType}),
+                           vb::Variant(int32_t{c.SqlType}), vb::Variant("type"),
+                           vb::Variant(static_cast<int32_t>(c.Size)),
+                           vb::Variant(static_cast<int32_t>(c.Size)), vb::Variant(int32_t{0}),
+                           vb::Variant(int32_t{10}), vb::Variant(int32_t{c.Nullable ? 1 : 0}),
+                           vb::Variant::Null(), vb::Variant::Null(), vb::Variant(int32_t{c.SqlType}),
+                           vb::Variant::Null(), vb::Variant::Null(), vb::Variant(ordinal),
+                           vb::Variant(c.Nullable ? "YES" : "NO")});
+    }
+    return Table({"PROCEDURE_CAT", "PROCEDURE_SCHEM", "PROCEDURE_NAME", "COLUMN_NAME", "COLUMN_TYPE",
+                  "DATA_TYPE", "TYPE_NAME", "COLUMN_SIZE", "BUFFER_LENGTH", "DECIMAL_DIGITS",
+                  "NUM_PREC_RADIX", "NULLABLE", "REMARKS", "COLUMN_DEF", "SQL_DATA_TYPE",
+                  "SQL_DATETIME_SUB", "CHAR_OCTET_LENGTH", "ORDINAL_POSITION", "IS_NULLABLE"},
+                 std::move(rows));
+}
+
 FakeResult FakeResult::Table(std::vector<FieldInfo> fields, std::vector<Row> rows) {
     FakeResult r;
     r.Fields = std::move(fields);
@@ -138,7 +160,7 @@ std::string FakeProvider::ShareKey(const std::string&) const {
 }
 
 std::unique_ptr<IProviderSession> FakeProvider::Connect(const std::string& odbcConnectionString,
-                                                        Errors& errors) {
+                                                        long, Errors& errors) {
     std::vector<Error> failure;
     {
         std::lock_guard lock(mutex_);

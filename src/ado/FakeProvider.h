@@ -11,6 +11,17 @@
 
 namespace tavo::ado {
 
+/// One row of a scripted SQLProcedureColumns reply (FakeResult::ProcedureColumns).
+struct FakeProcedureColumn {
+    std::string Procedure;  ///< "name;1", as SQL Server's catalog names procedures
+    std::string Name;       ///< "@RETURN_VALUE", "@Account", ...
+    int ColumnType = 1;     ///< SQL_PARAM_INPUT 1, INPUT_OUTPUT 2, RESULT_COL 3, OUTPUT 4, RETURN_VALUE 5
+    int SqlType = 12;       ///< SQL_VARCHAR 12, SQL_INTEGER 4, SQL_NUMERIC 2, ...
+    long Size = 0;
+    bool Nullable = true;
+    std::string Schema = "dbo";
+};
+
 /// A scripted reply of FakeProvider to one statement.
 struct FakeResult {
     /// Fields and rows of the result set; no fields: the statement has none.
@@ -20,11 +31,17 @@ struct FakeResult {
     /// Records reported with the reply; the call fails when `Fails` is set.
     std::vector<Error> Records;
     bool Fails = false;
+    /// Values a procedure call leaves in its output, input-output and return
+    /// parameters, by parameter name (any letter case).
+    std::vector<std::pair<std::string, vb::Variant>> Outputs;
 
     /// A result set with text fields (adVarChar) of these names.
     static FakeResult Table(const std::vector<std::string>& names, std::vector<Row> rows);
     /// A result set with the given fields.
     static FakeResult Table(std::vector<FieldInfo> fields, std::vector<Row> rows);
+    /// The result of SQLProcedureColumns for these rows (ordinal positions in
+    /// row order per procedure, from 0).
+    static FakeResult ProcedureColumns(const std::vector<FakeProcedureColumn>& columns);
     /// A statement without result set.
     static FakeResult Affected(long records);
     /// A failure with one record (Number DB_E_ERRORSINCOMMAND, or DB_E_NOTABLE
@@ -43,7 +60,9 @@ struct FakeCall {
         AutoCommitOff,
         AutoCommitOn,
         Commit,
-        Rollback
+        Rollback,
+        Catalog,   ///< Text: "SQLColumns(NULL,dbo,TAVOConfig,NULL)" (NULL for a missing argument)
+        Procedure  ///< Text: the call escape; Values: one row of the parameters' values
     };
     Kind What = Execute;
     /// The ODBC connection string (Connect) or the SQL text.
@@ -57,7 +76,8 @@ struct FakeCall {
 /// with scripted results: the first rule whose text is contained in the
 /// statement (without regard to letter case) answers; a rule added with
 /// `times` > 0 is used that many times. A statement no rule matches succeeds
-/// without a result set. Thread-safe (asynchronous executions run on a worker).
+/// without a result set (a catalog call: with an empty result). A session's
+/// "Current Catalog" is the property of that name. Thread-safe (asynchronous executions run on a worker).
 ///
 ///     auto fake = std::make_shared<ado::FakeProvider>("Microsoft SQL Server");
 ///     fake->Script("FROM sysobjects", ado::FakeResult::Table({"name"}, {{"TAVOConfig"}}));
@@ -94,7 +114,7 @@ class FakeProvider : public IProvider, public std::enable_shared_from_this<FakeP
     std::string Name() const override;
     std::string ShareKey(const std::string& odbcConnectionString) const override;
     std::unique_ptr<IProviderSession> Connect(const std::string& odbcConnectionString,
-                                              Errors& errors) override;
+                                              long loginTimeoutSeconds, Errors& errors) override;
 
     /// Records a call and returns the reply (used by the fake's sessions).
     FakeResult Reply(FakeCall call);

@@ -1,6 +1,7 @@
 #include "FakeSession.h"
 
 #include "ComError.h"
+#include "ConnectionString.h"
 #include "Errors.h"
 #include "MemoryCursor.h"
 #include "Properties.h"
@@ -73,6 +74,45 @@ void FakeSession::EndTransaction(bool commit, Errors& errors) {
     FakeResult reply = provider_->Reply(FakeCall{
         commit ? FakeCall::Commit : FakeCall::Rollback, commit ? "COMMIT" : "ROLLBACK", {}});
     Report(reply, "SQLEndTran", errors);
+}
+
+std::unique_ptr<IProviderCursor> FakeSession::CatalogQuery(CatalogFunction function,
+                                                           const std::vector<CatalogArgument>& args,
+                                                           Errors& errors) {
+    std::string text = std::string(CatalogFunctionName(function)) + "(";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) text += ",";
+        text += args[i] ? *args[i] : std::string("NULL");
+    }
+    text += ")";
+    FakeResult reply = provider_->Reply(FakeCall{FakeCall::Catalog, text, {}});
+    Report(reply, CatalogFunctionName(function), errors);
+    return std::make_unique<MemoryCursor>(std::move(reply.Fields), reply.Rows);
+}
+
+std::string FakeSession::CurrentCatalog() {
+    std::lock_guard lock(provider_->mutex_);
+    const Property* catalog = provider_->properties_.Find("Current Catalog");
+    return catalog && catalog->Value().IsString() ? vb::CStr(catalog->Value()) : std::string();
+}
+
+std::unique_ptr<IProviderCursor> FakeSession::ExecuteProcedure(const std::string& callText,
+                                                               std::vector<Parameter>& params,
+                                                               long, Errors& errors) {
+    Row values;
+    for (const Parameter& p : params) values.push_back(p.Value());
+    FakeResult reply = provider_->Reply(FakeCall{FakeCall::Procedure, callText, {values}});
+    Report(reply, "SQLExecDirect", errors);
+    for (Parameter& p : params) {
+        if (p.Direction() != adParamOutput && p.Direction() != adParamInputOutput &&
+            p.Direction() != adParamReturnValue)
+            continue;
+        p.Value(vb::Variant::Null());
+        for (const auto& [name, value] : reply.Outputs)
+            if (EqualsNoCase(name, p.Name())) p.Value(value);
+    }
+    if (reply.Fields.empty()) return nullptr;
+    return std::make_unique<MemoryCursor>(std::move(reply.Fields), reply.Rows);
 }
 
 void FakeSession::ReadProperties(Properties& properties) {

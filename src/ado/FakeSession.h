@@ -24,6 +24,13 @@ class FakeSession : public IProviderSession {
     void SetAutoCommit(bool autoCommit, Errors& errors) override;
     void EndTransaction(bool commit, Errors& errors) override;
     void ReadProperties(Properties& properties) override;
+    std::unique_ptr<IProviderCursor> CatalogQuery(CatalogFunction function,
+                                                  const std::vector<CatalogArgument>& args,
+                                                  Errors& errors) override;
+    std::string CurrentCatalog() override;
+    std::unique_ptr<IProviderCursor> ExecuteProcedure(const std::string& callText,
+                                                      std::vector<Parameter>& params,
+                                                      long timeoutSeconds, Errors& errors) override;
 
     /// Adds the reply's records to `errors` and throws when it fails.
     static void Report(const FakeResult& reply, const std::string& what, Errors& errors);

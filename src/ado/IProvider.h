@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,22 @@ class IProviderStatement {
     }
 };
 
+/// The ODBC catalog functions a session answers (CatalogQuery).
+enum class CatalogFunction {
+    Tables,            ///< SQLTables(catalog, schema, table, types)
+    Columns,           ///< SQLColumns(catalog, schema, table, column)
+    Statistics,        ///< SQLStatistics(catalog, schema, table): every index, quick
+    PrimaryKeys,       ///< SQLPrimaryKeys(catalog, schema, table)
+    ForeignKeys,       ///< SQLForeignKeys(pk catalog, pk schema, pk table, fk catalog, fk schema, fk table)
+    ProcedureColumns,  ///< SQLProcedureColumns(catalog, schema, procedure, column)
+};
+
+/// The name of a catalog function ("SQLTables", ...).
+const char* CatalogFunctionName(CatalogFunction function);
+
+/// An argument of a catalog function: a name (or pattern) or, when empty, NULL.
+using CatalogArgument = std::optional<std::string>;
+
 /// An open database session.
 class IProviderSession {
   public:
@@ -103,6 +120,22 @@ class IProviderSession {
     virtual void EndTransaction(bool commit, Errors& errors) = 0;
     /// The session's dynamic properties ("DBMS Name", "Driver Name", ...).
     virtual void ReadProperties(Properties& properties) = 0;
+    /// Runs a catalog function with its arguments in the function's order and
+    /// returns its result set, whose columns are the function's in ODBC order.
+    virtual std::unique_ptr<IProviderCursor> CatalogQuery(CatalogFunction function,
+                                                          const std::vector<CatalogArgument>& args,
+                                                          Errors& errors) = 0;
+    /// The session's current catalog (database); "" when the driver has none.
+    virtual std::string CurrentCatalog() = 0;
+    /// Runs an ODBC procedure call escape ("{? = call p(?, ?)}") with one
+    /// marker per parameter of `params`, bound by its direction (a return
+    /// value first). Reads the first result set whole and returns it (nullptr
+    /// when the call gave none), drains the further results, then stores the
+    /// output, input-output and return values in `params`.
+    virtual std::unique_ptr<IProviderCursor> ExecuteProcedure(const std::string& callText,
+                                                              std::vector<Parameter>& params,
+                                                              long timeoutSeconds,
+                                                              Errors& errors) = 0;
 };
 
 /// Opens sessions.
@@ -114,9 +147,11 @@ class IProvider {
     /// Sessions whose ODBC connection strings give the same non-empty key are
     /// shared inside the process (one SQLite database file: one session).
     virtual std::string ShareKey(const std::string& odbcConnectionString) const = 0;
-    /// Opens a session; throws ComError (with the records in `errors`) when
-    /// it cannot.
+    /// Opens a session, waiting at most `loginTimeoutSeconds` for the login
+    /// (0: the driver's own limit); throws ComError (with the records in
+    /// `errors`) when it cannot.
     virtual std::unique_ptr<IProviderSession> Connect(const std::string& odbcConnectionString,
+                                                      long loginTimeoutSeconds,
                                                       Errors& errors) = 0;
 };
 

@@ -24,6 +24,8 @@ class OdbcCursor : public IProviderCursor {
     /// Reads text into the strings that reused rows already hold, without new
     /// allocations.
     bool Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) override;
+    /// The statement, for the calls that follow its first result (SQLMoreResults).
+    SQLHSTMT Statement() const { return stmt_.get(); }
 
   private:
     enum class Reader {

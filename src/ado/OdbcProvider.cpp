@@ -108,7 +108,7 @@ std::string OdbcProvider::ShareKey(const std::string& odbcConnectionString) cons
 }
 
 std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& connectionString,
-                                                        Errors& errors) {
+                                                        long loginTimeoutSeconds, Errors& errors) {
     const auto pairs = ParseConnectionString(connectionString);
     const bool postgres = IsPsqlOdbc(DriverOf(pairs));
     const std::string odbcConnectionString =
@@ -117,6 +117,11 @@ std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& conne
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc);
     odbc::Check(rc, SQL_HANDLE_ENV, odbc::Environment(), "SQLAllocHandle", "ODBC", errors,
                 /*connecting=*/true);
+    if (loginTimeoutSeconds > 0) {
+        SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)),
+                          SQL_IS_UINTEGER);
+    }
     SQLCHAR out[1024] = {};
     SQLSMALLINT outLength = 0;
     rc = SQLDriverConnect(

@@ -20,7 +20,7 @@ class OdbcProvider : public IProvider {
     std::string Name() const override { return "MSDASQL"; }
     std::string ShareKey(const std::string& odbcConnectionString) const override;
     std::unique_ptr<IProviderSession> Connect(const std::string& odbcConnectionString,
-                                              Errors& errors) override;
+                                              long loginTimeoutSeconds, Errors& errors) override;
 };
 
 }  // namespace tavo::ado

@@ -125,6 +125,56 @@ void OdbcSession::EndTransaction(bool commit, Errors& errors) {
     odbc::Check(rc, SQL_HANDLE_DBC, dbc_, "SQLEndTran", driver_, errors);
 }
 
+std::unique_ptr<IProviderCursor> OdbcSession::CatalogQuery(CatalogFunction function,
+                                                           const std::vector<CatalogArgument>& args,
+                                                           Errors& errors) {
+    odbc::StatementHandle stmt(dbc_, driver_, errors);
+    std::vector<CatalogArgument> a = args;
+    a.resize(6);
+    auto text = [&a](std::size_t i) {
+        return a[i] ? reinterpret_cast<SQLCHAR*>(const_cast<char*>(a[i]->c_str())) : nullptr;
+    };
+    auto length = [&a](std::size_t i) -> SQLSMALLINT { return a[i] ? SQL_NTS : 0; };
+    SQLHSTMT h = stmt.get();
+    SQLRETURN rc = SQL_ERROR;
+    switch (function) {
+        case CatalogFunction::Tables:
+            rc = SQLTables(h, text(0), length(0), text(1), length(1), text(2), length(2), text(3),
+                           length(3));
+            break;
+        case CatalogFunction::Columns:
+            rc = SQLColumns(h, text(0), length(0), text(1), length(1), text(2), length(2), text(3),
+                            length(3));
+            break;
+        case CatalogFunction::Statistics:
+            rc = SQLStatistics(h, text(0), length(0), text(1), length(1), text(2), length(2),
+                               SQL_INDEX_ALL, SQL_QUICK);
+            break;
+        case CatalogFunction::PrimaryKeys:
+            rc = SQLPrimaryKeys(h, text(0), length(0), text(1), length(1), text(2), length(2));
+            break;
+        case CatalogFunction::ForeignKeys:
+            rc = SQLForeignKeys(h, text(0), length(0), text(1), length(1), text(2), length(2),
+                                text(3), length(3), text(4), length(4), text(5), length(5));
+            break;
+        case CatalogFunction::ProcedureColumns:
+            rc = SQLProcedureColumns(h, text(0), length(0), text(1), length(1), text(2), length(2),
+                                     text(3), length(3));
+            break;
+    }
+    CheckRun(rc, h, CatalogFunctionName(function), errors);
+    return std::make_unique<OdbcCursor>(connection_, std::move(stmt), driver_, errors);
+}
+
+std::string OdbcSession::CurrentCatalog() {
+    char buffer[1024] = {};
+    SQLINTEGER length = 0;
+    SQLRETURN rc =
+        SQLGetConnectAttr(dbc_, SQL_ATTR_CURRENT_CATALOG, buffer, sizeof buffer - 1, &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return Info(SQL_DATABASE_NAME);
+    return std::string(buffer);
+}
+
 void OdbcSession::ReadProperties(Properties& properties) {
     properties.Set("DBMS Name", Info(SQL_DBMS_NAME));
     properties.Set("DBMS Version", Info(SQL_DBMS_VER));

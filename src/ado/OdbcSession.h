@@ -38,6 +38,16 @@ class OdbcSession : public IProviderSession {
     void SetAutoCommit(bool autoCommit, Errors& errors) override;
     void EndTransaction(bool commit, Errors& errors) override;
     void ReadProperties(Properties& properties) override;
+    std::unique_ptr<IProviderCursor> CatalogQuery(CatalogFunction function,
+                                                  const std::vector<CatalogArgument>& args,
+                                                  Errors& errors) override;
+    /// SQL_ATTR_CURRENT_CATALOG, read now.
+    std::string CurrentCatalog() override;
+    /// Binds every parameter as text (SQL_C_CHAR) of its declared SQL type;
+    /// output buffers hold Size() characters (8,000 when 0).
+    std::unique_ptr<IProviderCursor> ExecuteProcedure(const std::string& callText,
+                                                      std::vector<Parameter>& params,
+                                                      long timeoutSeconds, Errors& errors) override;
 
     const std::string& DriverName() const { return driver_; }
     /// The connection handle, kept alive by what is made on it.

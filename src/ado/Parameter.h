@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Field.h"
@@ -7,9 +8,21 @@
 
 namespace tavo::ado {
 
-/// Directions of a parameter; the layer binds input parameters only.
+/// Directions of a parameter. Statements with "?" markers bind input
+/// parameters only; a stored-procedure call binds every direction.
 enum ParameterDirectionEnum : int {
+    adParamUnknown = 0,
     adParamInput = 1,
+    adParamOutput = 2,
+    adParamInputOutput = 3,
+    adParamReturnValue = 4,
+};
+
+/// Attributes of a parameter (flags).
+enum ParameterAttributesEnum : long {
+    adParamSigned = 16,
+    adParamNullable = 64,
+    adParamLong = 128,
 };
 
 /// One bound parameter ("?" marker) of a Command. Its type decides how the
@@ -35,6 +48,13 @@ class Parameter {
     long Size() const { return size_; }
     const vb::Variant& Value() const { return value_; }
     void Value(vb::Variant value) { value_ = std::move(value); }
+    /// adParamNullable and the other flags, as parameter discovery reports them.
+    long Attributes() const { return attributes_; }
+    void Attributes(long attributes) { attributes_ = attributes; }
+    uint8_t Precision() const { return precision_; }
+    void Precision(uint8_t precision) { precision_ = precision; }
+    uint8_t NumericScale() const { return numericScale_; }
+    void NumericScale(uint8_t scale) { numericScale_ = scale; }
 
   private:
     std::string name_;
@@ -42,6 +62,9 @@ class Parameter {
     ParameterDirectionEnum direction_ = adParamInput;
     long size_ = 0;
     vb::Variant value_;
+    long attributes_ = 0;
+    uint8_t precision_ = 0;
+    uint8_t numericScale_ = 0;
 };
 
 }  // namespace tavo::ado

@@ -27,17 +27,18 @@ std::string SavepointName(long level) {
 }  // namespace
 
 std::shared_ptr<SharedSession> SharedSession::Open(const std::shared_ptr<IProvider>& provider,
-                                                   const std::string& odbcString, Errors& errors) {
+                                                   const std::string& odbcString,
+                                                   long loginTimeoutSeconds, Errors& errors) {
     std::string key = provider->ShareKey(odbcString);
     if (key.empty()) {
         return std::shared_ptr<SharedSession>(
-            new SharedSession(provider->Connect(odbcString, errors)));
+            new SharedSession(provider->Connect(odbcString, loginTimeoutSeconds, errors)));
     }
     std::lock_guard lock(RegistryMutex());
     auto& slot = Registry()[key];
     if (auto existing = slot.lock()) return existing;
     auto session =
-        std::shared_ptr<SharedSession>(new SharedSession(provider->Connect(odbcString, errors)));
+        std::shared_ptr<SharedSession>(new SharedSession(provider->Connect(odbcString, loginTimeoutSeconds, errors)));
     slot = session;
     return session;
 }

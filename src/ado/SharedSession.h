@@ -16,10 +16,12 @@ class Errors;
 class SharedSession {
   public:
     /// The session for `odbcString`: the shared one when the provider gives a
-    /// share key and one is open, else a new one. Raises ComError when the
+    /// share key and one is open, else a new one (its login waiting at most
+    /// `loginTimeoutSeconds`). Raises ComError when the
     /// provider cannot connect.
     static std::shared_ptr<SharedSession> Open(const std::shared_ptr<IProvider>& provider,
-                                               const std::string& odbcString, Errors& errors);
+                                               const std::string& odbcString,
+                                               long loginTimeoutSeconds, Errors& errors);
     ~SharedSession();
 
     IProviderSession& Session() { return *session_; }
