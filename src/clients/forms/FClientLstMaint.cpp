@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "clients/forms/CFClientBudgetMaint.h"
 #include "clients/forms/CFClientContactLstMaint.h"
 #include "clients/forms/CFClientLstMaint.h"
 #include "clients/forms/MClientEntries.h"
@@ -86,9 +87,8 @@ FClientLstMaint::FClientLstMaint(QWidget* parent)
     connect(ui->btnEdit, &QPushButton::clicked, this, &FClientLstMaint::onEdit);
     connect(ui->lvwClients, &QAbstractItemView::doubleClicked, this, &FClientLstMaint::onEdit);
     connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ui->btnBudget, &QPushButton::clicked, this, &FClientLstMaint::onBudgets);
     connect(ui->btnContact, &QPushButton::clicked, this, &FClientLstMaint::onContacts);
-    // The budget window of a client opens from here once it exists.
-    ui->btnBudget->setEnabled(false);
 }
 
 FClientLstMaint::~FClientLstMaint() = default;
@@ -202,6 +202,18 @@ void FClientLstMaint::onEdit() {
         editor.ShowForm(1);
         if (!editor.UserCancel()) RefreshList();
     }
+    list.setFocus();
+}
+
+void FClientLstMaint::onBudgets() {
+    CKeyedList& list = *ui->lvwClients;
+    const int row = list.SelectedRow();
+    if (row < 0) return;
+    CFClientBudgetMaint budgets;
+    budgets.AdoConnectionRef(AdoConnectionRef());
+    budgets.ConfigSettingsRef(ConfigSettingsRef());
+    if (budgets.RefreshBudget(list.Value(row, ValueAccountCode), list.Value(row, ValueAccountName)))
+        budgets.ShowForm(1);
     list.setFocus();
 }
 

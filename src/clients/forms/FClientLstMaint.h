@@ -13,8 +13,8 @@ class FClientLstMaint;
 namespace tavo {
 
 /// "Client List Maintenance": every client by account code, with Add, Remove
-/// (one or several), Edit, and the Tools that divide the yearly total budgets
-/// of all clients into periods. Every row keeps the account code and name
+/// (one or several), Edit, Budgets, Contacts, and the Tools that divide the
+/// yearly total budgets of all clients into periods. Every row keeps the account code and name
 /// exactly as stored; Edit and Remove pass those, never a trimmed key.
 class FClientLstMaint : public CFormWindow {
     Q_OBJECT
@@ -45,6 +45,7 @@ class FClientLstMaint : public CFormWindow {
     void onAdd();
     void onRemove();
     void onEdit();
+    void onBudgets();
     void onContacts();
     void onDivide(const DivideTexts& texts);
 

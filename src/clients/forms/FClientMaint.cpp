@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "clients/CTableClient.h"
+#include "clients/forms/CFClientBudgetMaint.h"
 #include "clients/forms/CFClientContactLstMaint.h"
 #include "clients/forms/MClientEntries.h"
 #include "clients/forms/MClientForms.h"
@@ -72,8 +73,6 @@ FClientMaint::FClientMaint(QWidget* parent) : CFormWindow(parent) {
     btnOk_ = NewButton(this, "btnOk", "OK");
     btnOk_->setDefault(true);
     btnCancel_ = NewButton(this, "btnCancel", "Cancel");
-    // The budget window of the client opens from here once it exists.
-    btnBudget_->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnContact_);
     buttons->addWidget(btnBudget_);
@@ -89,6 +88,7 @@ FClientMaint::FClientMaint(QWidget* parent) : CFormWindow(parent) {
     connect(btnOk_, &QPushButton::clicked, this, &FClientMaint::onOk);
     connect(btnCancel_, &QPushButton::clicked, this, &FClientMaint::onCancel);
     connect(btnContact_, &QPushButton::clicked, this, &FClientMaint::onContacts);
+    connect(btnBudget_, &QPushButton::clicked, this, &FClientMaint::onBudgets);
 }
 
 FClientMaint::~FClientMaint() = default;
@@ -213,6 +213,15 @@ void FClientMaint::onContacts() {
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     RefreshInvoiceContactList(accountCode_, invoiceContact_, clients);
+}
+
+void FClientMaint::onBudgets() {
+    if (accountCode_.empty()) return;
+    // The name as the box shows it, also when it is not saved yet.
+    CFClientBudgetMaint budgets;
+    budgets.AdoConnectionRef(AdoConnectionRef());
+    budgets.ConfigSettingsRef(ConfigSettingsRef());
+    if (budgets.RefreshBudget(accountCode_, S(txtAccountName_->text()))) budgets.ShowForm(1);
 }
 
 void FClientMaint::onCancel() {

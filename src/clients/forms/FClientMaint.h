@@ -41,6 +41,7 @@ class FClientMaint : public CFormWindow {
     void onOk();
     void onCancel();
     void onContacts();
+    void onBudgets();
 
     QLabel* lblAccountCode_ = nullptr;
     QLineEdit* txtAccountName_ = nullptr;

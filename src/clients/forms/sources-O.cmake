@@ -32,4 +32,8 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MTableTicks.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FCBTableManager.cpp)
 # The client budget window.
-list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/CClientBudgetState.cpp)
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CClientBudgetState.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFClientBudgetMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FClientBudgetMaint.h
+  ${CMAKE_CURRENT_SOURCE_DIR}/FClientBudgetMaint.cpp)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "ClientFormsTest.h"
 #include "ado/Recordset.h"
 #include "vb/Currency.h"
 #include "vb/Variant.h"
@@ -26,50 +27,17 @@ class BudgetState : public test::ClientTest {
     }
 
     bool Add(const std::string& rate, long year, long period, double amount, double units = 0) {
-        return clients.AddClientBudget(5, "ACME", rate, year, period,
-                                       vb::Currency::FromDouble(amount),
-                                       vb::Currency::FromDouble(units), {}, {});
+        return test::AddBudgetRow(clients, rate, year, period, amount, units);
     }
     /// A whole budget of 12 periods: the total and each period at `value`.
     void AddBudget(const std::string& rate, long year, double value) {
         for (long p = 0; p <= 12; ++p) ASSERT_TRUE(Add(rate, year, p, value, value));
     }
-    /// "period:amount/units" of one stored budget by period, exact Currency texts.
-    Rows Stored(const std::string& rate, long year) {
-        ado::Recordset rs;
-        rs.Open("SELECT Period, BudgetAmt, BudgetUnits FROM TAVOClientBudget WHERE "
-                "AccountCode = 'ACME' AND RateCode = '" + rate + "' AND Year = " +
-                    std::to_string(year) + " ORDER BY Period",
-                conn);
-        Rows rows;
-        for (; !rs.Eof(); rs.MoveNext())
-            rows.push_back(vb::CStr(rs.Fields("Period").Value()) + ":" +
-                           vb::CStr(vb::Variant(vb::CCur(rs.Fields("BudgetAmt").Value()))) + "/" +
-                           vb::CStr(vb::Variant(vb::CCur(rs.Fields("BudgetUnits").Value()))));
-        return rows;
-    }
-    /// Makes every insert and update of a budget row matching `condition` fail.
+    Rows Stored(const std::string& rate, long year) { return test::StoredBudget(conn, rate, year); }
     void RefuseRows(const std::string& condition) {
-        if (GetParam() == test::DbKind::SQLite) {
-            for (const char* event : {"INSERT", "UPDATE"})
-                conn->Execute(std::string("CREATE TRIGGER refuse_") + event + " BEFORE " + event +
-                              " ON TAVOClientBudget WHEN " + condition +
-                              " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
-            return;
-        }
-        conn->Execute("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql "
-                      "AS 'BEGIN RAISE EXCEPTION ''refused by the test''; END'");
-        conn->Execute("CREATE TRIGGER refuse_rows BEFORE INSERT OR UPDATE ON TAVOClientBudget "
-                      "FOR EACH ROW WHEN (" + condition + ") EXECUTE FUNCTION refuse_row()");
+        test::RefuseBudgetRows(GetParam(), *conn, condition);
     }
-    void AllowRows() {
-        if (GetParam() == test::DbKind::SQLite) {
-            conn->Execute("DROP TRIGGER refuse_INSERT");
-            conn->Execute("DROP TRIGGER refuse_UPDATE");
-        } else {
-            conn->Execute("DROP TRIGGER refuse_rows ON TAVOClientBudget");
-        }
-    }
+    void AllowRows() { test::AllowBudgetRows(GetParam(), *conn); }
     std::vector<std::string> Column(State::Column column) {
         std::vector<std::string> boxes;
         for (int i = 0; i < State::BoxCount; ++i) boxes.push_back(state.Box(column, i));

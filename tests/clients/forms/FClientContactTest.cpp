@@ -139,7 +139,9 @@ TEST_P(ClientContacts, TheEditorOpensMapsAndWebPagesAndCyclesItsTabs) {
     auto* tabs = Find<QTabWidget>(w, "tbsContact");
     EXPECT_EQ(tabs->widget(0)->objectName().toStdString(), "fraContact(0)");
 
-    // An empty setting gets the built-in template, stored.
+    // An empty setting gets the built-in template, stored. (The setting lives
+    // in the user's registry, which an earlier test of this process may have set.)
+    settings->SetShowMapURL("");
     Type(*w, "txtAddressLine1", "1 Main St");
     Type(*w, "txtAddressLine3", "Springfield, IL 62701");
     Press(*w, "btnViewMap");
