@@ -71,6 +71,15 @@ std::string CLoadArchiveFileEntry::DataFileOf(int32_t loadTrackingUID) {
     return std::to_string(loadTrackingUID) + ".txt";
 }
 
+CLoadArchiveFileEntry::CompanionFiles CLoadArchiveFileEntry::CompanionFilesOf(
+    const std::string& fileType, int32_t loadTrackingUID) {
+    const std::string type = MLoadTrackingHelper::NormalizeFileType(fileType);
+    const std::string id = std::to_string(loadTrackingUID);
+    if (type == "Summary") return {"SSFormat_SummaryToDetail.txt", id + "_SummaryToDetail.txt"};
+    if (type == "Ident") return {"SSFormat_IdentNames.txt", id + "_IdentNames.txt"};
+    return {};
+}
+
 std::string CLoadArchiveFileEntry::FullPath() const {
     return Join(archivePath_, fileName_);
 }
@@ -164,7 +173,21 @@ bool CLoadArchiveFileEntry::ExtractLoad(const CLoadArchiveEntry& LoadArchiveEntr
     const std::string format = FormatFileOf(LoadArchiveEntry.FileType());
     if (!format.empty()) FormatFilename = format;
     zip.AddFilesToProcess(FormatFilename);
-    const int32_t code = zip.Unzip();
+    int32_t code = zip.Unzip();
+    const CompanionFiles companion =
+        CompanionFilesOf(LoadArchiveEntry.FileType(), LoadArchiveEntry.LoadTrackingUID());
+    if (code == ZipResult::Success && !companion.empty()) {
+        std::vector<std::string> names;
+        code = zip.ListContents(names);
+        const bool present =
+            std::any_of(names.begin(), names.end(),
+                        [&](const std::string& name) { return Upper(name) == Upper(companion.Data); });
+        if (code == ZipResult::Success && present) {
+            zip.SetFilesToProcess(companion.Data);
+            zip.AddFilesToProcess(companion.Format);
+            code = zip.Unzip();
+        }
+    }
     if (code == ZipResult::Success) return true;
     lastErrorMessage_ = MXceedHelper::ZipResultText(code) + "\r\n";
     return false;
@@ -175,6 +198,12 @@ bool CLoadArchiveFileEntry::ExtractLoadRemove(const CLoadArchiveEntry& LoadArchi
     const std::string format = FormatFileOf(LoadArchiveEntry.FileType());
     if (!format.empty()) ::unlink(Join(ExtractPath, format).c_str());
     ::unlink(Join(ExtractPath, DataFileOf(LoadArchiveEntry.LoadTrackingUID())).c_str());
+    const CompanionFiles companion =
+        CompanionFilesOf(LoadArchiveEntry.FileType(), LoadArchiveEntry.LoadTrackingUID());
+    if (!companion.empty()) {
+        ::unlink(Join(ExtractPath, companion.Data).c_str());
+        ::unlink(Join(ExtractPath, companion.Format).c_str());
+    }
     return true;
 }
 

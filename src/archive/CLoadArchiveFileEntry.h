@@ -22,6 +22,15 @@ class CLoadArchiveFileEntry {
     static std::string FormatFileOf(const std::string& fileType);
     /// The data member of a load: its id in decimal + ".txt".
     static std::string DataFileOf(int32_t loadTrackingUID);
+    /// The members of the rows that travel with a load of that type, when it
+    /// has any: a summary load's links to detail rows ("SSFormat_SummaryToDetail.txt",
+    /// "<id>_SummaryToDetail.txt"), an ident load's identifiers
+    /// ("SSFormat_IdentNames.txt", "<id>_IdentNames.txt"). Empty texts for the others.
+    struct CompanionFiles {
+        std::string Format, Data;
+        bool empty() const { return Data.empty(); }
+    };
+    static CompanionFiles CompanionFilesOf(const std::string& fileType, int32_t loadTrackingUID);
 
     int32_t ArchiveEntryCount() const { return static_cast<int32_t>(entries_.size()); }
     /// The loads of `Contents.xml` whose data member is in the archive, in
@@ -45,11 +54,13 @@ class CLoadArchiveFileEntry {
     /// Extracts the load's data file and its type's format file into
     /// `ExtractPath`; `FormatFilename` and `LoadFilename` get their names (a
     /// type without a format file leaves `FormatFilename` as passed).
-    /// `LastErrorMessage` is emptied first and holds the zip result text and
-    /// CR LF on failure.
+    /// The load's companion members (CompanionFilesOf) are extracted too when
+    /// the archive holds them (archives written without them restore as
+    /// before). `LastErrorMessage` is emptied first and holds the zip result
+    /// text and CR LF on failure.
     bool ExtractLoad(const CLoadArchiveEntry& LoadArchiveEntry, const std::string& ExtractPath,
                      std::string& FormatFilename, std::string& LoadFilename);
-    /// Removes the files ExtractLoad wrote (those that exist). True.
+    /// Removes the files ExtractLoad wrote (those that exist), companions included. True.
     bool ExtractLoadRemove(const CLoadArchiveEntry& LoadArchiveEntry,
                            const std::string& ExtractPath);
     /// A copy of the first entry of that load into `ArchiveLoadEntry`; False

@@ -1,6 +1,7 @@
 #include "CLoadArchiveMgrDB.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "clients/CTableIdent.h"
+#include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CDBBulkLoadMSSQLServer.h"
@@ -27,7 +29,15 @@
 namespace tavo {
 namespace {
 
-enum { RegistryIndex, SummaryIndex, DetailIndex, IdentIndex, ResUtilIndex, SummaryLinkIndex };
+enum {
+    RegistryIndex,
+    SummaryIndex,
+    DetailIndex,
+    IdentIndex,
+    ResUtilIndex,
+    SummaryLinkIndex,
+    IdentNamesIndex
+};
 
 using MArchiveText::Trim;
 
@@ -51,15 +61,21 @@ int32_t NumberOf(ado::Recordset& rs, const char* name) {
 CLoadArchiveMgrDB::CLoadArchiveMgrDB()
     : CTableFrame({EAdminTable_LoadTracking, EAdminTable_Summary, EAdminTable_Detail,
                    EAdminTable_DetailIdent, EAdminTable_ResourceUtil,
-                   EAdminTable_SummaryToDetail}) {}
+                   EAdminTable_SummaryToDetail, EAdminTable_Ident}) {}
 
 std::string CLoadArchiveMgrDB::CompanionTableOf(const std::string& fileType) {
-    return MLoadTrackingHelper::NormalizeFileType(fileType) == "Summary" ? Table(SummaryLinkIndex)
-                                                                          : std::string();
+    const std::string type = MLoadTrackingHelper::NormalizeFileType(fileType);
+    if (type == "Summary") return Table(SummaryLinkIndex);
+    if (type == "Ident") return Table(IdentNamesIndex);
+    return {};
 }
 
-std::string CLoadArchiveMgrDB::CompanionWhere(const CLoadArchiveEntry& LoadEntry) {
-    return " WHERE SummaryLoadTrackingUID=" + std::to_string(LoadEntry.LoadTrackingUID());
+std::string CLoadArchiveMgrDB::CompanionWhere(const CLoadArchiveEntry& LoadEntry) const {
+    const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
+    if (MLoadTrackingHelper::NormalizeFileType(LoadEntry.FileType()) == "Ident")
+        return " WHERE IdentNumber IN (SELECT IdentNumber FROM " + Table(IdentIndex) +
+               " WHERE LoadTrackingUID=" + id + ")";
+    return " WHERE SummaryLoadTrackingUID=" + id;
 }
 
 long CLoadArchiveMgrDB::CountCompanionRows(const CLoadArchiveEntry& LoadEntry) {
@@ -260,26 +276,139 @@ bool CLoadArchiveMgrDB::RestoreLoadByEntry(const CLoadArchiveEntry& LoadEntry,
     }
     CBCPFormatFile format;
     if (!ReadFormat(FormatFilename, format)) return false;
+    return LoadFile(format, InputFilename, UsageTableOf(type), RowsLoaded);
+}
+
+bool CLoadArchiveMgrDB::LoadFile(const CBCPFormatFile& format, const std::string& input,
+                                 const std::string& table, long& rows) {
     CDBBulkLoadMSSQLServer loader;
     loader.LoadFromFileProgress = [this](bool& cancel) {
         cancel = cancel_;
         if (RestoreProgress) RestoreProgress(cancel);
         cancel_ = cancel;
     };
-    if (!loader.LoadFromFile(*conn_, format, InputFilename, UsageTableOf(type), RowsLoaded)) {
+    if (!loader.LoadFromFile(*conn_, format, input, table, rows)) {
         lastErrorMessage_ = loader.LastErrorMessage();
         return false;
     }
     return true;
 }
 
+bool CLoadArchiveMgrDB::RestoreCompanionByEntry(const CLoadArchiveEntry& LoadEntry,
+                                                const std::string& FormatFilename,
+                                                const std::string& InputFilename, long& RowsRead) {
+    RowsRead = 0;
+    cancel_ = false;
+    const std::string table = CompanionTableOf(LoadEntry.FileType());
+    CBCPFormatFile format;
+    if (table.empty()) {
+        lastErrorMessage_ = "Load #" + std::to_string(LoadEntry.LoadTrackingUID()) +
+                            " has no rows that travel with it.";
+        return false;
+    }
+    if (!ReadFormat(FormatFilename, format)) return false;
+    if (table == Table(IdentNamesIndex))
+        return RestoreIdentNames(LoadEntry, format, InputFilename, RowsRead);
+    return LoadFile(format, InputFilename, table, RowsRead);
+}
+
+bool CLoadArchiveMgrDB::RestoreIdentNames(const CLoadArchiveEntry& LoadEntry,
+                                          const CBCPFormatFile& format, const std::string& input,
+                                          long& rows) {
+    const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
+    std::size_t numberField = format.Fields.size(), nameField = format.Fields.size();
+    for (std::size_t f = 0; f < format.Fields.size(); ++f) {
+        const std::string name = MArchiveText::Upper(format.Fields[f].Name);
+        if (name == "IDENTNUMBER") numberField = f;
+        if (name == "IDENTNAME") nameField = f;
+    }
+    if (numberField == format.Fields.size() || nameField == format.Fields.size()) {
+        lastErrorMessage_ = "The identifier file of load #" + id +
+                            " has no IdentNumber or no IdentName field.";
+        return false;
+    }
+    // The identifiers as they are now.
+    std::map<int32_t, std::string> current;
+    if (!Guarded([&] {
+            auto rs = conn_->Execute("SELECT IdentNumber, IdentName FROM " +
+                                     Table(IdentNamesIndex));
+            for (; rs && !rs->Eof(); rs->MoveNext()) {
+                const vb::Variant name = rs->Fields(1L).Value();
+                current[vb::CLng(rs->Fields(0L).Value())] =
+                    name.IsNull() || name.IsEmpty() ? std::string() : vb::CStr(name);
+            }
+            return true;
+        }))
+        return false;
+    // Each archived identifier: present under its name, or written to the
+    // file of those created again.
+    CBCPDataFile archived, missing;
+    const std::string missingPath = input + ".missing";
+    if (!archived.OpenForRead(input, format) || !missing.OpenForWrite(missingPath, format)) {
+        lastErrorMessage_ = !archived.LastErrorMessage().empty() ? archived.LastErrorMessage()
+                                                                 : missing.LastErrorMessage();
+        return false;
+    }
+    std::vector<CBCPDataFile::FieldText> row;
+    for (bool atEnd = false;;) {
+        if (!archived.ReadRow(row, atEnd)) {
+            if (atEnd) break;
+            lastErrorMessage_ = archived.LastErrorMessage();
+            return false;
+        }
+        int32_t number = 0;
+        try {
+            number = vb::CLng(CBCPDataFile::FromText(row[numberField], ado::adInteger));
+        } catch (const std::exception&) {
+            lastErrorMessage_ = "The identifier file of load #" + id + " holds a row " +
+                                std::to_string(archived.RowCount()) + " without a number.";
+            return false;
+        }
+        const std::string name = row[nameField].value_or(std::string());
+        const auto now = current.find(number);
+        if (now == current.end()) {
+            if (!missing.WriteRow(row)) {
+                lastErrorMessage_ = missing.LastErrorMessage();
+                return false;
+            }
+            current[number] = name;  // a number listed twice is created once
+            continue;
+        }
+        if (MArchiveText::Upper(Trim(now->second)) != MArchiveText::Upper(Trim(name))) {
+            lastErrorMessage_ = "Identifier " + std::to_string(number) + " of load #" + id +
+                                " was '" + name + "' when archived; it is now '" + now->second +
+                                "'.";
+            return false;
+        }
+    }
+    rows = archived.RowCount();
+    const long toCreate = missing.RowCount();
+    if (!missing.Close()) {
+        lastErrorMessage_ = missing.LastErrorMessage();
+        return false;
+    }
+    long created = 0;
+    const bool ok = toCreate == 0 ||
+                    LoadFile(format, missingPath, Table(IdentNamesIndex), created);
+    std::error_code ec;
+    std::filesystem::remove(missingPath, ec);
+    return ok;
+}
+
 bool CLoadArchiveMgrDB::LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry) {
+    bool failed = false;
+    return LoadCanBeRestored(LoadEntry, failed);
+}
+
+bool CLoadArchiveMgrDB::LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry, bool& QueryFailed) {
+    QueryFailed = false;
     std::set<int32_t> live;
     CTableLoadTracking registry;
     registry.SetAdoConnectionRef(conn_);
     registry.SetConfigSettingsRef(settings_);
     if (!registry.GetUndeletedLoadIds(live)) {
         lastErrorMessage_ = registry.LastErrorMessage();
+        QueryFailed = true;
         return false;
     }
     return live.count(LoadEntry.LoadTrackingUID()) == 0;

@@ -77,6 +77,9 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// True when the registry holds no undeleted row of the load. A registry
     /// query that fails answers False, with its text in `LastErrorMessage`.
     bool LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry);
+    /// The same, with `QueryFailed` telling a failed registry query from a
+    /// load that is present.
+    bool LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry, bool& QueryFailed);
     /// Removes the load's usage rows and marks it deleted, in one transaction:
     /// both or neither. A failure names the class that failed.
     bool PurgeLoadByEntry(const CLoadArchiveEntry& LoadEntry);
@@ -85,7 +88,8 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// False with "User cancelled purging of loads".
     bool PurgeByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
     /// The table of the rows that travel with a load of that type (a summary
-    /// load's links to detail rows, by SummaryLoadTrackingUID); "" for none.
+    /// load's links to detail rows, by SummaryLoadTrackingUID; an ident load's
+    /// identifiers, those whose numbers its values use); "" for none.
     std::string CompanionTableOf(const std::string& fileType);
     /// The number of the load's companion rows (0 for a type without), -1 on failure.
     long CountCompanionRows(const CLoadArchiveEntry& LoadEntry);
@@ -93,14 +97,30 @@ class CLoadArchiveMgrDB : public CTableFrame {
     bool ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEntry,
                                  const std::string& FormatFilename,
                                  const std::string& OutputFileName, long& RowsWritten);
+    /// Brings the load's companion rows back from their data file, on the lent
+    /// connection inside the caller's transaction; `RowsRead` gets the rows of
+    /// the file. A summary load's links are loaded as they are. An ident
+    /// load's identifiers are checked against the identifier table: a number
+    /// that is missing is created again under its archived name; a number now
+    /// held by another name (compared trimmed, without regard to case) refuses
+    /// the load with "Identifier <n> of load #<id> was '<archived>' when
+    /// archived; it is now '<name>'.".
+    bool RestoreCompanionByEntry(const CLoadArchiveEntry& LoadEntry,
+                                 const std::string& FormatFilename,
+                                 const std::string& InputFilename, long& RowsRead);
     /// The number of the load's rows in its usage table, -1 on failure.
     long CountLoadRows(const CLoadArchiveEntry& LoadEntry);
 
   private:
-    static std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry);
+    std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry) const;
     /// The connection check and the format file read, with the reason on failure.
     bool ReadFormat(const std::string& path, CBCPFormatFile& format);
     bool Purge(const CLoadArchiveEntry& LoadEntry);
+    /// Loads a data file into `table` on the lent connection.
+    bool LoadFile(const CBCPFormatFile& format, const std::string& input, const std::string& table,
+                  long& rows);
+    bool RestoreIdentNames(const CLoadArchiveEntry& LoadEntry, const CBCPFormatFile& format,
+                           const std::string& input, long& rows);
     bool cancel_ = false;
 };
 

@@ -39,11 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUserCancelled = "User cancelled archiving.";
-constexpr const char* kLinkFormat = "SSFormat_SummaryToDetail.txt";
-
-std::string LinkFileOf(int32_t id) {
-    return std::to_string(id) + "_SummaryToDetail.txt";
-}
 
 /// A format file of a table's columns in table order.
 bool WriteTableFormat(ado::Connection& conn, const std::string& table, const fs::path& path) {
@@ -260,6 +255,155 @@ bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
     return true;
 }
 
+bool CLoadArchiveRestorePurge::MakeRunFolder(const std::string& archivePath,
+                                             std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(archivePath, ec))
+        return Fail("The archive path '" + archivePath + "' does not exist.");
+    std::string workPath;
+    if (!GetArchiveWorkPath(workPath)) return false;
+    std::string name =
+        (fs::path(workPath) / ("tavo-archive-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (::mkdtemp(name.data())) {
+        folder = name;
+        return true;
+    }
+    return Fail("Unable to create a run folder in '" + workPath + "'.");
+}
+
+bool CLoadArchiveRestorePurge::RestoreLoadsByEntryList(
+    std::vector<CLoadArchiveEntry>& LoadEntryList) {
+    if (running_) return Fail("Another archive, purge or restore run of this object is working.");
+    if (LoadEntryList.empty()) return Fail("No load was given to restore.");
+    running_ = true;
+    bool ok = false;
+    try {
+        ok = RunRestore(LoadEntryList);
+    } catch (const std::exception& e) {
+        ok = Fail(e.what());
+    }
+    running_ = false;
+    return ok;
+}
+
+bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& list) {
+    constexpr const char* kRestoreCancelled = "User cancelled restore of loads";
+    cancel_ = false;
+    if (!conn_) return Fail("The ADO Connection reference has not been set.");
+    if (!settings_) return Fail("The Config Settings reference has not been set.");
+    CLoadArchiveMgrDB mgr;
+    mgr.SetAdoConnectionRef(conn_);
+    mgr.SetConfigSettingsRef(settings_);
+    // A long load keeps the window answering, and hears its cancel.
+    mgr.RestoreProgress = [this](bool& cancel) {
+        if (events_) events_->EventRestoreProgress(-1, "*", nullptr, -1, -1, cancel_);
+        cancel = cancel_;
+    };
+    auto progress = [this](int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry,
+                           int32_t n, int32_t k) {
+        if (events_) events_->EventRestoreProgress(pct, msg, entry, n, k, cancel_);
+    };
+
+    const std::string archivePath = settings_->ArchivePath();
+    RunFolder run;
+    if (!MakeRunFolder(archivePath, run.path)) return false;
+
+    const auto n = static_cast<int32_t>(list.size());
+    int32_t k = 0;
+    for (const CLoadArchiveEntry& entry : list) {
+        const std::string id = std::to_string(entry.LoadTrackingUID());
+        bool queryFailed = false;
+        if (!mgr.LoadCanBeRestored(entry, queryFailed)) {
+            if (queryFailed)
+                return Fail("Unable to restore load#" + id + ": " + mgr.LastErrorMessage());
+            // Present already: never loaded a second time.
+            bool skip = true;
+            if (events_) events_->EventRestoreAlreadyLoaded(entry, skip, cancel_);
+            if (cancel_) return Fail(kRestoreCancelled);
+            continue;
+        }
+        progress(Percent(k, n), "Decompressing bulk load file ...", &entry, n, k);
+        if (cancel_) return Fail(kRestoreCancelled);
+        const std::string location = entry.ArchiveLocation();
+        const std::string where = "Unable to decompress load#" + id + " in archive file '" +
+                                  (fs::path(archivePath) / location).string() + "' to '" +
+                                  run.path.string() + "': ";
+        // The location comes from the archive itself: a bare file name of the
+        // archive folder only.
+        if (location.empty() || location.find_first_of("/\\") != std::string::npos ||
+            location == "." || location == "..")
+            return Fail(where + "the archive location is not a file name of the archive folder.");
+        CLoadArchiveFileEntry file;
+        file.InitializeFromFilename(archivePath, location);
+        std::string formatName, dataName;
+        if (!file.ExtractLoad(entry, run.path.string(), formatName, dataName))
+            return Fail(where + file.LastErrorMessage());
+        if (!RestoreOne(mgr, entry, run.path.string(), formatName, dataName)) return false;
+        file.ExtractLoadRemove(entry, run.path.string());
+        ++k;
+    }
+    progress(100, "Restoring loads to database...", nullptr, n, k);
+    if (k == 0) return Fail("No load was restored: the selected loads are already in the database.");
+    return true;
+}
+
+bool CLoadArchiveRestorePurge::RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArchiveEntry& entry,
+                                          const std::string& folder,
+                                          const std::string& formatName,
+                                          const std::string& dataName) {
+    const int32_t uid = entry.LoadTrackingUID();
+    const std::string id = std::to_string(uid);
+    const std::string unable = "Unable to add restore load#" + id + ": ";
+    const std::string otherLoads = "The data file of load #" + id + " holds rows of other loads.";
+    const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), uid);
+    std::error_code ec;
+    const bool hasCompanion =
+        !companion.empty() && fs::is_regular_file(fs::path(folder) / companion.Data, ec);
+    const bool links = hasCompanion && MLoadTrackingHelper::NormalizeFileType(entry.FileType()) ==
+                                           "Summary";
+
+    ado::Transaction tx(*conn_);
+    const long before = mgr.CountLoadRows(entry);
+    const long linksBefore = links ? mgr.CountCompanionRows(entry) : 0;
+    if (before < 0 || linksBefore < 0) return Fail(unable + mgr.LastErrorMessage());
+    if (before != 0 || linksBefore != 0)
+        return Fail("The database already holds rows of load #" + id + "; it was not restored.");
+    long rows = 0;
+    if (!mgr.RestoreLoadByEntry(entry, (fs::path(folder) / formatName).string(),
+                                (fs::path(folder) / dataName).string(), rows))
+        return Fail(unable + mgr.LastErrorMessage());
+    if (mgr.CountLoadRows(entry) != rows) return Fail(otherLoads);
+    if (hasCompanion) {
+        long read = 0;
+        if (!mgr.RestoreCompanionByEntry(entry, (fs::path(folder) / companion.Format).string(),
+                                         (fs::path(folder) / companion.Data).string(), read))
+            return Fail(unable + mgr.LastErrorMessage());
+        if (links && mgr.CountCompanionRows(entry) != read) return Fail(otherLoads);
+    }
+
+    // The registry row: its deletion mark cleared, or registered again.
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    if (registry.LoadExists(uid)) {
+        if (!registry.SetLoadDateDeletedReset(uid))
+            return Fail(unable + registry.LastErrorMessage());
+    } else {
+        if (!registry.LastErrorMessage().empty())
+            return Fail(unable + registry.LastErrorMessage());
+        if (!registry.AddLoadTrackingUID(uid, entry.LoadGroupUID()))
+            return Fail("Unable to add load tracking uid to table.");
+        if (!registry.UpdateLoad(uid, entry.LoadGroupUID(), entry.FileType(), entry.FileName(),
+                                 entry.DateLoaded(), entry.StartDate(), entry.EndDate(),
+                                 entry.SourceSystem(), entry.SourceFeed(),
+                                 entry.TotalRecsLoaded(), entry.DateArchived(),
+                                 vb::Variant(entry.ArchiveLocation())))
+            return Fail("Unable to update load tracking uid to table.");
+    }
+    tx.commit();
+    return true;
+}
+
 bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge) {
     cancel_ = false;
     if (!conn_) return Fail("The ADO Connection reference has not been set.");
@@ -285,20 +429,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         if (cancel) return Fail(kUserCancelled);
     }
     std::error_code ec;
-    if (!fs::is_directory(archivePath, ec))
-        return Fail("The archive path '" + archivePath + "' does not exist.");
-    std::string workPath;
-    if (!GetArchiveWorkPath(workPath)) return false;
-
-    // A private run folder.
     RunFolder run;
-    {
-        std::string templ = (fs::path(workPath) / ("tavo-archive-" + std::to_string(::getpid()) +
-                                                   "-XXXXXX")).string();
-        if (!::mkdtemp(templ.data()))
-            return Fail("Unable to create a run folder in '" + workPath + "'.");
-        run.path = templ;
-    }
+    if (!MakeRunFolder(archivePath, run.path)) return false;
 
     // The archive priority while the run works, Normal again at its end
     // (changed only when it can be set back).
@@ -360,8 +492,9 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         if (!WriteTableFormat(*conn_, table, run.path / formatName))
             return Fail("No format files are available in '" + run.path.string() + "'");
         const std::string links = mgr.CompanionTableOf(e.FileType());
-        if (!links.empty() && formatNames.insert(kLinkFormat).second &&
-            !WriteTableFormat(*conn_, links, run.path / kLinkFormat))
+        const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), 0);
+        if (!links.empty() && formatNames.insert(companion.Format).second &&
+            !WriteTableFormat(*conn_, links, run.path / companion.Format))
             return Fail("No format files are available in '" + run.path.string() + "'");
     }
 
@@ -403,14 +536,17 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                         std::to_string(counted[static_cast<std::size_t>(k)]) +
                         " rows in the database, " + std::to_string(written) + " unloaded");
         }
-        // A summary load's links to detail rows travel with it.
-        const fs::path links = run.path / LinkFileOf(entry.LoadTrackingUID());
-        const bool hasLinks = !mgr.CompanionTableOf(entry.FileType()).empty();
+        // A summary load's links to detail rows, an ident load's identifiers
+        // travel with it.
+        const auto companion =
+            CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), entry.LoadTrackingUID());
+        const fs::path links = run.path / companion.Data;
+        const bool hasLinks = !companion.empty();
         if (hasLinks) {
             countedLinks[static_cast<std::size_t>(k)] = mgr.CountCompanionRows(entry);
             long linksWritten = 0;
-            if (!mgr.ArchiveCompanionByEntry(entry, (run.path / kLinkFormat).string(), links.string(),
-                                             linksWritten)) {
+            if (!mgr.ArchiveCompanionByEntry(entry, (run.path / companion.Format).string(),
+                                             links.string(), linksWritten)) {
                 cancel_ = true;
                 return Fail(mgr.LastErrorMessage());
             }
@@ -430,7 +566,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));
         Progress(p, "Removing work file", &entry, n, k);
         fs::remove(data, ec);
-        fs::remove(links, ec);
+        if (hasLinks) fs::remove(links, ec);
     }
 
     // Verify the archive as a restore would read it.
@@ -491,9 +627,11 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                         " rows in the database, " + std::to_string(back) + " in the archive" +
                         (back < 0 ? " (" + error + ")" : std::string()));
         }
-        if (mgr.CompanionTableOf(e.FileType()).empty()) continue;
-        const std::string linkName = LinkFileOf(e.LoadTrackingUID());
-        reader.SetFilesToProcess(kLinkFormat);
+        const auto companion =
+            CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), e.LoadTrackingUID());
+        if (companion.empty()) continue;
+        const std::string linkName = companion.Data;
+        reader.SetFilesToProcess(companion.Format);
         reader.AddFilesToProcess(linkName);
         if (const int32_t code = reader.Unzip(); code != 0) {
             cancel_ = true;
@@ -501,7 +639,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         }
         CBCPFormatFile linkFormat;
         long linksBack = -1;
-        if (linkFormat.Read(check / kLinkFormat))
+        if (linkFormat.Read(check / companion.Format))
             linksBack = CountFileRows(check / linkName, linkFormat, error);
         fs::remove(check / linkName, ec);
         if (linksBack != countedLinks[static_cast<std::size_t>(k)]) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +37,24 @@ class ILoadArchiveRunEvents {
         (void)ArchivePathDataSource, (void)ExpectedArchivePathDataSource, (void)FullArchivePath,
             (void)ExpectedArchivePath, (void)CancelFlag;
     }
+    virtual void EventRestoreProgress(int32_t PctDone, const std::string& ActionMsg,
+                                      const CLoadArchiveEntry* LoadEntry,
+                                      int32_t TotalLoadsToRestore, int32_t LoadsRestored,
+                                      bool& CancelFlag) {
+        (void)PctDone, (void)ActionMsg, (void)LoadEntry, (void)TotalLoadsToRestore,
+            (void)LoadsRestored, (void)CancelFlag;
+    }
+    /// A load of a restore list is in the database already: it is skipped
+    /// whatever the handler leaves in `CancelRestoreFlag` (it starts True); a
+    /// handler that sets `CancelFlag` ends the run.
+    virtual void EventRestoreAlreadyLoaded(const CLoadArchiveEntry& LoadEntry,
+                                           bool& CancelRestoreFlag, bool& CancelFlag) {
+        (void)LoadEntry, (void)CancelRestoreFlag, (void)CancelFlag;
+    }
     virtual void EventMessage(const std::string& Msg) { (void)Msg; }
 };
 
-/// The archive and purge runs over a list of loads.
+/// The archive, purge and restore runs over a list of loads.
 ///
 /// The archive run writes everything into a private run folder and a
 /// reserved "<name>.zip.partial" in the archive folder; only an archive that
@@ -51,6 +66,13 @@ class ILoadArchiveRunEvents {
 /// first checks that its row count is still the archived one. Whatever
 /// happens, each load is either still in the database or in a complete
 /// archive under its final name.
+///
+/// The restore run extracts each load into its run folder and brings it back
+/// in one transaction of its own: the usage rows (none of that load may be
+/// there before, and afterwards the rows carrying its id must be exactly the
+/// rows loaded), the rows that travel with it, and its registry row (the
+/// deletion mark cleared, or the row registered again with every value of
+/// the contents file). A load still in the database is never loaded again.
 class CLoadArchiveRestorePurge {
   public:
     CLoadArchiveRestorePurge();
@@ -67,6 +89,14 @@ class CLoadArchiveRestorePurge {
     bool ArchiveLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList, bool PurgeLoads);
     /// Purges each load, its rows and its deletion mark together.
     bool PurgeLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
+    /// Restores the loads (at least one; `ArchiveLocation` names each one's
+    /// archive in the archive folder) in list order, each completely or not
+    /// at all; the first failure or a cancel ends the run. True when every
+    /// load was restored or skipped as present and at least one was
+    /// restored; False with the reason otherwise ("No load was restored: the
+    /// selected loads are already in the database." when all were present).
+    /// The entries are not changed.
+    bool RestoreLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
 
     /// TEMP, else TMP (with %VAR% references expanded), else the archive
     /// folder's "Work" (created when missing). False with the reason.
@@ -77,6 +107,14 @@ class CLoadArchiveRestorePurge {
   private:
     bool RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge);
     bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::vector<long>* archivedRows);
+    bool RunRestore(const std::vector<CLoadArchiveEntry>& list);
+    /// Brings one extracted load back in a transaction of its own.
+    bool RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArchiveEntry& entry,
+                    const std::string& folder, const std::string& formatName,
+                    const std::string& dataName);
+    /// Checks the archive folder and the work folder, and makes a private
+    /// folder inside the work folder, named with the process id.
+    bool MakeRunFolder(const std::string& archivePath, std::filesystem::path& folder);
     bool Fail(const std::string& text);
     void Progress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry, int32_t n,
                   int32_t k);

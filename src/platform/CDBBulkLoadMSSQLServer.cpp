@@ -7,6 +7,7 @@
 #include "ado/Recordset.h"
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
+#include "platform/CDBBulkLoadADO.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
@@ -20,6 +21,35 @@ constexpr std::size_t FileArrayRows = 1000;
 
 /// Why a copy stopped early: the text is already in `error`.
 struct Stopped {};
+
+/// The type of the ADO loader's five that a column of `type` takes, or
+/// adEmpty when it has none (the copy then goes through the INSERT loop).
+ado::DataTypeEnum LoaderTypeOf(ado::DataTypeEnum type) {
+    switch (type) {
+        case ado::adTinyInt:
+        case ado::adUnsignedTinyInt:
+        case ado::adSmallInt:
+        case ado::adInteger:
+            return ado::adInteger;
+        case ado::adSingle:
+        case ado::adDouble:
+            return ado::adDouble;
+        case ado::adDate:
+        case ado::adDBDate:
+        case ado::adDBTimeStamp:
+            return ado::adDBTimeStamp;
+        case ado::adChar:
+        case ado::adWChar:
+            return ado::adChar;
+        case ado::adVarChar:
+        case ado::adVarWChar:
+        case ado::adLongVarChar:
+        case ado::adLongVarWChar:
+            return ado::adVarChar;
+        default:
+            return ado::adEmpty;
+    }
+}
 
 }  // namespace
 
@@ -168,6 +198,104 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn, const CBCPForma
     return true;
 }
 
+bool CDBBulkLoadMSSQLServer::CopyFileRowsTyped(ado::Connection& conn,
+                                               const CBCPFormatFile& format,
+                                               const std::filesystem::path& inputPath,
+                                               const std::string& tableName, long& copied,
+                                               std::string& error, bool& used) {
+    used = false;
+    // The table's columns in table order; field k goes to column ServerOrder.
+    auto shape = conn.Execute("SELECT * FROM " + tableName + " WHERE 1=0");
+    struct Target {
+        std::size_t field;
+        ado::DataTypeEnum type;
+    };
+    std::vector<Target> targets;
+    std::vector<TBulkLoadColumn> columns;
+    for (std::size_t f = 0; f < format.Fields.size(); ++f) {
+        const long order = format.Fields[f].ServerOrder;
+        if (order == 0) continue;
+        if (order > shape->Fields().Count()) return true;  // the INSERT loop gives the text
+        const ado::Field& column = shape->Fields().Item(order - 1);
+        const ado::DataTypeEnum type = LoaderTypeOf(column.Type());
+        if (type == ado::adEmpty || !MAdoHelper::IsSqlIdentifier(column.Name())) return true;
+        const long size = type == ado::adChar || type == ado::adVarChar ? column.DefinedSize() : -1;
+        columns.push_back({column.Name(), type, size > 0 ? size : -1});
+        targets.push_back({f, type});
+    }
+    if (targets.empty()) return true;
+    used = true;
+    CBCPDataFile data;
+    if (!data.OpenForRead(inputPath, format)) {
+        error = data.LastErrorMessage();
+        return false;
+    }
+    CDBBulkLoadADO loader;
+    if (!loader.Initialize(conn.shared_from_this(), tableName, static_cast<long>(columns.size()))) {
+        error = loader.LastErrorMessage();
+        return false;
+    }
+    for (const TBulkLoadColumn& column : columns) {
+        if (!loader.AddColumnDefinition(column.Name, column.Type, column.Size)) {
+            error = loader.LastErrorMessage();
+            return false;
+        }
+    }
+    std::vector<CBCPDataFile::FieldText> texts;
+    long pending = 0;
+    for (bool atEnd = false;;) {
+        if (!data.ReadRow(texts, atEnd)) {
+            if (atEnd) break;
+            error = data.LastErrorMessage();
+            return false;
+        }
+        loader.StartNewRow();
+        for (const Target& target : targets) {
+            const CBCPDataFile::FieldText& text = texts[target.field];
+            bool added = false;
+            if (!text) {
+                added = loader.AddTypedValue(TBulkValue::Null());
+            } else if (target.type == ado::adChar || target.type == ado::adVarChar) {
+                added = loader.AddTypedValue(TBulkValue::Text(*text));
+            } else {
+                try {
+                    added = loader.AddRowValue(CBCPDataFile::FromText(text, target.type));
+                } catch (const vb::RuntimeError& e) {
+                    error = "Row " + std::to_string(data.RowCount()) + " of " +
+                            inputPath.filename().string() + ", field " +
+                            std::to_string(target.field + 1) + " (" +
+                            format.Fields[target.field].Name + "): " + e.Description;
+                    return false;
+                }
+            }
+            if (!added) {
+                error = "Row " + std::to_string(data.RowCount()) + " of " +
+                        inputPath.filename().string() + ": " + loader.LastErrorMessage();
+                return false;
+            }
+        }
+        if (!loader.CommitRow()) {
+            error = loader.LastErrorMessage();
+            return false;
+        }
+        if (++pending < static_cast<long>(FileArrayRows)) continue;
+        pending = 0;
+        MAppYield::YieldIfInputPending(false);
+        bool cancel = false;
+        if (LoadFromFileProgress) LoadFromFileProgress(cancel);
+        if (cancel) {
+            error = "User cancelled during database load.";
+            return false;
+        }
+    }
+    if (!loader.Finish()) {
+        error = loader.LastErrorMessage();
+        return false;
+    }
+    copied = data.RowCount();
+    return true;
+}
+
 bool CDBBulkLoadMSSQLServer::LoadFromFile(const std::string& DataSourceName,
                                           const std::string& DataSourceUserID,
                                           const std::string& DataSourcePassword,
@@ -237,6 +365,18 @@ bool CDBBulkLoadMSSQLServer::LoadFromFile(ado::Connection& Conn, const CBCPForma
     }
     long copied = 0;
     try {
+        // The typed rows of the ADO loader (PostgreSQL: the array insert)
+        // where every column takes one; the INSERT loop otherwise.
+        bool typed = false;
+        if (CopyFileRowsTyped(Conn, Format, InputPath, TableName, copied, error, typed) && typed) {
+            NumberOfRecords = copied;
+            SetLastErrorMessage({});
+            return true;
+        }
+        if (typed) {
+            SetLastErrorMessage(error);
+            return false;
+        }
         if (CopyFileRows(Conn, Format, "the format file", InputPath, TableName, copied, error)) {
             NumberOfRecords = copied;
             SetLastErrorMessage({});

@@ -51,12 +51,19 @@ class CDBBulkLoadMSSQLServer : public CDBBulkLoadOwnConnection {
     /// The same copy on the caller's open connection, inside the caller's
     /// transaction (none of its own: on failure the caller rolls back what
     /// was copied), with a format file already read and the input file's
-    /// full path.
+    /// full path. Where every column is of a type the ADO loader takes, the
+    /// rows go through it (on PostgreSQL one array insert per 4,000 rows), as
+    /// the loads write them; otherwise through multi-row INSERTs.
     bool LoadFromFile(ado::Connection& Conn, const CBCPFormatFile& Format,
                       const std::filesystem::path& InputPath, const std::string& TableName,
                       long& NumberOfRecords);
 
   private:
+    /// The copy through CDBBulkLoadADO; `Used` false (and nothing done) when
+    /// a column has a type it does not take.
+    bool CopyFileRowsTyped(ado::Connection& conn, const CBCPFormatFile& format,
+                           const std::filesystem::path& inputPath, const std::string& tableName,
+                           long& copied, std::string& error, bool& Used);
     bool CopyFileRows(ado::Connection& conn, const CBCPFormatFile& format,
                       const std::string& formatName, const std::filesystem::path& inputPath,
                       const std::string& tableName, long& copied, std::string& error);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../usage/UsageFixture.h"
+#include "ArchiveRunFixture.h"
 #include "archive/CLoadArchiveFileEntry.h"
 #include "archive/CLoadArchiveMgrDB.h"
 #include "testsupport/TempDir.h"
@@ -20,79 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int ShellStatus(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
+using test::Names;
+using test::ShellStatus;
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& f : fs::directory_iterator(folder, ec)) names.push_back(f.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-/// Records the progress and cancels at the n-th event when asked.
-struct Recorder : ILoadArchiveRunEvents {
-    void EventArchiveProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry*,
-                              int32_t, int32_t, int64_t, bool& cancel) override {
-        ++events;
-        if (msg == "Unloading from database...") unloadPercents.push_back(pct);
-        if (events == cancelAt) cancel = true;
-    }
-    int events = 0;
-    int cancelAt = -1;
-    std::vector<int32_t> unloadPercents;
-};
-
-class ArchiveRun : public test::UsageTest {
-  protected:
-    void SetUp() override {
-        test::UsageTest::SetUp();
-        if (IsSkipped()) return;
-        ::setenv("TEMP", work.path().c_str(), 1);
-        settings->SetArchivePath(archive.path().string());
-        run.SetAdoConnectionRef(conn);
-        run.SetConfigSettingsRef(settings.get());
-        run.SetEvents(&recorder);
-    }
-    void TearDown() override {
-        ::unsetenv("TEMP");
-        test::UsageTest::TearDown();
-    }
-    CLoadArchiveEntry AddLoad(int32_t id, const std::string& type, int rows, int month) {
-        CLoadArchiveEntry e;
-        e.SetLoadTrackingUID(id);
-        e.SetFileType(type);
-        e.SetFileName("/srv/P1/" + std::to_string(id) + ".txt");
-        e.SetSourceSystem("S");
-        e.SetStartDate(vb::MakeDate(2005, month, 1));
-        e.SetEndDate(vb::MakeDate(2005, month, 28));
-        conn->Execute("INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
-                      "FileName, SourceSystem) VALUES (" + std::to_string(id) + ", 1, '" + type +
-                      "', '" + e.FileName() + "', 'S')");
-        for (int i = 0; i < rows; ++i) {
-            if (type == "Detail")
-                conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, "
-                              "RateCode) VALUES (" + std::to_string(id) + ", " + std::to_string(i) +
-                              ", 1, 'R''" + std::to_string(i) + "')");
-            else
-                conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (" +
-                              std::to_string(id) + ")");
-        }
-        return e;
-    }
-    long Rows(int32_t id) {
-        return Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" + std::to_string(id)) +
-               Count("SELECT COUNT(*) FROM TAVOSummary WHERE LoadTrackingUID=" + std::to_string(id));
-    }
-    long Marked(const std::string& column) {
-        return Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE " + column + " IS NOT NULL");
-    }
-    test::TempDir work, archive;
-    Recorder recorder;
-    CLoadArchiveRestorePurge run;
-};
+class ArchiveRun : public test::ArchiveRunTest {};
 
 TEST_P(ArchiveRun, ArchivesVerifiesMarksAndPurges) {
     std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1), AddLoad(2, "Summary", 2, 2)};
@@ -169,7 +100,7 @@ TEST_P(ArchiveRun, ACancelAtEachEvent) {
         conn->Execute("DELETE FROM TAVOLoadTracking");
         for (const auto& name : Names(archive.path())) fs::remove(archive / name);
         std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1)};
-        recorder = Recorder{};
+        recorder = test::RunRecorder{};
         recorder.cancelAt = at;
         const bool ok = run.ArchiveLoadsByEntryList(list, true);
         EXPECT_TRUE(Names(work.path()).empty());

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../usage/UsageFixture.h"
+#include "archive/CLoadArchiveRestorePurge.h"
+#include "testsupport/TempDir.h"
+#include "vb/OleDate.h"
+
+namespace tavo::test {
+
+inline int ShellStatus(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+/// The names in a folder, sorted.
+inline std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(f.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Records the progress of a run and cancels at the n-th event when asked.
+struct RunRecorder : ILoadArchiveRunEvents {
+    void EventArchiveProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry*,
+                              int32_t, int32_t, int64_t, bool& cancel) override {
+        ++events;
+        if (msg == "Unloading from database...") unloadPercents.push_back(pct);
+        if (events == cancelAt) cancel = true;
+    }
+    void EventRestoreProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry*,
+                              int32_t, int32_t, bool& cancel) override {
+        if (pct < 0) return;  // the load's own progress
+        ++events;
+        restoreEvents.push_back(std::to_string(pct) + " " + msg);
+        if (events == cancelAt) cancel = true;
+    }
+    void EventRestoreAlreadyLoaded(const CLoadArchiveEntry& entry, bool& skip,
+                                   bool& cancel) override {
+        alreadyLoaded.push_back(entry.LoadTrackingUID());
+        if (answerRestore) skip = false;
+        if (cancelWhenLoaded) cancel = true;
+    }
+    void EventMessage(const std::string& msg) override { messages.push_back(msg); }
+    int events = 0;
+    int cancelAt = -1;
+    bool answerRestore = false;
+    bool cancelWhenLoaded = false;
+    std::vector<int32_t> unloadPercents;
+    std::vector<std::string> restoreEvents;
+    std::vector<int32_t> alreadyLoaded;
+    std::vector<std::string> messages;
+};
+
+/// A database with the usage tables, an archive folder and a work folder
+/// (TEMP), and a run object lent both.
+class ArchiveRunTest : public UsageTest {
+  protected:
+    void SetUp() override {
+        UsageTest::SetUp();
+        if (IsSkipped()) return;
+        ::setenv("TEMP", work.path().c_str(), 1);
+        settings->SetArchivePath(archive.path().string());
+        run.SetAdoConnectionRef(conn);
+        run.SetConfigSettingsRef(settings.get());
+        run.SetEvents(&recorder);
+    }
+    void TearDown() override {
+        ::unsetenv("TEMP");
+        UsageTest::TearDown();
+    }
+    /// Registers a load of `type` ("Detail" or "Summary" rows) with `rows` usage rows.
+    CLoadArchiveEntry AddLoad(int32_t id, const std::string& type, int rows, int month) {
+        CLoadArchiveEntry e;
+        e.SetLoadTrackingUID(id);
+        e.SetLoadGroupUID(1);
+        e.SetFileType(type);
+        e.SetFileName("/srv/P1/" + std::to_string(id) + ".txt");
+        e.SetSourceSystem("S");
+        e.SetStartDate(vb::MakeDate(2005, month, 1));
+        e.SetEndDate(vb::MakeDate(2005, month, 28));
+        conn->Execute("INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
+                      "FileName, SourceSystem, StartDate, EndDate) VALUES (" +
+                      std::to_string(id) + ", 1, '" + type + "', '" + e.FileName() +
+                      "', 'S', '2005-" + Two(month) + "-01 00:00:00', '2005-" + Two(month) +
+                      "-28 00:00:00')");
+        for (int i = 0; i < rows; ++i) {
+            if (type == "Detail")
+                conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, "
+                              "RateCode) VALUES (" + std::to_string(id) + ", " +
+                              std::to_string(i) + ", 1, 'R''" + std::to_string(i) + "')");
+            else
+                conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (" +
+                              std::to_string(id) + ")");
+        }
+        return e;
+    }
+    static std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+    long Rows(int32_t id) {
+        return Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" + std::to_string(id)) +
+               Count("SELECT COUNT(*) FROM TAVOSummary WHERE LoadTrackingUID=" + std::to_string(id));
+    }
+    long Marked(const std::string& column) {
+        return Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE " + column + " IS NOT NULL");
+    }
+    TempDir work, archive;
+    RunRecorder recorder;
+    CLoadArchiveRestorePurge run;
+};
+
+}  // namespace tavo::test

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ArchiveRunFixture.h"
+#include "archive/CLoadArchiveFileEntry.h"
+#include "archive/CLoadArchiveMgrDB.h"
+#include "archive/CLoadArchiveRestorePurge.h"
+#include "archive/CZipArchiver.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::Names;
+using test::ShellStatus;
+
+constexpr const char* kRegistry =
+    "SELECT LoadTrackingUID, LoadGroupUID, FileType, FileName, DateLoaded, StartDate, EndDate, "
+    "SourceSystem, SourceFeed, TotalRecsLoaded, DateArchived, ArchiveLocation FROM "
+    "TAVOLoadTracking";
+
+class RestoreRun : public test::ArchiveRunTest {
+  protected:
+    /// Registers a load with every registry value.
+    void Register(int32_t id, const std::string& type) {
+        conn->Execute(
+            "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+            "DateLoaded, StartDate, EndDate, SourceSystem, SourceFeed, TotalRecsLoaded) VALUES (" +
+            std::to_string(id) + ", 7, '" + type + "', '/srv/Zürich/" + std::to_string(id) +
+            ".txt', '2005-03-02 10:11:12', '2005-02-01 00:00:00', '2005-02-28 00:00:00', "
+            "'SYS', 'Feed ''A''', " + std::to_string(100 + id) + ")");
+    }
+    /// Loads of the four types holding NULLs, empty texts, year-100 dates,
+    /// quotes, negative and very small floats, padded CHAR values and
+    /// Windows-1252 letters; the summary load has link rows, the ident load
+    /// identifiers.
+    void FillFourLoads() {
+        Register(1, "Detail");
+        Register(2, "Summary");
+        Register(3, "Ident");
+        Register(4, "ResUtil");
+        const char* detail =
+            "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, AccountCode, "
+            "Aggregate, StartDate, EndDate, ShiftCode, AuditCode, SourceSystem, RateCode, "
+            "ResourceUnits, AccountingStartDate, AccountingEndDate) VALUES ";
+        conn->Execute(std::string(detail) +
+                      "(1, 1, 1, 'AB', -3, '0100-01-01 00:00:00', '2005-02-03 04:05:06', 'A', "
+                      "'It''s \"quoted\"', 'S1', 'R1', -2.5, '2005-02-01 00:00:00', "
+                      "'2005-02-28 00:00:00')");
+        conn->Execute(std::string(detail) +
+                      "(1, 1, 2, 'Zürich € Œuvre', NULL, NULL, NULL, NULL, '', NULL, NULL, "
+                      "1e-300, NULL, NULL)");
+        conn->Execute(std::string(detail) +
+                      "(9, 5, 1, 'other load', 1, NULL, NULL, 'B', 'x', 'S2', 'R2', 1.0, NULL, "
+                      "NULL)");
+        conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID, Year, Period, Shift, AccountCode, "
+                      "RateTable, RateCode, StartDate, BillFlag1, RateValue, ResourceUnits) VALUES "
+                      "(2, 2005, 2, '1', 'ACC ''Ä''', 'T', 'R', '2005-02-01 00:00:00', '', "
+                      "0.000001, -7.25)");
+        conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID, Year) VALUES (2, NULL)");
+        for (int uid = 1; uid <= 3; ++uid)
+            conn->Execute("INSERT INTO TAVOSummaryToDetail (SummaryLoadTrackingUID, DetailUID, "
+                          "StartDate) VALUES (2, " + std::to_string(uid) +
+                          ", '2005-02-01 00:00:00')");
+        conn->Execute("INSERT INTO TAVOSummaryToDetail (SummaryLoadTrackingUID, DetailUID) VALUES "
+                      "(8, 99)");
+        conn->Execute("INSERT INTO TAVOIdent (IdentNumber, IdentName, IdentDescription, "
+                      "IdentActiveFlag, IdentReportFlag) VALUES (5, 'CPU', 'Processor ''time''', "
+                      "'Y', 'N')");
+        conn->Execute("INSERT INTO TAVOIdent (IdentNumber, IdentName, IdentDescription) VALUES "
+                      "(6, 'Jobname', NULL)");
+        conn->Execute("INSERT INTO TAVOIdent (IdentNumber, IdentName) VALUES (7, 'Unused')");
+        for (int line = 1; line <= 2; ++line)
+            for (int ident = 5; ident <= 6; ++ident)
+                conn->Execute("INSERT INTO TAVODetailIdent (LoadTrackingUID, DetailUID, DetailLine, "
+                              "IdentNumber, IdentValue) VALUES (3, 1, " + std::to_string(line) +
+                              ", " + std::to_string(ident) + ", " +
+                              (line == 1 ? "'Ünïcode ''v'''" : "''") + ")");
+        conn->Execute("INSERT INTO TAVOResourceUtilization (LoadTrackingUID, DetailUID, DetailLine, "
+                      "AccountCode, StartDate, ResourceUnits) VALUES (4, NULL, 1, 'padded', "
+                      "'2005-02-01 00:00:00', -0.0001)");
+    }
+    std::vector<std::vector<std::string>> Tables() {
+        std::vector<std::vector<std::string>> all;
+        for (const char* table : {"TAVODetail", "TAVOSummary", "TAVOSummaryToDetail",
+                                  "TAVODetailIdent", "TAVOIdent", "TAVOResourceUtilization"})
+            all.push_back(test::Rows(conn, std::string("SELECT * FROM ") + table));
+        return all;
+    }
+    /// The entries of the archives of the archive folder, in list order.
+    std::vector<CLoadArchiveEntry> Archived() {
+        std::vector<CLoadArchiveEntry> all;
+        for (const auto& name : Names(archive.path())) {
+            CLoadArchiveFileEntry file;
+            EXPECT_TRUE(file.InitializeFromFilename(archive.path().string(), name)) << name;
+            std::vector<CLoadArchiveEntry> entries;
+            EXPECT_TRUE(file.ArchiveEntries(entries));
+            all.insert(all.end(), entries.begin(), entries.end());
+        }
+        return all;
+    }
+    std::vector<CLoadArchiveEntry> ArchiveAndPurge(std::vector<CLoadArchiveEntry> list) {
+        EXPECT_TRUE(run.ArchiveLoadsByEntryList(list, true)) << run.LastErrorMessage();
+        return Archived();
+    }
+    /// The registry's entry of a load, as the window lists it.
+    CLoadArchiveEntry Entry(int32_t id) {
+        CLoadArchiveMgrDB mgr;
+        mgr.SetAdoConnectionRef(conn);
+        mgr.SetConfigSettingsRef(settings.get());
+        std::vector<CLoadArchiveEntry> listed;
+        EXPECT_TRUE(mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                            true, true, true, listed))
+            << mgr.LastErrorMessage();
+        for (const auto& e : listed)
+            if (e.LoadTrackingUID() == id) return e;
+        ADD_FAILURE() << "load " << id << " is not listed";
+        return {};
+    }
+    long Id(const std::string& table, int32_t id) {
+        return Count("SELECT COUNT(*) FROM " + table + " WHERE LoadTrackingUID=" + std::to_string(id));
+    }
+};
+
+TEST_P(RestoreRun, ArchiveThenRestoreGivesEveryRowBack) {
+    FillFourLoads();
+    const auto before = Tables();
+    auto entries = ArchiveAndPurge(
+        {Entry(1), Entry(2), Entry(3), Entry(4)});
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(Id("TAVODetail", 1) + Id("TAVOSummary", 2) + Id("TAVODetailIdent", 3) +
+                  Id("TAVOResourceUtilization", 4),
+              0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummaryToDetail WHERE SummaryLoadTrackingUID=2"), 0);
+    EXPECT_EQ(Marked("DateDeleted"), 4);
+    const auto registry = test::Rows(conn, kRegistry);
+    // The ResUtil load's registry row is gone, and an identifier the ident
+    // load used was removed as unused meanwhile.
+    conn->Execute("DELETE FROM TAVOLoadTracking WHERE LoadTrackingUID=4");
+    conn->Execute("DELETE FROM TAVOIdent WHERE IdentNumber=6");
+
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(entries)) << run.LastErrorMessage();
+    EXPECT_EQ(Tables(), before);
+    EXPECT_EQ(test::Rows(conn, kRegistry), registry);
+    EXPECT_EQ(Marked("DateDeleted"), 0);
+    EXPECT_TRUE(Names(work.path()).empty());  // the run folder is gone
+    EXPECT_EQ(recorder.restoreEvents,
+              (std::vector<std::string>{"0 Decompressing bulk load file ...",
+                                        "25 Decompressing bulk load file ...",
+                                        "50 Decompressing bulk load file ...",
+                                        "75 Decompressing bulk load file ...",
+                                        "100 Restoring loads to database..."}));
+
+    // A stale list naming loads that are back: never loaded twice, also when
+    // the handler answers "restore", and with no handler at all.
+    recorder = test::RunRecorder{};
+    recorder.answerRestore = true;
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(run.LastErrorMessage(),
+              "No load was restored: the selected loads are already in the database.");
+    EXPECT_EQ(recorder.alreadyLoaded, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(recorder.restoreEvents, std::vector<std::string>{"100 Restoring loads to database..."});
+    run.SetEvents(nullptr);
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_P(RestoreRun, TheFirstFailureEndsTheRunAndLeavesThatLoadAbsent) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 2), AddLoad(2, "Summary", 2, 2),
+                                           AddLoad(3, "Detail", 1, 2)};
+    auto entries = ArchiveAndPurge(list);
+    ASSERT_EQ(entries.size(), 3u);
+    const std::string name = entries[0].ArchiveLocation();
+    test::RefuseStatements(GetParam(), *conn, "TAVOSummary", "INSERT");
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(run.LastErrorMessage().rfind("Unable to add restore load#2: ", 0), 0u)
+        << run.LastErrorMessage();
+    EXPECT_EQ(Rows(1), 3);
+    EXPECT_EQ(Rows(2) + Rows(3), 0);
+    EXPECT_EQ(Marked("DateDeleted"), 2);  // 2 and 3 are still purged
+    EXPECT_TRUE(Names(work.path()).empty());
+    EXPECT_EQ(Names(archive.path()), std::vector<std::string>{name});
+    EXPECT_EQ(ShellStatus("unzip -tq " + (archive / name).string()), 0);
+}
+
+TEST_P(RestoreRun, RefusesDataThatDoesNotBelongToTheLoad) {
+    FillFourLoads();
+    auto entries = ArchiveAndPurge({Entry(1), Entry(3)});
+    ASSERT_EQ(entries.size(), 2u);
+    const std::string name = entries[0].ArchiveLocation();
+
+    // An identifier number held by another name now.
+    conn->Execute("UPDATE TAVOIdent SET IdentName='Elapsed' WHERE IdentNumber=5");
+    std::vector<CLoadArchiveEntry> ident = {entries[1]};
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(ident));
+    EXPECT_EQ(run.LastErrorMessage(),
+              "Unable to add restore load#3: Identifier 5 of load #3 was 'CPU' when archived; it "
+              "is now 'Elapsed'.");
+    EXPECT_EQ(Id("TAVODetailIdent", 3), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=3 AND "
+                    "DateDeleted IS NULL"),
+              0);
+    conn->Execute("UPDATE TAVOIdent SET IdentName='cpu' WHERE IdentNumber=5");  // case alone is the same
+    EXPECT_TRUE(run.RestoreLoadsByEntryList(ident)) << run.LastErrorMessage();
+    EXPECT_EQ(Id("TAVODetailIdent", 3), 4);
+
+    // A data file edited to hold a row of another load.
+    CZipArchiver zip;
+    zip.SetZipFilename((archive / name).string());
+    zip.SetUnzipToFolder(work.path().string());
+    zip.SetFilesToProcess("1.txt");
+    ASSERT_EQ(zip.Unzip(), 0);
+    std::ostringstream text;
+    text << std::ifstream(work / "1.txt", std::ios::binary).rdbuf();
+    std::string edited = text.str();
+    ASSERT_EQ(edited.rfind("1\t", 0), 0u);
+    edited[0] = '9';
+    std::ofstream(work / "1.txt", std::ios::binary | std::ios::trunc) << edited;
+    zip.SetFilesToProcess((work / "1.txt").string());
+    ASSERT_EQ(zip.Zip(), 0);
+    fs::remove(work / "1.txt");
+    const long others = Id("TAVODetail", 9);
+    std::vector<CLoadArchiveEntry> detail = {entries[0]};
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(detail));
+    EXPECT_EQ(run.LastErrorMessage(), "The data file of load #1 holds rows of other loads.");
+    EXPECT_EQ(Id("TAVODetail", 1), 0);
+    EXPECT_EQ(Id("TAVODetail", 9), others);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=1 AND "
+                    "DateDeleted IS NULL"),
+              0);
+
+    // Rows of the load in the database already (without a live registry row).
+    conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 1, 1)");
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(detail));
+    EXPECT_EQ(run.LastErrorMessage(), "The database already holds rows of load #1; it was not restored.");
+    EXPECT_EQ(Id("TAVODetail", 1), 1);
+}
+
+TEST_P(RestoreRun, AFailingRegistryQueryRestoresNothing) {
+    auto entries = ArchiveAndPurge({AddLoad(1, "Detail", 2, 2)});
+    ASSERT_EQ(entries.size(), 1u);
+    conn->Execute("ALTER TABLE TAVOLoadTracking RENAME TO TAVOLoadTrackingAway");
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(run.LastErrorMessage().rfind("Unable to restore load#1: ", 0), 0u)
+        << run.LastErrorMessage();
+    EXPECT_EQ(Rows(1), 0);
+    EXPECT_TRUE(recorder.alreadyLoaded.empty());
+}
+
+TEST_P(RestoreRun, CancelsAndBadLocations) {
+    auto entries = ArchiveAndPurge({AddLoad(1, "Detail", 2, 2), AddLoad(2, "Detail", 2, 2)});
+    ASSERT_EQ(entries.size(), 2u);
+    // A cancel at the second load's event: the first stays restored.
+    recorder = test::RunRecorder{};
+    recorder.cancelAt = 2;
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(run.LastErrorMessage(), "User cancelled restore of loads");
+    EXPECT_EQ(Rows(1), 2);
+    EXPECT_EQ(Rows(2), 0);
+    // A cancel from the already-loaded event ends the run.
+    recorder = test::RunRecorder{};
+    recorder.cancelWhenLoaded = true;
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(run.LastErrorMessage(), "User cancelled restore of loads");
+    EXPECT_EQ(Rows(2), 0);
+    // An archive location that leaves the archive folder is refused.
+    recorder = test::RunRecorder{};
+    std::vector<CLoadArchiveEntry> second = {entries[1]};
+    second[0].SetArchiveLocation("../" + entries[1].ArchiveLocation());
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(second));
+    EXPECT_NE(run.LastErrorMessage().find("is not a file name of the archive folder"),
+              std::string::npos);
+    second[0].SetArchiveLocation("TAVOArchive_20050201_20050228_9.zip");
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(second));
+    EXPECT_EQ(run.LastErrorMessage().rfind("Unable to decompress load#2 in archive file '", 0), 0u);
+    EXPECT_EQ(Rows(2), 0);
+    // A missing archive folder (the settings create a missing last folder).
+    const std::string gone = (archive / "no" / "gone").string();
+    settings->SetArchivePath(gone);
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(run.LastErrorMessage(), "The archive path '" + gone + "' does not exist.");
+    EXPECT_TRUE(Names(work.path()).empty());
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RestoreRun);
+
+}  // namespace
+}  // namespace tavo
