@@ -427,16 +427,14 @@ long CLoadArchiveMgrDB::CountLoadRows(const CLoadArchiveEntry& LoadEntry) {
     }
 }
 
-bool CLoadArchiveMgrDB::Purge(const CLoadArchiveEntry& LoadEntry) {
-    const std::string type = LoadEntry.FileType();
-    const std::string prefix =
-        "Unable to remove " + type + " load #" + std::to_string(LoadEntry.LoadTrackingUID()) + ": ";
-    const std::string upper = MArchiveText::Upper(type);
+bool CLoadArchiveMgrDB::Purge(int32_t LoadTrackingUID, const std::string& FileType,
+                              std::string& Failure) {
+    const std::string upper = MArchiveText::Upper(FileType);
     auto removeWith = [&](auto& table, auto member, const char* className) {
         table.SetAdoConnectionRef(conn_);
         table.SetConfigSettingsRef(settings_);
-        if ((table.*member)(LoadEntry.LoadTrackingUID())) return true;
-        lastErrorMessage_ = prefix + className + ": " + table.LastErrorMessage();
+        if ((table.*member)(LoadTrackingUID)) return true;
+        Failure = std::string(className) + ": " + table.LastErrorMessage();
         return false;
     };
     bool removed = false;
@@ -453,7 +451,7 @@ bool CLoadArchiveMgrDB::Purge(const CLoadArchiveEntry& LoadEntry) {
         CTableSummary t;
         removed = removeWith(t, &CTableSummary::RemoveLoad, "CTableSummary");
     } else {
-        lastErrorMessage_ = prefix + "Unknown file load type '" + type + "'";
+        Failure = "Unknown file load type '" + FileType + "'";
         return false;
     }
     if (!removed) return false;
@@ -461,19 +459,35 @@ bool CLoadArchiveMgrDB::Purge(const CLoadArchiveEntry& LoadEntry) {
     return removeWith(registry, &CTableLoadTracking::SetLoadDateDeleted, "CTableLoadTracking");
 }
 
+bool CLoadArchiveMgrDB::RemoveLoad(int32_t LoadTrackingUID, const std::string& FileType,
+                                   std::string& Failure) {
+    Failure.clear();
+    if (!conn_) {
+        Failure = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    try {
+        ado::Transaction tx(*conn_);
+        if (!Purge(LoadTrackingUID, FileType, Failure)) return false;  // rolled back with the guard
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        Fail(e);
+        Failure = lastErrorMessage_;
+        return false;
+    }
+}
+
 bool CLoadArchiveMgrDB::PurgeLoadByEntry(const CLoadArchiveEntry& LoadEntry) {
     if (!conn_) {
         lastErrorMessage_ = "The ADO Connection reference has not been set.";
         return false;
     }
-    try {
-        ado::Transaction tx(*conn_);
-        if (!Purge(LoadEntry)) return false;  // rolled back with the guard
-        tx.commit();
-        return true;
-    } catch (const std::exception& e) {
-        return Fail(e);
-    }
+    std::string failure;
+    if (RemoveLoad(LoadEntry.LoadTrackingUID(), LoadEntry.FileType(), failure)) return true;
+    lastErrorMessage_ = "Unable to remove " + LoadEntry.FileType() + " load #" +
+                        std::to_string(LoadEntry.LoadTrackingUID()) + ": " + failure;
+    return false;
 }
 
 bool CLoadArchiveMgrDB::PurgeByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList) {

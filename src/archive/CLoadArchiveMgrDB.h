@@ -83,6 +83,11 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// Removes the load's usage rows and marks it deleted, in one transaction:
     /// both or neither. A failure names the class that failed.
     bool PurgeLoadByEntry(const CLoadArchiveEntry& LoadEntry);
+    /// Removes a load's usage rows and marks it deleted in one transaction
+    /// (both or neither). `Failure` gets the reason, naming the class that
+    /// failed ("CTableDetail: ...", "CTableLoadTracking: ...") or "Unknown
+    /// file load type '<type>'".
+    bool RemoveLoad(int32_t LoadTrackingUID, const std::string& FileType, std::string& Failure);
     /// Purges each load in order; the first failure ends the list with False.
     /// A cancel set by a `PurgeProgress` handler stops before the next load:
     /// False with "User cancelled purging of loads".
@@ -115,7 +120,7 @@ class CLoadArchiveMgrDB : public CTableFrame {
     std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry) const;
     /// The connection check and the format file read, with the reason on failure.
     bool ReadFormat(const std::string& path, CBCPFormatFile& format);
-    bool Purge(const CLoadArchiveEntry& LoadEntry);
+    bool Purge(int32_t LoadTrackingUID, const std::string& FileType, std::string& Failure);
     /// Loads a data file into `table` on the lent connection.
     bool LoadFile(const CBCPFormatFile& format, const std::string& input, const std::string& table,
                   long& rows);

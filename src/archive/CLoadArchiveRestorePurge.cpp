@@ -27,6 +27,7 @@
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
 #include "utilities/CLoadPriorityGuard.h"
+#include "utilities/CWin32Process.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "utilities/CFileSystemFileList.h"
@@ -133,15 +134,10 @@ long ArchivePriorityClass(const std::shared_ptr<ado::Connection>& conn, CConfigS
     options.SetAdoConnectionRef(conn);
     options.SetConfigSettingsRef(settings);
     vb::Variant value;
-    std::string text;
     if (options.GetConfigOptionValue("ProcessPriorityClassArchive", value) && !value.IsNull() &&
         !value.IsEmpty())
-        text = MArchiveText::Upper(vb::CStr(value));
-    if (text == "HIGH") return 128;
-    if (text == "ABOVENORMAL") return 32768;
-    if (text == "NORMAL") return 32;
-    if (text == "IDLE") return 64;
-    return 16384;
+        return CWin32Process::PriorityClassOfText(vb::CStr(value));
+    return EPriorityClass_BelowNormal;
 }
 
 int32_t Percent(long k, long n) {

@@ -81,7 +81,7 @@ std::string CWin32Process::PriorityClassAsString() const {
     }
 }
 
-void CWin32Process::PriorityClassAsString(const std::string& value) const {
+long CWin32Process::PriorityClassOfText(const std::string& value) {
     std::string key;
     for (char c : value) {
         if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -92,7 +92,11 @@ void CWin32Process::PriorityClassAsString(const std::string& value) const {
     if (key == "NORMAL") cls = EPriorityClass_Normal;
     if (key == "BELOWNORMAL") cls = EPriorityClass_BelowNormal;
     if (key == "IDLE") cls = EPriorityClass_Idle;
-    PriorityClass(cls);
+    return cls;
+}
+
+void CWin32Process::PriorityClassAsString(const std::string& value) const {
+    PriorityClass(PriorityClassOfText(value));
 }
 
 void CWin32Process::Sleep(long NumMilliseconds) {

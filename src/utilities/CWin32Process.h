@@ -42,6 +42,8 @@ class CWin32Process {
     /// Takes those names in any case, with or without the blank; any other
     /// text sets Below Normal.
     void PriorityClassAsString(const std::string& value) const;
+    /// The class such a name stands for (Below Normal for any other text).
+    static long PriorityClassOfText(const std::string& value);
 
     /// Sleeps that many milliseconds; a negative value does nothing.
     static void Sleep(long NumMilliseconds);
