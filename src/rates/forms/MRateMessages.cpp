@@ -1,17 +1,11 @@
 #include "rates/forms/MRateMessages.h"
 
-#include <string>
-
-#include "host/Host.h"
-#include "vb/RuntimeError.h"
+#include "utilities/forms/MErrorBox.h"
 
 namespace tavo::MRateMessages {
 
 void ShowRunTimeError(const std::exception& error) {
-    const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
-    host::MsgBox("Error#" + std::to_string(runtime != nullptr ? runtime->Number : 0) + ": " +
-                     (runtime != nullptr ? runtime->Description : std::string(error.what())),
-                 host::vbCritical);
+    MErrorBox::ShowRunTimeError(error);
 }
 
 }  // namespace tavo::MRateMessages

@@ -10,8 +10,8 @@
 #include "reports/CTableReport.h"
 #include "reports/forms/MReportGroupTree.h"
 #include "ui_FDisplaySequence.h"
+#include "utilities/forms/MErrorBox.h"
 #include "utilities/forms/MListViewHelper.h"
-#include "vb/RuntimeError.h"
 
 namespace tavo {
 
@@ -28,13 +28,6 @@ std::vector<CSequenceList::Row> RowsOf(const vb::Variant& list, long count, int 
                         vb::CStr(a.At(description, r)), vb::CStr(a.At(sequence, r))});
     }
     return rows;
-}
-
-void ShowRunTimeError(const std::exception& error) {
-    const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
-    host::MsgBox("Error#" + std::to_string(runtime ? runtime->Number : 0) + ": " +
-                     (runtime ? runtime->Description : std::string(error.what())),
-                 host::vbCritical);
 }
 
 }  // namespace
@@ -72,8 +65,8 @@ bool FDisplaySequence::RefreshList(int32_t ReportGroupID) {
     bool done = false;
     try {
         list->clear();
-        list->setHeaderLabels({texts_.columns[0], texts_.columns[1], texts_.columns[2],
-                               texts_.columns[3]});
+        list->setHeaderLabels(
+            {texts_.columns[0], texts_.columns[1], texts_.columns[2], texts_.columns[3]});
         rows_.Fill({});
         std::vector<CSequenceList::Row> rows;
         CTableReport& store = Store();
@@ -87,7 +80,7 @@ bool FDisplaySequence::RefreshList(int32_t ReportGroupID) {
             done = true;
         }
     } catch (const std::exception& error) {
-        ShowRunTimeError(error);
+        MErrorBox::ShowRunTimeError(error);
     }
     list->setVisible(true);
     return done;
@@ -150,7 +143,7 @@ void FDisplaySequence::Save() {
         }
         tx.commit();
     } catch (const std::exception& error) {
-        ShowRunTimeError(error);
+        MErrorBox::ShowRunTimeError(error);
         return;
     }
     UserCancel(false);
@@ -169,13 +162,13 @@ void FDisplaySequence::FormCloseBox() {
 // ---- The twins ----------------------------------------------------------------------
 
 FReportSequence::FReportSequence(QWidget* parent)
-    : FDisplaySequence({"FReportSequence",
-                        "Report Display Sequence",
-                        {"Report ID#", "Report Name", "Report Description",
-                         "Report Display Sequence"},
-                        "Unable to load report list: ",
-                        false},
-                       parent) {}
+    : FDisplaySequence(
+          {"FReportSequence",
+           "Report Display Sequence",
+           {"Report ID#", "Report Name", "Report Description", "Report Display Sequence"},
+           "Unable to load report list: ",
+           false},
+          parent) {}
 
 bool FReportSequence::ReadMembers(CTableReport& store, int32_t groupId,
                                   std::vector<CSequenceList::Row>& rows) {

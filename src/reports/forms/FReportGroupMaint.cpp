@@ -26,6 +26,8 @@
 #include "platform/MAdoHelper.h"
 #include "reports/CTableReport.h"
 #include "reports/forms/CFDisplaySequence.h"
+#include "reports/forms/CFReportLstMaint.h"
+#include "reports/forms/CFReportMaint.h"
 #include "reports/forms/CFSelectReport.h"
 #include "ui_FReportGroupMaint.h"
 #include "utilities/forms/CFInputBox.h"
@@ -145,7 +147,7 @@ FReportGroupMaint::FReportGroupMaint(QWidget* parent)
 
     reportMenu_ = menuBar->addMenu("Report");
     reportMenu_->setObjectName("mnuReport");
-    entry(reportMenu_, "mnuReportEdit", "Edit Report", [] {})->setEnabled(false);
+    entry(reportMenu_, "mnuReportEdit", "Edit Report", &FReportGroupMaint::EditReport);
     separator(reportMenu_, "mnuReportSep1");
     entry(reportMenu_, "mnuReportRemove", "Remove Report from Group",
           &FReportGroupMaint::RemoveReportFromGroup);
@@ -157,12 +159,14 @@ FReportGroupMaint::FReportGroupMaint(QWidget* parent)
     layout()->setMenuBar(menuBar);
 
     ui->lblDescription->setTextInteractionFlags(Qt::NoTextInteraction);
-    // The report list window is not part of this build yet.
-    ui->btnReportList->setEnabled(false);
+    connect(ui->btnReportList, &QPushButton::clicked, this, &FReportGroupMaint::ShowReportList);
     connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
     QTreeWidget& tree = *ui->tvwMain;
     connect(&tree, &QTreeWidget::currentItemChanged, this, [this] { NodeClick(); });
     connect(&tree, &QTreeWidget::itemClicked, this, [this] { NodeClick(); });
+    connect(&tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+        if (node == Selected() && DataOf(node).Kind == MT::ENodeKind_Report) EditReport();
+    });
     connect(timer_, &QTimer::timeout, this, &FReportGroupMaint::ScrollTimerTick);
     tree.viewport()->installEventFilter(this);
     tree.viewport()->setAcceptDrops(true);
@@ -696,6 +700,24 @@ void FReportGroupMaint::RemoveReportFromGroup() {
         MsgBox("Unable to remove report from group: " + store->LastErrorMessage(),
                host::vbCritical);
     }
+}
+
+void FReportGroupMaint::EditReport() {
+    const FocusBack focus{*ui->tvwMain};
+    const MT::NodeData data = DataOf(Selected());
+    if (data.Kind != MT::ENodeKind_Report) return;
+    CFReportMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    // The tree keeps its texts: a changed name shows at the next refresh.
+    if (editor.RefreshReport(static_cast<int32_t>(data.Id))) editor.ShowForm(1, nullptr);
+}
+
+void FReportGroupMaint::ShowReportList() {
+    CFReportLstMaint list;
+    list.AdoConnectionRef(AdoConnectionRef());
+    list.ConfigSettingsRef(ConfigSettingsRef());
+    if (list.RefreshList()) list.ShowForm(1, this);
 }
 
 // ---- Mouse, drag and drop

@@ -69,6 +69,11 @@ class FReportGroupMaint : public CFormWindow {
     void ChangeGroupSequence();
     void RemoveGroup();
     void RemoveReportFromGroup();
+    /// "Edit Report" (also a double click on a report): the report editor
+    /// of the selected report.
+    void EditReport();
+    /// "Report List Maintenance": the report list, modal over this window.
+    void ShowReportList();
     /// "Default Report Group" (`report` true) or "Default Spreadsheet Group".
     void MakeDefaultGroup(bool report);
 

@@ -18,3 +18,11 @@ list(APPEND sources
 list(APPEND sources
   FReportGroupMaint.cpp
   FReportGroupMaint.ui)
+# The report list and the report editor, with the editor's rules.
+list(APPEND sources
+  FReportLstMaint.cpp
+  FReportLstMaint.ui
+  FReportMaint.cpp
+  FReportMaint.ui
+  MListRemoval.cpp
+  MReportEditor.cpp)

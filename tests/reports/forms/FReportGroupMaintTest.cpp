@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -419,18 +420,78 @@ TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
     window->DropOnTree();
 }
 
+TEST_P(ReportGroupTree, OpensTheReportListAndTheEditorOfAReport) {
+    Load();
+    Prompts();
+    test::WindowScript script;
+    script.When("FReportLstMaint", [](QWidget& list) {
+        EXPECT_EQ(Find<CKeyedList>(&list, "lvwMain")->Count(), 3);
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    auto* reportList = Find<QPushButton>(window, "btnReportList");
+    EXPECT_TRUE(reportList->isEnabled());
+    reportList->click();
+
+    // "Edit Report" and a double click open the editor of the report; the
+    // tree keeps its texts until the next refresh.
+    Select("R5");
+    QAction* edit = Find<QAction>(window, "mnuReportEdit");
+    EXPECT_TRUE(edit->isEnabled());
+    script.When("FReportMaint", [](QWidget& editor) {
+        EXPECT_EQ(Find<QLabel>(&editor, "lblReportID")->text().toStdString(), "5");
+        Find<QLineEdit>(&editor, "txtReportName")->setText("R5 renamed");
+        Find<QLineEdit>(&editor, "txtReportFileName")->setText("r5.rpt");
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    edit->trigger();
+    EXPECT_EQ(Rows("SELECT ReportName FROM TAVOReport WHERE ReportID = 5"),
+              std::vector<std::string>{"R5 renamed|"});
+    EXPECT_NE(Node("R5"), nullptr);
+    Select("R6");
+    script.When("FReportMaint", [](QWidget& editor) {
+        EXPECT_EQ(Find<QLabel>(&editor, "lblReportID")->text().toStdString(), "6");
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    emit tree->itemDoubleClicked(Node("R6"), 0);
+    // A double click on a group opens nothing.
+    Select("East");
+    emit tree->itemDoubleClicked(Node("East"), 0);
+    EXPECT_EQ(script.Shown(),
+              (std::vector<std::string>{"FReportLstMaint", "FReportMaint", "FReportMaint"}));
+    EXPECT_TRUE(Prompts().empty());
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupTree);
 
-TEST(ReportGroupTreeFromTheMainWindow, ReportGroupsOpensTheTree) {
+/// The main window's controller over the memory environment, with the
+/// report catalogue windows registered.
+class CatalogueFromTheMainWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        env.Add("Main", {"good", "admin", "secret", "", ""});
+        env.defaultId = "Main";
+        controller.ConnectAndRefresh();
+        AddReportCatalogueWindows(controller.RegisteredWindows());
+        host.msgBox->shown.clear();
+    }
+
     host::ScopedScriptedHost host;
     test::MemoryMainView view;
     test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
     CMainController controller{view, env};
-    controller.ConnectAndRefresh();
-    AddReportCatalogueWindows(controller.RegisteredWindows());
-    host.msgBox->shown.clear();
+};
+
+TEST_F(CatalogueFromTheMainWindow, AReportListThatCannotBeReadIsNotShown) {
+    // The memory environment's database holds no report catalogue: the list
+    // cannot be read, and no window is shown (the window script fails on one).
+    test::WindowScript script;
+    controller.NodeClick("KEY_MAINT_REPORTLIST");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load report list: ", 0), 0u);
+    EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST_F(CatalogueFromTheMainWindow, ReportGroupsOpensTheTree) {
     test::WindowScript script;
     std::string title;
     script.When("FReportGroupMaint", [&](QWidget& window) {

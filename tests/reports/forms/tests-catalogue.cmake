@@ -2,11 +2,12 @@
 # windows on real widgets of the offscreen platform over real databases.
 if(TARGET tavo_reports_forms)
   tavo_add_test(reports_catalogue_rules
-    SOURCES CListRemoveWalkTest.cpp CSequenceListTest.cpp MReportGroupTreeTest.cpp
+    SOURCES CListRemoveWalkTest.cpp CSequenceListTest.cpp MReportEditorTest.cpp
+            MReportGroupTreeTest.cpp
     LINK tavo_reports_forms)
   if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db)
     tavo_add_test(reports_catalogue_windows
-      SOURCES FSelectReportTest.cpp FDisplaySequenceTest.cpp
+      SOURCES FSelectReportTest.cpp FDisplaySequenceTest.cpp FReportLstMaintTest.cpp
       LINK tavo_reports_forms tavo_testsupport_forms tavo_testsupport_db
       LABELS postgres
       QT)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "utilities/forms/CFormWindow.h"
+
+namespace Ui {
+class FReportMaint;
+}
+
+namespace tavo {
+
+/// "Report Maintenance": one report's name, definition file (chosen with
+/// "..." from the report folders, kept without its folder), template file and
+/// description. OK writes them and hides, or shows why it could not and
+/// stays open with the entries; a saved definition whose name ends in "RDL"
+/// is then deployed to the report server (folder structure, data source,
+/// the file) and the outcome shown. A failed deployment never undoes the
+/// save. Cancel hides and sets `UserCancel`. No remembered placement.
+class FReportMaint : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FReportMaint(QWidget* parent = nullptr);
+    ~FReportMaint() override;
+
+    /// Fills the controls from the stored report; False, with nothing shown,
+    /// when it cannot be read.
+    bool RefreshReport(int32_t ReportID);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void onBrowse();
+    void onOk();
+    void onCancel();
+    /// Deploys the saved definition and shows the outcome.
+    void DeployReport(const std::string& reportFile);
+
+    std::unique_ptr<Ui::FReportMaint> ui;
+};
+
+}  // namespace tavo
