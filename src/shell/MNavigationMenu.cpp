@@ -8,76 +8,100 @@ namespace {
 
 enum class Block { Root, ChargeBack, SysAdmin };
 
+/// The databases an entry needs: any; SQL Server only; the databases the
+/// load archive runs on (SQL Server, SQLite, PostgreSQL).
+enum class Needs { Any, SqlServer, ArchiveDatabase };
+
 struct MainRow {
     const char* key;
     const char* caption;
     const char* parent;
     Block block;
-    bool needsSqlServer;
+    Needs needs;
 };
 
 constexpr long SqlServerType = 3;
+constexpr long SQLiteType = 4;
+constexpr long PostgreSQLType = 5;
 
 // The main table in order of addition; the table viewers follow the row
 // "KEY_MENU_TABLEVIEW".
 constexpr std::array<MainRow, 44> MainRows{{
-    {"KEY_MENU_MAIN", "TAVO Administration Options", "", Block::Root, false},
-    {"KEY_MENU_CHARGEBACK", "Chargeback Administration", "KEY_MENU_MAIN", Block::ChargeBack, false},
+    {"KEY_MENU_MAIN", "TAVO Administration Options", "", Block::Root, Needs::Any},
+    {"KEY_MENU_CHARGEBACK", "Chargeback Administration", "KEY_MENU_MAIN", Block::ChargeBack,
+     Needs::Any},
     {"KEY_MENU_CHARGEBACK_MAINT_TABLE", "Chargeback Table Maintenance", "KEY_MENU_CHARGEBACK",
-     Block::ChargeBack, false},
-    {"KEY_MAINT_CLIENT", "Clients", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack, false},
-    {"KEY_MAINT_RATE", "Rate Codes", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack, false},
+     Block::ChargeBack, Needs::Any},
+    {"KEY_MAINT_CLIENT", "Clients", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack,
+     Needs::Any},
+    {"KEY_MAINT_RATE", "Rate Codes", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack,
+     Needs::Any},
     {"KEY_MAINT_RATEGROUP", "Rate Groups", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack,
-     false},
+     Needs::Any},
     {"KEY_MAINT_CBTABLES", "Table Manager", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack,
-     false},
+     Needs::Any},
     {"KEY_MAINT_ACCTCODESTRUCT", "Account Code Structure", "KEY_MENU_CHARGEBACK_MAINT_TABLE",
-     Block::ChargeBack, false},
-    {"KEY_MAINT_CALENDAR", "Calendar", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack, false},
-    {"KEY_MENU_PROCESSING", "Processing", "KEY_MENU_CHARGEBACK", Block::ChargeBack, false},
+     Block::ChargeBack, Needs::Any},
+    {"KEY_MAINT_CALENDAR", "Calendar", "KEY_MENU_CHARGEBACK_MAINT_TABLE", Block::ChargeBack,
+     Needs::Any},
+    {"KEY_MENU_PROCESSING", "Processing", "KEY_MENU_CHARGEBACK", Block::ChargeBack, Needs::Any},
     {"KEY_PROCESS_DEFINITIONS", "Process Definitions", "KEY_MENU_PROCESSING", Block::ChargeBack,
-     false},
-    {"KEY_PROCESS_CPUNORM", "CPU Normalization", "KEY_MENU_PROCESSING", Block::ChargeBack, false},
+     Needs::Any},
+    {"KEY_PROCESS_CPUNORM", "CPU Normalization", "KEY_MENU_PROCESSING", Block::ChargeBack,
+     Needs::Any},
     {"KEY_PROCESS_CEBUILDER", "Conversion Builder", "KEY_MENU_PROCESSING", Block::ChargeBack,
-     false},
-    {"KEY_PROCESS_EVENTVIEWER", "Event Viewer", "KEY_MENU_PROCESSING", Block::ChargeBack, false},
-    {"KEY_MENU_DATALOAD", "Database Loading", "KEY_MENU_CHARGEBACK", Block::ChargeBack, false},
-    {"KEY_DATALOAD_TRACKING", "Load Tracking", "KEY_MENU_DATALOAD", Block::ChargeBack, false},
+     Needs::Any},
+    {"KEY_PROCESS_EVENTVIEWER", "Event Viewer", "KEY_MENU_PROCESSING", Block::ChargeBack,
+     Needs::Any},
+    {"KEY_MENU_DATALOAD", "Database Loading", "KEY_MENU_CHARGEBACK", Block::ChargeBack, Needs::Any},
+    {"KEY_DATALOAD_TRACKING", "Load Tracking", "KEY_MENU_DATALOAD", Block::ChargeBack, Needs::Any},
     {"KEY_DATALOAD_ARCHIVING", "Load Archiving & Purging", "KEY_MENU_DATALOAD", Block::ChargeBack,
-     true},
-    {"KEY_DATALOAD_TAVOCBS", "From TAVO Server", "KEY_MENU_DATALOAD", Block::ChargeBack, false},
-    {"KEY_DATALOAD_TAVOMVS", "From TAVO Mainframe", "KEY_MENU_DATALOAD", Block::ChargeBack, false},
-    {"KEY_DATALOAD_TAVODT", "From TAVO Desktop", "KEY_MENU_DATALOAD", Block::ChargeBack, false},
+     Needs::ArchiveDatabase},
+    {"KEY_DATALOAD_TAVOCBS", "From TAVO Server", "KEY_MENU_DATALOAD", Block::ChargeBack,
+     Needs::Any},
+    {"KEY_DATALOAD_TAVOMVS", "From TAVO Mainframe", "KEY_MENU_DATALOAD", Block::ChargeBack,
+     Needs::Any},
+    {"KEY_DATALOAD_TAVODT", "From TAVO Desktop", "KEY_MENU_DATALOAD", Block::ChargeBack,
+     Needs::Any},
     {"KEY_MAINT_RATEIDENTIFIERS", "Update Rate Identifiers", "KEY_MENU_DATALOAD", Block::ChargeBack,
-     false},
-    {"KEY_MENU_SYSADMIN", "System Administration", "KEY_MENU_MAIN", Block::SysAdmin, false},
+     Needs::Any},
+    {"KEY_MENU_SYSADMIN", "System Administration", "KEY_MENU_MAIN", Block::SysAdmin, Needs::Any},
     {"KEY_MAINT_WEBDSN", "TAVO Data Source Maintenance", "KEY_MENU_SYSADMIN", Block::SysAdmin,
-     false},
-    {"KEY_MENU_DATABASE", "Database", "KEY_MENU_SYSADMIN", Block::SysAdmin, false},
-    {"KEY_MAINT_DBTABLES", "Database Table Manager", "KEY_MENU_DATABASE", Block::SysAdmin, false},
+     Needs::Any},
+    {"KEY_MENU_DATABASE", "Database", "KEY_MENU_SYSADMIN", Block::SysAdmin, Needs::Any},
+    {"KEY_MAINT_DBTABLES", "Database Table Manager", "KEY_MENU_DATABASE", Block::SysAdmin,
+     Needs::Any},
     {"KEY_MAINT_DBOBJECTS", "Database Objects Manager", "KEY_MENU_DATABASE", Block::SysAdmin,
-     false},
-    {"KEY_MAINT_DBINITIALIZE", "Initialize Database", "KEY_MENU_DATABASE", Block::SysAdmin, false},
-    {"KEY_MAINT_DBUPGRADE", "Upgrade Database", "KEY_MENU_DATABASE", Block::SysAdmin, false},
-    {"KEY_MAINT_DBSPEXEC", "Execute Stored Procedure", "KEY_MENU_DATABASE", Block::SysAdmin, true},
-    {"KEY_DATABASE_PROFILER", "Database Profiler", "KEY_MENU_DATABASE", Block::SysAdmin, false},
-    {"KEY_MENU_TABLEVIEW", "Table Viewers", "KEY_MENU_DATABASE", Block::SysAdmin, false},
-    {"KEY_MAINT_CONFIG", "Configuration Information", "KEY_MENU_SYSADMIN", Block::SysAdmin, false},
-    {"KEY_MAINT_IDENTDESC", "Identifiers Maintenance", "KEY_MENU_SYSADMIN", Block::SysAdmin, false},
-    {"KEY_MENU_USERSANDGROUPS", "Users and Groups", "KEY_MENU_SYSADMIN", Block::SysAdmin, false},
-    {"KEY_MAINT_USERS", "Users", "KEY_MENU_USERSANDGROUPS", Block::SysAdmin, false},
-    {"KEY_MAINT_GROUPS", "Groups", "KEY_MENU_USERSANDGROUPS", Block::SysAdmin, false},
-    {"KEY_MENU_REPORTMAINT", "Reporting", "KEY_MENU_SYSADMIN", Block::SysAdmin, false},
-    {"KEY_MAINT_REPORTLIST", "Reports", "KEY_MENU_REPORTMAINT", Block::SysAdmin, false},
-    {"KEY_MAINT_REPORTGROUPS", "Report Groups", "KEY_MENU_REPORTMAINT", Block::SysAdmin, false},
+     Needs::Any},
+    {"KEY_MAINT_DBINITIALIZE", "Initialize Database", "KEY_MENU_DATABASE", Block::SysAdmin,
+     Needs::Any},
+    {"KEY_MAINT_DBUPGRADE", "Upgrade Database", "KEY_MENU_DATABASE", Block::SysAdmin, Needs::Any},
+    {"KEY_MAINT_DBSPEXEC", "Execute Stored Procedure", "KEY_MENU_DATABASE", Block::SysAdmin,
+     Needs::SqlServer},
+    {"KEY_DATABASE_PROFILER", "Database Profiler", "KEY_MENU_DATABASE", Block::SysAdmin,
+     Needs::Any},
+    {"KEY_MENU_TABLEVIEW", "Table Viewers", "KEY_MENU_DATABASE", Block::SysAdmin, Needs::Any},
+    {"KEY_MAINT_CONFIG", "Configuration Information", "KEY_MENU_SYSADMIN", Block::SysAdmin,
+     Needs::Any},
+    {"KEY_MAINT_IDENTDESC", "Identifiers Maintenance", "KEY_MENU_SYSADMIN", Block::SysAdmin,
+     Needs::Any},
+    {"KEY_MENU_USERSANDGROUPS", "Users and Groups", "KEY_MENU_SYSADMIN", Block::SysAdmin,
+     Needs::Any},
+    {"KEY_MAINT_USERS", "Users", "KEY_MENU_USERSANDGROUPS", Block::SysAdmin, Needs::Any},
+    {"KEY_MAINT_GROUPS", "Groups", "KEY_MENU_USERSANDGROUPS", Block::SysAdmin, Needs::Any},
+    {"KEY_MENU_REPORTMAINT", "Reporting", "KEY_MENU_SYSADMIN", Block::SysAdmin, Needs::Any},
+    {"KEY_MAINT_REPORTLIST", "Reports", "KEY_MENU_REPORTMAINT", Block::SysAdmin, Needs::Any},
+    {"KEY_MAINT_REPORTGROUPS", "Report Groups", "KEY_MENU_REPORTMAINT", Block::SysAdmin,
+     Needs::Any},
     {"KEY_MAINT_REPORTDISTRIBUTION", "Report Distribution", "KEY_MENU_REPORTMAINT", Block::SysAdmin,
-     false},
+     Needs::Any},
     {"KEY_MAINT_HEADLINE", "Web Reporting Headlines", "KEY_MENU_REPORTMAINT", Block::SysAdmin,
-     false},
-    {"KEY_MAINT_RESTARTIIS", "Restart IIS Service", "KEY_MENU_REPORTMAINT", Block::SysAdmin, false},
+     Needs::Any},
+    {"KEY_MAINT_RESTARTIIS", "Restart IIS Service", "KEY_MENU_REPORTMAINT", Block::SysAdmin,
+     Needs::Any},
     {"KEY_MAINT_DEPLOYREPORTIMAGE", "Deploy Reporting Services Report Image",
-     "KEY_MENU_REPORTMAINT", Block::SysAdmin, false},
-    {"KEY_MAINT_EVENTVIEWER", "Event Viewer", "KEY_MENU_SYSADMIN", Block::SysAdmin, false},
+     "KEY_MENU_REPORTMAINT", Block::SysAdmin, Needs::Any},
+    {"KEY_MAINT_EVENTVIEWER", "Event Viewer", "KEY_MENU_SYSADMIN", Block::SysAdmin, Needs::Any},
 }};
 
 struct TableViewRow {
@@ -156,13 +180,18 @@ MenuNode NodeOf(const char* key, const char* caption, const char* parent) {
     return node;
 }
 
-// A type that cannot be read counts as SQL Server: the entry is added.
-bool IsSqlServer(const DBTypeReader& dbType) {
+// Whether the database allows the entry; the type is read afresh for each
+// entry. A type that cannot be read counts as SQL Server: the entry is added.
+bool Allowed(Needs needs, const DBTypeReader& dbType) {
+    if (needs == Needs::Any || !dbType) return true;
+    long type = SqlServerType;
     try {
-        return !dbType || dbType() == SqlServerType;
+        type = dbType();
     } catch (...) {
         return true;
     }
+    if (needs == Needs::SqlServer) return type == SqlServerType;
+    return type == SqlServerType || type == SQLiteType || type == PostgreSQLType;
 }
 
 }  // namespace
@@ -176,7 +205,7 @@ std::vector<MenuNode> BuildMenu(bool allowCBAdmin, bool allowSysAdmin, const DBT
     for (const MainRow& row : MainRows) {
         if (row.block == Block::ChargeBack && !allowCBAdmin) continue;
         if (row.block == Block::SysAdmin && !allowSysAdmin) continue;
-        if (row.needsSqlServer && !IsSqlServer(dbType)) continue;
+        if (!Allowed(row.needs, dbType)) continue;
         nodes.push_back(NodeOf(row.key, row.caption, row.parent));
         if (std::string_view(row.key) != "KEY_MENU_TABLEVIEW") continue;
         for (const TableViewRow& viewer : TableViewRows)

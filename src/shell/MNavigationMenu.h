@@ -37,8 +37,9 @@ using DBTypeReader = std::function<long()>;
 /// The nodes of the tree for the two rights, in order of addition: the root,
 /// the chargeback block when `allowCBAdmin`, the system administration block
 /// (with the 50 table viewers) when `allowSysAdmin`. "KEY_DATALOAD_ARCHIVING"
-/// and "KEY_MAINT_DBSPEXEC" need database type 3 (SQL Server); the type is
-/// read afresh before each of them.
+/// needs a database the load archive runs on (type 3 SQL Server, 4 SQLite or
+/// 5 PostgreSQL) and "KEY_MAINT_DBSPEXEC" needs type 3; the type is read
+/// afresh before each of them.
 std::vector<MenuNode> BuildMenu(bool allowCBAdmin, bool allowSysAdmin, const DBTypeReader& dbType);
 
 /// True for the keys of branch nodes ("KEY_MENU_...").

@@ -66,7 +66,7 @@ TEST_F(MainController, LoadConnectsRunsTheStepsInOrderAndBuildsTheTree) {
     Loaded();
     EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
     EXPECT_EQ(env.stepLog, (std::vector<std::string>{"one", "two"}));
-    EXPECT_EQ(view.TreeCount(), 92);
+    EXPECT_EQ(view.TreeCount(), 93);
     EXPECT_EQ(view.caption, "Main - TAVO Administrator");
     EXPECT_EQ(view.SelectorText(), "Main");
     EXPECT_EQ(view.status, "");
@@ -82,7 +82,7 @@ TEST_F(MainController, WithoutAStoredDefaultTheFirstSourceBecomesItAndTheStepsRu
     EXPECT_EQ(env.opens, 1);
     EXPECT_EQ(env.stepLog, (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(view.caption, "First - TAVO Administrator");
-    EXPECT_EQ(view.TreeCount(), 92);
+    EXPECT_EQ(view.TreeCount(), 93);
 }
 
 TEST_F(MainController, LeftShiftSkipsTheStepsButStillRefreshesSelectorAndCaption) {
@@ -93,7 +93,7 @@ TEST_F(MainController, LeftShiftSkipsTheStepsButStillRefreshesSelectorAndCaption
     EXPECT_TRUE(env.stepLog.empty());
     EXPECT_EQ(view.caption, "Main - TAVO Administrator");
     EXPECT_EQ(view.selector, std::vector<std::string>{"Main"});
-    EXPECT_EQ(view.TreeCount(), 92);
+    EXPECT_EQ(view.TreeCount(), 93);
 }
 
 TEST_F(MainController, AFailedStepShowsOneBoxAndTheNextStepStillRuns) {
@@ -295,7 +295,7 @@ TEST_F(MainController, TheFirstBuildSelectsTheStoredKeyAndMakesItVisible) {
     controller.RefreshTreeview();
     EXPECT_EQ(view.selectedKey, "KEY_MAINT_USERS");
     EXPECT_FALSE(view.lastSelectEnsuredVisible);
-    EXPECT_EQ(view.TreeCount(), 92);
+    EXPECT_EQ(view.TreeCount(), 93);
 }
 
 TEST_F(MainController, CollapsingTheRootIsUndone) {
@@ -434,7 +434,7 @@ TEST_F(MainDispatch, DataSourceMaintenanceReconnectsRerunsTheStepsAndRebuildsThe
     EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
     EXPECT_GT(env.loads, loads);
     EXPECT_EQ(env.stepLog.size(), 4u);
-    EXPECT_EQ(view.TreeCount(), 92);
+    EXPECT_EQ(view.TreeCount(), 93);
     ExpectIdle();
 }
 

@@ -34,7 +34,12 @@ INSTANTIATE_TEST_SUITE_P(Rights, MenuSize,
                          testing::Values(CountCase{"BothOnSqlServer", true, true, 3, 94},
                                          CountCase{"BothOnOracle", true, true, 2, 92},
                                          CountCase{"BothOnDB2", true, true, 1, 92},
-                                         CountCase{"BothOnSQLite", true, true, 4, 92},
+                                         CountCase{"BothOnSQLite", true, true, 4, 93},
+                                         CountCase{"BothOnPostgreSQL", true, true, 5, 93},
+                                         CountCase{"ChargebackOnSQLite", true, false, 4, 21},
+                                         CountCase{"ChargebackOnPostgreSQL", true, false, 5, 21},
+                                         CountCase{"ChargebackOnOracle", true, false, 2, 20},
+                                         CountCase{"ChargebackOnDB2", true, false, 1, 20},
                                          CountCase{"ChargebackOnSqlServer", true, false, 3, 21},
                                          CountCase{"ChargebackOnUnknown", true, false, 0, 20},
                                          CountCase{"SysAdminOnSqlServer", false, true, 3, 74},
@@ -98,6 +103,25 @@ TEST(MNavigationMenu, TheSqlServerEntriesReadTheTypeEachTimeAndAnUnreadableTypeA
     EXPECT_EQ(reads, 2);
     EXPECT_NE(FindNode(nodes, "KEY_DATALOAD_ARCHIVING"), nullptr);
     EXPECT_NE(FindNode(nodes, "KEY_MAINT_DBSPEXEC"), nullptr);
+}
+
+TEST(MNavigationMenu, LoadArchivingIsOfferedWhereTheArchiveRunsAndStoredProceduresOnSqlServer) {
+    struct Case {
+        long dbType;
+        bool archiving, storedProcedures;
+    };
+    for (const Case c : {Case{3, true, true}, Case{4, true, false}, Case{5, true, false},
+                         Case{2, false, false}, Case{1, false, false}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.dbType);
+        const auto nodes = BuildMenu(true, true, [&] { return c.dbType; });
+        const MenuNode* archiving = FindNode(nodes, "KEY_DATALOAD_ARCHIVING");
+        EXPECT_EQ(archiving != nullptr, c.archiving);
+        if (archiving) {
+            EXPECT_EQ(archiving->caption, "Load Archiving & Purging");
+            EXPECT_EQ(archiving->parentKey, "KEY_MENU_DATALOAD");
+        }
+        EXPECT_EQ(FindNode(nodes, "KEY_MAINT_DBSPEXEC") != nullptr, c.storedProcedures);
+    }
 }
 
 TEST(MNavigationMenu, SameCaptionsAreTakenApartByTheirKeys) {

@@ -90,7 +90,7 @@ class MainWindow : public testing::Test {
 
 TEST_F(MainWindow, LoadingConnectsAndShowsTheTreeSelectorAndCaption) {
     auto window = LoadedWindow();
-    EXPECT_EQ(CountItems(*window), 92);
+    EXPECT_EQ(CountItems(*window), 93);
     EXPECT_EQ(window->windowTitle().toStdString(), "Main - TAVO Administrator");
     EXPECT_EQ(Find<QStatusBar>(window.get(), "StatusBar")->currentMessage(), "Ready");
     auto* selector = Find<QComboBox>(window.get(), "cmbTAVODataSource");

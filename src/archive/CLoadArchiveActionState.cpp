@@ -1,0 +1,167 @@
+#include "CLoadArchiveActionState.h"
+
+#include <algorithm>
+
+#include "host/Host.h"
+
+namespace tavo {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+}  // namespace
+
+ELoadArchiveTab CLoadArchiveActionState::TabOf(ELoadArchiveAction action) {
+    switch (action) {
+        case ELoadArchiveAction::Archive:
+            return ELoadArchiveTab::Archive;
+        case ELoadArchiveAction::Purge:
+            return ELoadArchiveTab::Purge;
+        case ELoadArchiveAction::Restore:
+            return ELoadArchiveTab::Restore;
+    }
+    return ELoadArchiveTab::Archive;
+}
+
+std::string CLoadArchiveActionState::Question(ELoadArchiveAction action, long count, bool purge) {
+    const std::string n = std::to_string(count);
+    const std::string twoLines = std::string(kCrLf) + kCrLf;
+    switch (action) {
+        case ELoadArchiveAction::Archive:
+            if (purge)
+                return "Warning: You are about to remove " + n + " loads from the database." +
+                       twoLines + "This may take a long time to complete." + twoLines +
+                       "Do you still want to continue?";
+            return "You are about to archive " + n + " loads." + twoLines +
+                   "Do you want to continue?";
+        case ELoadArchiveAction::Purge:
+            return "You are about to purge " + n + " loads from the database." + twoLines +
+                   "This may take a long time." + twoLines + "Do you want to continue?";
+        case ELoadArchiveAction::Restore:
+            return "You are about to restore " + n + " loads." + twoLines +
+                   "Do you want to continue?";
+    }
+    return "";
+}
+
+std::string CLoadArchiveActionState::QuestionTitle(ELoadArchiveAction action, bool purge) {
+    switch (action) {
+        case ELoadArchiveAction::Archive:
+            return purge ? "Archive and Purge Loads" : "Archive Loads";
+        case ELoadArchiveAction::Purge:
+            return "Load Purge";
+        case ELoadArchiveAction::Restore:
+            return "Restore Loads";
+    }
+    return "";
+}
+
+bool CLoadArchiveActionState::AsksWithoutSelection(ELoadArchiveAction action) {
+    return action == ELoadArchiveAction::Archive;
+}
+
+std::string CLoadArchiveActionState::NoSelectionText(ELoadArchiveAction action) {
+    switch (action) {
+        case ELoadArchiveAction::Archive:
+            return "There are no loads to archive.";
+        case ELoadArchiveAction::Purge:
+            return "There are no loads to purge.";
+        case ELoadArchiveAction::Restore:
+            return "There are no loads to restore.";
+    }
+    return "";
+}
+
+std::string CLoadArchiveActionState::NoSelectionTitle(ELoadArchiveAction action) {
+    return action == ELoadArchiveAction::Restore ? "Load Restore" : "Load Archiving";
+}
+
+bool CLoadArchiveActionState::RefreshesAfterNo(ELoadArchiveAction action) {
+    return action == ELoadArchiveAction::Purge;
+}
+
+std::string CLoadArchiveActionState::StatusText(ELoadArchiveAction action) {
+    switch (action) {
+        case ELoadArchiveAction::Archive:
+            return "Archiving loads...";
+        case ELoadArchiveAction::Purge:
+            return "Purging loads...";
+        case ELoadArchiveAction::Restore:
+            return "Restoring loads...";
+    }
+    return "";
+}
+
+std::string CLoadArchiveActionState::SuccessText(ELoadArchiveAction action) {
+    switch (action) {
+        case ELoadArchiveAction::Archive:
+            return "Archive Successful.";
+        case ELoadArchiveAction::Purge:
+            return "Purge Successful.";
+        case ELoadArchiveAction::Restore:
+            return "Restore Successful.";
+    }
+    return "";
+}
+
+std::string CLoadArchiveActionState::SuccessTitle(ELoadArchiveAction action) {
+    return action == ELoadArchiveAction::Restore ? "Restore Complete" : "Archive Complete";
+}
+
+std::string CLoadArchiveActionState::FailureText(ELoadArchiveAction action) {
+    switch (action) {
+        case ELoadArchiveAction::Archive:
+            return "Unable to archive all loads: ";
+        case ELoadArchiveAction::Purge:
+            return "Unable to purge all loads: ";
+        case ELoadArchiveAction::Restore:
+            return "Unable to restore all loads: ";
+    }
+    return "";
+}
+
+std::string CLoadArchiveActionState::UnexpectedArchivePathQuestion(
+    const std::string& archivePathDataSource, const std::string& dataSourceName) {
+    return "Your archive folder '" + archivePathDataSource + "'" +
+           " should match your data source id '" + dataSourceName + "'." + kCrLf + kCrLf +
+           "This can be changed from the Archiving tab on the Configuration folder.  Please set "
+           "appropriately and then rerun." +
+           kCrLf + kCrLf + "Do you want to continue anyway?";
+}
+
+std::string CLoadArchiveActionState::FileSizeText(int64_t bytes) {
+    constexpr int64_t kKB = 1024;
+    constexpr int64_t kMB = kKB * 1024;
+    constexpr int64_t kGB = kMB * 1024;
+    std::string size;
+    if (bytes >= kGB)
+        size = std::to_string(bytes / kGB) + " GB";
+    else if (bytes >= kMB)
+        size = std::to_string(bytes / kMB) + " MB";
+    else if (bytes >= kKB)
+        size = std::to_string(bytes / kKB) + " KB";
+    else
+        size = std::to_string(bytes) + " Bytes";
+    return "Unload file size: " + size;
+}
+
+CLoadArchiveActionState::ProgressDisplay CLoadArchiveActionState::Progress(
+    int32_t pctDone, const std::string& actionMsg, const CLoadArchiveEntry* loadEntry,
+    int32_t totalLoads, int32_t loadsDone, int64_t fileSizeInBytes) {
+    ProgressDisplay display;
+    if (actionMsg != "*") display.message = actionMsg;
+    if (pctDone >= 0) display.percent = std::min(pctDone, 100);
+    if (totalLoads >= 0 && loadsDone >= 0)
+        display.loadCounts = "Processed " + std::to_string(loadsDone) + " of " +
+                             std::to_string(totalLoads) + " loads";
+    if (fileSizeInBytes > 0) display.fileSize = FileSizeText(fileSizeInBytes);
+    if (loadEntry)
+        display.details = std::array<std::string, 3>{
+            loadEntry->FileType() + " load #" + std::to_string(loadEntry->LoadTrackingUID()),
+            host::FormatDateForDisplay(loadEntry->StartDate()) + " - " +
+                host::FormatDateForDisplay(loadEntry->EndDate()),
+            std::to_string(loadEntry->TotalRecsLoaded()) + " records"};
+    return display;
+}
+
+}  // namespace tavo

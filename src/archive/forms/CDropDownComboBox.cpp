@@ -1,0 +1,10 @@
+#include "archive/forms/CDropDownComboBox.h"
+
+namespace tavo {
+
+void CDropDownComboBox::showPopup() {
+    emit droppingDown();
+    QComboBox::showPopup();
+}
+
+}  // namespace tavo

@@ -1,0 +1,2 @@
+# The archive windows' openers.
+list(APPEND links tavo_archive_forms)

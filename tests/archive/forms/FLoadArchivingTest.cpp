@@ -1,0 +1,663 @@
+#include "archive/forms/CFLoadArchiving.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "UsageFixture.h"
+#include "WindowOpeners.h"
+#include "archive/CLoadArchiveMgrDB.h"
+#include "archive/CLoadArchiveRestorePurge.h"
+#include "shell/CMainController.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+#include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Find;
+
+constexpr const char* kFilterValues[] = {
+    "MainDateKeyword", "MainDateStart",          "MainDateEnd",
+    "MainLoadTypes",   "MainSourceFileLocation", "MainShowArchivedLoads"};
+
+/// Calls `action` at every yield (events let through during a refresh or a run).
+class EachYield : public host::IYield {
+  public:
+    explicit EachYield(std::function<void()> action) : action_(std::move(action)) {}
+    void Yield() override { action_(); }
+
+  private:
+    std::function<void()> action_;
+};
+
+/// The Load Archive window on a database with loads in two groups and in
+/// group 0, and an archive folder of its own; the remembered filter of
+/// earlier tests is cleared.
+class LoadArchiveWindow : public test::UsageTest {
+  protected:
+    void SetUp() override {
+        test::UsageTest::SetUp();
+        if (IsSkipped()) return;
+        ::setenv("TEMP", work.path().c_str(), 1);
+        // The archive folder carries the name the configuration expects, so
+        // the run asks no question about it.
+        archivePath = root.path() / fs::path(settings->ArchivePathExpected()).filename();
+        fs::create_directories(archivePath);
+        settings->SetArchivePath(archivePath.string());
+        CFormSettings remembered;
+        remembered.FormName("LoadArchiving");
+        for (const char* name : kFilterValues) remembered.UpdateSettingValue(name, "");
+        Load(1, 5, "Detail", 3, "FeedA");
+        Load(2, 5, "Summary", 2, "FeedA");
+        Load(3, 7, "Detail", 2, "FeedB");
+        Load(4, 0, "Detail", 1, "FeedB");
+        Load(5, 0, "ResUtil", 1, "FeedA");
+    }
+    void TearDown() override {
+        wrapper.reset();
+        host::SetYield(host.yield);
+        ::unsetenv("TEMP");
+        test::UsageTest::TearDown();
+    }
+
+    /// A load ending in December 2025 with `rows` usage rows.
+    void Load(int id, int group, const std::string& type, int rows, const std::string& folder) {
+        conn->Execute(
+            "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+            "DateLoaded, StartDate, EndDate, SourceSystem, SourceFeed, TotalRecsLoaded) VALUES (" +
+            std::to_string(id) + "," + std::to_string(group) + ",'" + type + "','/srv/" + folder +
+            "/" + std::to_string(id) + ".txt','2025-12-2" + std::to_string(id) +
+            " 04:05:06','2025-12-01 00:00:00','2025-12-" + std::to_string(10 + id) +
+            " 00:00:00','SYS','FEED'," + std::to_string(rows) + ")");
+        for (int line = 1; line <= rows; ++line) {
+            if (type == "Summary")
+                conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (" +
+                              std::to_string(id) + ")");
+            else if (type == "ResUtil")
+                conn->Execute("INSERT INTO TAVOResourceUtilization (LoadTrackingUID) VALUES (" +
+                              std::to_string(id) + ")");
+            else
+                conn->Execute(
+                    "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (" +
+                    std::to_string(id) + "," + std::to_string(line) + ",1)");
+        }
+    }
+
+    void Open() {
+        wrapper = std::make_unique<CFLoadArchiving>();
+        wrapper->AdoConnectionRef(conn);
+        wrapper->ConfigSettingsRef(settings);
+        window = wrapper->Widget();
+        static_cast<FLoadArchiving*>(window)->Load();
+        window->show();
+    }
+
+    CKeyedList* List(const char* name) { return Find<CKeyedList>(window, name); }
+    QPushButton* Button(const char* name) { return Find<QPushButton>(window, name); }
+    QCheckBox* TypeBox(int i) {
+        return Find<QCheckBox>(window, ("chkMainLoadTypes(" + std::to_string(i) + ")").c_str());
+    }
+    QTabWidget* Tabs() { return Find<QTabWidget>(window, "sstMain"); }
+    QAction* Action(const char* name) { return window->findChild<QAction*>(name); }
+    std::string Text(const char* label) {
+        return Find<QLabel>(window, label)->text().toStdString();
+    }
+    std::string Status() {
+        return Find<QStatusBar>(window, "StatusBar1")->currentMessage().toStdString();
+    }
+    std::string Caption(const char* frame) {
+        return Find<QGroupBox>(window, frame)->title().toStdString();
+    }
+    static std::vector<std::string> Keys(const CKeyedList& list) {
+        std::vector<std::string> keys;
+        for (int row = 0; row < list.Count(); ++row) keys.push_back(list.Key(row).toStdString());
+        return keys;
+    }
+    std::vector<std::string> Prompts() {
+        std::vector<std::string> prompts;
+        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
+        return prompts;
+    }
+    void Select(CKeyedList& list, const std::vector<int>& rows) {
+        list.selectionModel()->clearSelection();
+        for (int row : rows)
+            list.selectionModel()->select(list.Model().index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    long UsageRows() {
+        return Count("SELECT COUNT(*) FROM TAVODetail") +
+               Count("SELECT COUNT(*) FROM TAVOSummary") +
+               Count("SELECT COUNT(*) FROM TAVOResourceUtilization");
+    }
+    std::vector<std::string> Archives() {
+        std::vector<std::string> names;
+        for (const auto& file : fs::directory_iterator(archivePath))
+            names.push_back(file.path().filename().string());
+        return names;
+    }
+    /// Archives and purges loads outside the window.
+    void ArchiveAndPurge(std::vector<int> ids) {
+        std::vector<CLoadArchiveEntry> loads;
+        CLoadArchiveMgrDB manager;
+        manager.SetAdoConnectionRef(conn);
+        manager.SetConfigSettingsRef(settings.get());
+        std::vector<CLoadArchiveEntry> all;
+        ASSERT_TRUE(manager.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true,
+                                                true, true, true, true, all));
+        for (const CLoadArchiveEntry& e : all)
+            if (std::find(ids.begin(), ids.end(), e.LoadTrackingUID()) != ids.end())
+                loads.push_back(e);
+        CLoadArchiveRestorePurge run;
+        run.SetAdoConnectionRef(conn);
+        run.SetConfigSettingsRef(settings.get());
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(loads, true)) << run.LastErrorMessage();
+    }
+
+    test::TempDir root, work;
+    fs::path archivePath;
+    std::unique_ptr<CFLoadArchiving> wrapper;
+    QWidget* window = nullptr;
+};
+
+TEST_P(LoadArchiveWindow, AFirstOpeningShowsTheDefaultsAndFillsTheArchiveList) {
+    Open();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Load Archive");
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    auto* keyword = Find<QComboBox>(window, "cmbMainDateKeyword");
+    EXPECT_EQ(keyword->count(), 9);
+    EXPECT_EQ(keyword->currentText().toStdString(), "Use Specific Dates");
+    EXPECT_EQ(Find<QDateEdit>(window, "dtpMainDateStart")->date(), QDate(2025, 12, 1));
+    EXPECT_EQ(Find<QDateEdit>(window, "dtpMainDateEnd")->date(), QDate(2026, 1, 15));
+    EXPECT_TRUE(Find<QDateEdit>(window, "dtpMainDateStart")->isEnabled());
+    EXPECT_EQ(Find<QDateEdit>(window, "dtpMainDateStart")->displayFormat().toStdString(),
+              "M/d/yyyy");
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(TypeBox(i)->isChecked()) << i;
+    EXPECT_TRUE(Find<QCheckBox>(window, "chkMainShowArchivedLoads")->isChecked());
+    EXPECT_EQ(Tabs()->currentIndex(), 0);
+    EXPECT_EQ(Status(), "Ready.");
+    EXPECT_EQ(Button("btnOK")->text().toStdString(), "C&lose");
+    EXPECT_TRUE(Button("btnOK")->isDefault());
+
+    CKeyedList* archive = List("lvwArchive");
+    // Newest group first: 7, then 5, then group 0, each load of group 0 on its own.
+    EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#3", "G#1", "LID#1", "LID#2", "G#3",
+                                                        "LID#4", "G#4", "LID#5"}));
+    EXPECT_EQ(archive->Text(0, 0).toStdString(), "000000003");
+    EXPECT_EQ(archive->Text(0, 1).toStdString(), "TAVOBILL Detail");
+    EXPECT_EQ(archive->Text(7, 1).toStdString(), "TAVOACCT Detail");
+    EXPECT_EQ(archive->Text(0, 4).toStdString(), "12/13/2025");
+    EXPECT_EQ(archive->Text(0, 6).toStdString(), "12/23/2025 4:05:06 AM");
+    EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads - 5 ]");
+    EXPECT_TRUE(Button("btnArchive")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(window, "chkArchivePurge")->isEnabled());
+    EXPECT_EQ(Find<QPlainTextEdit>(window, "txtArchiveArchivePath")->toPlainText().toStdString(),
+              archivePath.string());
+    // The source locations are asked for when the list drops down.
+    auto* locations = Find<QComboBox>(window, "cmbMainSourceFileLocation");
+    EXPECT_EQ(locations->count(), 0);
+    locations->showPopup();
+    locations->hidePopup();
+    ASSERT_EQ(locations->count(), 3);
+    EXPECT_EQ(locations->currentText().toStdString(), "All");
+    EXPECT_EQ(locations->itemText(2).toStdString(), "FeedB");
+    EXPECT_EQ(archive->Count(), 8) << "All filters as the empty box did";
+    QApplication::processEvents();
+    test::SaveScreenshot({window}, "FLoadArchiving-Archive");
+    EXPECT_TRUE(host.msgBox->shown.empty()) << Prompts().front();
+}
+
+TEST_P(LoadArchiveWindow, AFilterChangeEmptiesEveryListAndARefreshFillsTheShownOne) {
+    Open();
+    CKeyedList *archive = List("lvwArchive"), *purge = List("lvwPurge");
+    Tabs()->setCurrentIndex(2);
+    EXPECT_EQ(purge->Count(), 8);
+    EXPECT_EQ(window->findChild<QWidget*>("chkMainShowArchivedLoads")->isVisible(), false);
+    Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(archive->Count(), 8);
+    EXPECT_EQ(purge->Count(), 8) << "a tab change fills only the shown list";
+
+    TypeBox(1)->click();  // TAVOBILL Detail off
+    EXPECT_EQ(archive->Count(), 0);
+    EXPECT_EQ(purge->Count(), 0);
+    Button("btnMainRefresh")->click();
+    EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#2", "G#1", "LID#5"}));
+    EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads - 2 ]");
+
+    Find<QComboBox>(window, "cmbMainDateKeyword")->setCurrentIndex(0);
+    EXPECT_EQ(archive->Count(), 0);
+    EXPECT_FALSE(Find<QDateEdit>(window, "dtpMainDateStart")->isEnabled());
+    Action("mnuViewRefresh")->trigger();  // F5
+    EXPECT_EQ(archive->Count(), 3);
+
+    // A start after the end moves the end; an end before the start stays.
+    Find<QComboBox>(window, "cmbMainDateKeyword")->setCurrentIndex(1);
+    Find<QDateEdit>(window, "dtpMainDateStart")->setDate(QDate(2026, 2, 1));
+    EXPECT_EQ(Find<QDateEdit>(window, "dtpMainDateEnd")->date(), QDate(2026, 2, 1));
+    Find<QDateEdit>(window, "dtpMainDateEnd")->setDate(QDate(2025, 1, 1));
+    EXPECT_EQ(Find<QDateEdit>(window, "dtpMainDateStart")->date(), QDate(2026, 2, 1));
+    Button("btnMainRefresh")->click();
+    EXPECT_EQ(archive->Count(), 0);
+    EXPECT_FALSE(Button("btnArchive")->isEnabled());
+    EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads - 0 ]");
+
+    // "Use All Dates" and one location.
+    Find<QComboBox>(window, "cmbMainDateKeyword")->setCurrentIndex(0);
+    TypeBox(1)->click();
+    auto* locations = Find<QComboBox>(window, "cmbMainSourceFileLocation");
+    locations->showPopup();
+    locations->hidePopup();
+    locations->setCurrentIndex(locations->findText("FeedB"));
+    Button("btnMainRefresh")->click();
+    EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#3", "G#1", "LID#4"}));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_P(LoadArchiveWindow, SelectAllClicksAndCtrlALeaveSeparatorsUnselected) {
+    Open();
+    CKeyedList* archive = List("lvwArchive");
+    QPushButton* selectAll = Button("btnArchiveSelectAll");
+    selectAll->click();
+    EXPECT_EQ(archive->SelectedRows(), (QList<int>{0, 2, 3, 5, 7}));
+    EXPECT_EQ(selectAll->text().toStdString(), "Unselect All");
+    selectAll->click();
+    EXPECT_TRUE(archive->SelectedRows().isEmpty());
+    EXPECT_EQ(selectAll->text().toStdString(), "Select All");
+
+    // A click on a separator leaves it unselected and resets the button.
+    selectAll->click();
+    const QRect separator = archive->visualRect(archive->Model().index(1, 0));
+    QTest::mouseClick(archive->viewport(), Qt::LeftButton, Qt::ControlModifier, separator.center());
+    EXPECT_FALSE(archive->SelectedRows().contains(1));
+    EXPECT_EQ(selectAll->text().toStdString(), "Select All");
+
+    QTest::keyClick(archive, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(archive->SelectedRows(), (QList<int>{0, 2, 3, 5, 7}));
+    EXPECT_EQ(selectAll->text().toStdString(), "Unselect All");
+    QTest::keyClick(archive, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(archive->SelectedRows().isEmpty());
+}
+
+TEST_P(LoadArchiveWindow, SortingKeepsTheArchiveSeparatorsAndDropsTheRestoreOnes) {
+    ArchiveAndPurge({1, 2});
+    ArchiveAndPurge({4});
+    Open();
+    CKeyedList* archive = List("lvwArchive");
+    ASSERT_EQ(Keys(*archive), (std::vector<std::string>{"LID#3", "G#1", "LID#5"}));
+    emit archive->header()->sectionClicked(0);
+    EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"G#1", "LID#3", "LID#5"}));
+    emit archive->header()->sectionClicked(0);
+    EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#5", "LID#3", "G#1"}));
+    Button("btnMainRefresh")->click();
+    EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#3", "G#1", "LID#5"}))
+        << "a refresh shows the rows in the order of the list again";
+
+    Tabs()->setCurrentIndex(1);
+    CKeyedList* restore = List("lvwRestore");
+    ASSERT_EQ(restore->Count(), 4);
+    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 3 ]");
+    emit restore->header()->sectionClicked(4);  // End Date
+    EXPECT_EQ(restore->Count(), 3);
+    EXPECT_EQ(restore->Text(0, 0).toStdString(), "000000001");
+    EXPECT_EQ(restore->Text(0, 7).toStdString(), "TAVOArchive_20251201_20251212_1.zip");
+    EXPECT_EQ(restore->Text(2, 0).toStdString(), "000000004");
+    emit restore->header()->sectionClicked(4);
+    EXPECT_EQ(restore->Text(0, 0).toStdString(), "000000004");
+    QApplication::processEvents();
+    test::SaveScreenshot({window}, "FLoadArchiving-Restore");
+}
+
+TEST_P(LoadArchiveWindow, TheSourceLocationsAreAskedForAgainOnlyAfterTheFlagIsSet) {
+    Open();
+    auto* locations = Find<QComboBox>(window, "cmbMainSourceFileLocation");
+    locations->showPopup();
+    locations->hidePopup();
+    ASSERT_EQ(locations->count(), 3);
+    locations->setCurrentIndex(2);  // FeedB
+    Load(6, 9, "Detail", 1, "FeedC");
+    locations->showPopup();
+    locations->hidePopup();
+    EXPECT_EQ(locations->count(), 3) << "the entries are not out of date";
+    Tabs()->setCurrentIndex(2);
+    locations->showPopup();
+    locations->hidePopup();
+    EXPECT_EQ(locations->count(), 4);
+    EXPECT_EQ(locations->currentText().toStdString(), "FeedB") << "the chosen location stays";
+    Find<QCheckBox>(window, "chkMainShowArchivedLoads")->click();
+    Tabs()->setCurrentIndex(0);
+    Load(7, 9, "Detail", 1, std::string(60, 'x'));
+    locations->showPopup();
+    locations->hidePopup();
+    EXPECT_EQ(locations->count(), 5);
+    EXPECT_EQ(locations->itemText(4).toStdString(), "..." + std::string(47, 'x'));
+}
+
+TEST_P(LoadArchiveWindow, TheFilterIsRememberedWhenTheWindowCloses) {
+    Open();
+    auto* keyword = Find<QComboBox>(window, "cmbMainDateKeyword");
+    Find<QDateEdit>(window, "dtpMainDateStart")->setDate(QDate(2025, 11, 3));
+    Find<QDateEdit>(window, "dtpMainDateEnd")->setDate(QDate(2025, 12, 30));
+    TypeBox(0)->click();
+    TypeBox(2)->click();
+    auto* locations = Find<QComboBox>(window, "cmbMainSourceFileLocation");
+    locations->showPopup();
+    locations->hidePopup();
+    locations->setCurrentIndex(1);
+    Find<QCheckBox>(window, "chkMainShowArchivedLoads")->click();
+    wrapper->UnloadForm();
+
+    CFormSettings remembered;
+    remembered.FormName("LoadArchiving");
+    EXPECT_EQ(remembered.GetSettingValue("MainDateKeyword"), "Use Specific Dates");
+    EXPECT_EQ(remembered.GetSettingValue("MainDateStart"), "20251103");
+    EXPECT_EQ(remembered.GetSettingValue("MainDateEnd"), "20251230");
+    EXPECT_EQ(remembered.GetSettingValue("MainLoadTypes"), "DR");
+    EXPECT_EQ(remembered.GetSettingValue("MainSourceFileLocation"), "FeedA");
+    EXPECT_EQ(remembered.GetSettingValue("MainShowArchivedLoads"), "N");
+
+    Open();
+    keyword = Find<QComboBox>(window, "cmbMainDateKeyword");
+    EXPECT_EQ(keyword->currentText().toStdString(), "Use Specific Dates");
+    EXPECT_EQ(Find<QDateEdit>(window, "dtpMainDateStart")->date(), QDate(2025, 11, 3));
+    EXPECT_EQ(Find<QDateEdit>(window, "dtpMainDateEnd")->date(), QDate(2025, 12, 30));
+    EXPECT_FALSE(TypeBox(0)->isChecked());
+    EXPECT_TRUE(TypeBox(1)->isChecked());
+    EXPECT_FALSE(TypeBox(2)->isChecked());
+    EXPECT_TRUE(TypeBox(3)->isChecked());
+    EXPECT_EQ(Find<QComboBox>(window, "cmbMainSourceFileLocation")->currentText().toStdString(),
+              "FeedA");
+    EXPECT_FALSE(Find<QCheckBox>(window, "chkMainShowArchivedLoads")->isChecked());
+    EXPECT_EQ(Keys(*List("lvwArchive")), (std::vector<std::string>{"LID#1", "G#1", "LID#5"}));
+    wrapper->UnloadForm();
+
+    // A date-range text no longer offered, a location no longer listed and no
+    // type letters.
+    remembered.UpdateSettingValue("MainDateKeyword", "Next Week");
+    remembered.UpdateSettingValue("MainSourceFileLocation", "FeedZ");
+    remembered.UpdateSettingValue("MainLoadTypes", "");
+    Open();
+    EXPECT_EQ(Find<QComboBox>(window, "cmbMainDateKeyword")->currentText().toStdString(),
+              "Use All Dates");
+    EXPECT_FALSE(Find<QDateEdit>(window, "dtpMainDateStart")->isEnabled());
+    EXPECT_EQ(Find<QComboBox>(window, "cmbMainSourceFileLocation")->currentText().toStdString(),
+              "All");
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(TypeBox(i)->isChecked()) << i;
+    EXPECT_EQ(List("lvwArchive")->Count(), 8);
+}
+
+TEST_P(LoadArchiveWindow, F1OpensTheTopicOfTheShownTab) {
+    Open();
+    QTest::keyRelease(List("lvwArchive"), Qt::Key_F1);
+    Tabs()->setCurrentIndex(1);
+    QTest::keyRelease(Tabs(), Qt::Key_F1);
+    Tabs()->setCurrentIndex(2);
+    QTest::keyRelease(Find<QComboBox>(window, "cmbMainDateKeyword"), Qt::Key_F1);
+    ASSERT_EQ(host.help->calls.size(), 3u);
+    EXPECT_EQ(host.help->calls[0].topic, "archive");
+    EXPECT_EQ(host.help->calls[1].topic, "restore");
+    EXPECT_EQ(host.help->calls[2].topic, "purge");
+}
+
+TEST_P(LoadArchiveWindow, TheRestoreTabSaysSoWhenNoLoadIsLeftToRestore) {
+    Open();
+    Tabs()->setCurrentIndex(1);
+    EXPECT_FALSE(List("lvwRestore")->isVisible());
+    EXPECT_TRUE(Find<QLabel>(window, "lblRestoreNoLoads")->isVisible());
+    EXPECT_EQ(Text("lblRestoreNoLoads"), CLoadArchiveListRows::RestoreNoLoadsText());
+    EXPECT_FALSE(Button("btnRestore")->isEnabled());
+    EXPECT_FALSE(Button("btnRestoreSelectAll")->isEnabled());
+    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 0 ]");
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_P(LoadArchiveWindow, AFailedListRequestShowsBothBoxesOnTheArchiveTab) {
+    Open();
+    conn->Execute("DROP TABLE TAVOLoadTracking");
+    Button("btnMainRefresh")->click();
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts()[0].rfind("Unable to get archive list: ", 0), 0u) << Prompts()[0];
+    EXPECT_EQ(Prompts()[1].rfind("Unable to retrieve load tracking list: ", 0), 0u);
+    EXPECT_EQ(Prompts()[0].substr(28), Prompts()[1].substr(39));
+    EXPECT_EQ(List("lvwArchive")->Count(), 0);
+    host.msgBox->shown.clear();
+    Tabs()->setCurrentIndex(2);
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Prompts()[0].rfind("Unable to retrieve load tracking list: ", 0), 0u);
+}
+
+// ---- Actions ------------------------------------------------------------------------
+
+TEST_P(LoadArchiveWindow, ArchiveWithPurgeShowsItsProgressAndMovesTheLoadsToTheRestoreTab) {
+    Open();
+    CKeyedList* archive = List("lvwArchive");
+    Find<QCheckBox>(window, "chkArchivePurge")->click();
+    Select(*archive, {2, 3, 1});  // loads 1 and 2 and the separator before them
+    host.msgBox->Answer(host::vbYes);
+    bool progressSeen = false, screenshot = false;
+    host::SetYield(std::make_shared<EachYield>([&] {
+        if (!Find<QWidget>(window, "fraProgressStatus")->isVisible() ||
+            Find<QWidget>(window, "fraMainFilters")->isVisible())
+            return;
+        progressSeen = true;
+        EXPECT_FALSE(Tabs()->isVisible());
+        EXPECT_FALSE(Button("btnOK")->isEnabled());
+        EXPECT_TRUE(Button("btnProgressStatusCancel")->isEnabled());
+        EXPECT_FALSE(Action("mnuViewRefresh")->isEnabled());
+        EXPECT_EQ(Status(), "Archiving loads...");
+        if (!screenshot && Text("lblProgressStatus") == "Unloading from database...") {
+            screenshot = true;
+            EXPECT_EQ(Text("lblProgressStatusDetLoadTypeUID"), "Detail load #1");
+            EXPECT_EQ(Text("lblProgressStatusDetDateRange"), "12/1/2025 - 12/11/2025");
+            EXPECT_EQ(Text("lblProgressStatusDetRecCnt"), "3 records");
+            EXPECT_EQ(Text("lblProgressStatusLoadCounts"), "Processed 0 of 2 loads");
+            QApplication::processEvents();
+            test::SaveScreenshot({window}, "FLoadArchiving-Progress");
+        }
+    }));
+    Button("btnArchive")->click();
+    host::SetYield(host.yield);
+    EXPECT_TRUE(progressSeen);
+    EXPECT_TRUE(screenshot);
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Warning: You are about to remove 2 loads from the database.\r\n\r\nThis may take a "
+              "long time to complete.\r\n\r\nDo you still want to continue?");
+    EXPECT_EQ(host.msgBox->shown[0].title, "Archive and Purge Loads");
+    EXPECT_EQ(host.msgBox->shown[0].style,
+              host::vbQuestion | host::vbYesNo | host::vbDefaultButton2);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "Archive Successful.");
+    EXPECT_EQ(host.msgBox->shown[1].title, "Archive Complete");
+    EXPECT_EQ(Archives(), std::vector<std::string>{"TAVOArchive_20251201_20251212_1.zip"});
+    EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#3", "G#1", "LID#4", "G#2", "LID#5"}));
+    EXPECT_TRUE(Find<QWidget>(window, "fraMainFilters")->isVisible());
+    EXPECT_FALSE(Find<QWidget>(window, "fraProgressStatus")->isVisible());
+    EXPECT_TRUE(Button("btnOK")->isEnabled());
+    EXPECT_TRUE(Action("mnuViewRefresh")->isEnabled());
+    EXPECT_EQ(Status(), "Ready.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1"), 0);
+    Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(Keys(*List("lvwRestore")), (std::vector<std::string>{"LID#1#0", "LID#2#1"}));
+}
+
+TEST_P(LoadArchiveWindow, PurgeOfTheSelectedLoads) {
+    Open();
+    Tabs()->setCurrentIndex(2);
+    CKeyedList* purge = List("lvwPurge");
+    // No selection: the box at once, no question.
+    Button("btnPurge")->click();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"There are no loads to purge."});
+    EXPECT_EQ(host.msgBox->shown[0].title, "Load Archiving");
+    host.msgBox->shown.clear();
+
+    // "No" refreshes the list, the selection is gone.
+    Select(*purge, {0});
+    host.msgBox->Answer(host::vbNo);
+    Button("btnPurge")->click();
+    EXPECT_EQ(host.msgBox->shown[0].title, "Load Purge");
+    EXPECT_TRUE(purge->SelectedRows().isEmpty());
+    EXPECT_EQ(UsageRows(), 9);
+    host.msgBox->shown.clear();
+
+    Select(*purge, {5, 7});
+    host.msgBox->Answer(host::vbYes);
+    Button("btnPurge")->click();
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{
+                             "You are about to purge 2 loads from the database.\r\n\r\nThis may "
+                             "take a long time.\r\n\r\nDo you want to continue?",
+                             "Purge Successful."}));
+    EXPECT_EQ(host.msgBox->shown[1].title, "Archive Complete");
+    EXPECT_EQ(UsageRows(), 7);
+    EXPECT_EQ(Keys(*purge), (std::vector<std::string>{"LID#3", "G#1", "LID#1", "LID#2"}));
+}
+
+TEST_P(LoadArchiveWindow, NoToArchiveKeepsTheSelectionAndNoSelectionArchivesNothing) {
+    Open();
+    CKeyedList* archive = List("lvwArchive");
+    Select(*archive, {0, 2});
+    host.msgBox->Answer(host::vbNo);
+    Button("btnArchive")->click();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{
+                             "You are about to archive 2 loads.\r\n\r\nDo you want to continue?"});
+    EXPECT_EQ(host.msgBox->shown[0].title, "Archive Loads");
+    EXPECT_EQ(archive->SelectedRows(), (QList<int>{0, 2}));
+    host.msgBox->shown.clear();
+
+    archive->selectionModel()->clearSelection();
+    host.msgBox->Answer(host::vbYes);
+    Button("btnArchive")->click();
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{
+                             "You are about to archive 0 loads.\r\n\r\nDo you want to continue?",
+                             "There are no loads to archive."}));
+    EXPECT_EQ(host.msgBox->shown[1].title, "Load Archiving");
+    EXPECT_TRUE(Archives().empty());
+    EXPECT_EQ(Status(), "Ready.");
+    EXPECT_TRUE(Find<QWidget>(window, "fraMainFilters")->isVisible());
+}
+
+TEST_P(LoadArchiveWindow, CancelDuringTheRunLeavesEveryLoadInTheDatabase) {
+    Open();
+    Select(*List("lvwArchive"), {0, 2, 3});
+    host.msgBox->Answer(host::vbYes);
+    host::SetYield(std::make_shared<EachYield>([&] {
+        QPushButton* cancel = Button("btnProgressStatusCancel");
+        if (Text("lblProgressStatus") == "Unloading from database..." && cancel->isEnabled())
+            cancel->click();
+    }));
+    Button("btnArchive")->click();
+    host::SetYield(host.yield);
+    EXPECT_EQ(Prompts().back(), "Unable to archive all loads: User cancelled archiving.");
+    EXPECT_EQ(host.msgBox->shown.back().style & host::vbCritical, host::vbCritical);
+    EXPECT_TRUE(Archives().empty());
+    EXPECT_EQ(UsageRows(), 9);
+    EXPECT_EQ(List("lvwArchive")->Count(), 8);
+}
+
+TEST_P(LoadArchiveWindow, TheCloseBoxDuringARunCancelsItAndTheWindowStays) {
+    Open();
+    Select(*List("lvwArchive"), {0});
+    host.msgBox->Answer(host::vbYes);
+    bool closed = false;
+    host::SetYield(std::make_shared<EachYield>([&] {
+        auto* wrapperWindow = static_cast<FLoadArchiving*>(window);
+        if (!wrapperWindow->IsRunning() || closed) return;
+        closed = true;
+        window->close();
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(Action("mnuViewRefresh")->isEnabled()) << "F5 does nothing during a run";
+        EXPECT_FALSE(Action("mnuViewResetForm")->isEnabled());
+        EXPECT_FALSE(Button("btnProgressStatusCancel")->isEnabled());
+    }));
+    Button("btnArchive")->click();
+    host::SetYield(host.yield);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Prompts().back(), "Unable to archive all loads: User cancelled archiving.");
+    EXPECT_TRUE(Archives().empty());
+}
+
+TEST_P(LoadArchiveWindow, NoToTheUnexpectedArchiveFolderCancelsTheRun) {
+    const fs::path other = root.path() / "Elsewhere";
+    fs::create_directories(other);
+    settings->SetArchivePath(other.string());
+    Open();
+    Select(*List("lvwArchive"), {0});
+    host.msgBox->Answer(host::vbYes);
+    host.msgBox->Answer(host::vbNo);
+    Button("btnArchive")->click();
+    ASSERT_EQ(host.msgBox->shown.size(), 3u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, CLoadArchiveActionState::UnexpectedArchivePathQuestion(
+                                                "ELSEWHERE", settings->DataSourceName()));
+    EXPECT_EQ(host.msgBox->shown[1].title, "Unexpected Archive Storage Location");
+    EXPECT_EQ(host.msgBox->shown[1].style,
+              host::vbQuestion | host::vbYesNo | host::vbDefaultButton2);
+    EXPECT_EQ(host.msgBox->shown[2].prompt,
+              "Unable to archive all loads: User cancelled archiving.");
+    EXPECT_TRUE(fs::is_empty(other));
+    EXPECT_EQ(UsageRows(), 9);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveWindow);
+
+TEST(LoadArchiveOpener, LoadArchivingOpensOverTheMainWindow) {
+    host::ScopedScriptedHost host;
+    CFormSettings remembered;
+    remembered.FormName("LoadArchiving");
+    for (const char* name : kFilterValues) remembered.UpdateSettingValue(name, "");
+    test::MemoryMainView view;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "secret", "", ""});
+    env.defaultId = "Main";
+    CMainController controller{view, env};
+    controller.ConnectAndRefresh();
+    EXPECT_NE(view.Node("KEY_DATALOAD_ARCHIVING"), nullptr);
+    AddArchiveWindows(controller.RegisteredWindows());
+    const auto conn = controller.AdoConnection();
+    ASSERT_TRUE(conn);
+    conn->Execute(
+        "CREATE TABLE TAVOLoadTracking (LoadTrackingUID INTEGER, LoadGroupUID INTEGER, FileType "
+        "VARCHAR(32), FileName VARCHAR(255), DateLoaded TIMESTAMP, DateDeleted TIMESTAMP, "
+        "StartDate TIMESTAMP, EndDate TIMESTAMP, SourceSystem VARCHAR(32), SourceFeed VARCHAR(32), "
+        "TotalRecsLoaded INTEGER, DateArchived TIMESTAMP, ArchiveLocation VARCHAR(255))");
+    conn->Execute(
+        "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+        "EndDate) VALUES (9, 1, 'Summary', 'a/b/c.txt', '2026-01-02 00:00:00')");
+    host.msgBox->shown.clear();
+    test::WindowScript script;
+    std::string caption;
+    script.When("FLoadArchiving", [&](QWidget& window) {
+        caption = Find<QGroupBox>(&window, "fraArchiveLoadList")->title().toStdString();
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    controller.NodeClick("KEY_DATALOAD_ARCHIVING");
+    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FLoadArchiving"});
+    EXPECT_EQ(caption, "[ Matching Loads - 1 ]");
+}
+
+}  // namespace
+}  // namespace tavo
