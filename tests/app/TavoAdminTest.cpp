@@ -79,7 +79,9 @@ TEST_F(TavoAdmin, StartsOnTheInitialisedDefaultDataSourceWithTheWholeTree) {
     std::vector<std::string> entries;
     for (std::string line; std::getline(lines, line);)
         if (line.starts_with("entry: ")) entries.push_back(line.substr(7));
-    EXPECT_EQ(entries.size(), 92u);  // SQLite: no SQL Server entries
+    // SQLite: "Load Archiving & Purging", not the SQL Server stored procedures.
+    EXPECT_EQ(entries.size(), 93u);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "KEY_DATALOAD_ARCHIVING"), entries.end());
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front(), "KEY_MENU_MAIN");
     EXPECT_NE(std::find(entries.begin(), entries.end(), "KEY_TABLEVIEW_CLIENT"), entries.end());
