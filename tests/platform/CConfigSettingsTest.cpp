@@ -447,57 +447,11 @@ TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigSettings);
 
 // ---- Orders of Save, through the recording provider ---------------------------------------
 
-std::vector<std::string> WrittenNames(const std::vector<std::string>& statements) {
-    std::vector<std::string> names;
-    for (const std::string& sql : statements) {
-        if (sql.rfind("UPDATE TAVOConfig SET ", 0) == 0) {
-            const std::size_t start = std::string("UPDATE TAVOConfig SET ").size();
-            names.push_back(sql.substr(start, sql.find('=') - start));
-        } else if (sql.rfind("INSERT INTO TAVOConfigOptions", 0) == 0) {
-            const std::size_t start = sql.find("VALUES ('") + 9;
-            names.push_back(sql.substr(start, sql.find('\'', start) - start));
-        }
-    }
-    return names;
-}
-
 TEST(ConfigSettingsOrder, ResetThenSaveWritesEverySettingButTheVersionInOrder) {
     test::ScopedHives hives;
     host::ScopedScriptedHost host;
     test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
-    auto fake = std::make_shared<ado::FakeProvider>("SQLite");
-    fake->Script("FROM TAVOConfigOptions", ado::FakeResult::Table({"PropertyName"}, {}));
-    fake->Script("COUNT(PropertyName)", ado::FakeResult::Table({"PropertyNameCount"}, {{"0"}}));
-    std::vector<std::string> columns;
-    ado::Row row;
-    for (const char* c : {"OrgName",
-                          "AddressLine1",
-                          "AddressLine2",
-                          "AddressLine3",
-                          "AddressLine4",
-                          "InvoiceNo",
-                          "InvoiceNumberType",
-                          "Use13Periods",
-                          "UseCalendar",
-                          "ReportAccessSecurity",
-                          "LocationStandardReports",
-                          "LocationCustomReports",
-                          "LocationSavedReports",
-                          "DatabaseVersion",
-                          "LastProcessUID",
-                          "CustomReportGroupID",
-                          "CustomSpreadsheetGroupID",
-                          "SessionTimeoutMinutes",
-                          "AccountParameterSelectionLevel",
-                          "DefaultCrystalViewer",
-                          "DBConnectionTimeout",
-                          "LastReportingDate"}) {
-        columns.push_back(c);
-        row.push_back(
-            vb::Variant(std::string(c) == "LastReportingDate" ? "2199-12-31 00:00:00" : "1"));
-    }
-    fake->Script("FROM TAVOConfig", ado::FakeResult::Table(columns, {row}));
-    ado::FakeProvider::Register("FakeConfig", fake);
+    auto fake = test::RegisterFakeConfig("FakeConfig");
 
     CConfigSettings settings;
     settings.SetConnectionString("DSN=FakeConfig");
@@ -562,11 +516,11 @@ TEST(ConfigSettingsOrder, ResetThenSaveWritesEverySettingButTheVersionInOrder) {
                                                "ArchiveCompressionLevel",
                                                "ArchiveCompressionType",
                                                "ArchivePath"};
-    EXPECT_EQ(WrittenNames(fake->Statements()), expected);
+    EXPECT_EQ(test::WrittenSettingNames(fake->Statements()), expected);
 
     fake->ClearCalls();
     ASSERT_TRUE(settings.Save());
-    EXPECT_EQ(WrittenNames(fake->Statements()), std::vector<std::string>({"OrgName"}));
+    EXPECT_EQ(test::WrittenSettingNames(fake->Statements()), std::vector<std::string>({"OrgName"}));
     ado::FakeProvider::Register("FakeConfig", nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ado/Connection.h"
+#include "ado/FakeProvider.h"
 #include "ado/Field.h"
 #include "vb/Variant.h"
 
@@ -102,6 +103,57 @@ AdminFolder::AdminFolder(const std::string& defaults) : admin_(root_ / "Admin") 
     std::filesystem::create_directories(admin_ / "Defaults");
     if (!defaults.empty()) root_.Write("Admin/Defaults/TAVOConfigOptions.txt", defaults);
     cwd_ = std::make_unique<ScopedCurrentDir>(admin_);
+}
+
+std::shared_ptr<ado::FakeProvider> RegisterFakeConfig(const std::string& dsn) {
+    auto fake = std::make_shared<ado::FakeProvider>("SQLite");
+    fake->Script("FROM TAVOConfigOptions", ado::FakeResult::Table({"PropertyName"}, {}));
+    fake->Script("COUNT(PropertyName)", ado::FakeResult::Table({"PropertyNameCount"}, {{"0"}}));
+    std::vector<std::string> columns;
+    ado::Row row;
+    for (const char* c : {"OrgName",
+                          "AddressLine1",
+                          "AddressLine2",
+                          "AddressLine3",
+                          "AddressLine4",
+                          "InvoiceNo",
+                          "InvoiceNumberType",
+                          "Use13Periods",
+                          "UseCalendar",
+                          "ReportAccessSecurity",
+                          "LocationStandardReports",
+                          "LocationCustomReports",
+                          "LocationSavedReports",
+                          "DatabaseVersion",
+                          "LastProcessUID",
+                          "CustomReportGroupID",
+                          "CustomSpreadsheetGroupID",
+                          "SessionTimeoutMinutes",
+                          "AccountParameterSelectionLevel",
+                          "DefaultCrystalViewer",
+                          "DBConnectionTimeout",
+                          "LastReportingDate"}) {
+        columns.push_back(c);
+        row.push_back(
+            vb::Variant(std::string(c) == "LastReportingDate" ? "2199-12-31 00:00:00" : "1"));
+    }
+    fake->Script("FROM TAVOConfig", ado::FakeResult::Table(columns, {row}));
+    ado::FakeProvider::Register(dsn, fake);
+    return fake;
+}
+
+std::vector<std::string> WrittenSettingNames(const std::vector<std::string>& statements) {
+    std::vector<std::string> names;
+    for (const std::string& sql : statements) {
+        if (sql.rfind("UPDATE TAVOConfig SET ", 0) == 0) {
+            const std::size_t start = std::string("UPDATE TAVOConfig SET ").size();
+            names.push_back(sql.substr(start, sql.find('=') - start));
+        } else if (sql.rfind("INSERT INTO TAVOConfigOptions", 0) == 0) {
+            const std::size_t start = sql.find("VALUES ('") + 9;
+            names.push_back(sql.substr(start, sql.find('\'', start) - start));
+        }
+    }
+    return names;
 }
 
 }  // namespace tavo::test

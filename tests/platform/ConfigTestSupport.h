@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testsupport/TempDir.h"
 
 namespace tavo::ado {
 class Connection;
+class FakeProvider;
 }
 
 namespace tavo::test {
@@ -70,5 +72,15 @@ class AdminFolder {
     std::filesystem::path admin_;
     std::unique_ptr<ScopedCurrentDir> cwd_;
 };
+
+/// A recording provider registered under the data source `dsn` that answers
+/// a configuration row ("1" in every fixed column, the last reporting date
+/// 2199-12-31) and no option rows, so the writes of a settings object on
+/// "DSN=<dsn>" can be watched in order. Unregister it with
+/// ado::FakeProvider::Register(dsn, nullptr).
+std::shared_ptr<ado::FakeProvider> RegisterFakeConfig(const std::string& dsn);
+/// The names of the settings that the statements write, in order (a column of
+/// TAVOConfig or an option row's name).
+std::vector<std::string> WrittenSettingNames(const std::vector<std::string>& statements);
 
 }  // namespace tavo::test
