@@ -1,1 +1,1 @@
-list(APPEND test_sources FProcessVersionsTest.cpp FTableMaintTest.cpp)
+list(APPEND test_sources CProcessTAVOLoadTest.cpp FProcessVersionsTest.cpp FTableMaintTest.cpp)
