@@ -102,7 +102,8 @@ void FAcctTableMaint::Renumber(bool (CAcctConversionTable::*command)()) {
     CEditGrid& grid = *ui->grdAcctTable;
     if (!grid.CommitEdit()) return;
     CAcctConversionTable table;
-    MTableGrid::Take(grid, table);
+    // Copied: the grid stays filled behind the command's questions.
+    MTableGrid::Copy(grid, table);
     if ((table.*command)()) MTableGrid::Fill(grid, table);
 }
 
@@ -112,7 +113,9 @@ void FAcctTableMaint::onOk() {
     if (!grid.CommitEdit()) return;
     CAcctConversionTable table;
     MTableGrid::Take(grid, table);
-    if (!table.Save(ui->lblAccountTable->text().toStdString())) {
+    const bool saved = table.Save(ui->lblAccountTable->text().toStdString());
+    MTableGrid::Fill(grid, table);
+    if (!saved) {
         host::MsgBox("Unable to save conversion table: " + table.LastErrorMessage(),
                      host::vbOKOnly);
         return;

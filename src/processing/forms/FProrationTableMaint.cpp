@@ -111,8 +111,10 @@ void FProrationTableMaint::onOk() {
     CProrationTable table;
     MTableGrid::Take(grid, table);
     table.Normalise();
+    const bool saved = table.Save(ui->lblProrationTable->text().toStdString());
+    // The grid gets the normalised rows back, saved or not.
     MTableGrid::Fill(grid, table);
-    if (!table.Save(ui->lblProrationTable->text().toStdString())) {
+    if (!saved) {
         host::MsgBox("Unable to save Proration table: " + table.LastErrorMessage(),
                      host::vbOKOnly);
         return;

@@ -1,8 +1,7 @@
 #include "processing/forms/MTableGrid.h"
 
+#include <utility>
 #include <vector>
-
-#include <QStringList>
 
 #include "host/Host.h"
 #include "processing/CTableFile.h"
@@ -17,19 +16,12 @@ void SetUp(CEditGrid& grid, const CTableFile& table, const char* const headers[]
     for (int col = 0; col < grid.Cols(); ++col) grid.SetTextMatrix(0, col, headers[col]);
 }
 
-void Fill(CEditGrid& grid, const CTableFile& table) {
-    std::vector<QStringList> rows;
-    rows.reserve(table.Rows().size());
-    for (const CTableFile::Row& row : table.Rows()) {
-        QStringList texts;
-        texts.reserve(static_cast<qsizetype>(row.size()));
-        for (const std::string& cell : row) texts.append(QString::fromStdString(cell));
-        rows.push_back(std::move(texts));
-    }
-    grid.SetDataRows(rows);
+void Fill(CEditGrid& grid, CTableFile& table) {
+    grid.SetDataRowsUtf8(std::move(table.Rows()));
+    table.Rows().clear();
 }
 
-void Take(const CEditGrid& grid, CTableFile& table) {
+void Copy(const CEditGrid& grid, CTableFile& table) {
     std::vector<CTableFile::Row>& rows = table.Rows();
     rows.clear();
     const int rowCount = grid.Rows();
@@ -41,6 +33,12 @@ void Take(const CEditGrid& grid, CTableFile& table) {
         for (int c = 0; c < fields; ++c) cells.push_back(grid.TextMatrix(r, c).toStdString());
         rows.push_back(std::move(cells));
     }
+}
+
+void Take(CEditGrid& grid, CTableFile& table) {
+    table.Rows() = grid.TakeDataRowsUtf8();
+    // Every row as wide as the table, whatever the grid's width.
+    for (CTableFile::Row& row : table.Rows()) row.resize(table.FieldCount());
 }
 
 bool AcceptsCell(const std::string& text) {

@@ -32,15 +32,17 @@ int CEditGridModel::columnCount(const QModelIndex& parent) const {
 QVariant CEditGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int col = index.column() + fixedCols_;
-    const Cell& cell = rows_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(col)];
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const auto c = static_cast<std::size_t>(col);
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return cell.text;
+            return QString::fromStdString(row.texts[c]);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Column(col).alignment);
         case Qt::BackgroundRole:
-            return cell.back.isValid() ? QVariant(cell.back) : QVariant();
+            return c < row.backs.size() && row.backs[c].isValid() ? QVariant(row.backs[c])
+                                                                  : QVariant();
         default:
             return {};
     }
@@ -50,7 +52,7 @@ QVariant CEditGridModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Horizontal) return Column(section + fixedCols_).header;
     if (fixedCols_ == 0 || section < 0 || section >= rowCount()) return {};
-    return rows_[static_cast<std::size_t>(section)][0].text;
+    return QString::fromStdString(rows_[static_cast<std::size_t>(section)].texts[0]);
 }
 
 Qt::ItemFlags CEditGridModel::flags(const QModelIndex& index) const {
@@ -80,7 +82,7 @@ void CEditGridModel::SetRows(int dataRows) {
     const int now = rowCount();
     if (dataRows > now) {
         beginInsertRows({}, now, dataRows - 1);
-        rows_.resize(static_cast<std::size_t>(dataRows), std::vector<Cell>(columns_.size()));
+        rows_.resize(static_cast<std::size_t>(dataRows), NewRow());
         endInsertRows();
     } else if (dataRows < now) {
         beginRemoveRows({}, dataRows, now - 1);
@@ -92,7 +94,10 @@ void CEditGridModel::SetRows(int dataRows) {
 void CEditGridModel::SetCols(int cols) {
     beginResetModel();
     columns_.resize(static_cast<std::size_t>(cols));
-    for (auto& row : rows_) row.resize(columns_.size());
+    for (Row& row : rows_) {
+        row.texts.resize(columns_.size());
+        if (row.backs.size() > columns_.size()) row.backs.resize(columns_.size());
+    }
     fixedCols_ = std::min(fixedCols_, cols - 1);
     endResetModel();
 }
@@ -110,7 +115,8 @@ bool CEditGridModel::InRange(int row, int col) const {
 QString CEditGridModel::Text(int row, int col) const {
     if (!InRange(row, col)) return {};
     if (row == 0) return Column(col).header;
-    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)].text;
+    return QString::fromStdString(
+        rows_[static_cast<std::size_t>(row - 1)].texts[static_cast<std::size_t>(col)]);
 }
 
 void CEditGridModel::SetText(int row, int col, const QString& text) {
@@ -120,18 +126,23 @@ void CEditGridModel::SetText(int row, int col, const QString& text) {
         if (col >= fixedCols_) emit headerDataChanged(Qt::Horizontal, col - fixedCols_, col - fixedCols_);
         return;
     }
-    rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)].text = text;
+    rows_[static_cast<std::size_t>(row - 1)].texts[static_cast<std::size_t>(col)] =
+        text.toStdString();
     ChangedCell(row, col);
 }
 
 QColor CEditGridModel::Back(int row, int col) const {
     if (!InRange(row, col) || row == 0) return {};
-    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)].back;
+    const Row& cells = rows_[static_cast<std::size_t>(row - 1)];
+    const auto c = static_cast<std::size_t>(col);
+    return c < cells.backs.size() ? cells.backs[c] : QColor();
 }
 
 void CEditGridModel::SetBack(int row, int col, const QColor& color) {
     if (!InRange(row, col) || row == 0) return;
-    rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)].back = color;
+    Row& cells = rows_[static_cast<std::size_t>(row - 1)];
+    cells.backs.resize(columns_.size());
+    cells.backs[static_cast<std::size_t>(col)] = color;
     ChangedCell(row, col);
 }
 
@@ -147,14 +158,15 @@ void CEditGridModel::ChangedCell(int row, int col) {
 void CEditGridModel::ClearCells() {
     beginResetModel();
     for (ColumnInfo& column : columns_) column.header.clear();
-    for (auto& row : rows_) std::fill(row.begin(), row.end(), Cell{});
+    for (Row& row : rows_) row = NewRow();
     endResetModel();
 }
 
 void CEditGridModel::InsertRow(int dataRow, const QStringList& texts) {
-    std::vector<Cell> cells(columns_.size());
-    for (std::size_t c = 0; c < cells.size() && c < static_cast<std::size_t>(texts.size()); ++c)
-        cells[c].text = texts[static_cast<qsizetype>(c)];
+    Row cells = NewRow();
+    for (std::size_t c = 0; c < cells.texts.size() && c < static_cast<std::size_t>(texts.size());
+         ++c)
+        cells.texts[c] = texts[static_cast<qsizetype>(c)].toStdString();
     beginInsertRows({}, dataRow, dataRow);
     rows_.insert(rows_.begin() + dataRow, std::move(cells));
     endInsertRows();
@@ -169,10 +181,10 @@ void CEditGridModel::RemoveRow(int dataRow) {
 std::vector<QStringList> CEditGridModel::Texts() const {
     std::vector<QStringList> texts;
     texts.reserve(rows_.size());
-    for (const auto& row : rows_) {
+    for (const Row& row : rows_) {
         QStringList line;
-        line.reserve(static_cast<qsizetype>(row.size()));
-        for (const Cell& cell : row) line << cell.text;
+        line.reserve(static_cast<qsizetype>(row.texts.size()));
+        for (const std::string& text : row.texts) line << QString::fromStdString(text);
         texts.push_back(std::move(line));
     }
     return texts;
@@ -180,13 +192,35 @@ std::vector<QStringList> CEditGridModel::Texts() const {
 
 void CEditGridModel::SetTexts(const std::vector<QStringList>& texts) {
     beginResetModel();
-    rows_.assign(texts.size(), std::vector<Cell>(columns_.size()));
+    rows_.assign(texts.size(), NewRow());
     for (std::size_t r = 0; r < texts.size(); ++r) {
         const QStringList& line = texts[r];
         for (std::size_t c = 0; c < columns_.size() && c < static_cast<std::size_t>(line.size()); ++c)
-            rows_[r][c].text = line[static_cast<qsizetype>(c)];
+            rows_[r].texts[c] = line[static_cast<qsizetype>(c)].toStdString();
     }
     endResetModel();
+}
+
+void CEditGridModel::MoveTexts(std::vector<std::vector<std::string>>&& texts) {
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(texts.size());
+    for (std::vector<std::string>& line : texts) {
+        line.resize(columns_.size());
+        rows_.push_back(Row{std::move(line), {}});
+    }
+    texts.clear();
+    endResetModel();
+}
+
+std::vector<std::vector<std::string>> CEditGridModel::TakeTexts() {
+    beginResetModel();
+    std::vector<std::vector<std::string>> texts;
+    texts.reserve(rows_.size());
+    for (Row& row : rows_) texts.push_back(std::move(row.texts));
+    rows_.clear();
+    endResetModel();
+    return texts;
 }
 
 // The delegate ------------------------------------------------------------------
@@ -427,6 +461,14 @@ std::vector<QStringList> CEditGrid::DataRows() const {
 
 void CEditGrid::SetDataRows(const std::vector<QStringList>& rows) {
     model_->SetTexts(rows);
+}
+
+void CEditGrid::SetDataRowsUtf8(std::vector<std::vector<std::string>>&& rows) {
+    model_->MoveTexts(std::move(rows));
+}
+
+std::vector<std::vector<std::string>> CEditGrid::TakeDataRowsUtf8() {
+    return model_->TakeTexts();
 }
 
 int CEditGrid::Row() const {

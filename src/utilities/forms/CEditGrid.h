@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QColor>
@@ -89,6 +90,12 @@ class CEditGrid : public QTableView {
     std::vector<QStringList> DataRows() const;
     /// Replaces the data rows by these (extra texts of a row are dropped).
     void SetDataRows(const std::vector<QStringList>& rows);
+    /// Replaces the data rows by these UTF-8 texts, taken over without a copy
+    /// (a row is cut or filled to the grid's width); `rows` is left empty.
+    void SetDataRowsUtf8(std::vector<std::vector<std::string>>&& rows);
+    /// Gives the data rows' UTF-8 texts away without a copy; the grid is left
+    /// without data rows (hand them back with SetDataRowsUtf8).
+    std::vector<std::vector<std::string>> TakeDataRowsUtf8();
 
     // Current cell -----------------------------------------------------------
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <string>
+
 namespace tavo {
 
 class CEditGrid;
@@ -17,7 +19,8 @@ class CEditGrid;
 /// The cells of a CEditGrid. Rows and columns are the grid's: row 0 is the
 /// header row (kept with the columns), data row r is model row r - 1; every
 /// row keeps all columns, the fixed one included, whose texts the vertical
-/// header shows.
+/// header shows. Cell texts are kept as UTF-8 and made QStrings only when
+/// asked for, so rows of a large table move in and out without a copy.
 class CEditGridModel : public QAbstractTableModel {
   public:
     struct ColumnInfo {
@@ -54,17 +57,23 @@ class CEditGridModel : public QAbstractTableModel {
     void RemoveRow(int dataRow);
     std::vector<QStringList> Texts() const;
     void SetTexts(const std::vector<QStringList>& texts);
+    /// Takes the rows' UTF-8 texts as they are (each made as wide as the grid).
+    void MoveTexts(std::vector<std::vector<std::string>>&& texts);
+    /// Gives the rows' UTF-8 texts away; the model keeps no rows.
+    std::vector<std::vector<std::string>> TakeTexts();
 
   private:
-    struct Cell {
-        QString text;
-        QColor back;
+    struct Row {
+        std::vector<std::string> texts;
+        /// Empty until a cell of the row gets a colour.
+        std::vector<QColor> backs;
     };
+    Row NewRow() const { return Row{std::vector<std::string>(columns_.size()), {}}; }
     bool InRange(int row, int col) const;
     void ChangedCell(int row, int col);
 
     std::vector<ColumnInfo> columns_;
-    std::vector<std::vector<Cell>> rows_;
+    std::vector<Row> rows_;
     int fixedCols_ = 0;
 };
 

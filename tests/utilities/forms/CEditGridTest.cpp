@@ -104,6 +104,20 @@ TEST_F(EditGrid, RowsAreAddedInsertedRemovedAndReplaced) {
     grid->SetRows(0);  // never below the header row
     EXPECT_EQ(grid->Rows(), 1);
     EXPECT_TRUE(grid->DataRows().empty());
+
+    // UTF-8 rows moved in, cut or filled to the grid's width, and moved out.
+    std::vector<std::vector<std::string>> utf8{{"a", "\u00e9t\u00e9"}, {"1", "2", "3", "4"}};
+    grid->SetDataRowsUtf8(std::move(utf8));
+    EXPECT_TRUE(utf8.empty());
+    EXPECT_EQ(grid->DataRows(),
+              (std::vector<QStringList>{{"a", QString::fromUtf8("\u00e9t\u00e9"), ""}, {"1", "2", "3"}}));
+    grid->SetTextMatrix(1, 2, QString::fromUtf8("\u20ac"));
+    grid->SetCellBackColor(2, 0, Qt::red);
+    EXPECT_EQ(grid->TakeDataRowsUtf8(),
+              (std::vector<std::vector<std::string>>{{"a", "\u00e9t\u00e9", "\u20ac"}, {"1", "2", "3"}}));
+    EXPECT_EQ(grid->Rows(), 1);
+    grid->SetDataRowsUtf8({{"x"}});
+    EXPECT_FALSE(grid->CellBackColor(1, 0).isValid()) << "colours stay with the rows taken";
 }
 
 TEST_F(EditGrid, EnterEditsAndCommitsWithoutPressingTheDefaultButton) {
