@@ -1,0 +1,10 @@
+#include "processing/forms/CFProcessDefLstMaint.h"
+
+namespace tavo {
+
+bool CFProcessDefLstMaint::RefreshList() {
+    FProcessDefLstMaint* window = Loaded();
+    return window != nullptr && window->RefreshList();
+}
+
+}  // namespace tavo

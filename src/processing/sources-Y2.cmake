@@ -1,0 +1,3 @@
+# The rules of the process definition windows, without widgets.
+list(APPEND sources
+  CProcessRunState.cpp)

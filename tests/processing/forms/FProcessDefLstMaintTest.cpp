@@ -1,0 +1,347 @@
+#include "processing/forms/CFProcessDefLstMaint.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include "WindowOpeners.h"
+#include "FakeEngines.h"
+#include "ShellTestSupport.h"
+#include "host/Host.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "processing/CControlFileProcess.h"
+#include "processing/MProcessingEngines.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Engines = MProcessingEngines;
+using test::Find;
+
+/// A definitions folder with "Weekly", "daily" and "Monthly", and the list
+/// window over it (not shown).
+struct ListWindow {
+    host::ScopedScriptedHost host;
+    test::TempDir root;
+    std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
+    CFProcessDefLstMaint wrapper;
+    QWidget* window = nullptr;
+    CKeyedList* list = nullptr;
+
+    ListWindow() {
+        for (const char* name : {"Weekly", "daily", "Monthly"}) fs::create_directory(root / name);
+        settings->SetProcessDefinitionPath(root.path().string());
+        wrapper.ConfigSettingsRef(settings);
+        window = wrapper.Widget();
+        list = Find<CKeyedList>(window, "lvwMain");
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int row = 0; row < list->Count(); ++row) names.push_back(list->Value(row, 0));
+        return names;
+    }
+    std::string Selected() const {
+        const int row = list->SelectedRow();
+        return row < 0 ? "<none>" : list->Value(row, 0);
+    }
+    QPushButton* Button(const char* name) const { return Find<QPushButton>(window, name); }
+    std::string Status() const {
+        return Find<QStatusBar>(window, "StatusBar1")->currentMessage().toStdString();
+    }
+    const std::vector<host::ScriptedMessageBox::Shown>& Shown() const {
+        return host.msgBox->shown;
+    }
+    /// Runs `action` with the window shown modally.
+    void Show(const std::function<void(QWidget&)>& action) {
+        test::WindowScript script;
+        script.When("FProcessDefLstMaint", [&](QWidget& w) {
+            action(w);
+            if (w.isVisible()) Button("btnOK")->click();
+        });
+        wrapper.ShowForm(1);
+    }
+};
+
+TEST(FProcessDefLstMaint, ListsSortsAndKeepsTheSelectionOverARefresh) {
+    ListWindow w;
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    EXPECT_EQ(w.window->windowTitle().toStdString(), "Process Definitions List Maintenance");
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Monthly", "Weekly"}));
+    EXPECT_EQ(w.list->Key(0).toStdString(), "PID#daily");
+    EXPECT_EQ(w.Selected(), "daily") << "the first in sort order";
+    EXPECT_EQ(Find<QLabel>(w.window, "lblDefinitionPath")->text().toStdString(),
+              w.settings->ProcessDefinitionPath());
+    EXPECT_TRUE(w.Button("btnOK")->isDefault());
+    EXPECT_EQ(w.Button("btnOK")->text().toStdString(), "C&lose");
+
+    // A definition made on disk shows after F5; the selection stays.
+    w.list->SelectKey("PID#Weekly");
+    fs::create_directory(w.root / "Annual");
+    w.root.Write("notes.txt", "a file is no definition");
+    auto* refresh = w.window->findChild<QAction*>("mnuViewRefresh");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+    refresh->trigger();
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"Annual", "daily", "Monthly", "Weekly"}));
+    EXPECT_EQ(w.Selected(), "Weekly");
+
+    // Header clicks: descending, then ascending again.
+    w.list->header()->sectionClicked(0);
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"Weekly", "Monthly", "daily", "Annual"}));
+    w.list->header()->sectionClicked(0);
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"Annual", "daily", "Monthly", "Weekly"}));
+
+    // The selected definition gone from disk: the first one is selected.
+    fs::remove(w.root / "Weekly");
+    refresh->trigger();
+    EXPECT_EQ(w.Selected(), "Annual");
+    w.window->show();
+    test::SaveScreenshot({w.window}, "FProcessDefLstMaint");
+    w.window->hide();
+}
+
+TEST(FProcessDefLstMaint, WithoutAConfigurationTheRefreshFailsWithTheStoresText) {
+    host::ScopedScriptedHost host;
+    CFProcessDefLstMaint wrapper;
+    EXPECT_FALSE(wrapper.RefreshList());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Unable to load process definition list: The ConfigSettings reference has not "
+              "been set.");
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbCritical);
+}
+
+TEST(FProcessDefLstMaint, AddCreatesTheFolderAndOpensItRefusingAnExistingName) {
+    ListWindow w;
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    test::WindowScript script;
+    script.AnswerInputBox("Quarterly").AnswerInputBox("daily").CancelInputBox().AnswerInputBox("");
+    w.Button("btnAdd")->click();
+    EXPECT_TRUE(fs::is_directory(w.root / "Quarterly"));
+    EXPECT_EQ(w.Selected(), "Quarterly");
+    // The editor is opened on the new definition.
+    ASSERT_EQ(w.Shown().size(), 1u);
+    EXPECT_NE(w.Shown()[0].prompt.find("'Quarterly'"), std::string::npos) << w.Shown()[0].prompt;
+
+    w.Button("btnAdd")->click();
+    ASSERT_EQ(w.Shown().size(), 2u);
+    EXPECT_EQ(w.Shown()[1].prompt,
+              "Process Definition 'daily' could not be added: Definition already exists.");
+    EXPECT_EQ(w.Shown()[1].style, host::vbOKOnly);
+    // Cancel and an empty name do nothing.
+    w.Button("btnAdd")->click();
+    w.Button("btnAdd")->click();
+    EXPECT_EQ(w.Shown().size(), 2u);
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Monthly", "Quarterly", "Weekly"}));
+}
+
+TEST(FProcessDefLstMaint, RenameChangesTheItemAndIgnoresAChangeOfLetterCaseOnly) {
+    ListWindow w;
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    w.list->SelectKey("PID#Monthly");
+    test::WindowScript script;
+    script.AnswerInputBox("MONTHLY").AnswerInputBox("Yearly").AnswerInputBox("daily");
+    w.Button("btnRename")->click();
+    EXPECT_TRUE(fs::is_directory(w.root / "Monthly"));
+    EXPECT_FALSE(fs::exists(w.root / "MONTHLY"));
+    w.Button("btnRename")->click();
+    EXPECT_TRUE(fs::is_directory(w.root / "Yearly"));
+    EXPECT_FALSE(fs::exists(w.root / "Monthly"));
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Weekly", "Yearly"}));
+    EXPECT_EQ(w.list->Row("PID#Yearly"), 2);
+    EXPECT_EQ(w.Selected(), "Yearly");
+    EXPECT_TRUE(w.Shown().empty());
+    // Onto a name that exists: refused, nothing changes.
+    w.Button("btnRename")->click();
+    ASSERT_EQ(w.Shown().size(), 1u);
+    EXPECT_EQ(w.Shown()[0].prompt, "Unable to rename process definition: Definition already exists.");
+    EXPECT_TRUE(fs::is_directory(w.root / "Yearly"));
+}
+
+TEST(FProcessDefLstMaint, RemoveAsksTwiceAndNoToEitherKeepsTheDefinition) {
+    ListWindow w;
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    w.root.Write("Weekly/ProcessCntl.txt", "RUN TAVOACCT Yes\r\n");
+    w.list->SelectKey("PID#Weekly");
+    w.host.msgBox->Answer(host::vbNo);
+    w.host.msgBox->Answer(host::vbYes);
+    w.host.msgBox->Answer(host::vbNo);
+    w.Button("btnRemove")->click();
+    w.Button("btnRemove")->click();
+    EXPECT_TRUE(fs::exists(w.root / "Weekly" / "ProcessCntl.txt"));
+    ASSERT_EQ(w.Shown().size(), 3u);
+    EXPECT_EQ(w.Shown()[0].prompt, "Do you want to remove the process definition 'Weekly'?");
+    EXPECT_EQ(w.Shown()[0].style, host::vbYesNo | host::vbQuestion | host::vbDefaultButton2);
+    EXPECT_EQ(w.Shown()[0].title, "Remove Process Definition");
+    EXPECT_EQ(w.Shown()[2].prompt,
+              "You are about to remove the process definition 'Weekly' and all of its "
+              "associated files.\r\n\r\nDo you want to continue?");
+    EXPECT_EQ(w.Shown()[2].style, host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
+    w.host.msgBox->Answer(host::vbYes);
+    w.host.msgBox->Answer(host::vbYes);
+    w.Button("btnRemove")->click();
+    EXPECT_FALSE(fs::exists(w.root / "Weekly"));
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Monthly"}));
+}
+
+TEST(FProcessDefLstMaint, NothingSelectedMeansNothingDone) {
+    ListWindow w;
+    fs::remove(w.root / "daily");
+    fs::remove(w.root / "Monthly");
+    fs::remove(w.root / "Weekly");
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    for (const char* name : {"btnEdit", "btnRename", "btnRemove", "btnProcess"})
+        w.Button(name)->click();
+    EXPECT_TRUE(w.Shown().empty());
+}
+
+/// A list over one definition "Nightly" that runs only the account engine (a
+/// fake program that reports through the run's yields), with no loads.
+struct RunWindow : ListWindow {
+    test::FakeEngines engines;
+
+    RunWindow() {
+        fs::create_directory(root / "Nightly");
+        CControlFileProcess process;
+        process.DefinitionPath(root.path().string());
+        process.DefinitionName("Nightly");
+        EXPECT_TRUE(process.LoadFile());
+        process.SetField_RunTAVOBill(false);
+        process.SetField_AutoLoadSummaryFile(false);
+        process.SetField_AutoLoadDetailFile(false);
+        process.SetField_AutoLoadIdentFile(false);
+        process.SetField_UseAdminDBConnectionInformation(false);
+        process.SetField_DSN("nightlydsn");
+        EXPECT_TRUE(process.SaveFile());
+        root.Write("Nightly/CurrentXsr.txt", "input\r\n");
+        engines.Register(Engines::AccountEngineProgID,
+                         [](const std::string&, const std::map<std::string, std::string>& lets) {
+                             const fs::path folder = lets.at("Path");
+                             std::ofstream(folder / lets.at("DetailFile")) << "b\r\na\r\n";
+                             return std::string("0");
+                         });
+        // The administrator's data source has no name here, so the run asks first.
+        settings->SetConnectionString("DSN=admin");
+        EXPECT_TRUE(wrapper.RefreshList());
+        list->SelectKey("PID#Nightly");
+    }
+};
+
+TEST(FProcessDefLstMaint, ProcessAsksAboutAnotherDataSourceAndRunsTheDefinition) {
+    RunWindow w;
+    w.host.msgBox->Answer(host::vbNo);
+    w.Button("btnProcess")->click();
+    ASSERT_EQ(w.Shown().size(), 1u);
+    EXPECT_EQ(w.Shown()[0].prompt,
+              "The datasource name specified under the Process Options tab does not match the "
+              "datasource name TAVO Administrator is currently connected to.\r\n\r\n"
+              "Current Datasource: \r\nProcess Datasource: nightlydsn\r\n\r\n"
+              "Do you want to continue processing?");
+    EXPECT_EQ(w.engines.Starts(Engines::AccountEngineProgID), 0);
+
+    w.host.msgBox->Answer(host::vbYes);
+    bool runningSeen = false;
+    w.Show([&](QWidget& window) {
+        host::SetYield(std::make_shared<test::ActOnYield>([&] {
+            runningSeen = w.Button("btnProcess")->text() == "Cancel Processing" &&
+                          !w.Button("btnAdd")->isEnabled() && !w.Button("btnOK")->isEnabled() &&
+                          !w.list->isEnabled() &&
+                          !window.findChild<QAction*>("mnuViewRefresh")->isEnabled();
+            test::SaveScreenshot({&window}, "FProcessDefLstMaint-running");
+        }));
+        w.Button("btnProcess")->click();
+        host::SetYield(w.host.yield);
+        EXPECT_EQ(w.Button("btnProcess")->text().toStdString(), "Process");
+        EXPECT_TRUE(w.Button("btnAdd")->isEnabled());
+        EXPECT_TRUE(w.list->isEnabled());
+    });
+    EXPECT_TRUE(runningSeen);
+    EXPECT_EQ(w.engines.Starts(Engines::AccountEngineProgID), 1);
+    EXPECT_TRUE(fs::exists(w.root / "Nightly" / "Detail.txt"));
+    ASSERT_EQ(w.Shown().size(), 3u);
+    EXPECT_EQ(w.Shown()[2].prompt,
+              "Processing Complete!\r\n\r\nWould you like to see the event log?");
+    EXPECT_EQ(w.Status(), "Processing Complete!");
+}
+
+TEST(FProcessDefLstMaint, CancelProcessingOrTheCloseBoxStopsTheRunAndYesShowsTheEventLog) {
+    for (const bool closeBox : {false, true}) {
+        RunWindow w;
+        w.host.msgBox->Answer(host::vbYes);  // the data source question
+        w.host.msgBox->Answer(host::vbYes);  // the event log question
+        test::WindowScript script;
+        bool stillShown = false;
+        script.When("FProcessDefLstMaint", [&](QWidget& window) {
+            host::SetYield(std::make_shared<test::ActOnYield>([&] {
+                if (closeBox)
+                    window.close();
+                else
+                    w.Button("btnProcess")->click();
+            }));
+            w.Button("btnProcess")->click();
+            host::SetYield(w.host.yield);
+            stillShown = window.isVisible();
+            w.Button("btnOK")->click();
+        });
+        bool viewerShown = false;
+        script.When("FEventViewer", [&](QWidget& viewer) {
+            viewerShown = true;
+            viewer.close();
+        });
+        w.wrapper.ShowForm(1);
+        EXPECT_TRUE(stillShown) << "closing during a run only cancels it";
+        EXPECT_TRUE(viewerShown);
+        ASSERT_EQ(w.Shown().size(), 2u);
+        EXPECT_EQ(w.Shown()[1].prompt,
+                  "Process TAVO failed: User cancelled processing.\r\n\r\n"
+                  "Would you like to see the event log?");
+        EXPECT_EQ(w.Shown()[1].style, host::vbYesNo | host::vbCritical | host::vbDefaultButton2);
+    }
+}
+
+TEST(FProcessDefLstMaint, TheMainWindowShowsItEvenWhenItsListCannotBeRead) {
+    // The test environment's main window lends no configuration object, so
+    // the list cannot be read; the window is shown all the same.
+    host::ScopedScriptedHost host;
+    test::MemoryMainView view;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "secret", "", ""});
+    env.defaultId = "Main";
+    CMainController controller{view, env};
+    controller.ConnectAndRefresh();
+    AddProcessingWindows(controller.RegisteredWindows());
+    host.msgBox->shown.clear();
+    test::WindowScript script;
+    bool shown = false;
+    script.When("FProcessDefLstMaint", [&](QWidget& window) {
+        shown = true;
+        EXPECT_EQ(Find<CKeyedList>(&window, "lvwMain")->Count(), 0);
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    controller.NodeClick("KEY_PROCESS_DEFINITIONS");
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load process definition list: ", 0),
+              0u);
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,1 @@
+list(APPEND test_sources FProcessDefLstMaintTest.cpp)
