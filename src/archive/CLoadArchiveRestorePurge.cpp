@@ -9,13 +9,16 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "CLoadArchiveFileEntry.h"
 #include "CLoadArchiveMgrDB.h"
 #include "CZipArchiver.h"
 #include "MArchiveContents.h"
+#include "MArchiveRunFiles.h"
 #include "MArchiveText.h"
 #include "MXceedHelper.h"
 #include "ado/Connection.h"
@@ -66,21 +69,11 @@ std::string DateDigits(vb::Date d) {
     return buffer;
 }
 
-/// Removes the run folder (and what is left in it) on every way out.
-struct RunFolder {
-    fs::path path;
-    ~RunFolder() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
-
-/// Removes the reserved partial archive unless the run renamed it.
-struct PartialArchive {
-    fs::path path;
-    bool keep = false;
-    ~PartialArchive() {
-        if (!path.empty() && !keep) ::unlink(path.c_str());
+/// Runs `work` when the scope ends, unless an error is being raised.
+struct AtScopeEnd {
+    std::function<void()> work;
+    ~AtScopeEnd() {
+        if (work && std::uncaught_exceptions() == 0) work();
     }
 };
 
@@ -252,19 +245,26 @@ bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
 }
 
 bool CLoadArchiveRestorePurge::MakeRunFolder(const std::string& archivePath,
-                                             std::filesystem::path& folder) {
+                                             MArchiveRunFiles::RunFolder& folder,
+                                             bool partials) {
     std::error_code ec;
     if (!fs::is_directory(archivePath, ec))
         return Fail("The archive path '" + archivePath + "' does not exist.");
     std::string workPath;
     if (!GetArchiveWorkPath(workPath)) return false;
-    std::string name =
-        (fs::path(workPath) / ("tavo-archive-" + std::to_string(::getpid()) + "-XXXXXX")).string();
-    if (::mkdtemp(name.data())) {
-        folder = name;
-        return true;
+    // What runs of ended processes left behind.
+    std::vector<std::string> messages;
+    for (const auto& path : MArchiveRunFiles::RemoveStaleRunFolders(workPath))
+        messages.push_back("Removed the run folder '" + path + "' of a run that ended.");
+    if (partials)
+        for (const auto& name : MArchiveRunFiles::RemoveStalePartials(archivePath))
+            messages.push_back("Removed the partial archive '" + name + "' of a run that ended.");
+    if (!messages.empty() && events_) {
+        for (const auto& msg : messages) events_->EventMessage(msg);
+        events_->EventMessage("");
     }
-    return Fail("Unable to create a run folder in '" + workPath + "'.");
+    std::string error;
+    return folder.Make(workPath, error) || Fail(error);
 }
 
 bool CLoadArchiveRestorePurge::RestoreLoadsByEntryList(
@@ -301,8 +301,8 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
     };
 
     const std::string archivePath = settings_->ArchivePath();
-    RunFolder run;
-    if (!MakeRunFolder(archivePath, run.path)) return false;
+    MArchiveRunFiles::RunFolder run;
+    if (!MakeRunFolder(archivePath, run, false)) return false;
 
     const auto n = static_cast<int32_t>(list.size());
     int32_t k = 0;
@@ -323,7 +323,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
         const std::string location = entry.ArchiveLocation();
         const std::string where = "Unable to decompress load#" + id + " in archive file '" +
                                   (fs::path(archivePath) / location).string() + "' to '" +
-                                  run.path.string() + "': ";
+                                  run.path().string() + "': ";
         // The location comes from the archive itself: a bare file name of the
         // archive folder only.
         if (location.empty() || location.find_first_of("/\\") != std::string::npos ||
@@ -332,10 +332,10 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
         CLoadArchiveFileEntry file;
         file.InitializeFromFilename(archivePath, location);
         std::string formatName, dataName;
-        if (!file.ExtractLoad(entry, run.path.string(), formatName, dataName))
+        if (!file.ExtractLoad(entry, run.path().string(), formatName, dataName))
             return Fail(where + file.LastErrorMessage());
-        if (!RestoreOne(mgr, entry, run.path.string(), formatName, dataName)) return false;
-        file.ExtractLoadRemove(entry, run.path.string());
+        if (!RestoreOne(mgr, entry, run.path().string(), formatName, dataName)) return false;
+        file.ExtractLoadRemove(entry, run.path().string());
         ++k;
     }
     progress(100, "Restoring loads to database...", nullptr, n, k);
@@ -425,8 +425,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         if (cancel) return Fail(kUserCancelled);
     }
     std::error_code ec;
-    RunFolder run;
-    if (!MakeRunFolder(archivePath, run.path)) return false;
+    MArchiveRunFiles::RunFolder run;
+    if (!MakeRunFolder(archivePath, run, true)) return false;
 
     // The archive priority while the run works, Normal again at its end
     // (changed only when it can be set back).
@@ -434,32 +434,42 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
 
     // Reserve the archive's name: neither the final name (in any case) nor
     // its partial twin may exist; the partial file is created exclusively.
-    const std::string base = ArchiveBaseName(list);
-    PartialArchive partial;
-    std::string finalName;
+    MArchiveRunFiles::Reservation partial;
     {
-        CFileSystemFileList listing;
-        listing.Initialize((fs::path(archivePath) / "*").string());
-        std::set<std::string> taken;
-        for (long i = 1; i <= listing.FileCount(); ++i)
-            taken.insert(MArchiveText::Upper(listing.FileAt(i).FileName));
-        for (int n = 1;; ++n) {
-            const std::string candidate = base + std::to_string(n) + ".zip";
-            if (taken.count(MArchiveText::Upper(candidate)) ||
-                taken.count(MArchiveText::Upper(candidate + ".partial")))
-                continue;
-            const fs::path path = fs::path(archivePath) / (candidate + ".partial");
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd < 0) {
-                if (errno == EEXIST) continue;
-                return Fail("Unable to reserve the archive '" + path.string() + "'.");
-            }
-            ::close(fd);
-            partial.path = path;
-            finalName = candidate;
-            break;
-        }
+        std::string error;
+        if (!partial.Reserve(archivePath, ArchiveBaseName(list), error)) return Fail(error);
     }
+    const std::string finalName = partial.FinalName();
+    const fs::path contents = run.path() / "Contents.xml";
+
+    // From here on the run tells what it removes at its end.
+    const AtScopeEnd cleanUp{[&] {
+        auto message = [this](const std::string& msg) {
+            if (events_) events_->EventMessage(msg);
+        };
+        message("Removing temporary work files...");
+        std::error_code gone;
+        for (const auto& e : list) {
+            const fs::path data = run.path() / CLoadArchiveFileEntry::DataFileOf(e.LoadTrackingUID());
+            const auto companion =
+                CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), e.LoadTrackingUID());
+            const bool hasCompanion =
+                !companion.empty() && fs::exists(run.path() / companion.Data, gone);
+            if (!fs::exists(data, gone) && !hasCompanion) continue;
+            message("Removing work file for load #" + std::to_string(e.LoadTrackingUID()) + "...");
+            fs::remove(data, gone);
+            if (hasCompanion) fs::remove(run.path() / companion.Data, gone);
+        }
+        if (fs::exists(contents, gone)) {
+            message("Removing contents file...");
+            fs::remove(contents, gone);
+        }
+        if (!partial.Kept()) {
+            message("Removing archive file...");
+            partial.RemovePartial();
+        }
+        message("");
+    }};
 
     // The contents file.
     Progress(0, "Generating contents file", nullptr, -1, -1);
@@ -468,7 +478,6 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         e.SetDateArchived(now);
         e.SetArchiveLocation(finalName);
     }
-    const fs::path contents = run.path / "Contents.xml";
     {
         const std::string bytes = MArchiveContents::Write(list);
         FILE* f = std::fopen(contents.c_str(), "wbx");
@@ -485,20 +494,20 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         if (formatName.empty() || table.empty())
             return Fail("Unkown file type '" + e.FileType() + "'");
         if (!formatNames.insert(formatName).second) continue;
-        if (!WriteTableFormat(*conn_, table, run.path / formatName))
-            return Fail("No format files are available in '" + run.path.string() + "'");
+        if (!WriteTableFormat(*conn_, table, run.path() / formatName))
+            return Fail("No format files are available in '" + run.path().string() + "'");
         const std::string links = mgr.CompanionTableOf(e.FileType());
         const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), 0);
         if (!links.empty() && formatNames.insert(companion.Format).second &&
-            !WriteTableFormat(*conn_, links, run.path / companion.Format))
-            return Fail("No format files are available in '" + run.path.string() + "'");
+            !WriteTableFormat(*conn_, links, run.path() / companion.Format))
+            return Fail("No format files are available in '" + run.path().string() + "'");
     }
 
     CZipArchiver zip;
-    zip.SetZipFilename(partial.path.string());
+    zip.SetZipFilename(partial.PartialPath().string());
     zip.SetCompressionMethod(ZipMethod::Stored);
     zip.SetFilesToProcess(contents.string());
-    for (const auto& formatName : formatNames) zip.AddFilesToProcess((run.path / formatName).string());
+    for (const auto& formatName : formatNames) zip.AddFilesToProcess((run.path() / formatName).string());
     Progress(0, "Compressing contents file", nullptr, -1, -1);
     if (const int32_t code = zip.Zip(); code != 0)
         return Fail("Compression failed: " + MXceedHelper::ZipResultText(code));
@@ -518,10 +527,10 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         if (cancel_) return Fail(kUserCancelled);
         const std::string id = std::to_string(entry.LoadTrackingUID());
         counted[static_cast<std::size_t>(k)] = mgr.CountLoadRows(entry);
-        const fs::path data = run.path / CLoadArchiveFileEntry::DataFileOf(entry.LoadTrackingUID());
+        const fs::path data = run.path() / CLoadArchiveFileEntry::DataFileOf(entry.LoadTrackingUID());
         long written = 0;
         if (!mgr.ArchiveLoadByEntry(entry,
-                                    (run.path / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
+                                    (run.path() / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
                                     data.string(), written)) {
             cancel_ = true;
             return Fail(mgr.LastErrorMessage());
@@ -536,12 +545,12 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         // travel with it.
         const auto companion =
             CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), entry.LoadTrackingUID());
-        const fs::path links = run.path / companion.Data;
+        const fs::path links = run.path() / companion.Data;
         const bool hasLinks = !companion.empty();
         if (hasLinks) {
             countedLinks[static_cast<std::size_t>(k)] = mgr.CountCompanionRows(entry);
             long linksWritten = 0;
-            if (!mgr.ArchiveCompanionByEntry(entry, (run.path / companion.Format).string(),
+            if (!mgr.ArchiveCompanionByEntry(entry, (run.path() / companion.Format).string(),
                                              links.string(), linksWritten)) {
                 cancel_ = true;
                 return Fail(mgr.LastErrorMessage());
@@ -569,7 +578,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     Progress(100, "", nullptr, n, n);
     Progress(100, "Verifying data files for loads...", nullptr, n, n);
     CZipArchiver reader;
-    reader.SetZipFilename(partial.path.string());
+    reader.SetZipFilename(partial.PartialPath().string());
     std::vector<std::string> members;
     if (reader.ListContents(members) != 0) {
         cancel_ = true;
@@ -590,7 +599,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         cancel_ = true;
         return Fail("Verification of the contents file failed: it does not read back as written.");
     }
-    const fs::path check = run.path / "verify";
+    const fs::path check = run.path() / "verify";
     fs::create_directory(check, ec);
     reader.SetUnzipToFolder(check.string());
     for (int32_t k = 0; k < n; ++k) {
@@ -650,9 +659,9 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
 
     // Give the verified archive its final name.
     const fs::path finalPath = fs::path(archivePath) / finalName;
-    if (!FlushFile(partial.path) || !RenameNoReplace(partial.path, finalPath))
+    if (!FlushFile(partial.PartialPath()) || !RenameNoReplace(partial.PartialPath(), finalPath))
         return Fail("Unable to give the archive its name '" + finalPath.string() + "'.");
-    partial.keep = true;
+    partial.Keep();
     FlushFolder(archivePath);
 
     // Mark every load archived, or none.

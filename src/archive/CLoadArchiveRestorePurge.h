@@ -15,6 +15,9 @@ class Connection;
 }
 class CConfigSettings;
 class CLoadArchiveMgrDB;
+namespace MArchiveRunFiles {
+class RunFolder;
+}
 
 /// What a window or host hears of an archive, purge or restore run. Progress
 /// values of -1 (and "*", no entry) stand for no change; a handler that sets
@@ -112,9 +115,12 @@ class CLoadArchiveRestorePurge {
     bool RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArchiveEntry& entry,
                     const std::string& folder, const std::string& formatName,
                     const std::string& dataName);
-    /// Checks the archive folder and the work folder, and makes a private
-    /// folder inside the work folder, named with the process id.
-    bool MakeRunFolder(const std::string& archivePath, std::filesystem::path& folder);
+    /// Checks the archive folder and the work folder, removes the run folders
+    /// (and, with `partials`, the partial archives) of runs that ended, telling
+    /// each through EventMessage, and makes a private folder inside the work
+    /// folder, named with the process id.
+    bool MakeRunFolder(const std::string& archivePath, MArchiveRunFiles::RunFolder& folder,
+                       bool partials);
     bool Fail(const std::string& text);
     void Progress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry, int32_t n,
                   int32_t k);

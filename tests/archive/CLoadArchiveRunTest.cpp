@@ -1,6 +1,9 @@
 #include "archive/CLoadArchiveRestorePurge.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +64,12 @@ TEST_P(ArchiveRun, ArchivesVerifiesMarksAndPurges) {
         << mgr.LastErrorMessage();
     EXPECT_EQ(test::Rows(conn, "SELECT * FROM TAVODetail WHERE LoadTrackingUID=1"), before);
 
-    // A second run over the same dates takes the next free number.
+    // A second run over the same dates takes the next free number; a name
+    // whose partial twin a living run holds is taken too.
     archive.Write("tavoarchive_20050101_20050228_2.ZIP.partial", "");
+    const int held = ::open((archive / "tavoarchive_20050101_20050228_2.ZIP.partial.lock").c_str(),
+                            O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     std::vector<CLoadArchiveEntry> again = {list[0]};
     ASSERT_TRUE(run.ArchiveLoadsByEntryList(again, false)) << run.LastErrorMessage();
     EXPECT_EQ(again[0].ArchiveLocation(), "TAVOArchive_20050101_20050128_1.zip");
@@ -70,6 +77,7 @@ TEST_P(ArchiveRun, ArchivesVerifiesMarksAndPurges) {
     conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (2)");
     ASSERT_TRUE(run.ArchiveLoadsByEntryList(third, false)) << run.LastErrorMessage();
     EXPECT_EQ(third[0].ArchiveLocation(), "TAVOArchive_20050101_20050228_3.zip");
+    ::close(held);
 }
 
 TEST_P(ArchiveRun, ProgressOfEightLoads) {
