@@ -1,0 +1,210 @@
+// A run killed at any moment leaves every load either in the database or in
+// a complete, verified archive under its final name; two runs at once never
+// share an archive. The runs are child processes killed with SIGKILL.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ArchiveRunFixture.h"
+#include "archive/CLoadArchiveFileEntry.h"
+#include "archive/CLoadArchiveMgrDB.h"
+#include "archive/CZipArchiver.h"
+
+extern char** environ;
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Names;
+using test::ShellStatus;
+
+const std::string kChild = TAVO_BINARY_DIR "/tests/archive/archive_run_child";
+
+class ArchiveKill : public test::ArchiveRunTest {
+  protected:
+    /// Three loads (a summary load with links between two detail loads).
+    void Fill() {
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOSummary");
+        conn->Execute("DELETE FROM TAVOSummaryToDetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        AddLoad(1, "Detail", 40, 1);
+        AddLoad(2, "Summary", 30, 1);
+        AddLoad(3, "Detail", 20, 2);
+        for (int uid = 1; uid <= 5; ++uid)
+            conn->Execute("INSERT INTO TAVOSummaryToDetail (SummaryLoadTrackingUID, DetailUID) "
+                          "VALUES (2, " + std::to_string(uid) + ")");
+    }
+    static long Full(int id) { return id == 1 ? 40 : id == 2 ? 30 + 5 : 20; }
+    long Held(int id) {
+        return Rows(id) + Count("SELECT COUNT(*) FROM TAVOSummaryToDetail WHERE "
+                                "SummaryLoadTrackingUID=" + std::to_string(id));
+    }
+    pid_t Start(const std::string& mode, const std::vector<std::string>& ids) {
+        std::vector<std::string> args = {kChild, mode, db->ConnectionString(),
+                                         archive.path().string(), work.path().string()};
+        args.insert(args.end(), ids.begin(), ids.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // The child's own output goes nowhere; its exit status tells.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        EXPECT_EQ(::posix_spawn(&pid, kChild.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    static int Wait(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+    /// The rows of a load's data member (and its links) in an archive.
+    long RowsInArchive(const std::string& name, int id) {
+        CZipArchiver zip;
+        zip.SetZipFilename((archive / name).string());
+        long rows = 0;
+        for (const std::string& member :
+             {std::to_string(id) + ".txt", std::to_string(id) + "_SummaryToDetail.txt"}) {
+            std::string bytes;
+            if (zip.ReadMember(member, bytes) != 0) {
+                if (member.find('_') == std::string::npos) return -1;
+                continue;
+            }
+            for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2)
+                ++rows;
+        }
+        return rows;
+    }
+    /// Every load wholly in the database, or purged, marked and in a final
+    /// archive that is sound and holds all its rows; no final name holds a
+    /// partial file.
+    void CheckEveryLoadIsSomewhere(const std::string& when) {
+        SCOPED_TRACE(when);
+        for (const auto& name : Names(archive.path())) {
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".zip") {
+                EXPECT_EQ(ShellStatus("unzip -tq " + (archive / name).string()), 0) << name;
+            }
+        }
+        for (int id = 1; id <= 3; ++id) {
+            const std::string where = " WHERE LoadTrackingUID=" + std::to_string(id);
+            const long deleted =
+                Count("SELECT COUNT(*) FROM TAVOLoadTracking" + where + " AND DateDeleted IS NOT NULL");
+            if (deleted == 0) {
+                EXPECT_EQ(Held(id), Full(id)) << "load " << id;
+                continue;
+            }
+            EXPECT_EQ(Held(id), 0) << "load " << id;
+            const auto location = test::Rows(
+                conn, "SELECT ArchiveLocation FROM TAVOLoadTracking" + where);
+            ASSERT_EQ(location.size(), 1u);
+            const std::string name = location[0].substr(0, location[0].size() - 1);
+            ASSERT_TRUE(fs::exists(archive / name)) << "load " << id << " in " << name;
+            EXPECT_EQ(RowsInArchive(name, id), Full(id)) << "load " << id << " in " << name;
+        }
+    }
+    /// How long an undisturbed archive run of the three loads takes.
+    std::chrono::milliseconds Calibrate(const std::string& mode) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = Start(mode, {"1", "2", "3"});
+        EXPECT_EQ(Wait(pid), 0);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+    }
+};
+
+TEST_P(ArchiveKill, AnArchiveRunKilledAnywhereLosesNoLoad) {
+    Fill();
+    const auto span = Calibrate("archive") * 5 / 4;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 10; ++round) {
+        Fill();
+        for (const auto& name : Names(archive.path())) fs::remove(archive / name);
+        const auto delay = std::chrono::milliseconds(
+            std::uniform_int_distribution<long>(0, span.count())(random));
+        const pid_t pid = Start("archive", {"1", "2", "3"});
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        CheckEveryLoadIsSomewhere("round " + std::to_string(round) + ", killed after " +
+                                  std::to_string(delay.count()) + " ms");
+        // The next run removes what the killed one left.
+        conn->Execute("DELETE FROM TAVOLoadTracking WHERE LoadTrackingUID=4");
+        std::vector<CLoadArchiveEntry> next = {AddLoad(4, "Detail", 1, 3)};
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(next, false)) << run.LastErrorMessage();
+        EXPECT_TRUE(Names(work.path()).empty());
+        for (const auto& name : Names(archive.path()))
+            EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+        conn->Execute("DELETE FROM TAVODetail WHERE LoadTrackingUID=4");
+    }
+}
+
+TEST_P(ArchiveKill, ARestoreRunKilledAnywhereRestoresEachLoadWhollyOrNotAtAll) {
+    Fill();
+    const auto before = test::Rows(conn, "SELECT * FROM TAVODetail");
+    std::vector<CLoadArchiveEntry> listed;
+    {
+        CLoadArchiveMgrDB mgr;
+        mgr.SetAdoConnectionRef(conn);
+        mgr.SetConfigSettingsRef(settings.get());
+        ASSERT_TRUE(mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                            true, true, false, listed));
+    }
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(listed, true)) << run.LastErrorMessage();
+    const auto span = Calibrate("restore") * 5 / 4;
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(run.PurgeLoadsByEntryList(listed)) << run.LastErrorMessage();
+        const auto delay = std::chrono::milliseconds(
+            std::uniform_int_distribution<long>(0, span.count())(random));
+        const pid_t pid = Start("restore", {"1", "2", "3"});
+        std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " +
+                     std::to_string(delay.count()) + " ms");
+        for (int id = 1; id <= 3; ++id) {
+            const long live = Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=" +
+                                    std::to_string(id) + " AND DateDeleted IS NULL");
+            EXPECT_EQ(Held(id), live == 1 ? Full(id) : 0) << "load " << id;
+        }
+    }
+    // A last restore brings back what is missing, every row as it was.
+    recorder = test::RunRecorder{};
+    run.RestoreLoadsByEntryList(listed);
+    EXPECT_TRUE(Names(work.path()).empty());
+    EXPECT_EQ(test::Rows(conn, "SELECT * FROM TAVODetail"), before);
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(Held(id), Full(id));
+}
+
+TEST_P(ArchiveKill, TwoRunsAtOnceGetTwoArchives) {
+    Fill();
+    // Loads 1 and 2 span the same days: both runs want the same name.
+    const pid_t first = Start("archive", {"1"});
+    const pid_t second = Start("archive", {"2"});
+    EXPECT_EQ(Wait(first), 0);
+    EXPECT_EQ(Wait(second), 0);
+    CheckEveryLoadIsSomewhere("two runs");
+    const auto names = Names(archive.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveKill);
+
+}  // namespace
+}  // namespace tavo
