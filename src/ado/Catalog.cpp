@@ -71,6 +71,11 @@ vb::Variant TextOrNull(const Row& row, std::size_t column) {
     return IsNull(row, column) ? vb::Variant::Null() : vb::Variant(Text(row, column));
 }
 
+/// A property the driver gives no value for is left out.
+void SetUnlessNull(Properties& properties, const std::string& name, vb::Variant value) {
+    if (!value.IsNull()) properties.Set(name, std::move(value));
+}
+
 bool HoldsCharactersOrBytes(DataTypeEnum type) {
     switch (type) {
         case adChar:
@@ -123,9 +128,9 @@ const std::vector<CatalogTable>& Catalog::Tables() {
         table.Schema = Text(row, 1);
         table.Name = Text(row, 2);
         table.Type = Text(row, 3);
-        table.Properties.Set("Catalog", TextOrNull(row, 0));
-        table.Properties.Set("Schema", TextOrNull(row, 1));
-        table.Properties.Set("Description", TextOrNull(row, 4));
+        SetUnlessNull(table.Properties, "Catalog", TextOrNull(row, 0));
+        SetUnlessNull(table.Properties, "Schema", TextOrNull(row, 1));
+        SetUnlessNull(table.Properties, "Description", TextOrNull(row, 4));
         tables_.push_back(std::move(table));
     }
     tablesRead_ = true;
@@ -249,7 +254,7 @@ const Catalog::Details& Catalog::Load(std::size_t index) {
         column.Properties.Set("Nullable", vb::Variant(Number(row, 10) == kNullable));
         // ODBC reports a default of NULL as the word NULL, without quotes.
         const bool nullDefault = IsNull(row, 12) || Text(row, 12) == "NULL";
-        column.Properties.Set("Default", nullDefault ? vb::Variant::Null() : TextOrNull(row, 12));
+        if (!nullDefault) column.Properties.Set("Default", TextOrNull(row, 12));
         columns.emplace_back(Number(row, 16, static_cast<long>(columns.size()) + 1), std::move(column));
     }
     std::stable_sort(columns.begin(), columns.end(),

@@ -44,7 +44,7 @@ struct CatalogTable {
     std::string Type;
     vb::Variant DateCreated = vb::Variant::Null();
     vb::Variant DateModified = vb::Variant::Null();
-    /// "Catalog", "Schema" and "Description" (each Null when the driver gives none).
+    /// "Catalog", "Schema" and "Description", those the driver gives a value for.
     ado::Properties Properties;
 };
 
@@ -59,7 +59,7 @@ struct CatalogColumn {
     /// The referenced column when the column is part of a foreign key, else "".
     std::string RelatedColumn;
     long SortOrder = adSortNotDefined;
-    /// "Nullable" (Boolean) and "Default" (the default's text, Null when none).
+    /// "Nullable" (Boolean) and, when the column has one, "Default" (its text).
     ado::Properties Properties;
 };
 

@@ -2,4 +2,6 @@
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CEventTreeBuilder.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CEventViewerFilter.cpp)
+# The database profiler's rows.
+list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/CProfileTree.cpp)
 list(APPEND links tavo_utilities)

@@ -59,7 +59,11 @@ TEST_P(CatalogTest, ListsTablesAndViewsWithTheirTypes) {
     EXPECT_EQ(tables[mine.at("tavoclientview")].Type, "VIEW");
     EXPECT_TRUE(tables[0].DateCreated.IsNull());
     EXPECT_TRUE(tables[0].DateModified.IsNull());
-    ASSERT_NE(tables[0].Properties.Find("Schema"), nullptr);
+    if (GetParam() == test::DbKind::PostgreSQL) {
+        ASSERT_NE(tables[mine.at("tavoclient")].Properties.Find("Schema"), nullptr);
+        EXPECT_EQ(vb::CStr(tables[mine.at("tavoclient")].Properties.Item("Schema").Value()),
+                  db->Schema());
+    }
 }
 
 TEST_P(CatalogTest, DescribesColumnsWithTypesSizesAndProperties) {
@@ -72,7 +76,7 @@ TEST_P(CatalogTest, DescribesColumnsWithTypesSizesAndProperties) {
     EXPECT_EQ(Lower(client[1].Name), "name");
     EXPECT_EQ(client[1].DefinedSize, 40);
     EXPECT_FALSE(vb::CBool(client[1].Properties.Item("Nullable").Value()));
-    EXPECT_TRUE(client[1].Properties.Item("Default").Value().IsNull());
+    EXPECT_EQ(client[1].Properties.Find("Default"), nullptr);
     EXPECT_EQ(Lower(client[2].Name), "region");
     EXPECT_TRUE(vb::CBool(client[2].Properties.Item("Nullable").Value()));
     EXPECT_NE(vb::CStr(client[2].Properties.Item("Default").Value()).find("EU"), std::string::npos);

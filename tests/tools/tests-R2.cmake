@@ -1,1 +1,1 @@
-list(APPEND sources CEventTreeBuilderTest.cpp)
+list(APPEND sources CEventTreeBuilderTest.cpp CProfileTreeTest.cpp)

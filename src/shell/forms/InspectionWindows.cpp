@@ -1,15 +1,18 @@
 #include "WindowOpeners.h"
 #include "host/Host.h"
+#include "tools/forms/CFDatabaseProfiler.h"
 #include "tools/forms/CFEventViewer.h"
 
 namespace tavo {
 
-/// Registers the inspection windows with the main window: the event viewer
+/// Registers the inspection windows with the main window: the database
+/// profiler (no owner: centred on the screen; loading builds its tree), the event viewer
 /// of the system-administration entry (all roots and the message-files tab,
 /// shown whatever its read gave) and of the processing entry (processing
 /// entries only; with the left Shift held it opens without reading, else only
 /// after a read that succeeded).
 void AddInspectionWindows(CMainController::Windows& windows) {
+    AddWindow<CFDatabaseProfiler>(windows, "KEY_DATABASE_PROFILER");
     AddWindow<CFEventViewer>(windows, "KEY_MAINT_EVENTVIEWER",
                              [](CFEventViewer& viewer, CMainController&) {
                                  viewer.ShowAdminOptions(true);

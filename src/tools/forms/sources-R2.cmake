@@ -2,3 +2,7 @@
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FEventViewer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FEventViewer.h)
+# The database profiler.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/FDatabaseProfiler.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FDatabaseProfiler.h)

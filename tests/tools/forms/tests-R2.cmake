@@ -1,1 +1,1 @@
-list(APPEND sources FEventViewerTest.cpp)
+list(APPEND sources FEventViewerTest.cpp FDatabaseProfilerTest.cpp)
