@@ -5,3 +5,7 @@ list(APPEND sources
 # The database profiler's rows.
 list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/CProfileTree.cpp)
 list(APPEND links tavo_utilities)
+# The stored-procedure runner's list and run results.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/CProcedureList.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CProcedureResult.cpp)

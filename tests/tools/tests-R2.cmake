@@ -1,1 +1,1 @@
-list(APPEND sources CEventTreeBuilderTest.cpp CProfileTreeTest.cpp)
+list(APPEND sources CEventTreeBuilderTest.cpp CProfileTreeTest.cpp CProcedureListTest.cpp)

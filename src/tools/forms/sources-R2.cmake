@@ -6,3 +6,7 @@ list(APPEND sources
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FDatabaseProfiler.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FDatabaseProfiler.h)
+# The stored-procedure runner.
+list(APPEND sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/FDBSPExec.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FDBSPExec.h)

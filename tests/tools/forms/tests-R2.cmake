@@ -1,1 +1,1 @@
-list(APPEND sources FEventViewerTest.cpp FDatabaseProfilerTest.cpp)
+list(APPEND sources FEventViewerTest.cpp FDatabaseProfilerTest.cpp FDBSPExecTest.cpp)
