@@ -29,9 +29,11 @@
 #include "ui_FLoadArchiving.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/CWaitCursor.h"
+#include "utilities/forms/MErrorBox.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MListViewHelper.h"
 #include "vb/Regional.h"
-#include "vb/RuntimeError.h"
 
 namespace tavo {
 namespace {
@@ -58,22 +60,6 @@ vb::Date FromQDate(const QDate& d) {
 void Critical(const std::string& text) {
     host::MsgBox(text, host::vbCritical);
 }
-
-/// "Error#" + number + ": " + description of an unexpected error.
-std::string ErrorText(const std::exception& e) {
-    if (const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&e))
-        return "Error#" + std::to_string(runtime->Number) + ": " + runtime->Description;
-    return "Error#0: " + std::string(e.what());
-}
-
-/// The hourglass for as long as it lives.
-class Hourglass {
-  public:
-    Hourglass() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 /// Draws the cells of the right-aligned columns of one list to the right.
 class AlignedCells : public QStyledItemDelegate {
@@ -192,17 +178,10 @@ FLoadArchiving::FLoadArchiving(QWidget* parent)
 FLoadArchiving::~FLoadArchiving() = default;
 
 void FLoadArchiving::BuildMenu() {
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName("mnuBar");
-    menuBar_ = bar;
-    layout()->setMenuBar(bar);
-    QMenu* view = bar->addMenu("&View");
-    view->setObjectName("mnuView");
-    QAction* refresh = view->addAction("&Refresh", this, [this] {
+    QMenu* view = MFormMenus::AddViewRefresh(*this, [this] {
         if (!running_) RefreshShown();
     });
-    refresh->setObjectName("mnuViewRefresh");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    menuBar_ = qobject_cast<QMenuBar*>(view->parentWidget());
     view->addSeparator();
     view->addAction("Reset Form Position to Default", this,
                     [this] {
@@ -450,7 +429,7 @@ bool FLoadArchiving::FetchList(ELoadArchiveTab tab, std::vector<CLoadArchiveEntr
 bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
     CKeyedList& list = *List(tab);
     std::vector<CLoadArchiveEntry>& entries = lists_[IndexOf(tab)];
-    std::optional<Hourglass> hourglass;
+    std::optional<CWaitCursor> hourglass;
     hourglass.emplace();
     if (tab == ELoadArchiveTab::Restore) list.show();
     host::Yield();
@@ -510,7 +489,7 @@ bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
         FocusList(tab);
     } catch (const std::exception& e) {
         hourglass.reset();
-        Critical(ErrorText(e));
+        MErrorBox::ShowRunTimeError(e);
         return false;
     }
     return true;
@@ -605,12 +584,6 @@ std::vector<CLoadArchiveEntry> FLoadArchiving::CollectSelected(ELoadArchiveTab t
 
 void FLoadArchiving::RunAction(ELoadArchiveAction action) {
     if (running_) return;
-    if (action == ELoadArchiveAction::Restore) {
-        // The restore run is not part of this build yet.
-        host::MsgBox("Restoring archived loads is not available in this build.",
-                     host::vbInformation, Actions::NoSelectionTitle(action));
-        return;
-    }
     const ELoadArchiveTab tab = Actions::TabOf(action);
     std::vector<CLoadArchiveEntry> loads = CollectSelected(tab);
     const bool purge = action == ELoadArchiveAction::Archive && ui->chkArchivePurge->isChecked();
@@ -635,19 +608,20 @@ void FLoadArchiving::RunAction(ELoadArchiveAction action) {
         return;
     }
     bool ok = false;
-    std::string failure;
     try {
         ok = CallRun(action, loads, purge);
-        if (!ok) failure = Actions::FailureText(action) + run_->LastErrorMessage();
     } catch (const std::exception& e) {
-        failure = ErrorText(e);
+        QApplication::restoreOverrideCursor();
+        MErrorBox::ShowRunTimeError(e);
+        BackToLists(action);
+        return;
     }
     QApplication::restoreOverrideCursor();
     if (ok)
         host::MsgBox(Actions::SuccessText(action), host::vbInformation,
                      Actions::SuccessTitle(action));
     else
-        Critical(failure);
+        Critical(Actions::FailureText(action) + run_->LastErrorMessage());
     BackToLists(action);
 }
 
@@ -663,7 +637,7 @@ bool FLoadArchiving::CallRun(ELoadArchiveAction action, std::vector<CLoadArchive
         case ELoadArchiveAction::Purge:
             return run_->PurgeLoadsByEntryList(loads);
         case ELoadArchiveAction::Restore:
-            break;
+            return run_->RestoreLoadsByEntryList(loads);
     }
     return false;
 }
@@ -741,6 +715,15 @@ void FLoadArchiving::EventArchiveProgress(int32_t PctDone, const std::string& Ac
                                           int64_t CurrentFileSizeInBytes, bool& CancelFlag) {
     ShowProgress(Actions::Progress(PctDone, ActionMsg, LoadEntry, TotalLoadsToArchive,
                                    LoadsArchived, CurrentFileSizeInBytes),
+                 CancelFlag);
+}
+
+void FLoadArchiving::EventRestoreProgress(int32_t PctDone, const std::string& ActionMsg,
+                                          const CLoadArchiveEntry* LoadEntry,
+                                          int32_t TotalLoadsToRestore, int32_t LoadsRestored,
+                                          bool& CancelFlag) {
+    ShowProgress(Actions::Progress(PctDone, ActionMsg, LoadEntry, TotalLoadsToRestore,
+                                   LoadsRestored, /*fileSizeInBytes=*/0),
                  CancelFlag);
 }
 

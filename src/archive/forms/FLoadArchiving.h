@@ -113,6 +113,9 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
                               const CLoadArchiveEntry* LoadEntry, int32_t TotalLoadsToArchive,
                               int32_t LoadsArchived, int64_t CurrentFileSizeInBytes,
                               bool& CancelFlag) override;
+    void EventRestoreProgress(int32_t PctDone, const std::string& ActionMsg,
+                              const CLoadArchiveEntry* LoadEntry, int32_t TotalLoadsToRestore,
+                              int32_t LoadsRestored, bool& CancelFlag) override;
     void EventUnexpectedArchivePath(const std::string& ArchivePathDataSource,
                                     const std::string& ExpectedArchivePathDataSource,
                                     const std::string& FullArchivePath,

@@ -145,6 +145,14 @@ class LoadArchiveWindow : public test::UsageTest {
         for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
         return prompts;
     }
+    long DetailRows(int id) {
+        return Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" + std::to_string(id));
+    }
+    int RowOf(const CKeyedList& list, const std::string& id) {
+        for (int row = 0; row < list.Count(); ++row)
+            if (list.Value(row, 1) == "LID#" + id) return row;
+        return -1;
+    }
     void Select(CKeyedList& list, const std::vector<int>& rows) {
         list.selectionModel()->clearSelection();
         for (int row : rows)
@@ -162,8 +170,8 @@ class LoadArchiveWindow : public test::UsageTest {
             names.push_back(file.path().filename().string());
         return names;
     }
-    /// Archives and purges loads outside the window.
-    void ArchiveAndPurge(std::vector<int> ids) {
+    /// Archives (and purges) loads outside the window.
+    void ArchiveAndPurge(std::vector<int> ids, bool purge = true) {
         std::vector<CLoadArchiveEntry> loads;
         CLoadArchiveMgrDB manager;
         manager.SetAdoConnectionRef(conn);
@@ -177,7 +185,7 @@ class LoadArchiveWindow : public test::UsageTest {
         CLoadArchiveRestorePurge run;
         run.SetAdoConnectionRef(conn);
         run.SetConfigSettingsRef(settings.get());
-        ASSERT_TRUE(run.ArchiveLoadsByEntryList(loads, true)) << run.LastErrorMessage();
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(loads, purge)) << run.LastErrorMessage();
     }
 
     test::TempDir root, work;
@@ -620,6 +628,84 @@ TEST_P(LoadArchiveWindow, NoToTheUnexpectedArchiveFolderCancelsTheRun) {
               "Unable to archive all loads: User cancelled archiving.");
     EXPECT_TRUE(fs::is_empty(other));
     EXPECT_EQ(UsageRows(), 9);
+}
+
+TEST_P(LoadArchiveWindow, RestoreBringsArchivedLoadsBackUntilNoneIsLeft) {
+    ArchiveAndPurge({1, 2});
+    Open();
+    EXPECT_EQ(Keys(*List("lvwArchive")),
+              (std::vector<std::string>{"LID#3", "G#1", "LID#4", "G#2", "LID#5"}));
+    Tabs()->setCurrentIndex(1);
+    CKeyedList* restore = List("lvwRestore");
+    ASSERT_EQ(restore->Count(), 2);
+
+    // No selection: the box and nothing else.
+    Button("btnRestore")->click();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"There are no loads to restore."});
+    EXPECT_EQ(host.msgBox->shown[0].title, "Load Restore");
+    host.msgBox->shown.clear();
+    // "No" keeps the selection.
+    Select(*restore, {RowOf(*restore, "1")});
+    host.msgBox->Answer(host::vbNo);
+    Button("btnRestore")->click();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{
+                             "You are about to restore 1 loads.\r\n\r\nDo you want to continue?"});
+    EXPECT_EQ(host.msgBox->shown[0].title, "Restore Loads");
+    EXPECT_EQ(restore->SelectedRows().size(), 1);
+    host.msgBox->shown.clear();
+
+    bool progressSeen = false;
+    host::SetYield(std::make_shared<EachYield>([&] {
+        // From the run's first event on (the message is emptied before it).
+        if (Status() != "Restoring loads..." || Text("lblProgressStatus").empty() ||
+            !Find<QWidget>(window, "fraProgressStatus")->isVisible())
+            return;
+        progressSeen = true;
+        EXPECT_FALSE(Find<QWidget>(window, "lblProgressStatusCurrentFile")->isVisible());
+    }));
+    host.msgBox->Answer(host::vbYes);
+    Button("btnRestore")->click();
+    host::SetYield(host.yield);
+    EXPECT_TRUE(progressSeen);
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts()[1], "Restore Successful.");
+    EXPECT_EQ(host.msgBox->shown[1].title, "Restore Complete");
+    EXPECT_EQ(DetailRows(1), 3);
+    EXPECT_EQ(restore->Count(), 1);
+    EXPECT_EQ(restore->Value(0, 1), "LID#2");
+    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 2 ]")
+        << "the loads back in the database still count";
+    host.msgBox->shown.clear();
+
+    Select(*restore, {0});
+    host.msgBox->Answer(host::vbYes);
+    Button("btnRestore")->click();
+    EXPECT_EQ(Prompts().back(), "Restore Successful.");
+    EXPECT_FALSE(restore->isVisible());
+    EXPECT_TRUE(Find<QLabel>(window, "lblRestoreNoLoads")->isVisible());
+    EXPECT_FALSE(Button("btnRestore")->isEnabled());
+    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 2 ]");
+    Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(List("lvwArchive")->Count(), 8) << "both loads are back in the Archive list";
+    EXPECT_EQ(UsageRows(), 9);
+}
+
+TEST_P(LoadArchiveWindow, ALoadInTwoArchivesHasARowForEachAndIsRestoredOnce) {
+    ArchiveAndPurge({1}, /*purge=*/false);
+    ArchiveAndPurge({1});
+    Open();
+    Tabs()->setCurrentIndex(1);
+    CKeyedList* restore = List("lvwRestore");
+    ASSERT_EQ(restore->Count(), 2);
+    EXPECT_EQ(restore->Value(0, 1), "LID#1");
+    EXPECT_EQ(restore->Value(1, 1), "LID#1");
+    EXPECT_NE(restore->Text(0, 7), restore->Text(1, 7)) << "each row names its archive";
+    Button("btnRestoreSelectAll")->click();
+    host.msgBox->Answer(host::vbYes);
+    Button("btnRestore")->click();
+    EXPECT_EQ(Prompts().back(), "Restore Successful.");
+    EXPECT_EQ(DetailRows(1), 3) << "restored once, the second copy skipped";
+    EXPECT_TRUE(Find<QLabel>(window, "lblRestoreNoLoads")->isVisible());
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveWindow);
