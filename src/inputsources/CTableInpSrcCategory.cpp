@@ -157,7 +157,7 @@ bool CTableInpSrcCategory::BatchUnloadToFile(const std::string& FileName) {
     if (!CheckConnection()) return false;
     return Guarded([&] {
         CInpSrcCategoryTree tree;
-        tree.Read(*conn_, tables_[0], "");
+        tree.Read(*conn_, tables_[0], std::string());
         return CInpSrcExportFile::Export(
             FileName, "# Automated Export of Input Source Category Tree",
             [&](CInpSrcExportFile& file) {
@@ -221,6 +221,14 @@ bool CTableInpSrcCategory::GetCategoryList(int32_t ParentId,
                                vb::CStr(MAdoHelper::GetFieldValue(rs->Fields("Name")))});
             ++ListRetCnt;
         }
+        return true;
+    });
+}
+
+bool CTableInpSrcCategory::GetCategoryTree(CInpSrcCategoryTree& Tree, bool WithMembers) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        Tree.Read(*conn_, tables_[0], WithMembers ? tables_[1] : std::string());
         return true;
     });
 }

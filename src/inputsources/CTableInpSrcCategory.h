@@ -8,6 +8,8 @@
 
 namespace tavo {
 
+class CInpSrcCategoryTree;
+
 /// The input-source category tree in `TAVOInpSrcCategory` (`CategoryUID`,
 /// `Name`, `ParentUID`; 0 is the root, which has no row), with the category
 /// file that holds one path ("\A\B") per category. The configured object
@@ -66,6 +68,9 @@ class CTableInpSrcCategory : public CTableStore {
     /// The children of `ParentId` by name: rows of {CategoryUID, Name}.
     bool GetCategoryList(int32_t ParentId, std::vector<std::vector<std::string>>& ListRet,
                          long& ListRetCnt);
+    /// Reads the whole tree into `Tree` in one query, with the memberships in
+    /// a second one when `WithMembers`; False with the library's text.
+    bool GetCategoryTree(CInpSrcCategoryTree& Tree, bool WithMembers);
     /// The id of the first child of `ParentId` named `CategoryName` (the
     /// database's comparison); -1 when there is none or on failure.
     long GetCategoryId(int32_t ParentId, const std::string& CategoryName);

@@ -1,0 +1,90 @@
+#include "inputsources/forms/MInpSrcForms.h"
+
+#include <vector>
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include "inputsources/CTableInpSrcMachineList.h"
+#include "inputsources/forms/CFInpSrcAddMachine.h"
+#include "inputsources/forms/CInpSrcCatTreeRules.h"
+#include "vb/Strings.h"
+
+namespace tavo::MInpSrcForms {
+
+void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& Conn,
+                     CConfigSettings* Settings, QStatusBar* Status) {
+    if (Status) Status->showMessage("Loading machine list ...");
+    {
+        const QSignalBlocker quiet(Combo);
+        Combo.clear();
+        Combo.addItem(LocalMachine);
+        CTableInpSrcMachineList machines;
+        machines.SetAdoConnectionRef(Conn);
+        machines.SetConfigSettingsRef(Settings);
+        long count = 0;
+        std::vector<std::string> names;
+        if (machines.GetMachineList(count, names)) {
+            for (const std::string& name : names) Combo.addItem(QString::fromStdString(name));
+        }
+        Combo.setCurrentIndex(-1);
+    }
+    // Selecting "(local)" runs the change handler, as a choice would.
+    Combo.setCurrentIndex(0);
+    if (Status) Status->clearMessage();
+}
+
+std::string MachineOf(const QString& ComboText) {
+    const std::string text = ComboText.toStdString();
+    return vb::UCase(text) == "(LOCAL)" ? std::string() : text;
+}
+
+void ShowAddMachine(QWidget* Owner, const std::shared_ptr<ado::Connection>& Conn,
+                    const std::shared_ptr<CConfigSettings>& Settings) {
+    CFInpSrcAddMachine add;
+    add.AdoConnectionRef(Conn);
+    add.ConfigSettingsRef(Settings);
+    add.ShowForm(1, Owner);
+}
+
+QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* Parent, const std::string& Key,
+                             const std::string& Text, int32_t CategoryId, int32_t ParentId,
+                             const std::string& SrcUID) {
+    auto* item = new QTreeWidgetItem(Parent, {QString::fromStdString(Text)});
+    item->setData(0, KeyRole, QString::fromStdString(Key));
+    item->setData(0, CategoryRole, CategoryId);
+    item->setData(0, ParentRole, ParentId);
+    item->setData(0, SourceRole, QString::fromStdString(SrcUID));
+    if (!SrcUID.empty()) item->setForeground(0, QBrush(Qt::blue));
+    return item;
+}
+
+QTreeWidgetItem* AddRootNode(QTreeWidget& Tree, const std::string& Text) {
+    auto* root = new QTreeWidgetItem(&Tree, {QString::fromStdString(Text)});
+    root->setData(0, KeyRole, QString::fromStdString(CInpSrcCatTreeRules::RootKey()));
+    root->setData(0, CategoryRole, 0);
+    root->setData(0, ParentRole, 0);
+    root->setData(0, SourceRole, QString());
+    root->setExpanded(true);
+    Tree.scrollToItem(root);
+    Tree.setCurrentItem(root);
+    return root;
+}
+
+std::string KeyOf(const QTreeWidgetItem* Item) {
+    return Item ? Item->data(0, KeyRole).toString().toStdString() : std::string();
+}
+
+WaitCursor::WaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace tavo::MInpSrcForms

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QString>
+
+class QComboBox;
+class QStatusBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace tavo {
+namespace ado {
+class Connection;
+}
+class CConfigSettings;
+}  // namespace tavo
+
+/// What the input-source windows share: the machine selector and the add
+/// machine window.
+namespace tavo::MInpSrcForms {
+
+/// The first entry of every machine selector: this machine.
+inline constexpr const char* LocalMachine = "(local)";
+
+/// Fills a machine selector: "(local)", then the machine list in name order
+/// (nothing more when it cannot be read), with "Loading machine list ..." in
+/// the status bar meanwhile; then selects "(local)", which runs the
+/// selector's change handler.
+void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& Conn,
+                     CConfigSettings* Settings, QStatusBar* Status);
+
+/// The machine a selector's text names: "" for "(local)" in any case.
+std::string MachineOf(const QString& ComboText);
+
+/// Shows "Input Sources - Add Machine" modally over `Owner` with the two
+/// references; returns when it closes.
+void ShowAddMachine(QWidget* Owner, const std::shared_ptr<ado::Connection>& Conn,
+                    const std::shared_ptr<CConfigSettings>& Settings);
+
+/// Item data of the nodes of the category trees, beside the key (Qt::UserRole).
+enum NodeRole {
+    KeyRole = 0x0100,  ///< the node key (QString)
+    CategoryRole,      ///< the category id of a category node; the category of a source node
+    ParentRole,        ///< the parent category's id
+    SourceRole,        ///< the input-source id of an input-source node (QString)
+};
+
+/// Adds a category node (`SrcUID` empty) or an input-source node (blue text)
+/// under `Parent`, with its key and ids in its data; collapsed.
+QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* Parent, const std::string& Key,
+                             const std::string& Text, int32_t CategoryId, int32_t ParentId,
+                             const std::string& SrcUID = {});
+/// Adds the root node (key "C000000P000000", category 0) to the emptied
+/// `Tree`, expanded, scrolled to and selected.
+QTreeWidgetItem* AddRootNode(QTreeWidget& Tree, const std::string& Text);
+/// A node's key, "" for none.
+std::string KeyOf(const QTreeWidgetItem* Item);
+
+/// The hourglass pointer for the object's life.
+class WaitCursor {
+  public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace tavo::MInpSrcForms

@@ -1,0 +1,2 @@
+# The input-source windows' openers.
+list(APPEND links tavo_inputsources_forms)

@@ -1,0 +1,52 @@
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "ShellTestSupport.h"
+#include "WindowOpeners.h"
+#include "host/Scripted.h"
+#include "shell/CMainController.h"
+#include "testsupport/FormsHarness.h"
+
+namespace tavo {
+namespace {
+
+struct KeyCase {
+    const char* key;
+    const char* window;
+    const char* close;
+};
+
+class InputSourceOpeners : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(InputSourceOpeners, TheKeyOpensItsWindowModallyOverTheMainWindow) {
+    host::ScopedScriptedHost host;
+    test::MemoryMainView view;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "secret", "", ""});
+    env.defaultId = "Main";
+    CMainController controller{view, env};
+    controller.ConnectAndRefresh();
+    QWidget owner;
+    controller.RegisteredWindows().owner = &owner;
+    AddInputSourceWindows(controller.RegisteredWindows());
+    host.msgBox->shown.clear();
+
+    bool shown = false;
+    test::WindowScript script;
+    script.When(GetParam().window, [&](QWidget& w) {
+        shown = true;
+        EXPECT_TRUE(w.isModal());
+        test::Find<QPushButton>(&w, GetParam().close)->click();
+    });
+    controller.NodeClick(GetParam().key);
+    EXPECT_TRUE(shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InputSourceOpeners,
+    testing::Values(KeyCase{"KEY_INPUTSOURCE_MAINT_MACHINELIST", "FInpSrcMachineList", "btnOK"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.window); });
+
+}  // namespace
+}  // namespace tavo
