@@ -71,10 +71,17 @@ Date FromMoment(long long seconds) {
 /// The moment of a serial in whole seconds. The fraction of a second is cut
 /// off, never rounded up, so 23:59:59.8 stays on its own day. The time of day
 /// is first rounded to the microsecond, so a time built from whole seconds
-/// (whose serial is a binary approximation) keeps its second.
+/// (whose serial is a binary approximation) keeps its second; far from 1899
+/// a double holds the time of day only to some microseconds, so a time
+/// within two steps of the serial's precision below a whole second is that
+/// second too.
 long long ToMoment(Date d) {
     double whole = std::trunc(d.serial);
     long long micro = std::llround(std::fabs(d.serial - whole) * kSecondsPerDay * 1e6);
+    const double magnitude = std::fabs(d.serial);
+    const double step = (std::nextafter(magnitude, HUGE_VAL) - magnitude) * kSecondsPerDay * 1e6;
+    const long long slack = static_cast<long long>(std::ceil(2 * step));
+    if (micro % 1'000'000 >= 1'000'000 - slack) micro += 1'000'000 - micro % 1'000'000;
     return static_cast<long long>(whole) * kSecondsPerDay + micro / 1'000'000;
 }
 

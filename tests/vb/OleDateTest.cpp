@@ -44,6 +44,20 @@ TEST(OleDate, NegativeSerialBetweenMinusOneAndZeroIsOnTheEpochDay) {
     EXPECT_EQ(ToIsoDateTime(Date{-0.5}), "1899-12-30 12:00:00");
 }
 
+// Far from 1899 a serial holds the time of day to some microseconds only:
+// every second of a day still reads back as itself.
+TEST(OleDate, EverySecondOfADayFarFrom1899ReadsBack) {
+    for (const int year : {100, 1006, 1899, 2026, 5000, 9999}) {
+        SCOPED_TRACE(year);
+        int wrong = 0;
+        for (int s = 0; s < 86400; ++s) {
+            const DateParts p = SplitDate(MakeDate(year, 7, 15, s / 3600, s / 60 % 60, s % 60));
+            if (p.day != 15 || p.hour * 3600 + p.minute * 60 + p.second != s) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // The fraction of a second is cut off: the last moment of a day stays on it,
 // at the end of a month and of a year too, whatever part is taken.
 TEST(OleDate, CutsTheFractionOfASecondAtMidnight) {
