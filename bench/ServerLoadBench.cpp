@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "feedfiles/CTavoCBSDetailFile.h"
@@ -57,6 +58,10 @@ namespace {
 
 using namespace tavo;
 namespace fs = std::filesystem;
+using bench::Median;
+using bench::PeakRssAnon;
+using bench::RssSampler;
+using bench::Times;
 using Clock = std::chrono::steady_clock;
 
 long EnvCount(const char* name, long fallback) {
@@ -191,54 +196,6 @@ const std::string& SummaryFile(long lines) {
 }
 
 // ---- Measurements kept for the summary at the end -------------------------
-
-std::map<std::string, std::vector<double>>& Times() {
-    static std::map<std::string, std::vector<double>> times;
-    return times;
-}
-std::map<std::string, double>& PeakRssAnon() {
-    static std::map<std::string, double> peaks;
-    return peaks;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-/// RssAnon of this process in kB (0 when unreadable).
-long RssAnonKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
-    return 0;
-}
-
-/// Samples RssAnon every 5 ms while it lives; Peak() is the highest seen.
-class RssSampler {
-  public:
-    RssSampler()
-        : thread_([this] {
-              while (!stop_) {
-                  peak_ = std::max(peak_.load(), RssAnonKb());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              }
-          }) {}
-    ~RssSampler() { Stop(); }
-    long Stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        peak_ = std::max(peak_.load(), RssAnonKb());
-        return peak_;
-    }
-
-  private:
-    std::atomic<bool> stop_{false};
-    std::atomic<long> peak_{0};
-    std::thread thread_;
-};
 
 const char* KindName(test::DbKind kind) {
     return kind == test::DbKind::SQLite ? "SQLite" : "PostgreSQL";

@@ -1,0 +1,364 @@
+// The load archive's archive run (unload, compression, verification,
+// marking) and restore run (extraction, load, checks, registry) of one detail
+// load, on SQLite and (with scripts/test-env sourced) PostgreSQL, beside the
+// databases' own tools on the same rows:
+//   source scripts/test-env && build/bench/bench_archive
+// - archive: `sqlite3` `.mode csv` / `.once` of the load's SELECT, or `psql`
+//   `\copy (SELECT ...) TO ... (FORMAT csv)`, each followed by `zip` at the same level;
+// - restore: `unzip -p` of that member into `sqlite3` `.import` (one
+//   transaction) or `psql` `\copy ... FROM STDIN (FORMAT csv)`;
+// - the peak anonymous resident memory (RssAnon) of the runs, at
+//   TAVO_BENCH_ARCHIVE_ROWS rows (1,000,000 by default) and at a tenth of that
+//   (100,000 at most).
+// The database is made from the shipped definition files (indexes included);
+// the default compression settings (DEFLATE, level 9). The run ends with the
+// medians (three runs each), the ratios peer time / our time and the memory growth.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchMeasures.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "archive/CLoadArchiveFileEntry.h"
+#include "archive/CLoadArchiveMgrDB.h"
+#include "archive/CLoadArchiveRestorePurge.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "platform/CDBBulkLoadADO.h"
+#include "platform/EAdminTables.h"
+#include "testsupport/Database.h"
+#include "testsupport/SchemaTables.h"
+#include "testsupport/TempDir.h"
+#include "vb/OleDate.h"
+
+namespace {
+
+using namespace tavo;
+namespace fs = std::filesystem;
+using bench::Median;
+using bench::PeakRssAnon;
+using bench::RssSampler;
+using bench::Times;
+using Clock = std::chrono::steady_clock;
+
+long Rows() {
+    const char* text = std::getenv("TAVO_BENCH_ARCHIVE_ROWS");
+    return text != nullptr && std::atol(text) > 0 ? std::atol(text) : 1000000;
+}
+long BaselineRows() {
+    return std::min<long>(100000, std::max<long>(1, Rows() / 10));
+}
+
+/// Archive sizes by name, in bytes.
+std::map<std::string, double>& Sizes() {
+    static std::map<std::string, double> sizes;
+    return sizes;
+}
+
+const char* KindName(test::DbKind kind) {
+    return kind == test::DbKind::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+/// A database with the usage tables holding one detail load (id 1) of `rows`
+/// rows shaped like a server detail load, an archive folder and a work folder.
+struct Fixture {
+    Fixture(test::DbKind kind, long rows) : kind(kind), db(kind), rows(rows) {
+        if (!db.Available()) return;
+        conn = db.Open();
+        conn->CommandTimeout(0);
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db.ConnectionString());
+        ::setenv("TEMP", work.path().c_str(), 1);
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Config, EAdminTable_ConfigOptions,
+                            EAdminTable_LoadTracking, EAdminTable_Detail, EAdminTable_DetailIdent,
+                            EAdminTable_Ident, EAdminTable_Summary, EAdminTable_SummaryToDetail,
+                            EAdminTable_ResourceUtil});
+        settings->SetArchivePath(archive.path().string());
+        conn->Execute("INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
+                      "FileName, SourceSystem, StartDate, EndDate, TotalRecsLoaded) VALUES (1, 1, "
+                      "'Detail', '/srv/feeds/PROD1/detail.txt', 'MVS1', '2026-01-01 00:00:00', "
+                      "'2026-01-31 00:00:00', " + std::to_string(rows) + ")");
+        Fill();
+    }
+    void Fill() {
+        static const char* const names[] = {"LoadTrackingUID", "DetailUID", "DetailLine",
+                                            "AccountCode", "Aggregate", "StartDate", "EndDate",
+                                            "ShiftCode", "AuditCode", "SourceSystem", "RateCode",
+                                            "ResourceUnits", "AccountingStartDate",
+                                            "AccountingEndDate"};
+        static const ado::DataTypeEnum types[] = {
+            ado::adInteger, ado::adInteger, ado::adInteger, ado::adChar, ado::adInteger,
+            ado::adDBTimeStamp, ado::adDBTimeStamp, ado::adChar, ado::adVarChar, ado::adChar,
+            ado::adChar, ado::adDouble, ado::adDBTimeStamp, ado::adDBTimeStamp};
+        static const long sizes[] = {-1, -1, -1, 128, -1, -1, -1, 1, 255, 8, 8, -1, -1, -1};
+        conn->BeginTrans();
+        CDBBulkLoadADO loader;
+        loader.Initialize(conn, "TAVODetail", 14);
+        for (int c = 0; c < 14; ++c) loader.AddColumnDefinition(names[c], types[c], sizes[c]);
+        char account[64], audit[64], rate[16];
+        for (long i = 0; i < rows; ++i) {
+            std::snprintf(account, sizeof account, "DEPT%03ld.PROJ%04ld.CC%02ld", i % 97, i % 1013,
+                          i % 31);
+            std::snprintf(audit, sizeof audit, "JOB%07ld STEP%02ld", i / 3, i % 7);
+            std::snprintf(rate, sizeof rate, "R%05ld", i % 40);
+            const vb::Date start = vb::MakeDate(2026, 1, 1 + i % 28, i % 24, i % 60, 0);
+            loader.StartNewRow();
+            loader.AddTypedValue(TBulkValue::Integer(1));
+            loader.AddTypedValue(TBulkValue::Integer(static_cast<int32_t>(i / 3)));
+            loader.AddTypedValue(TBulkValue::Integer(static_cast<int32_t>(i % 3 + 1)));
+            loader.AddTypedValue(TBulkValue::Text(account));
+            loader.AddTypedValue(TBulkValue::Integer(static_cast<int32_t>(i % 5)));
+            loader.AddTypedValue(TBulkValue::Date(start));
+            loader.AddTypedValue(TBulkValue::Date(vb::Date{start.serial + 0.01}));
+            loader.AddTypedValue(TBulkValue::Text(i % 2 ? "1" : "2"));
+            loader.AddTypedValue(TBulkValue::Text(audit));
+            loader.AddTypedValue(TBulkValue::Text("MVS1"));
+            loader.AddTypedValue(TBulkValue::Text(rate));
+            loader.AddTypedValue(TBulkValue::Double(static_cast<double>(i % 1000) * 0.125 + 0.5));
+            loader.AddTypedValue(TBulkValue::Date(vb::MakeDate(2026, 1, 1)));
+            loader.AddTypedValue(TBulkValue::Date(vb::MakeDate(2026, 1, 31)));
+            loader.CommitRow();
+        }
+        loader.Finish();
+        conn->CommitTrans();
+    }
+    std::vector<CLoadArchiveEntry> List() {
+        CLoadArchiveMgrDB mgr;
+        mgr.SetAdoConnectionRef(conn);
+        mgr.SetConfigSettingsRef(settings.get());
+        std::vector<CLoadArchiveEntry> list;
+        mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true, true, true,
+                                true, list);
+        return list;
+    }
+    fs::path Archive() {
+        for (const auto& f : fs::directory_iterator(archive.path()))
+            if (f.path().extension() == ".zip") return f.path();
+        return {};
+    }
+    void ClearArchives() {
+        for (const auto& f : fs::directory_iterator(archive.path())) fs::remove_all(f.path());
+        conn->Execute("UPDATE TAVOLoadTracking SET DateArchived=NULL, ArchiveLocation=NULL");
+    }
+    test::DbKind kind;
+    test::TestDatabase db;
+    long rows;
+    test::TempDir archive, work;
+    std::shared_ptr<ado::Connection> conn;
+    std::shared_ptr<CConfigSettings> settings;
+};
+
+bool Unavailable(benchmark::State& state, const Fixture& f) {
+    if (f.db.Available()) return false;
+    state.SkipWithError(f.db.SkipReason().c_str());
+    return true;
+}
+
+void Products(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"db", "rows"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    for (int db : {0, 1}) {
+        b->Args({db, Rows()});
+        b->Args({db, BaselineRows()});
+    }
+}
+
+std::string Key(test::DbKind kind, const char* what, long rows) {
+    return std::string(KindName(kind)) + " " + what + " " + std::to_string(rows);
+}
+
+/// One run of a new run object lent the fixture's connection: its time and
+/// peak RssAnon kept under `key`. False, with the benchmark stopped with the
+/// run's text, when it failed.
+template <class Work>
+bool Measure(benchmark::State& state, const std::string& key, Fixture& f, Work&& work) {
+    CLoadArchiveRestorePurge run;
+    run.SetAdoConnectionRef(f.conn);
+    run.SetConfigSettingsRef(f.settings.get());
+    RssSampler rss;
+    const auto start = Clock::now();
+    const bool ok = work(run);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double peak = static_cast<double>(rss.Stop()) / 1024.0;
+    if (!ok) {
+        state.SkipWithError(run.LastErrorMessage().c_str());
+        return false;
+    }
+    state.SetIterationTime(seconds);
+    Times()[key].push_back(seconds);
+    PeakRssAnon()[key] = std::max(PeakRssAnon()[key], peak);
+    return true;
+}
+
+/// The archive run of the load, without purge.
+void BM_Archive(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    host::ScopedScriptedHost host;
+    Fixture f(kind, state.range(1));
+    if (Unavailable(state, f)) return;
+    for (auto _ : state) {
+        f.ClearArchives();
+        auto list = f.List();
+        if (!Measure(state, Key(kind, "archive", f.rows), f, [&](CLoadArchiveRestorePurge& run) {
+                return run.ArchiveLoadsByEntryList(list, false);
+            }))
+            break;
+        Sizes()[Key(kind, "archive", f.rows)] = static_cast<double>(fs::file_size(f.Archive()));
+    }
+}
+BENCHMARK(BM_Archive)->Apply(Products);
+
+/// The restore run of the load after a purge.
+void BM_Restore(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    host::ScopedScriptedHost host;
+    Fixture f(kind, state.range(1));
+    if (Unavailable(state, f)) return;
+    auto list = f.List();
+    CLoadArchiveRestorePurge archive;
+    archive.SetAdoConnectionRef(f.conn);
+    archive.SetConfigSettingsRef(f.settings.get());
+    if (!archive.ArchiveLoadsByEntryList(list, true)) {
+        state.SkipWithError(archive.LastErrorMessage().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!Measure(state, Key(kind, "restore", f.rows), f, [&](CLoadArchiveRestorePurge& run) {
+                return run.RestoreLoadsByEntryList(list);
+            }))
+            break;
+        if (!archive.PurgeLoadsByEntryList(list)) {
+            state.SkipWithError(archive.LastErrorMessage().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Restore)->Apply(Products);
+
+std::string PsqlCommand(const Fixture& f, const std::string& copy) {
+    const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
+    return std::string("psql -X -q -h '") + (socket ? socket : "") + "' -U tavo -d tavo_test -c \"" +
+           "SET search_path TO " + f.db.Schema() + "\" -c \"" + copy + "\"";
+}
+
+/// Runs a command line through bash, failing when any part of a pipe fails.
+bool Shell(const fs::path& folder, const std::string& command) {
+    const fs::path script = folder / "peer.sh";
+    std::ofstream(script, std::ios::trunc) << "set -o pipefail\n" << command << "\n";
+    return std::system(("bash '" + script.string() + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+/// The peers: the load's rows out as CSV and zipped at level 9; then that
+/// member unzipped into the table (emptied of the load first) in one transaction.
+void BM_Peers(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    host::ScopedScriptedHost host;
+    Fixture f(kind, state.range(1));
+    if (Unavailable(state, f)) return;
+    const std::string csv = (f.work / "1.csv").string(), zip = (f.work / "peer.zip").string();
+    const std::string select = "SELECT * FROM TAVODetail WHERE LoadTrackingUID=1";
+    for (auto _ : state) {
+        fs::remove(csv);
+        fs::remove(zip);
+        std::string out, in;
+        if (kind == test::DbKind::SQLite) {
+            out = "sqlite3 '" + f.db.File().string() + "' '.mode csv' '.once " + csv + "' '" +
+                  select + "'";
+            in = "unzip -p " + zip + " 1.csv | sqlite3 '" + f.db.File().string() +
+                 "' 'BEGIN' '.import --csv /dev/stdin TAVODetail' 'COMMIT'";
+        } else {
+            out = PsqlCommand(f, "\\copy (" + select + ") TO '" + csv + "' (FORMAT csv)");
+            in = "unzip -p " + zip + " 1.csv | " +
+                 PsqlCommand(f, "\\copy TAVODetail FROM STDIN (FORMAT csv)");
+        }
+        auto start = Clock::now();
+        const bool exported =
+            Shell(f.archive.path(), out) &&
+            Shell(f.archive.path(), "cd " + f.work.path().string() + " && zip -q -9 " + zip + " 1.csv");
+        const double archiveSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        f.conn->Execute("DELETE FROM TAVODetail WHERE LoadTrackingUID=1");
+        start = Clock::now();
+        const bool imported = Shell(f.archive.path(), in);
+        const double restoreSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        auto rs = f.conn->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1");
+        if (!exported || !imported || vb::CLng(rs->Fields(0L).Value()) != f.rows) {
+            state.SkipWithError("a peer did not do its part");
+            break;
+        }
+        state.SetIterationTime(archiveSeconds + restoreSeconds);
+        Times()[Key(kind, "peer archive", f.rows)].push_back(archiveSeconds);
+        Times()[Key(kind, "peer restore", f.rows)].push_back(restoreSeconds);
+        Sizes()[Key(kind, "peer archive", f.rows)] = static_cast<double>(fs::file_size(zip));
+    }
+}
+BENCHMARK(BM_Peers)
+    ->ArgNames({"db", "rows"})
+    ->Args({0, Rows()})
+    ->Args({1, Rows()})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+void PrintSummary() {
+    std::printf("\nLoad archive, one detail load of %ld rows (medians of the runs above)\n", Rows());
+    struct Target {
+        const char* what;
+        const char* peer;
+        test::DbKind kind;
+        double required;
+    };
+    for (const Target t : {Target{"archive", "sqlite3 csv + zip", test::DbKind::SQLite, 0.70},
+                           Target{"archive", "psql \\copy + zip", test::DbKind::PostgreSQL, 0.70},
+                           Target{"restore", "unzip -p | .import", test::DbKind::SQLite, 0.50},
+                           Target{"restore", "unzip -p | \\copy", test::DbKind::PostgreSQL, 0.40}}) {
+        const double ours = Median(Times()[Key(t.kind, t.what, Rows())]);
+        const double peer = Median(Times()[Key(t.kind, (std::string("peer ") + t.what).c_str(), Rows())]);
+        if (ours <= 0 || peer <= 0) {
+            std::printf("  %-10s %s not measured\n", KindName(t.kind), t.what);
+            continue;
+        }
+        std::printf("  %-10s %s %.2f s, %s %.2f s: ratio %.2f (required >= %.2f) %s\n",
+                    KindName(t.kind), t.what, ours, t.peer, peer, peer / ours, t.required,
+                    peer / ours >= t.required ? "met" : "NOT MET");
+    }
+    for (const auto kind : {test::DbKind::SQLite, test::DbKind::PostgreSQL}) {
+        for (const char* what : {"archive", "restore"}) {
+            const double small = PeakRssAnon()[Key(kind, what, BaselineRows())];
+            const double full = PeakRssAnon()[Key(kind, what, Rows())];
+            if (small <= 0 || full <= 0) continue;
+            std::printf("  %-10s %s peak RssAnon %.1f MB at %ld rows, %.1f MB at %ld: +%.1f MB "
+                        "(required < 16 MB) %s\n",
+                        KindName(kind), what, small, BaselineRows(), full, Rows(), full - small,
+                        full - small < 16 ? "met" : "NOT MET");
+        }
+        const double ours = Sizes()[Key(kind, "archive", Rows())];
+        const double peer = Sizes()[Key(kind, "peer archive", Rows())];
+        if (ours > 0 && peer > 0)
+            std::printf("  %-10s archive %.1f MB, the peer's zip %.1f MB\n", KindName(kind),
+                        ours / 1e6, peer / 1e6);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tavo::test::IsolateEnvironment();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the database benchmarks keep for their summaries: medians, and the
+// peak anonymous resident memory (RssAnon) of a run sampled while it works.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavo::bench {
+
+/// The times of the runs by name, and the highest RssAnon (MB) by name.
+inline std::map<std::string, std::vector<double>>& Times() {
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+inline std::map<std::string, double>& PeakRssAnon() {
+    static std::map<std::string, double> peaks;
+    return peaks;
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+/// RssAnon of this process in kB (0 when unreadable).
+inline long RssAnonKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return 0;
+}
+
+/// Samples RssAnon every 5 ms while it lives; Stop() gives the highest seen.
+class RssSampler {
+  public:
+    RssSampler()
+        : thread_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), RssAnonKb());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~RssSampler() { Stop(); }
+    long Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        peak_ = std::max(peak_.load(), RssAnonKb());
+        return peak_;
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<long> peak_{0};
+    std::thread thread_;
+};
+
+}  // namespace tavo::bench

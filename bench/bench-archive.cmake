@@ -1,0 +1,9 @@
+# The load archive's archive and restore runs of one detail load beside the
+# databases' own tools and zip, on SQLite and (with scripts/test-env sourced)
+# PostgreSQL.
+if(TARGET tavo_archive AND TARGET tavo_testsupport_db)
+  add_executable(bench_archive ${CMAKE_CURRENT_LIST_DIR}/ArchiveBench.cpp)
+  target_link_libraries(bench_archive PRIVATE tavo_archive tavo_schema tavo_testsupport_db
+    benchmark::benchmark)
+  target_compile_definitions(bench_archive PRIVATE TAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()
