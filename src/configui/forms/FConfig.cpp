@@ -1,0 +1,713 @@
+#include "configui/forms/FConfig.h"
+
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "configui/CConfigDialogPages.h"
+#include "configui/CConfigFieldRules.h"
+#include "configui/forms/COptionListController.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "ui_FConfig.h"
+#include "utilities/forms/CDlgBrowseForFolder.h"
+#include "utilities/forms/CDlgFileOpenSave.h"
+#include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/MListViewHelper.h"
+
+namespace tavo {
+
+namespace {
+
+using Pages = CConfigDialogPages;
+using Rules = CConfigFieldRules;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+QDate ToQDate(vb::Date date) { return QDate(vb::Year(date), vb::Month(date), vb::Day(date)); }
+vb::Date FromQDate(const QDate& date) {
+    return vb::MakeDate(date.year(), date.month(), date.day());
+}
+
+template <std::size_t N>
+void Fill(QComboBox& combo, const std::array<const char*, N>& rows) {
+    combo.clear();
+    for (const char* row : rows) combo.addItem(row);
+}
+
+constexpr const char* kNoSettings = "The Config Settings reference has not been set.";
+constexpr const char* kNoConnection = "The Database reference has not been set.";
+constexpr const char* kSaveFailed = "Unable to save configuration settings: ";
+constexpr const char* kResetQuestion = "This will reset configuration settings to their defaults.";
+constexpr const char* kReportFilter =
+    "All (*.*) | *.*|Crystal Reports (*.rpt) | *.rpt|MS Reporting Services Report (*.rdl) | "
+    "*.rdl|Advanced Spreadsheets (*.xml) | *.xml";
+constexpr const char* kReportDialogTitle = "Select Report Definition File";
+/// Open-file flags: no read-only box, current folder kept, path and file must exist.
+constexpr long kOpenFlags = 6156;
+
+}  // namespace
+
+FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui::FConfig>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    RememberPlacement("Configuration");
+    // The option buttons of the close date keep their control-array names.
+    ui->optProcessCloseDate_0_->setObjectName("optProcessCloseDate(0)");
+    ui->optProcessCloseDate_1_->setObjectName("optProcessCloseDate(1)");
+    ui->optProcessCloseDate_2_->setObjectName("optProcessCloseDate(2)");
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName("mnuMain");
+    QMenu* view = menuBar->addMenu("&View");
+    view->setObjectName("mnuView");
+    QAction* reset = view->addAction("Reset Form Position to Default");
+    reset->setObjectName("mnuViewResetForm");
+    connect(reset, &QAction::triggered, this, [this] {
+        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
+    });
+    layout()->setMenuBar(menuBar);
+
+    options_ = new COptionListController(*this, EConfigOptionScope::Global,
+                                         *ui->lvwConfigOptionList, *ui->btnConfigOptionAdd,
+                                         *ui->btnConfigOptionEdit, *ui->btnConfigOptionRemove,
+                                         COptionListController::Mode::DialogPage());
+
+    // Every text field but the day of the month selects its text on focus;
+    // the numeric and IP-address fields filter typed keys.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        if (box != ui->txtProcessCloseDate && qobject_cast<QLineEdit*>(box->parent()) == nullptr &&
+            box->objectName().startsWith("txt"))
+            box->installEventFilter(this);
+    ui->txtProcessCloseDate->installEventFilter(this);
+
+    connect(ui->sstOptions, &QTabWidget::currentChanged, this, &FConfig::onPageChanged);
+    connect(ui->sstOptionsReport, &QTabWidget::currentChanged, this, [this](int inner) {
+        if (!isVisible()) return;
+        if (auto* field = findChild<QWidget*>(Q(Rules::ReportInnerPageFocus(inner))))
+            field->setFocus();
+    });
+    connect(ui->btnOK, &QPushButton::clicked, this, &FConfig::onOk);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::hide);
+    connect(ui->btnResetToDefaults, &QPushButton::clicked, this, &FConfig::onResetToDefaults);
+    for (QRadioButton* option :
+         {ui->optProcessCloseDate_0_, ui->optProcessCloseDate_1_, ui->optProcessCloseDate_2_})
+        connect(option, &QRadioButton::toggled, this, &FConfig::onCloseDateOption);
+    connect(ui->chkReportInvoiceAutomation, &QCheckBox::toggled, this, [this](bool ticked) {
+        ui->txtReportInvoiceNumber->setEnabled(Rules::InvoiceNumberEnabled(ticked));
+    });
+    connect(ui->cmbWebCustomSite, &QComboBox::currentIndexChanged, this, &FConfig::onCustomSite);
+    connect(ui->cmbArchiveCompressionType, &QComboBox::activated, this,
+            &FConfig::onCompressionChosen);
+    connect(ui->sliArchiveCompressionLevel, &QSlider::valueChanged, this, [this](int level) {
+        ui->lblArchiveCompressionLevelValue->setText(QString::number(level));
+    });
+    connect(ui->lvwAuditSelection, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    });
+    // The up-down control beside the script time-out steps its number.
+    connect(ui->UpDWebReportScriptTimeout, &QSpinBox::valueChanged, this, [this](int seconds) {
+        ui->txtWebReportScriptTimeout->setText(QString::number(seconds));
+    });
+    connect(ui->txtWebReportScriptTimeout, &QLineEdit::textEdited, this, [this](const QString& t) {
+        bool number = false;
+        const int seconds = t.toInt(&number);
+        if (!number) return;
+        const QSignalBlocker block(ui->UpDWebReportScriptTimeout);
+        ui->UpDWebReportScriptTimeout->setValue(seconds);
+    });
+
+    connect(ui->btnProcessBrowseProcessDefPath, &QPushButton::clicked, this, [this] {
+        BrowseFolder(*ui->txtProcessDefinitionPath,
+                     "Specify location of folder containing Process Definitions:", true);
+    });
+    connect(ui->btnConfigArchivePathBrowse, &QPushButton::clicked, this, [this] {
+        BrowseFolder(*ui->txtArchivePath, "Specify location of folder tp store archive files:",
+                     true);
+    });
+    connect(ui->btnReportStandardPathBrowse, &QPushButton::clicked, this, [this] {
+        BrowseFolder(*ui->txtReportStandardPath,
+                     "Specify location of folder containing Standard Reports:", false);
+    });
+    connect(ui->btnReportCustomPathBrowse, &QPushButton::clicked, this, [this] {
+        BrowseFolder(*ui->txtReportCustomPath,
+                     "Specify location of folder containing Custom Reports:", false);
+    });
+    connect(ui->btnReportPublishedPathBrowse, &QPushButton::clicked, this, [this] {
+        BrowseFolder(*ui->txtReportPublishedPath,
+                     "Specify location of folder containing Published Reports:", false);
+    });
+    connect(ui->btnBrowseForRateReport, &QPushButton::clicked, this, [this] {
+        BrowseFile(*ui->txtReportWebDrilldown, kReportDialogTitle, kReportFilter, true);
+    });
+    connect(ui->btnBrowseForRateGroupReport, &QPushButton::clicked, this, [this] {
+        BrowseFile(*ui->txtWebDrilldownRateGroupReport, kReportDialogTitle, kReportFilter, true);
+    });
+    connect(ui->btnBrowseForLogFile, &QPushButton::clicked, this, [this] {
+        BrowseFile(*ui->txtWebLogFileLocation, "Select Log File", "Log Files (*.txt) | *.txt",
+                   false);
+    });
+    HelpTopic(PageHelpTopic(Organization));
+}
+
+FConfig::~FConfig() = default;
+
+const char* FConfig::PageHelpTopic(int page) {
+    switch (page) {
+        case Organization: return "organization_settings";
+        case Processing: return "processing_settings";
+        case Reporting: return "reporting_settings";
+        case Database: return "database_settings";
+        case Web: return "web_settings";
+        case Auditing: return "audit_settings";
+        case Archiving: return "archive_settings";
+        case OptionList: return "config_option_settings";
+        default: return "tavo_admin";
+    }
+}
+
+bool FConfig::PreviewKeyRelease(QKeyEvent& e) {
+    HelpTopic(PageHelpTopic(ui->sstOptions->currentIndex()));
+    return CFormWindow::PreviewKeyRelease(e);
+}
+
+void FConfig::FormLoad() {
+    setSizeGripEnabled(true);
+    // The fixed lists and their first selections.
+    const QSignalBlocker blockSite(ui->cmbWebCustomSite);
+    Fill(*ui->cmbArchiveCompressionType, Pages::CompressionTypes());
+    ui->cmbArchiveCompressionType->setCurrentIndex(Pages::Archiving{}.CompressionTypeRow);
+    ui->lvwAuditSelection->clear();
+    for (const Pages::AuditRow& row : Pages::AuditRows()) {
+        auto* item = new QTreeWidgetItem(ui->lvwAuditSelection, {row.Text});
+        item->setData(0, Qt::UserRole, row.Key);
+        // The mark is flipped by a click on the row, once, also on its box.
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    MListViewHelper::AutoSizeColumns(*ui->lvwAuditSelection, true);
+    Fill(*ui->cmbDBLoadProcessPriorityClass, Pages::PriorityClasses());
+    ui->cmbDBLoadProcessPriorityClass->setCurrentIndex(Pages::Database{}.PriorityRow);
+    ui->cmbWebAccountParameterSelectionLevel->clear();
+    for (int level = 1; level <= Pages::SelectionLevels; ++level)
+        ui->cmbWebAccountParameterSelectionLevel->addItem(QString::number(level));
+    ui->cmbWebAccountParameterSelectionLevel->setCurrentIndex(-1);
+    Fill(*ui->cmbWebCustomSite, Pages::CustomSites());
+    ui->cmbWebCustomSite->setCurrentIndex(Pages::Web{}.CustomSiteRow);
+    Fill(*ui->cmbWebDefaultCrystalViewer, Pages::CrystalViewers());
+    ui->cmbWebDefaultCrystalViewer->setCurrentIndex(Pages::Web{}.DefaultCrystalViewerRow);
+    Fill(*ui->CmbWebCrystalRelease, Pages::CrystalReleases());
+    ui->CmbWebCrystalRelease->setCurrentIndex(Pages::Web{}.CrystalReleaseRow);
+    const QString dateFormat = Q(vb::Regional().shortDateFormat);
+    ui->dtpProcessCloseDate->setDisplayFormat(dateFormat);
+    ui->dtpReportLastReportingDate->setDisplayFormat(dateFormat);
+    ui->dtpReportLastReportingDate->setMaximumDate(QDate(9999, 12, 31));
+    ui->dtpProcessCloseDate->setDate(ToQDate(Pages::FirstDayOfNextMonth()));
+    onCustomSite();
+    // The placeholder pages stay hidden.
+    for (int page : {FutureUse1, FutureUse2, FutureUse3}) ui->sstOptions->setTabVisible(page, false);
+    const QSignalBlocker blockPages(ui->sstOptions);
+    ui->sstOptions->setCurrentIndex(Organization);
+    page_ = Organization;
+}
+
+void FConfig::FormUnload() {}
+
+bool FConfig::RefreshConfigInfo() {
+    if (!ConfigSettingsRef()) {
+        host::MsgBox(kNoSettings, host::vbCritical);
+        return false;
+    }
+    if (!AdoConnectionRef()) host::MsgBox(kNoConnection, host::vbCritical);
+    RefreshAllSettings();
+    return true;
+}
+
+std::string FConfig::AddReportFileExtension(std::string& ReportName) {
+    ReportName = Pages::AddReportFileExtension(ReportName);
+    return ReportName;
+}
+
+void FConfig::RefreshAllSettings() {
+    RefreshOrganizationSettings();
+    RefreshProcessingSettings();
+    RefreshReportingSettings();
+    RefreshDatabaseSettings();
+    RefreshWebSettings();
+    RefreshAuditingSettings();
+    RefreshArchiveSettings();
+}
+
+void FConfig::UpdateAllSettings() {
+    UpdateOrganizationSettings();
+    UpdateProcessingSettings();
+    UpdateReportingSettings();
+    UpdateDatabaseSettings();
+    UpdateWebSettings();
+    UpdateAuditingSettings();
+    UpdateArchiveSettings();
+}
+
+void FConfig::SetCheckBoxValue(QCheckBox& CheckBox, bool Value) {
+    CheckBox.setCheckState(Value ? Qt::Checked : Qt::Unchecked);
+}
+
+// ---- The pages: fields to and from their values ------------------------------------------
+
+namespace {
+
+// Each page's fields as the page values hold them.
+struct OrganizationFields {
+    static void Read(const Ui::FConfig& ui, Pages::Organization& v) {
+        v.OrgName = S(ui.txtOrgName->text());
+        v.AddressLine = {S(ui.txtAddressLine1->text()), S(ui.txtAddressLine2->text()),
+                         S(ui.txtAddressLine3->text()), S(ui.txtAddressLine4->text())};
+    }
+    static void Show(Ui::FConfig& ui, const Pages::Organization& v) {
+        ui.txtOrgName->setText(Q(v.OrgName));
+        ui.txtAddressLine1->setText(Q(v.AddressLine[0]));
+        ui.txtAddressLine2->setText(Q(v.AddressLine[1]));
+        ui.txtAddressLine3->setText(Q(v.AddressLine[2]));
+        ui.txtAddressLine4->setText(Q(v.AddressLine[3]));
+    }
+};
+
+long CheckedCloseDate(const Ui::FConfig& ui) {
+    if (ui.optProcessCloseDate_0_->isChecked()) return Pages::CloseDateNoDate;
+    if (ui.optProcessCloseDate_1_->isChecked()) return Pages::CloseDateSpecific;
+    if (ui.optProcessCloseDate_2_->isChecked()) return Pages::CloseDateDayOfMonth;
+    return Pages::CloseDateNone;
+}
+
+}  // namespace
+
+void FConfig::RefreshOrganizationSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Organization v;
+    Pages::RefreshOrganization(*ConfigSettingsRef(), v);
+    OrganizationFields::Show(*ui, v);
+}
+
+void FConfig::UpdateOrganizationSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Organization v;
+    OrganizationFields::Read(*ui, v);
+    Pages::UpdateOrganization(*ConfigSettingsRef(), v);
+}
+
+void FConfig::RefreshProcessingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Processing v;
+    v.CloseDate = FromQDate(ui->dtpProcessCloseDate->date());
+    v.CloseDay = S(ui->txtProcessCloseDate->text());
+    Pages::RefreshProcessing(*ConfigSettingsRef(), v);
+    ui->txtProcessDefinitionPath->setText(Q(v.ProcessDefinitionPath));
+    QRadioButton* options[] = {ui->optProcessCloseDate_0_, ui->optProcessCloseDate_1_,
+                               ui->optProcessCloseDate_2_};
+    if (v.CloseDateOption == Pages::CloseDateNone) {
+        // A stored value the page cannot show: no option is chosen.
+        for (QRadioButton* option : options) option->setAutoExclusive(false);
+        for (QRadioButton* option : options) option->setChecked(false);
+        for (QRadioButton* option : options) option->setAutoExclusive(true);
+    } else {
+        options[v.CloseDateOption]->setChecked(true);
+    }
+    ui->dtpProcessCloseDate->setDate(ToQDate(v.CloseDate));
+    ui->txtProcessCloseDate->setText(Q(v.CloseDay));
+    onCloseDateOption();
+    SetCheckBoxValue(*ui->chkProcessUseCalendar, v.UseCalendar);
+    SetCheckBoxValue(*ui->chkProcessUse13Periods, v.Use13Periods);
+}
+
+void FConfig::UpdateProcessingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Processing v;
+    v.ProcessDefinitionPath = S(ui->txtProcessDefinitionPath->text());
+    v.CloseDateOption = CheckedCloseDate(*ui);
+    v.CloseDate = FromQDate(ui->dtpProcessCloseDate->date());
+    v.CloseDay = S(ui->txtProcessCloseDate->text());
+    v.UseCalendar = ui->chkProcessUseCalendar->isChecked();
+    v.Use13Periods = ui->chkProcessUse13Periods->isChecked();
+    Pages::UpdateProcessing(*ConfigSettingsRef(), v);
+}
+
+void FConfig::RefreshReportingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Reporting v;
+    Pages::RefreshReporting(*ConfigSettingsRef(), v);
+    ui->txtReportStandardPath->setText(Q(v.ReportStandardPath));
+    ui->txtReportCustomPath->setText(Q(v.ReportCustomPath));
+    ui->txtReportPublishedPath->setText(Q(v.ReportPublishedPath));
+    SetCheckBoxValue(*ui->chkReportInvoiceAutomation, v.InvoiceNumberAutomation);
+    ui->txtReportInvoiceNumber->setText(Q(v.InvoiceNumber));
+    ui->txtReportInvoiceNumber->setEnabled(Rules::InvoiceNumberEnabled(v.InvoiceNumberAutomation));
+    SetCheckBoxValue(*ui->chkReportUseReportAccessSecurity, v.UseReportAccessSecurity);
+    ui->dtpReportLastReportingDate->setDate(ToQDate(v.LastReportingDate));
+    ui->txtReportWebDrilldown->setText(Q(v.WebDrillDownReport));
+    ui->txtWebDrilldownRateGroupReport->setText(Q(v.WebDrilldownRateGroupReport));
+    SetCheckBoxValue(*ui->ChkWebMinimumLicenseUsage, v.WebMinimumLicenseUsage);
+    ui->txtWebReportScriptTimeout->setText(Q(v.WebReportScriptTimeout));
+    {
+        const QSignalBlocker block(ui->UpDWebReportScriptTimeout);
+        ui->UpDWebReportScriptTimeout->setValue(QString::fromStdString(v.WebReportScriptTimeout).toInt());
+    }
+    ui->txtCurrencySymbol->setText(Q(v.CurrencySymbol));
+    ui->txtCurrencyDescription->setText(Q(v.CurrencyDescription));
+}
+
+void FConfig::UpdateReportingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Reporting v;
+    v.ReportStandardPath = S(ui->txtReportStandardPath->text());
+    v.ReportCustomPath = S(ui->txtReportCustomPath->text());
+    v.ReportPublishedPath = S(ui->txtReportPublishedPath->text());
+    v.UseReportAccessSecurity = ui->chkReportUseReportAccessSecurity->isChecked();
+    v.InvoiceNumber = S(ui->txtReportInvoiceNumber->text());
+    v.InvoiceNumberAutomation = ui->chkReportInvoiceAutomation->isChecked();
+    v.LastReportingDate = FromQDate(ui->dtpReportLastReportingDate->date());
+    v.WebDrillDownReport = S(ui->txtReportWebDrilldown->text());
+    v.WebDrilldownRateGroupReport = S(ui->txtWebDrilldownRateGroupReport->text());
+    v.WebReportScriptTimeout = S(ui->txtWebReportScriptTimeout->text());
+    v.WebMinimumLicenseUsage = ui->ChkWebMinimumLicenseUsage->isChecked();
+    v.CurrencySymbol = S(ui->txtCurrencySymbol->text());
+    v.CurrencyDescription = S(ui->txtCurrencyDescription->text());
+    Pages::UpdateReporting(*ConfigSettingsRef(), v);
+    ui->txtReportInvoiceNumber->setText(Q(v.InvoiceNumber));
+    ui->txtWebReportScriptTimeout->setText(Q(v.WebReportScriptTimeout));
+}
+
+void FConfig::RefreshDatabaseSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Database v;
+    Pages::RefreshDatabase(*ConfigSettingsRef(), v);
+    ui->cmbDBLoadProcessPriorityClass->setCurrentIndex(static_cast<int>(v.PriorityRow));
+    ui->txtDBConnectionTimeout->setText(Q(v.ConnectionTimeout));
+}
+
+void FConfig::UpdateDatabaseSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Database v;
+    v.ConnectionTimeout = S(ui->txtDBConnectionTimeout->text());
+    v.PriorityRow = ui->cmbDBLoadProcessPriorityClass->currentIndex();
+    Pages::UpdateDatabase(*ConfigSettingsRef(), v);
+    ui->txtDBConnectionTimeout->setText(Q(v.ConnectionTimeout));
+}
+
+void FConfig::RefreshWebSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Web v;
+    Pages::RefreshWeb(*ConfigSettingsRef(), v);
+    ui->txtWebSessionTimeoutMinutes->setText(Q(v.SessionTimeoutMinutes));
+    ui->cmbWebAccountParameterSelectionLevel->setEditText(Q(v.AccountParameterSelectionLevel));
+    ui->cmbWebDefaultCrystalViewer->setCurrentIndex(static_cast<int>(v.DefaultCrystalViewerRow));
+    SetCheckBoxValue(*ui->chkWebEnableIntarnetAutologin, v.IntranetAutoLogin);
+    ui->cmbWebCustomSite->setCurrentIndex(static_cast<int>(v.CustomSiteRow));
+    ui->CmbWebCrystalRelease->setCurrentIndex(static_cast<int>(v.CrystalReleaseRow));
+    ui->txtWebLogFileLocation->setText(Q(v.WebLogFileLocation));
+    ui->txtWebLogIPAddressToSkip->setText(Q(v.WebLogIPAddressToSkip));
+    ui->txtWebPortNumber->setText(Q(v.WebPortNumber));
+    ui->txtWebSecurePort->setText(Q(v.WebSecurePort));
+    ui->txtWebLCID->setText(Q(v.WebLCID));
+    SetCheckBoxValue(*ui->chkWebSecureLogin, v.WebSecureLogin);
+    SetCheckBoxValue(*ui->chkWebTrackCompanyName, v.WebTrackCompanyName);
+    SetCheckBoxValue(*ui->chkWebAllowPasswordChange, v.WebAllowPasswordChange);
+    SetCheckBoxValue(*ui->chkWebAccountCodeListNoName, v.WebAccountCodeListNoName);
+    SetCheckBoxValue(*ui->ChkClientDropdownExactLen, v.ClientDropdownExactLen);
+    ui->txtWebBGColor->setText(Q(v.WebBGColor));
+    ui->txtWebCSSLocation->setText(Q(v.WebCSSLocation));
+    ui->txtWebImageLocation->setText(Q(v.WebImageLocation));
+    ui->txtWebMenuVertStartPos->setText(Q(v.WebMenuVertStartPos));
+    onCustomSite();
+}
+
+void FConfig::UpdateWebSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Web v;
+    v.SessionTimeoutMinutes = S(ui->txtWebSessionTimeoutMinutes->text());
+    v.AccountParameterSelectionLevel = S(ui->cmbWebAccountParameterSelectionLevel->currentText());
+    v.DefaultCrystalViewerRow = ui->cmbWebDefaultCrystalViewer->currentIndex();
+    v.CrystalReleaseRow = ui->CmbWebCrystalRelease->currentIndex();
+    v.WebPortNumber = S(ui->txtWebPortNumber->text());
+    v.WebSecurePort = S(ui->txtWebSecurePort->text());
+    v.WebLCID = S(ui->txtWebLCID->text());
+    v.IntranetAutoLogin = ui->chkWebEnableIntarnetAutologin->isChecked();
+    v.WebSecureLogin = ui->chkWebSecureLogin->isChecked();
+    v.WebAllowPasswordChange = ui->chkWebAllowPasswordChange->isChecked();
+    v.WebAccountCodeListNoName = ui->chkWebAccountCodeListNoName->isChecked();
+    v.ClientDropdownExactLen = ui->ChkClientDropdownExactLen->isChecked();
+    v.WebLogFileLocation = S(ui->txtWebLogFileLocation->text());
+    v.WebLogIPAddressToSkip = S(ui->txtWebLogIPAddressToSkip->text());
+    v.WebTrackCompanyName = ui->chkWebTrackCompanyName->isChecked();
+    v.CustomSiteRow = ui->cmbWebCustomSite->currentIndex();
+    v.WebBGColor = S(ui->txtWebBGColor->text());
+    v.WebCSSLocation = S(ui->txtWebCSSLocation->text());
+    v.WebImageLocation = S(ui->txtWebImageLocation->text());
+    v.WebMenuVertStartPos = S(ui->txtWebMenuVertStartPos->text());
+    Pages::UpdateWeb(*ConfigSettingsRef(), v);
+    ui->txtWebSessionTimeoutMinutes->setText(Q(v.SessionTimeoutMinutes));
+    ui->cmbWebAccountParameterSelectionLevel->setEditText(Q(v.AccountParameterSelectionLevel));
+    ui->txtWebPortNumber->setText(Q(v.WebPortNumber));
+    ui->txtWebSecurePort->setText(Q(v.WebSecurePort));
+    ui->txtWebMenuVertStartPos->setText(Q(v.WebMenuVertStartPos));
+}
+
+void FConfig::RefreshAuditingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Auditing v;
+    Pages::RefreshAuditing(*ConfigSettingsRef(), v);
+    for (int row = 0; row < ui->lvwAuditSelection->topLevelItemCount() && row < 5; ++row)
+        ui->lvwAuditSelection->topLevelItem(row)->setCheckState(
+            0, v.Ticked[static_cast<std::size_t>(row)] ? Qt::Checked : Qt::Unchecked);
+}
+
+void FConfig::UpdateAuditingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Auditing v;
+    for (int row = 0; row < ui->lvwAuditSelection->topLevelItemCount() && row < 5; ++row)
+        v.Ticked[static_cast<std::size_t>(row)] =
+            ui->lvwAuditSelection->topLevelItem(row)->checkState(0) == Qt::Checked;
+    Pages::UpdateAuditing(*ConfigSettingsRef(), v);
+}
+
+void FConfig::RefreshArchiveSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Archiving v;
+    Pages::RefreshArchive(*ConfigSettingsRef(), v);
+    ui->txtArchivePath->setText(Q(v.ArchivePath));
+    ui->cmbArchiveCompressionType->setCurrentIndex(static_cast<int>(v.CompressionTypeRow));
+    ui->sliArchiveCompressionLevel->setValue(v.CompressionLevel);
+    ui->lblArchiveCompressionLevelValue->setText(QString::number(v.CompressionLevel));
+}
+
+void FConfig::UpdateArchiveSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Archiving v;
+    v.ArchivePath = S(ui->txtArchivePath->text());
+    v.CompressionLevel = ui->sliArchiveCompressionLevel->value();
+    v.CompressionTypeRow = ui->cmbArchiveCompressionType->currentIndex();
+    Pages::UpdateArchive(*ConfigSettingsRef(), v);
+}
+
+// ---- Page changes, OK, reset -------------------------------------------------------------
+
+bool FConfig::SaveSettings() {
+    if (ConfigSettingsRef()->Save()) return true;
+    host::MsgBox(kSaveFailed + ConfigSettingsRef()->LastErrorMessage(), host::vbCritical);
+    return false;
+}
+
+bool FConfig::RefreshConfigOptionList(const std::string& SelectName) {
+    return options_->Refill(SelectName);
+}
+
+void FConfig::onPageChanged(int page) {
+    const int left = page_;
+    page_ = page;
+    HelpTopic(PageHelpTopic(page));
+    if (!ConfigSettingsRef()) return;
+    if (isVisible()) {
+        switch (left) {
+            case Organization: UpdateOrganizationSettings(); break;
+            case Processing: UpdateProcessingSettings(); break;
+            case Reporting: UpdateReportingSettings(); break;
+            case Database: UpdateDatabaseSettings(); break;
+            case Web: UpdateWebSettings(); break;
+            case Auditing: UpdateAuditingSettings(); break;
+            case Archiving: UpdateArchiveSettings(); break;
+            default: break;
+        }
+    }
+    QWidget* focus = nullptr;
+    switch (page) {
+        case Organization:
+            RefreshOrganizationSettings();
+            focus = ui->txtOrgName;
+            break;
+        case Processing:
+            RefreshProcessingSettings();
+            focus = ui->txtProcessDefinitionPath;
+            break;
+        case Reporting:
+            RefreshReportingSettings();
+            if (ui->sstOptionsReport->currentIndex() != 0)
+                ui->sstOptionsReport->setCurrentIndex(0);
+            else if (isVisible())
+                focus = ui->txtReportStandardPath;
+            break;
+        case Database:
+            RefreshDatabaseSettings();
+            focus = ui->txtDBConnectionTimeout;
+            break;
+        case Web:
+            RefreshWebSettings();
+            focus = ui->txtWebSessionTimeoutMinutes;
+            break;
+        case Auditing:
+            RefreshAuditingSettings();
+            focus = ui->lvwAuditSelection;
+            break;
+        case Archiving:
+            RefreshArchiveSettings();
+            focus = ui->txtArchivePath;
+            break;
+        case OptionList:
+            UpdateAllSettings();
+            SaveSettings();
+            RefreshConfigOptionList("");
+            focus = ui->lvwConfigOptionList;
+            break;
+        default: break;
+    }
+    if (focus != nullptr && isVisible()) focus->setFocus();
+}
+
+void FConfig::onOk() {
+    const std::optional<Rules::Failure> failure =
+        Rules::CheckOk(S(ui->txtWebSessionTimeoutMinutes->text()),
+                       S(ui->txtWebReportScriptTimeout->text()));
+    if (failure) {
+        host::MsgBox(failure->Text, host::vbExclamation, failure->Title);
+        if (auto* field = findChild<QWidget*>(Q(failure->Field))) {
+            // The page and inner page that hold the field are brought forward
+            // as they are: nothing is written or refilled, so the text stays.
+            for (QWidget* w = field->parentWidget(); w != nullptr && w != this;
+                 w = w->parentWidget()) {
+                QWidget* stack = w->parentWidget();
+                auto* tabs = qobject_cast<QTabWidget*>(stack != nullptr ? stack->parentWidget()
+                                                                        : nullptr);
+                if (tabs == nullptr) continue;
+                const QSignalBlocker block(tabs);
+                tabs->setCurrentWidget(w);
+                if (tabs == ui->sstOptions) {
+                    page_ = tabs->currentIndex();
+                    HelpTopic(PageHelpTopic(page_));
+                }
+            }
+            field->setFocus();
+        }
+        return;
+    }
+    UpdateAllSettings();
+    hide();
+}
+
+void FConfig::onResetToDefaults() {
+    if (!ConfigSettingsRef()) return;
+    if (host::MsgBox(kResetQuestion, host::vbOKCancel | host::vbQuestion | host::vbDefaultButton2) !=
+        host::vbOK)
+        return;
+    // The id counters keep their values: existing loads hold the ids below them.
+    ConfigSettingsRef()->ResetToDefaults(/*KeepIdCounters=*/true);
+    SaveSettings();
+    RefreshConfigInfo();
+}
+
+// ---- Field rules -------------------------------------------------------------------------
+
+void FConfig::onCloseDateOption() {
+    const Rules::CloseDateEnabling enabling = Rules::CloseDateFields(CheckedCloseDate(*ui));
+    ui->dtpProcessCloseDate->setEnabled(enabling.PickerEnabled);
+    ui->txtProcessCloseDate->setEnabled(enabling.DayEnabled);
+}
+
+void FConfig::onCustomSite() {
+    const bool shown = Rules::CustomSiteFieldsVisible(S(ui->cmbWebCustomSite->currentText()));
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->lblWebBGColor, ui->txtWebBGColor, ui->lblWebCSSLocation, ui->txtWebCSSLocation,
+             ui->lblWebImageLocation, ui->txtWebImageLocation, ui->lblWebMenuVertStartPos,
+             ui->txtWebMenuVertStartPos})
+        w->setVisible(shown);
+}
+
+void FConfig::onCompressionChosen(int row) {
+    if (Rules::CompressionWarningDue(row, isVisible()))
+        host::MsgBox(Rules::CompressionWarningText, host::vbInformation,
+                     Rules::CompressionWarningTitle);
+}
+
+void FConfig::CheckDayOfMonth() {
+    if (!isVisible()) return;
+    QWidget* now = QApplication::focusWidget();
+    if (now == ui->txtProcessCloseDate) return;
+    // Choosing one of the close-date options lets the focus go.
+    for (QWidget* option :
+         {ui->optProcessCloseDate_0_, ui->optProcessCloseDate_1_, ui->optProcessCloseDate_2_})
+        if (now == option) return;
+    if (Rules::DayOfMonthValid(CheckedCloseDate(*ui), S(ui->txtProcessCloseDate->text()))) return;
+    host::MsgBox(Rules::DayOfMonthText, host::vbCritical);
+    ui->txtProcessCloseDate->setFocus();
+}
+
+bool FConfig::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box == nullptr) return CFormWindow::eventFilter(watched, event);
+    if (box == ui->txtProcessCloseDate) {
+        // Checked once the focus change has finished, so the box never
+        // interrupts it and the focus can be given back.
+        if (event->type() == QEvent::FocusOut)
+            QTimer::singleShot(0, this, &FConfig::CheckDayOfMonth);
+        return CFormWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    } else if (event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.size() == 1) {
+            const char key = typed[0].unicode() < 128 ? static_cast<char>(typed[0].unicode()) : '\x7f';
+            if (box == ui->txtWebLogIPAddressToSkip) {
+                if (!Rules::IpAddressKeyAccepted(S(box->text()), key)) {
+                    host::MsgBox(Rules::IpAddressRefusedText, host::vbInformation,
+                                 Rules::IpAddressRefusedTitle);
+                    return true;
+                }
+            } else if (box == ui->txtDBConnectionTimeout || box == ui->txtWebSessionTimeoutMinutes ||
+                       box == ui->txtWebPortNumber || box == ui->txtWebSecurePort ||
+                       box == ui->txtWebReportScriptTimeout) {
+                if (!Rules::NumericKeyAccepted(key)) return true;
+            }
+        }
+    }
+    return CFormWindow::eventFilter(watched, event);
+}
+
+// ---- Browse buttons ----------------------------------------------------------------------
+
+void FConfig::BrowseFolder(QLineEdit& field, const char* title, bool startAtField) {
+    CDlgBrowseForFolder dialog;
+    dialog.DialogTitle(title);
+    std::error_code ec;
+    const std::string text = S(field.text());
+    dialog.InitDir(startAtField && !text.empty() ? text : std::filesystem::current_path(ec).string());
+    dialog.WindowHandle(this);
+    dialog.ShowBrowseForFolder();
+    if (!dialog.FolderName().empty()) field.setText(Q(dialog.FolderName()));
+}
+
+void FConfig::BrowseFile(QLineEdit& field, const char* title, const char* filter, bool nameOnly) {
+    CDlgFileOpenSave dialog;
+    dialog.hwndOwner(this);
+    std::error_code ec;
+    dialog.InitDir(std::filesystem::current_path(ec).string());
+    dialog.FileName(vb::Variant(S(field.text())));
+    dialog.Title(title);
+    dialog.Flags(kOpenFlags);
+    dialog.Filter(filter);
+    dialog.ShowOpen();
+    const std::string chosen = dialog.FileName();
+    if (!chosen.empty())
+        field.setText(Q(nameOnly ? CDlgFileOpenSave::GetFileTitle(chosen) : chosen));
+    field.setFocus();
+    field.selectAll();
+}
+
+}  // namespace tavo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "utilities/forms/CFormWindow.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace Ui {
+class FConfig;
+}
+
+namespace tavo {
+
+class COptionListController;
+
+/// "Configuration": the shared settings page by page ("Organization",
+/// "Processing", "Reporting", "Database", "Web", "Auditing", "Archiving") and
+/// the global named options ("Option List"). A page is written back when the
+/// user leaves it while the window is visible, every page when "Option List"
+/// is entered (then saved) and on OK; the page entered is refilled. The
+/// window has no close box and Escape does nothing: it is left through OK.
+/// "Reset To Defaults" keeps the id counters. F1 opens the topic of the page
+/// shown. The placement is remembered as "Configuration".
+class FConfig : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FConfig(QWidget* parent = nullptr);
+    ~FConfig() override;
+
+    // The page routines: Refresh fills a page from the settings, Update writes it back.
+    void RefreshAuditingSettings();
+    void UpdateAuditingSettings();
+    void RefreshArchiveSettings();
+    void UpdateArchiveSettings();
+    void RefreshDatabaseSettings();
+    void UpdateDatabaseSettings();
+    void RefreshOrganizationSettings();
+    void UpdateOrganizationSettings();
+    void RefreshProcessingSettings();
+    void UpdateProcessingSettings();
+    void RefreshReportingSettings();
+    void UpdateReportingSettings();
+    void RefreshWebSettings();
+    void UpdateWebSettings();
+
+    /// Fills every settings page; False (with its box) without a settings
+    /// object; without a connection its box, then True.
+    bool RefreshConfigInfo();
+    /// The report name with ".rpt" unless it is empty or has a report extension.
+    std::string AddReportFileExtension(std::string& ReportName);
+
+    /// The help topic of the page shown.
+    static const char* PageHelpTopic(int page);
+
+    bool PreviewKeyRelease(QKeyEvent& e) override;
+
+  protected:
+    void FormLoad() override;
+    void FormUnload() override;
+    /// No close box: the window is left through OK.
+    void FormCloseBox() override {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    enum Page { Organization, Processing, Reporting, Database, Web, Auditing, Archiving,
+                FutureUse1, FutureUse2, FutureUse3, OptionList };
+
+    void RefreshAllSettings();
+    void UpdateAllSettings();
+    bool RefreshConfigOptionList(const std::string& SelectName);
+    static void SetCheckBoxValue(QCheckBox& CheckBox, bool Value);
+    bool SaveSettings();
+
+    void onPageChanged(int page);
+    void onOk();
+    void onResetToDefaults();
+    void onCloseDateOption();
+    void onCustomSite();
+    void onCompressionChosen(int row);
+    void CheckDayOfMonth();
+    void BrowseFolder(QLineEdit& field, const char* title, bool startAtField);
+    void BrowseFile(QLineEdit& field, const char* title, const char* filter, bool nameOnly);
+
+    std::unique_ptr<Ui::FConfig> ui;
+    COptionListController* options_ = nullptr;
+    int page_ = Organization;
+};
+
+}  // namespace tavo
