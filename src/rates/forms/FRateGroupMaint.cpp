@@ -5,14 +5,10 @@
 #include <vector>
 
 #include <QAction>
-#include <QDrag>
-#include <QDragMoveEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -27,6 +23,7 @@
 #include "rates/forms/MRateMessages.h"
 #include "ui_FRateGroupMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CTreeDrag.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
 
@@ -99,7 +96,6 @@ FRateGroupMaint::FRateGroupMaint(QWidget* parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("rate_groups");
-    setAcceptDrops(true);
     timer_->setObjectName("Timer1");
 
     // The menu bar: "&View" with "Refresh" (F5).
@@ -150,9 +146,8 @@ FRateGroupMaint::FRateGroupMaint(QWidget* parent)
     connect(ui->tvwRateGroups, &QTreeWidget::itemClicked, this, [this] { NodeClick(); });
     connect(timer_, &QTimer::timeout, this, &FRateGroupMaint::ScrollTimerTick);
 
-    ui->tvwRateGroups->viewport()->installEventFilter(this);
     ui->tvwRateGroups->installEventFilter(this);
-    ui->tvwRateGroups->viewport()->setAcceptDrops(true);
+    drag_ = new CTreeDrag(*ui->tvwRateGroups, *this, DragFormat, CTreeDrag::MembersOf(*this));
 }
 
 FRateGroupMaint::~FRateGroupMaint() = default;
@@ -210,7 +205,7 @@ bool FRateGroupMaint::RefreshGroupTree() {
                          ? node->parent()->data(0, KeyRole).toString()
                          : node->data(0, KeyRole).toString();
     }
-    SetDropHighlight(nullptr);
+    drag_->SetHighlight(nullptr);
     dragNode_ = nullptr;
     tree.clear();
     keys_.Clear();
@@ -514,15 +509,8 @@ bool FRateGroupMaint::BeginDrag() {
     return true;
 }
 
-void FRateGroupMaint::SetDropHighlight(QTreeWidgetItem* node) {
-    if (node == dropHighlight_) return;
-    if (dropHighlight_ != nullptr) dropHighlight_->setBackground(0, QBrush());
-    dropHighlight_ = node;
-    if (node != nullptr) node->setBackground(0, palette().highlight().color().lighter(160));
-}
-
 void FRateGroupMaint::ForgetNode(QTreeWidgetItem* node) {
-    if (node == dropHighlight_) dropHighlight_ = nullptr;
+    drag_->Forget(node);
     if (node == dragNode_) dragNode_ = nullptr;
 }
 
@@ -530,7 +518,7 @@ void FRateGroupMaint::DragOverTree(const QPoint& pos) {
     if (!dragging_) return;
     QTreeWidget& tree = *ui->tvwRateGroups;
     QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, pos));
-    if (TypeOf(under) == NodeType::Group) SetDropHighlight(under);
+    if (TypeOf(under) == NodeType::Group) drag_->SetHighlight(under);
     dragPos_ = pos;
     scrollDirection_ = MRateKeys::ScrollDirectionAt(pos.y(), tree.height());
     if (scrollDirection_ == 0) {
@@ -544,6 +532,12 @@ void FRateGroupMaint::DragOverForm() {
     timer_->stop();
 }
 
+void FRateGroupMaint::DragEnded() {
+    timer_->stop();
+    drag_->SetHighlight(nullptr);
+    dragging_ = false;
+}
+
 bool FRateGroupMaint::ScrollTimerActive() const {
     return timer_->isActive();
 }
@@ -552,7 +546,7 @@ void FRateGroupMaint::ScrollTimerTick() {
     timer_->stop();
     QTreeWidget& tree = *ui->tvwRateGroups;
     QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, dragPos_));
-    if (TypeOf(under) == NodeType::Group) SetDropHighlight(under);
+    if (TypeOf(under) == NodeType::Group) drag_->SetHighlight(under);
     tree.verticalScrollBar()->triggerAction(scrollDirection_ < 0
                                                 ? QAbstractSlider::SliderSingleStepSub
                                                 : QAbstractSlider::SliderSingleStepAdd);
@@ -561,7 +555,7 @@ void FRateGroupMaint::ScrollTimerTick() {
 
 void FRateGroupMaint::DropOnTree() {
     timer_->stop();
-    QTreeWidgetItem* target = dropHighlight_;
+    QTreeWidgetItem* target = drag_->Highlight();
     QTreeWidgetItem* dragged = dragNode_;
     if (dragging_ && dragged != nullptr && TypeOf(dragged) == NodeType::RateCode &&
         target != nullptr && !IsRoot(target) && dragged->parent() != target) {
@@ -579,7 +573,7 @@ void FRateGroupMaint::DropOnTree() {
             MsgBox("Unable to move rate code: " + rates.LastErrorMessage(), host::vbCritical);
         }
     }
-    SetDropHighlight(nullptr);
+    drag_->SetHighlight(nullptr);
     dragging_ = false;
     dragNode_ = nullptr;
 }
@@ -615,17 +609,6 @@ void FRateGroupMaint::ButtonReleased(Qt::MouseButton button, const QPoint& globa
     if (QMenu* menu = PopupMenu()) menu->popup(globalPos);
 }
 
-void FRateGroupMaint::RunDrag() {
-    auto* drag = new QDrag(ui->tvwRateGroups);
-    auto* data = new QMimeData;
-    data->setData(DragFormat, QByteArray::fromStdString(KeyOf(dragNode_)));
-    drag->setMimeData(data);
-    drag->exec(Qt::MoveAction);
-    // A drag that ended elsewhere leaves no scrolling and no highlight behind.
-    timer_->stop();
-    SetDropHighlight(nullptr);
-}
-
 bool FRateGroupMaint::eventFilter(QObject* watched, QEvent* event) {
     QTreeWidget& tree = *ui->tvwRateGroups;
     if (watched == &tree && event->type() == QEvent::KeyRelease) {
@@ -633,51 +616,11 @@ bool FRateGroupMaint::eventFilter(QObject* watched, QEvent* event) {
             DeleteKey();
         return false;
     }
-    if (watched != tree.viewport()) return CFormWindow::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            NodePressed(tree.itemAt(mouse->position().toPoint()));
-            return false;
-        }
-        case QEvent::MouseMove: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() != Qt::LeftButton || dragging_ || !BeginDrag()) return false;
-            RunDrag();
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            ButtonReleased(mouse->button(), mouse->globalPosition().toPoint());
-            return false;
-        }
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!drag->mimeData()->hasFormat(DragFormat)) return false;
-            DragOverTree(tree.viewport()->mapTo(&tree, drag->position().toPoint()));
-            drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (!drop->mimeData()->hasFormat(DragFormat)) return false;
-            DropOnTree();
-            drop->acceptProposedAction();
-            return true;
-        }
-        default:
-            return false;
-    }
+    return CFormWindow::eventFilter(watched, event);
 }
 
-void FRateGroupMaint::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(DragFormat)) event->accept();
-}
-
-void FRateGroupMaint::dragMoveEvent(QDragMoveEvent* event) {
-    DragOverForm();
-    event->ignore();
+QTreeWidgetItem* FRateGroupMaint::DropHighlight() const {
+    return drag_->Highlight();
 }
 
 }  // namespace tavo

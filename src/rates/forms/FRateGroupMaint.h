@@ -19,6 +19,7 @@ class FRateGroupMaint;
 namespace tavo {
 
 class CTableRate;
+class CTreeDrag;
 
 /// "Rate Group Maintenance": the rate groups as a tree under the root "Rate
 /// Groups", each group's rate codes as its first leaves. Adds top-level
@@ -57,6 +58,9 @@ class FRateGroupMaint : public CFormWindow {
     void DragOverTree(const QPoint& pos);
     /// The drag is over the window's own surface: the scroll timer stops.
     void DragOverForm();
+    /// The drag ended, dropped or not: the scroll timer stops, no highlight
+    /// remains and no drag runs.
+    void DragEnded();
     /// One tick of the scroll timer: the tree scrolls one line.
     void ScrollTimerTick();
     /// The drop on the tree: the dragged code moves to the highlighted group
@@ -71,7 +75,7 @@ class FRateGroupMaint : public CFormWindow {
 
     bool Dragging() const { return dragging_; }
     QTreeWidgetItem* DragNode() const { return dragNode_; }
-    QTreeWidgetItem* DropHighlight() const { return dropHighlight_; }
+    QTreeWidgetItem* DropHighlight() const;
     bool ScrollTimerActive() const;
     int ScrollDirection() const { return scrollDirection_; }
 
@@ -79,8 +83,6 @@ class FRateGroupMaint : public CFormWindow {
     void FormLoad() override;
     void FormUnload() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
 
   private:
     void NodeClick();
@@ -91,9 +93,7 @@ class FRateGroupMaint : public CFormWindow {
                                   const std::string& title, const std::string& description);
     QTreeWidgetItem* AddCodeNode(QTreeWidgetItem* parent, const std::string& code, long group,
                                  const std::string& description);
-    void SetDropHighlight(QTreeWidgetItem* node);
     void ForgetNode(QTreeWidgetItem* node);
-    void RunDrag();
     void DeleteKey();
 
     void onAddRateGroup();
@@ -110,7 +110,7 @@ class FRateGroupMaint : public CFormWindow {
     QMenu* codeMenu_;
     MRateKeys::UniqueKeys keys_;
     QTreeWidgetItem* dragNode_ = nullptr;
-    QTreeWidgetItem* dropHighlight_ = nullptr;
+    CTreeDrag* drag_ = nullptr;
     bool dragging_ = false;
     int scrollDirection_ = 0;
     QPoint dragPos_;

@@ -4,13 +4,9 @@
 #include <vector>
 
 #include <QAction>
-#include <QDrag>
-#include <QDragMoveEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -31,6 +27,7 @@
 #include "reports/forms/CFSelectReport.h"
 #include "ui_FReportGroupMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CTreeDrag.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
 
@@ -107,7 +104,6 @@ FReportGroupMaint::FReportGroupMaint(QWidget* parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("report_groups");
-    setAcceptDrops(true);
     timer_->setObjectName("Timer1");
     groupIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
     timer_->setInterval(ScrollInterval);
@@ -168,8 +164,7 @@ FReportGroupMaint::FReportGroupMaint(QWidget* parent)
         if (node == Selected() && DataOf(node).Kind == MT::ENodeKind_Report) EditReport();
     });
     connect(timer_, &QTimer::timeout, this, &FReportGroupMaint::ScrollTimerTick);
-    tree.viewport()->installEventFilter(this);
-    tree.viewport()->setAcceptDrops(true);
+    drag_ = new CTreeDrag(tree, *this, DragFormat, CTreeDrag::MembersOf(*this));
 }
 
 FReportGroupMaint::~FReportGroupMaint() = default;
@@ -261,7 +256,7 @@ bool FReportGroupMaint::RefreshTree() {
     ui->StatusBar1->repaint();
     tree.setVisible(false);
     const std::string remembered = KeyOf(Selected());
-    SetDropHighlight(nullptr);
+    drag_->SetHighlight(nullptr);
     dragNode_ = nullptr;
     dragging_ = false;
 
@@ -737,15 +732,8 @@ bool FReportGroupMaint::BeginDrag() {
     return true;
 }
 
-void FReportGroupMaint::SetDropHighlight(QTreeWidgetItem* node) {
-    if (node == dropHighlight_) return;
-    if (dropHighlight_ != nullptr) dropHighlight_->setBackground(0, QBrush());
-    dropHighlight_ = node;
-    if (node != nullptr) node->setBackground(0, palette().highlight().color().lighter(160));
-}
-
 void FReportGroupMaint::ForgetNode(QTreeWidgetItem* node) {
-    if (node == dropHighlight_) dropHighlight_ = nullptr;
+    drag_->Forget(node);
     if (node == dragNode_) dragNode_ = nullptr;
 }
 
@@ -753,7 +741,7 @@ void FReportGroupMaint::DragOverTree(const QPoint& pos) {
     if (!dragging_) return;
     QTreeWidget& tree = *ui->tvwMain;
     QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, pos));
-    if (under != nullptr && MT::CanHighlight(DataOf(under))) SetDropHighlight(under);
+    if (under != nullptr && MT::CanHighlight(DataOf(under))) drag_->SetHighlight(under);
     dragPos_ = pos;
     const int direction = MT::ScrollDirection(pos.y(), tree.height());
     if (direction == 0) {
@@ -768,14 +756,24 @@ void FReportGroupMaint::DragOverForm() {
     timer_->stop();
 }
 
+void FReportGroupMaint::DragEnded() {
+    timer_->stop();
+    drag_->SetHighlight(nullptr);
+    dragging_ = false;
+}
+
 bool FReportGroupMaint::ScrollTimerActive() const {
     return timer_->isActive();
+}
+
+QTreeWidgetItem* FReportGroupMaint::DropHighlight() const {
+    return drag_->Highlight();
 }
 
 void FReportGroupMaint::ScrollTimerTick() {
     QTreeWidget& tree = *ui->tvwMain;
     QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, dragPos_));
-    if (DataOf(under).Kind == MT::ENodeKind_Group) SetDropHighlight(under);
+    if (DataOf(under).Kind == MT::ENodeKind_Group) drag_->SetHighlight(under);
     tree.verticalScrollBar()->triggerAction(scrollDirection_ < 0
                                                 ? QAbstractSlider::SliderSingleStepSub
                                                 : QAbstractSlider::SliderSingleStepAdd);
@@ -783,7 +781,7 @@ void FReportGroupMaint::ScrollTimerTick() {
 
 void FReportGroupMaint::DropOnTree() {
     timer_->stop();
-    QTreeWidgetItem* target = dropHighlight_;
+    QTreeWidgetItem* target = drag_->Highlight();
     QTreeWidgetItem* dragged = dragNode_;
     if (dragging_ && dragged != nullptr && target != nullptr) {
         const MT::NodeData targetData = DataOf(target);
@@ -807,7 +805,7 @@ void FReportGroupMaint::DropOnTree() {
             }
         }
     }
-    SetDropHighlight(nullptr);
+    drag_->SetHighlight(nullptr);
     dragging_ = false;
     dragNode_ = nullptr;
 }
@@ -822,69 +820,6 @@ void FReportGroupMaint::ButtonReleased(Qt::MouseButton button, const QPoint& glo
     } else if (kind == MT::ENodeKind_Group || kind == MT::ENodeKind_StartGroup) {
         groupMenu_->popup(globalPos);
     }
-}
-
-void FReportGroupMaint::RunDrag() {
-    auto* drag = new QDrag(ui->tvwMain);
-    auto* data = new QMimeData;
-    data->setData(DragFormat, QByteArray::fromStdString(KeyOf(dragNode_)));
-    drag->setMimeData(data);
-    drag->exec(Qt::MoveAction);
-    // A drag that ended elsewhere leaves no scrolling, highlight or drag behind.
-    timer_->stop();
-    SetDropHighlight(nullptr);
-    dragging_ = false;
-}
-
-bool FReportGroupMaint::eventFilter(QObject* watched, QEvent* event) {
-    QTreeWidget& tree = *ui->tvwMain;
-    if (watched != tree.viewport()) return CFormWindow::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            NodePressed(tree.itemAt(mouse->position().toPoint()));
-            return false;
-        }
-        case QEvent::MouseMove: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() != Qt::LeftButton || dragging_ || !BeginDrag()) return false;
-            RunDrag();
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            ButtonReleased(mouse->button(), mouse->globalPosition().toPoint());
-            return false;
-        }
-        case QEvent::MouseButtonDblClick:
-            return false;
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (!drag->mimeData()->hasFormat(DragFormat)) return false;
-            DragOverTree(tree.viewport()->mapTo(&tree, drag->position().toPoint()));
-            drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* drop = static_cast<QDropEvent*>(event);
-            if (!drop->mimeData()->hasFormat(DragFormat)) return false;
-            DropOnTree();
-            drop->acceptProposedAction();
-            return true;
-        }
-        default:
-            return false;
-    }
-}
-
-void FReportGroupMaint::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(DragFormat)) event->accept();
-}
-
-void FReportGroupMaint::dragMoveEvent(QDragMoveEvent* event) {
-    DragOverForm();
-    event->ignore();
 }
 
 }  // namespace tavo

@@ -23,6 +23,7 @@ class FReportGroupMaint;
 namespace tavo {
 
 class CTableReport;
+class CTreeDrag;
 
 /// "Report Group Maintenance": the report group tree of the web reporting.
 /// Under the root "Report Groups" the numbered start groups, under them the
@@ -90,6 +91,9 @@ class FReportGroupMaint : public CFormWindow {
     void DragOverTree(const QPoint& pos);
     /// The drag is over the window's own surface: `Timer1` stops.
     void DragOverForm();
+    /// The drag ended, dropped or not: the scroll timer stops, no highlight
+    /// remains and no drag runs.
+    void DragEnded();
     /// One tick of `Timer1`: the tree scrolls one line.
     void ScrollTimerTick();
     /// The drop on the tree: the dragged group moves under the highlighted
@@ -101,7 +105,7 @@ class FReportGroupMaint : public CFormWindow {
 
     bool Dragging() const { return dragging_; }
     QTreeWidgetItem* DragNode() const { return dragNode_; }
-    QTreeWidgetItem* DropHighlight() const { return dropHighlight_; }
+    QTreeWidgetItem* DropHighlight() const;
     bool ScrollTimerActive() const;
     int ScrollDirection() const { return scrollDirection_; }
     QMenu* GroupMenu() const { return groupMenu_; }
@@ -110,9 +114,6 @@ class FReportGroupMaint : public CFormWindow {
   protected:
     void FormLoad() override;
     void FormUnload() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
 
   private:
     struct Build;
@@ -121,10 +122,8 @@ class FReportGroupMaint : public CFormWindow {
                              const std::string& text, const MReportGroupTree::NodeData& data);
     void MarkDefaultGroups();
     void NodeClick();
-    void SetDropHighlight(QTreeWidgetItem* node);
     void ForgetNode(QTreeWidgetItem* node);
     void RemoveNode(QTreeWidgetItem* node);
-    void RunDrag();
     /// The selected start group or group, not the root; nullptr otherwise.
     QTreeWidgetItem* SelectedGroup() const;
     std::unique_ptr<CTableReport> NewStore() const;
@@ -135,7 +134,7 @@ class FReportGroupMaint : public CFormWindow {
     QMenu* groupMenu_ = nullptr;
     QMenu* reportMenu_ = nullptr;
     QTreeWidgetItem* dragNode_ = nullptr;
-    QTreeWidgetItem* dropHighlight_ = nullptr;
+    CTreeDrag* drag_ = nullptr;
     bool dragging_ = false;
     int scrollDirection_ = 0;
     QPoint dragPos_;

@@ -451,6 +451,17 @@ TEST_P(RateGroupTree, MouseAndDragEventsOfTheTreeReachTheCommands) {
     EXPECT_EQ(Node("CPU1 - CPU1 usage")->parent(), Node("Disk rates"));
     EXPECT_FALSE(window->Dragging());
 
+    // A drag that ends elsewhere leaves no drag, highlight or scrolling behind.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, inViewport("CPU1 - CPU1 usage"));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, inViewport("CPU1 - CPU1 usage"));
+    ASSERT_TRUE(window->BeginDrag());
+    EXPECT_TRUE(send(viewport, QEvent::DragEnter, QPoint(20, 5)));
+    EXPECT_TRUE(window->ScrollTimerActive());
+    window->DragEnded();
+    EXPECT_FALSE(window->Dragging());
+    EXPECT_EQ(window->DropHighlight(), nullptr);
+    EXPECT_FALSE(window->ScrollTimerActive());
+
     // A right click on a node that was not selected selects it and pops up its menu.
     QTest::mouseClick(viewport, Qt::RightButton, {}, inViewport("CPU rates"));
     EXPECT_EQ(Selected(), "CPU rates");

@@ -418,6 +418,16 @@ TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
     window->ButtonReleased(Qt::LeftButton, QPoint());
     EXPECT_FALSE(window->ScrollTimerActive());
     window->DropOnTree();
+
+    // A drag that ends elsewhere leaves no drag, highlight or scrolling behind.
+    ASSERT_TRUE(window->BeginDrag());
+    window->DragOverTree(At("Deep"));
+    window->DragOverTree(QPoint(10, 3));
+    EXPECT_TRUE(window->ScrollTimerActive());
+    window->DragEnded();
+    EXPECT_FALSE(window->Dragging());
+    EXPECT_EQ(window->DropHighlight(), nullptr);
+    EXPECT_FALSE(window->ScrollTimerActive());
 }
 
 TEST_P(ReportGroupTree, OpensTheReportListAndTheEditorOfAReport) {

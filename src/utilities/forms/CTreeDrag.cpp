@@ -1,0 +1,107 @@
+#include "utilities/forms/CTreeDrag.h"
+
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+namespace tavo {
+
+CTreeDrag::CTreeDrag(QTreeWidget& tree, QWidget& window, const QString& format, Handlers handlers)
+    : QObject(&window),
+      tree_(tree),
+      window_(window),
+      format_(format),
+      handlers_(std::move(handlers)) {
+    window.setAcceptDrops(true);
+    tree.viewport()->setAcceptDrops(true);
+    tree.viewport()->installEventFilter(this);
+    window.installEventFilter(this);
+}
+
+void CTreeDrag::SetHighlight(QTreeWidgetItem* node) {
+    if (node == highlight_) return;
+    if (highlight_ != nullptr) highlight_->setBackground(0, QBrush());
+    highlight_ = node;
+    if (node != nullptr) node->setBackground(0, tree_.palette().highlight().color().lighter(160));
+}
+
+void CTreeDrag::Forget(QTreeWidgetItem* node) {
+    if (node == highlight_) highlight_ = nullptr;
+}
+
+void CTreeDrag::Run() {
+    running_ = true;
+    auto* drag = new QDrag(&tree_);
+    auto* data = new QMimeData;
+    data->setData(format_, QByteArray());
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+    running_ = false;
+    if (handlers_.Ended) handlers_.Ended();
+}
+
+bool CTreeDrag::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_.viewport()) return TreeEvent(event);
+    if (watched == &window_) return WindowEvent(event);
+    return false;
+}
+
+bool CTreeDrag::TreeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            handlers_.Pressed(tree_.itemAt(mouse->position().toPoint()));
+            return false;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() != Qt::LeftButton || running_ || !handlers_.Begin()) return false;
+            Run();
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            handlers_.Released(mouse->button(), mouse->globalPosition().toPoint());
+            return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!drag->mimeData()->hasFormat(format_)) return false;
+            handlers_.OverTree(tree_.viewport()->mapTo(&tree_, drag->position().toPoint()));
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasFormat(format_)) return false;
+            handlers_.Drop();
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool CTreeDrag::WindowEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (!drag->mimeData()->hasFormat(format_)) return false;
+            drag->accept();
+            return true;
+        }
+        case QEvent::DragMove:
+            // Over the window's own surface: the drag goes on, nothing is dropped here.
+            handlers_.OverForm();
+            event->ignore();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace tavo
