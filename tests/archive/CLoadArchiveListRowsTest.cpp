@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,21 @@ TEST(CLoadArchiveListRows, CellsOfTheArchiveList) {
     EXPECT_EQ(Rows::ShownLoadType("Detail"), "TAVOBILL Detail");
     EXPECT_EQ(Rows::ShownLoadType("Summary"), "Summary");
     EXPECT_EQ(Rows::ShownLoadType("detail"), "detail");
+}
+
+TEST(CLoadArchiveListRows, DatesFollowTheUsersRegionalSettings) {
+    host::ScopedScriptedHost host;
+    vb::RegionalSettings german;
+    german.decimalSeparator = ',';
+    german.groupSeparator = '.';
+    german.shortDateFormat = "dd.MM.yyyy";
+    german.timeFormat = "hh:nn:ss";
+    host::SetLocale(std::make_shared<host::FixedLocale>(german));
+    const auto rows = Rows::Build(ELoadArchiveTab::Archive, {Entry(1, 1)});
+    host::SetLocale(nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells[3], "01.01.2026");
+    EXPECT_EQ(rows[0].cells[6], "02.02.2026 04:05:06");
 }
 
 TEST(CLoadArchiveListRows, ThePurgeListShowsTheArchiveDateOrNothing) {

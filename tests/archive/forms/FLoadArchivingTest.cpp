@@ -36,6 +36,7 @@
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
+#include "vb/RuntimeError.h"
 
 namespace tavo {
 namespace {
@@ -706,6 +707,44 @@ TEST_P(LoadArchiveWindow, ALoadInTwoArchivesHasARowForEachAndIsRestoredOnce) {
     EXPECT_EQ(Prompts().back(), "Restore Successful.");
     EXPECT_EQ(DetailRows(1), 3) << "restored once, the second copy skipped";
     EXPECT_TRUE(Find<QLabel>(window, "lblRestoreNoLoads")->isVisible());
+}
+
+TEST_P(LoadArchiveWindow, AnErrorRaisedDuringAnArchiveOrRestoreIsShownAndTheListsComeBack) {
+    ArchiveAndPurge({4});
+    Open();
+    for (const char* tab : {"Archive", "Restore"}) {
+        SCOPED_TRACE(tab);
+        const bool archive = std::string(tab) == "Archive";
+        Tabs()->setCurrentIndex(archive ? 0 : 1);
+        CKeyedList* list = List(archive ? "lvwArchive" : "lvwRestore");
+        Select(*list, {0});
+        host.msgBox->shown.clear();
+        host.msgBox->Answer(host::vbYes);
+        bool thrown = false;
+        host::SetYield(std::make_shared<EachYield>([&] {
+            if (thrown || Text("lblProgressStatus").empty()) return;
+            thrown = true;
+            throw vb::RuntimeError(5, "Invalid procedure call or argument");
+        }));
+        Button(archive ? "btnArchive" : "btnRestore")->click();
+        host::SetYield(host.yield);
+        EXPECT_TRUE(thrown);
+        ASSERT_EQ(Prompts().size(), 2u);
+        // The run turns the error into its failure text; the window reports it
+        // like any failed run and goes back to the lists.
+        EXPECT_EQ(Prompts()[1], std::string("Unable to ") + (archive ? "archive" : "restore") +
+                                    " all loads: Invalid procedure call or argument");
+        EXPECT_EQ(host.msgBox->shown[1].style & host::vbCritical, host::vbCritical);
+        EXPECT_TRUE(Find<QWidget>(window, "fraMainFilters")->isVisible());
+        EXPECT_TRUE(Tabs()->isVisible());
+        EXPECT_FALSE(Find<QWidget>(window, "fraProgressStatus")->isVisible());
+        EXPECT_TRUE(Button("btnOK")->isEnabled());
+        EXPECT_TRUE(Action("mnuViewRefresh")->isEnabled());
+        EXPECT_EQ(Status(), "Ready.");
+        EXPECT_GT(list->Count(), 0) << "the list is filled again";
+    }
+    EXPECT_EQ(Archives().size(), 1u) << "no archive and no partial file of the broken run";
+    EXPECT_EQ(UsageRows(), 8);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveWindow);
