@@ -7,3 +7,11 @@ if(TARGET tavo_tools_forms)
   target_link_libraries(bench_tableviewer PRIVATE tavo_tools_forms Qt6::Widgets
                         benchmark::benchmark)
 endif()
+# The event viewer over a store of 1,000,000 records (10,000 in the last 7
+# days): RefreshForm beside the store's read alone, and the expansion of the
+# largest date node, offscreen.
+if(TARGET tavo_tools_forms)
+  add_executable(bench_eventviewer ${CMAKE_CURRENT_LIST_DIR}/EventViewerBench.cpp)
+  target_link_libraries(bench_eventviewer PRIVATE tavo_tools_forms Qt6::Widgets
+                        PkgConfig::TAVO_SQLITE3 benchmark::benchmark)
+endif()

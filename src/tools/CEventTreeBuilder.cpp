@@ -54,8 +54,6 @@ const EventCategoryKeys* CEventTreeBuilder::Category(long category) {
 std::string CEventTreeBuilder::BuildDisplayLine(const WinEventLogRecord& record,
                                                 std::string& processName,
                                                 std::string& processId) {
-    processName.clear();
-    processId.clear();
     const char* type = "Unknown";
     if (record.EventType == 4) type = "Information";
     if (record.EventType == 2) type = "Warning";
@@ -63,8 +61,16 @@ std::string CEventTreeBuilder::BuildDisplayLine(const WinEventLogRecord& record,
     std::string head = std::string(type) + ":";
     head.append(13 - head.size(), ' ');
     head += vb::Format(vb::Variant(record.TimeGenerated), "Long Time");
+    const std::string candidate = ProcessLines(record, processName, processId);
     if (record.StringList.empty()) return head;
+    return head + ": " + candidate;
+}
 
+std::string CEventTreeBuilder::ProcessLines(const WinEventLogRecord& record,
+                                            std::string& processName, std::string& processId) {
+    processName.clear();
+    processId.clear();
+    if (record.StringList.empty()) return {};
     const std::string& first = record.StringList.front();
     std::string candidate = first;
     std::string rest = first;
@@ -80,7 +86,7 @@ std::string CEventTreeBuilder::BuildDisplayLine(const WinEventLogRecord& record,
         processId = candidate.size() > 12 ? candidate.substr(12) : "";
         NextLine(candidate, rest);
     }
-    return head + ": " + candidate;
+    return candidate;
 }
 
 int CEventTreeBuilder::TypeImage(int eventType) {
@@ -213,9 +219,9 @@ void CEventTreeBuilder::BuildCategoryDates(const EventCategoryKeys& keys,
             current->keys = &keys;
             current->isoDate = iso;
         }
-        const long index = static_cast<long>(i) + 1;
-        const std::string entryKey = keys.entryPrefix + current->isoDate + "_" + TenDigits(index);
-        const std::string entryText = TenDigits(index) + BuildDisplayLine(record, name, id);
+        // The entry is kept as its index; its label is made when its date is expanded.
+        const std::string entryText = TenDigits(static_cast<long>(i) + 1);
+        ProcessLines(record, name, id);
         if (id != previousProcessId) {
             previousProcessId = id;
             group = -1;
@@ -236,8 +242,7 @@ void CEventTreeBuilder::BuildCategoryDates(const EventCategoryKeys& keys,
             }
         }
         if (group >= 0) {
-            current->groups[static_cast<std::size_t>(group)].ItemList().Add(
-                vb::Variant(entryText), entryKey);
+            current->groups[static_cast<std::size_t>(group)].ItemList().Add(vb::Variant(entryText));
         } else {
             current->items.push_back({-1, entryText});
         }
@@ -254,9 +259,10 @@ std::vector<CEventTreeBuilder::Node> CEventTreeBuilder::Expand(const std::string
     const auto entryNode = [&](const std::string& entryText, const std::string& parent) {
         const long index = std::stol(entryText.substr(0, 10));
         const WinEventLogRecord* record = Record(index);
+        std::string name, id;
         return Node{keys.entryPrefix + date.isoDate + "_" + entryText.substr(0, 10), parent,
-                    entryText.substr(10), record ? TypeImage(record->EventType) : ImageNone,
-                    false, false};
+                    record ? BuildDisplayLine(*record, name, id) : std::string(),
+                    record ? TypeImage(record->EventType) : ImageNone, false, false};
     };
     for (const DateItem& item : date.items) {
         if (item.group < 0) {

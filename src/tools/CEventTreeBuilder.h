@@ -68,6 +68,10 @@ class CEventTreeBuilder {
     /// the label shows the rest of the string.
     static std::string BuildDisplayLine(const WinEventLogRecord& record, std::string& processName,
                                         std::string& processId);
+    /// Takes the "Process:" and "Process Id:" lines off the start of the
+    /// entry's first string and returns the line that follows them.
+    static std::string ProcessLines(const WinEventLogRecord& record, std::string& processName,
+                                    std::string& processId);
     /// The image of an entry by its event type.
     static int TypeImage(int eventType);
     /// The type name of the detail box ("Success" … "Unknown") and its icon style.
@@ -101,7 +105,7 @@ class CEventTreeBuilder {
   private:
     struct DateItem {
         int group = -1;         // index into groups, or -1 for a loose entry
-        std::string entryText;  // a loose entry's text
+        std::string entryText;  // a loose entry's ten-digit index
     };
     struct DateCollection {
         const EventCategoryKeys* keys = nullptr;

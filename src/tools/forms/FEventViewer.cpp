@@ -436,7 +436,7 @@ void FEventViewer::ReadProgress(long recordsRead, long entriesKept, long records
     if (pgApplyFilterStatus->maximum() < records)
         pgApplyFilterStatus->setMaximum(static_cast<int>(records));
     pgApplyFilterStatus->setValue(static_cast<int>(std::min(recordsRead, records)));
-    repaint();
+    fraApplyFilterStatus->repaint();
     host::Yield();
     cancel = cancel_;
 }
