@@ -1,3 +1,6 @@
 # The rules of the process definition windows, without widgets.
 list(APPEND sources
-  CProcessRunState.cpp)
+  CDefinitionEditorState.cpp
+  CProcessRunState.cpp
+  CProcessTabMapping.cpp
+  CResultViewerRules.cpp)

@@ -1,1 +1,2 @@
-list(APPEND test_sources CProcessRunStateTest.cpp)
+list(APPEND test_sources CDefinitionEditorStateTest.cpp CProcessRunStateTest.cpp
+  CResultViewerRulesTest.cpp)

@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 
 #include "host/Host.h"
+#include "processing/forms/MDefinitionForms.h"
 #include "platform/CConfigSettings.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CProcessDefList.h"
+#include "processing/forms/CFProcessDefMaint.h"
 #include "tools/forms/CFEventViewer.h"
 #include "utilities/MAppYield.h"
 #include "utilities/forms/CFInputBox.h"
@@ -29,22 +31,14 @@ namespace tavo {
 
 namespace {
 
+using MDefinitionForms::NewButton;
+using MDefinitionForms::Q;
+
 using host::MsgBox;
 
 constexpr std::size_t ValueName = 0;
 /// The longest definition name the input boxes take.
 constexpr long NameLength = 128;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QAction* NewAction(QMenu* menu, const char* name, const char* caption) {
     QAction* action = menu->addAction(caption);
@@ -211,11 +205,12 @@ void FProcessDefLstMaint::AddItem(const std::string& name) {
 }
 
 void FProcessDefLstMaint::OpenEditor(const std::string& name) {
-    // The definition editor window is not in this build yet (README, "What
-    // the system does not do"): say so, and where the control files are.
-    MsgBox("The process definition editor is not part of this build yet. The control files of '" +
-               name + "' are in the folder '" + DefinitionPath() + name + "'.",
-           host::vbInformation);
+    CFProcessDefMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    editor.DefinitionPath(DefinitionPath());
+    editor.DefinitionName(name);
+    if (editor.RefreshDefinition()) editor.ShowForm(1);
 }
 
 void FProcessDefLstMaint::onEdit() {

@@ -1,5 +1,7 @@
 # The process definition list and the definition editor.
 list(APPEND sources
   CFProcessDefLstMaint.cpp
-  FProcessDefLstMaint.cpp)
-list(APPEND links tavo_tools_forms)
+  CFProcessDefMaint.cpp
+  FProcessDefLstMaint.cpp
+  FProcessDefMaint.cpp)
+list(APPEND links tavo_tools_forms tavo_datasources_forms)

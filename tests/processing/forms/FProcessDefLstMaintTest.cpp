@@ -133,23 +133,32 @@ TEST(FProcessDefLstMaint, AddCreatesTheFolderAndOpensItRefusingAnExistingName) {
     ListWindow w;
     ASSERT_TRUE(w.wrapper.RefreshList());
     test::WindowScript script;
-    script.AnswerInputBox("Quarterly").AnswerInputBox("daily").CancelInputBox().AnswerInputBox("");
+    std::string editorCaption;
+    script.AnswerInputBox("Quarterly")
+        .When("FProcessDefMaint",
+              [&](QWidget& editor) {
+                  editorCaption = editor.windowTitle().toStdString();
+                  Find<QPushButton>(&editor, "btnCancel")->click();
+              })
+        .AnswerInputBox("daily")
+        .CancelInputBox()
+        .AnswerInputBox("");
     w.Button("btnAdd")->click();
     EXPECT_TRUE(fs::is_directory(w.root / "Quarterly"));
     EXPECT_EQ(w.Selected(), "Quarterly");
-    // The editor is opened on the new definition.
-    ASSERT_EQ(w.Shown().size(), 1u);
-    EXPECT_NE(w.Shown()[0].prompt.find("'Quarterly'"), std::string::npos) << w.Shown()[0].prompt;
+    // The editor is opened on the new definition, whose files it made.
+    EXPECT_EQ(editorCaption, "Edit Process Definition 'Quarterly'");
+    EXPECT_TRUE(fs::exists(w.root / "Quarterly" / "ProcessCntl.txt"));
 
     w.Button("btnAdd")->click();
-    ASSERT_EQ(w.Shown().size(), 2u);
-    EXPECT_EQ(w.Shown()[1].prompt,
+    ASSERT_EQ(w.Shown().size(), 1u);
+    EXPECT_EQ(w.Shown()[0].prompt,
               "Process Definition 'daily' could not be added: Definition already exists.");
-    EXPECT_EQ(w.Shown()[1].style, host::vbOKOnly);
+    EXPECT_EQ(w.Shown()[0].style, host::vbOKOnly);
     // Cancel and an empty name do nothing.
     w.Button("btnAdd")->click();
     w.Button("btnAdd")->click();
-    EXPECT_EQ(w.Shown().size(), 2u);
+    EXPECT_EQ(w.Shown().size(), 1u);
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Monthly", "Quarterly", "Weekly"}));
 }
 

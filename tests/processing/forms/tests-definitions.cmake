@@ -1,1 +1,1 @@
-list(APPEND test_sources FProcessDefLstMaintTest.cpp)
+list(APPEND test_sources FProcessDefLstMaintTest.cpp FProcessDefMaintTest.cpp)

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <string>
+
+namespace tavo {
+
+/// A check box of the editor: its mark and whether it can be changed.
+struct EditorCheck {
+    bool checked = false;
+    bool enabled = true;
+};
+
+/// The engines' files and versions on the editor's "Versions" tab; every
+/// text reads "Unknown" until the definition is refreshed.
+struct EditorVersions {
+    std::string acctVersion = "Unknown", acctPath = "Unknown", resr1Version = "Unknown";
+    std::string billVersion = "Unknown", billPath = "Unknown";
+    std::string sortVersion = "Unknown", sortPath = "Unknown";
+};
+
+/// The definition editor's controls as values, set up as the window sets
+/// them up when it loads, and changed only through setters that run the
+/// rules a change of the control runs, whether the program or the user
+/// makes it (a check box's rules only when its mark changes). The window
+/// copies this state into its widgets and sends every user change back
+/// through the same setters.
+class CDefinitionEditorState {
+  public:
+    /// The definitions folder; "/" is appended when missing ("" becomes "/").
+    void SetDefinitionPath(const std::string& path);
+    const std::string& DefinitionPath() const { return definitionPath_; }
+    void SetDefinitionName(const std::string& name) { definitionName_ = name; }
+    const std::string& DefinitionName() const { return definitionName_; }
+    /// "Edit Process Definition" until a name is set, then with the name
+    /// and, when there is one, ": " and the description.
+    std::string Caption() const;
+
+    // "Process Options", "General".
+    const std::string& Description() const { return description_; }
+    void SetDescription(const std::string& text) { description_ = text; }
+
+    // "Process Options", "Processing". Unchecking a run box unchecks and
+    // disables "Remove output files before processing"; checking one while
+    // the other is checked checks and enables it.
+    const EditorCheck& RunAcct() const { return runAcct_; }
+    const EditorCheck& RunBill() const { return runBill_; }
+    const EditorCheck& RemoveOutput() const { return removeOutput_; }
+    void SetRunAcct(bool checked);
+    void SetRunBill(bool checked);
+    void SetRemoveOutput(bool checked) { removeOutput_.checked = checked; }
+    bool autoLoadIdent = true;
+    bool autoLoadSummary = true;
+    bool autoLoadDetail = true;
+    bool autoLoadResource = false;
+    bool archiveFiles = false;
+    bool useBulkLoad = true;
+
+    // "Process Options", "Database".
+    bool UseAdminConnection() const { return useAdmin_; }
+    /// The connection switch: checked empties the three data-source boxes;
+    /// unchecked fills them with the process file's data source as last
+    /// loaded or saved, or the administrator's when the file names none.
+    void SetUseAdminConnection(bool checked);
+    /// The switch's rule run whatever the mark (the load runs it once the
+    /// box is set).
+    void ApplyConnectionSwitch();
+    /// The frame, the three boxes and "Browse..." can be used.
+    bool DataSourceEnabled() const { return !useAdmin_; }
+    /// The three boxes have the grey background of a disabled box.
+    bool DataSourceGrey() const { return useAdmin_; }
+    std::string dsn, dsnUserId, dsnPassword;
+    /// What the unchecked switch fills in.
+    void SetStoredDataSource(const std::string& dsn, const std::string& user,
+                             const std::string& password);
+    void SetAdminDataSource(const std::string& dsn, const std::string& user,
+                            const std::string& password);
+    bool generateOdbcInf = true;
+
+    EditorVersions versions;
+
+    // The files the result viewers show, as the account and bill tabs name
+    // them, and whether the optional ones are made.
+    std::string acctDetailFile = "Detail.txt";
+    std::string acctIdentFile = "Ident.txt";
+    std::string acctExceptionFile = "Exception.txt";
+    std::string xsrpFile = "XsrPlus.txt";
+    std::string billDetailFile = "BillDetail.txt";
+    std::string billSummaryFile = "BillSummary.txt";
+    bool createXsrp = false;
+    bool exceptionProcessing = false;
+    bool printProrationReport = false;
+    /// The definition folder: path, name and "/".
+    std::string DefinitionFolder() const { return definitionPath_ + definitionName_ + "/"; }
+
+    /// The help topic of a tab: the main tab's index and the index of the
+    /// inner tab shown on it ("tavo_admin" for a tab without its own).
+    static std::string HelpTopic(int mainTab, int innerTab);
+
+  private:
+    /// Runs the rule of a run box whose mark changed to `checked`.
+    void RunBoxChanged(bool checked, const EditorCheck& other);
+
+    std::string definitionPath_;
+    std::string definitionName_;
+    std::string description_;
+    EditorCheck runAcct_{true, true};
+    EditorCheck runBill_{true, true};
+    EditorCheck removeOutput_{true, true};
+    bool useAdmin_ = true;
+    std::string storedDsn_, storedUser_, storedPassword_;
+    std::string adminDsn_, adminUser_, adminPassword_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,735 @@
+#include "processing/forms/FProcessDefMaint.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "datasources/forms/CFSelectDSN.h"
+#include "host/Host.h"
+#include "processing/forms/MDefinitionForms.h"
+#include "platform/CConfigSettings.h"
+#include "processing/CControlFileAcct.h"
+#include "processing/CControlFileBill.h"
+#include "processing/CProcessTabMapping.h"
+#include "processing/CResultViewerRules.h"
+#include "tools/forms/CFEventViewer.h"
+#include "utilities/CExecWin32.h"
+#include "utilities/MVBHelper.h"
+#include "utilities/forms/MShellExecute.h"
+#include "vb/Cp1252.h"
+#include "vb/Strings.h"
+#include "win/Registry.h"
+#include "utilities/MAppYield.h"
+#include "utilities/forms/CFormSettings.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+namespace {
+
+using MDefinitionForms::NewButton;
+using MDefinitionForms::Q;
+
+/// The index each main tab has in the full editor (help topics follow it).
+constexpr const char* TabIndexProperty = "tavoTabIndex";
+constexpr int ProcessOptionsTab = 0;
+constexpr int ResultsTab = 3;
+constexpr int VersionsTab = 4;
+
+QCheckBox* NewCheck(QWidget* parent, const char* name, const char* caption) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLineEdit* NewText(QWidget* parent, const char* name, int maxLength) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaxLength(maxLength);
+    return box;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QLabel* Heading(QWidget* parent, const char* text, double points = 0) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setUnderline(true);
+    if (points > 0) font.setPointSizeF(points);
+    label->setFont(font);
+    return label;
+}
+
+void SetCheck(QCheckBox* box, bool checked, bool enabled = true) {
+    const QSignalBlocker block(box);
+    box->setChecked(checked);
+    box->setEnabled(enabled);
+}
+
+void SetText(QLineEdit* box, const std::string& text) {
+    const QSignalBlocker block(box);
+    if (box->text() != Q(text)) box->setText(Q(text));
+}
+
+/// The lines of a viewer as shown: a wrapped line counts as several, an
+/// empty text as one.
+int DisplayedLines(QPlainTextEdit& viewer) {
+    int lines = 0;
+    for (QTextBlock block = viewer.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        lines += layout != nullptr && layout->lineCount() > 0 ? layout->lineCount() : 1;
+    }
+    return std::max(lines, 1);
+}
+
+void ShowMessages(const std::vector<std::string>& messages) {
+    for (const std::string& message : messages)
+        host::MsgBox(message, host::vbCritical | host::vbOKOnly);
+}
+
+}  // namespace
+
+FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
+    setObjectName("FProcessDefMaint");
+    setWindowTitle("Edit Process Definition");
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    RememberPlacement("ProcessDefMaint");
+    QFont font("Arial");
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    sstMain_ = new QTabWidget(this);
+    sstMain_->setObjectName("sstMain");
+
+    // "Process Options" with its three inner tabs.
+    sstProcess_ = new QTabWidget(sstMain_);
+    sstProcess_->setObjectName("sstProcess");
+    sstProcess_->setProperty(TabIndexProperty, ProcessOptionsTab);
+    sstMain_->addTab(sstProcess_, "Process Options");
+
+    auto* general = new QWidget(sstProcess_);
+    auto* generalForm = new QFormLayout(general);
+    lblProcessDefinitionPath_ = NewLabel(general, "lblProcessDefinitionPath", "/");
+    lblProcessDefinitionName_ = NewLabel(general, "lblProcessDefinitionName", "New Process");
+    txtProcessDescription_ = NewText(general, "txtProcessDescription", 255);
+    generalForm->addRow("Process Definition Path:", lblProcessDefinitionPath_);
+    generalForm->addRow("Process Name:", lblProcessDefinitionName_);
+    generalForm->addRow("Process Description:", txtProcessDescription_);
+    sstProcess_->addTab(general, "General");
+
+    auto* processing = new QWidget(sstProcess_);
+    auto* processingBox = new QVBoxLayout(processing);
+    chkProcessRunAcct_ = NewCheck(processing, "chkProcessRunAcct", "Run TAVO Account");
+    chkProcessRunBill_ = NewCheck(processing, "chkProcessRunBill", "Run TAVO Bill");
+    chkProcessRemoveOutput_ = NewCheck(processing, "chkProcessRemoveOutput",
+                                       "Remove output files before processing");
+    chkProcessArchiveFiles_ =
+        NewCheck(processing, "chkProcessArchiveFiles", "Archive process files");
+    chkProcessAutoloadIdentFile_ =
+        NewCheck(processing, "chkProcessAutoloadIdentFile", "Load Ident records");
+    chkProcessAutoloadSummaryFile_ =
+        NewCheck(processing, "chkProcessAutoloadSummaryFile", "Load Summary records");
+    chkProcessAutoloadDetailFile_ =
+        NewCheck(processing, "chkProcessAutoloadDetailFile", "Load TAVOBILL Detail records");
+    chkProcessAutoloadResourceFile_ = NewCheck(processing, "chkProcessAutoloadResourceFile",
+                                               "Load TAVOACCT Detail records");
+    chkProcessUseBulkLoadInterface_ =
+        NewCheck(processing, "chkProcessUseBulkLoadInterface", "Use bulk load interface");
+    QCheckBox* updateRateIdentifiers = NewCheck(
+        processing, "chkProcessAutoLoadUpdateRateIdentifiers", "Update rate identifiers table");
+    updateRateIdentifiers->setChecked(true);
+    updateRateIdentifiers->hide();
+    processingBox->addWidget(Heading(processing, "Processing:"));
+    for (QCheckBox* box : {chkProcessRunAcct_, chkProcessRunBill_, chkProcessRemoveOutput_,
+                           chkProcessArchiveFiles_})
+        processingBox->addWidget(box);
+    processingBox->addWidget(Heading(processing, "Database Loading:"));
+    processingBox->addWidget(chkProcessAutoloadIdentFile_);
+    processingBox->addWidget(chkProcessAutoloadSummaryFile_);
+    processingBox->addWidget(chkProcessAutoloadDetailFile_);
+    auto* resourceRow = new QHBoxLayout;
+    resourceRow->addWidget(chkProcessAutoloadResourceFile_);
+    resourceRow->addWidget(NewLabel(processing, "lblProcessAutoloadResourceFile",
+                                    " (Note: Should be used only after consultation with TAVO "
+                                    "Lab)"));
+    resourceRow->addStretch();
+    processingBox->addLayout(resourceRow);
+    processingBox->addWidget(chkProcessUseBulkLoadInterface_);
+    processingBox->addWidget(updateRateIdentifiers);
+    processingBox->addStretch();
+    sstProcess_->addTab(processing, "Processing");
+
+    auto* database = new QWidget(sstProcess_);
+    auto* databaseBox = new QVBoxLayout(database);
+    chkProcessUseAdminDBInfo_ =
+        NewCheck(database, "chkProcessUseAdminDBInfo",
+                 "Use same database connection information as TAVO Administrator");
+    chkProcessGenerateODBCINF_ = NewCheck(database, "chkProcessGenerateODBCINF",
+                                          "Automatically generate ODBC INF file");
+    fraProcessOptionsDatabase_ = new QGroupBox(database);
+    fraProcessOptionsDatabase_->setObjectName("fraProcessOptionsDatabase");
+    auto* dsnForm = new QFormLayout(fraProcessOptionsDatabase_);
+    txtProcessDSN_ = NewText(fraProcessOptionsDatabase_, "txtProcessDSN", 255);
+    btnProcessBrowseDSN_ = NewButton(fraProcessOptionsDatabase_, "btnProcessBrowseDSN",
+                                     "Browse...");
+    auto* dsnRow = new QHBoxLayout;
+    dsnRow->addWidget(txtProcessDSN_);
+    dsnRow->addWidget(btnProcessBrowseDSN_);
+    txtProcessDSNUID_ = NewText(fraProcessOptionsDatabase_, "txtProcessDSNUID", 255);
+    txtProcessDSNPWD_ = NewText(fraProcessOptionsDatabase_, "txtProcessDSNPWD", 255);
+    txtProcessDSNPWD_->setEchoMode(QLineEdit::Password);
+    dsnForm->addRow("Data Source Name:", dsnRow);
+    dsnForm->addRow("Database User ID:", txtProcessDSNUID_);
+    dsnForm->addRow("Database Password:", txtProcessDSNPWD_);
+    databaseBox->addWidget(chkProcessUseAdminDBInfo_);
+    databaseBox->addWidget(chkProcessGenerateODBCINF_);
+    databaseBox->addWidget(fraProcessOptionsDatabase_);
+    databaseBox->addStretch();
+    sstProcess_->addTab(database, "Database");
+
+    // "Process Results".
+    sstResults_ = new QTabWidget(sstMain_);
+    sstResults_->setObjectName("sstResults");
+    sstResults_->setProperty(TabIndexProperty, ResultsTab);
+    sstMain_->addTab(sstResults_, "Process Results");
+    auto viewButton = [this](QLayout* buttons, const char* name, const char* caption,
+                             ResultViewer& viewer, std::function<std::string()> file,
+                             const char* description) {
+        QPushButton* button = NewButton(sstResults_, name, caption);
+        buttons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, &viewer, file, description] {
+            ViewResultFile(viewer, file(), description);
+        });
+        return button;
+    };
+    QLayout* buttons = nullptr;
+    QWidget* acctTab = NewViewerTab(false, acctViewer_, buttons);
+    viewButton(buttons, "btnResultsAcctViewMessage", "View Message File", acctViewer_,
+               [] { return std::string("AcctMsg.txt"); }, "Account Message File");
+    viewButton(buttons, "btnResultsAcctViewResults", "View Results File", acctViewer_,
+               [] { return std::string("AcctResults.txt"); }, "Account Results File");
+    viewButton(buttons, "btnResultsAcctViewDetail", "View Detail File", acctViewer_,
+               [this] { return state_.acctDetailFile; }, "Account Detail File");
+    viewButton(buttons, "btnResultsAcctViewIdent", "View Ident File", acctViewer_,
+               [this] { return state_.acctIdentFile; }, "Account Ident File");
+    btnResultsAcctViewException_ =
+        viewButton(buttons, "btnResultsAcctViewException", "View Exception File", acctViewer_,
+                   [this] { return state_.acctExceptionFile; }, "Account Exception File");
+    btnResultsAcctViewXSRPlus_ =
+        viewButton(buttons, "btnResultsAcctViewXSRPlus", "View XSR Plus File", acctViewer_,
+                   [this] { return state_.xsrpFile; }, "XSR Plus File");
+    static_cast<QBoxLayout*>(buttons)->addStretch();
+    sstResults_->addTab(acctTab, "TAVO Account");
+    QWidget* billTab = NewViewerTab(true, billViewer_, buttons);
+    viewButton(buttons, "btnResultsBillViewMessage", "View Message File", billViewer_,
+               [] { return std::string("BillMsg.txt"); }, "Bill Message File");
+    viewButton(buttons, "btnResultsBillViewResults", "View Results File", billViewer_,
+               [] { return std::string("BillResults.txt"); }, "Bill Results File");
+    viewButton(buttons, "btnResultsBillViewDetail", "View Detail File", billViewer_,
+               [this] { return state_.billDetailFile; }, "Bill Detail File");
+    viewButton(buttons, "btnResultsBillViewSummary", "View Summary File", billViewer_,
+               [this] { return state_.billSummaryFile; }, "Bill Summary File");
+    btnResultsBillViewProrationReport_ = viewButton(
+        buttons, "btnResultsBillViewProrationReport", "View Proration Report", billViewer_,
+        [] { return std::string("ProrateRep.txt"); }, "Bill Proration Report");
+    static_cast<QBoxLayout*>(buttons)->addStretch();
+    sstResults_->addTab(billTab, "TAVO Bill");
+    auto* events = new QWidget(sstResults_);
+    auto* eventsBox = new QVBoxLayout(events);
+    QPushButton* processEvents =
+        NewButton(events, "btnResultsEventViewer", "Show Process Events");
+    QPushButton* allEvents = NewButton(events, "btnResultsEventViewerAll", "Show All TAVO  Events");
+    btnResultsWindowsEventViewer_ =
+        NewButton(events, "btnResultsWindowsEventViewer", "Start Windows Event Viewer");
+    for (QPushButton* b : {processEvents, allEvents, btnResultsWindowsEventViewer_})
+        eventsBox->addWidget(b);
+    eventsBox->addStretch();
+    sstResults_->addTab(events, "Event Viewer");
+    connect(processEvents, &QPushButton::clicked, this, [this] { ShowEventViewer(true); });
+    connect(allEvents, &QPushButton::clicked, this, [this] { ShowEventViewer(false); });
+    connect(btnResultsWindowsEventViewer_, &QPushButton::clicked, this, [this] {
+        if (!eventViewerCommand_.empty()) CExecWin32::Execute(eventViewerCommand_, true);
+    });
+    {
+        win::RegData command;
+        if (win::Registry::QueryValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
+                                      FEventViewer::EventViewerCommandValue, command) == 0)
+            eventViewerCommand_ = vb::Trim(command.text);
+        btnResultsWindowsEventViewer_->setVisible(!eventViewerCommand_.empty());
+    }
+
+    // "Versions".
+    auto* versions = new QWidget(sstMain_);
+    versions->setProperty(TabIndexProperty, VersionsTab);
+    auto* versionsBox = new QVBoxLayout(versions);
+    auto engine = [&](const char* heading,
+                      std::initializer_list<std::pair<const char*, QLabel**>> rows) {
+        versionsBox->addWidget(Heading(versions, heading, 9));
+        auto* form = new QFormLayout;
+        for (const auto& [caption, label] : rows) {
+            *label = NewLabel(versions, "", "Unknown");
+            form->addRow(caption, *label);
+        }
+        versionsBox->addLayout(form);
+    };
+    engine("TAVO Account:", {{"Version:", &lblAcctEngineVersion_},
+                             {"Path:", &lblAcctEnginePath_},
+                             {"TavoResr1.dll version: ", &lblAcctResr1Version_}});
+    engine("TAVO Bill:", {{"Version:", &lblBillEngineVersion_}, {"Path:", &lblBillEnginePath_}});
+    engine("TAVO Sort:", {{"Version:", &lblSortEngineVersion_}, {"Path:", &lblSortEnginePath_}});
+    lblAcctEngineVersion_->setObjectName("lblAcctEngineVersion");
+    lblAcctEnginePath_->setObjectName("lblAcctEnginePath");
+    lblAcctResr1Version_->setObjectName("lblAcctResr1Version");
+    lblBillEngineVersion_->setObjectName("lblBillEngineVersion");
+    lblBillEnginePath_->setObjectName("lblBillEnginePath");
+    lblSortEngineVersion_->setObjectName("lblSortEngineVersion");
+    lblSortEnginePath_->setObjectName("lblSortEnginePath");
+    versionsBox->addStretch();
+    sstMain_->addTab(versions, "Versions");
+
+    btnProcess_ = NewButton(this, "btnProcess", CProcessRunState::ProcessCaption);
+    btnOK_ = NewButton(this, "btnOK", "OK");
+    btnOK_->setDefault(true);
+    btnCancel_ = NewButton(this, "btnCancel", "Cancel");
+    btnApply_ = NewButton(this, "btnApply", "Apply");
+    SetCancelButton(btnApply_);  // Esc presses Apply
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName("StatusBar1");
+    statusBar_->setSizeGripEnabled(false);
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName("mnuMain");
+    QMenu* view = menuBar->addMenu("&View");
+    view->setObjectName("mnuView");
+    QAction* reset = view->addAction("Reset Form Position to Default");
+    reset->setObjectName("mnuViewResetFormPosition");
+
+    auto* commands = new QHBoxLayout;
+    commands->addWidget(btnProcess_);
+    commands->addStretch();
+    for (QPushButton* b : {btnOK_, btnCancel_, btnApply_}) commands->addWidget(b);
+    auto* main = new QVBoxLayout(this);
+    main->setMenuBar(menuBar);
+    main->addWidget(sstMain_, 1);
+    main->addLayout(commands);
+    main->addWidget(statusBar_);
+    resize(709, 546);  // 10635 x 8190 twips
+
+    processor_.Events(&runState_);
+    updateState();
+    UpdateHelpTopic();
+
+    connect(reset, &QAction::triggered, this, [this] {
+        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
+    });
+    connect(sstMain_, &QTabWidget::currentChanged, this, [this] {
+        UpdateHelpTopic();
+        if (isVisible() && sstMain_->currentWidget() == sstResults_) ViewMessageFiles();
+    });
+    connect(sstResults_, &QTabWidget::currentChanged, this, [this] { UpdateHelpTopic(); });
+    connect(sstProcess_, &QTabWidget::currentChanged, this, [this](int index) {
+        UpdateHelpTopic();
+        if (!isVisible()) return;
+        QWidget* target = index == 0   ? static_cast<QWidget*>(txtProcessDescription_)
+                          : index == 1 ? static_cast<QWidget*>(chkProcessRunAcct_)
+                                       : static_cast<QWidget*>(chkProcessUseAdminDBInfo_);
+        if (index == 0) txtProcessDescription_->end(false);
+        target->setFocus();
+    });
+    connect(txtProcessDescription_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        state_.SetDescription(text.toStdString());
+        updateState();
+    });
+    auto onCheck = [this](QCheckBox* box, auto apply) {
+        connect(box, &QCheckBox::toggled, this, [this, apply](bool checked) {
+            apply(checked);
+            updateState();
+        });
+    };
+    onCheck(chkProcessRunAcct_, [this](bool c) { state_.SetRunAcct(c); });
+    onCheck(chkProcessRunBill_, [this](bool c) { state_.SetRunBill(c); });
+    onCheck(chkProcessRemoveOutput_, [this](bool c) { state_.SetRemoveOutput(c); });
+    onCheck(chkProcessArchiveFiles_, [this](bool c) { state_.archiveFiles = c; });
+    onCheck(chkProcessAutoloadIdentFile_, [this](bool c) { state_.autoLoadIdent = c; });
+    onCheck(chkProcessAutoloadSummaryFile_, [this](bool c) { state_.autoLoadSummary = c; });
+    onCheck(chkProcessAutoloadDetailFile_, [this](bool c) { state_.autoLoadDetail = c; });
+    onCheck(chkProcessAutoloadResourceFile_, [this](bool c) { state_.autoLoadResource = c; });
+    onCheck(chkProcessUseBulkLoadInterface_, [this](bool c) { state_.useBulkLoad = c; });
+    onCheck(chkProcessUseAdminDBInfo_, [this](bool c) { state_.SetUseAdminConnection(c); });
+    onCheck(chkProcessGenerateODBCINF_, [this](bool c) { state_.generateOdbcInf = c; });
+    connect(txtProcessDSN_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.dsn = t.toStdString(); });
+    connect(txtProcessDSNUID_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.dsnUserId = t.toStdString(); });
+    connect(txtProcessDSNPWD_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.dsnPassword = t.toStdString(); });
+    connect(btnProcessBrowseDSN_, &QPushButton::clicked, this, [this] { onBrowseDSN(); });
+    connect(btnProcess_, &QPushButton::clicked, this, [this] { onProcess(); });
+    connect(btnOK_, &QPushButton::clicked, this, [this] { onOK(); });
+    connect(btnCancel_, &QPushButton::clicked, this, [this] { onCancel(); });
+    connect(btnApply_, &QPushButton::clicked, this, [this] { onApply(); });
+}
+
+FProcessDefMaint::~FProcessDefMaint() = default;
+
+void FProcessDefMaint::DefinitionPath(const std::string& path) {
+    state_.SetDefinitionPath(path);
+    process_.DefinitionPath(state_.DefinitionPath());
+}
+
+void FProcessDefMaint::DefinitionName(const std::string& name) {
+    state_.SetDefinitionName(name);
+    process_.DefinitionName(name);
+    setWindowTitle(Q(state_.Caption()));
+}
+
+bool FProcessDefMaint::RefreshDefinition() {
+    ShowMessages(CProcessTabMapping::Load(process_, ConfigSettingsRef().get(), state_));
+    // What the results tab needs of the engine files (their tabs are not in
+    // this build, and nothing else of them is read or written).
+    {
+        CControlFileAcct acct;
+        acct.DefinitionPath(state_.DefinitionPath());
+        acct.DefinitionName(state_.DefinitionName());
+        if (acct.LoadFile())
+            acct.GetField_ExceptionFileProcessing(state_.exceptionProcessing);
+        else
+            host::MsgBox("Unable to load Account control information: " +
+                             acct.LastErrorMessage(),
+                         host::vbCritical | host::vbOKOnly);
+        CControlFileBill bill;
+        bill.DefinitionPath(state_.DefinitionPath());
+        bill.DefinitionName(state_.DefinitionName());
+        if (bill.LoadFile())
+            bill.GetField_PrintProrationReport(state_.printProrationReport);
+        else
+            host::MsgBox("Unable to load Bill control information: " + bill.LastErrorMessage(),
+                         host::vbCritical | host::vbOKOnly);
+    }
+    CProcessTabMapping::LoadVersions(state_);
+    updateState();
+    return true;
+}
+
+bool FProcessDefMaint::SaveControlFiles() {
+    CProcessTabMapping::Store(state_, process_);
+    const std::vector<std::string> failures = CProcessTabMapping::Save(process_);
+    ShowMessages(failures);
+    if (!failures.empty()) return false;
+    // The connection switch now fills in the data source as saved.
+    std::string dsn, user, password;
+    process_.GetField_DSN(dsn);
+    process_.GetField_DSNUID(user);
+    process_.GetField_DSNPWD(password);
+    state_.SetStoredDataSource(dsn, user, password);
+    return true;
+}
+
+void FProcessDefMaint::updateState() {
+    setWindowTitle(Q(state_.Caption()));
+    lblProcessDefinitionPath_->setText(Q(state_.DefinitionPath()));
+    lblProcessDefinitionName_->setText(
+        Q(state_.DefinitionName().empty() ? "New Process" : state_.DefinitionName()));
+    SetText(txtProcessDescription_, state_.Description());
+    SetCheck(chkProcessRunAcct_, state_.RunAcct().checked, state_.RunAcct().enabled);
+    SetCheck(chkProcessRunBill_, state_.RunBill().checked, state_.RunBill().enabled);
+    SetCheck(chkProcessRemoveOutput_, state_.RemoveOutput().checked,
+             state_.RemoveOutput().enabled);
+    SetCheck(chkProcessArchiveFiles_, state_.archiveFiles);
+    SetCheck(chkProcessAutoloadIdentFile_, state_.autoLoadIdent);
+    SetCheck(chkProcessAutoloadSummaryFile_, state_.autoLoadSummary);
+    SetCheck(chkProcessAutoloadDetailFile_, state_.autoLoadDetail);
+    SetCheck(chkProcessAutoloadResourceFile_, state_.autoLoadResource);
+    SetCheck(chkProcessUseBulkLoadInterface_, state_.useBulkLoad);
+    SetCheck(chkProcessUseAdminDBInfo_, state_.UseAdminConnection());
+    SetCheck(chkProcessGenerateODBCINF_, state_.generateOdbcInf);
+    SetText(txtProcessDSN_, state_.dsn);
+    SetText(txtProcessDSNUID_, state_.dsnUserId);
+    SetText(txtProcessDSNPWD_, state_.dsnPassword);
+    const bool dataSource = state_.DataSourceEnabled();
+    fraProcessOptionsDatabase_->setEnabled(dataSource);
+    for (QWidget* w : {static_cast<QWidget*>(txtProcessDSN_),
+                       static_cast<QWidget*>(txtProcessDSNUID_),
+                       static_cast<QWidget*>(txtProcessDSNPWD_),
+                       static_cast<QWidget*>(btnProcessBrowseDSN_)})
+        w->setEnabled(dataSource);
+    for (QLineEdit* box : {txtProcessDSN_, txtProcessDSNUID_, txtProcessDSNPWD_}) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, state_.DataSourceGrey()
+                                             ? box->palette().color(QPalette::Disabled,
+                                                                    QPalette::Text)
+                                             : QApplication::palette().color(QPalette::Base));
+        box->setPalette(palette);
+    }
+    btnResultsAcctViewException_->setEnabled(state_.exceptionProcessing);
+    btnResultsAcctViewXSRPlus_->setEnabled(state_.createXsrp);
+    btnResultsBillViewProrationReport_->setEnabled(state_.printProrationReport);
+    const EditorVersions& v = state_.versions;
+    lblAcctEngineVersion_->setText(Q(v.acctVersion));
+    lblAcctEnginePath_->setText(Q(v.acctPath));
+    lblAcctResr1Version_->setText(Q(v.resr1Version));
+    lblBillEngineVersion_->setText(Q(v.billVersion));
+    lblBillEnginePath_->setText(Q(v.billPath));
+    lblSortEngineVersion_->setText(Q(v.sortVersion));
+    lblSortEnginePath_->setText(Q(v.sortPath));
+}
+
+void FProcessDefMaint::UpdateHelpTopic() {
+    QWidget* page = sstMain_->currentWidget();
+    const int mainTab = page ? page->property(TabIndexProperty).toInt() : 0;
+    const int innerTab = mainTab == ProcessOptionsTab ? sstProcess_->currentIndex()
+                         : mainTab == ResultsTab      ? sstResults_->currentIndex()
+                                                      : 0;
+    HelpTopic(CDefinitionEditorState::HelpTopic(mainTab, innerTab));
+}
+
+void FProcessDefMaint::onOK() {
+    if (!SaveControlFiles()) return;
+    UserCancel(false);
+    hide();
+}
+
+void FProcessDefMaint::onCancel() {
+    UserCancel(true);
+    hide();
+}
+
+void FProcessDefMaint::onApply() {
+    if (SaveControlFiles()) {
+        RefreshDefinition();
+    } else {
+        host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
+    }
+}
+
+void FProcessDefMaint::FormCloseBox() {
+    // During a run the close box asks the run to stop, as its button does;
+    // otherwise it is Cancel.
+    if (runState_.Running()) {
+        onProcess();
+        return;
+    }
+    onCancel();
+}
+
+void FProcessDefMaint::onBrowseDSN() {
+    CFSelectDSN picker;
+    picker.AllowMachineSelection(false);
+    picker.DataSourceName(state_.dsn);
+    picker.DataSourceUserID(state_.dsnUserId);
+    picker.DataSourcePassword(state_.dsnPassword);
+    picker.ShowForm(1);
+    if (picker.UserCancelFlag()) return;
+    state_.dsn = picker.DataSourceName();
+    state_.dsnUserId = picker.DataSourceUserID();
+    state_.dsnPassword = picker.DataSourcePassword();
+    updateState();
+}
+
+void FProcessDefMaint::EnableForRun(bool enabled) {
+    for (QWidget* w : {static_cast<QWidget*>(sstMain_), static_cast<QWidget*>(btnOK_),
+                       static_cast<QWidget*>(btnApply_), static_cast<QWidget*>(btnCancel_)})
+        w->setEnabled(enabled);
+}
+
+void FProcessDefMaint::onProcess() {
+    if (runState_.Running()) {
+        runState_.RequestCancel();
+        return;
+    }
+    CConfigSettings* settings = ConfigSettingsRef().get();
+    processor_.AdoConnectionRef(AdoConnectionRef());
+    processor_.ConfigSettingsRef(settings);
+    processor_.DefinitionPath(state_.DefinitionPath());
+    processor_.DefinitionName(state_.DefinitionName());
+
+    StatusText("Updating control files...");
+    if (!SaveControlFiles()) {
+        StatusText("");
+        host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
+        StatusText("Ready.");
+        return;
+    }
+    if (!CProcessRunState::ConfirmDataSource(
+            state_.UseAdminConnection(), state_.dsn,
+            settings ? settings->DataSourceName() : std::string()))
+        return;
+
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const int idleMin = btnProcess_->minimumWidth();
+    btnProcess_->setMinimumWidth(runState_.BeginEditor(btnProcess_->width()));
+    btnProcess_->setText(runState_.Caption());
+    btnProcess_->repaint();
+    EnableForRun(false);
+    StatusText("Starting process...");
+    MAppYield::YieldIfInputPending(false);
+
+    const bool succeeded = processor_.ProcessTAVO();
+
+    runState_.End();
+    btnProcess_->setText(runState_.Caption());
+    btnProcess_->setMinimumWidth(idleMin);
+    btnProcess_->repaint();
+    EnableForRun(true);
+    MAppYield::YieldIfInputPending(false);
+    QApplication::restoreOverrideCursor();
+
+    ViewMessageFiles();
+    if (succeeded) RefreshDefinition();
+    CProcessRunState::ShowEditorOutcome(succeeded, statusBar_->currentMessage().toStdString(),
+                                        vb::CStr(processor_.LastErrorMessage()));
+    StatusText("Ready.");
+}
+
+QWidget* FProcessDefMaint::NewViewerTab(bool bill, ResultViewer& viewer, QLayout*& buttons) {
+    const std::string p = bill ? "Bill" : "Acct";
+    auto name = [&p](const char* before, const char* after) {
+        return QString::fromStdString(before + p + after);
+    };
+    auto* tab = new QWidget(sstResults_);
+    auto* box = new QVBoxLayout(tab);
+    auto* viewing = new QHBoxLayout;
+    viewing->addWidget(new QLabel("Currently viewing:", tab));
+    viewer.description = new QLabel("None", tab);
+    viewer.description->setObjectName(name("lblResults", "ViewDescription"));
+    viewing->addWidget(viewer.description, 1);
+    box->addLayout(viewing);
+    auto* row = new QHBoxLayout;
+    auto* column = new QVBoxLayout;
+    buttons = column;
+    row->addLayout(column);
+    viewer.text = new QPlainTextEdit(tab);
+    viewer.text->setObjectName(name("grdResults", "FileViewer"));
+    viewer.text->setReadOnly(true);
+    viewer.text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    row->addWidget(viewer.text, 1);
+    box->addLayout(row);
+    auto* bottom = new QHBoxLayout;
+    viewer.lineCount = new QLabel("0", tab);
+    viewer.lineCount->setObjectName(name("lblResults", "LineCnt"));
+    viewer.external = new QCheckBox("Use External Viewer", tab);
+    viewer.external->setObjectName(name("chkResults", "UseExternalViewer"));
+    viewer.wordWrap = new QCheckBox("Word Wrap", tab);
+    viewer.wordWrap->setObjectName(name("chkResults", "WordWrap"));
+    viewer.clipboard = NewButton(tab, "", "Copy to Clipboard");
+    viewer.clipboard->setObjectName(name("btnResults", "Clipboard"));
+    bottom->addWidget(viewer.lineCount, 1);
+    bottom->addWidget(viewer.external);
+    bottom->addWidget(viewer.wordWrap);
+    bottom->addWidget(viewer.clipboard);
+    box->addLayout(bottom);
+    connect(viewer.wordWrap, &QCheckBox::toggled, this, [this, &viewer] { ApplyWordWrap(viewer); });
+    connect(viewer.clipboard, &QPushButton::clicked, this,
+            [this, &viewer] { CopyToClipboard(viewer); });
+    return tab;
+}
+
+void FProcessDefMaint::ApplyWordWrap(ResultViewer& viewer) {
+    viewer.text->setLineWrapMode(viewer.wordWrap->isChecked() ? QPlainTextEdit::WidgetWidth
+                                                              : QPlainTextEdit::NoWrap);
+    viewer.text->viewport()->update();
+}
+
+void FProcessDefMaint::ViewResultFile(ResultViewer& viewer, const std::string& name,
+                                      const std::string& description) {
+    const std::string path = state_.DefinitionFolder() + name;
+    viewer.lineCount->setText("No lines.");
+    viewer.text->clear();
+    if (viewer.external->isChecked()) {
+        const std::string reason = CResultViewerRules::MayOpenExternally(path)
+                                       ? MShellExecute::ShellOpen(path)
+                                       : std::string("Access denied");
+        if (!reason.empty())
+            host::MsgBox("Unable to use external viewer: " + reason,
+                         host::vbCritical | host::vbOKOnly);
+        return;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        viewer.description->setText(Q(CResultViewerRules::NotAvailable(description)));
+        return;
+    }
+    std::tm local{};
+    ::localtime_r(&info.st_mtime, &local);
+    viewer.description->setText(Q(CResultViewerRules::Available(
+        description, vb::MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                  local.tm_hour, local.tm_min, local.tm_sec))));
+    if (!CResultViewerRules::ConfirmLoad(path, static_cast<std::uintmax_t>(info.st_size))) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    viewer.text->setReadOnly(true);
+    ApplyWordWrap(viewer);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The engines write Windows-1252; a file in UTF-8 reads as it is.
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter)) text = Q(vb::Cp1252ToUtf8(bytes));
+    text.replace("\r\n", "\n");
+    viewer.text->setPlainText(text);
+    viewer.lineCount->setText(QString::number(DisplayedLines(*viewer.text)) + " lines.");
+    QApplication::restoreOverrideCursor();
+}
+
+void FProcessDefMaint::ViewMessageFiles() {
+    ViewResultFile(acctViewer_, "AcctMsg.txt", "Account Message File");
+    ViewResultFile(billViewer_, "BillMsg.txt", "Bill Message File");
+}
+
+void FProcessDefMaint::CopyToClipboard(ResultViewer& viewer) {
+    const QString selected = viewer.text->textCursor().selectedText();
+    const bool selection = !selected.isEmpty();
+    const QString all = viewer.text->toPlainText();
+    if (!CResultViewerRules::ConfirmCopy(selection, static_cast<std::size_t>(all.size())))
+        return;
+    QString text = selection ? selected : all;
+    text.replace(QChar::ParagraphSeparator, '\n');
+    MVBHelper::CopyToClipboard(text.toStdString());
+    CResultViewerRules::ShowCopied(selection);
+}
+
+void FProcessDefMaint::ShowEventViewer(bool processingOnly) {
+    CFEventViewer viewer;
+    viewer.ConfigSettingsRef(ConfigSettingsRef());
+    viewer.AdoConnectionRef(AdoConnectionRef());
+    if (processingOnly) {
+        viewer.ShowAdministration(false);
+        viewer.ShowReporting(false);
+    }
+    if (viewer.RefreshForm()) viewer.ShowForm(1, this);
+}
+
+void FProcessDefMaint::StatusText(const std::string& text) {
+    statusBar_->showMessage(Q(text));
+}
+
+void FProcessDefMaint::Repaint() {
+    statusBar_->repaint();
+}
+
+}  // namespace tavo

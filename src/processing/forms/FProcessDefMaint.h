@@ -1,0 +1,137 @@
+#pragma once
+
+#include <string>
+
+#include "processing/CControlFileProcess.h"
+#include "processing/CDefinitionEditorState.h"
+#include "processing/CProcessRunState.h"
+#include "processing/CProcessTAVO.h"
+#include "utilities/forms/CFormWindow.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+
+namespace tavo {
+
+/// "Edit Process Definition": one definition's settings on tabs, saved into
+/// its control files by OK and Apply and before Process, which runs the
+/// definition through the window's one run object while the status bar
+/// shows its progress. This build has the "Process Options", "Process
+/// Results" and "Versions" tabs; the account and bill engine files are read
+/// for what the results show and otherwise left as they are.
+class FProcessDefMaint : public CFormWindow, private IProcessRunView {
+    // No signals or slots of its own: it connects to functions.
+  public:
+    explicit FProcessDefMaint(QWidget* parent = nullptr);
+    ~FProcessDefMaint() override;
+
+    /// The definitions folder ("/" appended when missing), given to the
+    /// control-file object.
+    void DefinitionPath(const std::string& path);
+    const std::string& DefinitionPath() const { return state_.DefinitionPath(); }
+    /// The definition's name, given to the control-file object; the caption
+    /// names it.
+    void DefinitionName(const std::string& name);
+    const std::string& DefinitionName() const { return state_.DefinitionName(); }
+
+    /// Fills every control from the control files; True (load failures are
+    /// shown and the window still opens).
+    bool RefreshDefinition();
+
+    /// The state the widgets show (for the tests).
+    const CDefinitionEditorState& State() const { return state_; }
+
+  protected:
+    void FormCloseBox() override;
+
+  private:
+    /// One result viewer of the "Process Results" tab.
+    struct ResultViewer {
+        QLabel* description = nullptr;
+        QPlainTextEdit* text = nullptr;
+        QLabel* lineCount = nullptr;
+        QCheckBox* external = nullptr;
+        QCheckBox* wordWrap = nullptr;
+        QPushButton* clipboard = nullptr;
+    };
+    /// Builds a viewer's tab; the view buttons are added by the caller.
+    QWidget* NewViewerTab(bool bill, ResultViewer& viewer, QLayout*& buttons);
+    /// Shows a file of the definition folder in a viewer.
+    void ViewResultFile(ResultViewer& viewer, const std::string& name,
+                        const std::string& description);
+    void ApplyWordWrap(ResultViewer& viewer);
+    void CopyToClipboard(ResultViewer& viewer);
+    /// The account and then the bill message file.
+    void ViewMessageFiles();
+    void ShowEventViewer(bool processingOnly);
+    /// Writes every control into the control files; False after showing why.
+    bool SaveControlFiles();
+    void onOK();
+    void onApply();
+    void onCancel();
+    void onProcess();
+    void onBrowseDSN();
+    /// Copies the state into the widgets, without their change signals.
+    void updateState();
+    /// The help topic of the tab shown.
+    void UpdateHelpTopic();
+    void EnableForRun(bool enabled);
+
+    void StatusText(const std::string& text) override;
+    void Repaint() override;
+
+    CDefinitionEditorState state_;
+    CControlFileProcess process_;
+    CProcessRunState runState_{*this};
+    CProcessTAVO processor_;
+
+    QTabWidget* sstMain_ = nullptr;
+    QTabWidget* sstProcess_ = nullptr;
+    QLabel* lblProcessDefinitionPath_ = nullptr;
+    QLabel* lblProcessDefinitionName_ = nullptr;
+    QLineEdit* txtProcessDescription_ = nullptr;
+    QCheckBox* chkProcessRunAcct_ = nullptr;
+    QCheckBox* chkProcessRunBill_ = nullptr;
+    QCheckBox* chkProcessRemoveOutput_ = nullptr;
+    QCheckBox* chkProcessArchiveFiles_ = nullptr;
+    QCheckBox* chkProcessAutoloadIdentFile_ = nullptr;
+    QCheckBox* chkProcessAutoloadSummaryFile_ = nullptr;
+    QCheckBox* chkProcessAutoloadDetailFile_ = nullptr;
+    QCheckBox* chkProcessAutoloadResourceFile_ = nullptr;
+    QCheckBox* chkProcessUseBulkLoadInterface_ = nullptr;
+    QCheckBox* chkProcessUseAdminDBInfo_ = nullptr;
+    QCheckBox* chkProcessGenerateODBCINF_ = nullptr;
+    QGroupBox* fraProcessOptionsDatabase_ = nullptr;
+    QLineEdit* txtProcessDSN_ = nullptr;
+    QLineEdit* txtProcessDSNUID_ = nullptr;
+    QLineEdit* txtProcessDSNPWD_ = nullptr;
+    QPushButton* btnProcessBrowseDSN_ = nullptr;
+    QLabel* lblAcctEngineVersion_ = nullptr;
+    QLabel* lblAcctEnginePath_ = nullptr;
+    QLabel* lblAcctResr1Version_ = nullptr;
+    QLabel* lblBillEngineVersion_ = nullptr;
+    QLabel* lblBillEnginePath_ = nullptr;
+    QLabel* lblSortEngineVersion_ = nullptr;
+    QLabel* lblSortEnginePath_ = nullptr;
+    QTabWidget* sstResults_ = nullptr;
+    ResultViewer acctViewer_;
+    ResultViewer billViewer_;
+    QPushButton* btnResultsAcctViewException_ = nullptr;
+    QPushButton* btnResultsAcctViewXSRPlus_ = nullptr;
+    QPushButton* btnResultsBillViewProrationReport_ = nullptr;
+    QPushButton* btnResultsWindowsEventViewer_ = nullptr;
+    std::string eventViewerCommand_;
+    QPushButton* btnProcess_ = nullptr;
+    QPushButton* btnOK_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QPushButton* btnApply_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+};
+
+}  // namespace tavo

@@ -1,0 +1,224 @@
+#include "processing/CDefinitionEditorState.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "FakeEngines.h"
+#include "host/Scripted.h"
+#include "processing/CControlFileProcess.h"
+#include "processing/CProcessTabMapping.h"
+#include "processing/MProcessingEngines.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+namespace Engines = MProcessingEngines;
+
+TEST(DefinitionEditorState, NamesCaptionAndHelpTopics) {
+    CDefinitionEditorState state;
+    EXPECT_EQ(state.Caption(), "Edit Process Definition");
+    state.SetDefinitionPath("/defs");
+    EXPECT_EQ(state.DefinitionPath(), "/defs/");
+    state.SetDefinitionPath("/defs/");
+    EXPECT_EQ(state.DefinitionPath(), "/defs/");
+    state.SetDefinitionPath("");
+    EXPECT_EQ(state.DefinitionPath(), "/");
+    state.SetDefinitionName("Nightly");
+    EXPECT_EQ(state.Caption(), "Edit Process Definition 'Nightly'");
+    state.SetDescription("Month end");
+    EXPECT_EQ(state.Caption(), "Edit Process Definition 'Nightly': Month end");
+    state.SetDescription("");
+    EXPECT_EQ(state.Caption(), "Edit Process Definition 'Nightly'");
+
+    const struct {
+        int main, inner;
+        const char* topic;
+    } topics[] = {{0, 0, "process_options"},
+                  {0, 1, "process_options_processing"},
+                  {0, 2, "process_options_database"},
+                  {1, 3, "tavo_account_options_shifts"},
+                  {2, 6, "tavo_bill_options_trace"},
+                  {3, 1, "process_results_acctbill"},
+                  {3, 2, "process_results_viewer"},
+                  {4, 0, "versions"}};
+    for (const auto& t : topics)
+        EXPECT_EQ(CDefinitionEditorState::HelpTopic(t.main, t.inner), t.topic)
+            << t.main << "/" << t.inner;
+}
+
+TEST(DefinitionEditorState, RunBoxesDecideTheRemoveBox) {
+    struct Step {
+        const char* box;  // "acct" or "bill"
+        bool checked;
+        bool removeChecked, removeEnabled;
+    };
+    CDefinitionEditorState state;
+    // The user unchecked "Remove": unchecking and checking one run box again
+    // checks it and enables it (both run boxes are checked then).
+    state.SetRemoveOutput(false);
+    const Step steps[] = {{"acct", false, false, false}, {"acct", true, true, true},
+                          {"bill", false, false, false}, {"acct", false, false, false},
+                          {"bill", true, false, false},  {"acct", true, true, true},
+                          {"acct", true, true, true}};
+    for (const Step& s : steps) {
+        if (std::string(s.box) == "acct")
+            state.SetRunAcct(s.checked);
+        else
+            state.SetRunBill(s.checked);
+        EXPECT_EQ(state.RemoveOutput().checked, s.removeChecked) << s.box << s.checked;
+        EXPECT_EQ(state.RemoveOutput().enabled, s.removeEnabled) << s.box << s.checked;
+    }
+    // A run box set to the mark it has runs nothing: the user's choice stays.
+    state.SetRemoveOutput(false);
+    state.SetRunAcct(true);
+    EXPECT_FALSE(state.RemoveOutput().checked);
+}
+
+TEST(DefinitionEditorState, TheConnectionSwitchFillsOrEmptiesTheDataSource) {
+    CDefinitionEditorState state;
+    state.SetAdminDataSource("AdminDSN", "admin", "adminpw");
+    EXPECT_TRUE(state.DataSourceGrey());
+    EXPECT_FALSE(state.DataSourceEnabled());
+    state.SetUseAdminConnection(false);
+    EXPECT_EQ(state.dsn, "AdminDSN") << "the file names no data source";
+    EXPECT_EQ(state.dsnUserId, "admin");
+    EXPECT_EQ(state.dsnPassword, "adminpw");
+    EXPECT_TRUE(state.DataSourceEnabled());
+    EXPECT_FALSE(state.DataSourceGrey());
+    state.SetUseAdminConnection(true);
+    EXPECT_EQ(state.dsn, "");
+    EXPECT_EQ(state.dsnPassword, "");
+    state.SetStoredDataSource("Proc", "proc", "pw");
+    state.SetUseAdminConnection(false);
+    EXPECT_EQ(state.dsn, "Proc");
+    EXPECT_EQ(state.dsnUserId, "proc");
+    EXPECT_EQ(state.dsnPassword, "pw");
+}
+
+/// A definition folder "Nightly" under a temporary definitions folder.
+struct Definition {
+    test::TempDir root;
+    Definition() { fs::create_directory(root / "Nightly"); }
+    fs::path File() const { return root / "Nightly" / "ProcessCntl.txt"; }
+    void Write(const std::string& text) const { root.Write("Nightly/ProcessCntl.txt", text); }
+    CControlFileProcess Object() const {
+        CControlFileProcess file;
+        file.DefinitionPath(root.path().string());
+        file.DefinitionName("Nightly");
+        return file;
+    }
+};
+
+TEST(ProcessTabMapping, AMissingFileShowsItsDefaultsAndSavesThemBackWithoutTheDataSource) {
+    Definition d;
+    CControlFileProcess file = d.Object();
+    CDefinitionEditorState state;
+    EXPECT_TRUE(CProcessTabMapping::Load(file, nullptr, state).empty());
+    EXPECT_EQ(state.Description(), "");
+    EXPECT_TRUE(state.autoLoadIdent && state.autoLoadSummary && state.autoLoadDetail);
+    EXPECT_FALSE(state.autoLoadResource);
+    EXPECT_FALSE(state.archiveFiles);
+    EXPECT_TRUE(state.useBulkLoad && state.generateOdbcInf);
+    EXPECT_TRUE(state.RunAcct().checked && state.RunBill().checked);
+    EXPECT_TRUE(state.RemoveOutput().checked && state.RemoveOutput().enabled);
+    EXPECT_TRUE(state.UseAdminConnection());
+    EXPECT_EQ(state.dsn, "");
+    EXPECT_TRUE(state.DataSourceGrey());
+    const std::string written = ReadFile(d.File());
+
+    CProcessTabMapping::Store(state, file);
+    EXPECT_TRUE(CProcessTabMapping::Save(file).empty());
+    std::string expected = written;
+    // The one difference: the administrator's connection leaves the data
+    // source boxes empty, which removes the stored name.
+    expected.erase(expected.find("DSN TAVOServer\r\n"), 16);
+    EXPECT_EQ(ReadFile(d.File()), expected);
+}
+
+TEST(ProcessTabMapping, StoredSettingsLoadInTheirOrderAndRoundTrip) {
+    Definition d;
+    // Remove output Yes, account engine off: the run box's rule unchecks and
+    // disables the remove box (and the save writes it so).
+    d.Write(
+        "Description Month end\r\nAutoLoadIdentFile No\r\nAutoLoadSummaryFile Yes\r\n"
+        "AutoLoadDetailFile No\r\nAutoLoadResourceFile Yes\r\nRunTAVOAcct No\r\n"
+        "RunTAVOBill Yes\r\nRemoveFilesBeforeProcessing Yes\r\nArchiveProcessFiles Yes\r\n"
+        "UseBulkLoadInterface No\r\nUseAdminDBConnectionInformation No\r\nDSN ProcDsn\r\n"
+        "DSNUID proc\r\nGenerateODBCINF No\r\nKeepThis as it is\r\n");
+    CControlFileProcess pw = d.Object();
+    ASSERT_TRUE(pw.LoadFile());
+    pw.SetField_DSNPWD("s3cret");
+    ASSERT_TRUE(pw.SaveFile());
+    const std::string before = ReadFile(d.File());
+
+    CControlFileProcess file = d.Object();
+    CDefinitionEditorState state;
+    state.SetAdminDataSource("AdminDSN", "admin", "adminpw");
+    EXPECT_TRUE(CProcessTabMapping::Load(file, nullptr, state).empty());
+    EXPECT_EQ(state.Description(), "Month end");
+    EXPECT_FALSE(state.autoLoadIdent);
+    EXPECT_FALSE(state.autoLoadDetail);
+    EXPECT_TRUE(state.autoLoadResource);
+    EXPECT_TRUE(state.archiveFiles);
+    EXPECT_FALSE(state.useBulkLoad);
+    EXPECT_FALSE(state.generateOdbcInf);
+    EXPECT_FALSE(state.RunAcct().checked);
+    EXPECT_FALSE(state.RemoveOutput().checked);
+    EXPECT_FALSE(state.RemoveOutput().enabled);
+    EXPECT_FALSE(state.UseAdminConnection());
+    EXPECT_EQ(state.dsn, "ProcDsn");
+    EXPECT_EQ(state.dsnUserId, "proc");
+    EXPECT_EQ(state.dsnPassword, "s3cret");
+    EXPECT_TRUE(state.DataSourceEnabled());
+
+    CProcessTabMapping::Store(state, file);
+    EXPECT_TRUE(CProcessTabMapping::Save(file).empty());
+    std::string expected = before;
+    const std::string remove = "RemoveFilesBeforeProcessing Yes";
+    expected.replace(expected.find(remove), remove.size(), "RemoveFilesBeforeProcessing No");
+    EXPECT_EQ(ReadFile(d.File()), expected);
+    EXPECT_EQ(ReadFile(d.File()).find("s3cret"), std::string::npos) << "enciphered";
+}
+
+TEST(ProcessTabMapping, AFileThatCannotBeReadIsShownAndNeverOverwritten) {
+    Definition d;
+    // A folder where the file should be cannot be read or replaced.
+    fs::create_directory(d.File());
+    d.root.Write("Nightly/ProcessCntl.txt/inside.txt", "kept");
+    CControlFileProcess file = d.Object();
+    CDefinitionEditorState state;
+    const auto messages = CProcessTabMapping::Load(file, nullptr, state);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Unable to load Process control information: ", 0), 0u);
+    CProcessTabMapping::Store(state, file);
+    const auto failures = CProcessTabMapping::Save(file);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind("Unable to update the Process control file: ", 0), 0u);
+    EXPECT_TRUE(fs::is_directory(d.File()));
+    EXPECT_EQ(ReadFile(d.File() / "inside.txt"), "kept");
+}
+
+TEST(ProcessTabMapping, VersionsShowEachEngineOrThatItIsNotFound) {
+    test::FakeEngines engines;
+    engines.Register(Engines::AccountEngineProgID, nullptr, "4.1.2200.3");
+    CDefinitionEditorState state;
+    EXPECT_EQ(state.versions.acctPath, "Unknown");
+    CProcessTabMapping::LoadVersions(state);
+    EXPECT_EQ(state.versions.acctVersion, "4.1.2200.3");
+    EXPECT_EQ(state.versions.acctPath, engines.FileOf(Engines::AccountEngineProgID).string());
+    EXPECT_EQ(state.versions.resr1Version, "Not found");
+    EXPECT_EQ(state.versions.billVersion, "Not found");
+    EXPECT_EQ(state.versions.billPath, "Not found");
+    EXPECT_FALSE(state.versions.sortPath.empty()) << "the built-in sort";
+}
+
+}  // namespace
+}  // namespace tavo

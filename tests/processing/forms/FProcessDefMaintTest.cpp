@@ -1,0 +1,334 @@
+#include "processing/forms/CFProcessDefMaint.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "FakeEngines.h"
+#include "host/Host.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "processing/CControlFileProcess.h"
+#include "processing/MProcessingEngines.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Engines = MProcessingEngines;
+using test::Find;
+using test::ReadFile;
+
+/// The editor on a definition "Nightly" whose process file runs only the
+/// account engine and loads nothing, with its own data source.
+struct Editor {
+    host::ScopedScriptedHost host;
+    test::TempDir root;
+    std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
+    CFProcessDefMaint wrapper;
+    QWidget* window = nullptr;
+
+    Editor() {
+        fs::create_directory(root / "Nightly");
+        root.Write("Nightly/ProcessCntl.txt",
+                   "Description Nightly run\r\nRunTAVOAcct Yes\r\nRunTAVOBill No\r\n"
+                   "RemoveFilesBeforeProcessing No\r\nAutoLoadIdentFile No\r\n"
+                   "AutoLoadSummaryFile No\r\nAutoLoadDetailFile No\r\n"
+                   "UseAdminDBConnectionInformation No\r\nDSN ProcDsn\r\nDSNUID proc\r\n"
+                   "AcctInputFile CurrentXsr.txt\r\nAcctOutputDetailFile Detail.txt\r\n"
+                   "AcctOutputIdentFile Ident.txt\r\nAcctOutputExceptionFile Exception.txt\r\n"
+                   "XSRPFile XSRPFile.txt\r\nBillInputFile Detail.txt\r\n"
+                   "BillDetailFile BillDetail.txt\r\nBillSummaryFile BillSummary.txt\r\n"
+                   "OtherKeyword stays\r\n");
+        root.Write("Nightly/CurrentXsr.txt", "input\r\n");
+        settings->SetConnectionString("DSN=admin");
+        wrapper.ConfigSettingsRef(settings);
+        wrapper.DefinitionPath(root.path().string());
+        wrapper.DefinitionName("Nightly");
+        window = wrapper.Widget();
+    }
+    std::string File() const { return ReadFile(root / "Nightly" / "ProcessCntl.txt"); }
+    QCheckBox* Check(const char* name) const { return Find<QCheckBox>(window, name); }
+    QLineEdit* Text(const char* name) const { return Find<QLineEdit>(window, name); }
+    QPushButton* Button(const char* name) const { return Find<QPushButton>(window, name); }
+    const std::vector<host::ScriptedMessageBox::Shown>& Shown() const {
+        return host.msgBox->shown;
+    }
+    /// Runs `action` with the editor shown modally.
+    void Show(const std::function<void(QWidget&)>& action) {
+        test::WindowScript script;
+        script.When("FProcessDefMaint", [&](QWidget& w) {
+            action(w);
+            if (w.isVisible()) Button("btnCancel")->click();
+        });
+        wrapper.ShowForm(1);
+    }
+};
+
+TEST(FProcessDefMaint, ShowsTheDefinitionAndOKWritesTheChanges) {
+    Editor e;
+    EXPECT_EQ(e.window->windowTitle().toStdString(), "Edit Process Definition 'Nightly'");
+    EXPECT_EQ(e.wrapper.DefinitionPath(), e.root.path().string() + "/");
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    EXPECT_EQ(e.window->windowTitle().toStdString(),
+              "Edit Process Definition 'Nightly': Nightly run");
+    EXPECT_EQ(Find<QLabel>(e.window, "lblProcessDefinitionName")->text().toStdString(), "Nightly");
+    EXPECT_TRUE(e.Check("chkProcessRunAcct")->isChecked());
+    EXPECT_FALSE(e.Check("chkProcessRunBill")->isChecked());
+    EXPECT_FALSE(e.Check("chkProcessRemoveOutput")->isChecked());
+    EXPECT_FALSE(e.Check("chkProcessRemoveOutput")->isEnabled());
+    EXPECT_FALSE(e.Check("chkProcessUseAdminDBInfo")->isChecked());
+    EXPECT_EQ(e.Text("txtProcessDSN")->text().toStdString(), "ProcDsn");
+    EXPECT_TRUE(Find<QGroupBox>(e.window, "fraProcessOptionsDatabase")->isEnabled());
+    EXPECT_EQ(e.Text("txtProcessDSNPWD")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(e.Button("btnOK")->isDefault());
+
+    e.Show([&](QWidget& window) {
+        test::SaveScreenshot({&window}, "FProcessDefMaint-ProcessOptions");
+        auto* inner = Find<QTabWidget>(&window, "sstProcess");
+        inner->setCurrentIndex(2);
+        test::SaveScreenshot({&window}, "FProcessDefMaint-Database");
+        EXPECT_EQ(e.window->findChild<QWidget*>("txtProcessDSN") != nullptr, true);
+        // Typing the description changes the caption; the bill box checks
+        // and enables "Remove output files".
+        e.Text("txtProcessDescription")->setText("");
+        e.Text("txtProcessDescription")->textEdited("Weekly run");
+        EXPECT_EQ(window.windowTitle().toStdString(),
+                  "Edit Process Definition 'Nightly': Weekly run");
+        e.Check("chkProcessRunBill")->click();
+        EXPECT_TRUE(e.Check("chkProcessRemoveOutput")->isChecked());
+        EXPECT_TRUE(e.Check("chkProcessRemoveOutput")->isEnabled());
+        // The administrator's connection empties and disables the boxes.
+        e.Check("chkProcessUseAdminDBInfo")->click();
+        EXPECT_EQ(e.Text("txtProcessDSN")->text().toStdString(), "");
+        EXPECT_FALSE(e.Text("txtProcessDSN")->isEnabled());
+        e.Check("chkProcessArchiveFiles")->click();
+        e.Button("btnOK")->click();
+        EXPECT_FALSE(window.isVisible());
+    });
+    EXPECT_FALSE(e.wrapper.UserCancel());
+    const std::string file = e.File();
+    for (const char* line :
+         {"Description Weekly run\r\n", "RunTAVOBill Yes\r\n", "RemoveFilesBeforeProcessing Yes\r\n",
+          "UseAdminDBConnectionInformation Yes\r\n", "ArchiveProcessFiles Yes\r\n",
+          "OtherKeyword stays\r\n", "AcctInputFile CurrentXsr.txt\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << " in\n" << file;
+    EXPECT_EQ(file.find("DSN ProcDsn"), std::string::npos);
+}
+
+TEST(FProcessDefMaint, CancelAndTheCloseBoxWriteNothingAndApplyRefills) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    const std::string before = e.File();
+    for (const bool closeBox : {false, true}) {
+        e.Show([&](QWidget& window) {
+            e.Check("chkProcessArchiveFiles")->click();
+            if (closeBox)
+                window.close();
+            else
+                e.Button("btnCancel")->click();
+        });
+        EXPECT_TRUE(e.wrapper.UserCancel());
+        EXPECT_EQ(e.File(), before);
+    }
+    // Apply saves and shows what the file now holds; Escape presses Apply.
+    e.Show([&](QWidget& window) {
+        e.Check("chkProcessRunAcct")->click();
+        e.Check("chkProcessUseAdminDBInfo")->click();
+        e.Check("chkProcessUseAdminDBInfo")->click();
+        EXPECT_EQ(e.Text("txtProcessDSN")->text().toStdString(), "ProcDsn");
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&window, &escape);
+        EXPECT_TRUE(window.isVisible());
+    });
+    EXPECT_NE(e.File().find("RunTAVOAcct No\r\n"), std::string::npos);
+    EXPECT_FALSE(e.Check("chkProcessRunAcct")->isChecked());
+    EXPECT_FALSE(e.Check("chkProcessRemoveOutput")->isEnabled());
+}
+
+TEST(FProcessDefMaint, ASaveThatFailsKeepsTheWindowAndApplySaysSo) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    // A folder in place of the control file: the save cannot replace it.
+    fs::remove(e.root / "Nightly" / "ProcessCntl.txt");
+    fs::create_directory(e.root / "Nightly" / "ProcessCntl.txt");
+    e.Show([&](QWidget& window) {
+        e.Button("btnOK")->click();
+        EXPECT_TRUE(window.isVisible());
+        e.Button("btnApply")->click();
+    });
+    ASSERT_EQ(e.Shown().size(), 3u);
+    EXPECT_EQ(e.Shown()[0].prompt.rfind("Unable to update the Process control file: ", 0), 0u);
+    EXPECT_EQ(e.Shown()[2].prompt, "Control files could not be updated.");
+    EXPECT_EQ(e.Shown()[2].style, host::vbCritical);
+}
+
+TEST(FProcessDefMaint, WithoutANameNothingIsShown) {
+    host::ScopedScriptedHost host;
+    CFProcessDefMaint wrapper;
+    EXPECT_EQ(wrapper.ShowForm(1), -1);
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt, "No definition name was given.");
+}
+
+TEST(FProcessDefMaint, F1FollowsTheTabShown) {
+    Editor e;
+    auto* form = dynamic_cast<CFormWindow*>(e.window);
+    ASSERT_NE(form, nullptr);
+    auto* main = Find<QTabWidget>(e.window, "sstMain");
+    auto* inner = Find<QTabWidget>(e.window, "sstProcess");
+    EXPECT_EQ(form->HelpTopic(), "process_options");
+    inner->setCurrentIndex(1);
+    EXPECT_EQ(form->HelpTopic(), "process_options_processing");
+    inner->setCurrentIndex(2);
+    EXPECT_EQ(form->HelpTopic(), "process_options_database");
+    main->setCurrentIndex(main->count() - 1);
+    EXPECT_EQ(main->tabText(main->currentIndex()).toStdString(), "Versions");
+    EXPECT_EQ(form->HelpTopic(), "versions");
+}
+
+TEST(FProcessDefMaint, ProcessSavesFirstRunsAndReportsTheOutcome) {
+    Editor e;
+    test::FakeEngines engines;
+    engines.Register(Engines::AccountEngineProgID,
+                     [](const std::string&, const std::map<std::string, std::string>& lets) {
+                         std::ofstream(fs::path(lets.at("Path")) / lets.at("DetailFile"))
+                             << "b\r\na\r\n";
+                         return std::string("0");
+                     });
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    EXPECT_EQ(Find<QLabel>(e.window, "lblAcctEngineVersion")->text().toStdString(),
+              "4.1.2200.0");
+    e.host.msgBox->Answer(host::vbYes);  // the other data source
+    bool runningSeen = false;
+    e.Show([&](QWidget& window) {
+        auto* main = Find<QTabWidget>(&window, "sstMain");
+        main->setCurrentIndex(main->count() - 1);
+        test::SaveScreenshot({&window}, "FProcessDefMaint-Versions");
+        main->setCurrentIndex(0);
+        e.Text("txtProcessDescription")->textEdited("Saved before the run");
+        const int width = e.Button("btnProcess")->width();
+        host::SetYield(std::make_shared<test::ActOnYield>([&] {
+            runningSeen = e.Button("btnProcess")->text() == "Cancel Processing" &&
+                          !main->isEnabled() && !e.Button("btnOK")->isEnabled() &&
+                          e.Button("btnProcess")->minimumWidth() == 2 * width;
+        }));
+        e.Button("btnProcess")->click();
+        host::SetYield(e.host.yield);
+        EXPECT_EQ(e.Button("btnProcess")->text().toStdString(), "Process");
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_EQ(Find<QStatusBar>(&window, "StatusBar1")->currentMessage().toStdString(),
+                  "Ready.");
+    });
+    EXPECT_TRUE(runningSeen);
+    EXPECT_NE(e.File().find("Description Saved before the run"), std::string::npos);
+    EXPECT_EQ(engines.Starts(Engines::AccountEngineProgID), 1);
+    ASSERT_EQ(e.Shown().size(), 2u);
+    EXPECT_EQ(e.Shown()[1].prompt, "Processing Complete!");
+    EXPECT_EQ(e.Shown()[1].style, host::vbInformation);
+
+    // Without the account engine the run fails and says why.
+    test::FakeEngines none;
+    e.host.msgBox->Answer(host::vbYes);
+    e.Show([&](QWidget&) { e.Button("btnProcess")->click(); });
+    ASSERT_EQ(e.Shown().size(), 4u);
+    EXPECT_EQ(e.Shown()[3].prompt,
+              "TAVO Processing failed: TAVO Account: Unable to start TAVO Account: The class "
+              "'TAVOACCT.TAVOACCT' is not registered.");
+    EXPECT_EQ(e.Shown()[3].style, host::vbCritical);
+}
+
+TEST(FProcessDefMaint, BrowseLeftWithCancelChangesNothing) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    test::WindowScript script;
+    bool asked = false;
+    script.When("FSelectDSN", [&](QWidget& picker) {
+        asked = true;
+        Find<QPushButton>(&picker, "btnCancel")->click();
+    });
+    e.Button("btnProcessBrowseDSN")->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(e.Text("txtProcessDSN")->text().toStdString(), "ProcDsn");
+}
+
+TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
+    Editor e;
+    e.root.Write("Nightly/AcctMsg.txt", "first line\r\nsecond line\r\nthird\r\n");
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    e.Show([&](QWidget& window) {
+        auto* main = Find<QTabWidget>(&window, "sstMain");
+        // Choosing "Process Results" shows both message files.
+        main->setCurrentWidget(Find<QTabWidget>(&window, "sstResults"));
+        auto* acct = Find<QPlainTextEdit>(&window, "grdResultsAcctFileViewer");
+        EXPECT_TRUE(acct->isReadOnly());
+        EXPECT_EQ(acct->toPlainText().toStdString(), "first line\nsecond line\nthird\n");
+        EXPECT_EQ(Find<QLabel>(&window, "lblResultsAcctLineCnt")->text().toStdString(),
+                  "4 lines.");
+        EXPECT_EQ(Find<QLabel>(&window, "lblResultsAcctViewDescription")
+                      ->text()
+                      .toStdString()
+                      .rfind("Account Message File from ", 0),
+                  0u);
+        EXPECT_EQ(Find<QLabel>(&window, "lblResultsBillViewDescription")->text().toStdString(),
+                  "Bill Message File (not available)");
+        EXPECT_EQ(Find<QLabel>(&window, "lblResultsBillLineCnt")->text().toStdString(),
+                  "No lines.");
+        test::SaveScreenshot({&window}, "FProcessDefMaint-Results");
+        EXPECT_FALSE(Find<QPushButton>(&window, "btnResultsAcctViewXSRPlus")->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>(&window, "btnResultsAcctViewException")->isEnabled());
+
+        Find<QCheckBox>(&window, "chkResultsAcctWordWrap")->click();
+        EXPECT_EQ(acct->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        Find<QCheckBox>(&window, "chkResultsAcctWordWrap")->click();
+        EXPECT_EQ(acct->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+        // Copy: a selection, then the whole text.
+        QTextCursor cursor = acct->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(5, QTextCursor::KeepAnchor);
+        acct->setTextCursor(cursor);
+        Find<QPushButton>(&window, "btnResultsAcctClipboard")->click();
+        EXPECT_EQ(e.host.clipboard->text, "first");
+        cursor.clearSelection();
+        acct->setTextCursor(cursor);
+        Find<QPushButton>(&window, "btnResultsAcctClipboard")->click();
+        EXPECT_EQ(e.host.clipboard->text, "first line\nsecond line\nthird\n");
+
+        // Another program gets only a plain data file.
+        Find<QCheckBox>(&window, "chkResultsBillUseExternalViewer")->click();
+        Find<QPushButton>(&window, "btnResultsBillViewResults")->click();
+        EXPECT_EQ(Find<QLabel>(&window, "lblResultsBillViewDescription")->text().toStdString(),
+                  "Bill Message File (not available)") << "kept";
+        auto* results = Find<QTabWidget>(&window, "sstResults");
+        results->setCurrentIndex(2);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "process_results_viewer");
+    });
+    ASSERT_GE(e.Shown().size(), 3u);
+    EXPECT_EQ(e.Shown()[0].prompt, "The selected data has been copied to the clipboard.");
+    EXPECT_EQ(e.Shown()[1].prompt, "The file contents have been copied to the clipboard.");
+    EXPECT_EQ(e.Shown()[2].prompt, "Unable to use external viewer: Access denied");
+}
+
+}  // namespace
+}  // namespace tavo
