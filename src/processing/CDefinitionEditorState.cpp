@@ -1,5 +1,9 @@
 #include "processing/CDefinitionEditorState.h"
 
+#include <cstdio>
+
+#include "vb/Strings.h"
+
 namespace tavo {
 
 void CDefinitionEditorState::SetDefinitionPath(const std::string& path) {
@@ -99,6 +103,136 @@ std::string CDefinitionEditorState::HelpTopic(int mainTab, int innerTab) {
         default:
             return "tavo_admin";
     }
+}
+
+}  // namespace tavo
+
+namespace tavo {
+
+const std::vector<std::string>& CDefinitionEditorState::AcctProcessTypes() {
+    static const std::vector<std::string> entries{
+        "TAVO Server Resource Records", "External Trans Records",
+        "TAVO Maintenance Records from TAVOACCT", "TAVO Summary Records"};
+    return entries;
+}
+
+const std::vector<std::string>& CDefinitionEditorState::DateSelections() {
+    static const std::vector<std::string> entries{
+        "No Date Selection", "Use Specific Dates", "Run Date (Today)",
+        "Previous Day to Current Day", "Current Week", "Current Month", "Previous Day",
+        "Previous Week", "Previous Month", "Current Period from Calendar",
+        "Previous Period from Calendar"};
+    return entries;
+}
+
+std::string CDefinitionEditorState::DateSelectionValue(int entry) {
+    static const char* const values[] = {"",          "",          "**RNDATE", "**CURDAY",
+                                         "**CURWEK",  "**CURMON",  "**PREDAY", "**PREWEK",
+                                         "**PREMON",  "CURRENT",   "PREVIOUS"};
+    return entry >= 0 && entry < 11 ? values[entry] : "";
+}
+
+const std::vector<std::string>& CDefinitionEditorState::AcctTraceFlags() {
+    static const std::vector<std::string> entries{
+        "Tracing Disabled", "Y - Trace General Processing", "A - Trace Account Code Conversion"};
+    return entries;
+}
+
+void CDefinitionEditorState::SetAcctProcessType(int entry) {
+    acctProcessType_ = entry;
+    const std::vector<std::string>& types = AcctProcessTypes();
+    summaryType_ = entry >= 0 && entry < static_cast<int>(types.size()) &&
+                   vb::UCase(types[static_cast<std::size_t>(entry)].substr(0, 12)) ==
+                       "TAVO SUMMARY";
+}
+
+void CDefinitionEditorState::SetAcctDateSelection(int entry) {
+    acctDateSelection_ = entry;
+    keepStoredDates_ = false;
+}
+
+void CDefinitionEditorState::SetAcctStartDate(vb::Date date) {
+    acctStart_ = date;
+    keepStoredDates_ = false;
+}
+
+void CDefinitionEditorState::SetAcctEndDate(vb::Date date) {
+    acctEnd_ = date;
+    keepStoredDates_ = false;
+}
+
+vb::Date CDefinitionEditorState::FirstDayOfMonth(vb::Date day) {
+    return vb::DateSerial(vb::Year(day), vb::Month(day), 1);
+}
+
+vb::Date CDefinitionEditorState::LastDayOfMonth(vb::Date day) {
+    // The day before the first of the next month.
+    return vb::DateSerial(vb::Year(day), vb::Month(day) + 1, 0);
+}
+
+namespace {
+
+/// A MM/DD/YYYY text as a date; false when it is none.
+bool ReadDate(const std::string& text, vb::Date& date) {
+    int month = 0, day = 0, year = 0;
+    char a = 0, b = 0;
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%2d%c%2d%c%4d", &month, &a, &day, &b,
+                                         &year) != 5 || a != '/' || b != '/')
+        return false;
+    date = vb::DateSerial(year, month, day);
+    return vb::Year(date) == year && vb::Month(date) == month && vb::Day(date) == day;
+}
+
+std::string Digits(vb::Date date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", vb::Year(date), vb::Month(date),
+                  vb::Day(date));
+    return text;
+}
+
+}  // namespace
+
+void CDefinitionEditorState::LoadAcctDateSelection(const std::string& start,
+                                                   const std::string& end, vb::Date today) {
+    acctStart_ = FirstDayOfMonth(today);
+    acctEnd_ = LastDayOfMonth(today);
+    keepStoredDates_ = false;
+    vb::Date from{}, to{};
+    if (start.empty()) {
+        acctDateSelection_ = 0;
+    } else if (ReadDate(start, from)) {
+        acctDateSelection_ = 1;
+        acctStart_ = from;
+        if (ReadDate(end, to)) {
+            acctEnd_ = to;
+        } else {
+            // Shown on the start date; the stored end goes back as it was.
+            acctEnd_ = from;
+            keepStoredDates_ = true;
+        }
+    } else {
+        acctDateSelection_ = 0;
+        for (int entry = 2; entry < 11; ++entry)
+            if (DateSelectionValue(entry) == start) acctDateSelection_ = entry;
+    }
+}
+
+bool CDefinitionEditorState::AcctDateSelectionToStore(std::string& start, std::string& end) const {
+    if (keepStoredDates_) return false;
+    start.clear();
+    end.clear();
+    if (acctDateSelection_ == 1) {
+        start = Digits(acctStart_);
+        end = Digits(acctEnd_);
+    } else if (acctDateSelection_ >= 2) {
+        start = DateSelectionValue(acctDateSelection_);
+    }
+    return true;
+}
+
+void CDefinitionEditorState::SetAcctDetailFile(const std::string& name) {
+    acctDetailFile = name;
+    billInputFile = name;
 }
 
 }  // namespace tavo

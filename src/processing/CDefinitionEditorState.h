@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "vb/OleDate.h"
 
 namespace tavo {
 
@@ -78,6 +81,57 @@ class CDefinitionEditorState {
 
     EditorVersions versions;
 
+    // "TAVO Account Options", "General". The lists' entries.
+    static const std::vector<std::string>& AcctProcessTypes();
+    static const std::vector<std::string>& DateSelections();
+    /// The value a date-selection entry stores ("" for entries 0 and 1).
+    static std::string DateSelectionValue(int entry);
+    /// The process type: a summary type labels the account output
+    /// "Summary" and disables the ident and bill detail boxes.
+    int AcctProcessType() const { return acctProcessType_; }
+    void SetAcctProcessType(int entry);
+    const char* AcctDetailLabel() const { return summaryType_ ? "Summary" : "Detail"; }
+    bool AcctIdentEnabled() const { return !summaryType_; }
+    bool BillDetailEnabled() const { return !summaryType_; }
+    /// The date selection; the pickers are enabled with "Use Specific Dates".
+    int AcctDateSelection() const { return acctDateSelection_; }
+    void SetAcctDateSelection(int entry);
+    bool AcctDatesEnabled() const { return acctDateSelection_ == 1; }
+    vb::Date AcctStartDate() const { return acctStart_; }
+    vb::Date AcctEndDate() const { return acctEnd_; }
+    void SetAcctStartDate(vb::Date date);
+    void SetAcctEndDate(vb::Date date);
+    /// Loads a stored selection (start and end as read, dates as MM/DD/YYYY):
+    /// no start gives entry 0, a date gives entry 1 with the pickers on the
+    /// dates (both on the start when the end is no date), a keyword its
+    /// entry, anything else entry 0; the pickers otherwise show the month of
+    /// `today`.
+    void LoadAcctDateSelection(const std::string& start, const std::string& end, vb::Date today);
+    /// The start and end to store, from the controls (dates as YYYYMMDD);
+    /// False when the stored selection could not be shown and the user
+    /// changed none of the three controls: the stored line stays as it is.
+    bool AcctDateSelectionToStore(std::string& start, std::string& end) const;
+    static vb::Date FirstDayOfMonth(vb::Date day);
+    static vb::Date LastDayOfMonth(vb::Date day);
+
+    // "TAVO Account Options", "Files".
+    std::string acctInputFile = "CurrentXsr.txt";
+    /// The account detail file; the bill input follows it.
+    void SetAcctDetailFile(const std::string& name);
+    bool eliminateDuplicateIdentifiers = false;
+    bool ExceptionFileEnabled() const { return exceptionProcessing; }
+    bool XsrpFileEnabled() const { return createXsrp; }
+
+    // "TAVO Account Options", "Trace".
+    static const std::vector<std::string>& AcctTraceFlags();
+    /// The chosen entry; -1 with a typed text of no entry.
+    int acctTraceEntry = 0;
+    std::string acctTraceText;
+    bool verifyData = true;
+
+    // Names of the bill tabs that the account checks compare.
+    std::string billInputFile = "AcctSortDetail.txt";
+
     // The files the result viewers show, as the account and bill tabs name
     // them, and whether the optional ones are made.
     std::string acctDetailFile = "Detail.txt";
@@ -108,6 +162,13 @@ class CDefinitionEditorState {
     EditorCheck removeOutput_{true, true};
     bool useAdmin_ = true;
     std::string storedDsn_, storedUser_, storedPassword_;
+    int acctProcessType_ = 0;
+    bool summaryType_ = false;
+    int acctDateSelection_ = 0;
+    vb::Date acctStart_{}, acctEnd_{};
+    /// The stored selection a control could not show, written back unless
+    /// the user changes the selection.
+    bool keepStoredDates_ = false;
     std::string adminDsn_, adminUser_, adminPassword_;
 };
 

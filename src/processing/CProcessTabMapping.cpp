@@ -54,12 +54,8 @@ std::vector<std::string> Load(CControlFileProcess& file, CConfigSettings* settin
     state.SetUseAdminConnection(flag);
     state.ApplyConnectionSwitch();
     file.GetField_GenerateODBCINF(state.generateOdbcInf);
-    // The output names the result viewers show.
-    file.GetField_AcctOutputDetailFile(state.acctDetailFile);
-    file.GetField_AcctOutputIdentFile(state.acctIdentFile);
-    file.GetField_AcctOutputExceptionFile(state.acctExceptionFile);
-    file.GetField_XSRPFile(state.xsrpFile);
-    file.GetField_CreateXSRPFile(state.createXsrp);
+    // The bill outputs the result viewers show (the account names are the
+    // account tab's).
     file.GetField_BillDetailFile(state.billDetailFile);
     file.GetField_BillSummaryFile(state.billSummaryFile);
     return messages;

@@ -1,5 +1,6 @@
 # The rules of the process definition windows, without widgets.
 list(APPEND sources
+  CAcctTabMapping.cpp
   CDefinitionEditorState.cpp
   CProcessRunState.cpp
   CProcessTabMapping.cpp

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "FakeEngines.h"
 #include "host/Scripted.h"
+#include "processing/CAcctTabMapping.h"
+#include "processing/CControlFileAcct.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CProcessTabMapping.h"
 #include "processing/MProcessingEngines.h"
@@ -218,6 +221,195 @@ TEST(ProcessTabMapping, VersionsShowEachEngineOrThatItIsNotFound) {
     EXPECT_EQ(state.versions.billVersion, "Not found");
     EXPECT_EQ(state.versions.billPath, "Not found");
     EXPECT_FALSE(state.versions.sortPath.empty()) << "the built-in sort";
+}
+
+TEST(DefinitionEditorState, FirstAndLastDayOfTheMonth) {
+    using S = CDefinitionEditorState;
+    EXPECT_EQ(S::FirstDayOfMonth(vb::MakeDate(2026, 12, 17)).serial, vb::MakeDate(2026, 12, 1).serial);
+    EXPECT_EQ(S::LastDayOfMonth(vb::MakeDate(2026, 12, 17)).serial, vb::MakeDate(2026, 12, 31).serial);
+    EXPECT_EQ(S::LastDayOfMonth(vb::MakeDate(2028, 2, 3)).serial, vb::MakeDate(2028, 2, 29).serial);
+    EXPECT_EQ(S::LastDayOfMonth(vb::MakeDate(2027, 2, 3)).serial, vb::MakeDate(2027, 2, 28).serial);
+}
+
+TEST(DefinitionEditorState, StoredDateSelectionsShowAsTheyCan) {
+    const vb::Date today = vb::MakeDate(2026, 12, 17);
+    struct Case {
+        const char* start;
+        const char* end;
+        int entry;
+        vb::Date from, to;
+        bool stored;  // the controls' value is stored (False: the line stays)
+    } cases[] = {
+        {"", "", 0, vb::MakeDate(2026, 12, 1), vb::MakeDate(2026, 12, 31), true},
+        {"03/01/2026", "03/31/2026", 1, vb::MakeDate(2026, 3, 1), vb::MakeDate(2026, 3, 31), true},
+        // A start date without a readable end: both pickers on the start.
+        {"03/01/2026", "ab/cd/XYZW", 1, vb::MakeDate(2026, 3, 1), vb::MakeDate(2026, 3, 1), false},
+        {"**CURMON", "", 5, vb::MakeDate(2026, 12, 1), vb::MakeDate(2026, 12, 31), true},
+        {"PREVIOUS", "", 10, vb::MakeDate(2026, 12, 1), vb::MakeDate(2026, 12, 31), true},
+        // Kept as the editor always read them: entry 0, saved as entry 0.
+        {"current", "", 0, vb::MakeDate(2026, 12, 1), vb::MakeDate(2026, 12, 31), true},
+        {"USE", "DETAIL", 0, vb::MakeDate(2026, 12, 1), vb::MakeDate(2026, 12, 31), true},
+    };
+    for (const Case& c : cases) {
+        CDefinitionEditorState state;
+        state.LoadAcctDateSelection(c.start, c.end, today);
+        EXPECT_EQ(state.AcctDateSelection(), c.entry) << c.start;
+        EXPECT_EQ(state.AcctDatesEnabled(), c.entry == 1) << c.start;
+        EXPECT_EQ(state.AcctStartDate().serial, c.from.serial) << c.start;
+        EXPECT_EQ(state.AcctEndDate().serial, c.to.serial) << c.start;
+        std::string start, end;
+        EXPECT_EQ(state.AcctDateSelectionToStore(start, end), c.stored) << c.start;
+    }
+    CDefinitionEditorState state;
+    state.LoadAcctDateSelection("03/01/2026", "bad", today);
+    state.SetAcctEndDate(vb::MakeDate(2026, 3, 15));
+    std::string start, end;
+    ASSERT_TRUE(state.AcctDateSelectionToStore(start, end)) << "changed by the user";
+    EXPECT_EQ(start, "20260301");
+    EXPECT_EQ(end, "20260315");
+    state.SetAcctDateSelection(2);
+    ASSERT_TRUE(state.AcctDateSelectionToStore(start, end));
+    EXPECT_EQ(start, "**RNDATE");
+    EXPECT_EQ(end, "");
+}
+
+TEST(DefinitionEditorState, ASummaryTypeRelabelsAndTheBillInputFollowsTheDetail) {
+    CDefinitionEditorState state;
+    EXPECT_STREQ(state.AcctDetailLabel(), "Detail");
+    state.SetAcctProcessType(3);
+    EXPECT_STREQ(state.AcctDetailLabel(), "Summary");
+    EXPECT_FALSE(state.AcctIdentEnabled());
+    EXPECT_FALSE(state.BillDetailEnabled());
+    state.SetAcctProcessType(1);
+    EXPECT_TRUE(state.AcctIdentEnabled());
+    state.SetAcctDetailFile("Sorted.txt");
+    EXPECT_EQ(state.billInputFile, "Sorted.txt");
+}
+
+/// The account and process control files of "Nightly", loaded into a state.
+struct AccountDefinition : Definition {
+    CControlFileProcess process = Object();
+    CControlFileAcct acct;
+    CDefinitionEditorState state;
+    AccountDefinition() {
+        acct.DefinitionPath(root.path().string());
+        acct.DefinitionName("Nightly");
+    }
+    std::vector<std::string> Load() {
+        EXPECT_TRUE(CProcessTabMapping::Load(process, nullptr, state).empty());
+        return CAcctTabMapping::Load(acct, process, state, vb::MakeDate(2026, 12, 17));
+    }
+    fs::path AcctFile() const { return root / "Nightly" / "AcctCntl.txt"; }
+};
+
+TEST(AcctTabMapping, LoadsTheGeneralFileAndTraceSettingsAndSavesThemBack) {
+    AccountDefinition d;
+    {
+        CControlFileAcct acct;
+        acct.DefinitionPath(d.root.path().string());
+        acct.DefinitionName("Nightly");
+        ASSERT_TRUE(acct.LoadFile());
+        acct.SetField_Process("tavo s");
+        acct.SetField_DateSelection("**PREWEK", "");
+        acct.SetField_TestCharacter("Q");
+        acct.SetField_VerifyData(false);
+        acct.SetField_EliminateDuplicateIdentifiers(true);
+        acct.SetField_AccountField(0, "ACCT", 1, 8);
+        ASSERT_TRUE(acct.SaveFile());
+    }
+    EXPECT_TRUE(d.Load().empty());
+    // "tavo s" begins two types; the last one stays chosen.
+    EXPECT_EQ(d.state.AcctProcessType(), 3);
+    EXPECT_EQ(d.state.AcctDateSelection(), 7);
+    EXPECT_EQ(d.state.acctTraceEntry, -1);
+    EXPECT_EQ(d.state.acctTraceText, "Q");
+    EXPECT_FALSE(d.state.verifyData);
+    EXPECT_TRUE(d.state.eliminateDuplicateIdentifiers);
+    EXPECT_EQ(d.state.acctInputFile, "CurrentXsr.txt");
+    EXPECT_EQ(d.state.acctDetailFile, "Detail.txt");
+    EXPECT_EQ(d.state.billInputFile, "Detail.txt") << "read last, from the process file";
+
+    CAcctTabMapping::StoreGeneral(d.state, d.acct);
+    EXPECT_EQ(CAcctTabMapping::FileCollision(d.state), "");
+    CAcctTabMapping::StoreFiles(d.state, d.acct, d.process);
+    EXPECT_EQ(CAcctTabMapping::XsrpCollision(d.state), "");
+    CAcctTabMapping::StoreRest(d.state, d.acct, d.process);
+    ASSERT_TRUE(d.acct.SaveFile());
+    const std::string text = ReadFile(d.AcctFile());
+    EXPECT_NE(text.find("PROCESS TAVO SUMMARY RECORDS\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("DATE SELECTION **PREWEK\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("TEST Q\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ACCOUNT FIELD"), std::string::npos) << "the grids' lines stay";
+
+    // A trace character that begins an entry selects it and is saved as
+    // that entry's value (entry 0: none).
+    for (const auto& [stored, entry, saved] :
+         std::vector<std::tuple<std::string, int, std::string>>{
+             {"Y", 1, "TEST Y"}, {"T", 0, ""}, {"", 0, ""}}) {
+        d.acct.SetField_TestCharacter(stored);
+        ASSERT_TRUE(d.acct.SaveFile());
+        d.Load();
+        EXPECT_EQ(d.state.acctTraceEntry, entry) << stored;
+        CAcctTabMapping::StoreRest(d.state, d.acct, d.process);
+        ASSERT_TRUE(d.acct.SaveFile());
+        const std::string now = ReadFile(d.AcctFile());
+        if (saved.empty())
+            EXPECT_EQ(now.find("TEST "), std::string::npos) << stored;
+        else
+            EXPECT_NE(now.find(saved + "\r\n"), std::string::npos) << stored;
+    }
+}
+
+TEST(AcctTabMapping, CollisionChecksCompareExactlyInTheirOrder) {
+    struct Case {
+        std::function<void(CDefinitionEditorState&)> change;
+        const char* first;  // "" for no message
+    } cases[] = {
+        {[](CDefinitionEditorState&) {}, ""},
+        {[](CDefinitionEditorState& s) { s.acctExceptionFile = s.acctInputFile; }, ""},
+        {[](CDefinitionEditorState& s) {
+             s.exceptionProcessing = true;
+             s.acctExceptionFile = s.acctInputFile;
+         },
+         "The Exception Output File has the name as the Account Input File."},
+        {[](CDefinitionEditorState& s) { s.billInputFile = s.acctInputFile; },
+         "The Account Input File has the name as the Bill Input Detail File."},
+        // Checks 2 and 3 both hold: only 2 is shown.
+        {[](CDefinitionEditorState& s) {
+             s.billInputFile = s.acctInputFile;
+             s.billDetailFile = s.acctInputFile;
+         },
+         "The Account Input File has the name as the Bill Input Detail File."},
+        {[](CDefinitionEditorState& s) { s.billDetailFile = s.acctInputFile; },
+         "The Account Input File has the name as the Bill Output Detail File."},
+        {[](CDefinitionEditorState& s) { s.billDetailFile = s.billInputFile; },
+         "The Bill Input Detail File has the name as the Bill Output Detail File."},
+        // Letter case makes two names.
+        {[](CDefinitionEditorState& s) { s.billInputFile = "currentxsr.txt"; }, ""},
+    };
+    for (const Case& c : cases) {
+        CDefinitionEditorState state;
+        c.change(state);
+        const std::string message = CAcctTabMapping::FileCollision(state);
+        if (std::string(c.first).empty()) {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_EQ(message.rfind(std::string(c.first) + "\r\n\r\nThis is an error and should be "
+                                                           "corrected before attempting processing. ",
+                                    0),
+                      0u)
+                << message;
+        }
+    }
+    CDefinitionEditorState state;
+    state.xsrpFile = state.acctInputFile;
+    EXPECT_EQ(CAcctTabMapping::XsrpCollision(state), "") << "XSR Plus off";
+    state.createXsrp = true;
+    EXPECT_EQ(CAcctTabMapping::XsrpCollision(state),
+              "The XSR+ Output File has the name as the Account Input File.\r\n\r\nThis is an "
+              "error and should be corrected before attempting processing. Corruption of the "
+              "Account Input File will result.\r\n\r\nTo fix this problem, change the name of "
+              "the Xsr Plus Output File.");
 }
 
 }  // namespace

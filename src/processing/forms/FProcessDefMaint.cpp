@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +25,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -31,7 +35,7 @@
 #include "host/Host.h"
 #include "processing/forms/MDefinitionForms.h"
 #include "platform/CConfigSettings.h"
-#include "processing/CControlFileAcct.h"
+#include "processing/CAcctTabMapping.h"
 #include "processing/CControlFileBill.h"
 #include "processing/CProcessTabMapping.h"
 #include "processing/CResultViewerRules.h"
@@ -40,6 +44,7 @@
 #include "utilities/MVBHelper.h"
 #include "utilities/forms/MShellExecute.h"
 #include "vb/Cp1252.h"
+#include "vb/OleDate.h"
 #include "vb/Strings.h"
 #include "win/Registry.h"
 #include "utilities/MAppYield.h"
@@ -56,6 +61,7 @@ using MDefinitionForms::Q;
 /// The index each main tab has in the full editor (help topics follow it).
 constexpr const char* TabIndexProperty = "tavoTabIndex";
 constexpr int ProcessOptionsTab = 0;
+constexpr int AccountTab = 1;
 constexpr int ResultsTab = 3;
 constexpr int VersionsTab = 4;
 
@@ -214,6 +220,8 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     databaseBox->addStretch();
     sstProcess_->addTab(database, "Database");
 
+    sstMain_->addTab(NewAccountTab(), "TAVO Account Options");
+
     // "Process Results".
     sstResults_ = new QTabWidget(sstMain_);
     sstResults_->setObjectName("sstResults");
@@ -343,6 +351,11 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     resize(709, 546);  // 10635 x 8190 twips
 
     processor_.Events(&runState_);
+    for (QLineEdit* edit :
+         {txtProcessDescription_, txtProcessDSN_, txtProcessDSNUID_, txtProcessDSNPWD_,
+          txtAcctInputFile_, txtAcctFileDetail_, txtAcctFileIdent_, txtAcctFileException_,
+          txtXSRPFile_})
+        edit->installEventFilter(this);
     updateState();
     UpdateHelpTopic();
 
@@ -354,6 +367,16 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
         if (isVisible() && sstMain_->currentWidget() == sstResults_) ViewMessageFiles();
     });
     connect(sstResults_, &QTabWidget::currentChanged, this, [this] { UpdateHelpTopic(); });
+    connect(sstACCT_, &QTabWidget::currentChanged, this, [this](int index) {
+        UpdateHelpTopic();
+        if (!isVisible()) return;
+        // The focus goes to the first control of the tab.
+        if (index == 1) txtAcctInputFile_->end(false);
+        QWidget* target = index == 0   ? static_cast<QWidget*>(cmbAcctProcessType_)
+                          : index == 1 ? static_cast<QWidget*>(txtAcctInputFile_)
+                                       : static_cast<QWidget*>(cmbAcctTraceFlag_);
+        target->setFocus();
+    });
     connect(sstProcess_, &QTabWidget::currentChanged, this, [this](int index) {
         UpdateHelpTopic();
         if (!isVisible()) return;
@@ -401,29 +424,35 @@ FProcessDefMaint::~FProcessDefMaint() = default;
 
 void FProcessDefMaint::DefinitionPath(const std::string& path) {
     state_.SetDefinitionPath(path);
+    acct_.DefinitionPath(state_.DefinitionPath());
     process_.DefinitionPath(state_.DefinitionPath());
 }
 
 void FProcessDefMaint::DefinitionName(const std::string& name) {
+    const bool first = state_.DefinitionName().empty();
     state_.SetDefinitionName(name);
+    acct_.DefinitionName(name);
     process_.DefinitionName(name);
     setWindowTitle(Q(state_.Caption()));
+    if (first) {
+        // The frames name the folder of the first name given.
+        const QString folder = Q(state_.DefinitionPath() + name);
+        fraAcctInputFiles_->setTitle("Input File - located at " + folder);
+        fraAcctOutputFiles_->setTitle("Output Files - located at " + folder);
+    }
 }
 
 bool FProcessDefMaint::RefreshDefinition() {
-    ShowMessages(CProcessTabMapping::Load(process_, ConfigSettingsRef().get(), state_));
-    // What the results tab needs of the engine files (their tabs are not in
-    // this build, and nothing else of them is read or written).
+    std::vector<std::string> messages =
+        CProcessTabMapping::Load(process_, ConfigSettingsRef().get(), state_);
+    processLoaded_ = messages.empty();
+    ShowMessages(messages);
+    messages = CAcctTabMapping::Load(acct_, process_, state_, host::Today());
+    acctLoaded_ = messages.empty();
+    ShowMessages(messages);
+    // What the results tab needs of the bill engine file (its tab is not in
+    // this build, and nothing else of it is read or written).
     {
-        CControlFileAcct acct;
-        acct.DefinitionPath(state_.DefinitionPath());
-        acct.DefinitionName(state_.DefinitionName());
-        if (acct.LoadFile())
-            acct.GetField_ExceptionFileProcessing(state_.exceptionProcessing);
-        else
-            host::MsgBox("Unable to load Account control information: " +
-                             acct.LastErrorMessage(),
-                         host::vbCritical | host::vbOKOnly);
         CControlFileBill bill;
         bill.DefinitionPath(state_.DefinitionPath());
         bill.DefinitionName(state_.DefinitionName());
@@ -439,8 +468,30 @@ bool FProcessDefMaint::RefreshDefinition() {
 }
 
 bool FProcessDefMaint::SaveControlFiles() {
+    // Nothing is saved while a control file could not be read: the object
+    // refuses to write over it, and the others wait for it.
+    if (!processLoaded_ || !acctLoaded_) {
+        if (!processLoaded_ && !process_.SaveFile())
+            ShowMessages(CProcessTabMapping::Save(process_));
+        else if (!acctLoaded_ && !acct_.SaveFile())
+            ShowMessages({"Unable to update the Account control file: " + acct_.LastErrorMessage()});
+        return false;
+    }
     CProcessTabMapping::Store(state_, process_);
-    const std::vector<std::string> failures = CProcessTabMapping::Save(process_);
+    CAcctTabMapping::StoreGeneral(state_, acct_);
+    std::string collision = CAcctTabMapping::FileCollision(state_);
+    if (collision.empty()) {
+        CAcctTabMapping::StoreFiles(state_, acct_, process_);
+        collision = CAcctTabMapping::XsrpCollision(state_);
+    }
+    if (!collision.empty()) {
+        host::MsgBox(collision, host::vbExclamation | host::vbOKOnly);
+        return false;
+    }
+    CAcctTabMapping::StoreRest(state_, acct_, process_);
+    std::vector<std::string> failures = CProcessTabMapping::Save(process_);
+    if (failures.empty() && !acct_.SaveFile())
+        failures.push_back("Unable to update the Account control file: " + acct_.LastErrorMessage());
     ShowMessages(failures);
     if (!failures.empty()) return false;
     // The connection switch now fills in the data source as saved.
@@ -488,6 +539,32 @@ void FProcessDefMaint::updateState() {
                                              : QApplication::palette().color(QPalette::Base));
         box->setPalette(palette);
     }
+    {
+        const QSignalBlocker b1(cmbAcctProcessType_), b2(cmbAcctDateSelection_),
+            b3(dtpAcctStartDate_), b4(dtpAcctEndDate_), b5(cmbAcctTraceFlag_);
+        cmbAcctProcessType_->setCurrentIndex(state_.AcctProcessType());
+        lblAcctDetailFilename_->setText(state_.AcctDetailLabel());
+        cmbAcctDateSelection_->setCurrentIndex(state_.AcctDateSelection());
+        auto qdate = [](vb::Date d) { return QDate(vb::Year(d), vb::Month(d), vb::Day(d)); };
+        dtpAcctStartDate_->setDate(qdate(state_.AcctStartDate()));
+        dtpAcctEndDate_->setDate(qdate(state_.AcctEndDate()));
+        dtpAcctStartDate_->setEnabled(state_.AcctDatesEnabled());
+        dtpAcctEndDate_->setEnabled(state_.AcctDatesEnabled());
+        cmbAcctTraceFlag_->setCurrentIndex(state_.acctTraceEntry);
+        if (cmbAcctTraceFlag_->currentText() != Q(state_.acctTraceText))
+            cmbAcctTraceFlag_->setEditText(Q(state_.acctTraceText));
+    }
+    SetText(txtAcctInputFile_, state_.acctInputFile);
+    SetText(txtAcctFileDetail_, state_.acctDetailFile);
+    SetText(txtAcctFileIdent_, state_.acctIdentFile);
+    txtAcctFileIdent_->setEnabled(state_.AcctIdentEnabled());
+    SetCheck(chkAcctEliminateDuplicateIdentifiers_, state_.eliminateDuplicateIdentifiers);
+    SetText(txtAcctFileException_, state_.acctExceptionFile);
+    txtAcctFileException_->setEnabled(state_.ExceptionFileEnabled());
+    SetCheck(ChkCreateXSRPFile_, state_.createXsrp);
+    SetText(txtXSRPFile_, state_.xsrpFile);
+    txtXSRPFile_->setEnabled(state_.XsrpFileEnabled());
+    SetCheck(chkAcctVerifyData_, state_.verifyData);
     btnResultsAcctViewException_->setEnabled(state_.exceptionProcessing);
     btnResultsAcctViewXSRPlus_->setEnabled(state_.createXsrp);
     btnResultsBillViewProrationReport_->setEnabled(state_.printProrationReport);
@@ -504,7 +581,11 @@ void FProcessDefMaint::updateState() {
 void FProcessDefMaint::UpdateHelpTopic() {
     QWidget* page = sstMain_->currentWidget();
     const int mainTab = page ? page->property(TabIndexProperty).toInt() : 0;
+    // The account tab's inner tabs of this build: General, Files, Trace.
+    static const int accountInner[] = {0, 1, 4};
     const int innerTab = mainTab == ProcessOptionsTab ? sstProcess_->currentIndex()
+                         : mainTab == AccountTab      ? accountInner[std::clamp(
+                                                       sstACCT_->currentIndex(), 0, 2)]
                          : mainTab == ResultsTab      ? sstResults_->currentIndex()
                                                       : 0;
     HelpTopic(CDefinitionEditorState::HelpTopic(mainTab, innerTab));
@@ -527,6 +608,13 @@ void FProcessDefMaint::onApply() {
     } else {
         host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
     }
+}
+
+bool FProcessDefMaint::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        if (auto* edit = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    return CFormWindow::eventFilter(watched, event);
 }
 
 void FProcessDefMaint::FormCloseBox() {
@@ -606,6 +694,134 @@ void FProcessDefMaint::onProcess() {
     CProcessRunState::ShowEditorOutcome(succeeded, statusBar_->currentMessage().toStdString(),
                                         vb::CStr(processor_.LastErrorMessage()));
     StatusText("Ready.");
+}
+
+QWidget* FProcessDefMaint::NewAccountTab() {
+    sstACCT_ = new QTabWidget(sstMain_);
+    sstACCT_->setObjectName("sstACCT");
+    sstACCT_->setProperty(TabIndexProperty, AccountTab);
+    auto list = [](QWidget* parent, const char* name, const std::vector<std::string>& entries) {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(name);
+        for (const std::string& entry : entries) box->addItem(Q(entry));
+        return box;
+    };
+    auto picker = [](QWidget* parent, const char* name) {
+        auto* date = new QDateEdit(parent);
+        date->setObjectName(name);
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(Q(host::LocaleService().Settings().shortDateFormat));
+        return date;
+    };
+
+    auto* general = new QWidget(sstACCT_);
+    auto* generalBox = new QVBoxLayout(general);
+    auto* typeForm = new QFormLayout;
+    cmbAcctProcessType_ =
+        list(general, "cmbAcctProcessType", CDefinitionEditorState::AcctProcessTypes());
+    typeForm->addRow("Process Type:", cmbAcctProcessType_);
+    generalBox->addLayout(typeForm);
+    auto* dates = new QGroupBox("Date Selection", general);
+    auto* datesForm = new QFormLayout(dates);
+    cmbAcctDateSelection_ =
+        list(dates, "cmbAcctDateSelection", CDefinitionEditorState::DateSelections());
+    dtpAcctStartDate_ = picker(dates, "dtpAcctStartDate");
+    dtpAcctEndDate_ = picker(dates, "dtpAcctEndDate");
+    auto* orLabel = new QLabel(" OR ", dates);
+    QFont italic = orLabel->font();
+    italic.setItalic(true);
+    orLabel->setFont(italic);
+    datesForm->addRow("Keyword:", cmbAcctDateSelection_);
+    datesForm->addRow(orLabel);
+    datesForm->addRow("Start Date:", dtpAcctStartDate_);
+    datesForm->addRow("End Date:", dtpAcctEndDate_);
+    generalBox->addWidget(dates);
+    generalBox->addStretch();
+    sstACCT_->addTab(general, "General");
+
+    auto* files = new QWidget(sstACCT_);
+    auto* filesBox = new QVBoxLayout(files);
+    fraAcctInputFiles_ = new QGroupBox(files);
+    fraAcctInputFiles_->setObjectName("fraAcctInputFiles");
+    auto* inputForm = new QFormLayout(fraAcctInputFiles_);
+    txtAcctInputFile_ = NewText(fraAcctInputFiles_, "txtAcctInputFile", 255);
+    inputForm->addRow("Input:", txtAcctInputFile_);
+    fraAcctOutputFiles_ = new QGroupBox(files);
+    fraAcctOutputFiles_->setObjectName("fraAcctOutputFiles");
+    auto* outputForm = new QFormLayout(fraAcctOutputFiles_);
+    lblAcctDetailFilename_ = NewLabel(fraAcctOutputFiles_, "lblAcctDetailFilename", "Detail:");
+    txtAcctFileDetail_ = NewText(fraAcctOutputFiles_, "txtAcctFileDetail", 255);
+    txtAcctFileIdent_ = NewText(fraAcctOutputFiles_, "txtAcctFileIdent", 255);
+    chkAcctEliminateDuplicateIdentifiers_ = NewCheck(
+        fraAcctOutputFiles_, "chkAcctEliminateDuplicateIdentifiers", "Eliminate duplicates");
+    auto* identRow = new QHBoxLayout;
+    identRow->addWidget(txtAcctFileIdent_);
+    identRow->addWidget(chkAcctEliminateDuplicateIdentifiers_);
+    txtAcctFileException_ = NewText(fraAcctOutputFiles_, "txtAcctFileException", 255);
+    ChkCreateXSRPFile_ = NewCheck(fraAcctOutputFiles_, "ChkCreateXSRPFile", "Create XSR Plus");
+    txtXSRPFile_ = NewText(fraAcctOutputFiles_, "txtXSRPFile", 255);
+    outputForm->addRow(lblAcctDetailFilename_, txtAcctFileDetail_);
+    outputForm->addRow("Identifiers:", identRow);
+    outputForm->addRow("Exception:", txtAcctFileException_);
+    outputForm->addRow(ChkCreateXSRPFile_);
+    outputForm->addRow("XSR Plus:", txtXSRPFile_);
+    filesBox->addWidget(fraAcctInputFiles_);
+    filesBox->addWidget(fraAcctOutputFiles_);
+    filesBox->addStretch();
+    sstACCT_->addTab(files, "Files");
+
+    auto* trace = new QWidget(sstACCT_);
+    auto* traceBox = new QVBoxLayout(trace);
+    auto* traceFrame = new QGroupBox("Trace", trace);
+    auto* traceForm = new QFormLayout(traceFrame);
+    cmbAcctTraceFlag_ =
+        list(traceFrame, "cmbAcctTraceFlag", CDefinitionEditorState::AcctTraceFlags());
+    cmbAcctTraceFlag_->setEditable(true);
+    cmbAcctTraceFlag_->setInsertPolicy(QComboBox::NoInsert);
+    traceForm->addRow(NewLabel(traceFrame, "lblAcctTestFlag", "Trace flag:"), cmbAcctTraceFlag_);
+    chkAcctVerifyData_ = NewCheck(trace, "chkAcctVerifyData", "Check for bad file input");
+    traceBox->addWidget(traceFrame);
+    traceBox->addWidget(chkAcctVerifyData_);
+    traceBox->addStretch();
+    sstACCT_->addTab(trace, "Trace");
+
+    auto apply = [this](auto change) {
+        change();
+        updateState();
+    };
+    connect(cmbAcctProcessType_, &QComboBox::currentIndexChanged, this,
+            [this, apply](int i) { apply([&] { state_.SetAcctProcessType(i); }); });
+    connect(cmbAcctDateSelection_, &QComboBox::currentIndexChanged, this,
+            [this, apply](int i) { apply([&] { state_.SetAcctDateSelection(i); }); });
+    auto toDate = [](const QDate& d) { return vb::DateSerial(d.year(), d.month(), d.day()); };
+    connect(dtpAcctStartDate_, &QDateEdit::dateChanged, this, [this, toDate](const QDate& d) {
+        state_.SetAcctStartDate(toDate(d));
+    });
+    connect(dtpAcctEndDate_, &QDateEdit::dateChanged, this, [this, toDate](const QDate& d) {
+        state_.SetAcctEndDate(toDate(d));
+    });
+    connect(txtAcctInputFile_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.acctInputFile = t.toStdString(); });
+    connect(txtAcctFileDetail_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.SetAcctDetailFile(t.toStdString()); });
+    connect(txtAcctFileIdent_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.acctIdentFile = t.toStdString(); });
+    connect(txtAcctFileException_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.acctExceptionFile = t.toStdString(); });
+    connect(txtXSRPFile_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.xsrpFile = t.toStdString(); });
+    connect(chkAcctEliminateDuplicateIdentifiers_, &QCheckBox::toggled, this,
+            [this](bool c) { state_.eliminateDuplicateIdentifiers = c; });
+    connect(ChkCreateXSRPFile_, &QCheckBox::toggled, this,
+            [this, apply](bool c) { apply([&] { state_.createXsrp = c; }); });
+    connect(chkAcctVerifyData_, &QCheckBox::toggled, this,
+            [this](bool c) { state_.verifyData = c; });
+    connect(cmbAcctTraceFlag_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        state_.acctTraceText = t.toStdString();
+        const int entry = cmbAcctTraceFlag_->findText(t, Qt::MatchExactly);
+        state_.acctTraceEntry = entry;
+    });
+    return sstACCT_;
 }
 
 QWidget* FProcessDefMaint::NewViewerTab(bool bill, ResultViewer& viewer, QLayout*& buttons) {

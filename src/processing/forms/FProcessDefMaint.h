@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "processing/CControlFileAcct.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionEditorState.h"
 #include "processing/CProcessRunState.h"
@@ -9,6 +10,8 @@
 #include "utilities/forms/CFormWindow.h"
 
 class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -22,9 +25,9 @@ namespace tavo {
 /// "Edit Process Definition": one definition's settings on tabs, saved into
 /// its control files by OK and Apply and before Process, which runs the
 /// definition through the window's one run object while the status bar
-/// shows its progress. This build has the "Process Options", "Process
-/// Results" and "Versions" tabs; the account and bill engine files are read
-/// for what the results show and otherwise left as they are.
+/// shows its progress. This build has the "Process Options", the general,
+/// file and trace settings of "TAVO Account Options", "Process Results" and
+/// "Versions"; the bill engine file is only read for what the results show.
 class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     // No signals or slots of its own: it connects to functions.
   public:
@@ -49,6 +52,8 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
 
   protected:
     void FormCloseBox() override;
+    /// Text boxes select their whole text when they get the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     /// One result viewer of the "Process Results" tab.
@@ -60,6 +65,8 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
         QCheckBox* wordWrap = nullptr;
         QPushButton* clipboard = nullptr;
     };
+    /// Builds the "TAVO Account Options" tab.
+    QWidget* NewAccountTab();
     /// Builds a viewer's tab; the view buttons are added by the caller.
     QWidget* NewViewerTab(bool bill, ResultViewer& viewer, QLayout*& buttons);
     /// Shows a file of the definition folder in a viewer.
@@ -88,6 +95,11 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
 
     CDefinitionEditorState state_;
     CControlFileProcess process_;
+    CControlFileAcct acct_;
+    /// Whether each control file loaded at the last refresh; one that did
+    /// not is never saved over.
+    bool processLoaded_ = false;
+    bool acctLoaded_ = false;
     CProcessRunState runState_{*this};
     CProcessTAVO processor_;
 
@@ -112,6 +124,23 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     QLineEdit* txtProcessDSNUID_ = nullptr;
     QLineEdit* txtProcessDSNPWD_ = nullptr;
     QPushButton* btnProcessBrowseDSN_ = nullptr;
+    QTabWidget* sstACCT_ = nullptr;
+    QComboBox* cmbAcctProcessType_ = nullptr;
+    QComboBox* cmbAcctDateSelection_ = nullptr;
+    QDateEdit* dtpAcctStartDate_ = nullptr;
+    QDateEdit* dtpAcctEndDate_ = nullptr;
+    QGroupBox* fraAcctInputFiles_ = nullptr;
+    QGroupBox* fraAcctOutputFiles_ = nullptr;
+    QLineEdit* txtAcctInputFile_ = nullptr;
+    QLabel* lblAcctDetailFilename_ = nullptr;
+    QLineEdit* txtAcctFileDetail_ = nullptr;
+    QLineEdit* txtAcctFileIdent_ = nullptr;
+    QCheckBox* chkAcctEliminateDuplicateIdentifiers_ = nullptr;
+    QLineEdit* txtAcctFileException_ = nullptr;
+    QCheckBox* ChkCreateXSRPFile_ = nullptr;
+    QLineEdit* txtXSRPFile_ = nullptr;
+    QComboBox* cmbAcctTraceFlag_ = nullptr;
+    QCheckBox* chkAcctVerifyData_ = nullptr;
     QLabel* lblAcctEngineVersion_ = nullptr;
     QLabel* lblAcctEnginePath_ = nullptr;
     QLabel* lblAcctResr1Version_ = nullptr;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -270,6 +272,51 @@ TEST(FProcessDefMaint, BrowseLeftWithCancelChangesNothing) {
     e.Button("btnProcessBrowseDSN")->click();
     EXPECT_TRUE(asked);
     EXPECT_EQ(e.Text("txtProcessDSN")->text().toStdString(), "ProcDsn");
+}
+
+TEST(FProcessDefMaint, AccountSettingsFollowTheirRulesAndCollidingNamesAreRefused) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    const std::string before = e.File();
+    e.Show([&](QWidget& window) {
+        auto* main = Find<QTabWidget>(&window, "sstMain");
+        auto* account = Find<QTabWidget>(&window, "sstACCT");
+        main->setCurrentWidget(account);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_account_options");
+        EXPECT_EQ(Find<QGroupBox>(&window, "fraAcctInputFiles")->title().toStdString(),
+                  "Input File - located at " + e.root.path().string() + "/Nightly");
+        auto* dates = Find<QComboBox>(&window, "cmbAcctDateSelection");
+        EXPECT_EQ(dates->count(), 11);
+        EXPECT_FALSE(Find<QDateEdit>(&window, "dtpAcctStartDate")->isEnabled());
+        dates->setCurrentIndex(1);
+        EXPECT_TRUE(Find<QDateEdit>(&window, "dtpAcctStartDate")->isEnabled());
+        Find<QComboBox>(&window, "cmbAcctProcessType")->setCurrentIndex(3);
+        EXPECT_EQ(Find<QLabel>(&window, "lblAcctDetailFilename")->text().toStdString(), "Summary");
+        EXPECT_FALSE(e.Text("txtAcctFileIdent")->isEnabled());
+        test::SaveScreenshot({&window}, "FProcessDefMaint-AccountGeneral");
+        account->setCurrentIndex(1);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_account_options_files");
+        test::SaveScreenshot({&window}, "FProcessDefMaint-AccountFiles");
+        EXPECT_FALSE(e.Text("txtXSRPFile")->isEnabled());
+        e.Check("ChkCreateXSRPFile")->click();
+        EXPECT_TRUE(e.Text("txtXSRPFile")->isEnabled());
+        // The account input named like the bill output: refused, nothing saved.
+        e.Text("txtAcctInputFile")->textEdited("BillDetail.txt");
+        e.Button("btnOK")->click();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(e.File(), before);
+        e.Text("txtAcctInputFile")->textEdited("CurrentXsr.txt");
+        e.Button("btnOK")->click();
+        EXPECT_FALSE(window.isVisible());
+    });
+    ASSERT_EQ(e.Shown().size(), 1u);
+    EXPECT_EQ(e.Shown()[0].prompt.rfind(
+                  "The Account Input File has the name as the Bill Output Detail File.", 0),
+              0u);
+    EXPECT_EQ(e.Shown()[0].style, host::vbExclamation);
+    EXPECT_NE(e.File().find("CreateXSRPFile Yes"), std::string::npos);
+    const std::string acct = ReadFile(e.root / "Nightly" / "AcctCntl.txt");
+    EXPECT_NE(acct.find("PROCESS TAVO SUMMARY RECORDS"), std::string::npos) << acct;
 }
 
 TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {

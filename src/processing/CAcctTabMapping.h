@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vb/OleDate.h"
+
+namespace tavo {
+
+class CControlFileAcct;
+class CControlFileProcess;
+class CDefinitionEditorState;
+
+/// The "TAVO Account Options" tab of the definition editor against
+/// "AcctCntl.txt" and the account members of "ProcessCntl.txt", with the
+/// file-name collision checks of the save. The grids of the tab are not in
+/// this build: their lines stay in the file as they are.
+namespace CAcctTabMapping {
+
+/// Loads the account control file and puts the tab's settings into the
+/// state (the process object is already loaded); the bill input name read
+/// last, as the bill tab does. A file that cannot be loaded gives "Unable to
+/// load Account control information: " and its text.
+std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess& process,
+                              CDefinitionEditorState& state, vb::Date today);
+
+/// Process type and date selection (before the collision checks).
+void StoreGeneral(const CDefinitionEditorState& state, CControlFileAcct& acct);
+/// Collision checks 1 to 4: the message to show, "" when none holds.
+std::string FileCollision(const CDefinitionEditorState& state);
+/// The file names and what goes with them.
+void StoreFiles(const CDefinitionEditorState& state, CControlFileAcct& acct,
+                CControlFileProcess& process);
+/// Collision check 5 (the XSR Plus file): the message, "" when it holds not.
+std::string XsrpCollision(const CDefinitionEditorState& state);
+/// The XSR Plus name, the trace flag, the data check and the bill input.
+void StoreRest(const CDefinitionEditorState& state, CControlFileAcct& acct,
+               CControlFileProcess& process);
+
+}  // namespace CAcctTabMapping
+}  // namespace tavo
