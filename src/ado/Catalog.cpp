@@ -138,15 +138,21 @@ const std::vector<CatalogTable>& Catalog::Tables() {
 }
 
 const std::vector<CatalogColumn>& Catalog::Columns(std::size_t index) {
-    return Load(index).columns;
+    const Details& details = Load(index);
+    if (details.columnsError) throw *details.columnsError;
+    return details.columns;
 }
 
 const std::vector<CatalogIndex>& Catalog::Indexes(std::size_t index) {
-    return Load(index).indexes;
+    const Details& details = Load(index);
+    if (details.indexesError) throw *details.indexesError;
+    return details.indexes;
 }
 
 const std::vector<CatalogKey>& Catalog::Keys(std::size_t index) {
-    return Load(index).keys;
+    const Details& details = Load(index);
+    if (details.keysError) throw *details.keysError;
+    return details.keys;
 }
 
 const Catalog::Details& Catalog::Load(std::size_t index) {
@@ -162,11 +168,20 @@ const Catalog::Details& Catalog::Load(std::size_t index) {
                (table.Schema.empty() || Text(row, schemaColumn) == table.Schema);
     };
     Details details;
+    auto rowsOf = [this](CatalogFunction function, const std::vector<CatalogArgument>& args,
+                         std::optional<ComError>& error) {
+        try {
+            return Query(function, args);
+        } catch (const ComError& e) {
+            if (!error) error = e;
+            return std::vector<Row>{};
+        }
+    };
 
     // The primary key, in key order.
     std::vector<std::pair<long, std::string>> pkColumns;
     std::string pkName;
-    for (const Row& row : Query(CatalogFunction::PrimaryKeys, {cat, schema, table.Name})) {
+    for (const Row& row : rowsOf(CatalogFunction::PrimaryKeys, {cat, schema, table.Name}, details.keysError)) {
         pkColumns.emplace_back(Number(row, 4), Text(row, 3));
         if (pkName.empty()) pkName = Text(row, 5);
     }
@@ -181,8 +196,9 @@ const Catalog::Details& Catalog::Load(std::size_t index) {
     }
 
     // The foreign keys: one per FK_NAME, or per run starting at KEY_SEQ 1 when unnamed.
-    for (const Row& row : Query(CatalogFunction::ForeignKeys,
-                                {std::nullopt, std::nullopt, std::nullopt, cat, schema, table.Name})) {
+    for (const Row& row : rowsOf(CatalogFunction::ForeignKeys,
+                                 {std::nullopt, std::nullopt, std::nullopt, cat, schema, table.Name},
+                                 details.keysError)) {
         if (!sameTable(row, 5, 6)) continue;
         const std::string name = Text(row, 11);
         const bool startsKey = details.keys.empty() || details.keys.back().Type != adKeyForeign ||
@@ -201,7 +217,7 @@ const Catalog::Details& Catalog::Load(std::size_t index) {
     // The indexes, in the driver's order; a column's sort order is the one of
     // the first index that holds it.
     std::map<std::string, long> sortOrders;
-    for (const Row& row : Query(CatalogFunction::Statistics, {cat, schema, table.Name})) {
+    for (const Row& row : rowsOf(CatalogFunction::Statistics, {cat, schema, table.Name}, details.indexesError)) {
         if (Number(row, 6) == kTableStatistic || !sameTable(row, 1, 2)) continue;
         const std::string name = Text(row, 5);
         if (details.indexes.empty() || details.indexes.back().Name != name) {
@@ -228,7 +244,8 @@ const Catalog::Details& Catalog::Load(std::size_t index) {
 
     // The columns, in ordinal order.
     std::vector<std::pair<long, CatalogColumn>> columns;
-    for (const Row& row : Query(CatalogFunction::Columns, {cat, schema, table.Name, std::nullopt})) {
+    for (const Row& row : rowsOf(CatalogFunction::Columns, {cat, schema, table.Name, std::nullopt},
+                                 details.columnsError)) {
         if (!sameTable(row, 1, 2)) continue;
         CatalogColumn column;
         column.Name = Text(row, 3);

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ComError.h"
 #include "Field.h"
 #include "IProvider.h"
 #include "Parameter.h"
@@ -94,8 +96,9 @@ struct CatalogProcedure {
 
 /// The database catalog of a connection over the ODBC catalog functions:
 /// tables in catalog order, and per table its columns, indexes and keys (read
-/// once per table, on first use). Every call raises ComError when the driver
-/// fails it (its records in the connection's Errors).
+/// once per table, on first use). A call raises ComError when the driver
+/// fails its catalog function (the records in the connection's Errors); a
+/// table's columns, indexes and keys fail apart from each other.
 ///
 ///     ado::Catalog catalog(conn);
 ///     for (std::size_t i = 0; i < catalog.Tables().size(); ++i)
@@ -126,10 +129,13 @@ class Catalog {
     static int DirectionOfColumnType(long columnType);
 
   private:
+    /// A table's parts; a part whose catalog call failed keeps the error,
+    /// which its accessor raises (the other parts stay readable).
     struct Details {
         std::vector<CatalogColumn> columns;
         std::vector<CatalogIndex> indexes;
         std::vector<CatalogKey> keys;
+        std::optional<ComError> columnsError, indexesError, keysError;
     };
     /// The rows of a catalog call (all read).
     std::vector<Row> Query(CatalogFunction function, const std::vector<CatalogArgument>& args);

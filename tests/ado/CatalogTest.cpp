@@ -6,6 +6,7 @@
 
 #include "ado/Catalog.h"
 #include "ado/Connection.h"
+#include "ado/FakeProvider.h"
 #include "testsupport/Database.h"
 
 namespace tavo::ado {
@@ -140,6 +141,28 @@ TEST_P(CatalogTest, ConnectionReportsItsProfileMembers) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CatalogTest);
+
+TEST(CatalogParts, AFailedCatalogCallFailsOnlyItsPart) {
+    auto fake = std::make_shared<FakeProvider>("Microsoft SQL Server");
+    FakeProvider::Register("SqlDsn", fake);
+    fake->Script("SQLTables", FakeResult::Table(std::vector<std::string>{"TABLE_CAT", "TABLE_SCHEM",
+                                                                         "TABLE_NAME", "TABLE_TYPE"},
+                                                {Row{"Acct", "dbo", "TAVOConfig", "TABLE"}}));
+    fake->Script("SQLForeignKeys", FakeResult::Failure("Driver does not support this function", "IM001"));
+    fake->Script("SQLColumns(Acct,dbo,TAVOConfig,NULL)",
+                 FakeResult::Table(std::vector<FieldInfo>{{"TABLE_CAT"}, {"TABLE_SCHEM"}, {"TABLE_NAME"},
+                                                          {"COLUMN_NAME"}, {"DATA_TYPE", adSmallInt}},
+                                   {Row{"Acct", "dbo", "TAVOConfig", "ConfigKey", int16_t{12}}}));
+    auto conn = std::make_shared<Connection>();
+    conn->Open("DSN=SqlDsn");
+    Catalog catalog(conn);
+    ASSERT_EQ(catalog.Tables().size(), 1u);
+    ASSERT_EQ(catalog.Columns(0).size(), 1u);
+    EXPECT_EQ(catalog.Columns(0)[0].Type, adVarChar);
+    EXPECT_TRUE(catalog.Indexes(0).empty());
+    EXPECT_THROW(catalog.Keys(0), ComError);
+    FakeProvider::UnregisterAll();
+}
 
 }  // namespace
 }  // namespace tavo::ado

@@ -205,6 +205,14 @@ class CProfileTreeSqlServerTest : public ::testing::Test {
                                        ado::Row{"Acct", "dbo", "TOTAL", "TABLE", vb::Variant::Null()},
                                        ado::Row{"Acct", "sales", "TOTAL", "TABLE", vb::Variant::Null()},
                                        ado::Row{"Acct", "dbo", "TAVOView", "VIEW", vb::Variant::Null()}}));
+        fake->Script("SQLForeignKeys", ado::FakeResult::Failure("Not supported.", "IM001"));
+        fake->Script("SQLStatistics(Acct,dbo,TAVOConfig)",
+                     ado::FakeResult::Table(
+                         std::vector<std::string>{"TABLE_CAT", "TABLE_SCHEM", "TABLE_NAME",
+                                                  "NON_UNIQUE", "INDEX_QUALIFIER", "INDEX_NAME",
+                                                  "TYPE", "ORDINAL_POSITION", "COLUMN_NAME"},
+                         {ado::Row{"Acct", "dbo", "TAVOConfig", int32_t{0}, "", "", int32_t{3},
+                                   int32_t{1}, "ConfigKey"}}));
         fake->Script("sp_helpdb", ado::FakeResult::Table(
                                       std::vector<std::string>{"name", "db_size", "owner"},
                                       {ado::Row{"Other", "1 MB", "sa"},
@@ -245,6 +253,14 @@ TEST_F(CProfileTreeSqlServerTest, QueriesBindTheNamesAndKeysUseCatalogPositions)
     EXPECT_EQ(ChildTexts(nodes, "KEY_DBINFO_SQLSERVER_SPACEUSED_TABLE2"),
               (std::vector<std::string>{"name = 'TOTAL'", "rows = '7'"}));
     EXPECT_EQ(Find(nodes, "KEY_ROOT_TABLEINFO")->Text, "Tables (1)");
+    // Keys that cannot be read count as none; the other parts stay.
+    EXPECT_EQ(ChildTexts(nodes, "KEY_TABLEINFO_0"),
+              (std::vector<std::string>{"Dates", "Columns (0)", "Indexes (1)", "Keys (0)",
+                                        "Properties (2)"}));
+    EXPECT_EQ(ChildTexts(nodes, "KEY_IDX0_INFO_TABLE0"),
+              (std::vector<std::string>{"Primary Key = No", "Index Nulls = No",
+                                        "Index Values Unique = Yes"}));
+    EXPECT_EQ(Find(nodes, "KEY_IDX0_INFO_TABLE0")->Text, "Unnamed");
 
     std::vector<std::pair<std::string, std::string>> bound;
     for (const ado::FakeCall& call : fake->Calls())
