@@ -1,8 +1,16 @@
 #include "WindowOpeners.h"
 
+#include "users/forms/CFUserLstMaint.h"
+
 namespace tavo {
 
 /// Registers the user windows with the main window.
-void AddUserWindows(CMainController::Windows& /*windows*/) {}
+void AddUserWindows(CMainController::Windows& windows) {
+    // "Users": shown only when the list could be read.
+    AddWindow<CFUserLstMaint>(windows, "KEY_MAINT_USERS",
+                              [](CFUserLstMaint& wrapper, CMainController&) {
+                                  return wrapper.RefreshList();
+                              });
+}
 
 }  // namespace tavo

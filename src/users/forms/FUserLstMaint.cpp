@@ -1,0 +1,154 @@
+#include "users/forms/FUserLstMaint.h"
+
+#include <QPushButton>
+
+#include "configui/forms/CFUserConfigOptionLstMaint.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "ui_FUserLstMaint.h"
+#include "users/CTableUserGroup.h"
+#include "users/forms/CFUserMaint.h"
+#include "users/forms/MUserForms.h"
+#include "utilities/forms/CFInputBox.h"
+#include "vb/RuntimeError.h"
+
+namespace tavo {
+
+using MUserForms::Q;
+
+namespace {
+
+constexpr std::size_t ValueUserId = 0;
+constexpr std::size_t ValueFullName = 1;
+
+}  // namespace
+
+FUserLstMaint::FUserLstMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FUserLstMaint>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("users");
+    ui->lvwUsers->SetColumns({{"User ID"}, {"Full Name"}, {"Web Session ID"}});
+    connect(ui->btnAdd, &QPushButton::clicked, this, &FUserLstMaint::onAdd);
+    connect(ui->btnRemove, &QPushButton::clicked, this, &FUserLstMaint::onRemove);
+    connect(ui->btnEdit, &QPushButton::clicked, this, &FUserLstMaint::onEdit);
+    connect(ui->lvwUsers, &QAbstractItemView::doubleClicked, this, &FUserLstMaint::onEdit);
+    connect(ui->btnConfigOptions, &QPushButton::clicked, this, &FUserLstMaint::onConfigOptions);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+FUserLstMaint::~FUserLstMaint() = default;
+
+bool FUserLstMaint::RefreshList() {
+    CKeyedList& list = *ui->lvwUsers;
+    auto fill = list.Refill();
+    try {
+        CTableUserGroup store;
+        store.SetAdoConnectionRef(AdoConnectionRef());
+        store.SetConfigSettingsRef(ConfigSettingsRef().get());
+        if (!MUserForms::AddUserRows(fill, store, true)) {
+            fill.End();
+            host::MsgBox("Unable to load user list: " + store.LastErrorMessage(),
+                         host::vbCritical);
+            return false;
+        }
+    } catch (const vb::RuntimeError& e) {
+        fill.End();
+        host::MsgBox(MUserForms::UnexpectedErrorText(e.Number, e.Description), host::vbCritical);
+        return false;
+    }
+    if (!fill.End() && list.Count() > 0) list.SelectRow(0);
+    return true;
+}
+
+void FUserLstMaint::FocusList() {
+    if (isVisible()) ui->lvwUsers->setFocus();
+}
+
+void FUserLstMaint::onAdd() {
+    CFInputBox box;
+    box.Title("Add New User");
+    box.Prompt("Enter a new User ID:");
+    box.MaxValueLength(8);
+    box.HelpTopic("users_add");
+    box.ShowForm(1);
+    const std::string id = box.UserCancel() ? std::string() : box.Value();
+    if (id.empty()) {
+        FocusList();
+        return;
+    }
+    CTableUserGroup store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!store.AddUser(id, "", "", false, false, 0, "")) {
+        host::MsgBox("Unable to add User ID '" + id + "': " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    CKeyedList& list = *ui->lvwUsers;
+    {
+        auto add = list.Append();
+        add.Add(Q("U#" + id), {Q(id), QString(), QString()}, {id, ""});
+    }
+    list.SelectKey(Q("U#" + id));
+    onEdit();
+    RefreshList();
+    list.SelectKey(Q("U#" + id));
+    FocusList();
+}
+
+void FUserLstMaint::onEdit() {
+    CKeyedList& list = *ui->lvwUsers;
+    const int row = list.SelectedRow();
+    if (row < 0) return;
+    CFUserMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (editor.RefreshUser(list.Value(row, ValueUserId))) {
+        editor.ShowForm(1);
+        if (!editor.UserCancel()) RefreshList();
+    }
+    FocusList();
+}
+
+void FUserLstMaint::onRemove() {
+    CKeyedList& list = *ui->lvwUsers;
+    const int row = list.SelectedRow();
+    if (row < 0) return;
+    const std::string id = list.Value(row, ValueUserId);
+    const std::string name = list.Value(row, ValueFullName);
+    std::string question = "Do you want to remove User ID '" + id + "'";
+    if (!name.empty()) question += " - '" + name + "'";
+    question += "?";
+    if (host::MsgBox(question, host::vbYesNo | host::vbQuestion | host::vbDefaultButton2,
+                     "Remove User") != host::vbYes)
+        return;
+    CTableUserGroup store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!store.RemoveUser(id)) {
+        host::MsgBox("Unable to remove User ID '" + id + "': " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    RefreshList();
+    FocusList();
+}
+
+void FUserLstMaint::onConfigOptions() {
+    CKeyedList& list = *ui->lvwUsers;
+    const int row = list.SelectedRow();
+    if (row < 0) return;
+    const std::string id = list.Value(row, ValueUserId);
+    CFUserConfigOptionLstMaint options;
+    options.AdoConnectionRef(AdoConnectionRef());
+    options.ConfigSettingsRef(ConfigSettingsRef());
+    if (options.RefreshList(id))
+        options.ShowForm(1, this);
+    else
+        host::MsgBox("Unable to edit configuration options for user '" + id + "'",
+                     host::vbCritical);
+    FocusList();
+}
+
+}  // namespace tavo

@@ -1,0 +1,199 @@
+#include "users/forms/FUserMaint.h"
+
+#include <QPushButton>
+
+#include "configui/forms/CFUserConfigOptionLstMaint.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "ui_FUserMaint.h"
+#include "users/CTableUserGroup.h"
+#include "users/forms/CFUserBrowseForDomainInfo.h"
+#include "users/forms/CFUserConfirmPassword.h"
+#include "users/forms/CUserEditorRules.h"
+#include "users/forms/MUserForms.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+using MUserForms::Q;
+using MUserForms::S;
+
+FUserMaint::FUserMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FUserMaint>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    HelpTopic("users_edit");
+    UserCancel(false);
+    SetCancelButton(ui->btnCancel);
+    for (QLineEdit* box : {ui->txtUserFullName, ui->txtEmailToAddress, ui->txtDomainName,
+                           ui->txtDomainUserId, ui->txtPassword})
+        MUserForms::SelectAllOnFocus(*box);
+    connect(ui->btnOk, &QPushButton::clicked, this, &FUserMaint::onOk);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &FUserMaint::onCancel);
+    connect(ui->btnConfigOptions, &QPushButton::clicked, this, &FUserMaint::onConfigOptions);
+    connect(ui->btnBrowse, &QPushButton::clicked, this, &FUserMaint::onBrowse);
+}
+
+FUserMaint::~FUserMaint() = default;
+
+void FUserMaint::FormLoad() {
+    // Browse needs a domain of the user directory; a directory that cannot be
+    // read only disables it.
+    std::vector<std::string> domains;
+    std::string failure;
+    const std::shared_ptr<IUserDirectory> directory = FUserBrowseForDomainInfo::NewDirectory();
+    ui->btnBrowse->setEnabled(directory && directory->Domains(domains, failure) &&
+                              !domains.empty());
+}
+
+void FUserMaint::Clear() {
+    ui->fraMain->setTitle(QString());
+    ui->txtUserFullName->clear();
+    ui->txtEmailToAddress->clear();
+    ui->txtPassword->clear();
+    ui->chkFullPathOnFavorites->setChecked(false);
+    ui->chkFullPathOnSavedReports->setChecked(false);
+    ui->txtDomainName->clear();
+    ui->txtDomainUserId->clear();
+    ui->cmbCrystalViewer->setCurrentIndex(0);
+    ui->cmbGroup->clear();
+    storedViewer_ = 0;
+}
+
+bool FUserMaint::RefreshUser(const std::string& UserId) {
+    CTableUserGroup store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    ui->cmbCrystalViewer->clear();
+    for (const std::string& text : CUserEditorRules::ViewerTexts())
+        ui->cmbCrystalViewer->addItem(Q(text));
+    ui->cmbCrystalViewer->setCurrentIndex(0);
+
+    int32_t hash = 0;
+    int32_t session = 0;
+    std::string fullName;
+    bool favorites = false;
+    bool savedReports = false;
+    int16_t viewer = 0;
+    std::string domainAccount;
+    std::string email;
+    if (!store.GetUser(UserId, hash, session, fullName, favorites, savedReports, viewer,
+                       domainAccount, email)) {
+        Clear();
+        return false;
+    }
+    ui->fraMain->setTitle(Q(UserId));
+    ui->txtUserFullName->setText(Q(fullName));
+    ui->txtEmailToAddress->setText(Q(email));
+    ui->txtPassword->clear();
+    ui->chkFullPathOnFavorites->setChecked(favorites);
+    ui->chkFullPathOnSavedReports->setChecked(savedReports);
+    storedViewer_ = viewer;
+    ui->cmbCrystalViewer->setCurrentIndex(CUserEditorRules::ViewerListIndex(viewer));
+    std::string domainName;
+    std::string domainUser;
+    CUserEditorRules::SplitDomainAccount(domainAccount, domainName, domainUser);
+    ui->txtDomainName->setText(Q(domainName));
+    ui->txtDomainUserId->setText(Q(domainUser));
+
+    ui->cmbGroup->clear();
+    vb::Variant userGroups;
+    long userGroupCount = 0;
+    vb::Variant groups;
+    long groupCount = 0;
+    if (store.GetGroupListForUser(UserId, userGroups, userGroupCount) &&
+        store.GetGroupList(groups, groupCount)) {
+        for (long g = 1; g <= groupCount; ++g)
+            ui->cmbGroup->addItem(Q(vb::CStr(groups.Array().At(1, g))));
+        if (userGroupCount > 0)
+            ui->cmbGroup->setCurrentIndex(
+                ui->cmbGroup->findText(Q(vb::CStr(userGroups.Array().At(1, 1))),
+                                       Qt::MatchFixedString | Qt::MatchCaseSensitive));
+    }
+    if (ui->cmbGroup->currentIndex() < 0 && ui->cmbGroup->count() > 0)
+        ui->cmbGroup->setCurrentIndex(0);
+    return true;
+}
+
+void FUserMaint::onOk() {
+    CTableUserGroup store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    const std::string userId = S(ui->fraMain->title());
+    const std::string fullName = vb::Trim(S(ui->txtUserFullName->text()));
+    const std::string email = vb::Trim(S(ui->txtEmailToAddress->text()));
+    const bool favorites = ui->chkFullPathOnFavorites->isChecked();
+    const bool savedReports = ui->chkFullPathOnSavedReports->isChecked();
+
+    if (!ui->txtPassword->text().isEmpty()) {
+        CFUserConfirmPassword confirm;
+        confirm.AdoConnectionRef(AdoConnectionRef());
+        confirm.ConfigSettingsRef(ConfigSettingsRef());
+        confirm.UserId(userId);
+        confirm.NewUserPassword(S(ui->txtPassword->text()));
+        confirm.ShowForm(1, this);
+    }
+
+    const std::string domainAccount = CUserEditorRules::JoinDomainAccount(
+        S(ui->txtDomainName->text()), S(ui->txtDomainUserId->text()));
+    vb::Variant other;
+    if (store.DomainUserNameExists(userId, domainAccount, other) &&
+        host::MsgBox("Domain user '" + domainAccount + "' already exists for user '" +
+                         vb::CStr(other) + "'\r\n\r\nDo you want to add the domain user anyway?",
+                     host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) == host::vbNo)
+        return;
+
+    const int16_t viewer =
+        CUserEditorRules::ViewerCodeToSave(ui->cmbCrystalViewer->currentIndex(), storedViewer_);
+    if (!store.UpdateUser(userId, fullName, favorites, savedReports, viewer, domainAccount,
+                          email)) {
+        host::MsgBox("Unable to update User table: " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    const std::string group = S(ui->cmbGroup->currentText());
+    if (!group.empty() && !store.AddUserToGroup(userId, group)) {
+        host::MsgBox("Unable to add user to group: " + store.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    ui->txtPassword->clear();
+    UserCancel(false);
+    hide();
+}
+
+void FUserMaint::onCancel() {
+    UserCancel(true);
+    ui->txtPassword->clear();
+    hide();
+}
+
+void FUserMaint::onConfigOptions() {
+    const std::string userId = S(ui->fraMain->title());
+    CFUserConfigOptionLstMaint options;
+    options.AdoConnectionRef(AdoConnectionRef());
+    options.ConfigSettingsRef(ConfigSettingsRef());
+    if (options.RefreshList(userId))
+        options.ShowForm(1, this);
+    else
+        host::MsgBox("Unable to edit configuration options for user '" + userId + "'",
+                     host::vbCritical);
+}
+
+void FUserMaint::onBrowse() {
+    CFUserBrowseForDomainInfo browser;
+    if (!browser.DomainsExist()) {
+        host::MsgBox(
+            "TAVO Administrator was unable to query the network's Active Directory.  Make sure "
+            "the user you are logged on has permisssions to Active Directory",
+            host::vbInformation);
+        return;
+    }
+    browser.DomainName(S(ui->txtDomainName->text()));
+    browser.DomainUser(S(ui->txtDomainUserId->text()));
+    browser.ShowForm(1, this);
+    ui->txtDomainName->setText(Q(browser.DomainName()));
+    ui->txtDomainUserId->setText(Q(browser.DomainUser()));
+    browser.UnloadForm();
+}
+
+}  // namespace tavo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include <QString>
+
+#include "utilities/forms/CKeyedList.h"
+
+class QLineEdit;
+
+namespace tavo {
+class CTableUserGroup;
+}
+
+namespace tavo::MUserForms {
+
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+inline std::string S(const QString& text) { return text.toStdString(); }
+
+/// Makes the box select its whole text whenever it receives the focus.
+void SelectAllOnFocus(QLineEdit& box);
+
+/// Reads every user and adds one row per user (key "U#" + id; cells the id,
+/// the full name and, with `withSession`, the web session id; values the id
+/// and the full name). False when the list cannot be read.
+bool AddUserRows(CKeyedList::Fill& fill, CTableUserGroup& store, bool withSession);
+
+/// "Error#" + number + ": " + description, the text of an unexpected error.
+std::string UnexpectedErrorText(long number, const std::string& description);
+
+}  // namespace tavo::MUserForms
