@@ -1,5 +1,6 @@
 #include "WindowOpeners.h"
 
+#include "users/forms/CFGroupListMaint.h"
 #include "users/forms/CFUserLstMaint.h"
 
 namespace tavo {
@@ -11,6 +12,8 @@ void AddUserWindows(CMainController::Windows& windows) {
                               [](CFUserLstMaint& wrapper, CMainController&) {
                                   return wrapper.RefreshList();
                               });
+    // "Groups": always shown; the window builds its tree when it loads.
+    AddWindow<CFGroupListMaint>(windows, "KEY_MAINT_GROUPS");
 }
 
 }  // namespace tavo

@@ -30,3 +30,13 @@ list(APPEND sources
   FGroupMaint.h
   FGroupMaint.ui)
 list(APPEND links tavo_clients)
+# The group tree with its commands, and its rules without widgets.
+list(APPEND sources
+  MGroupTreeKeys.cpp
+  CClientPrefixCheck.cpp
+  CGroupTreeMenus.cpp
+  CGroupTreeBuilder.cpp
+  FGroupListMaint.cpp
+  FGroupListMaint.h
+  FGroupListMaint.ui)
+list(APPEND links tavo_clients_forms tavo_reports_forms)

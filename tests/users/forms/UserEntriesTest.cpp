@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
-#include "testsupport/SchemaTables.h"
+#include "ado/Connection.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
@@ -29,8 +30,10 @@ TEST(UserWindowsFromTheMainWindow, UsersOpensTheListOnlyWhenItCanBeRead) {
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load user list: ", 0), 0u);
 
-    test::CreateTables(controller.AdoConnection(), controller.ConfigSettings(),
-                       {EAdminTable_User});
+    controller.AdoConnection()->Execute(
+        "CREATE TABLE TAVOUser (UserID VARCHAR(8), Password INTEGER, SessionID INTEGER, "
+        "UserFullName VARCHAR(255), UserFlag1 CHAR(1), UserFlag2 CHAR(1), CrystalViewer "
+        "SMALLINT, DomainUserName VARCHAR(255), EmailToAddress VARCHAR(255))");
     test::WindowScript script;
     int rows = -1;
     script.When("FUserLstMaint", [&](QWidget& window) {
@@ -40,6 +43,31 @@ TEST(UserWindowsFromTheMainWindow, UsersOpensTheListOnlyWhenItCanBeRead) {
     controller.NodeClick("KEY_MAINT_USERS");
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(host.msgBox->shown.size(), 1u);
+}
+
+TEST(UserWindowsFromTheMainWindow, GroupsAlwaysOpensTheTree) {
+    host::ScopedScriptedHost host;
+    test::MemoryMainView view;
+    test::MemoryEnvironment env;
+    env.Add("Main", {"good", "admin", "secret", "", ""});
+    env.defaultId = "Main";
+    CMainController controller{view, env};
+    controller.ConnectAndRefresh();
+    AddUserWindows(controller.RegisteredWindows());
+    host.msgBox->shown.clear();
+    // Without the group tables the tree holds only the root.
+    test::WindowScript script;
+    int top = -1;
+    script.When("FGroupListMaint", [&](QWidget& window) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwGroups");
+        top = tree->topLevelItemCount();
+        EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "Groups");
+        EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    controller.NodeClick("KEY_MAINT_GROUPS");
+    EXPECT_EQ(top, 1);
+    EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
 }  // namespace

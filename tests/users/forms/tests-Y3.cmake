@@ -1,10 +1,10 @@
 if(TARGET tavo_users_forms)
   tavo_add_test(users_forms_rules
-    SOURCES UserRulesTest.cpp
+    SOURCES UserRulesTest.cpp GroupTreeRulesTest.cpp
     LINK tavo_users_forms)
   if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db)
     tavo_add_test(users_forms_windows
-      SOURCES UserWindowsTest.cpp
+      SOURCES UserWindowsTest.cpp GroupTreeTest.cpp
       LINK tavo_users_forms tavo_testsupport_forms tavo_testsupport_db
       LABELS postgres
       QT)

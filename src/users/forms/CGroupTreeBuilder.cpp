@@ -1,0 +1,103 @@
+#include "users/forms/CGroupTreeBuilder.h"
+
+#include "users/CTableUserGroup.h"
+#include "vb/Strings.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+
+using namespace MGroupTreeKeys;
+
+std::string CGroupTreeBuilder::ClientCaption(const std::string& accountCode,
+                                             const std::string& name) {
+    const std::string code = vb::RTrim(accountCode);
+    if (code.empty() || name.empty()) return code + name;
+    return code + " - " + name;
+}
+
+std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
+    std::vector<GroupTreeNode> nodes;
+    GroupTreeNode root;
+    root.key = RootKey;
+    root.caption = "Groups";
+    root.picture = 1;
+    root.type = NodeGroup;
+    nodes.push_back(root);
+
+    vb::Variant groups;
+    long groupCount = 0;
+    if (!store.GetGroupList(groups, groupCount)) groupCount = 0;
+    vb::Variant rows;
+    long count = 0;
+    for (long i = 1; i <= groupCount; ++i) {
+        const vb::VariantArray& g = groups.Array();
+        const std::string groupId = vb::CStr(g.At(1, i));
+        const bool admin = vb::CStr(g.At(3, i)) == "9";
+        const std::string suffix = std::to_string(i);
+        GroupTreeNode group;
+        group.key = MakeGroupKey(groupId, admin);
+        group.parentKey = RootKey;
+        group.caption = vb::CStr(g.At(2, i));
+        group.picture = 1;
+        group.type = NodeGroup;
+        group.groupId = groupId;
+        group.adminGroup = admin;
+        nodes.push_back(group);
+
+        const auto child = [&](std::string key, std::string parent, ENodeType type,
+                               std::string caption) -> GroupTreeNode& {
+            GroupTreeNode node;
+            node.key = std::move(key);
+            node.parentKey = std::move(parent);
+            node.type = type;
+            node.caption = std::move(caption);
+            node.groupId = groupId;
+            node.adminGroup = admin;
+            nodes.push_back(std::move(node));
+            return nodes.back();
+        };
+
+        if (store.GetUserListForGroup(groupId, rows, count))
+            for (long r = 1; r <= count; ++r) {
+                const std::string userId = vb::CStr(rows.Array().At(1, r));
+                const std::string name = vb::CStr(rows.Array().At(2, r));
+                GroupTreeNode& user = child(MakeUserKey(userId, groupId), group.key, NodeUser,
+                                            name.empty() ? userId : name);
+                user.picture = 2;
+                user.userId = userId;
+            }
+
+        const std::string reportsFolder = ReportsFolderKey(suffix);
+        GroupTreeNode& reports =
+            child(reportsFolder, group.key, NodeReportsFolder, "Reports Allowed");
+        reports.picture = 5;
+        reports.bold = true;
+        count = 0;
+        if (admin || !store.GetReportListForGroup(groupId, rows, count)) count = 0;
+        if (count == 0) child(AllReportsKey(suffix), reportsFolder, NodeAllReports, "All Reports");
+        for (long r = 1; r <= count; ++r) {
+            const int32_t reportId = static_cast<int32_t>(vb::CLng(rows.Array().At(1, r)));
+            GroupTreeNode& report = child(MakeReportKey(reportId, groupId), reportsFolder,
+                                          NodeReport, vb::CStr(rows.Array().At(2, r)));
+            report.reportId = reportId;
+        }
+
+        const std::string clientsFolder = ClientsFolderKey(suffix);
+        GroupTreeNode& clients =
+            child(clientsFolder, group.key, NodeClientsFolder, "Clients Allowed");
+        clients.picture = 5;
+        clients.bold = true;
+        if (!store.GetClientListForGroup(groupId, rows, count)) count = 0;
+        if (count == 0) child(NoClientsKey(suffix), clientsFolder, NodeNoClients, "None");
+        for (long r = 1; r <= count; ++r) {
+            const std::string code = vb::CStr(rows.Array().At(1, r));
+            GroupTreeNode& client =
+                child(MakeClientKey(code, groupId), clientsFolder, NodeClient,
+                      ClientCaption(code, vb::CStr(rows.Array().At(2, r))));
+            client.accountCode = code;
+        }
+    }
+    return nodes;
+}
+
+}  // namespace tavo

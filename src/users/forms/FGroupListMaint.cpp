@@ -1,0 +1,777 @@
+#include "users/forms/FGroupListMaint.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QFont>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include "clients/forms/CFClientLstMaint.h"
+#include "clients/forms/CFSelectClient.h"
+#include "configui/forms/CFGroupConfigOptLstMaint.h"
+#include "configui/forms/CFUserConfigOptionLstMaint.h"
+#include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "reports/forms/CFReportLstMaint.h"
+#include "reports/forms/CFReportMaint.h"
+#include "reports/forms/CFSelectReport.h"
+#include "ui_FGroupListMaint.h"
+#include "users/CTableUserGroup.h"
+#include "users/forms/CClientPrefixCheck.h"
+#include "users/forms/CFGroupMaint.h"
+#include "users/forms/CFSelectUser.h"
+#include "users/forms/CFUserLstMaint.h"
+#include "users/forms/CFUserMaint.h"
+#include "users/forms/MUserForms.h"
+#include "utilities/forms/CFInputBox.h"
+#include "vb/RuntimeError.h"
+#include "vb/Strings.h"
+
+namespace tavo {
+
+using namespace MGroupTreeKeys;
+using MUserForms::Q;
+using MUserForms::S;
+
+namespace {
+
+// Item data: the key and the node's exact values.
+constexpr int KeyRole = Qt::UserRole;
+constexpr int TypeRole = Qt::UserRole + 1;
+constexpr int GroupRole = Qt::UserRole + 2;
+constexpr int UserRole = Qt::UserRole + 3;
+constexpr int ReportRole = Qt::UserRole + 4;
+constexpr int CodeRole = Qt::UserRole + 5;
+constexpr int AdminRole = Qt::UserRole + 6;
+
+const QColor Blue(0, 0, 255);
+const char* const LineBreaks = "\r\n\r\n";
+
+/// The pictures of the tree: 1 groups, 2 users, 5 folders.
+QIcon Picture(int index) {
+    static std::map<int, QIcon> icons;
+    auto found = icons.find(index);
+    if (found != icons.end()) return found->second;
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 1));
+    if (index == 1) {  // a group: three heads
+        painter.setBrush(QColor(70, 110, 190));
+        for (int x : {2, 8}) painter.drawEllipse(x, 3, 6, 6);
+        painter.setBrush(QColor(90, 140, 220));
+        painter.drawEllipse(5, 7, 6, 6);
+    } else if (index == 2) {  // a user: head and shoulders
+        painter.setBrush(QColor(60, 150, 80));
+        painter.drawEllipse(5, 1, 6, 6);
+        painter.drawRoundedRect(2, 8, 12, 7, 3, 3);
+    } else {  // a folder
+        painter.setBrush(QColor(230, 190, 70));
+        painter.drawRect(1, 4, 14, 10);
+        painter.drawRect(1, 2, 6, 3);
+    }
+    painter.end();
+    return icons.emplace(index, QIcon(pixmap)).first->second;
+}
+
+std::string Caption(const QTreeWidgetItem* item) { return item ? S(item->text(0)) : ""; }
+
+}  // namespace
+
+FGroupListMaint::FGroupListMaint(QWidget* parent)
+    : CFormWindow(parent), ui(std::make_unique<Ui::FGroupListMaint>()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::Tool, true);  // no taskbar entry
+    HelpTopic("groups");
+
+    auto* menuBar = new QMenuBar(this);
+    menuBar->setObjectName("mnuMain");
+    const auto menu = [&](const char* name, const char* caption) {
+        QMenu* m = menuBar->addMenu(caption);
+        m->setObjectName(name);
+        return m;
+    };
+    groupMenu_ = menu("mnuGroupOps", "Groups");
+    userMenu_ = menu("mnuUserOps", "Users");
+    reportMenu_ = menu("mnuReportOps", "Reports");
+    clientMenu_ = menu("mnuClientOps", "Clients");
+    using Command = void (FGroupListMaint::*)();
+    struct EntryDef {
+        QMenu* menu;
+        const char* name;
+        const char* caption;  ///< "-" for a separator
+        Command command;
+    };
+    const EntryDef entries[] = {
+        {groupMenu_, "mnuGroupOpsAddGroup", "Add Group", &FGroupListMaint::AddGroup},
+        {groupMenu_, "mnuGroupOpsEditGroup", "Edit", &FGroupListMaint::EditGroup},
+        {groupMenu_, "mnuGroupOpsConfigOptions", "Configuration Options",
+         &FGroupListMaint::GroupOptions},
+        {groupMenu_, "mnuGroupOpsSep1", "-", nullptr},
+        {groupMenu_, "mnuGroupOpsAddUser", "Add User", &FGroupListMaint::AddUsers},
+        {groupMenu_, "mnuGroupOpsSep2", "-", nullptr},
+        {groupMenu_, "mnuGroupOpsRemove", "Remove", &FGroupListMaint::RemoveGroup},
+        {userMenu_, "mnuUserOpsEdit", "Edit", &FGroupListMaint::EditUser},
+        {userMenu_, "mnuUserOpsConfigOptions", "Configuration Options",
+         &FGroupListMaint::UserOptions},
+        {userMenu_, "mnuUserOpsSep1", "-", nullptr},
+        {userMenu_, "mnuUserOpsRemove", "Remove", &FGroupListMaint::RemoveUser},
+        {reportMenu_, "mnuReportOpsAdd", "Add", &FGroupListMaint::AddReports},
+        {reportMenu_, "mnuReportOpsAllowAllReports", "Allow All Reports",
+         &FGroupListMaint::AllowAllReports},
+        {reportMenu_, "mnuReportOpsEdit", "Edit", &FGroupListMaint::EditReport},
+        {reportMenu_, "mnuReportOpsSep1", "-", nullptr},
+        {reportMenu_, "mnuReportOpsRemove", "Remove", &FGroupListMaint::RemoveReport},
+        {clientMenu_, "mnuClientOpsAdd", "Add", &FGroupListMaint::AddClients},
+        {clientMenu_, "mnuClientOpsAllowAllClients", "Allow All Clients",
+         &FGroupListMaint::AllowAllClients},
+        {clientMenu_, "mnuClientOpsEdit", "Edit", &FGroupListMaint::EditClient},
+        {clientMenu_, "mnuClientOpsSep1", "-", nullptr},
+        {clientMenu_, "mnuClientOpsRemove", "Remove", &FGroupListMaint::RemoveClient},
+    };
+    for (const EntryDef& e : entries) {
+        QAction* action = AddEntry(*e.menu, e.name, e.caption);
+        if (e.command) connect(action, &QAction::triggered, this, e.command);
+    }
+
+    QMenu* view = menu("mnuView", "&View");
+    QAction* refresh = AddEntry(*view, "mnuViewRefresh", "Refresh");
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(refresh, &QAction::triggered, this, [this] { RefreshTree(); });
+    layout()->setMenuBar(menuBar);
+
+    connect(ui->tvwGroups, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!building_) onNodeSelected();
+    });
+    connect(ui->tvwGroups, &QTreeWidget::itemClicked, this, &FGroupListMaint::onNodeSelected);
+    connect(ui->tvwGroups, &QTreeWidget::itemDoubleClicked, this,
+            &FGroupListMaint::onDoubleClick);
+    connect(ui->tvwGroups, &QWidget::customContextMenuRequested, this,
+            &FGroupListMaint::onContextMenu);
+    connect(ui->btnUserMaintenance, &QPushButton::clicked, this,
+            &FGroupListMaint::OpenList<CFUserLstMaint>);
+    connect(ui->btnReportMaintenance, &QPushButton::clicked, this,
+            &FGroupListMaint::OpenList<CFReportLstMaint>);
+    connect(ui->btnClientMaintenance, &QPushButton::clicked, this,
+            &FGroupListMaint::OpenList<CFClientLstMaint>);
+    connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
+}
+
+FGroupListMaint::~FGroupListMaint() = default;
+
+QAction* FGroupListMaint::AddEntry(QMenu& menu, const char* name, const char* caption) {
+    QAction* action = std::string(caption) == "-" ? menu.addSeparator() : menu.addAction(caption);
+    action->setObjectName(name);
+    entries_[name] = action;
+    return action;
+}
+
+QAction* FGroupListMaint::Entry(const std::string& name) const {
+    auto found = entries_.find(name);
+    return found != entries_.end() ? found->second : nullptr;
+}
+
+QTreeWidgetItem* FGroupListMaint::Item(const std::string& key) const {
+    for (QTreeWidgetItemIterator it(ui->tvwGroups); *it; ++it)
+        if ((*it)->data(0, KeyRole).toString() == Q(key)) return *it;
+    return nullptr;
+}
+
+void FGroupListMaint::FormLoad() {
+    RefreshTree();
+}
+
+QTreeWidgetItem* FGroupListMaint::AddNode(QTreeWidgetItem* parent, const GroupTreeNode& node) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(ui->tvwGroups);
+    item->setText(0, Q(node.caption));
+    item->setData(0, KeyRole, Q(node.key));
+    item->setData(0, TypeRole, static_cast<int>(node.type));
+    item->setData(0, GroupRole, Q(node.groupId));
+    item->setData(0, UserRole, Q(node.userId));
+    item->setData(0, ReportRole, node.reportId);
+    item->setData(0, CodeRole, Q(node.accountCode));
+    item->setData(0, AdminRole, node.adminGroup);
+    if (node.picture > 0) item->setIcon(0, Picture(node.picture));
+    if (node.bold) {
+        QFont font = item->font(0);
+        font.setBold(true);
+        item->setFont(0, font);
+    }
+    if (node.blue) item->setForeground(0, QBrush(Blue));
+    return item;
+}
+
+GroupTreeNode FGroupListMaint::Node(const QTreeWidgetItem* item) const {
+    GroupTreeNode node;
+    if (!item) return node;
+    node.key = S(item->data(0, KeyRole).toString());
+    node.caption = S(item->text(0));
+    node.type = static_cast<ENodeType>(item->data(0, TypeRole).toInt());
+    node.groupId = S(item->data(0, GroupRole).toString());
+    node.userId = S(item->data(0, UserRole).toString());
+    node.reportId = item->data(0, ReportRole).toInt();
+    node.accountCode = S(item->data(0, CodeRole).toString());
+    node.adminGroup = item->data(0, AdminRole).toBool();
+    return node;
+}
+
+QTreeWidgetItem* FGroupListMaint::Selected() const {
+    return ui->tvwGroups->currentItem();
+}
+
+QTreeWidgetItem* FGroupListMaint::GroupItem(QTreeWidgetItem* item) const {
+    while (item && item->data(0, TypeRole).toInt() != NodeGroup) item = item->parent();
+    return item;
+}
+
+bool FGroupListMaint::RefreshTree() {
+    if (!AdoConnectionRef()) return false;
+    QTreeWidget& tree = *ui->tvwGroups;
+    ui->StatusBar1->showMessage("Refreshing ...");
+    ui->StatusBar1->repaint();
+    tree.hide();
+    const std::string noted = Selected() ? Node(Selected()).key : std::string();
+    bool built = true;
+    building_ = true;
+    tree.clear();
+    try {
+        CTableUserGroup store;
+        Lend(store);
+        const std::vector<GroupTreeNode> nodes = CGroupTreeBuilder::Build(store);
+        std::map<std::string, QTreeWidgetItem*> byKey;
+        for (const GroupTreeNode& node : nodes) {
+            auto parent = byKey.find(node.parentKey);
+            QTreeWidgetItem* item =
+                AddNode(parent != byKey.end() ? parent->second : nullptr, node);
+            byKey.emplace(node.key, item);
+            if (node.key == RootKey) {
+                item->setExpanded(true);
+                tree.setCurrentItem(item);
+                building_ = false;
+                onNodeSelected();
+                building_ = true;
+            }
+        }
+        if (!noted.empty())
+            if (QTreeWidgetItem* again = Item(noted)) {
+                tree.setCurrentItem(again);
+                again->setExpanded(true);
+                tree.scrollToItem(again);
+            }
+    } catch (const vb::RuntimeError& e) {
+        host::MsgBox(MUserForms::UnexpectedErrorText(e.Number, e.Description), host::vbCritical);
+        built = false;
+    }
+    building_ = false;
+    tree.show();
+    ui->StatusBar1->clearMessage();
+    ui->StatusBar1->repaint();
+    return built;
+}
+
+CGroupTreeMenus::Node FGroupListMaint::MenuNode(const QTreeWidgetItem* item) const {
+    CGroupTreeMenus::Node node;
+    const GroupTreeNode data = Node(item);
+    node.type = data.type;
+    node.root = data.key == RootKey;
+    node.adminGroup = data.adminGroup;
+    node.blankCode = data.type == NodeClient && vb::Trim(data.accountCode).empty();
+    if (data.type == NodeClientsFolder)
+        for (int i = 0; i < item->childCount(); ++i) {
+            const GroupTreeNode child = Node(item->child(i));
+            if (child.type == NodeClient && vb::Trim(child.accountCode).empty())
+                node.holdsAllClients = true;
+        }
+    return node;
+}
+
+void FGroupListMaint::ApplyMenus(const CGroupTreeMenus::State& s) {
+    menus_ = s;
+    groupMenu_->setEnabled(s.groupMenu);
+    for (const char* name :
+         {"mnuGroupOpsSep1", "mnuGroupOpsAddUser", "mnuGroupOpsSep2", "mnuGroupOpsRemove"})
+        entries_[name]->setVisible(s.groupMemberEntries);
+    userMenu_->setEnabled(s.userMenu);
+    reportMenu_->setEnabled(s.reportMenu);
+    entries_["mnuReportOpsAdd"]->setEnabled(s.reportAdd);
+    entries_["mnuReportOpsEdit"]->setEnabled(s.reportEdit);
+    entries_["mnuReportOpsRemove"]->setEnabled(s.reportRemove);
+    clientMenu_->setEnabled(s.clientMenu);
+    entries_["mnuClientOpsAdd"]->setEnabled(s.clientAdd);
+    entries_["mnuClientOpsAllowAllClients"]->setEnabled(s.clientAllowAll);
+    entries_["mnuClientOpsEdit"]->setEnabled(s.clientEdit);
+    entries_["mnuClientOpsRemove"]->setEnabled(s.clientRemove);
+}
+
+void FGroupListMaint::onNodeSelected() {
+    QTreeWidgetItem* item = Selected();
+    if (!item) return;
+    const GroupTreeNode node = Node(item);
+    if (node.type == NodeGroup)
+        ui->lblDescription->setText(
+            Q("Group - " + vb::Trim(node.key == RootKey ? "ROOT" : node.groupId)));
+    else if (node.type == NodeUser)
+        ui->lblDescription->setText(Q("User - " + vb::Trim(node.userId)));
+    else
+        ui->lblDescription->clear();
+    ApplyMenus(CGroupTreeMenus::For(MenuNode(item), menus_));
+}
+
+void FGroupListMaint::onContextMenu(const QPoint& pos) {
+    QTreeWidgetItem* item = Selected();
+    if (!item) return;
+    QMenu* menu = nullptr;
+    switch (CGroupTreeMenus::PopupFor(MenuNode(item))) {
+        case CGroupTreeMenus::Popup::Groups: menu = groupMenu_; break;
+        case CGroupTreeMenus::Popup::Users: menu = userMenu_; break;
+        case CGroupTreeMenus::Popup::Reports: menu = reportMenu_; break;
+        case CGroupTreeMenus::Popup::Clients: menu = clientMenu_; break;
+        case CGroupTreeMenus::Popup::None: return;
+    }
+    menu->popup(ui->tvwGroups->viewport()->mapToGlobal(pos));
+}
+
+void FGroupListMaint::onDoubleClick(QTreeWidgetItem* item) {
+    if (!item || item != Selected()) return;
+    switch (Node(item).type) {
+        case NodeUser: EditUser(); break;
+        case NodeReport: EditReport(); break;
+        case NodeClient: EditClient(); break;
+        default: break;
+    }
+}
+
+void FGroupListMaint::Lend(CTableUserGroup& store) const {
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+}
+
+bool FGroupListMaint::ConfirmRemoval(QTreeWidgetItem* item, const std::string& what,
+                                     const std::string& caption, const std::string& failure,
+                                     const std::function<bool(CTableUserGroup&)>& remove) {
+    if (host::MsgBox("Okay to remove " + what + " '" + caption + "' from group '" +
+                         Caption(GroupItem(item)) + "'?",
+                     host::vbYesNo | host::vbQuestion) != host::vbYes)
+        return false;
+    CTableUserGroup store;
+    Lend(store);
+    if (remove(store)) return true;
+    host::MsgBox(failure + store.LastErrorMessage(), host::vbCritical);
+    return false;
+}
+
+// ---- Group commands -------------------------------------------------------------
+
+void FGroupListMaint::AddGroup() {
+    QTreeWidgetItem* item = Selected();
+    if (!item || Node(item).type != NodeGroup) return;
+    std::string id;
+    if (!CFInputBox::Ask("Add Group", "Enter a new Group ID:", 8, "groups_add", "", id)) return;
+    CTableUserGroup store;
+    Lend(store);
+    if (!store.AddGroup(id, id + " Group", EGroupType_Normal, "0", "0", "0", "")) {
+        host::MsgBox("Unable to add group: " + store.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    QTreeWidgetItem* root = Item(RootKey);
+    GroupTreeNode group;
+    group.key = MakeGroupKey(id, false);
+    group.caption = id;
+    group.picture = 1;
+    group.type = NodeGroup;
+    group.groupId = id;
+    QTreeWidgetItem* groupItem = AddNode(root, group);
+    GroupTreeNode node;
+    node.groupId = id;
+    node.key = ReportsFolderKey(group.key);
+    node.caption = "Reports Allowed";
+    node.type = NodeReportsFolder;
+    QTreeWidgetItem* reports = AddNode(groupItem, node);
+    node.key = AllReportsKey(group.key);
+    node.caption = "All Reports";
+    node.type = NodeAllReports;
+    node.blue = true;
+    AddNode(reports, node);
+    if (store.AddClientToGroup("", id)) {
+        node.key = ClientsFolderKey(group.key);
+        node.caption = "Clients Allowed";
+        node.type = NodeClientsFolder;
+        node.blue = false;
+        QTreeWidgetItem* clients = AddNode(groupItem, node);
+        node.key = MakeClientKey("", id);
+        node.caption = "All Clients";
+        node.type = NodeClient;
+        node.accountCode = "";
+        node.blue = true;
+        AddNode(clients, node);
+    } else {
+        host::MsgBox("Unable to add all clients to group: " + store.LastErrorMessage(),
+                     host::vbCritical);
+    }
+    ui->tvwGroups->setCurrentItem(groupItem);
+    EditGroup();
+}
+
+void FGroupListMaint::EditGroup() {
+    QTreeWidgetItem* item = Selected();
+    const GroupTreeNode node = Node(item);
+    if (!item || node.type != NodeGroup || node.key == RootKey) return;
+    CFGroupMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshGroup(node.groupId)) {
+        host::MsgBox("Unable to edit group '" + node.caption + "'", host::vbCritical);
+        return;
+    }
+    editor.ShowForm(1);
+    if (!editor.UserCancel()) RefreshTree();
+}
+
+void FGroupListMaint::GroupOptions() {
+    const GroupTreeNode node = Node(Selected());
+    if (node.type != NodeGroup || node.key == RootKey) return;
+    CFGroupConfigOptLstMaint options;
+    options.AdoConnectionRef(AdoConnectionRef());
+    options.ConfigSettingsRef(ConfigSettingsRef());
+    if (options.RefreshList(node.groupId))
+        options.ShowForm(1, this);
+    else
+        host::MsgBox("Unable to edit configuration options for group '" + node.groupId + "'",
+                     host::vbCritical);
+}
+
+void FGroupListMaint::AddUsers() {
+    QTreeWidgetItem* groupItem = Selected();
+    const GroupTreeNode group = Node(groupItem);
+    if (!groupItem || group.type != NodeGroup || group.key == RootKey) {
+        ui->tvwGroups->setFocus();
+        return;
+    }
+    {
+        CFSelectUser picker;
+        picker.AdoConnectionRef(AdoConnectionRef());
+        picker.ConfigSettingsRef(ConfigSettingsRef());
+        picker.MultiSelect(true);
+        if (picker.RefreshList()) {
+            picker.ShowForm(1);
+            const long picked = picker.ListCount();
+            if (!picker.UserCancelFlag() && picked > 0) {
+                const vb::Variant list = picker.List();
+                CTableUserGroup store;
+                Lend(store);
+                for (long i = 1; i <= picked; ++i) {
+                    const std::string userId = vb::CStr(list.Array().At(1, i));
+                    const std::string fullName = vb::CStr(list.Array().At(2, i));
+                    vb::Variant groups;
+                    long groupCount = 0;
+                    if (store.GetGroupListForUser(userId, groups, groupCount) && groupCount > 0) {
+                        const std::string current = vb::Trim(vb::CStr(groups.Array().At(1, 1)));
+                        if (current == vb::Trim(group.groupId)) continue;
+                        const std::string user = vb::Trim(userId);
+                        if (host::MsgBox("User '" + user + "' " + " exists in group '" + current +
+                                             "'." + LineBreaks + "Okay to move user '" + user +
+                                             "' to group '" + group.groupId + "'?",
+                                         host::vbYesNo | host::vbQuestion |
+                                             host::vbDefaultButton2) == host::vbNo)
+                            continue;
+                    }
+                    if (!store.AddUserToGroup(userId, group.groupId)) {
+                        host::MsgBox("Unable to add user to group: " + store.LastErrorMessage(),
+                                     host::vbCritical);
+                        continue;
+                    }
+                    GroupTreeNode user;
+                    user.key = MakeUserKey(userId, group.groupId);
+                    user.caption = fullName.empty() ? userId : fullName;
+                    user.picture = 2;
+                    user.type = NodeUser;
+                    user.groupId = group.groupId;
+                    user.userId = userId;
+                    user.adminGroup = group.adminGroup;
+                    AddNode(groupItem, user);
+                }
+            }
+        }
+    }
+    RefreshTree();
+    ui->tvwGroups->setFocus();
+}
+
+void FGroupListMaint::RemoveGroup() {
+    QTreeWidgetItem* item = Selected();
+    const GroupTreeNode node = Node(item);
+    if (!item || node.type != NodeGroup || node.key == RootKey) return;
+    if (host::MsgBox("Okay to remove group '" + node.caption + "'?",
+                     host::vbYesNo | host::vbQuestion) != host::vbYes)
+        return;
+    CTableUserGroup store;
+    Lend(store);
+    if (!store.RemoveGroup(node.groupId)) {
+        host::MsgBox("Unable to remove group: " + store.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    delete item;
+    onNodeSelected();
+}
+
+// ---- User commands ----------------------------------------------------------------
+
+void FGroupListMaint::EditUser() {
+    const GroupTreeNode node = Node(Selected());
+    if (node.type != NodeUser) return;
+    CFUserMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshUser(node.userId)) return;
+    editor.ShowForm(1);
+    if (!editor.UserCancel()) RefreshTree();
+}
+
+void FGroupListMaint::UserOptions() {
+    const GroupTreeNode node = Node(Selected());
+    if (node.type != NodeUser) return;
+    CFUserConfigOptionLstMaint options;
+    options.AdoConnectionRef(AdoConnectionRef());
+    options.ConfigSettingsRef(ConfigSettingsRef());
+    if (options.RefreshList(node.userId))
+        options.ShowForm(1, this);
+    else
+        host::MsgBox("Unable to edit configuration options for user '" + node.userId + "'",
+                     host::vbCritical);
+}
+
+void FGroupListMaint::RemoveUser() {
+    QTreeWidgetItem* item = Selected();
+    const GroupTreeNode node = Node(item);
+    if (!item || node.type != NodeUser) return;
+    if (!ConfirmRemoval(item, "user", node.caption, "Unable to remove user from group: ",
+                        [&](CTableUserGroup& store) {
+                            return store.RemoveUserFromGroup(node.userId, node.groupId);
+                        }))
+        return;
+    delete item;
+    onNodeSelected();
+}
+
+// ---- Report commands --------------------------------------------------------------
+
+void FGroupListMaint::AddReports() {
+    const GroupTreeNode folder = Node(Selected());
+    if (folder.type != NodeReportsFolder || folder.adminGroup) return;
+    CFSelectReport picker;
+    picker.AdoConnectionRef(AdoConnectionRef());
+    picker.ConfigSettingsRef(ConfigSettingsRef());
+    picker.MultiSelect(true);
+    if (!picker.RefreshList()) return;
+    picker.ShowForm(1);
+    const long picked = picker.ListCount();
+    if (picker.UserCancelFlag() || picked <= 0) return;
+    const vb::Variant list = picker.List();
+    CTableUserGroup store;
+    Lend(store);
+    for (long i = 1; i <= picked; ++i) {
+        const int32_t reportId = static_cast<int32_t>(vb::CLng(list.Array().At(1, i)));
+        // Every report goes to the group whose folder was chosen, whatever the
+        // rebuild after the one before selected.
+        if (store.AddReportToGroup(reportId, folder.groupId))
+            RefreshTree();
+        else
+            host::MsgBox("Unable to add report to group: " + store.LastErrorMessage(),
+                         host::vbCritical);
+    }
+}
+
+void FGroupListMaint::AllowAllReports() {
+    const GroupTreeNode folder = Node(Selected());
+    if (folder.type != NodeReportsFolder) return;
+    CTableUserGroup store;
+    Lend(store);
+    if (store.RemoveAllReportsFromGroup(folder.groupId))
+        RefreshTree();
+    else
+        host::MsgBox("Unable to add access to all reports for group: " + store.LastErrorMessage(),
+                     host::vbCritical);
+}
+
+void FGroupListMaint::EditReport() {
+    const GroupTreeNode node = Node(Selected());
+    if (node.type != NodeReport) return;
+    CFReportMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshReport(node.reportId)) return;
+    editor.ShowForm(1);
+    if (!editor.UserCancel()) RefreshTree();
+}
+
+void FGroupListMaint::RemoveReport() {
+    QTreeWidgetItem* item = Selected();
+    const GroupTreeNode node = Node(item);
+    if (!item || node.type != NodeReport) return;
+    if (!ConfirmRemoval(item, "report", node.caption, "Unable to remove report from group: ",
+                        [&](CTableUserGroup& store) {
+                            return store.RemoveReportFromGroup(node.reportId, node.groupId);
+                        }))
+        return;
+    QTreeWidgetItem* folder = item->parent();
+    delete item;
+    if (folder && folder->childCount() == 0) RefreshTree();
+}
+
+// ---- Client commands --------------------------------------------------------------
+
+void FGroupListMaint::AddClients() {
+    QTreeWidgetItem* folder = Selected();
+    const GroupTreeNode folderNode = Node(folder);
+    if (!folder || folderNode.type != NodeClientsFolder) return;
+    CFSelectClient picker;
+    picker.AdoConnectionRef(AdoConnectionRef());
+    picker.ConfigSettingsRef(ConfigSettingsRef());
+    picker.MultiSelect(true);
+    if (!picker.RefreshList()) return;
+    picker.ShowForm(1);
+    const long picked = picker.ListCount();
+    if (picker.UserCancelFlag() || picked < 1) return;
+    const vb::Variant list = picker.List();
+    CTableUserGroup store;
+    Lend(store);
+
+    if (folder->childCount() == 1 && Node(folder->child(0)).type == NodeNoClients)
+        delete folder->child(0);
+    for (int i = 0; i < folder->childCount(); ++i) {
+        const GroupTreeNode child = Node(folder->child(i));
+        if (child.type == NodeClient && vb::Trim(child.accountCode).empty()) {
+            // "All Clients" must go before a prefix is added; a failure stops
+            // the command with the blank prefix still stored and shown.
+            if (!store.RemoveClientFromGroup("", folderNode.groupId)) {
+                host::MsgBox("Unable to remove client from group: " + store.LastErrorMessage(),
+                             host::vbCritical);
+                return;
+            }
+            delete folder->child(i);
+            break;
+        }
+    }
+    for (long i = 1; i <= picked; ++i) {
+        const std::string code = vb::CStr(list.Array().At(1, i));
+        const std::string name = vb::CStr(list.Array().At(2, i));
+        std::vector<std::string> existing;
+        for (int c = 0; c < folder->childCount(); ++c)
+            existing.push_back(Node(folder->child(c)).accountCode);
+        if (const auto conflict = CClientPrefixCheck::Conflict(code, existing)) {
+            if (host::MsgBox("Unable to add client '" + vb::RTrim(code) + "' to group because it " +
+                                 "conflicts with existing account code '" + *conflict + "'",
+                             host::vbOKCancel | host::vbCritical) == host::vbCancel)
+                break;
+            continue;
+        }
+        if (!store.AddClientToGroup(code, folderNode.groupId)) {
+            host::MsgBox("Unable to add client '" + vb::RTrim(code) +
+                             "' to group: " + store.LastErrorMessage(),
+                         host::vbCritical);
+            continue;
+        }
+        GroupTreeNode client;
+        client.key = MakeClientKey(code, folderNode.groupId);
+        client.caption = vb::RTrim(code) + " - " + name;
+        client.blue = true;
+        client.type = NodeClient;
+        client.groupId = folderNode.groupId;
+        client.accountCode = vb::RTrim(code);
+        client.adminGroup = folderNode.adminGroup;
+        AddNode(folder, client);
+    }
+    onNodeSelected();
+}
+
+void FGroupListMaint::AllowAllClients() {
+    QTreeWidgetItem* folder = Selected();
+    const GroupTreeNode folderNode = Node(folder);
+    if (!folder || folderNode.type != NodeClientsFolder) return;
+    CTableUserGroup store;
+    Lend(store);
+    if (!store.AddClientToGroup("", folderNode.groupId)) {
+        host::MsgBox("Unable to add client to group: " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    // One walk over the entries in order: an entry that cannot be removed
+    // stays, is named, and the walk goes on with the next.
+    int i = 0;
+    while (i < folder->childCount()) {
+        QTreeWidgetItem* child = folder->child(i);
+        const GroupTreeNode node = Node(child);
+        if (node.type == NodeNoClients ||
+            store.RemoveClientFromGroup(node.accountCode, folderNode.groupId)) {
+            delete child;
+            continue;
+        }
+        host::MsgBox("Unable to remove client '" + vb::RTrim(node.caption) +
+                         "' from group: " + store.LastErrorMessage(),
+                     host::vbCritical);
+        ++i;
+    }
+    GroupTreeNode all;
+    all.key = MakeClientKey("", folderNode.groupId);
+    all.caption = "All Clients";
+    all.blue = true;
+    all.type = NodeClient;
+    all.groupId = folderNode.groupId;
+    all.adminGroup = folderNode.adminGroup;
+    AddNode(folder, all);
+    onNodeSelected();
+}
+
+void FGroupListMaint::EditClient() {
+    const GroupTreeNode node = Node(Selected());
+    if (node.type != NodeClient || vb::Trim(node.accountCode).empty()) return;
+    CFClientMaint editor;
+    editor.AdoConnectionRef(AdoConnectionRef());
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (!editor.RefreshClient(node.accountCode)) return;
+    editor.ShowForm(1);
+    if (!editor.UserCancel()) RefreshTree();
+}
+
+void FGroupListMaint::RemoveClient() {
+    QTreeWidgetItem* item = Selected();
+    const GroupTreeNode node = Node(item);
+    if (!item || node.type != NodeClient) return;
+    if (!ConfirmRemoval(item, "client", vb::RTrim(node.caption),
+                        "Unable to remove client from group: ", [&](CTableUserGroup& store) {
+                            return store.RemoveClientFromGroup(node.accountCode, node.groupId);
+                        }))
+        return;
+    QTreeWidgetItem* folder = item->parent();
+    delete item;
+    if (folder && folder->childCount() == 0) {
+        GroupTreeNode none;
+        none.key = NoClientsKey(Node(folder).key);
+        none.caption = "None";
+        none.blue = true;
+        none.type = NodeNoClients;
+        none.groupId = node.groupId;
+        none.adminGroup = node.adminGroup;
+        AddNode(folder, none);
+    }
+    onNodeSelected();
+}
+
+// ---- List maintenance buttons -----------------------------------------------------
+
+template <class Wrapper>
+void FGroupListMaint::OpenList() {
+    Wrapper list;
+    list.AdoConnectionRef(AdoConnectionRef());
+    list.ConfigSettingsRef(ConfigSettingsRef());
+    if (list.RefreshList()) list.ShowForm(1, this);
+}
+
+}  // namespace tavo

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "users/forms/CGroupTreeBuilder.h"
+#include "users/forms/CGroupTreeMenus.h"
+#include "utilities/forms/CFormWindow.h"
+
+namespace Ui {
+class FGroupListMaint;
+}
+
+class QAction;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace tavo {
+
+class CTableUserGroup;
+
+/// "Group List Maintenance": every user group as a tree with, under each
+/// group, its users, the reports it may run and the account-code prefixes
+/// (clients) it may see; groups, memberships, reports and prefixes are
+/// changed through the node menus (also the tree's context menus). Every node
+/// keeps its kind and its exact ids; its key serves only to find it again.
+class FGroupListMaint : public CFormWindow {
+    Q_OBJECT
+  public:
+    explicit FGroupListMaint(QWidget* parent = nullptr);
+    ~FGroupListMaint() override;
+
+    /// Rebuilds the tree from the store, selecting the node selected before
+    /// when its key still exists (else the root); False without a connection
+    /// (the tree unchanged) or after showing a run-time error.
+    bool RefreshTree();
+
+    /// The menu entry named `name` (for the host's tests and scripts).
+    QAction* Entry(const std::string& name) const;
+    /// The item of a key; nullptr when there is none.
+    QTreeWidgetItem* Item(const std::string& key) const;
+
+  protected:
+    void FormLoad() override;
+
+  private:
+    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const GroupTreeNode& node);
+    GroupTreeNode Node(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* Selected() const;
+    /// The group item above (or at) an item.
+    QTreeWidgetItem* GroupItem(QTreeWidgetItem* item) const;
+    CGroupTreeMenus::Node MenuNode(const QTreeWidgetItem* item) const;
+    void ApplyMenus(const CGroupTreeMenus::State& state);
+    void onNodeSelected();
+    void onContextMenu(const QPoint& pos);
+    void onDoubleClick(QTreeWidgetItem* item);
+    QAction* AddEntry(QMenu& menu, const char* name, const char* caption);
+    /// Hands the window's connection and configuration to a store.
+    void Lend(CTableUserGroup& store) const;
+    /// Asks "Okay to remove <what> '<caption>' from group '<group>'?" and on Yes
+    /// runs `remove`; false after No or a failure (shown after `failure`).
+    bool ConfirmRemoval(QTreeWidgetItem* item, const std::string& what,
+                        const std::string& caption, const std::string& failure,
+                        const std::function<bool(CTableUserGroup&)>& remove);
+
+    void AddGroup();
+    void EditGroup();
+    void GroupOptions();
+    void AddUsers();
+    void RemoveGroup();
+    void EditUser();
+    void UserOptions();
+    void RemoveUser();
+    void AddReports();
+    void AllowAllReports();
+    void EditReport();
+    void RemoveReport();
+    void AddClients();
+    void AllowAllClients();
+    void EditClient();
+    void RemoveClient();
+    template <class Wrapper>
+    void OpenList();
+
+    std::unique_ptr<Ui::FGroupListMaint> ui;
+    std::map<std::string, QAction*> entries_;
+    QMenu* groupMenu_ = nullptr;
+    QMenu* userMenu_ = nullptr;
+    QMenu* reportMenu_ = nullptr;
+    QMenu* clientMenu_ = nullptr;
+    CGroupTreeMenus::State menus_;
+    bool building_ = false;
+};
+
+}  // namespace tavo
