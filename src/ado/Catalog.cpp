@@ -305,7 +305,7 @@ std::vector<CatalogProcedure> Catalog::Procedures(const std::string& pattern) {
     };
     std::map<std::tuple<std::string, std::string, std::string>, std::vector<Entry>> byName;
     for (const Row& row : Query(CatalogFunction::ProcedureColumns,
-                                {std::nullopt, std::nullopt, pattern, std::string("%")})) {
+                                {std::nullopt, std::nullopt, pattern, std::nullopt})) {
         auto& entries = byName[{Text(row, 2), Text(row, 0), Text(row, 1)}];
         const int direction = DirectionOfColumnType(Number(row, 4));
         if (direction < 0) continue;

@@ -47,7 +47,7 @@ TEST_F(ProcedureTest, OneCatalogCallDiscoversEveryProcedureWithDirections) {
     Catalog catalog(conn);
     const auto procedures = catalog.Procedures();
     ASSERT_EQ(CallsOf(FakeCall::Catalog).size(), 1u);
-    EXPECT_EQ(CallsOf(FakeCall::Catalog)[0].Text, "SQLProcedureColumns(NULL,NULL,%,%)");
+    EXPECT_EQ(CallsOf(FakeCall::Catalog)[0].Text, "SQLProcedureColumns(NULL,NULL,%,NULL)");
     ASSERT_EQ(procedures.size(), 3u);
     EXPECT_EQ(procedures[0].Name, "Archive;1");
     EXPECT_EQ(procedures[1].Name, "Archive;2");
@@ -156,6 +156,21 @@ TEST_P(ProcedureOdbcTest, CallsAFunctionAndReadsItsReturnValue) {
     cmd.Parameters().push_back(Parameter("b", adInteger, adParamInput, 0, vb::Variant("40")));
     cmd.Execute();
     EXPECT_EQ(vb::CStr(cmd.Parameters()[0].Value()), "42");
+
+    // The same parameters discovered by the driver, the name quoted.
+    Command discovered(conn);
+    discovered.CommandType(adCmdStoredProc);
+    discovered.CommandText("\"" + db->Schema() + "\".\"tavo_add\"");
+    discovered.Parameters().Refresh();
+    ASSERT_EQ(discovered.Parameters().size(), 3u);
+    EXPECT_EQ(discovered.Parameters()[0].Direction(), adParamReturnValue);
+    EXPECT_EQ(discovered.Parameters()[1].Name(), "a");
+    EXPECT_EQ(discovered.Parameters()[1].Direction(), adParamInput);
+    EXPECT_EQ(discovered.Parameters()[2].Type(), adInteger);
+    discovered.Parameters()[1].Value(vb::Variant("-5"));
+    discovered.Parameters()[2].Value(vb::Variant("8"));
+    discovered.Execute();
+    EXPECT_EQ(vb::CStr(discovered.Parameters()[0].Value()), "3");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ProcedureOdbcTest);

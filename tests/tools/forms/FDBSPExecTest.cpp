@@ -211,26 +211,48 @@ TEST_F(RunnerWindow, TheMainWindowsEntryIsRegistered) {
     EXPECT_TRUE(windows.byKey.count("KEY_MAINT_DBSPEXEC"));
 }
 
-/// A database without procedures shows the placeholder, which selects and runs nothing.
-class RunnerWithoutProcedures : public test::DatabaseTest {
+/// The runner on the real databases: SQLite has no procedures and shows the
+/// placeholder, which selects and runs nothing; on PostgreSQL a function of
+/// the database is listed, discovered by the driver and run through it.
+class RunnerOnTheDatabases : public test::DatabaseTest {
   protected:
     host::ScopedScriptedHost host;
 };
 
-TEST_P(RunnerWithoutProcedures, ShowsThePlaceholder) {
+TEST_P(RunnerOnTheDatabases, ListsAndRunsWhatTheDriverReports) {
+    if (GetParam() == test::DbKind::PostgreSQL) {
+        conn->Execute(
+            "CREATE FUNCTION tavo_runner_sum(a integer, b integer) RETURNS integer AS "
+            "'SELECT a + b' LANGUAGE SQL");
+    }
     CFDBSPExec runner;
     runner.AdoConnectionRef(conn);
     EXPECT_TRUE(runner.RefreshList()) << ::testing::PrintToString(test::Prompts(host));
     QWidget* window = runner.Widget();
-    EXPECT_EQ(Items(Find<QTreeWidget>(window, "lvwSPList")),
-              std::vector<std::string>{"No stored procedures available."});
+    auto* list = Find<QTreeWidget>(window, "lvwSPList");
+    if (GetParam() == test::DbKind::SQLite) {
+        EXPECT_EQ(Items(list), std::vector<std::string>{"No stored procedures available."});
+        Find<QPushButton>(window, "btnExecuteSP")->click();
+        EXPECT_EQ(Find<QTableWidget>(window, "flxParams")->rowCount(), 0);
+        EXPECT_EQ(Find<QTabWidget>(window, "SSTab1")->currentIndex(), 0);
+        EXPECT_TRUE(host.msgBox->shown.empty());
+        return;
+    }
+    auto found = list->findItems("tavo_runner_sum", Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.front());
+    auto* grid = Find<QTableWidget>(window, "flxParams");
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "a");
+    grid->item(0, 1)->setText("2");
+    grid->item(1, 1)->setText(" 40 ");
     Find<QPushButton>(window, "btnExecuteSP")->click();
-    EXPECT_EQ(Find<QTableWidget>(window, "flxParams")->rowCount(), 0);
-    EXPECT_EQ(Find<QTabWidget>(window, "SSTab1")->currentIndex(), 0);
-    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_TRUE(host.msgBox->shown.empty()) << ::testing::PrintToString(test::Prompts(host));
+    EXPECT_EQ(Items(Find<QTreeWidget>(window, "lvwResultsParams")), std::vector<std::string>{"=42"});
+    EXPECT_EQ(Find<QTabWidget>(window, "SSTab1")->currentIndex(), 1);
 }
 
-TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RunnerWithoutProcedures);
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RunnerOnTheDatabases);
 
 }  // namespace
 }  // namespace tavo
