@@ -1,7 +1,6 @@
 #include "reports/forms/FHeadlineLstMaint.h"
 
 #include <QAction>
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -9,7 +8,7 @@
 #include "host/Host.h"
 #include "reports/CTableHeadline.h"
 #include "reports/forms/CFHeadlineMaint.h"
-#include "reports/forms/CListRemoveWalk.h"
+#include "reports/forms/MListRemoval.h"
 #include "ui_FHeadlineLstMaint.h"
 #include "utilities/forms/CKeyedList.h"
 #include "vb/OleDate.h"
@@ -143,30 +142,21 @@ void FHeadlineLstMaint::onEdit() {
 
 void FHeadlineLstMaint::onRemove() {
     CKeyedList& list = *ui->lvwMain;
-    const QList<int> rows = list.SelectedRows();
-    if (rows.isEmpty()) return;
     CTableHeadline& store = Store();
-    CListRemoveWalk::Steps steps;
-    steps.Visit = [&](long i) {
-        list.selectionModel()->select(list.model()->index(rows[static_cast<int>(i)], 0),
-                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    };
-    steps.Question = [&](long i) {
-        const int row = rows[static_cast<int>(i)];
+    MListRemoval::Steps steps;
+    steps.Question = [&](int row) {
         return "Do you want to remove the headline dated " + list.Text(row, 1).toStdString() +
                " with the headline of '" + list.Text(row, 2).toStdString() + "'?";
     };
-    steps.Remove = [&](long i) {
-        return store.RemoveHeadline(
-            vb::CLng(vb::Variant(list.Value(rows[static_cast<int>(i)], 0))));
+    steps.Remove = [&](int row) {
+        return store.RemoveHeadline(vb::CLng(vb::Variant(list.Value(row, 0))));
     };
-    steps.Failure = [&](long i) {
-        return "Unable to remove headline '" +
-               list.Text(rows[static_cast<int>(i)], 0).toStdString() +
+    steps.Failure = [&](int row) {
+        return "Unable to remove headline '" + list.Text(row, 0).toStdString() +
                "': " + store.LastErrorMessage();
     };
-    const CListRemoveWalk::Result result = CListRemoveWalk::Run(
-        rows.size(), "Would you like to confirm deleting each headline?", steps);
+    const CListRemoveWalk::Result result = MListRemoval::RunOnSelectedRows(
+        list, "Would you like to confirm deleting each headline?", steps);
     if (result.end == CListRemoveWalk::End::Cancelled) return;
     // Also after a failure: rows removed earlier in the walk leave the list.
     RefreshList();

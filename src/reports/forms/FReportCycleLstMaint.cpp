@@ -5,7 +5,7 @@
 #include "host/Host.h"
 #include "reports/CTableReportDistribution.h"
 #include "reports/forms/CFReportCycleMaint.h"
-#include "reports/forms/CListRemoveWalk.h"
+#include "reports/forms/MListRemoval.h"
 #include "reports/forms/MReportGroupTree.h"
 #include "ui_FReportCycleLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
@@ -98,30 +98,23 @@ void FReportCycleLstMaint::onEdit() {
 
 void FReportCycleLstMaint::onRemove() {
     CKeyedList& list = *ui->lvwMain;
-    const QList<int> rows = list.SelectedRows();
-    if (rows.isEmpty()) return;
+    if (list.SelectedRows().isEmpty()) return;
     CTableReportDistribution& store = Store();
-    const auto value = [&](long i, std::size_t index) {
-        return list.Value(rows[static_cast<int>(i)], index);
-    };
-    CListRemoveWalk::Steps steps;
-    steps.Visit = [&](long i) {
-        list.selectionModel()->select(list.model()->index(rows[static_cast<int>(i)], 0),
-                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    };
-    steps.Question = [&](long i) {
-        const std::string description = value(i, 2);
-        return "Do you want to remove ReportCycle '" + value(i, 1) + "'" +
+    MListRemoval::Steps steps;
+    steps.Question = [&](int row) {
+        const std::string description = list.Value(row, 2);
+        return "Do you want to remove ReportCycle '" + list.Value(row, 1) + "'" +
                (description.empty() ? std::string() : " - '" + description + "'");
     };
-    steps.Remove = [&](long i) {
-        return store.RemoveReportCycle(vb::CLng(vb::Variant(value(i, 0))));
+    steps.Remove = [&](int row) {
+        return store.RemoveReportCycle(vb::CLng(vb::Variant(list.Value(row, 0))));
     };
-    steps.Failure = [&](long i) {
-        return "Unable to remove ReportCycle '" + value(i, 1) + "': " + store.LastErrorMessage();
+    steps.Failure = [&](int row) {
+        return "Unable to remove ReportCycle '" + list.Value(row, 1) +
+               "': " + store.LastErrorMessage();
     };
-    CListRemoveWalk::Run(rows.size(), "Would you like to confirm deleting each ReportCycle?",
-                         steps);
+    MListRemoval::RunOnSelectedRows(list, "Would you like to confirm deleting each ReportCycle?",
+                                    steps);
     RefreshList();
 }
 

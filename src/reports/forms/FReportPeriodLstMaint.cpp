@@ -1,8 +1,5 @@
 #include "reports/forms/FReportPeriodLstMaint.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 
 #include "host/Host.h"
@@ -10,6 +7,7 @@
 #include "reports/forms/CFReportPeriodMaint.h"
 #include "ui_FReportPeriodLstMaint.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/MFormMenus.h"
 
 namespace tavo {
 
@@ -17,15 +15,7 @@ FReportPeriodLstMaint::FReportPeriodLstMaint(QWidget* parent)
     : CFormWindow(parent), ui(std::make_unique<Ui::FReportPeriodLstMaint>()) {
     ui->setupUi(this);
     HelpTopic("tavo_admin");
-    auto* menuBar = new QMenuBar(this);
-    menuBar->setObjectName("mnuMain");
-    QMenu* view = menuBar->addMenu("View");
-    view->setObjectName("mnuView");
-    QAction* refresh = view->addAction("Refresh");
-    refresh->setObjectName("mnuViewRefresh");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(refresh, &QAction::triggered, this, [this] { RefreshList(); });
-    layout()->setMenuBar(menuBar);
+    MFormMenus::AddViewRefresh(*this, [this] { RefreshList(); });
     connect(ui->btnAdd, &QPushButton::clicked, this, &FReportPeriodLstMaint::onAdd);
     connect(ui->btnEdit, &QPushButton::clicked, this, &FReportPeriodLstMaint::onEdit);
     connect(ui->btnRemove, &QPushButton::clicked, this, &FReportPeriodLstMaint::onRemove);
