@@ -189,14 +189,14 @@ bool IsWindowKey(const std::string& key) {
 // a window key, opens that window over the main window once it is up, as its
 // tree entry would.
 int RunAdministrator(int argc, char** argv, const std::string& snapshot,
-                     const std::string& openKey = {}) {
+                     const std::string& openKey = {}, const std::string& openSnapshot = {}) {
     if (!EnterAdminFolder()) return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavo-admin");
     tavo::InstallQtHost();
     // A snapshot runs unattended: message boxes take their default button and
     // are written to standard error instead of waiting for a user.
-    if (!snapshot.empty()) tavo::host::SetMessageBox(nullptr);
+    if (!snapshot.empty() || !openSnapshot.empty()) tavo::host::SetMessageBox(nullptr);
 
     tavo::CFMain main;
     main.AllowCBAdmin(true);
@@ -219,6 +219,20 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
         snapshotTimer.start();
     }
     QTimer openTimer;
+    QTimer openedTimer;
+    bool opened = false;
+    if (!openSnapshot.empty()) {
+        // The opened window, once it is up: saved, named, and closed.
+        openedTimer.setInterval(100);
+        QObject::connect(&openedTimer, &QTimer::timeout, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            if (window == nullptr || window == main.Widget() || !window->isVisible()) return;
+            openedTimer.stop();
+            opened = true;
+            if (!SaveSnapshot(*window, openSnapshot)) exitCode = 1;
+            window->hide();
+        });
+    }
     if (!openKey.empty()) {
         openTimer.setInterval(100);
         QObject::connect(&openTimer, &QTimer::timeout, [&] {
@@ -227,7 +241,15 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
                 QApplication::activeModalWidget() != window)
                 return;
             openTimer.stop();
+            if (!openSnapshot.empty()) openedTimer.start();
             window->Controller().NodeClick(openKey);
+            if (openSnapshot.empty()) return;
+            openedTimer.stop();
+            if (!opened) {
+                std::cerr << "tavo-admin: no window opened for " << openKey << "\n";
+                exitCode = 1;
+            }
+            window->hide();
         });
         openTimer.start();
     }
@@ -266,9 +288,10 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
              return RunAdministrator(argc, argv, args.Value("FILE"));
          }},
         {"--open",
-         {"KEY"},
+         {"KEY", "[FILE]"},
          "run, and once the main window is up open the window registered under KEY "
-         "(e.g. KEY_PROCESS_VERSIONS) over it",
+         "(e.g. KEY_PROCESS_VERSIONS) over it; with FILE, save that window once it is up as "
+         "FILE (PNG), print its caption, close it and end",
          [=](const HostArguments& args) {
              const std::string key = args.Value("KEY");
              if (!IsWindowKey(key)) {
@@ -277,7 +300,7 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
                            << tavo::app::Usage(Commands(argc, argv), "tavo-admin");
                  return kUsageExit;
              }
-             return RunAdministrator(argc, argv, "", key);
+             return RunAdministrator(argc, argv, "", key, args.Value("FILE"));
          }},
         {"--help", {}, "show this text", nullptr},
     };

@@ -121,7 +121,7 @@ TEST_F(TavoAdmin, RefusesUnknownAndExtraArgumentsWithTheUsageAndChangesNothing) 
         {"--setup-default-datasource", "A", "B", "C"},
         {"--open"},
         {"--open", "KEY_NO_SUCH_WINDOW"},
-        {"--open", "KEY_PROCESS_VERSIONS", "extra"},
+        {"--open", "KEY_PROCESS_VERSIONS", "a.png", "extra"},
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
@@ -137,9 +137,9 @@ TEST_F(TavoAdmin, RefusesUnknownAndExtraArgumentsWithTheUsageAndChangesNothing) 
     int code = -1;
     const std::string usage = Run({"--help"}, code);
     EXPECT_EQ(code, 0);
-    for (const char* line : {"tavo-admin --snapshot FILE", "tavo-admin --open KEY",
-                             "tavo-admin --check-database",
-                             "tavo-admin --setup-default-datasource [ID] [DSN]"})
+    for (const char* line :
+         {"tavo-admin --snapshot FILE", "tavo-admin --open KEY", "tavo-admin --check-database",
+          "tavo-admin --setup-default-datasource [ID] [DSN]"})
         EXPECT_TRUE(Contains(usage, line)) << usage;
 }
 
@@ -149,9 +149,26 @@ TEST_F(TavoAdmin, OpenNamesAKeyThatNoWindowIsRegisteredUnder) {
     const std::string out = Run({"--open", "KEY_NO_SUCH_WINDOW"}, code, err);
     EXPECT_EQ(code, 2);
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(Contains(err, "tavo-admin: unknown argument: no window is registered under "
-                              "\"KEY_NO_SUCH_WINDOW\"\n"))
+    EXPECT_TRUE(Contains(err,
+                         "tavo-admin: unknown argument: no window is registered under "
+                         "\"KEY_NO_SUCH_WINDOW\"\n"))
         << err;
+}
+
+TEST_F(TavoAdmin, OpenReachesTheMachineListOfTheInputSources) {
+    Initialise();
+    Sql(Database(), "INSERT INTO TAVOInpSrcMachineList (MachineName) VALUES ('COLLECTOR-1')");
+    const fs::path screenshot =
+        fs::path(TAVO_BINARY_DIR) / "screenshots" / "tavo_admin_open_machine_list.png";
+    fs::create_directories(screenshot.parent_path());
+    fs::remove(screenshot);
+    int code = -1;
+    std::string err;
+    const std::string out =
+        Run({"--open", "KEY_INPUTSOURCE_MAINT_MACHINELIST", screenshot.string()}, code, err);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_TRUE(Contains(out, "caption: Input Sources - Machine List Maintenance\n")) << out << err;
+    EXPECT_TRUE(fs::exists(screenshot));
 }
 
 TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnlyWhenAsked) {

@@ -8,6 +8,7 @@
 
 #include "host/Host.h"
 #include "inputsources/CTableInpSrcMachineList.h"
+#include "inputsources/forms/MInpSrcForms.h"
 #include "ui_FInpSrcAddMachine.h"
 #include "utilities/CNTMachineList.h"
 #include "utilities/forms/CFInputBox.h"
@@ -50,8 +51,7 @@ void FInpSrcAddMachine::RefreshAvailableMachines() {
     list.Clear();
     ui->StatusBar1->showMessage("Getting list of available machines ...");
     CTableInpSrcMachineList machines;
-    machines.SetAdoConnectionRef(AdoConnectionRef());
-    machines.SetConfigSettingsRef(ConfigSettingsRef().get());
+    MInpSrcForms::Lend(machines, *this);
     long count = 0;
     std::vector<std::string> listed;
     machines.GetMachineList(count, listed);
@@ -85,8 +85,7 @@ bool FInpSrcAddMachine::AddMachineToList(const std::string& MachineName, std::st
     const std::string name = vb::UCase(vb::Trim(MachineName));
     if (name.empty() || name == "(NONE)") return false;
     CTableInpSrcMachineList machines;
-    machines.SetAdoConnectionRef(AdoConnectionRef());
-    machines.SetConfigSettingsRef(ConfigSettingsRef().get());
+    MInpSrcForms::Lend(machines, *this);
     if (machines.AddMachine(name)) return true;
     Error = "Unable to add machine '" + name + "' to the list of available machines.\r\n\r\n" +
             machines.LastErrorMessage();

@@ -36,8 +36,7 @@ void FInpSrcMachineList::RefreshMachineList() {
     CKeyedList& list = *ui->lvwMachineList;
     auto fill = list.Refill();
     CTableInpSrcMachineList machines;
-    machines.SetAdoConnectionRef(AdoConnectionRef());
-    machines.SetConfigSettingsRef(ConfigSettingsRef().get());
+    MInpSrcForms::Lend(machines, *this);
     long count = 0;
     std::vector<std::string> names;
     if (machines.GetMachineList(count, names)) {
@@ -65,8 +64,7 @@ void FInpSrcMachineList::onRemoveMachine() {
     }
     const QList<int> selected = list.SelectedRows();
     CTableInpSrcMachineList machines;
-    machines.SetAdoConnectionRef(AdoConnectionRef());
-    machines.SetConfigSettingsRef(ConfigSettingsRef().get());
+    MInpSrcForms::Lend(machines, *this);
     for (int row = 0; row < items; ++row) {
         if (!selected.contains(row)) continue;
         const std::string name = list.Value(row, 0);

@@ -2,10 +2,7 @@
 
 #include <vector>
 
-#include <QAction>
 #include <QComboBox>
-#include <QLayout>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -24,15 +21,7 @@ FSelectInpSrc::FSelectInpSrc(QWidget* parent)
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
     ui->lvwInputSources->SetColumns({{"Description"}});
 
-    auto* menuBar = new QMenuBar(this);
-    menuBar->setObjectName("mnuMain");
-    QMenu* view = menuBar->addMenu("View");
-    view->setObjectName("mnuView");
-    QAction* refresh = view->addAction("Refresh");
-    refresh->setObjectName("mnuViewRefresh");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(refresh, &QAction::triggered, this, &FSelectInpSrc::RefreshInputSourceList);
-    layout()->setMenuBar(menuBar);
+    MInpSrcForms::AddViewMenu(*this, "View", [this] { RefreshInputSourceList(); });
 
     connect(ui->cmbMachineList, &QComboBox::currentIndexChanged, this,
             &FSelectInpSrc::onMachineChosen);

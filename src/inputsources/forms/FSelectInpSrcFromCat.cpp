@@ -4,9 +4,6 @@
 #include <set>
 #include <vector>
 
-#include <QAction>
-#include <QLayout>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -28,15 +25,7 @@ FSelectInpSrcFromCat::FSelectInpSrcFromCat(QWidget* parent)
     HelpTopic("tavo_admin");
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
 
-    auto* menuBar = new QMenuBar(this);
-    menuBar->setObjectName("mnuMain");
-    QMenu* view = menuBar->addMenu("&View");
-    view->setObjectName("mnuView");
-    QAction* refresh = view->addAction("Refresh");
-    refresh->setObjectName("mnuViewRefresh");
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(refresh, &QAction::triggered, this, &FSelectInpSrcFromCat::RefreshCategoryTree);
-    layout()->setMenuBar(menuBar);
+    MInpSrcForms::AddViewMenu(*this, "&View", [this] { RefreshCategoryTree(); });
 
     connect(ui->btnOK, &QPushButton::clicked, this, &FSelectInpSrcFromCat::onOK);
     connect(ui->btnCancel, &QPushButton::clicked, this, &FSelectInpSrcFromCat::onCancel);
@@ -67,8 +56,7 @@ void FSelectInpSrcFromCat::RefreshCategoryTree() {
     for (const auto& row : registered) ids.insert(vb::UCase(row[CInpSrcManager::ColId]));
 
     CTableInpSrcCategory categories;
-    categories.SetAdoConnectionRef(AdoConnectionRef());
-    categories.SetConfigSettingsRef(ConfigSettingsRef().get());
+    MInpSrcForms::Lend(categories, *this);
     CInpSrcCategoryTree data;
     const bool read = categories.GetCategoryTree(data, /*WithMembers=*/count > 0);
     std::map<int32_t, QTreeWidgetItem*> nodes{{0, root}};

@@ -2,8 +2,12 @@
 
 #include <vector>
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -36,6 +40,18 @@ void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& C
     // Selecting "(local)" runs the change handler, as a choice would.
     Combo.setCurrentIndex(0);
     if (Status) Status->clearMessage();
+}
+
+void AddViewMenu(QDialog& Window, const char* Title, std::function<void()> Refresh) {
+    auto* menuBar = new QMenuBar(&Window);
+    menuBar->setObjectName("mnuMain");
+    QMenu* view = menuBar->addMenu(Title);
+    view->setObjectName("mnuView");
+    QAction* refresh = view->addAction("Refresh");
+    refresh->setObjectName("mnuViewRefresh");
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    QObject::connect(refresh, &QAction::triggered, &Window, std::move(Refresh));
+    Window.layout()->setMenuBar(menuBar);
 }
 
 std::string MachineOf(const QString& ComboText) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <QString>
 
 class QComboBox;
+class QDialog;
 class QStatusBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -22,6 +24,23 @@ class CConfigSettings;
 /// What the input-source windows share: the machine selector and the add
 /// machine window.
 namespace tavo::MInpSrcForms {
+
+/// The open and save dialog options of the windows' file dialogs: hide the
+/// read-only box, keep the current folder, the folder (and, to open, the
+/// file) must exist, no read-only file.
+inline constexpr long kOpenFileFlags = 0x4 | 0x8 | 0x800 | 0x1000 | 0x8000;
+inline constexpr long kSaveFileFlags = 0x4 | 0x8 | 0x800 | 0x8000;
+
+/// Adds the window's menu bar with the menu `Title` ("mnuView") holding
+/// "Refresh" ("mnuViewRefresh", F5), which runs `Refresh`.
+void AddViewMenu(QDialog& Window, const char* Title, std::function<void()> Refresh);
+
+/// Lends a window's connection and configuration object to a data class.
+template <class Table, class Window>
+void Lend(Table& table, const Window& window) {
+    table.SetAdoConnectionRef(window.AdoConnectionRef());
+    table.SetConfigSettingsRef(window.ConfigSettingsRef().get());
+}
 
 /// The first entry of every machine selector: this machine.
 inline constexpr const char* LocalMachine = "(local)";

@@ -10,4 +10,8 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectInpSrc.ui
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectInpSrcFromCat.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectInpSrcFromCat.ui
+  ${CMAKE_CURRENT_SOURCE_DIR}/FInpSrcMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FInpSrcMaint.ui
+  ${CMAKE_CURRENT_SOURCE_DIR}/FInpSrcCatMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FInpSrcCatMaint.ui
   ${CMAKE_CURRENT_SOURCE_DIR}/CInpSrcCatTreeRules.cpp)

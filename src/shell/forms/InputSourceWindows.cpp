@@ -1,5 +1,7 @@
 #include "WindowOpeners.h"
+#include "inputsources/forms/CFInpSrcCatMaint.h"
 #include "inputsources/forms/CFInpSrcMachineList.h"
+#include "inputsources/forms/CFInpSrcMaint.h"
 
 namespace tavo {
 
@@ -7,6 +9,8 @@ namespace tavo {
 /// tree offers none of their keys: a host reaches them through the dispatch
 /// (`tavo-admin --open KEY`).
 void AddInputSourceWindows(CMainController::Windows& windows) {
+    AddWindow<CFInpSrcMaint>(windows, "KEY_INPUTSOURCE_MAINT_SOURCES");
+    AddWindow<CFInpSrcCatMaint>(windows, "KEY_INPUTSOURCE_MAINT_CATEGORY");
     AddWindow<CFInpSrcMachineList>(windows, "KEY_INPUTSOURCE_MAINT_MACHINELIST");
 }
 

@@ -6,6 +6,7 @@ tavo_add_test(inputsources_rules
 if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db)
   tavo_add_test(inputsources_windows
     SOURCES InpSrcWindowTest.cpp FInpSrcMachineListTest.cpp FSelectInpSrcTest.cpp
+            FInpSrcMaintTest.cpp FInpSrcCatMaintTest.cpp
     LINK tavo_inputsources_forms tavo_testsupport_forms tavo_testsupport_db
     QT)
 endif()
