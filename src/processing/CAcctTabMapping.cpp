@@ -79,10 +79,6 @@ std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess&
         state.acctTraceText = flags[0];
     }
     acct.GetField_VerifyData(state.verifyData);
-
-    text.clear();
-    process.GetField_BillInputFile(text);
-    state.billInputFile = OrDefault(text, "AcctSortDetail.txt");
     return messages;
 }
 
@@ -142,7 +138,6 @@ void StoreRest(const CDefinitionEditorState& state, CControlFileAcct& acct,
     acct.SetField_TestCharacter(state.acctTraceEntry == 0 ? std::string()
                                                           : state.acctTraceText.substr(0, 1));
     acct.SetField_VerifyData(state.verifyData);
-    process.SetField_BillInputFile(state.billInputFile);
 }
 
 }  // namespace tavo::CAcctTabMapping

@@ -18,8 +18,7 @@ class CDefinitionEditorState;
 namespace CAcctTabMapping {
 
 /// Loads the account control file and puts the tab's settings into the
-/// state (the process object is already loaded); the bill input name read
-/// last, as the bill tab does. A file that cannot be loaded gives "Unable to
+/// state (the process object is already loaded). A file that cannot be loaded gives "Unable to
 /// load Account control information: " and its text.
 std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess& process,
                               CDefinitionEditorState& state, vb::Date today);
@@ -33,7 +32,7 @@ void StoreFiles(const CDefinitionEditorState& state, CControlFileAcct& acct,
                 CControlFileProcess& process);
 /// Collision check 5 (the XSR Plus file): the message, "" when it holds not.
 std::string XsrpCollision(const CDefinitionEditorState& state);
-/// The XSR Plus name, the trace flag, the data check and the bill input.
+/// The XSR Plus name, the trace flag and the data check.
 void StoreRest(const CDefinitionEditorState& state, CControlFileAcct& acct,
                CControlFileProcess& process);
 

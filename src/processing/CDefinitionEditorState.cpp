@@ -1,6 +1,7 @@
 #include "processing/CDefinitionEditorState.h"
 
 #include <cstdio>
+#include <string>
 
 #include "vb/Strings.h"
 
@@ -146,19 +147,19 @@ void CDefinitionEditorState::SetAcctProcessType(int entry) {
                        "TAVO SUMMARY";
 }
 
-void CDefinitionEditorState::SetAcctDateSelection(int entry) {
-    acctDateSelection_ = entry;
-    keepStoredDates_ = false;
+void EditorDateSelection::SetEntry(int entry) {
+    entry_ = entry;
+    keepStored_ = false;
 }
 
-void CDefinitionEditorState::SetAcctStartDate(vb::Date date) {
-    acctStart_ = date;
-    keepStoredDates_ = false;
+void EditorDateSelection::SetStart(vb::Date date) {
+    start_ = date;
+    keepStored_ = false;
 }
 
-void CDefinitionEditorState::SetAcctEndDate(vb::Date date) {
-    acctEnd_ = date;
-    keepStoredDates_ = false;
+void EditorDateSelection::SetEnd(vb::Date date) {
+    end_ = date;
+    keepStored_ = false;
 }
 
 vb::Date CDefinitionEditorState::FirstDayOfMonth(vb::Date day) {
@@ -192,42 +193,126 @@ std::string Digits(vb::Date date) {
 
 }  // namespace
 
-void CDefinitionEditorState::LoadAcctDateSelection(const std::string& start,
-                                                   const std::string& end, vb::Date today) {
-    acctStart_ = FirstDayOfMonth(today);
-    acctEnd_ = LastDayOfMonth(today);
-    keepStoredDates_ = false;
+void EditorDateSelection::Load(const std::string& start, const std::string& end,
+                               vb::Date today) {
+    start_ = CDefinitionEditorState::FirstDayOfMonth(today);
+    end_ = CDefinitionEditorState::LastDayOfMonth(today);
+    keepStored_ = false;
     vb::Date from{}, to{};
     if (start.empty()) {
-        acctDateSelection_ = 0;
+        entry_ = 0;
     } else if (ReadDate(start, from)) {
-        acctDateSelection_ = 1;
-        acctStart_ = from;
+        entry_ = 1;
+        start_ = from;
         if (ReadDate(end, to)) {
-            acctEnd_ = to;
+            end_ = to;
         } else {
             // Shown on the start date; the stored end goes back as it was.
-            acctEnd_ = from;
-            keepStoredDates_ = true;
+            end_ = from;
+            keepStored_ = true;
         }
     } else {
-        acctDateSelection_ = 0;
+        entry_ = 0;
         for (int entry = 2; entry < 11; ++entry)
-            if (DateSelectionValue(entry) == start) acctDateSelection_ = entry;
+            if (CDefinitionEditorState::DateSelectionValue(entry) == start) entry_ = entry;
     }
 }
 
-bool CDefinitionEditorState::AcctDateSelectionToStore(std::string& start, std::string& end) const {
-    if (keepStoredDates_) return false;
+bool EditorDateSelection::ToStore(std::string& start, std::string& end) const {
+    if (keepStored_) return false;
     start.clear();
     end.clear();
-    if (acctDateSelection_ == 1) {
-        start = Digits(acctStart_);
-        end = Digits(acctEnd_);
-    } else if (acctDateSelection_ >= 2) {
-        start = DateSelectionValue(acctDateSelection_);
+    if (entry_ == 1) {
+        start = Digits(start_);
+        end = Digits(end_);
+    } else if (entry_ >= 2) {
+        start = CDefinitionEditorState::DateSelectionValue(entry_);
     }
     return true;
+}
+
+const std::vector<std::string>& CDefinitionEditorState::BillProcessTypes() {
+    static const std::vector<std::string> entries{"Detail Records", "TAVO Summary Records"};
+    return entries;
+}
+
+const std::vector<std::string>& CDefinitionEditorState::ReportDateSelections() {
+    static const std::vector<std::string> entries = [] {
+        std::vector<std::string> list = DateSelections();
+        list[0] = "Auto";
+        return list;
+    }();
+    return entries;
+}
+
+const std::vector<std::string>& CDefinitionEditorState::BillTraceFlags() {
+    static const std::vector<std::string> entries{
+        "Tracing Disabled", "D - Trace Date Processing", "R - Trace Rate Processing",
+        "Y - Trace General Processing", "Z - Trace Client Processing"};
+    return entries;
+}
+
+void CDefinitionEditorState::SetBillPeriod(int entry) {
+    billPeriod_ = entry;
+    keepStoredPeriod_ = false;
+}
+
+void CDefinitionEditorState::LoadBillPeriod(long stored) {
+    keepStoredPeriod_ = stored < 0 || stored >= billPeriodCount_;
+    billPeriod_ = keepStoredPeriod_ ? 0 : static_cast<int>(stored);
+}
+
+bool CDefinitionEditorState::BillPeriodToStore(long& value) const {
+    value = billPeriod_;
+    return !keepStoredPeriod_;
+}
+
+void CDefinitionEditorState::SetProrationType(int option) {
+    prorationType_ = option;
+    if (ProrationEnabled())
+        SetMatchLength(matchLength_);
+    else
+        matchLength_ = "0";
+}
+
+namespace {
+
+/// A text of digits only (the match length and the break fields take
+/// nothing else).
+bool WholeNumber(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 9) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stol(text);
+    return true;
+}
+
+}  // namespace
+
+void CDefinitionEditorState::SetMatchLength(const std::string& text) {
+    matchLength_ = text;
+    if (!ProrationEnabled()) return;
+    long n = 0;
+    // A number may carry a minus sign (it then becomes 1).
+    auto number = [&n](const std::string& t) {
+        if (!t.empty() && t[0] == '-') {
+            if (!WholeNumber(t.substr(1), n)) return false;
+            n = -n;
+            return true;
+        }
+        return WholeNumber(t, n);
+    };
+    while (!matchLength_.empty() && !number(matchLength_)) matchLength_.pop_back();
+    if (matchLength_.empty()) return;
+    if (n <= 0) matchLength_ = "1";
+    if (n > 128) matchLength_ = "128";
+}
+
+void CDefinitionEditorState::CorrectBreakFields() {
+    long n = 0;
+    if (!WholeNumber(clientOffset, n) || n < 1) clientOffset = "1";
+    for (int i = 0; i < 9; ++i)
+        if (!WholeNumber(clientLengths[i], n) || n < 1) clientLengths[i] = i == 0 ? "1" : "0";
 }
 
 void CDefinitionEditorState::SetAcctDetailFile(const std::string& name) {

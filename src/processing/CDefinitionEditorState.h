@@ -21,6 +21,35 @@ struct EditorVersions {
     std::string sortVersion = "Unknown", sortPath = "Unknown";
 };
 
+/// A date selection of the editor: the chosen entry (the entries of
+/// `CDefinitionEditorState::DateSelections`, entry 0 named otherwise in the
+/// report date list) and the two pickers, enabled with entry 1.
+class EditorDateSelection {
+  public:
+    int Entry() const { return entry_; }
+    void SetEntry(int entry);
+    bool DatesEnabled() const { return entry_ == 1; }
+    vb::Date Start() const { return start_; }
+    vb::Date End() const { return end_; }
+    void SetStart(vb::Date date);
+    void SetEnd(vb::Date date);
+    /// Loads a stored selection (start and end as read, dates as MM/DD/YYYY):
+    /// no start gives entry 0, a date gives entry 1 with the pickers on the
+    /// dates (both on the start when the end is no date), a keyword its
+    /// entry, anything else entry 0; the pickers otherwise show the month of
+    /// `today`.
+    void Load(const std::string& start, const std::string& end, vb::Date today);
+    /// The start and end to store, from the controls (dates as YYYYMMDD);
+    /// False when the stored selection could not be shown and the user
+    /// changed none of the three controls: the stored line stays as it is.
+    bool ToStore(std::string& start, std::string& end) const;
+
+  private:
+    int entry_ = 0;
+    vb::Date start_{}, end_{};
+    bool keepStored_ = false;
+};
+
 /// The definition editor's controls as values, set up as the window sets
 /// them up when it loads, and changed only through setters that run the
 /// rules a change of the control runs, whether the program or the user
@@ -94,23 +123,20 @@ class CDefinitionEditorState {
     bool AcctIdentEnabled() const { return !summaryType_; }
     bool BillDetailEnabled() const { return !summaryType_; }
     /// The date selection; the pickers are enabled with "Use Specific Dates".
-    int AcctDateSelection() const { return acctDateSelection_; }
-    void SetAcctDateSelection(int entry);
-    bool AcctDatesEnabled() const { return acctDateSelection_ == 1; }
-    vb::Date AcctStartDate() const { return acctStart_; }
-    vb::Date AcctEndDate() const { return acctEnd_; }
-    void SetAcctStartDate(vb::Date date);
-    void SetAcctEndDate(vb::Date date);
-    /// Loads a stored selection (start and end as read, dates as MM/DD/YYYY):
-    /// no start gives entry 0, a date gives entry 1 with the pickers on the
-    /// dates (both on the start when the end is no date), a keyword its
-    /// entry, anything else entry 0; the pickers otherwise show the month of
-    /// `today`.
-    void LoadAcctDateSelection(const std::string& start, const std::string& end, vb::Date today);
-    /// The start and end to store, from the controls (dates as YYYYMMDD);
-    /// False when the stored selection could not be shown and the user
-    /// changed none of the three controls: the stored line stays as it is.
-    bool AcctDateSelectionToStore(std::string& start, std::string& end) const;
+    EditorDateSelection acctDates;
+    int AcctDateSelection() const { return acctDates.Entry(); }
+    void SetAcctDateSelection(int entry) { acctDates.SetEntry(entry); }
+    bool AcctDatesEnabled() const { return acctDates.DatesEnabled(); }
+    vb::Date AcctStartDate() const { return acctDates.Start(); }
+    vb::Date AcctEndDate() const { return acctDates.End(); }
+    void SetAcctStartDate(vb::Date date) { acctDates.SetStart(date); }
+    void SetAcctEndDate(vb::Date date) { acctDates.SetEnd(date); }
+    void LoadAcctDateSelection(const std::string& start, const std::string& end, vb::Date today) {
+        acctDates.Load(start, end, today);
+    }
+    bool AcctDateSelectionToStore(std::string& start, std::string& end) const {
+        return acctDates.ToStore(start, end);
+    }
     static vb::Date FirstDayOfMonth(vb::Date day);
     static vb::Date LastDayOfMonth(vb::Date day);
 
@@ -129,8 +155,59 @@ class CDefinitionEditorState {
     std::string acctTraceText;
     bool verifyData = true;
 
-    // Names of the bill tabs that the account checks compare.
+    // "TAVO Bill Options", "General".
+    static const std::vector<std::string>& BillProcessTypes();
+    static const std::vector<std::string>& ReportDateSelections();
+    int billProcessType = 0;
+    /// "Default", then the days 1 to 31.
+    int billCloseDay = 0;
+    EditorDateSelection billDates;
+    EditorDateSelection billReportDates;
+    /// The accounting period list: "Default", "1" to "12", "13" with 13
+    /// periods.
+    void SetPeriodCount(bool thirteen) { billPeriodCount_ = thirteen ? 14 : 13; }
+    int PeriodEntries() const { return billPeriodCount_; }
+    int BillPeriod() const { return billPeriod_; }
+    void SetBillPeriod(int entry);
+    /// Loads a stored period: one without an entry shows "Default" and is
+    /// written back unchanged unless the entry is changed.
+    void LoadBillPeriod(long stored);
+    /// False when the stored period stays as it is.
+    bool BillPeriodToStore(long& value) const;
+    bool backLoadData = false;
+    bool normalizeCpu = false;
+    bool useShiftCodes = false;
+
+    // "TAVO Bill Options", "Files". The bill input follows the account
+    // detail name until it is set itself.
     std::string billInputFile = "AcctSortDetail.txt";
+
+    // "TAVO Bill Options", "Proration": 1 "None", 2 "Resources", 3 "Money".
+    int ProrationType() const { return prorationType_; }
+    /// Runs the option's rule also when it is chosen again: "None" sets the
+    /// match length to "0", the others check it.
+    void SetProrationType(int option);
+    bool ProrationEnabled() const { return prorationType_ == 2 || prorationType_ == 3; }
+    const std::string& MatchLength() const { return matchLength_; }
+    /// The typed match length, corrected while proration is on: trailing
+    /// characters are dropped until it is a number (or empty), and a number
+    /// is kept within 1 to 128.
+    void SetMatchLength(const std::string& text);
+    std::string billProrationTable = "BillProration.txt";
+
+    // "TAVO Bill Options", "Client".
+    bool clientSearch = false;
+    bool addNewClients = false;
+    std::string clientOffset = "1";
+    std::string clientLengths[9];
+    /// The save's correction of the boxes: offset and first length "1", the
+    /// other lengths "0", wherever the text is no whole number of 1 or more.
+    void CorrectBreakFields();
+
+    // "TAVO Bill Options", "Trace".
+    static const std::vector<std::string>& BillTraceFlags();
+    int billTraceEntry = 0;
+    std::string billTraceText = "Tracing Disabled";
 
     // The files the result viewers show, as the account and bill tabs name
     // them, and whether the optional ones are made.
@@ -164,11 +241,11 @@ class CDefinitionEditorState {
     std::string storedDsn_, storedUser_, storedPassword_;
     int acctProcessType_ = 0;
     bool summaryType_ = false;
-    int acctDateSelection_ = 0;
-    vb::Date acctStart_{}, acctEnd_{};
-    /// The stored selection a control could not show, written back unless
-    /// the user changes the selection.
-    bool keepStoredDates_ = false;
+    int billPeriod_ = 0;
+    int prorationType_ = 1;
+    std::string matchLength_ = "128";
+    int billPeriodCount_ = 13;
+    bool keepStoredPeriod_ = false;
     std::string adminDsn_, adminUser_, adminPassword_;
 };
 

@@ -1,6 +1,7 @@
 # The rules of the process definition windows, without widgets.
 list(APPEND sources
   CAcctTabMapping.cpp
+  CBillTabMapping.cpp
   CDefinitionEditorState.cpp
   CProcessRunState.cpp
   CProcessTabMapping.cpp

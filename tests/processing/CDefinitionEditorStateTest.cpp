@@ -12,6 +12,8 @@
 #include "FakeEngines.h"
 #include "host/Scripted.h"
 #include "processing/CAcctTabMapping.h"
+#include "processing/CBillTabMapping.h"
+#include "processing/CControlFileBill.h"
 #include "processing/CControlFileAcct.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CProcessTabMapping.h"
@@ -410,6 +412,102 @@ TEST(AcctTabMapping, CollisionChecksCompareExactlyInTheirOrder) {
               "error and should be corrected before attempting processing. Corruption of the "
               "Account Input File will result.\r\n\r\nTo fix this problem, change the name of "
               "the Xsr Plus Output File.");
+}
+
+TEST(DefinitionEditorState, TheMatchLengthIsCorrectedOnlyWhileProrationIsOn) {
+    CDefinitionEditorState state;
+    EXPECT_EQ(state.ProrationType(), 1);
+    state.SetProrationType(1);
+    EXPECT_EQ(state.MatchLength(), "0") << "None sets 0";
+    EXPECT_FALSE(state.ProrationEnabled());
+    state.SetMatchLength("abc");
+    EXPECT_EQ(state.MatchLength(), "abc") << "not checked while off";
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"64", "64"}, {"0", "1"}, {"-5", "1"}, {"129", "128"}, {"999", "128"},
+                 {"12x", "12"}, {"x", ""}, {"", ""}, {"1", "1"}};
+    state.SetProrationType(2);
+    EXPECT_TRUE(state.ProrationEnabled());
+    EXPECT_EQ(state.MatchLength(), "") << "the letters typed while off dropped at once";
+    for (const auto& c : cases) {
+        state.SetMatchLength(c.typed);
+        EXPECT_EQ(state.MatchLength(), c.kept) << c.typed;
+    }
+}
+
+TEST(DefinitionEditorState, BreakFieldsAndPeriodsAsTheSaveWritesThem) {
+    CDefinitionEditorState state;
+    state.clientOffset = "0";
+    state.clientLengths[0] = "";
+    state.clientLengths[1] = "8";
+    state.clientLengths[2] = "ab";
+    state.CorrectBreakFields();
+    EXPECT_EQ(state.clientOffset, "1");
+    EXPECT_EQ(state.clientLengths[0], "1");
+    EXPECT_EQ(state.clientLengths[1], "8");
+    EXPECT_EQ(state.clientLengths[2], "0");
+    EXPECT_EQ(state.clientLengths[8], "0");
+
+    state.SetPeriodCount(false);
+    EXPECT_EQ(state.PeriodEntries(), 13);
+    state.LoadBillPeriod(13);
+    EXPECT_EQ(state.BillPeriod(), 0) << "no entry for 13: Default shown";
+    long value = -7;
+    EXPECT_FALSE(state.BillPeriodToStore(value)) << "written back unchanged";
+    state.SetPeriodCount(true);
+    EXPECT_EQ(state.PeriodEntries(), 14);
+    state.LoadBillPeriod(13);
+    EXPECT_EQ(state.BillPeriod(), 13);
+    EXPECT_TRUE(state.BillPeriodToStore(value));
+    EXPECT_EQ(value, 13);
+}
+
+TEST(BillTabMapping, LoadsAndSavesTheBillSettingsLeavingTheGridLines) {
+    Definition d;
+    CControlFileProcess process = d.Object();
+    ASSERT_TRUE(process.LoadFile());
+    CControlFileBill bill;
+    bill.DefinitionPath(d.root.path().string());
+    bill.DefinitionName("Nightly");
+    ASSERT_TRUE(bill.LoadFile());
+    bill.SetField_DefaultCloseDay(15);
+    bill.SetField_Prorate("MONEY", 64);
+    bill.SetField_ReportDate("USE DETAIL DATES", "");
+    bill.SetField_DefineBreakField(0, 8, 4, 0, 0, 0, 0, 0, 0, 0);
+    bill.SetField_TestCharacter("z");
+    bill.SetField_BackLoadData(true);
+    ASSERT_TRUE(bill.SaveFile());
+    // A define-field line of the grid the tab does not have.
+    d.root.Write("Nightly/BillCntl.txt",
+                 ReadFile(d.root / "Nightly" / "BillCntl.txt") + "DEFINE AB 1 2 Grid line\r\n");
+    ASSERT_TRUE(bill.LoadFile());
+
+    CDefinitionEditorState state;
+    EXPECT_TRUE(CBillTabMapping::Load(bill, process, state, vb::MakeDate(2026, 12, 17)).empty());
+    EXPECT_EQ(state.billCloseDay, 15);
+    EXPECT_EQ(state.ProrationType(), 3);
+    EXPECT_EQ(state.MatchLength(), "64");
+    EXPECT_EQ(state.billReportDates.Entry(), 0) << "USE DETAIL DATES shows Auto";
+    EXPECT_EQ(state.clientOffset, "1");
+    EXPECT_EQ(state.clientLengths[0], "8");
+    EXPECT_EQ(state.clientLengths[1], "4");
+    EXPECT_EQ(state.clientLengths[2], "");
+    EXPECT_EQ(state.billTraceEntry, -1) << "lower-case z is typed text";
+    EXPECT_EQ(state.billTraceText, "z");
+    EXPECT_TRUE(state.backLoadData);
+    EXPECT_EQ(state.billInputFile, "Detail.txt");
+
+    state.SetProrationType(1);
+    CBillTabMapping::Store(state, bill, process);
+    EXPECT_EQ(state.clientLengths[2], "0") << "the boxes were corrected";
+    ASSERT_TRUE(bill.SaveFile());
+    const std::string saved = ReadFile(d.root / "Nightly" / "BillCntl.txt");
+    EXPECT_EQ(saved.find("PRORATE"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("REPORT DATE"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("TEST z"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("DEFAULT CLOSE DAY = 15"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("DEFINE AB 1 2 Grid line"), std::string::npos) << saved;
 }
 
 }  // namespace

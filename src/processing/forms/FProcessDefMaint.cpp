@@ -14,6 +14,9 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +39,7 @@
 #include "processing/forms/MDefinitionForms.h"
 #include "platform/CConfigSettings.h"
 #include "processing/CAcctTabMapping.h"
+#include "processing/CBillTabMapping.h"
 #include "processing/CControlFileBill.h"
 #include "processing/CProcessTabMapping.h"
 #include "processing/CResultViewerRules.h"
@@ -62,6 +66,7 @@ using MDefinitionForms::Q;
 constexpr const char* TabIndexProperty = "tavoTabIndex";
 constexpr int ProcessOptionsTab = 0;
 constexpr int AccountTab = 1;
+constexpr int BillTab = 2;
 constexpr int ResultsTab = 3;
 constexpr int VersionsTab = 4;
 
@@ -76,6 +81,15 @@ QLineEdit* NewText(QWidget* parent, const char* name, int maxLength) {
     box->setObjectName(name);
     box->setMaxLength(maxLength);
     return box;
+}
+
+/// A date picker in the user's short date format.
+QDateEdit* NewPicker(QWidget* parent, const char* name) {
+    auto* date = new QDateEdit(parent);
+    date->setObjectName(name);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QString::fromStdString(host::LocaleService().Settings().shortDateFormat));
+    return date;
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
@@ -221,6 +235,7 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     sstProcess_->addTab(database, "Database");
 
     sstMain_->addTab(NewAccountTab(), "TAVO Account Options");
+    sstMain_->addTab(NewBillTab(), "TAVO Bill Options");
 
     // "Process Results".
     sstResults_ = new QTabWidget(sstMain_);
@@ -354,8 +369,10 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     for (QLineEdit* edit :
          {txtProcessDescription_, txtProcessDSN_, txtProcessDSNUID_, txtProcessDSNPWD_,
           txtAcctInputFile_, txtAcctFileDetail_, txtAcctFileIdent_, txtAcctFileException_,
-          txtXSRPFile_})
+          txtXSRPFile_, txtBillInputFile_, txtBillFileSummary_, txtBillFileDetail_,
+          txtBillProrationMatchLength_, txtBillProrationTable_, txtBillClientSearchOffset_})
         edit->installEventFilter(this);
+    for (QLineEdit* edit : txtBillClientSearchLength_) edit->installEventFilter(this);
     updateState();
     UpdateHelpTopic();
 
@@ -425,6 +442,7 @@ FProcessDefMaint::~FProcessDefMaint() = default;
 void FProcessDefMaint::DefinitionPath(const std::string& path) {
     state_.SetDefinitionPath(path);
     acct_.DefinitionPath(state_.DefinitionPath());
+    bill_.DefinitionPath(state_.DefinitionPath());
     process_.DefinitionPath(state_.DefinitionPath());
 }
 
@@ -432,6 +450,7 @@ void FProcessDefMaint::DefinitionName(const std::string& name) {
     const bool first = state_.DefinitionName().empty();
     state_.SetDefinitionName(name);
     acct_.DefinitionName(name);
+    bill_.DefinitionName(name);
     process_.DefinitionName(name);
     setWindowTitle(Q(state_.Caption()));
     if (first) {
@@ -439,6 +458,8 @@ void FProcessDefMaint::DefinitionName(const std::string& name) {
         const QString folder = Q(state_.DefinitionPath() + name);
         fraAcctInputFiles_->setTitle("Input File - located at " + folder);
         fraAcctOutputFiles_->setTitle("Output Files - located at " + folder);
+        fraBillInputFiles_->setTitle("Input File - located at " + folder);
+        fraBillOutputFiles_->setTitle("Output Files - located at " + folder);
     }
 }
 
@@ -450,18 +471,11 @@ bool FProcessDefMaint::RefreshDefinition() {
     messages = CAcctTabMapping::Load(acct_, process_, state_, host::Today());
     acctLoaded_ = messages.empty();
     ShowMessages(messages);
-    // What the results tab needs of the bill engine file (its tab is not in
-    // this build, and nothing else of it is read or written).
-    {
-        CControlFileBill bill;
-        bill.DefinitionPath(state_.DefinitionPath());
-        bill.DefinitionName(state_.DefinitionName());
-        if (bill.LoadFile())
-            bill.GetField_PrintProrationReport(state_.printProrationReport);
-        else
-            host::MsgBox("Unable to load Bill control information: " + bill.LastErrorMessage(),
-                         host::vbCritical | host::vbOKOnly);
-    }
+    // Without a configuration object the period list has 12 periods.
+    state_.SetPeriodCount(ConfigSettingsRef() && ConfigSettingsRef()->Use13Periods());
+    messages = CBillTabMapping::Load(bill_, process_, state_, host::Today());
+    billLoaded_ = messages.empty();
+    ShowMessages(messages);
     CProcessTabMapping::LoadVersions(state_);
     updateState();
     return true;
@@ -470,11 +484,13 @@ bool FProcessDefMaint::RefreshDefinition() {
 bool FProcessDefMaint::SaveControlFiles() {
     // Nothing is saved while a control file could not be read: the object
     // refuses to write over it, and the others wait for it.
-    if (!processLoaded_ || !acctLoaded_) {
+    if (!processLoaded_ || !acctLoaded_ || !billLoaded_) {
         if (!processLoaded_ && !process_.SaveFile())
             ShowMessages(CProcessTabMapping::Save(process_));
         else if (!acctLoaded_ && !acct_.SaveFile())
             ShowMessages({"Unable to update the Account control file: " + acct_.LastErrorMessage()});
+        else if (!billLoaded_ && !bill_.SaveFile())
+            ShowMessages({"Unable to update the Bill control file: " + bill_.LastErrorMessage()});
         return false;
     }
     CProcessTabMapping::Store(state_, process_);
@@ -489,9 +505,12 @@ bool FProcessDefMaint::SaveControlFiles() {
         return false;
     }
     CAcctTabMapping::StoreRest(state_, acct_, process_);
+    CBillTabMapping::Store(state_, bill_, process_);
     std::vector<std::string> failures = CProcessTabMapping::Save(process_);
     if (failures.empty() && !acct_.SaveFile())
         failures.push_back("Unable to update the Account control file: " + acct_.LastErrorMessage());
+    if (failures.empty() && !bill_.SaveFile())
+        failures.push_back("Unable to update the Bill control file: " + bill_.LastErrorMessage());
     ShowMessages(failures);
     if (!failures.empty()) return false;
     // The connection switch now fills in the data source as saved.
@@ -565,6 +584,60 @@ void FProcessDefMaint::updateState() {
     SetText(txtXSRPFile_, state_.xsrpFile);
     txtXSRPFile_->setEnabled(state_.XsrpFileEnabled());
     SetCheck(chkAcctVerifyData_, state_.verifyData);
+    {
+        const QSignalBlocker b1(cmbBillProcessType_), b2(cmbBillDefaultCloseDay_),
+            b3(cmbBillDateSelection_), b4(dtpBillStartDate_), b5(dtpBillEndDate_),
+            b6(cmbBillReportDateSelection_), b7(dtpBillReportStartDate_),
+            b8(dtpBillReportEndDate_), b9(lvwBillGeneralOptions_), b10(cmbBILLPeriod_),
+            b11(cmbBillTraceFlag_);
+        cmbBillProcessType_->setCurrentIndex(state_.billProcessType);
+        cmbBillDefaultCloseDay_->setCurrentIndex(state_.billCloseDay);
+        auto dates = [](const EditorDateSelection& d, QComboBox* list, QDateEdit* from,
+                        QDateEdit* to) {
+            auto qdate = [](vb::Date v) { return QDate(vb::Year(v), vb::Month(v), vb::Day(v)); };
+            list->setCurrentIndex(d.Entry());
+            from->setDate(qdate(d.Start()));
+            to->setDate(qdate(d.End()));
+            from->setEnabled(d.DatesEnabled());
+            to->setEnabled(d.DatesEnabled());
+        };
+        dates(state_.billDates, cmbBillDateSelection_, dtpBillStartDate_, dtpBillEndDate_);
+        dates(state_.billReportDates, cmbBillReportDateSelection_, dtpBillReportStartDate_,
+              dtpBillReportEndDate_);
+        while (cmbBILLPeriod_->count() > state_.PeriodEntries())
+            cmbBILLPeriod_->removeItem(cmbBILLPeriod_->count() - 1);
+        while (cmbBILLPeriod_->count() < state_.PeriodEntries())
+            cmbBILLPeriod_->addItem(QString::number(cmbBILLPeriod_->count()));
+        cmbBILLPeriod_->setCurrentIndex(state_.BillPeriod());
+        const bool options[] = {state_.backLoadData, state_.normalizeCpu, state_.useShiftCodes};
+        for (int i = 0; i < 3; ++i)
+            lvwBillGeneralOptions_->item(i)->setCheckState(options[i] ? Qt::Checked
+                                                                      : Qt::Unchecked);
+        cmbBillTraceFlag_->setCurrentIndex(state_.billTraceEntry);
+        if (cmbBillTraceFlag_->currentText() != Q(state_.billTraceText))
+            cmbBillTraceFlag_->setEditText(Q(state_.billTraceText));
+        for (int i = 0; i < 3; ++i) {
+            const QSignalBlocker b(optBillProrationType_[i]);
+            optBillProrationType_[i]->setChecked(state_.ProrationType() == i + 1);
+        }
+    }
+    SetText(txtBillInputFile_, state_.billInputFile);
+    SetText(txtBillFileSummary_, state_.billSummaryFile);
+    SetText(txtBillFileDetail_, state_.billDetailFile);
+    txtBillFileDetail_->setEnabled(state_.BillDetailEnabled());
+    SetText(txtBillProrationMatchLength_, state_.MatchLength());
+    SetText(txtBillProrationTable_, state_.billProrationTable);
+    for (QWidget* w : {static_cast<QWidget*>(lblBillProrationMatchLength_),
+                       static_cast<QWidget*>(txtBillProrationMatchLength_),
+                       static_cast<QWidget*>(lblBillProrationTable_),
+                       static_cast<QWidget*>(txtBillProrationTable_),
+                       static_cast<QWidget*>(chkBillProrationPrintReport_)})
+        w->setEnabled(state_.ProrationEnabled());
+    SetCheck(chkBillProrationPrintReport_, state_.printProrationReport, state_.ProrationEnabled());
+    SetCheck(chkBillEnableClientSearch_, state_.clientSearch);
+    SetCheck(chkBillAddNewClients_, state_.addNewClients);
+    SetText(txtBillClientSearchOffset_, state_.clientOffset);
+    for (int i = 0; i < 9; ++i) SetText(txtBillClientSearchLength_[i], state_.clientLengths[i]);
     btnResultsAcctViewException_->setEnabled(state_.exceptionProcessing);
     btnResultsAcctViewXSRPlus_->setEnabled(state_.createXsrp);
     btnResultsBillViewProrationReport_->setEnabled(state_.printProrationReport);
@@ -583,9 +656,13 @@ void FProcessDefMaint::UpdateHelpTopic() {
     const int mainTab = page ? page->property(TabIndexProperty).toInt() : 0;
     // The account tab's inner tabs of this build: General, Files, Trace.
     static const int accountInner[] = {0, 1, 4};
+    // The bill tab's: General, Files, Proration, Client, Trace.
+    static const int billInner[] = {0, 1, 4, 5, 6};
     const int innerTab = mainTab == ProcessOptionsTab ? sstProcess_->currentIndex()
                          : mainTab == AccountTab      ? accountInner[std::clamp(
                                                        sstACCT_->currentIndex(), 0, 2)]
+                         : mainTab == BillTab         ? billInner[std::clamp(
+                                                       sstBILL_->currentIndex(), 0, 4)]
                          : mainTab == ResultsTab      ? sstResults_->currentIndex()
                                                       : 0;
     HelpTopic(CDefinitionEditorState::HelpTopic(mainTab, innerTab));
@@ -706,13 +783,6 @@ QWidget* FProcessDefMaint::NewAccountTab() {
         for (const std::string& entry : entries) box->addItem(Q(entry));
         return box;
     };
-    auto picker = [](QWidget* parent, const char* name) {
-        auto* date = new QDateEdit(parent);
-        date->setObjectName(name);
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(Q(host::LocaleService().Settings().shortDateFormat));
-        return date;
-    };
 
     auto* general = new QWidget(sstACCT_);
     auto* generalBox = new QVBoxLayout(general);
@@ -725,8 +795,8 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     auto* datesForm = new QFormLayout(dates);
     cmbAcctDateSelection_ =
         list(dates, "cmbAcctDateSelection", CDefinitionEditorState::DateSelections());
-    dtpAcctStartDate_ = picker(dates, "dtpAcctStartDate");
-    dtpAcctEndDate_ = picker(dates, "dtpAcctEndDate");
+    dtpAcctStartDate_ = NewPicker(dates, "dtpAcctStartDate");
+    dtpAcctEndDate_ = NewPicker(dates, "dtpAcctEndDate");
     auto* orLabel = new QLabel(" OR ", dates);
     QFont italic = orLabel->font();
     italic.setItalic(true);
@@ -803,7 +873,10 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     connect(txtAcctInputFile_, &QLineEdit::textEdited, this,
             [this](const QString& t) { state_.acctInputFile = t.toStdString(); });
     connect(txtAcctFileDetail_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { state_.SetAcctDetailFile(t.toStdString()); });
+            [this](const QString& t) {
+                state_.SetAcctDetailFile(t.toStdString());
+                updateState();
+            });
     connect(txtAcctFileIdent_, &QLineEdit::textEdited, this,
             [this](const QString& t) { state_.acctIdentFile = t.toStdString(); });
     connect(txtAcctFileException_, &QLineEdit::textEdited, this,
@@ -822,6 +895,234 @@ QWidget* FProcessDefMaint::NewAccountTab() {
         state_.acctTraceEntry = entry;
     });
     return sstACCT_;
+}
+
+QWidget* FProcessDefMaint::NewBillTab() {
+    sstBILL_ = new QTabWidget(sstMain_);
+    sstBILL_->setObjectName("sstBILL");
+    sstBILL_->setProperty(TabIndexProperty, BillTab);
+    auto list = [](QWidget* parent, const char* name, const std::vector<std::string>& entries) {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(name);
+        for (const std::string& entry : entries) box->addItem(Q(entry));
+        return box;
+    };
+    auto dateFrame = [&list](QWidget* parent, const char* title, const char* listName,
+                                   const std::vector<std::string>& entries, const char* fromName,
+                                   const char* toName, QComboBox*& box, QDateEdit*& from,
+                                   QDateEdit*& to) {
+        auto* frame = new QGroupBox(title, parent);
+        auto* form = new QFormLayout(frame);
+        box = list(frame, listName, entries);
+        from = NewPicker(frame, fromName);
+        to = NewPicker(frame, toName);
+        form->addRow("Keyword:", box);
+        form->addRow(new QLabel(" OR ", frame));
+        form->addRow("Start Date:", from);
+        form->addRow("End Date:", to);
+        return frame;
+    };
+
+    auto* general = new QWidget(sstBILL_);
+    auto* generalBox = new QVBoxLayout(general);
+    auto* generalForm = new QFormLayout;
+    cmbBillProcessType_ =
+        list(general, "cmbBillProcessType", CDefinitionEditorState::BillProcessTypes());
+    std::vector<std::string> days{"Default"};
+    for (int d = 1; d <= 31; ++d) days.push_back(std::to_string(d));
+    cmbBillDefaultCloseDay_ = list(general, "cmbBillDefaultCloseDay", days);
+    generalForm->addRow("Process Type:", cmbBillProcessType_);
+    generalForm->addRow("Default Close Day:", cmbBillDefaultCloseDay_);
+    generalBox->addLayout(generalForm);
+    generalBox->addWidget(dateFrame(general, "Input - Date Selection", "cmbBillDateSelection",
+                                    CDefinitionEditorState::DateSelections(), "dtpBillStartDate",
+                                    "dtpBillEndDate", cmbBillDateSelection_, dtpBillStartDate_,
+                                    dtpBillEndDate_));
+    generalBox->addWidget(dateFrame(general, "Output - Summary Date Range",
+                                    "cmbBillReportDateSelection",
+                                    CDefinitionEditorState::ReportDateSelections(),
+                                    "dtpBillReportStartDate", "dtpBillReportEndDate",
+                                    cmbBillReportDateSelection_, dtpBillReportStartDate_,
+                                    dtpBillReportEndDate_));
+    lvwBillGeneralOptions_ = new QListWidget(general);
+    lvwBillGeneralOptions_->setObjectName("lvwBillGeneralOptions");
+    static const char* const optionKeys[] = {"BILL_GENERALOPTION_BACKLOADDATA",
+                                             "BILL_GENERALOPTION_NORMALIZECPU",
+                                             "BILL_GENERALOPTION_USESHIFTCODES"};
+    static const char* const optionTexts[] = {"Back Load Data", "Normalize CPU Values",
+                                              "Use Shift Codes"};
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QListWidgetItem(optionTexts[i], lvwBillGeneralOptions_);
+        item->setData(Qt::UserRole, QString(optionKeys[i]));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    generalBox->addWidget(new QLabel("General Options:", general));
+    generalBox->addWidget(lvwBillGeneralOptions_);
+    cmbBILLPeriod_ = list(general, "cmbBILLPeriod", {"Default"});
+    cmbBILLPeriod_->hide();
+    sstBILL_->addTab(general, "General");
+
+    auto* files = new QWidget(sstBILL_);
+    auto* filesBox = new QVBoxLayout(files);
+    fraBillInputFiles_ = new QGroupBox(files);
+    fraBillInputFiles_->setObjectName("fraBillInputFiles");
+    auto* inputForm = new QFormLayout(fraBillInputFiles_);
+    txtBillInputFile_ = NewText(fraBillInputFiles_, "txtBillInputFile", 255);
+    inputForm->addRow("Detail:", txtBillInputFile_);
+    fraBillOutputFiles_ = new QGroupBox(files);
+    fraBillOutputFiles_->setObjectName("fraBillOutputFiles");
+    auto* outputForm = new QFormLayout(fraBillOutputFiles_);
+    txtBillFileSummary_ = NewText(fraBillOutputFiles_, "txtBillFileSummary", 255);
+    txtBillFileDetail_ = NewText(fraBillOutputFiles_, "txtBillFileDetail", 255);
+    outputForm->addRow("Summary:", txtBillFileSummary_);
+    outputForm->addRow("Detail:", txtBillFileDetail_);
+    filesBox->addWidget(fraBillInputFiles_);
+    filesBox->addWidget(fraBillOutputFiles_);
+    filesBox->addStretch();
+    sstBILL_->addTab(files, "Files");
+
+    auto* proration = new QWidget(sstBILL_);
+    auto* prorationBox = new QVBoxLayout(proration);
+    auto* prorationFrame = new QGroupBox("Proration Parameters", proration);
+    prorationFrame->setObjectName("fraBillProration");
+    auto* prorationForm = new QFormLayout(prorationFrame);
+    auto* types = new QHBoxLayout;
+    static const char* const optionNames[] = {"optBillProrationType(1)",
+                                              "optBillProrationType(2)",
+                                              "optBillProrationType(3)"};
+    static const char* const optionCaptions[] = {"None", "Resources", "Money"};
+    for (int i = 0; i < 3; ++i) {
+        optBillProrationType_[i] = new QRadioButton(optionCaptions[i], prorationFrame);
+        optBillProrationType_[i]->setObjectName(optionNames[i]);
+        types->addWidget(optBillProrationType_[i]);
+        connect(optBillProrationType_[i], &QRadioButton::clicked, this, [this, i] {
+            state_.SetProrationType(i + 1);
+            updateState();
+        });
+    }
+    lblBillProrationMatchLength_ =
+        NewLabel(prorationFrame, "lblBillProrationMatchLength", "Match Length:");
+    txtBillProrationMatchLength_ = NewText(prorationFrame, "txtBillProrationMatchLength", 3);
+    txtBillProrationMatchLength_->setAlignment(Qt::AlignRight);
+    lblBillProrationTable_ = NewLabel(prorationFrame, "lblBillProrationTable", "Proration Table:");
+    txtBillProrationTable_ = NewText(prorationFrame, "txtBillProrationTable", 255);
+    chkBillProrationPrintReport_ =
+        NewCheck(prorationFrame, "chkBillProrationPrintReport", "Print Proration Report");
+    prorationForm->addRow("Proration Type:", types);
+    prorationForm->addRow(lblBillProrationMatchLength_, txtBillProrationMatchLength_);
+    prorationForm->addRow(lblBillProrationTable_, txtBillProrationTable_);
+    prorationForm->addRow(chkBillProrationPrintReport_);
+    prorationBox->addWidget(prorationFrame);
+    prorationBox->addStretch();
+    sstBILL_->addTab(proration, "Proration");
+
+    auto* client = new QWidget(sstBILL_);
+    auto* clientBox = new QVBoxLayout(client);
+    chkBillEnableClientSearch_ =
+        NewCheck(client, "chkBillEnableClientSearch", "Enable client search");
+    chkBillAddNewClients_ =
+        NewCheck(client, "chkBillAddNewClients", "Add new clients to Client table");
+    auto* searchFrame = new QGroupBox("Account Code Search Fields:", client);
+    searchFrame->setObjectName("fraBillAccountCodeSearchFields");
+    auto* grid = new QGridLayout(searchFrame);
+    grid->addWidget(new QLabel("Starting Offset:", searchFrame), 0, 1);
+    grid->addWidget(new QLabel("Full Length:", searchFrame), 0, 2);
+    txtBillClientSearchOffset_ = NewText(searchFrame, "txtBillClientSearchOffset", 3);
+    txtBillClientSearchOffset_->setAlignment(Qt::AlignRight);
+    grid->addWidget(txtBillClientSearchOffset_, 1, 1);
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = "txtBillClientSearchLength" + std::to_string(i + 1);
+        grid->addWidget(new QLabel(Q("Field " + std::to_string(i + 1) + " ............"),
+                                   searchFrame),
+                        i + 1, 0);
+        txtBillClientSearchLength_[i] = NewText(searchFrame, name.c_str(), 3);
+        txtBillClientSearchLength_[i]->setAlignment(Qt::AlignRight);
+        grid->addWidget(txtBillClientSearchLength_[i], i + 1, 2);
+        connect(txtBillClientSearchLength_[i], &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { state_.clientLengths[i] = t.toStdString(); });
+    }
+    clientBox->addWidget(chkBillEnableClientSearch_);
+    clientBox->addWidget(chkBillAddNewClients_);
+    clientBox->addWidget(searchFrame);
+    clientBox->addStretch();
+    sstBILL_->addTab(client, "Client");
+
+    auto* trace = new QWidget(sstBILL_);
+    auto* traceBox = new QVBoxLayout(trace);
+    auto* traceFrame = new QGroupBox("Trace", trace);
+    auto* traceForm = new QFormLayout(traceFrame);
+    cmbBillTraceFlag_ =
+        list(traceFrame, "cmbBillTraceFlag", CDefinitionEditorState::BillTraceFlags());
+    cmbBillTraceFlag_->setEditable(true);
+    cmbBillTraceFlag_->setInsertPolicy(QComboBox::NoInsert);
+    traceForm->addRow("Trace flag:", cmbBillTraceFlag_);
+    traceBox->addWidget(traceFrame);
+    traceBox->addStretch();
+    sstBILL_->addTab(trace, "Trace");
+
+    auto apply = [this](auto change) {
+        change();
+        updateState();
+    };
+    auto toDate = [](const QDate& d) { return vb::DateSerial(d.year(), d.month(), d.day()); };
+    connect(cmbBillProcessType_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { state_.billProcessType = i; });
+    connect(cmbBillDefaultCloseDay_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { state_.billCloseDay = i; });
+    connect(cmbBillDateSelection_, &QComboBox::currentIndexChanged, this,
+            [this, apply](int i) { apply([&] { state_.billDates.SetEntry(i); }); });
+    connect(dtpBillStartDate_, &QDateEdit::dateChanged, this,
+            [this, toDate](const QDate& d) { state_.billDates.SetStart(toDate(d)); });
+    connect(dtpBillEndDate_, &QDateEdit::dateChanged, this,
+            [this, toDate](const QDate& d) { state_.billDates.SetEnd(toDate(d)); });
+    connect(cmbBillReportDateSelection_, &QComboBox::currentIndexChanged, this,
+            [this, apply](int i) {
+                apply([&] { state_.billReportDates.SetEntry(i); });
+                if (i > 0 && isVisible())
+                    host::MsgBox("Warning: The default should only be changed from Auto based "
+                                 "on consultation with TAVO Lab, Inc.",
+                                 host::vbExclamation | host::vbOKOnly);
+            });
+    connect(dtpBillReportStartDate_, &QDateEdit::dateChanged, this,
+            [this, toDate](const QDate& d) { state_.billReportDates.SetStart(toDate(d)); });
+    connect(dtpBillReportEndDate_, &QDateEdit::dateChanged, this,
+            [this, toDate](const QDate& d) { state_.billReportDates.SetEnd(toDate(d)); });
+    connect(cmbBILLPeriod_, &QComboBox::currentIndexChanged, this,
+            [this](int i) { state_.SetBillPeriod(i); });
+    connect(lvwBillGeneralOptions_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        const bool on = item->checkState() == Qt::Checked;
+        const int row = lvwBillGeneralOptions_->row(item);
+        (row == 0 ? state_.backLoadData : row == 1 ? state_.normalizeCpu : state_.useShiftCodes) =
+            on;
+    });
+    connect(txtBillInputFile_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.billInputFile = t.toStdString(); });
+    connect(txtBillFileSummary_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.billSummaryFile = t.toStdString(); });
+    connect(txtBillFileDetail_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.billDetailFile = t.toStdString(); });
+    connect(txtBillProrationMatchLength_, &QLineEdit::textEdited, this,
+            [this, apply](const QString& t) {
+                apply([&] { state_.SetMatchLength(t.toStdString()); });
+                txtBillProrationMatchLength_->end(false);
+            });
+    connect(txtBillProrationTable_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.billProrationTable = t.toStdString(); });
+    connect(chkBillProrationPrintReport_, &QCheckBox::toggled, this,
+            [this, apply](bool c) { apply([&] { state_.printProrationReport = c; }); });
+    connect(chkBillEnableClientSearch_, &QCheckBox::toggled, this,
+            [this](bool c) { state_.clientSearch = c; });
+    connect(chkBillAddNewClients_, &QCheckBox::toggled, this,
+            [this](bool c) { state_.addNewClients = c; });
+    connect(txtBillClientSearchOffset_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.clientOffset = t.toStdString(); });
+    connect(cmbBillTraceFlag_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        state_.billTraceText = t.toStdString();
+        state_.billTraceEntry = cmbBillTraceFlag_->findText(t, Qt::MatchExactly);
+    });
+    connect(sstBILL_, &QTabWidget::currentChanged, this, [this] { UpdateHelpTopic(); });
+    return sstBILL_;
 }
 
 QWidget* FProcessDefMaint::NewViewerTab(bool bill, ResultViewer& viewer, QLayout*& buttons) {

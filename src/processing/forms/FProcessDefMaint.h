@@ -3,6 +3,7 @@
 #include <string>
 
 #include "processing/CControlFileAcct.h"
+#include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionEditorState.h"
 #include "processing/CProcessRunState.h"
@@ -12,6 +13,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QListWidget;
+class QRadioButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,9 +28,8 @@ namespace tavo {
 /// "Edit Process Definition": one definition's settings on tabs, saved into
 /// its control files by OK and Apply and before Process, which runs the
 /// definition through the window's one run object while the status bar
-/// shows its progress. This build has the "Process Options", the general,
-/// file and trace settings of "TAVO Account Options", "Process Results" and
-/// "Versions"; the bill engine file is only read for what the results show.
+/// shows its progress. This build has every tab but the grids of the two
+/// engine tabs, whose lines stay in the control files as they are.
 class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     // No signals or slots of its own: it connects to functions.
   public:
@@ -67,6 +69,8 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     };
     /// Builds the "TAVO Account Options" tab.
     QWidget* NewAccountTab();
+    /// Builds the "TAVO Bill Options" tab.
+    QWidget* NewBillTab();
     /// Builds a viewer's tab; the view buttons are added by the caller.
     QWidget* NewViewerTab(bool bill, ResultViewer& viewer, QLayout*& buttons);
     /// Shows a file of the definition folder in a viewer.
@@ -96,10 +100,12 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     CDefinitionEditorState state_;
     CControlFileProcess process_;
     CControlFileAcct acct_;
+    CControlFileBill bill_;
     /// Whether each control file loaded at the last refresh; one that did
     /// not is never saved over.
     bool processLoaded_ = false;
     bool acctLoaded_ = false;
+    bool billLoaded_ = false;
     CProcessRunState runState_{*this};
     CProcessTAVO processor_;
 
@@ -141,6 +147,33 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     QLineEdit* txtXSRPFile_ = nullptr;
     QComboBox* cmbAcctTraceFlag_ = nullptr;
     QCheckBox* chkAcctVerifyData_ = nullptr;
+    QTabWidget* sstBILL_ = nullptr;
+    QComboBox* cmbBillProcessType_ = nullptr;
+    QComboBox* cmbBillDefaultCloseDay_ = nullptr;
+    QComboBox* cmbBillDateSelection_ = nullptr;
+    QDateEdit* dtpBillStartDate_ = nullptr;
+    QDateEdit* dtpBillEndDate_ = nullptr;
+    QComboBox* cmbBillReportDateSelection_ = nullptr;
+    QDateEdit* dtpBillReportStartDate_ = nullptr;
+    QDateEdit* dtpBillReportEndDate_ = nullptr;
+    QListWidget* lvwBillGeneralOptions_ = nullptr;
+    QComboBox* cmbBILLPeriod_ = nullptr;
+    QGroupBox* fraBillInputFiles_ = nullptr;
+    QGroupBox* fraBillOutputFiles_ = nullptr;
+    QLineEdit* txtBillInputFile_ = nullptr;
+    QLineEdit* txtBillFileSummary_ = nullptr;
+    QLineEdit* txtBillFileDetail_ = nullptr;
+    QRadioButton* optBillProrationType_[3] = {};
+    QLineEdit* txtBillProrationMatchLength_ = nullptr;
+    QLineEdit* txtBillProrationTable_ = nullptr;
+    QCheckBox* chkBillProrationPrintReport_ = nullptr;
+    QLabel* lblBillProrationMatchLength_ = nullptr;
+    QLabel* lblBillProrationTable_ = nullptr;
+    QCheckBox* chkBillEnableClientSearch_ = nullptr;
+    QCheckBox* chkBillAddNewClients_ = nullptr;
+    QLineEdit* txtBillClientSearchOffset_ = nullptr;
+    QLineEdit* txtBillClientSearchLength_[9] = {};
+    QComboBox* cmbBillTraceFlag_ = nullptr;
     QLabel* lblAcctEngineVersion_ = nullptr;
     QLabel* lblAcctEnginePath_ = nullptr;
     QLabel* lblAcctResr1Version_ = nullptr;

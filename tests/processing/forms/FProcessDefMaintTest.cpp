@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextCursor>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -317,6 +318,46 @@ TEST(FProcessDefMaint, AccountSettingsFollowTheirRulesAndCollidingNamesAreRefuse
     EXPECT_NE(e.File().find("CreateXSRPFile Yes"), std::string::npos);
     const std::string acct = ReadFile(e.root / "Nightly" / "AcctCntl.txt");
     EXPECT_NE(acct.find("PROCESS TAVO SUMMARY RECORDS"), std::string::npos) << acct;
+}
+
+TEST(FProcessDefMaint, BillSettingsFollowTheirRules) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    e.Show([&](QWidget& window) {
+        auto* main = Find<QTabWidget>(&window, "sstMain");
+        auto* bill = Find<QTabWidget>(&window, "sstBILL");
+        main->setCurrentWidget(bill);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_bill_options");
+        EXPECT_EQ(Find<QComboBox>(&window, "cmbBillDefaultCloseDay")->count(), 32);
+        EXPECT_EQ(Find<QComboBox>(&window, "cmbBILLPeriod")->count(), 13) << "12 periods";
+        // The report date warning while the window is shown.
+        Find<QComboBox>(&window, "cmbBillReportDateSelection")->setCurrentIndex(2);
+        test::SaveScreenshot({&window}, "FProcessDefMaint-BillGeneral");
+        bill->setCurrentIndex(2);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_bill_options_proration");
+        auto* length = e.Text("txtBillProrationMatchLength");
+        EXPECT_EQ(length->text().toStdString(), "0");
+        EXPECT_FALSE(length->isEnabled());
+        Find<QRadioButton>(&window, "optBillProrationType(3)")->click();
+        EXPECT_TRUE(length->isEnabled());
+        EXPECT_EQ(length->text().toStdString(), "1");
+        length->setText("200");
+        length->textEdited("200");
+        EXPECT_EQ(length->text().toStdString(), "128");
+        test::SaveScreenshot({&window}, "FProcessDefMaint-BillProration");
+        // The account detail name carries into the bill input.
+        e.Text("txtAcctFileDetail")->textEdited("Sorted.txt");
+        EXPECT_EQ(e.Text("txtBillInputFile")->text().toStdString(), "Sorted.txt");
+        e.Button("btnOK")->click();
+    });
+    ASSERT_EQ(e.Shown().size(), 1u);
+    EXPECT_EQ(e.Shown()[0].prompt,
+              "Warning: The default should only be changed from Auto based on consultation with "
+              "TAVO Lab, Inc.");
+    const std::string bill = ReadFile(e.root / "Nightly" / "BillCntl.txt");
+    EXPECT_NE(bill.find("PRORATE MONEY"), std::string::npos) << bill;
+    EXPECT_NE(bill.find("REPORT DATE **RNDATE"), std::string::npos) << bill;
+    EXPECT_NE(e.File().find("BillInputFile Sorted.txt"), std::string::npos);
 }
 
 TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vb/OleDate.h"
+
+namespace tavo {
+
+class CControlFileBill;
+class CControlFileProcess;
+class CDefinitionEditorState;
+
+/// The "TAVO Bill Options" tab of the definition editor against
+/// "BillCntl.txt" and the bill members of "ProcessCntl.txt". The two grids
+/// of the tab are not in this build: their lines stay in the file.
+namespace CBillTabMapping {
+
+/// Loads the bill control file and puts the tab's settings into the state
+/// (the process object is already loaded). A file that cannot be loaded
+/// gives "Unable to load Bill control information: " and its text.
+std::vector<std::string> Load(CControlFileBill& bill, const CControlFileProcess& process,
+                              CDefinitionEditorState& state, vb::Date today);
+
+/// Puts the tab's values into the objects, after correcting the break-field
+/// boxes as the save does.
+void Store(CDefinitionEditorState& state, CControlFileBill& bill, CControlFileProcess& process);
+
+}  // namespace CBillTabMapping
+}  // namespace tavo
