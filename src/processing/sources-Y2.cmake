@@ -3,6 +3,7 @@ list(APPEND sources
   CAcctTabMapping.cpp
   CBillTabMapping.cpp
   CDefinitionEditorState.cpp
+  CEditorCommands.cpp
   CProcessRunState.cpp
   CProcessTabMapping.cpp
   CResultViewerRules.cpp)

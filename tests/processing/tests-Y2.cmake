@@ -1,2 +1,2 @@
 list(APPEND test_sources CDefinitionEditorStateTest.cpp CProcessRunStateTest.cpp
-  CResultViewerRulesTest.cpp)
+  CEditorCommandsTest.cpp CResultViewerRulesTest.cpp)

@@ -41,6 +41,9 @@
 #include "processing/CAcctTabMapping.h"
 #include "processing/CBillTabMapping.h"
 #include "processing/CControlFileBill.h"
+#include "processing/CEditorCommands.h"
+#include "processing/forms/CFProrationTableMaint.h"
+#include "utilities/forms/CDlgFileOpenSave.h"
 #include "processing/CProcessTabMapping.h"
 #include "processing/CResultViewerRules.h"
 #include "tools/forms/CFEventViewer.h"
@@ -631,6 +634,8 @@ void FProcessDefMaint::updateState() {
                        static_cast<QWidget*>(txtBillProrationMatchLength_),
                        static_cast<QWidget*>(lblBillProrationTable_),
                        static_cast<QWidget*>(txtBillProrationTable_),
+                       static_cast<QWidget*>(btnBillBrowseProrationTable_),
+                       static_cast<QWidget*>(btnBillEditProrationTable_),
                        static_cast<QWidget*>(chkBillProrationPrintReport_)})
         w->setEnabled(state_.ProrationEnabled());
     SetCheck(chkBillProrationPrintReport_, state_.printProrationReport, state_.ProrationEnabled());
@@ -815,7 +820,18 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     fraAcctInputFiles_->setObjectName("fraAcctInputFiles");
     auto* inputForm = new QFormLayout(fraAcctInputFiles_);
     txtAcctInputFile_ = NewText(fraAcctInputFiles_, "txtAcctInputFile", 255);
-    inputForm->addRow("Input:", txtAcctInputFile_);
+    auto* acctInputRow = new QHBoxLayout;
+    acctInputRow->addWidget(txtAcctInputFile_);
+    QPushButton* acctBrowse = NewButton(fraAcctInputFiles_, "btnAcctBrowseInput", "Browse ...");
+    QPushButton* acctEdit = NewButton(fraAcctInputFiles_, "btnAcctEditInput", "Edit ...");
+    acctInputRow->addWidget(acctBrowse);
+    acctInputRow->addWidget(acctEdit);
+    inputForm->addRow("Input:", acctInputRow);
+    connect(acctBrowse, &QPushButton::clicked, this, [this] {
+        BrowseInput(txtAcctInputFile_, "TAVO Account Input File",
+                    "Text Files (*.txt;*.csv) | *.txt;*.csv|All Files (*.*) | *.*");
+    });
+    connect(acctEdit, &QPushButton::clicked, this, [this] { EditInput(txtAcctInputFile_); });
     fraAcctOutputFiles_ = new QGroupBox(files);
     fraAcctOutputFiles_->setObjectName("fraAcctOutputFiles");
     auto* outputForm = new QFormLayout(fraAcctOutputFiles_);
@@ -969,7 +985,18 @@ QWidget* FProcessDefMaint::NewBillTab() {
     fraBillInputFiles_->setObjectName("fraBillInputFiles");
     auto* inputForm = new QFormLayout(fraBillInputFiles_);
     txtBillInputFile_ = NewText(fraBillInputFiles_, "txtBillInputFile", 255);
-    inputForm->addRow("Detail:", txtBillInputFile_);
+    auto* billInputRow = new QHBoxLayout;
+    billInputRow->addWidget(txtBillInputFile_);
+    QPushButton* billBrowse = NewButton(fraBillInputFiles_, "btnBillBrowseInput", "Browse ...");
+    QPushButton* billEdit = NewButton(fraBillInputFiles_, "btnBillEditInput", "Edit ...");
+    billInputRow->addWidget(billBrowse);
+    billInputRow->addWidget(billEdit);
+    inputForm->addRow("Detail:", billInputRow);
+    connect(billBrowse, &QPushButton::clicked, this, [this] {
+        BrowseInput(txtBillInputFile_, "TAVO Bill Input File",
+                    "Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
+    });
+    connect(billEdit, &QPushButton::clicked, this, [this] { EditInput(txtBillInputFile_); });
     fraBillOutputFiles_ = new QGroupBox(files);
     fraBillOutputFiles_->setObjectName("fraBillOutputFiles");
     auto* outputForm = new QFormLayout(fraBillOutputFiles_);
@@ -1011,7 +1038,18 @@ QWidget* FProcessDefMaint::NewBillTab() {
         NewCheck(prorationFrame, "chkBillProrationPrintReport", "Print Proration Report");
     prorationForm->addRow("Proration Type:", types);
     prorationForm->addRow(lblBillProrationMatchLength_, txtBillProrationMatchLength_);
-    prorationForm->addRow(lblBillProrationTable_, txtBillProrationTable_);
+    btnBillBrowseProrationTable_ =
+        NewButton(prorationFrame, "btnBillBrowseProrationTable", "Browse ...");
+    btnBillEditProrationTable_ = NewButton(prorationFrame, "btnBillEditProrationTable", "Edit ...");
+    auto* tableRow = new QHBoxLayout;
+    tableRow->addWidget(txtBillProrationTable_);
+    tableRow->addWidget(btnBillBrowseProrationTable_);
+    tableRow->addWidget(btnBillEditProrationTable_);
+    prorationForm->addRow(lblBillProrationTable_, tableRow);
+    connect(btnBillBrowseProrationTable_, &QPushButton::clicked, this,
+            [this] { BrowseProrationTable(); });
+    connect(btnBillEditProrationTable_, &QPushButton::clicked, this,
+            [this] { EditProrationTable(); });
     prorationForm->addRow(chkBillProrationPrintReport_);
     prorationBox->addWidget(prorationFrame);
     prorationBox->addStretch();
@@ -1123,6 +1161,73 @@ QWidget* FProcessDefMaint::NewBillTab() {
     });
     connect(sstBILL_, &QTabWidget::currentChanged, this, [this] { UpdateHelpTopic(); });
     return sstBILL_;
+}
+
+namespace {
+
+/// The dialog's flags: no read-only box, the current folder kept, the path
+/// and the file must exist.
+constexpr long OpenExistingFlags = 6156;
+
+/// Puts the focus on a box with its whole text selected.
+void FocusWhole(QLineEdit* box) {
+    box->setFocus();
+    box->selectAll();
+}
+
+}  // namespace
+
+void FProcessDefMaint::BrowseInput(QLineEdit* box, const char* title, const char* filter) {
+    CDlgFileOpenSave dialog;
+    dialog.InitDir(state_.DefinitionFolder());
+    dialog.hwndOwner(this);
+    dialog.Flags(OpenExistingFlags);
+    dialog.Title(title);
+    dialog.Filter(filter);
+    dialog.ShowOpen();
+    std::string text;
+    if (CEditorCommands::ChosenInput(dialog.FileName(), text)) {
+        box->setText(Q(text));
+        box->textEdited(box->text());
+    }
+    FocusWhole(box);
+}
+
+void FProcessDefMaint::EditInput(QLineEdit* box) {
+    const CEditorCommands::InputEdit edit =
+        CEditorCommands::EditInput(box->text().toStdString(), state_.DefinitionFolder());
+    if (edit.action == CEditorCommands::InputEdit::Action::Open)
+        MShellExecute::ShellOpen(edit.path);
+    else if (edit.action == CEditorCommands::InputEdit::Action::Refuse)
+        host::MsgBox(edit.message, host::vbCritical | host::vbOKOnly);
+}
+
+void FProcessDefMaint::BrowseProrationTable() {
+    CDlgFileOpenSave dialog;
+    dialog.InitDir(CEditorCommands::TableInitialFolder(state_.billProrationTable,
+                                                       state_.DefinitionFolder()));
+    dialog.hwndOwner(this);
+    dialog.Flags(OpenExistingFlags);
+    dialog.Title("TAVO Bill Proration Table");
+    dialog.Filter("Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
+    dialog.ShowOpen();
+    std::string text;
+    if (CEditorCommands::ChosenTable(dialog.FileName(), state_.DefinitionFolder(), text)) {
+        state_.billProrationTable = text;
+        updateState();
+    }
+    FocusWhole(txtBillProrationTable_);
+}
+
+void FProcessDefMaint::EditProrationTable() {
+    const std::string path =
+        CEditorCommands::TablePath(state_.billProrationTable, state_.DefinitionFolder());
+    CFProrationTableMaint editor;
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (editor.LoadTable(path))
+        editor.ShowForm(1);
+    else
+        host::MsgBox("Unable to load '" + path + "'", host::vbCritical | host::vbOKOnly);
 }
 
 QWidget* FProcessDefMaint::NewViewerTab(bool bill, ResultViewer& viewer, QLayout*& buttons) {

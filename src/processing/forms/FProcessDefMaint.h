@@ -69,6 +69,12 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     };
     /// Builds the "TAVO Account Options" tab.
     QWidget* NewAccountTab();
+    /// The Browse and Edit commands of the input files and the proration
+    /// table.
+    void BrowseInput(QLineEdit* box, const char* title, const char* filter);
+    void EditInput(QLineEdit* box);
+    void BrowseProrationTable();
+    void EditProrationTable();
     /// Builds the "TAVO Bill Options" tab.
     QWidget* NewBillTab();
     /// Builds a viewer's tab; the view buttons are added by the caller.
@@ -167,6 +173,8 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     QLineEdit* txtBillProrationMatchLength_ = nullptr;
     QLineEdit* txtBillProrationTable_ = nullptr;
     QCheckBox* chkBillProrationPrintReport_ = nullptr;
+    QPushButton* btnBillBrowseProrationTable_ = nullptr;
+    QPushButton* btnBillEditProrationTable_ = nullptr;
     QLabel* lblBillProrationMatchLength_ = nullptr;
     QLabel* lblBillProrationTable_ = nullptr;
     QCheckBox* chkBillEnableClientSearch_ = nullptr;

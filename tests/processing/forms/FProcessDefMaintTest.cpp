@@ -360,6 +360,42 @@ TEST(FProcessDefMaint, BillSettingsFollowTheirRules) {
     EXPECT_NE(e.File().find("BillInputFile Sorted.txt"), std::string::npos);
 }
 
+TEST(FProcessDefMaint, BrowseAndEditOfTheInputFilesAndTheProrationTable) {
+    Editor e;
+    test::ScopedCommonDialogs dialogs;
+    const fs::path elsewhere = e.root.Write("elsewhere/Feed.txt", "data\r\n");
+    const std::string folder = (e.root / "Nightly").string() + "/";
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    test::WindowScript script;
+    bool editorShown = false;
+    script.When("FProcessDefMaint", [&](QWidget& window) {
+        // An input file chosen in another folder: its name alone.
+        dialogs.dialogs->ChooseFile(elsewhere.string());
+        e.Button("btnBillBrowseInput")->click();
+        EXPECT_EQ(e.Text("txtBillInputFile")->text().toStdString(), "Feed.txt");
+        ASSERT_EQ(dialogs.dialogs->fileRequests.size(), 1u);
+        EXPECT_EQ(dialogs.dialogs->fileRequests[0].title, "TAVO Bill Input File");
+        // Edit of it: the file is not in the definition folder.
+        e.Button("btnBillEditInput")->click();
+        // The proration table: a new name in the folder is created and kept by its name.
+        Find<QRadioButton>(&window, "optBillProrationType(2)")->click();
+        dialogs.dialogs->ChooseFile(folder + "Shares.txt");
+        e.Button("btnBillBrowseProrationTable")->click();
+        EXPECT_EQ(e.Text("txtBillProrationTable")->text().toStdString(), "Shares.txt");
+        EXPECT_TRUE(fs::exists(folder + "Shares.txt"));
+        e.Button("btnBillEditProrationTable")->click();
+        e.Button("btnCancel")->click();
+    });
+    script.When("FProrationTableMaint", [&](QWidget& editor) {
+        editorShown = true;
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    e.wrapper.ShowForm(1);
+    EXPECT_TRUE(editorShown);
+    ASSERT_EQ(e.Shown().size(), 1u);
+    EXPECT_EQ(e.Shown()[0].prompt, "File '" + folder + "Feed.txt' could not be found.");
+}
+
 TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
     Editor e;
     e.root.Write("Nightly/AcctMsg.txt", "first line\r\nsecond line\r\nthird\r\n");

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace tavo {
+
+/// The file commands of the definition editor's option tabs, as the window
+/// runs them around its dialogs.
+namespace CEditorCommands {
+
+/// The folder a table's Open dialog starts in: the folder part of the box's
+/// text when it has one, else the definition folder.
+std::string TableInitialFolder(const std::string& boxText, const std::string& definitionFolder);
+/// After a table file was chosen: a missing file is created empty (an
+/// existing one is never touched; a failure is passed over); then, when the
+/// file is there, the box gets its plain name when it lies in the definition
+/// folder (letter case aside), else the full path. False leaves the box.
+bool ChosenTable(const std::string& chosen, const std::string& definitionFolder,
+                 std::string& boxText);
+/// An input file chosen anywhere: the box gets its name alone, when the file
+/// is there. False leaves the box.
+bool ChosenInput(const std::string& chosen, std::string& boxText);
+/// The table a table's Edit opens: the box's text when it holds a folder
+/// and names an existing file, else the text in the definition folder.
+std::string TablePath(const std::string& boxText, const std::string& definitionFolder);
+
+/// What Edit of an input file does.
+struct InputEdit {
+    enum class Action { Nothing, Open, Refuse } action = Action::Nothing;
+    std::string path;
+    /// The message of a refusal.
+    std::string message;
+};
+/// Nothing for a blank box; the file in the definition folder is opened by
+/// the desktop's opener only when it is an existing regular file without
+/// execute permission; a missing file "could not be found", another one
+/// "could not be opened: Access denied".
+InputEdit EditInput(const std::string& boxText, const std::string& definitionFolder);
+
+}  // namespace CEditorCommands
+}  // namespace tavo
