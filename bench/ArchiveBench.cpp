@@ -7,7 +7,7 @@
 //   `\copy (SELECT ...) TO ... (FORMAT csv)`, each followed by `zip` at the same level;
 // - restore: `unzip -p` of that member into `sqlite3` `.import` (one
 //   transaction) or `psql` `\copy ... FROM STDIN (FORMAT csv)`;
-// - the peak anonymous resident memory (RssAnon) of the runs, at
+// - the growth of the peak anonymous resident memory (RssAnon) during the runs, at
 //   TAVO_BENCH_ARCHIVE_ROWS rows (1,000,000 by default) and at a tenth of that
 //   (100,000 at most).
 // The database is made from the shipped definition files (indexes included);
@@ -181,18 +181,21 @@ std::string Key(test::DbKind kind, const char* what, long rows) {
 }
 
 /// One run of a new run object lent the fixture's connection: its time and
-/// peak RssAnon kept under `key`. False, with the benchmark stopped with the
+/// the growth of the peak RssAnon over the run's start kept under `key`. False, with the benchmark stopped with the
 /// run's text, when it failed.
 template <class Work>
 bool Measure(benchmark::State& state, const std::string& key, Fixture& f, Work&& work) {
     CLoadArchiveRestorePurge run;
     run.SetAdoConnectionRef(f.conn);
     run.SetConfigSettingsRef(f.settings.get());
+    // The growth over what the process held before the run (the fixture's
+    // rows were made in this process, and the allocator keeps that memory).
+    const long before = bench::RssAnonKb();
     RssSampler rss;
     const auto start = Clock::now();
     const bool ok = work(run);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double peak = static_cast<double>(rss.Stop()) / 1024.0;
+    const double peak = static_cast<double>(rss.Stop() - before) / 1024.0;
     if (!ok) {
         state.SkipWithError(run.LastErrorMessage().c_str());
         return false;
@@ -336,11 +339,13 @@ void PrintSummary() {
     }
     for (const auto kind : {test::DbKind::SQLite, test::DbKind::PostgreSQL}) {
         for (const char* what : {"archive", "restore"}) {
+            if (!PeakRssAnon().count(Key(kind, what, BaselineRows())) ||
+                !PeakRssAnon().count(Key(kind, what, Rows())))
+                continue;
             const double small = PeakRssAnon()[Key(kind, what, BaselineRows())];
             const double full = PeakRssAnon()[Key(kind, what, Rows())];
-            if (small <= 0 || full <= 0) continue;
-            std::printf("  %-10s %s peak RssAnon %.1f MB at %ld rows, %.1f MB at %ld: +%.1f MB "
-                        "(required < 16 MB) %s\n",
+            std::printf("  %-10s %s peak RssAnon growth %.1f MB at %ld rows, %.1f MB at %ld: "
+                        "+%.1f MB (required < 16 MB) %s\n",
                         KindName(kind), what, small, BaselineRows(), full, Rows(), full - small,
                         full - small < 16 ? "met" : "NOT MET");
         }

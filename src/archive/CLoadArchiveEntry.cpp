@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "MArchiveContents.h"
+
 namespace tavo {
 namespace {
 
@@ -153,6 +155,13 @@ bool CLoadArchiveEntry::XMLDeserialize(const std::string& xmlString, std::string
     auto text = [&](const char* name, void (CLoadArchiveEntry::*set)(const std::string&)) {
         const pugi::xml_attribute a = load.attribute(name);
         if (!a) return missing(name);
+        // A character reference to no character (beyond U+10FFFF, a surrogate)
+        // would be written back as bytes no reader takes for UTF-8.
+        if (!MArchiveContents::IsValidUtf8(a.value())) {
+            error = std::string("The attribute ") + name +
+                    " of the Load element refers to a character that does not exist.";
+            return false;
+        }
         (this->*set)(a.value());
         return true;
     };

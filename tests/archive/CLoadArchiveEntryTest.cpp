@@ -127,6 +127,10 @@ TEST(LoadArchiveEntry, ReaderTable) {
         {"year 100", Element(Replace("StartDate", "01000101")), true, "start:100-1-1"},
         {"month 13", Element(Replace("StartDate", "20051301")), true, "start:2006-1-1"},
         {"hour 25", Element(Replace("DateLoaded", "20050203 25:00:00")), true, "loaded:2005-2-4 1"},
+        {"reference to no character", Element(Replace("FileName", "a&#99999999999;b")), false,
+         "error:FileName"},
+        {"reference to a surrogate", Element(Replace("SourceFeed", "&#xD800;")), false,
+         "error:SourceFeed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
