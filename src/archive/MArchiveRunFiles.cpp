@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <set>
 
 #include "MArchiveText.h"
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 constexpr const char* kRunPrefix = "tavo-archive-";
 constexpr const char* kPartial = ".ZIP.PARTIAL";
 constexpr const char* kLock = ".lock";
-
-bool EndsWithUpper(const std::string& name, const std::string& upperSuffix) {
-    return name.size() >= upperSuffix.size() &&
-           MArchiveText::Upper(name.substr(name.size() - upperSuffix.size())) == upperSuffix;
-}
 
 /// Opens `path` and takes its lock without waiting; -1 when it is missing or
 /// held, or when the path names another file by the time the lock is taken.
@@ -147,28 +143,30 @@ std::vector<std::string> RemoveStaleRunFolders(const std::string& workPath) {
 }
 
 std::vector<std::string> RemoveStalePartials(const std::string& archivePath) {
-    std::vector<std::string> removed;
+    // The files of each partial archive: itself, the temporary files the zip
+    // library writes beside it ("<name>.zip.partial.XXXXXX") and its lock file.
+    std::map<std::string, std::vector<fs::path>> groups;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(archivePath, ec)) {
         const std::string name = entry.path().filename().string();
-        const bool partial = EndsWithUpper(name, kPartial);
-        const bool lockFile = EndsWithUpper(name, std::string(kPartial) + ".LOCK");
-        if (!partial && !lockFile) continue;
-        const fs::path partialPath =
-            partial ? entry.path() : fs::path(entry.path().string().substr(
-                                         0, entry.path().string().size() - 5));
-        const fs::path lockPath = fs::path(partialPath.string() + kLock);
-        if (lockFile && fs::exists(partialPath, ec)) continue;  // handled with its partial file
-        // A partial file without its lock file belongs to nobody; one whose
-        // lock can be taken, to a run that ended.
+        const auto at = MArchiveText::Upper(name).find(kPartial);
+        if (at == std::string::npos || entry.is_directory(ec)) continue;
+        groups[name.substr(0, at + std::string(kPartial).size())].push_back(entry.path());
+    }
+    std::vector<std::string> removed;
+    for (const auto& [base, files] : groups) {
+        // Without a lock file the files belong to nobody; with one, to a run
+        // that ended when its lock can be taken.
+        const fs::path lockPath = fs::path(archivePath) / (base + kLock);
         int lock = -1;
         if (fs::exists(lockPath, ec)) {
             lock = TryLock(lockPath, O_RDWR);
             if (lock < 0) continue;
         }
-        if (partial) {
-            ::unlink(partialPath.c_str());
-            removed.push_back(partialPath.filename().string());
+        for (const fs::path& file : files) {
+            if (file == lockPath) continue;
+            ::unlink(file.c_str());
+            removed.push_back(file.filename().string());
         }
         if (lock >= 0) {
             ::unlink(lockPath.c_str());

@@ -56,18 +56,22 @@ TEST(ArchiveRunFiles, RemovesOnlyWhatRunsThatEndedLeft) {
 
     const std::string base = "TAVOArchive_20050101_20050131_";
     archive.Write(base + "1.zip.partial", "no lock file");
+    archive.Write(base + "1.zip.partial.Ab12Cd", "the zip library's temporary file");
     archive.Write(base + "2.zip.partial", "lock not held");
     archive.Write(base + "2.zip.partial.lock", "");
     archive.Write(base + "3.ZIP.PARTIAL", "held");
+    archive.Write(base + "3.ZIP.PARTIAL.xYz789", "temporary file of a living run");
     HeldLock held(archive / (base + "3.ZIP.PARTIAL.lock"));
     archive.Write(base + "4.zip.partial.lock", "");  // a lock file alone
     archive.Write(base + "5.zip", "final");
     auto removed = MArchiveRunFiles::RemoveStalePartials(archive.path().string());
     std::sort(removed.begin(), removed.end());
-    EXPECT_EQ(removed, (std::vector<std::string>{base + "1.zip.partial", base + "2.zip.partial"}));
-    EXPECT_EQ(Names(archive.path()), (std::vector<std::string>{base + "3.ZIP.PARTIAL",
-                                                               base + "3.ZIP.PARTIAL.lock",
-                                                               base + "5.zip"}));
+    EXPECT_EQ(removed, (std::vector<std::string>{base + "1.zip.partial",
+                                                 base + "1.zip.partial.Ab12Cd",
+                                                 base + "2.zip.partial"}));
+    EXPECT_EQ(Names(archive.path()),
+              (std::vector<std::string>{base + "3.ZIP.PARTIAL", base + "3.ZIP.PARTIAL.lock",
+                                        base + "3.ZIP.PARTIAL.xYz789", base + "5.zip"}));
 }
 
 TEST(ArchiveRunFiles, AReservationSkipsNamesHeldOrTakenAndReleasesItsFiles) {
