@@ -4,6 +4,7 @@
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionEditorState.h"
 #include "vb/Strings.h"
+#include "vb/Variant.h"
 
 namespace tavo::CBillTabMapping {
 
@@ -75,6 +76,24 @@ std::vector<std::string> Load(CControlFileBill& bill, const CControlFileProcess&
     process.GetField_BillDetailFile(text);
     state.billDetailFile = OrDefault(text, "BillDetail.txt");
 
+    // The two grids, one row per field and per record.
+    auto rows = [](long count, const vb::Variant& info) {
+        CDefinitionEditorState::GridRows list;
+        for (long k = 1; k <= count; ++k) {
+            std::vector<std::string> row;
+            for (long c = 1; c <= 4; ++c) row.push_back(vb::NzStr(info.Array().At(c, k)));
+            list.push_back(std::move(row));
+        }
+        return list;
+    };
+    long count = 0;
+    vb::Variant info;
+    bill.GetField_DefineField(count, info);
+    state.billFields = rows(count, info);
+    bill.GetField_IncludeExclude(count, info);
+    state.billRecords = rows(count, info);
+    ++state.gridGeneration;
+
     std::string prorate;
     long length = 0;
     bill.GetField_Prorate(prorate, length);
@@ -115,6 +134,29 @@ void Store(CDefinitionEditorState& state, CControlFileBill& bill, CControlFilePr
     process.SetField_BillInputFile(state.billInputFile);
     process.SetField_BillDetailFile(state.billDetailFile);
     process.SetField_BillSummaryFile(state.billSummaryFile);
+    // The field rows were checked before anything was stored.
+    auto array = [](const CDefinitionEditorState::GridRows& rows, bool fields) {
+        if (rows.empty()) return vb::Variant();
+        vb::VariantArray info({{1, 4}, {1, static_cast<long>(rows.size())}});
+        for (long k = 1; k <= static_cast<long>(rows.size()); ++k) {
+            const auto& row = rows[static_cast<std::size_t>(k - 1)];
+            auto cell = [&row](std::size_t c) { return c < row.size() ? row[c] : std::string(); };
+            if (fields) {
+                info.At(1, k) = cell(0);
+                info.At(2, k) = static_cast<int32_t>(Number(vb::Trim(cell(1))));
+                info.At(3, k) = static_cast<int32_t>(Number(vb::Trim(cell(2))));
+                info.At(4, k) = cell(3);
+            } else {
+                info.At(1, k) = vb::UCase(cell(0));
+                for (std::size_t c = 1; c < 4; ++c) info.At(static_cast<long>(c) + 1, k) = cell(c);
+            }
+        }
+        return vb::Variant(std::move(info));
+    };
+    bill.SetField_DefineField(static_cast<long>(state.billFields.size()),
+                              array(state.billFields, true));
+    bill.SetField_IncludeExclude(static_cast<long>(state.billRecords.size()),
+                                 array(state.billRecords, false));
     if (state.ProrationEnabled() && !state.MatchLength().empty())
         bill.SetField_Prorate(state.ProrationType() == 3 ? "MONEY" : "RESOURCES",
                               Number(state.MatchLength()));

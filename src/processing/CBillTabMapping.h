@@ -12,8 +12,8 @@ class CControlFileProcess;
 class CDefinitionEditorState;
 
 /// The "TAVO Bill Options" tab of the definition editor against
-/// "BillCntl.txt" and the bill members of "ProcessCntl.txt". The two grids
-/// of the tab are not in this build: their lines stay in the file.
+/// "BillCntl.txt" and the bill members of "ProcessCntl.txt", its two grids
+/// included.
 namespace CBillTabMapping {
 
 /// Loads the bill control file and puts the tab's settings into the state
@@ -23,7 +23,8 @@ std::vector<std::string> Load(CControlFileBill& bill, const CControlFileProcess&
                               CDefinitionEditorState& state, vb::Date today);
 
 /// Puts the tab's values into the objects, after correcting the break-field
-/// boxes as the save does.
+/// boxes as the save does. The field rows must have passed
+/// `CDefinitionEditorState::CheckBillFields`.
 void Store(CDefinitionEditorState& state, CControlFileBill& bill, CControlFileProcess& process);
 
 }  // namespace CBillTabMapping

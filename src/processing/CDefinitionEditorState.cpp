@@ -252,6 +252,34 @@ const std::vector<std::string>& CDefinitionEditorState::BillTraceFlags() {
     return entries;
 }
 
+std::string CDefinitionEditorState::IdentifierList() const {
+    std::string list;
+    for (const auto& row : billFields) {
+        if (!list.empty()) list += "|";
+        list += row.empty() ? std::string() : row[0];
+    }
+    return list.empty() ? "NA" : list;
+}
+
+std::string CDefinitionEditorState::CheckBillFields(int& row, int& column) const {
+    static const char* const headers[] = {"Offset", "Length"};
+    for (std::size_t r = 0; r < billFields.size(); ++r) {
+        for (int c = 1; c <= 2; ++c) {
+            const std::string text =
+                static_cast<std::size_t>(c) < billFields[r].size() ? vb::Trim(billFields[r][c]) : "";
+            bool whole = !text.empty();
+            for (char ch : text) whole = whole && ch >= '0' && ch <= '9';
+            if (!whole) {
+                row = static_cast<int>(r) + 1;
+                column = c;
+                return "Define Fields row " + std::to_string(row) + ": the " + headers[c - 1] +
+                       " must be a whole number.";
+            }
+        }
+    }
+    return {};
+}
+
 void CDefinitionEditorState::SetBillPeriod(int entry) {
     billPeriod_ = entry;
     keepStoredPeriod_ = false;

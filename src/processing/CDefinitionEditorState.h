@@ -182,6 +182,24 @@ class CDefinitionEditorState {
     // detail name until it is set itself.
     std::string billInputFile = "AcctSortDetail.txt";
 
+    // "TAVO Bill Options", "Define Fields" and "Include / Exclude Records":
+    // the grids' data rows, four cells each.
+    using GridRows = std::vector<std::vector<std::string>>;
+    GridRows billFields;
+    GridRows billRecords;
+    /// Changes when the program replaces the rows (the window then refills
+    /// its grids; a user's edit changes the cells only).
+    int gridGeneration = 0;
+    /// The drop-down list of the records grid's identifier column: the
+    /// field identifiers joined by "|" (a bar before each but the first
+    /// text, so empty cells before the first identifier add nothing), "NA"
+    /// when that gives nothing.
+    std::string IdentifierList() const;
+    /// The field rows' offsets and lengths must be whole numbers: the first
+    /// cell that is not (row from 1, column 1 or 2) with its message, ""
+    /// when all are.
+    std::string CheckBillFields(int& row, int& column) const;
+
     // "TAVO Bill Options", "Proration": 1 "None", 2 "Resources", 3 "Money".
     int ProrationType() const { return prorationType_; }
     /// Runs the option's rule also when it is chosen again: "None" sets the

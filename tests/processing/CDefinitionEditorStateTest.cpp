@@ -463,14 +463,22 @@ TEST(DefinitionEditorState, BreakFieldsAndPeriodsAsTheSaveWritesThem) {
     EXPECT_EQ(value, 13);
 }
 
-TEST(BillTabMapping, LoadsAndSavesTheBillSettingsLeavingTheGridLines) {
-    Definition d;
-    CControlFileProcess process = d.Object();
-    ASSERT_TRUE(process.LoadFile());
+/// "Nightly" with its process and bill control files loaded.
+struct BillDefinition : Definition {
+    CControlFileProcess process = Object();
     CControlFileBill bill;
-    bill.DefinitionPath(d.root.path().string());
-    bill.DefinitionName("Nightly");
-    ASSERT_TRUE(bill.LoadFile());
+    BillDefinition() {
+        EXPECT_TRUE(process.LoadFile());
+        bill.DefinitionPath(root.path().string());
+        bill.DefinitionName("Nightly");
+        EXPECT_TRUE(bill.LoadFile());
+    }
+};
+
+TEST(BillTabMapping, LoadsAndSavesTheBillSettingsLeavingTheGridLines) {
+    BillDefinition d;
+    CControlFileProcess& process = d.process;
+    CControlFileBill& bill = d.bill;
     bill.SetField_DefaultCloseDay(15);
     bill.SetField_Prorate("MONEY", 64);
     bill.SetField_ReportDate("USE DETAIL DATES", "");
@@ -497,6 +505,8 @@ TEST(BillTabMapping, LoadsAndSavesTheBillSettingsLeavingTheGridLines) {
     EXPECT_EQ(state.billTraceText, "z");
     EXPECT_TRUE(state.backLoadData);
     EXPECT_EQ(state.billInputFile, "Detail.txt");
+    EXPECT_EQ(state.billFields,
+              (CDefinitionEditorState::GridRows{{"AB", "1", "2", "Grid line"}}));
 
     state.SetProrationType(1);
     CBillTabMapping::Store(state, bill, process);
@@ -507,7 +517,52 @@ TEST(BillTabMapping, LoadsAndSavesTheBillSettingsLeavingTheGridLines) {
     EXPECT_EQ(saved.find("REPORT DATE"), std::string::npos) << saved;
     EXPECT_NE(saved.find("TEST z"), std::string::npos) << saved;
     EXPECT_NE(saved.find("DEFAULT CLOSE DAY = 15"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("DEFINE AB 1 2 Grid line"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("DEFINE AB 1 2"), std::string::npos) << saved;
+}
+
+TEST(DefinitionEditorState, TheIdentifierListAndTheFieldNumbers) {
+    CDefinitionEditorState state;
+    EXPECT_EQ(state.IdentifierList(), "NA");
+    state.billFields = {{"", "1", "2", ""}, {"B1", "3", "4", ""}};
+    EXPECT_EQ(state.IdentifierList(), "B1") << "an empty first row adds nothing";
+    state.billFields = {{"A1", "1", "2", ""}, {"", "1", "2", ""}, {"C1", "1", "2", ""}};
+    EXPECT_EQ(state.IdentifierList(), "A1||C1");
+    int row = 0, column = 0;
+    EXPECT_EQ(state.CheckBillFields(row, column), "");
+    state.billFields[2][2] = "x";
+    EXPECT_EQ(state.CheckBillFields(row, column),
+              "Define Fields row 3: the Length must be a whole number.");
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(column, 2);
+    state.billFields[1][1] = "";
+    EXPECT_EQ(state.CheckBillFields(row, column),
+              "Define Fields row 2: the Offset must be a whole number.");
+}
+
+TEST(BillTabMapping, GridRowsRoundTripAndRecordsAreWrittenInCapitals) {
+    BillDefinition d;
+    CControlFileProcess& process = d.process;
+    CControlFileBill& bill = d.bill;
+    CDefinitionEditorState state;
+    ASSERT_TRUE(CBillTabMapping::Load(bill, process, state, vb::MakeDate(2026, 12, 17)).empty());
+    EXPECT_TRUE(state.billFields.empty());
+    state.billFields = {{"D1", "10", "4", "Department"}, {"P2", "20", "8", ""}};
+    state.billRecords = {{"Exclude", "D1", "100", "199"}};
+    CBillTabMapping::Store(state, bill, process);
+    ASSERT_TRUE(bill.SaveFile());
+    CDefinitionEditorState again;
+    ASSERT_TRUE(bill.LoadFile());
+    ASSERT_TRUE(CBillTabMapping::Load(bill, process, again, vb::MakeDate(2026, 12, 17)).empty());
+    EXPECT_EQ(again.billFields, state.billFields);
+    EXPECT_EQ(again.billRecords,
+              (CDefinitionEditorState::GridRows{{"EXCLUDE", "D1", "100", "199"}}));
+    // No rows: the lines go.
+    again.billFields.clear();
+    again.billRecords.clear();
+    CBillTabMapping::Store(again, bill, process);
+    ASSERT_TRUE(bill.SaveFile());
+    const std::string text = ReadFile(d.root / "Nightly" / "BillCntl.txt");
+    EXPECT_EQ(text.find("D1"), std::string::npos) << text;
 }
 
 }  // namespace

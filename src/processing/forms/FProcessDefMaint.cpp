@@ -43,6 +43,7 @@
 #include "processing/CControlFileBill.h"
 #include "processing/CEditorCommands.h"
 #include "processing/forms/CFProrationTableMaint.h"
+#include "utilities/forms/CEditGrid.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
 #include "processing/CProcessTabMapping.h"
 #include "processing/CResultViewerRules.h"
@@ -485,6 +486,18 @@ bool FProcessDefMaint::RefreshDefinition() {
 }
 
 bool FProcessDefMaint::SaveControlFiles() {
+    // An open cell edit counts; a refused one keeps the window.
+    if (!grdBillIEFields_->CommitEdit() || !grdBillIERecords_->CommitEdit()) return false;
+    // The field rows' numbers are checked before anything is stored.
+    int row = 0, column = 0;
+    const std::string refusal = state_.CheckBillFields(row, column);
+    if (!refusal.empty()) {
+        sstMain_->setCurrentWidget(sstBILL_);
+        sstBILL_->setCurrentIndex(2);
+        grdBillIEFields_->SetCurrentCell(row, column);
+        host::MsgBox(refusal, host::vbExclamation | host::vbOKOnly);
+        return false;
+    }
     // Nothing is saved while a control file could not be read: the object
     // refuses to write over it, and the others wait for it.
     if (!processLoaded_ || !acctLoaded_ || !billLoaded_) {
@@ -624,6 +637,11 @@ void FProcessDefMaint::updateState() {
             optBillProrationType_[i]->setChecked(state_.ProrationType() == i + 1);
         }
     }
+    if (filledGeneration_ != state_.gridGeneration) {
+        filledGeneration_ = state_.gridGeneration;
+        grdBillIEFields_->SetDataRowsUtf8(CDefinitionEditorState::GridRows(state_.billFields));
+        grdBillIERecords_->SetDataRowsUtf8(CDefinitionEditorState::GridRows(state_.billRecords));
+    }
     SetText(txtBillInputFile_, state_.billInputFile);
     SetText(txtBillFileSummary_, state_.billSummaryFile);
     SetText(txtBillFileDetail_, state_.billDetailFile);
@@ -661,13 +679,12 @@ void FProcessDefMaint::UpdateHelpTopic() {
     const int mainTab = page ? page->property(TabIndexProperty).toInt() : 0;
     // The account tab's inner tabs of this build: General, Files, Trace.
     static const int accountInner[] = {0, 1, 4};
-    // The bill tab's: General, Files, Proration, Client, Trace.
-    static const int billInner[] = {0, 1, 4, 5, 6};
+    static const int billInner[] = {0, 1, 2, 3, 4, 5, 6};
     const int innerTab = mainTab == ProcessOptionsTab ? sstProcess_->currentIndex()
                          : mainTab == AccountTab      ? accountInner[std::clamp(
                                                        sstACCT_->currentIndex(), 0, 2)]
                          : mainTab == BillTab         ? billInner[std::clamp(
-                                                       sstBILL_->currentIndex(), 0, 4)]
+                                                       sstBILL_->currentIndex(), 0, 6)]
                          : mainTab == ResultsTab      ? sstResults_->currentIndex()
                                                       : 0;
     HelpTopic(CDefinitionEditorState::HelpTopic(mainTab, innerTab));
@@ -913,6 +930,80 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     return sstACCT_;
 }
 
+QWidget* FProcessDefMaint::NewBillGridTab(bool records) {
+    auto* tab = new QWidget(sstBILL_);
+    auto* box = new QVBoxLayout(tab);
+    auto* frame = new QGroupBox(records ? "Define Include/ Exclude Records"
+                                        : "Define Include/ Exclude Fields",
+                                tab);
+    frame->setObjectName(records ? "fraIncludeExcludeFields" : "fraBillDefineFields");
+    auto* frameBox = new QHBoxLayout(frame);
+    auto* grid = new CEditGrid(frame);
+    grid->setObjectName(records ? "grdBillIERecords" : "grdBillIEFields");
+    grid->SetFixedCols(0);
+    grid->SetCols(4);
+    grid->SetRows(1);
+    const char* const headers[2][4] = {{"Identifier", "Offset", "Length", "Description"},
+                                       {"Include/Exclude", "Identifier", "Low Value",
+                                        "High Value"}};
+    for (int c = 0; c < 4; ++c) grid->SetTextMatrix(0, c, headers[records][c]);
+    if (records) {
+        grid->SetColumnComboList(0, {"INCLUDE", "EXCLUDE"});
+        grid->SetColumnComboList(1, {"NA"});
+        grdBillIERecords_ = grid;
+    } else {
+        grid->SetColumnEditMask(0, "AA");
+        grid->SetColumnEditMask(1, "999999");
+        grid->SetColumnEditMask(2, "999999");
+        grid->SetColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        grid->SetColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        grdBillIEFields_ = grid;
+    }
+    frameBox->addWidget(grid, 1);
+    auto* buttons = new QVBoxLayout;
+    const std::string prefix = records ? "btnBillIERecords" : "btnBillIEFields";
+    QPushButton* add = NewButton(frame, (prefix + "AddEntry").c_str(), "Add Entry");
+    QPushButton* remove = NewButton(frame, (prefix + "RemoveEntry").c_str(), "Remove Entry");
+    QPushButton* insert = NewButton(frame, (prefix + "InsertEntry").c_str(), "Insert Entry");
+    for (QPushButton* b : {add, remove, insert}) buttons->addWidget(b);
+    buttons->addStretch();
+    frameBox->addLayout(buttons);
+    box->addWidget(frame);
+
+    auto rows = [this, records]() -> CDefinitionEditorState::GridRows& {
+        return records ? state_.billRecords : state_.billFields;
+    };
+    connect(grid, &CEditGrid::cellEdited, this, [this, grid, rows](int row, int col) {
+        auto& list = rows();
+        if (row < 1 || row > static_cast<int>(list.size())) return;
+        list[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)] =
+            grid->TextMatrix(row, col).toStdString();
+    });
+    connect(add, &QPushButton::clicked, this, [this, grid, rows, records] {
+        if (!grid->CommitEdit()) return;
+        rows().push_back({records ? "Exclude" : "", "", "", ""});
+        ++state_.gridGeneration;
+        updateState();
+        grid->SetCurrentCell(grid->Rows() - 1, 0);
+    });
+    connect(insert, &QPushButton::clicked, this, [this, grid, rows] {
+        const int row = grid->Row();
+        if (row < 1 || !grid->CommitEdit()) return;
+        rows().insert(rows().begin() + (row - 1), std::vector<std::string>(4));
+        ++state_.gridGeneration;
+        updateState();
+    });
+    connect(remove, &QPushButton::clicked, this, [this, grid, rows] {
+        const int row = grid->Row();
+        if (grid->Rows() < 2 || row < 1) return;
+        grid->CancelEdit();
+        rows().erase(rows().begin() + (row - 1));
+        ++state_.gridGeneration;
+        updateState();
+    });
+    return tab;
+}
+
 QWidget* FProcessDefMaint::NewBillTab() {
     sstBILL_ = new QTabWidget(sstMain_);
     sstBILL_->setObjectName("sstBILL");
@@ -1008,6 +1099,8 @@ QWidget* FProcessDefMaint::NewBillTab() {
     filesBox->addWidget(fraBillOutputFiles_);
     filesBox->addStretch();
     sstBILL_->addTab(files, "Files");
+    sstBILL_->addTab(NewBillGridTab(false), "Define Fields");
+    sstBILL_->addTab(NewBillGridTab(true), "Include / Exclude Records");
 
     auto* proration = new QWidget(sstBILL_);
     auto* prorationBox = new QVBoxLayout(proration);
@@ -1159,7 +1252,15 @@ QWidget* FProcessDefMaint::NewBillTab() {
         state_.billTraceText = t.toStdString();
         state_.billTraceEntry = cmbBillTraceFlag_->findText(t, Qt::MatchExactly);
     });
-    connect(sstBILL_, &QTabWidget::currentChanged, this, [this] { UpdateHelpTopic(); });
+    connect(sstBILL_, &QTabWidget::currentChanged, this, [this](int index) {
+        UpdateHelpTopic();
+        // The records' identifier list is rebuilt whenever its tab is chosen.
+        if (index == 3) {
+            grdBillIERecords_->SetColumnComboList(
+                1, Q(state_.IdentifierList()).split('|', Qt::KeepEmptyParts));
+            if (isVisible()) grdBillIERecords_->setFocus();
+        }
+    });
     return sstBILL_;
 }
 

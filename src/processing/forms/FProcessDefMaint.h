@@ -15,6 +15,10 @@ class QComboBox;
 class QDateEdit;
 class QListWidget;
 class QRadioButton;
+
+namespace tavo {
+class CEditGrid;
+}
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -75,6 +79,8 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     void EditInput(QLineEdit* box);
     void BrowseProrationTable();
     void EditProrationTable();
+    /// Builds a bill grid's tab with its Add, Remove and Insert Entry.
+    QWidget* NewBillGridTab(bool records);
     /// Builds the "TAVO Bill Options" tab.
     QWidget* NewBillTab();
     /// Builds a viewer's tab; the view buttons are added by the caller.
@@ -169,6 +175,9 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     QLineEdit* txtBillInputFile_ = nullptr;
     QLineEdit* txtBillFileSummary_ = nullptr;
     QLineEdit* txtBillFileDetail_ = nullptr;
+    CEditGrid* grdBillIEFields_ = nullptr;
+    CEditGrid* grdBillIERecords_ = nullptr;
+    int filledGeneration_ = -1;
     QRadioButton* optBillProrationType_[3] = {};
     QLineEdit* txtBillProrationMatchLength_ = nullptr;
     QLineEdit* txtBillProrationTable_ = nullptr;

@@ -33,6 +33,7 @@
 #include "processing/MProcessingEngines.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
+#include "utilities/forms/CEditGrid.h"
 
 namespace tavo {
 namespace {
@@ -333,7 +334,7 @@ TEST(FProcessDefMaint, BillSettingsFollowTheirRules) {
         // The report date warning while the window is shown.
         Find<QComboBox>(&window, "cmbBillReportDateSelection")->setCurrentIndex(2);
         test::SaveScreenshot({&window}, "FProcessDefMaint-BillGeneral");
-        bill->setCurrentIndex(2);
+        bill->setCurrentIndex(4);
         EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_bill_options_proration");
         auto* length = e.Text("txtBillProrationMatchLength");
         EXPECT_EQ(length->text().toStdString(), "0");
@@ -394,6 +395,54 @@ TEST(FProcessDefMaint, BrowseAndEditOfTheInputFilesAndTheProrationTable) {
     EXPECT_TRUE(editorShown);
     ASSERT_EQ(e.Shown().size(), 1u);
     EXPECT_EQ(e.Shown()[0].prompt, "File '" + folder + "Feed.txt' could not be found.");
+}
+
+TEST(FProcessDefMaint, BillGridsAreCheckedBeforeAnythingIsSaved) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    const std::string before = e.File();
+    e.Show([&](QWidget& window) {
+        auto* main = Find<QTabWidget>(&window, "sstMain");
+        auto* bill = Find<QTabWidget>(&window, "sstBILL");
+        main->setCurrentWidget(bill);
+        bill->setCurrentIndex(2);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_bill_options_define");
+        auto* fields = Find<CEditGrid>(&window, "grdBillIEFields");
+        e.Button("btnBillIEFieldsAddEntry")->click();
+        e.Button("btnBillIEFieldsAddEntry")->click();
+        EXPECT_EQ(fields->Rows(), 3);
+        fields->SetTextMatrix(1, 0, "D1");
+        fields->cellEdited(1, 0);
+        fields->SetTextMatrix(1, 1, "10");
+        fields->cellEdited(1, 1);
+        fields->SetTextMatrix(1, 2, "4");
+        fields->cellEdited(1, 2);
+        fields->SetTextMatrix(2, 0, "P2");
+        fields->cellEdited(2, 0);
+        test::SaveScreenshot({&window}, "FProcessDefMaint-BillDefineFields");
+        // Row 2 has no offset: refused, the cell shown, nothing written.
+        bill->setCurrentIndex(0);
+        e.Button("btnOK")->click();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(bill->currentIndex(), 2);
+        EXPECT_EQ(fields->Row(), 2);
+        EXPECT_EQ(fields->Col(), 1);
+        EXPECT_EQ(e.File(), before);
+        e.Button("btnBillIEFieldsRemoveEntry")->click();
+        EXPECT_EQ(fields->Rows(), 2);
+        // The records: identifiers offered from the fields, a new record excluded.
+        bill->setCurrentIndex(3);
+        e.Button("btnBillIERecordsAddEntry")->click();
+        auto* records = Find<CEditGrid>(&window, "grdBillIERecords");
+        EXPECT_EQ(records->TextMatrix(1, 0).toStdString(), "Exclude");
+        e.Button("btnOK")->click();
+        EXPECT_FALSE(window.isVisible());
+    });
+    ASSERT_EQ(e.Shown().size(), 1u);
+    EXPECT_EQ(e.Shown()[0].prompt, "Define Fields row 2: the Offset must be a whole number.");
+    const std::string bill = ReadFile(e.root / "Nightly" / "BillCntl.txt");
+    EXPECT_NE(bill.find("DEFINE D1 10 4"), std::string::npos) << bill;
+    EXPECT_NE(bill.find("EXCLUDE"), std::string::npos) << bill;
 }
 
 TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
