@@ -36,6 +36,12 @@ class SpawnSetup {
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
     posix_spawn_file_actions_t* actions() { return &actions_; }
+    /// Adds spawn flags (POSIX_SPAWN_SETSID...) to those set above.
+    void AddFlags(short flags) {
+        short current = 0;
+        posix_spawnattr_getflags(&attr_, &current);
+        posix_spawnattr_setflags(&attr_, static_cast<short>(current | flags));
+    }
 
     /// Starts `argv` (searched on PATH when its name has no "/") with only
     /// descriptors 0 to 2 of the caller. Returns 0 or the errno value.

@@ -521,6 +521,7 @@ std::filesystem::path Registry::MachineDir() {
 }
 
 std::filesystem::path Registry::UserDir() {
+    if (auto dir = EnvPath("TAVO_USER_DIR"); !dir.empty()) return dir;
     auto config = EnvPath("XDG_CONFIG_HOME");
     if (config.empty()) config = HomeDir() / ".config";
     return config / "tavo";

@@ -64,7 +64,8 @@ class Registry {
     /// when one cannot be made.
     static bool MakePrivateFolder(const std::filesystem::path& dir, int& error,
                                   std::filesystem::path* failed = nullptr);
-    /// Folder of the user hive: $XDG_CONFIG_HOME/tavo (~/.config/tavo).
+    /// Folder of the user hive: $TAVO_USER_DIR, else $XDG_CONFIG_HOME/tavo
+    /// (~/.config/tavo).
     static std::filesystem::path UserDir();
     static std::filesystem::path HivePath(Hive hive);
 

@@ -1,0 +1,543 @@
+#include "win/CronTaskScheduler.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include "host/Host.h"
+#include "win/CronSchedule.h"
+#include "win/Process.h"
+#include "win/Process_p.h"
+#include "win/Registry.h"
+#include "win/TaskStore.h"
+
+namespace tavo::win {
+namespace {
+
+constexpr std::size_t InfoLimit = 127;
+constexpr std::size_t ScheduleLimit = 1023;
+
+std::string MachineValue(const char* name, const std::string& fallback) {
+    RegData data;
+    if (Registry::QueryValue(Hive::LocalMachine, TaskStore::SchedulerKey, name, data) == RegOk &&
+        !data.text.empty())
+        return data.text;
+    return fallback;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
+}
+
+/// A random 32-digit hexadecimal token.
+std::string NewTaskId() {
+    unsigned char bytes[16] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += static_cast<std::size_t>(n);
+        else if (errno != EINTR) break;
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string id;
+    for (unsigned char b : bytes) {
+        id += hex[b >> 4];
+        id += hex[b & 15];
+    }
+    return id;
+}
+
+std::string AccountName() {
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_name ? pw->pw_name : "";
+}
+
+/// Why a name cannot be a task's name; "" when it can.
+std::string NameProblem(const std::string& name) {
+    if (name.empty()) return "A task needs a name.";
+    if (name.size() > 255) return "A task name has at most 255 characters.";
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::strchr("\\/:*?\"<>|", c) != nullptr)
+            return "A task name cannot hold a control character or any of \\ / : * ? \" < > |.";
+    }
+    return "";
+}
+
+/// "YYYY-MM-DD HH:MM:SS" as the short date of the regional settings and a
+/// 24-hour time; "Never" for no time.
+std::string DisplayTime(const std::string& iso) {
+    vb::Date d;
+    if (iso.empty() || !vb::ParseIsoDateTime(iso, d)) return "Never";
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", vb::Hour(d), vb::Minute(d));
+    return host::FormatDateForDisplay(d) + " " + time;
+}
+
+/// Holds the exclusive lock on the crontab of this account while it lives.
+class CrontabLock {
+  public:
+    CrontabLock() {
+        int error = 0;
+        const auto dir = Registry::UserDir();
+        if (!Registry::MakePrivateFolder(dir, error)) {
+            reason_ = "Cannot make the folder " + dir.string() + ": " + std::strerror(error);
+            return;
+        }
+        const auto file = dir / "crontab.lock";
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            reason_ = "Cannot open " + file.string() + ": " + std::strerror(errno);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                reason_ = "Cannot lock " + file.string() + ": " + std::strerror(errno);
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~CrontabLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CrontabLock(const CrontabLock&) = delete;
+    CrontabLock& operator=(const CrontabLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+    const std::string& Reason() const { return reason_; }
+
+  private:
+    int fd_ = -1;
+    std::string reason_;
+};
+
+/// The schedules of the block's lines by task id.
+std::map<std::string, std::string> BlockLines(const std::string& crontab) {
+    std::map<std::string, std::string> lines;
+    std::istringstream in(crontab);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == CronTaskScheduler::BeginMarker) {
+            inside = true;
+        } else if (line == CronTaskScheduler::EndMarker) {
+            inside = false;
+        } else if (inside) {
+            std::istringstream words(line);
+            std::string schedule;
+            std::string w;
+            for (int i = 0; i < 5 && words >> w; ++i) schedule += (i ? " " : "") + w;
+            const std::size_t task = line.find(" --task ");
+            if (task == std::string::npos) continue;
+            std::istringstream rest(line.substr(task + 8));
+            std::string id;
+            rest >> id;
+            lines[id] = schedule;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+CronTaskScheduler::CronTaskScheduler(ServiceStarter starter, ITaskEditor* editor)
+    : starter_(std::move(starter)), editor_(editor) {}
+
+std::filesystem::path CronTaskScheduler::RunnerPath() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string fallback = ec ? "tavo-taskrun" : (self.parent_path() / "tavo-taskrun").string();
+    return MachineValue("TaskRunner", fallback);
+}
+
+bool CronTaskScheduler::DaemonRunning() {
+    std::ifstream in(MachineValue("CronPidFile", "/run/crond.pid"));
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string CronTaskScheduler::QuoteForCron(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else if (c == '%') quoted += "\\%";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string CronTaskScheduler::ReplaceBlock(const std::string& crontab, const std::string& block) {
+    std::string before;
+    std::string after;
+    bool seen = false;
+    bool inside = false;
+    std::size_t pos = 0;
+    while (pos < crontab.size()) {
+        std::size_t end = crontab.find('\n', pos);
+        const std::size_t next = end == std::string::npos ? crontab.size() : end + 1;
+        const std::string line = crontab.substr(pos, (end == std::string::npos ? crontab.size() : end) - pos);
+        if (!inside && !seen && line == BeginMarker) {
+            inside = true;
+            seen = true;
+        } else if (inside) {
+            if (line == EndMarker) inside = false;
+        } else {
+            (seen ? after : before).append(crontab, pos, next - pos);
+        }
+        pos = next;
+    }
+    if (!before.empty() && before.back() != '\n') before += '\n';
+    std::string text = before;
+    if (!block.empty()) text += std::string(BeginMarker) + "\n" + block + EndMarker + "\n";
+    return text + after;
+}
+
+long CronTaskScheduler::Fail(long code, std::string reason) {
+    reason_ = std::move(reason);
+    return code;
+}
+
+CronTaskScheduler::Connection* CronTaskScheduler::Find(long handle) {
+    auto it = connections_.find(handle);
+    if (it == connections_.end()) {
+        reason_ = "No connection has the handle " + std::to_string(handle) + ".";
+        return nullptr;
+    }
+    return &it->second;
+}
+
+long CronTaskScheduler::OpenConnection(const std::string& machine, const std::string& prefix,
+                                       long startService) {
+    if (!Registry::IsLocalMachine(machine)) {
+        reason_ = "Remote task scheduling is not supported.";
+        return 0;
+    }
+    if (startService != 0 && starter_ && !DaemonRunning())
+        starter_(MachineValue("CronServiceName", "cron"));
+    const long handle = nextHandle_++;
+    connections_[handle].prefix = prefix;
+    return handle;
+}
+
+long CronTaskScheduler::CloseConnection(long handle) {
+    return connections_.erase(handle) ? TaskOk : Fail(TaskFailed, "No connection has the handle " +
+                                                                      std::to_string(handle) + ".");
+}
+
+long CronTaskScheduler::ReadCrontab(std::string& text) {
+    std::string err;
+    int exitCode = 0;
+    const int rc = Process::Run({"crontab", "-l"}, text, err, exitCode);
+    if (rc == ENOENT)
+        return Fail(TaskServiceNotStarted, "The crontab program is not installed (Debian package cron).");
+    if (rc != 0) return Fail(TaskFailed, std::string("crontab -l: ") + std::strerror(rc));
+    if (exitCode != 0) {
+        if (err.find("no crontab for") != std::string::npos) {
+            text.clear();
+            return TaskOk;
+        }
+        while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+        return Fail(TaskFailed, "crontab -l: " + err);
+    }
+    return TaskOk;
+}
+
+long CronTaskScheduler::InstallCrontab(const std::string& text) {
+    std::string file = (Registry::UserDir() / "crontab.XXXXXX").string();
+    const int fd = ::mkstemp(file.data());  // mode 0600
+    if (fd < 0) return Fail(TaskFailed, "Cannot write " + file + ": " + std::strerror(errno));
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            ::unlink(file.c_str());
+            return Fail(TaskFailed, "Cannot write " + file + ": " + why);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    std::string out;
+    std::string err;
+    int exitCode = 0;
+    const int rc = Process::Run({"crontab", file}, out, err, exitCode);
+    ::unlink(file.c_str());
+    if (rc == ENOENT)
+        return Fail(TaskServiceNotStarted, "The crontab program is not installed (Debian package cron).");
+    if (rc != 0) return Fail(TaskFailed, std::string("crontab: ") + std::strerror(rc));
+    if (exitCode != 0) {
+        while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();
+        return Fail(TaskFailed, "crontab refused the new table: " + err);
+    }
+    return TaskOk;
+}
+
+long CronTaskScheduler::RegenerateBlock(const std::string& skipId, long failCode) {
+    std::vector<ScheduledTask> tasks;
+    if (TaskStore::ReadAll(tasks) != RegOk)
+        return Fail(failCode, "The task store cannot be read: " + Registry::LastFailureReason());
+    const std::string runner = RunnerPath().string();
+    const std::string configDir = Registry::UserDir().string();
+    if (runner.find_first_of("\r\n") != std::string::npos ||
+        configDir.find_first_of("\r\n") != std::string::npos)
+        return Fail(failCode, "A path that holds a line break cannot go into the crontab.");
+    const std::string tail = " " + QuoteForCron(runner) + " --task ";
+    const std::string config = " --config-dir " + QuoteForCron(configDir) + "\n";
+    std::string block;
+    for (const ScheduledTask& t : tasks) {
+        if (!t.enabled || t.schedule.empty() || t.taskId == skipId) continue;
+        CronSchedule parsed;
+        std::string error;
+        if (!CronSchedule::Parse(t.schedule, parsed, error)) continue;
+        bool hex = !t.taskId.empty();
+        for (char c : t.taskId) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+        if (!hex) continue;
+        block += parsed.Expression() + tail + t.taskId + config;
+    }
+    std::string crontab;
+    if (long rc = ReadCrontab(crontab); rc != TaskOk) return rc == TaskServiceNotStarted ? rc : failCode;
+    const std::string updated = ReplaceBlock(crontab, block);
+    if (updated == crontab) return TaskOk;
+    if (long rc = InstallCrontab(updated); rc != TaskOk) return rc == TaskServiceNotStarted ? rc : failCode;
+    return TaskOk;
+}
+
+void CronTaskScheduler::Changed() {
+    for (auto& [handle, c] : connections_) c.haveSnapshot = false;
+}
+
+long CronTaskScheduler::TakeSnapshot(Connection& c) {
+    std::vector<ScheduledTask> all;
+    if (TaskStore::ReadAll(all) != RegOk)
+        return Fail(TaskFailed, "The task store cannot be read: " + Registry::LastFailureReason());
+    std::string crontab;
+    if (long rc = ReadCrontab(crontab); rc != TaskOk) return rc;
+    Snapshot s;
+    for (ScheduledTask& t : all) {
+        if (!StartsWithNoCase(t.name, c.prefix)) continue;
+        t.name = t.name.substr(c.prefix.size());
+        s.tasks.push_back(std::move(t));
+    }
+    s.lines = BlockLines(crontab);
+    s.daemonRunning = DaemonRunning();
+    c.snapshot = std::move(s);
+    c.haveSnapshot = true;
+    return TaskOk;
+}
+
+long CronTaskScheduler::ListTavoTasks_Open(long handle) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    if (c->listing) return Fail(TaskListOpen, "");
+    if (long rc = TakeSnapshot(*c); rc != TaskOk) return rc;
+    c->listing = true;
+    c->next = 0;
+    return TaskOk;
+}
+
+long CronTaskScheduler::ListTavoTasks_NextTask(long handle, std::string& name, long length) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    if (!c->listing) return Fail(TaskListNotOpen, "");
+    if (c->next >= c->snapshot.tasks.size()) return Fail(TaskListAtEnd, "");
+    name = TaskStore::CutText(c->snapshot.tasks[c->next++].name,
+                              length > 0 ? static_cast<std::size_t>(length) : 0);
+    return TaskOk;
+}
+
+long CronTaskScheduler::ListTavoTasks_Close(long handle) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    if (!c->listing) return Fail(TaskListNotOpen, "");
+    c->listing = false;
+    return TaskOk;
+}
+
+long CronTaskScheduler::GetTaskInformation(long handle, const std::string& taskName,
+                                           std::string& description, std::string& status,
+                                           std::string& nextRunTime, std::string& lastRunTime,
+                                           std::string& lastRunResult, std::string& schedule) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    if (!c->haveSnapshot) {
+        if (long rc = TakeSnapshot(*c); rc != TaskOk) return rc;
+    }
+    const Snapshot& s = c->snapshot;
+    const ScheduledTask* task = nullptr;
+    for (const ScheduledTask& t : s.tasks) {
+        if (Registry::SameName(t.name, taskName)) task = &t;
+    }
+    if (task == nullptr) return Fail(TaskNotFound, "There is no task named '" + taskName + "'.");
+
+    CronSchedule parsed;
+    std::string error;
+    const bool hasSchedule =
+        !task->schedule.empty() && CronSchedule::Parse(task->schedule, parsed, error);
+    auto line = s.lines.find(task->taskId);
+    const bool scheduled =
+        hasSchedule && line != s.lines.end() && line->second == parsed.Expression();
+    std::string state;
+    if (TaskStore::IsRunning(*task)) state = "Running";
+    else if (!task->enabled) state = "Disabled";
+    else if (!scheduled) state = "Not scheduled";
+    else state = s.daemonRunning ? "Ready" : "Ready (scheduler service not running)";
+
+    std::string next = "Never";
+    vb::Date when;
+    if (task->enabled && scheduled && parsed.NextRun(host::Now(), when))
+        next = DisplayTime(vb::ToIsoDateTime(when));
+
+    description = TaskStore::CutText(task->comment, InfoLimit);
+    status = state;
+    nextRunTime = next;
+    lastRunTime = DisplayTime(task->lastRunTime);
+    lastRunResult = TaskStore::CutText(task->lastRunResult, InfoLimit);
+    schedule = TaskStore::CutText(hasSchedule ? parsed.Text() : std::string("Not scheduled"),
+                                  ScheduleLimit);
+    return TaskOk;
+}
+
+long CronTaskScheduler::FindTask(const Connection& c, const std::string& name,
+                                 ScheduledTask& task) {
+    std::vector<ScheduledTask> all;
+    if (TaskStore::ReadAll(all) != RegOk)
+        return Fail(TaskFailed, "The task store cannot be read: " + Registry::LastFailureReason());
+    for (ScheduledTask& t : all) {
+        if (Registry::SameName(t.name, c.prefix + name)) {
+            task = std::move(t);
+            return TaskOk;
+        }
+    }
+    return Fail(TaskNotFound, "There is no task named '" + name + "'.");
+}
+
+long CronTaskScheduler::AddTask(long handle, const std::string& taskName,
+                                const std::string& application, const std::string& parameters,
+                                const std::string& workingDirectory, const std::string& uid,
+                                const std::string& pwd) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    if (std::string problem = NameProblem(taskName); !problem.empty())
+        return Fail(TaskCannotAdd, problem);
+    if (!pwd.empty() || (!uid.empty() && uid != AccountName()))
+        return Fail(TaskCannotAdd,
+                    "Tasks run as the account that schedules them; no user id or password is stored.");
+    const std::string stored = c->prefix + taskName;
+    if (std::string problem = NameProblem(stored); !problem.empty())
+        return Fail(TaskCannotAdd, problem);
+    ScheduledTask task;
+    task.taskId = NewTaskId();
+    task.application = application;
+    task.parameters = parameters;
+    task.workingDirectory = workingDirectory;
+    bool exists = false;
+    const long rc = Registry::Transact(Hive::CurrentUser, [&](Registry::Batch& batch) -> long {
+        std::vector<std::string> names;
+        if (batch.EnumKeys(TaskStore::TasksKey, names) == RegOk) {
+            for (const auto& n : names) exists = exists || Registry::SameName(n, stored);
+        }
+        if (exists) return RegAccessDenied;
+        return TaskStore::WriteDefinition(batch, stored, task);
+    });
+    if (exists) return Fail(TaskCannotAdd, "A task of that name exists.");
+    if (rc != RegOk)
+        return Fail(TaskCannotAdd, "The task cannot be stored: " + Registry::LastFailureReason());
+    Changed();
+    return TaskOk;
+}
+
+long CronTaskScheduler::EditTask(long handle, long /*reserved*/, const std::string& taskName) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    ScheduledTask previous;
+    if (long rc = FindTask(*c, taskName, previous); rc != TaskOk) return rc;
+    if (editor_ == nullptr) return Fail(TaskCannotEdit, "No task editor is available in this program.");
+    ScheduledTask edited = previous;
+    edited.name = previous.name.substr(c->prefix.size());
+    if (!editor_->EditScheduledTask(edited)) return TaskOk;
+    if (!edited.schedule.empty()) {
+        CronSchedule parsed;
+        std::string error;
+        if (!CronSchedule::Parse(edited.schedule, parsed, error))
+            return Fail(TaskCannotEdit, "Schedule: " + error);
+        edited.schedule = parsed.Expression();
+    }
+    if (edited.application.empty())
+        return Fail(TaskCannotEdit, "Application: a task needs a program to run.");
+    edited.taskId = previous.taskId;
+    const std::string stored = previous.name;
+
+    CrontabLock lock;
+    if (!lock.Held()) return Fail(TaskCannotEdit, lock.Reason());
+    auto write = [&](const ScheduledTask& t) {
+        return Registry::Transact(Hive::CurrentUser, [&](Registry::Batch& batch) {
+            return TaskStore::WriteDefinition(batch, stored, t);
+        });
+    };
+    if (write(edited) != RegOk)
+        return Fail(TaskCannotEdit, "The task cannot be stored: " + Registry::LastFailureReason());
+    Changed();
+    if (long rc = RegenerateBlock("", TaskCannotEdit); rc != TaskOk) {
+        const std::string reason = reason_;
+        write(previous);
+        return Fail(rc, reason);
+    }
+    return TaskOk;
+}
+
+long CronTaskScheduler::RemoveTask(long handle, const std::string& taskName) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    ScheduledTask task;
+    if (long rc = FindTask(*c, taskName, task); rc != TaskOk) return rc;
+    CrontabLock lock;
+    if (!lock.Held()) return Fail(TaskCannotRemove, lock.Reason());
+    // The line goes first: a task without a line is "Not scheduled", a line
+    // without its task would start a runner that finds nothing.
+    if (long rc = RegenerateBlock(task.taskId, TaskCannotRemove); rc != TaskOk) return rc;
+    Changed();
+    if (Registry::DeleteKey(Hive::CurrentUser, TaskStore::TaskKey(task.name)) != RegOk)
+        return Fail(TaskCannotRemove, "The task cannot be removed from the store: " +
+                                          Registry::LastFailureReason());
+    return TaskOk;
+}
+
+long CronTaskScheduler::RunTask(long handle, const std::string& taskName) {
+    Connection* c = Find(handle);
+    if (c == nullptr) return TaskFailed;
+    ScheduledTask task;
+    if (long rc = FindTask(*c, taskName, task); rc != TaskOk) return rc;
+    const std::string runner = RunnerPath().string();
+    detail::SpawnSetup setup;
+    setup.AddFlags(POSIX_SPAWN_SETSID);
+    for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+    pid_t pid = 0;
+    const int rc = setup.Spawn({runner, "--task", task.taskId, "--config-dir",
+                                Registry::UserDir().string()},
+                               pid, environ, /*searchPath=*/runner.find('/') == std::string::npos);
+    if (rc != 0)
+        return Fail(TaskCannotRun, "The task runner " + runner + " cannot be started: " +
+                                       std::strerror(rc));
+    Process::Detach(pid);
+    Changed();
+    return TaskOk;
+}
+
+}  // namespace tavo::win
