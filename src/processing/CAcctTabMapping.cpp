@@ -1,5 +1,7 @@
 #include "processing/CAcctTabMapping.h"
 
+#include <algorithm>
+
 #include "processing/CControlFileAcct.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionEditorState.h"
@@ -59,6 +61,53 @@ std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess&
     text.clear();
     process.GetField_XSRPFile(text);
     state.xsrpFile = OrDefault(text, "XsrPlus.txt");
+    // The slot grids, cleared first.
+    for (auto* grid : {&state.acctInclude, &state.acctAccount}) {
+        const bool include = grid == &state.acctInclude;
+        for (std::size_t r = 0; r < grid->size(); ++r) {
+            auto& row = (*grid)[r];
+            std::fill(row.begin() + 1, row.end(), std::string());
+            std::string identifier;
+            long offset = 0, length = 0;
+            if (include)
+                acct.GetField_IncludeField(static_cast<long>(r), identifier, offset, length);
+            else
+                acct.GetField_AccountField(static_cast<long>(r), identifier, offset, length);
+            if (identifier.empty()) continue;
+            row[1] = identifier;
+            row[2] = std::to_string(offset);
+            row[3] = std::to_string(length);
+        }
+    }
+    acct.GetField_UppercaseAccountFields(state.uppercaseAccountFields);
+    const bool zeroRelative = acct.IsDefineFieldZeroRelative();
+    state.NumberDefineFields(zeroRelative);
+    const long first = zeroRelative ? 0 : 1;
+    for (std::size_t r = 0; r < state.acctDefine.size(); ++r) {
+        long offset = -1, length = -1;
+        acct.GetField_DefineField(first + static_cast<long>(r), offset, length);
+        if (offset == -1 && length == -1) continue;
+        state.acctDefine[r][1] = std::to_string(offset);
+        state.acctDefine[r][2] = std::to_string(length);
+    }
+    for (auto& row : state.acctMove) std::fill(row.begin() + 1, row.end(), std::string());
+    for (long n = first; n <= 9; ++n) {
+        long offset = -1, length = -1;
+        std::string literal;
+        acct.GetField_MoveField(n, offset, length, literal);
+        if (offset == -1 && length == -1) continue;
+        auto& row = state.acctMove[static_cast<std::size_t>(n - first)];
+        if (!literal.empty()) {
+            row[3] = literal;
+        } else {
+            row[1] = std::to_string(offset);
+            row[2] = std::to_string(length);
+        }
+    }
+    acct.GetField_AccountCodeConversion(state.accountCodeConversion, state.acctInputSorted);
+    text.clear();
+    process.GetField_AcctCodeConversionTable(text);
+    state.acctConversionTable = text;
     acct.GetField_ExceptionFileProcessing(state.exceptionProcessing);
 
     // Trace flag: the first entry beginning with the stored character, else
@@ -132,9 +181,74 @@ std::string XsrpCollision(const CDefinitionEditorState& state) {
     return {};
 }
 
+namespace {
+
+/// A number cell as the save reads it: "_" read as a blank, trimmed, "0"
+/// when it is no number.
+long SlotNumber(const std::string& cell) {
+    std::string text = cell;
+    for (char& c : text)
+        if (c == '_') c = ' ';
+    text = vb::Trim(text);
+    bool digits = !text.empty();
+    for (char c : text) digits = digits && c >= '0' && c <= '9';
+    return digits && text.size() < 10 ? std::stol(text) : 0;
+}
+
+std::string SlotText(const std::string& cell) {
+    std::string text = cell;
+    for (char& c : text)
+        if (c == '_') c = ' ';
+    return vb::Trim(text);
+}
+
+/// The field number a row's label ends in.
+long LabelNumber(const std::string& label) {
+    return label.empty() || label.back() < '0' || label.back() > '9' ? 0 : label.back() - '0';
+}
+
+}  // namespace
+
 void StoreRest(const CDefinitionEditorState& state, CControlFileAcct& acct,
                CControlFileProcess& process) {
     process.SetField_XSRPFile(state.xsrpFile);
+    // Include fields end at the first row without an identifier; account
+    // fields skip such rows and keep each row's own number.
+    acct.RemoveAllIncludeFields();
+    for (std::size_t r = 0; r < state.acctInclude.size(); ++r) {
+        const auto& row = state.acctInclude[r];
+        const std::string identifier = vb::Trim(row[1]);
+        if (identifier.empty()) break;
+        acct.SetField_IncludeField(static_cast<long>(r), identifier, SlotNumber(row[2]),
+                                   SlotNumber(row[3]));
+    }
+    acct.RemoveAllAccountFields();
+    for (std::size_t r = 0; r < state.acctAccount.size(); ++r) {
+        const auto& row = state.acctAccount[r];
+        const std::string identifier = vb::Trim(row[1]);
+        if (identifier.empty()) continue;
+        acct.SetField_AccountField(static_cast<long>(r), identifier, SlotNumber(row[2]),
+                                   SlotNumber(row[3]));
+    }
+    acct.SetField_UppercaseAccountFields(state.uppercaseAccountFields);
+    acct.RemoveAllDefineFields();
+    for (const auto& row : state.acctDefine) {
+        if (SlotText(row[1]).empty()) break;
+        acct.SetField_DefineField(LabelNumber(row[0]), SlotNumber(row[1]), SlotNumber(row[2]));
+    }
+    acct.RemoveAllMoveFields();
+    for (const auto& row : state.acctMove) {
+        const std::string literal = SlotText(row[3]);
+        if (SlotText(row[1]).empty() && literal.empty()) break;
+        if (!literal.empty())
+            acct.SetField_MoveField(LabelNumber(row[0]), 0, 0, literal);
+        else
+            acct.SetField_MoveField(LabelNumber(row[0]), SlotNumber(row[1]), SlotNumber(row[2]),
+                                    "");
+    }
+    acct.SetField_AccountCodeConversion(state.accountCodeConversion, state.acctInputSorted);
+    process.SetField_AcctCodeConversionTable(state.acctConversionTable);
+    acct.SetField_ExceptionFileProcessing(state.exceptionProcessing);
     acct.SetField_TestCharacter(state.acctTraceEntry == 0 ? std::string()
                                                           : state.acctTraceText.substr(0, 1));
     acct.SetField_VerifyData(state.verifyData);

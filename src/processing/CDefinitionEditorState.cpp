@@ -252,6 +252,54 @@ const std::vector<std::string>& CDefinitionEditorState::BillTraceFlags() {
     return entries;
 }
 
+CDefinitionEditorState::GridRows CDefinitionEditorState::SlotRows(int cells, int rows) {
+    GridRows list;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<std::string> row(static_cast<std::size_t>(cells) + 1);
+        row[0] = "Field " + std::to_string(r);
+        list.push_back(std::move(row));
+    }
+    return list;
+}
+
+void CDefinitionEditorState::NumberDefineFields(bool zeroRelative) {
+    const int first = zeroRelative ? 0 : 1;
+    acctDefine.assign(zeroRelative ? 10 : 9, std::vector<std::string>(3));
+    for (int n = first; n <= 9; ++n) {
+        const std::string label = "Field " + std::to_string(n);
+        acctDefine[static_cast<std::size_t>(n - first)][0] = label;
+        acctMove[static_cast<std::size_t>(n - first)][0] = label;
+    }
+}
+
+std::string CDefinitionEditorState::InsertSlot(GridRows& rows, int currentRow) {
+    if (rows.empty()) return {};
+    if (rows.back().size() > 1 && !rows.back()[1].empty())
+        return "A new row cannot be inserted because the grid is full.";
+    const int last = static_cast<int>(rows.size());
+    if (currentRow < 1 || currentRow >= last) return {};
+    for (int r = last; r > currentRow; --r) {
+        auto& to = rows[static_cast<std::size_t>(r - 1)];
+        const auto& from = rows[static_cast<std::size_t>(r - 2)];
+        for (std::size_t c = 1; c < to.size(); ++c) to[c] = from[c];
+    }
+    auto& current = rows[static_cast<std::size_t>(currentRow - 1)];
+    for (std::size_t c = 1; c < current.size(); ++c) current[c].clear();
+    return {};
+}
+
+void CDefinitionEditorState::RemoveSlot(GridRows& rows, int currentRow) {
+    const int last = static_cast<int>(rows.size());
+    if (currentRow < 1 || currentRow > last) return;
+    for (int r = currentRow; r < last; ++r) {
+        auto& to = rows[static_cast<std::size_t>(r - 1)];
+        const auto& from = rows[static_cast<std::size_t>(r)];
+        for (std::size_t c = 1; c < to.size(); ++c) to[c] = from[c];
+    }
+    auto& end = rows.back();
+    for (std::size_t c = 1; c < end.size(); ++c) end[c].clear();
+}
+
 std::string CDefinitionEditorState::IdentifierList() const {
     std::string list;
     for (const auto& row : billFields) {

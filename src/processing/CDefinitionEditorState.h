@@ -58,6 +58,8 @@ class EditorDateSelection {
 /// through the same setters.
 class CDefinitionEditorState {
   public:
+    using GridRows = std::vector<std::vector<std::string>>;
+
     /// The definitions folder; "/" is appended when missing ("" becomes "/").
     void SetDefinitionPath(const std::string& path);
     const std::string& DefinitionPath() const { return definitionPath_; }
@@ -148,6 +150,31 @@ class CDefinitionEditorState {
     bool ExceptionFileEnabled() const { return exceptionProcessing; }
     bool XsrpFileEnabled() const { return createXsrp; }
 
+    // "TAVO Account Options": the four slot grids, each row holding its
+    // label ("Field n") and its cells: include and account fields
+    // (identifier, offset, length), define fields (offset, length), move
+    // fields (offset, length, literal). Rows are never added or removed.
+    GridRows acctInclude = SlotRows(3, 10);
+    GridRows acctAccount = SlotRows(3, 10);
+    GridRows acctDefine = SlotRows(2, 10);
+    GridRows acctMove = SlotRows(3, 10);
+    /// Ten empty rows labelled "Field 0" to "Field 9" with `cells` cells.
+    static GridRows SlotRows(int cells, int rows);
+    /// Numbers the define grid zero-relative (11 rows: fields 0 to 9) or
+    /// one-based (10 rows: fields 1 to 9) and labels the define and move
+    /// rows by it; the move grid keeps its ten rows (with the one-based
+    /// numbering its tenth keeps the label it had).
+    void NumberDefineFields(bool zeroRelative);
+    /// The slot commands: the current row's values move down one row
+    /// (refused with its message when the last row's first cell holds
+    /// text), or up over the current row; labels stay. Rows from 1.
+    static std::string InsertSlot(GridRows& rows, int currentRow);
+    static void RemoveSlot(GridRows& rows, int currentRow);
+    bool uppercaseAccountFields = false;
+    bool accountCodeConversion = false;
+    bool acctInputSorted = false;
+    std::string acctConversionTable;
+
     // "TAVO Account Options", "Trace".
     static const std::vector<std::string>& AcctTraceFlags();
     /// The chosen entry; -1 with a typed text of no entry.
@@ -184,7 +211,6 @@ class CDefinitionEditorState {
 
     // "TAVO Bill Options", "Define Fields" and "Include / Exclude Records":
     // the grids' data rows, four cells each.
-    using GridRows = std::vector<std::vector<std::string>>;
     GridRows billFields;
     GridRows billRecords;
     /// Changes when the program replaces the rows (the window then refills

@@ -475,7 +475,7 @@ struct BillDefinition : Definition {
     }
 };
 
-TEST(BillTabMapping, LoadsAndSavesTheBillSettingsLeavingTheGridLines) {
+TEST(BillTabMapping, LoadsAndSavesTheBillSettingsAndTheirGridRows) {
     BillDefinition d;
     CControlFileProcess& process = d.process;
     CControlFileBill& bill = d.bill;
@@ -563,6 +563,83 @@ TEST(BillTabMapping, GridRowsRoundTripAndRecordsAreWrittenInCapitals) {
     ASSERT_TRUE(bill.SaveFile());
     const std::string text = ReadFile(d.root / "Nightly" / "BillCntl.txt");
     EXPECT_EQ(text.find("D1"), std::string::npos) << text;
+}
+
+TEST(DefinitionEditorState, SlotCommandsMoveValuesAndKeepLabels) {
+    using S = CDefinitionEditorState;
+    S::GridRows rows = S::SlotRows(3, 4);
+    rows[0] = {"Field 0", "A", "1", "2"};
+    rows[1] = {"Field 1", "B", "3", "4"};
+    EXPECT_EQ(S::InsertSlot(rows, 1), "");
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Field 0", "", "", ""}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"Field 1", "A", "1", "2"}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"Field 2", "B", "3", "4"}));
+    EXPECT_EQ(S::InsertSlot(rows, 4), "") << "the last row: nothing";
+    S::RemoveSlot(rows, 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Field 0", "A", "1", "2"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"Field 3", "", "", ""}));
+    rows[3][1] = "Z";
+    EXPECT_EQ(S::InsertSlot(rows, 1), "A new row cannot be inserted because the grid is full.");
+    EXPECT_EQ(rows[0][1], "A") << "nothing moved";
+    S::RemoveSlot(rows, 0);
+    EXPECT_EQ(rows[0][1], "A") << "the header row: nothing";
+
+    CDefinitionEditorState state;
+    state.NumberDefineFields(false);
+    ASSERT_EQ(state.acctDefine.size(), 9u);
+    EXPECT_EQ(state.acctDefine[0][0], "Field 1");
+    EXPECT_EQ(state.acctMove[8][0], "Field 9");
+    EXPECT_EQ(state.acctMove[9][0], "Field 9") << "the tenth keeps its label";
+    state.NumberDefineFields(true);
+    ASSERT_EQ(state.acctDefine.size(), 10u);
+    EXPECT_EQ(state.acctDefine[0][0], "Field 0");
+}
+
+TEST(AcctTabMapping, TheSlotGridsLoadAndSaveByTheirRules) {
+    AccountDefinition d;
+    {
+        CControlFileAcct acct;
+        acct.DefinitionPath(d.root.path().string());
+        acct.DefinitionName("Nightly");
+        ASSERT_TRUE(acct.LoadFile());
+        acct.SetField_IncludeField(0, "INC", 1, 4);
+        acct.SetField_AccountField(1, "ACC", 5, 8);
+        acct.SetField_DefineField(1, 10, 2);
+        acct.SetField_MoveField(1, 0, 0, "LIT");
+        acct.SetField_MoveField(2, 3, 4, "");
+        ASSERT_TRUE(acct.SaveFile());
+    }
+    EXPECT_TRUE(d.Load().empty());
+    EXPECT_EQ(d.state.acctInclude[0], (std::vector<std::string>{"Field 0", "INC", "1", "4"}));
+    EXPECT_EQ(d.state.acctAccount[0][1], "");
+    EXPECT_EQ(d.state.acctAccount[1], (std::vector<std::string>{"Field 1", "ACC", "5", "8"}));
+    // The define fields start at 1: one-based numbering.
+    ASSERT_EQ(d.state.acctDefine.size(), 9u);
+    EXPECT_EQ(d.state.acctDefine[0], (std::vector<std::string>{"Field 1", "10", "2"}));
+    EXPECT_EQ(d.state.acctMove[0], (std::vector<std::string>{"Field 1", "", "", "LIT"}));
+    EXPECT_EQ(d.state.acctMove[1], (std::vector<std::string>{"Field 2", "3", "4", ""}));
+
+    // Include fields end at the first empty identifier; account fields skip it.
+    d.state.acctInclude[2] = {"Field 2", "LOST", "1", "1"};
+    d.state.acctAccount[3] = {"Field 3", "KEPT", "x", "_7_"};
+    d.state.acctMove[2] = {"Field 3", "", "", "A_B"};
+    CAcctTabMapping::StoreRest(d.state, d.acct, d.process);
+    ASSERT_TRUE(d.acct.SaveFile());
+    CControlFileAcct check;
+    check.DefinitionPath(d.root.path().string());
+    check.DefinitionName("Nightly");
+    ASSERT_TRUE(check.LoadFile());
+    std::string id;
+    long offset = -1, length = -1;
+    check.GetField_IncludeField(2, id, offset, length);
+    EXPECT_EQ(id, "");
+    check.GetField_AccountField(3, id, offset, length);
+    EXPECT_EQ(id, "KEPT");
+    EXPECT_EQ(offset, 0) << "not a number";
+    EXPECT_EQ(length, 7) << "underscores read as blanks";
+    std::string literal;
+    check.GetField_MoveField(3, offset, length, literal);
+    EXPECT_EQ(literal, "A B");
 }
 
 }  // namespace

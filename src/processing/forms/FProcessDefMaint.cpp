@@ -42,6 +42,7 @@
 #include "processing/CBillTabMapping.h"
 #include "processing/CControlFileBill.h"
 #include "processing/CEditorCommands.h"
+#include "processing/forms/CFAcctTableMaint.h"
 #include "processing/forms/CFProrationTableMaint.h"
 #include "utilities/forms/CEditGrid.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
@@ -373,7 +374,7 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     for (QLineEdit* edit :
          {txtProcessDescription_, txtProcessDSN_, txtProcessDSNUID_, txtProcessDSNPWD_,
           txtAcctInputFile_, txtAcctFileDetail_, txtAcctFileIdent_, txtAcctFileException_,
-          txtXSRPFile_, txtBillInputFile_, txtBillFileSummary_, txtBillFileDetail_,
+          txtXSRPFile_, txtAcctConversionTable_, txtBillInputFile_, txtBillFileSummary_, txtBillFileDetail_,
           txtBillProrationMatchLength_, txtBillProrationTable_, txtBillClientSearchOffset_})
         edit->installEventFilter(this);
     for (QLineEdit* edit : txtBillClientSearchLength_) edit->installEventFilter(this);
@@ -395,6 +396,7 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
         if (index == 1) txtAcctInputFile_->end(false);
         QWidget* target = index == 0   ? static_cast<QWidget*>(cmbAcctProcessType_)
                           : index == 1 ? static_cast<QWidget*>(txtAcctInputFile_)
+                          : index == 2 ? static_cast<QWidget*>(grdAcctAccountFields_)
                                        : static_cast<QWidget*>(cmbAcctTraceFlag_);
         target->setFocus();
     });
@@ -487,7 +489,9 @@ bool FProcessDefMaint::RefreshDefinition() {
 
 bool FProcessDefMaint::SaveControlFiles() {
     // An open cell edit counts; a refused one keeps the window.
-    if (!grdBillIEFields_->CommitEdit() || !grdBillIERecords_->CommitEdit()) return false;
+    for (CEditGrid* grid : {grdAcctIncludeFields_, grdAcctAccountFields_, grdAcctDefineFields_,
+                            grdAcctMoveFields_, grdBillIEFields_, grdBillIERecords_})
+        if (!grid->CommitEdit()) return false;
     // The field rows' numbers are checked before anything is stored.
     int row = 0, column = 0;
     const std::string refusal = state_.CheckBillFields(row, column);
@@ -600,6 +604,10 @@ void FProcessDefMaint::updateState() {
     SetText(txtXSRPFile_, state_.xsrpFile);
     txtXSRPFile_->setEnabled(state_.XsrpFileEnabled());
     SetCheck(chkAcctVerifyData_, state_.verifyData);
+    SetCheck(chkAcctUppercaseAccountFields_, state_.uppercaseAccountFields);
+    SetCheck(chkAcctCodeConversion_, state_.accountCodeConversion);
+    SetCheck(chkAcctExceptionProcessing_, state_.exceptionProcessing);
+    SetText(txtAcctConversionTable_, state_.acctConversionTable);
     {
         const QSignalBlocker b1(cmbBillProcessType_), b2(cmbBillDefaultCloseDay_),
             b3(cmbBillDateSelection_), b4(dtpBillStartDate_), b5(dtpBillEndDate_),
@@ -639,6 +647,13 @@ void FProcessDefMaint::updateState() {
     }
     if (filledGeneration_ != state_.gridGeneration) {
         filledGeneration_ = state_.gridGeneration;
+        auto fill = [](CEditGrid* grid, const CDefinitionEditorState::GridRows& rows) {
+            grid->SetDataRowsUtf8(CDefinitionEditorState::GridRows(rows));
+        };
+        fill(grdAcctIncludeFields_, state_.acctInclude);
+        fill(grdAcctAccountFields_, state_.acctAccount);
+        fill(grdAcctDefineFields_, state_.acctDefine);
+        fill(grdAcctMoveFields_, state_.acctMove);
         grdBillIEFields_->SetDataRowsUtf8(CDefinitionEditorState::GridRows(state_.billFields));
         grdBillIERecords_->SetDataRowsUtf8(CDefinitionEditorState::GridRows(state_.billRecords));
     }
@@ -677,12 +692,13 @@ void FProcessDefMaint::updateState() {
 void FProcessDefMaint::UpdateHelpTopic() {
     QWidget* page = sstMain_->currentWidget();
     const int mainTab = page ? page->property(TabIndexProperty).toInt() : 0;
-    // The account tab's inner tabs of this build: General, Files, Trace.
-    static const int accountInner[] = {0, 1, 4};
+    // The account tab's inner tabs of this build: General, Files, Account
+    // Codes, Trace.
+    static const int accountInner[] = {0, 1, 2, 4};
     static const int billInner[] = {0, 1, 2, 3, 4, 5, 6};
     const int innerTab = mainTab == ProcessOptionsTab ? sstProcess_->currentIndex()
                          : mainTab == AccountTab      ? accountInner[std::clamp(
-                                                       sstACCT_->currentIndex(), 0, 2)]
+                                                       sstACCT_->currentIndex(), 0, 3)]
                          : mainTab == BillTab         ? billInner[std::clamp(
                                                        sstBILL_->currentIndex(), 0, 6)]
                          : mainTab == ResultsTab      ? sstResults_->currentIndex()
@@ -828,7 +844,13 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     datesForm->addRow("Start Date:", dtpAcctStartDate_);
     datesForm->addRow("End Date:", dtpAcctEndDate_);
     generalBox->addWidget(dates);
-    generalBox->addStretch();
+    auto* includeFrame = new QGroupBox("Include Fields", general);
+    auto* includeBox = new QHBoxLayout(includeFrame);
+    grdAcctIncludeFields_ = NewSlotGrid(includeFrame, includeBox, "grdAcctIncludeFields",
+                                        {"Identifier", "Offset", "Length"},
+                                        "btnAcctIncludeFieldsInsertRow",
+                                        "btnAcctIncludeFieldsRemoveRow", state_.acctInclude);
+    generalBox->addWidget(includeFrame, 1);
     sstACCT_->addTab(general, "General");
 
     auto* files = new QWidget(sstACCT_);
@@ -872,6 +894,7 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     filesBox->addWidget(fraAcctOutputFiles_);
     filesBox->addStretch();
     sstACCT_->addTab(files, "Files");
+    sstACCT_->addTab(NewAccountCodesTab(), "Account Codes");
 
     auto* trace = new QWidget(sstACCT_);
     auto* traceBox = new QVBoxLayout(trace);
@@ -928,6 +951,180 @@ QWidget* FProcessDefMaint::NewAccountTab() {
         state_.acctTraceEntry = entry;
     });
     return sstACCT_;
+}
+
+namespace {
+
+/// The dialog's flags: no read-only box, the current folder kept, the path
+/// and the file must exist.
+constexpr long OpenExistingFlags = 6156;
+
+/// Puts the focus on a box with its whole text selected.
+void FocusWhole(QLineEdit* box) {
+    box->setFocus();
+    box->selectAll();
+}
+
+}  // namespace
+
+CEditGrid* FProcessDefMaint::NewSlotGrid(QWidget* parent, QBoxLayout* box, const char* name,
+                                         const std::vector<const char*>& headers,
+                                         const char* insertName, const char* removeName,
+                                         CDefinitionEditorState::GridRows& rows) {
+    auto* grid = new CEditGrid(parent);
+    grid->setObjectName(name);
+    grid->SetCols(static_cast<int>(headers.size()) + 1);
+    grid->SetFixedCols(1);
+    grid->SetRows(11);
+    for (std::size_t c = 0; c < headers.size(); ++c) {
+        const int col = static_cast<int>(c) + 1;
+        const std::string header = headers[c];
+        grid->SetTextMatrix(0, col, headers[c]);
+        if (header == "Offset" || header == "Length") {
+            grid->SetColumnEditMask(col, "999; ");
+            grid->SetColumnAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+        } else if (header == "Literal") {
+            grid->SetColumnEditMask(col, QString(40, '&') + "; ");
+        }
+    }
+    box->addWidget(grid, 1);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* insert = NewButton(parent, insertName, "Insert Entry");
+    QPushButton* remove = NewButton(parent, removeName, "Remove Entry");
+    buttons->addWidget(insert);
+    buttons->addWidget(remove);
+    buttons->addStretch();
+    box->addLayout(buttons);
+    connect(grid, &CEditGrid::cellEdited, this, [grid, &rows](int row, int col) {
+        if (row < 1 || row > static_cast<int>(rows.size())) return;
+        rows[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)] =
+            grid->TextMatrix(row, col).toStdString();
+    });
+    connect(insert, &QPushButton::clicked, this, [this, grid, &rows] {
+        if (!grid->CommitEdit()) return;
+        const int row = grid->Row();
+        const std::string refusal = CDefinitionEditorState::InsertSlot(rows, row);
+        if (!refusal.empty()) {
+            host::MsgBox(refusal, host::vbCritical | host::vbOKOnly);
+            return;
+        }
+        ++state_.gridGeneration;
+        updateState();
+        grid->SetCurrentCell(row, 1);
+    });
+    connect(remove, &QPushButton::clicked, this, [this, grid, &rows] {
+        const int row = grid->Row();
+        if (row < 1) return;
+        grid->CancelEdit();
+        CDefinitionEditorState::RemoveSlot(rows, row);
+        ++state_.gridGeneration;
+        updateState();
+        grid->SetCurrentCell(row, 1);
+    });
+    return grid;
+}
+
+QWidget* FProcessDefMaint::NewAccountCodesTab() {
+    auto* tab = new QWidget(sstACCT_);
+    auto* box = new QVBoxLayout(tab);
+    auto* accountFrame = new QGroupBox("Account Fields", tab);
+    auto* accountBox = new QVBoxLayout(accountFrame);
+    auto* accountRow = new QHBoxLayout;
+    grdAcctAccountFields_ = NewSlotGrid(accountFrame, accountRow, "grdAcctAccountFields",
+                                        {"Identifier", "Offset", "Length"},
+                                        "btnAcctAccountFieldsInsertRow",
+                                        "btnAcctAccountFieldsRemoveRow", state_.acctAccount);
+    accountBox->addLayout(accountRow);
+    chkAcctUppercaseAccountFields_ =
+        NewCheck(accountFrame, "chkAcctUppercaseAccountFields",
+                 "Convert account fields to uppercase during processing");
+    accountBox->addWidget(chkAcctUppercaseAccountFields_);
+    box->addWidget(accountFrame, 1);
+
+    auto* conversionFrame = new QGroupBox("Account Code Conversion", tab);
+    auto* conversionBox = new QVBoxLayout(conversionFrame);
+    chkAcctCodeConversion_ =
+        NewCheck(conversionFrame, "chkAcctCodeConversion", "Perform Account Code Conversion");
+    conversionBox->addWidget(chkAcctCodeConversion_);
+    auto* grids = new QHBoxLayout;
+    auto* defineBox = new QVBoxLayout;
+    defineBox->addWidget(new QLabel("Define Fields:", conversionFrame));
+    auto* defineRow = new QHBoxLayout;
+    grdAcctDefineFields_ = NewSlotGrid(conversionFrame, defineRow, "grdAcctDefineFields",
+                                       {"Offset", "Length"}, "btnAcctDefineFieldsInsertRow",
+                                       "btnAcctDefineFieldsRemoveRow", state_.acctDefine);
+    defineBox->addLayout(defineRow);
+    auto* moveBox = new QVBoxLayout;
+    moveBox->addWidget(new QLabel("Move Fields:", conversionFrame));
+    auto* moveRow = new QHBoxLayout;
+    grdAcctMoveFields_ = NewSlotGrid(conversionFrame, moveRow, "grdAcctMoveFields",
+                                     {"Offset", "Length", "Literal"},
+                                     "btnAcctMoveFieldsInsertRow", "btnAcctMoveFieldsRemoveRow",
+                                     state_.acctMove);
+    moveBox->addLayout(moveRow);
+    grids->addLayout(defineBox);
+    grids->addLayout(moveBox);
+    conversionBox->addLayout(grids, 1);
+    auto* tableRow = new QHBoxLayout;
+    tableRow->addWidget(new QLabel("Conversion Table:", conversionFrame));
+    txtAcctConversionTable_ = NewText(conversionFrame, "txtAcctConversionTable", 255);
+    tableRow->addWidget(txtAcctConversionTable_, 1);
+    QPushButton* browse =
+        NewButton(conversionFrame, "btnAcctBrowseConversionTable", "Browse ...");
+    QPushButton* edit = NewButton(conversionFrame, "btnAcctEditConversionTable", "Edit ...");
+    tableRow->addWidget(browse);
+    tableRow->addWidget(edit);
+    conversionBox->addLayout(tableRow);
+    QCheckBox* sorted = NewCheck(conversionFrame, "chkAcctSorted",
+                                 "Input file and conversion table are in sorted order");
+    sorted->hide();
+    chkAcctExceptionProcessing_ = NewCheck(conversionFrame, "chkAcctExceptionProcessing",
+                                           "Enable Exception Processing");
+    conversionBox->addWidget(chkAcctExceptionProcessing_);
+    box->addWidget(conversionFrame, 2);
+
+    connect(chkAcctUppercaseAccountFields_, &QCheckBox::toggled, this,
+            [this](bool c) { state_.uppercaseAccountFields = c; });
+    connect(chkAcctCodeConversion_, &QCheckBox::toggled, this,
+            [this](bool c) { state_.accountCodeConversion = c; });
+    connect(chkAcctExceptionProcessing_, &QCheckBox::toggled, this, [this](bool c) {
+        state_.exceptionProcessing = c;
+        updateState();
+    });
+    connect(txtAcctConversionTable_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.acctConversionTable = t.toStdString(); });
+    connect(browse, &QPushButton::clicked, this, [this] { BrowseConversionTable(); });
+    connect(edit, &QPushButton::clicked, this, [this] { EditConversionTable(); });
+    return tab;
+}
+
+void FProcessDefMaint::BrowseConversionTable() {
+    CDlgFileOpenSave dialog;
+    dialog.InitDir(CEditorCommands::TableInitialFolder(state_.acctConversionTable,
+                                                       state_.DefinitionFolder()));
+    dialog.hwndOwner(this);
+    dialog.Flags(OpenExistingFlags);
+    dialog.Title("TAVO Account Code Conversion Table");
+    dialog.Filter("Text Files (*.txt) | *.txt|All Files (*.*) | *.*");
+    dialog.ShowOpen();
+    std::string text;
+    if (CEditorCommands::ChosenTable(dialog.FileName(), state_.DefinitionFolder(), text)) {
+        state_.acctConversionTable = text;
+        updateState();
+    }
+    FocusWhole(txtAcctConversionTable_);
+}
+
+void FProcessDefMaint::EditConversionTable() {
+    const std::string path =
+        CEditorCommands::TablePath(state_.acctConversionTable, state_.DefinitionFolder());
+    CFAcctTableMaint editor;
+    editor.ConfigSettingsRef(ConfigSettingsRef());
+    if (editor.LoadTable(path))
+        editor.ShowForm(1);
+    else
+        host::MsgBox("Unable to open conversion table '" + path + "'",
+                     host::vbCritical | host::vbOKOnly);
 }
 
 QWidget* FProcessDefMaint::NewBillGridTab(bool records) {
@@ -1263,20 +1460,6 @@ QWidget* FProcessDefMaint::NewBillTab() {
     });
     return sstBILL_;
 }
-
-namespace {
-
-/// The dialog's flags: no read-only box, the current folder kept, the path
-/// and the file must exist.
-constexpr long OpenExistingFlags = 6156;
-
-/// Puts the focus on a box with its whole text selected.
-void FocusWhole(QLineEdit* box) {
-    box->setFocus();
-    box->selectAll();
-}
-
-}  // namespace
 
 void FProcessDefMaint::BrowseInput(QLineEdit* box, const char* title, const char* filter) {
     CDlgFileOpenSave dialog;

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QBoxLayout;
 class QListWidget;
 class QRadioButton;
 
@@ -79,6 +80,15 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     void EditInput(QLineEdit* box);
     void BrowseProrationTable();
     void EditProrationTable();
+    /// Builds an account slot grid (label column, `headers` after it) with
+    /// its Insert and Remove Entry buttons in `box`.
+    CEditGrid* NewSlotGrid(QWidget* parent, QBoxLayout* box, const char* name,
+                           const std::vector<const char*>& headers, const char* insertName,
+                           const char* removeName, CDefinitionEditorState::GridRows& rows);
+    /// Builds the "Account Codes" tab.
+    QWidget* NewAccountCodesTab();
+    void BrowseConversionTable();
+    void EditConversionTable();
     /// Builds a bill grid's tab with its Add, Remove and Insert Entry.
     QWidget* NewBillGridTab(bool records);
     /// Builds the "TAVO Bill Options" tab.
@@ -175,6 +185,14 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     QLineEdit* txtBillInputFile_ = nullptr;
     QLineEdit* txtBillFileSummary_ = nullptr;
     QLineEdit* txtBillFileDetail_ = nullptr;
+    CEditGrid* grdAcctIncludeFields_ = nullptr;
+    CEditGrid* grdAcctAccountFields_ = nullptr;
+    CEditGrid* grdAcctDefineFields_ = nullptr;
+    CEditGrid* grdAcctMoveFields_ = nullptr;
+    QCheckBox* chkAcctUppercaseAccountFields_ = nullptr;
+    QCheckBox* chkAcctCodeConversion_ = nullptr;
+    QCheckBox* chkAcctExceptionProcessing_ = nullptr;
+    QLineEdit* txtAcctConversionTable_ = nullptr;
     CEditGrid* grdBillIEFields_ = nullptr;
     CEditGrid* grdBillIERecords_ = nullptr;
     int filledGeneration_ = -1;

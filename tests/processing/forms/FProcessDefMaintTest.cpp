@@ -445,6 +445,46 @@ TEST(FProcessDefMaint, BillGridsAreCheckedBeforeAnythingIsSaved) {
     EXPECT_NE(bill.find("EXCLUDE"), std::string::npos) << bill;
 }
 
+TEST(FProcessDefMaint, AccountCodeGridsTakeTheirSlotCommandsAndTheTableOpens) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    test::WindowScript script;
+    bool tableShown = false;
+    script.When("FProcessDefMaint", [&](QWidget& window) {
+        auto* account = Find<QTabWidget>(&window, "sstACCT");
+        Find<QTabWidget>(&window, "sstMain")->setCurrentWidget(account);
+        account->setCurrentIndex(2);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_account_options_accounts");
+        auto* grid = Find<CEditGrid>(&window, "grdAcctAccountFields");
+        EXPECT_EQ(grid->Rows(), 11);
+        EXPECT_EQ(grid->TextMatrix(1, 0).toStdString(), "Field 0");
+        grid->SetTextMatrix(1, 1, "ACCT");
+        grid->cellEdited(1, 1);
+        grid->SetTextMatrix(1, 2, "1");
+        grid->cellEdited(1, 2);
+        grid->SetTextMatrix(1, 3, "8");
+        grid->cellEdited(1, 3);
+        grid->SetCurrentCell(1, 1);
+        e.Button("btnAcctAccountFieldsInsertRow")->click();
+        EXPECT_EQ(grid->TextMatrix(2, 1).toStdString(), "ACCT");
+        EXPECT_EQ(grid->TextMatrix(1, 1).toStdString(), "");
+        test::SaveScreenshot({&window}, "FProcessDefMaint-AccountCodes");
+        e.root.Write("Nightly/AcctConvTable.txt", "1,9,A\r\n");
+        e.Text("txtAcctConversionTable")->textEdited("AcctConvTable.txt");
+        e.Button("btnAcctEditConversionTable")->click();
+        e.Button("btnOK")->click();
+    });
+    script.When("FAcctTableMaint", [&](QWidget& table) {
+        tableShown = true;
+        Find<QPushButton>(&table, "btnCancel")->click();
+    });
+    e.wrapper.ShowForm(1);
+    EXPECT_TRUE(tableShown);
+    EXPECT_NE(e.File().find("AcctCodeConversionTable AcctConvTable.txt"), std::string::npos);
+    const std::string acct = ReadFile(e.root / "Nightly" / "AcctCntl.txt");
+    EXPECT_NE(acct.find("ACCOUNT FIELD1,ACCT,1,8"), std::string::npos) << acct;
+}
+
 TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
     Editor e;
     e.root.Write("Nightly/AcctMsg.txt", "first line\r\nsecond line\r\nthird\r\n");
