@@ -501,6 +501,28 @@ TEST_F(CatalogueFromTheMainWindow, AReportListThatCannotBeReadIsNotShown) {
     EXPECT_TRUE(script.Shown().empty());
 }
 
+TEST_F(CatalogueFromTheMainWindow, ReportsOpensTheListOverTheCatalogue) {
+    const std::shared_ptr<ado::Connection> conn = controller.AdoConnection();
+    ASSERT_NE(conn, nullptr);
+    conn->Execute(
+        "CREATE TABLE TAVOReport (ReportID INTEGER NOT NULL PRIMARY KEY, ReportName "
+        "VARCHAR(128), ReportFile VARCHAR(255), ReportDescription VARCHAR(255), "
+        "ReportTemplateFile VARCHAR(255))");
+    conn->Execute("INSERT INTO TAVOReport VALUES (4, 'Usage', 'usage.rdl', 'Monthly', '')");
+    test::WindowScript script;
+    std::vector<std::string> row;
+    script.When("FReportLstMaint", [&](QWidget& window) {
+        auto* list = Find<CKeyedList>(&window, "lvwMain");
+        for (int c = 0; list != nullptr && c < list->ColumnCount(); ++c)
+            row.push_back(list->Text(0, c).toStdString());
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    controller.NodeClick("KEY_MAINT_REPORTLIST");
+    EXPECT_EQ(row, (std::vector<std::string>{"000000004", "Usage", "Monthly", "Reporting Services",
+                                             "usage.rdl"}));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
 TEST_F(CatalogueFromTheMainWindow, ReportGroupsOpensTheTree) {
     test::WindowScript script;
     std::string title;
