@@ -244,7 +244,10 @@ bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
     };
     long rows = 0;
     if (!unloader.UnloadFromQuery(conn_, sql, format, OutputFileName, rows)) {
+        // A value the data file cannot hold names its row and column: and the load.
         lastErrorMessage_ = unloader.LastErrorMessage();
+        if (lastErrorMessage_.rfind("Row ", 0) == 0)
+            lastErrorMessage_ = "Load #" + id + ": " + lastErrorMessage_;
         return false;
     }
     std::error_code ec;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ArchiveRunFixture.h"
+#include "archive/MArchiveText.h"
+#include "ado/Connection.h"
 #include "archive/CLoadArchiveFileEntry.h"
 #include "archive/CLoadArchiveMgrDB.h"
 #include "testsupport/TempDir.h"
@@ -137,6 +139,75 @@ TEST_P(ArchiveRun, AMarkingFailureLeavesTheArchiveAndNoMark) {
     EXPECT_EQ(Names(archive.path()), std::vector<std::string>{"TAVOArchive_20050101_20050128_1.zip"});
     EXPECT_EQ(Marked("DateArchived"), 0);
     EXPECT_EQ(Rows(1) + Rows(2), 4);
+}
+
+
+TEST_P(ArchiveRun, TheWorkFolderFallsBackFromTempToTmpToTheArchiveFolder) {
+    std::string path;
+    ::unsetenv("TEMP");
+    ::setenv("TAVO_TEST_WORK", work.path().c_str(), 1);
+    ::setenv("TMP", "%TAVO_TEST_WORK%", 1);
+    ASSERT_TRUE(run.GetArchiveWorkPath(path)) << run.LastErrorMessage();
+    EXPECT_EQ(path, work.path().string());
+    ::unsetenv("TMP");
+    ASSERT_TRUE(run.GetArchiveWorkPath(path)) << run.LastErrorMessage();
+    EXPECT_EQ(path, (archive / "Work").string());
+    EXPECT_TRUE(fs::is_directory(archive / "Work"));
+    ::setenv("TEMP", (work / "missing").c_str(), 1);
+    EXPECT_FALSE(run.GetArchiveWorkPath(path));
+    EXPECT_EQ(run.LastErrorMessage(),
+              "Archive work path '" + (work / "missing").string() + "' does not exist.");
+    ::unsetenv("TAVO_TEST_WORK");
+}
+
+/// Adds a row to a load when its purge is about to begin.
+struct AddRowBeforePurge : test::RunRecorder {
+    void EventArchiveProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry,
+                              int32_t n, int32_t k, int64_t bytes, bool& cancel) override {
+        test::RunRecorder::EventArchiveProgress(pct, msg, entry, n, k, bytes, cancel);
+        if (msg == "Purging from database..." && entry && entry->LoadTrackingUID() == target)
+            conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (" +
+                          std::to_string(target) + ", 99, 1)");
+    }
+    std::shared_ptr<ado::Connection> conn;
+    int32_t target = 0;
+};
+
+TEST_P(ArchiveRun, ALoadThatChangedAfterItWasArchivedIsNotPurged) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1), AddLoad(2, "Detail", 2, 1)};
+    AddRowBeforePurge events;
+    events.conn = conn;
+    events.target = 2;
+    run.SetEvents(&events);
+    EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
+    EXPECT_EQ(run.LastErrorMessage(), "Load #2 changed after it was archived: 2 rows archived, 3 in "
+                                      "the database; it was not purged.");
+    EXPECT_EQ(Rows(1), 0);
+    EXPECT_EQ(Rows(2), 3);
+    EXPECT_EQ(Marked("DateArchived"), 2);
+    EXPECT_EQ(Marked("DateDeleted"), 1);
+    EXPECT_EQ(Names(archive.path()), std::vector<std::string>{"TAVOArchive_20050101_20050128_1.zip"});
+}
+
+TEST_P(ArchiveRun, AValueADataFileCannotHoldFailsTheLoad) {
+    for (const char* value : {"a\tb", "Omega \u03a9"}) {
+        SCOPED_TRACE(value);
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1)};
+        conn->Execute(std::string("UPDATE TAVODetail SET AuditCode='") + value +
+                      "' WHERE DetailUID=1");
+        EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
+        // The load, the row and the column (its name as the database spells it).
+        EXPECT_EQ(run.LastErrorMessage().rfind("Load #1: Row 2, field 9 (", 0), 0u)
+            << run.LastErrorMessage();
+        EXPECT_NE(MArchiveText::Upper(run.LastErrorMessage()).find("(AUDITCODE)"),
+                  std::string::npos);
+        EXPECT_TRUE(Names(archive.path()).empty());
+        EXPECT_TRUE(Names(work.path()).empty());
+        EXPECT_EQ(Rows(1), 2);
+        EXPECT_EQ(Marked("DateArchived") + Marked("DateDeleted"), 0);
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveRun);
