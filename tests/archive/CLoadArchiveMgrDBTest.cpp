@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../usage/UsageFixture.h"
+#include "ado/FakeProvider.h"
 #include "ado/Recordset.h"
 #include "archive/CLoadArchiveEntry.h"
 #include "platform/CBCPFormatFile.h"
@@ -217,6 +219,33 @@ TEST_P(ArchiveDatabaseSide, AFailedRegistryQueryCannotBeRestored) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveDatabaseSide);
+
+// On SQL Server the unload reads with the NOLOCK hint; the recording provider
+// stands for the server.
+TEST(ArchiveDatabaseSideSqlServer, TheUnloadReadsWithNoLock) {
+    // The configuration's own connection to the data source reaches the fake too.
+    auto fake = std::make_shared<ado::FakeProvider>("Microsoft SQL Server");
+    ado::FakeProvider::Register("ArchSql", fake);
+    auto conn = std::make_shared<ado::Connection>();
+    conn->OpenWithProvider(fake, "Provider=SQLOLEDB;Server=db1;DSN=ArchSql;TAVODBObjectPrefix=");
+    test::TempDir dir;
+    CBCPFormatFile format = CBCPFormatFile::ForColumns({"LoadTrackingUID", "Year"});
+    ASSERT_TRUE(format.Write(dir / "f.txt"));
+    CLoadArchiveMgrDB mgr;
+    mgr.SetAdoConnectionRef(conn);
+    CLoadArchiveEntry e;
+    e.SetLoadTrackingUID(12);
+    e.SetFileType("Summary");
+    long rows = 0;
+    mgr.ArchiveLoadByEntry(e, (dir / "f.txt").string(), (dir / "12.txt").string(), rows);
+    const auto statements = fake->Statements();
+    EXPECT_NE(std::find(statements.begin(), statements.end(),
+                        "SELECT * FROM TAVOSummary WITH (NOLOCK) WHERE LoadTrackingUID=12"),
+              statements.end())
+        << testing::PrintToString(statements);
+    ado::FakeProvider::UnregisterAll();
+}
+
 
 }  // namespace
 }  // namespace tavo
