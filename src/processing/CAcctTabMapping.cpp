@@ -6,6 +6,7 @@
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionEditorState.h"
 #include "vb/Strings.h"
+#include "vb/Variant.h"
 
 namespace tavo::CAcctTabMapping {
 
@@ -109,6 +110,22 @@ std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess&
     process.GetField_AcctCodeConversionTable(text);
     state.acctConversionTable = text;
     acct.GetField_ExceptionFileProcessing(state.exceptionProcessing);
+
+    // Shifts: shift number and end time "hhmm" shown as "hh:mm".
+    state.acctShifts = CDefinitionEditorState::ShiftRows();
+    for (long day = 1; day <= 7; ++day) {
+        long count = 0;
+        vb::Variant info;
+        acct.GetField_Shift(day, count, info);
+        auto& row = state.acctShifts[static_cast<std::size_t>(day - 1)];
+        state.shiftsKept[day - 1] = count > 9;
+        for (long k = 1; k <= count && k <= 9; ++k) {
+            const std::string end = vb::NzStr(info.Array().At(2, k));
+            row[static_cast<std::size_t>(2 * k - 1)] = vb::NzStr(info.Array().At(1, k));
+            row[static_cast<std::size_t>(2 * k)] =
+                end.size() >= 2 ? end.substr(0, 2) + ":" + end.substr(end.size() - 2) : end;
+        }
+    }
 
     // Trace flag: the first entry beginning with the stored character, else
     // the stored text typed into the box.
@@ -249,6 +266,30 @@ void StoreRest(const CDefinitionEditorState& state, CControlFileAcct& acct,
     acct.SetField_AccountCodeConversion(state.accountCodeConversion, state.acctInputSorted);
     process.SetField_AcctCodeConversionTable(state.acctConversionTable);
     acct.SetField_ExceptionFileProcessing(state.exceptionProcessing);
+    // Shifts: the pairs with both cells filled, in column order.
+    for (long day = 1; day <= 7; ++day) {
+        if (state.shiftsKept[day - 1]) continue;
+        const auto& row = state.acctShifts[static_cast<std::size_t>(day - 1)];
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (std::size_t k = 1; k <= 9; ++k) {
+            const std::string& number = row[2 * k - 1];
+            const std::string& end = row[2 * k];
+            if (number.empty() || end.empty()) continue;
+            pairs.emplace_back(std::to_string(SlotNumber(number)),
+                               end.size() >= 2 ? end.substr(0, 2) + end.substr(end.size() - 2)
+                                               : end);
+        }
+        vb::Variant info;
+        if (!pairs.empty()) {
+            vb::VariantArray array({{1, 2}, {1, static_cast<long>(pairs.size())}});
+            for (long i = 1; i <= static_cast<long>(pairs.size()); ++i) {
+                array.At(1, i) = static_cast<int32_t>(std::stol(pairs[i - 1].first));
+                array.At(2, i) = pairs[i - 1].second;
+            }
+            info = vb::Variant(std::move(array));
+        }
+        acct.SetField_Shift(day, static_cast<long>(pairs.size()), info);
+    }
     acct.SetField_TestCharacter(state.acctTraceEntry == 0 ? std::string()
                                                           : state.acctTraceText.substr(0, 1));
     acct.SetField_VerifyData(state.verifyData);

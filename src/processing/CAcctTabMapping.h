@@ -13,8 +13,7 @@ class CDefinitionEditorState;
 
 /// The "TAVO Account Options" tab of the definition editor against
 /// "AcctCntl.txt" and the account members of "ProcessCntl.txt", with the
-/// file-name collision checks of the save. The shifts are not in this build:
-/// their lines stay in the file as they are.
+/// file-name collision checks of the save.
 namespace CAcctTabMapping {
 
 /// Loads the account control file and puts the tab's settings into the
@@ -32,8 +31,8 @@ void StoreFiles(const CDefinitionEditorState& state, CControlFileAcct& acct,
                 CControlFileProcess& process);
 /// Collision check 5 (the XSR Plus file): the message, "" when it holds not.
 std::string XsrpCollision(const CDefinitionEditorState& state);
-/// The slot grids, account code conversion, exception processing, the XSR
-/// Plus name, the trace flag and the data check.
+/// The slot grids, account code conversion, exception processing, the
+/// shifts, the XSR Plus name, the trace flag and the data check.
 void StoreRest(const CDefinitionEditorState& state, CControlFileAcct& acct,
                CControlFileProcess& process);
 

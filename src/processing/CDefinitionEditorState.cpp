@@ -262,6 +262,18 @@ CDefinitionEditorState::GridRows CDefinitionEditorState::SlotRows(int cells, int
     return list;
 }
 
+CDefinitionEditorState::GridRows CDefinitionEditorState::ShiftRows() {
+    static const char* const days[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                       "Thursday", "Friday", "Saturday"};
+    GridRows rows;
+    for (const char* day : days) {
+        std::vector<std::string> row(19);
+        row[0] = day;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 void CDefinitionEditorState::NumberDefineFields(bool zeroRelative) {
     const int first = zeroRelative ? 0 : 1;
     acctDefine.assign(zeroRelative ? 10 : 9, std::vector<std::string>(3));

@@ -170,6 +170,13 @@ class CDefinitionEditorState {
     /// text), or up over the current row; labels stay. Rows from 1.
     static std::string InsertSlot(GridRows& rows, int currentRow);
     static void RemoveSlot(GridRows& rows, int currentRow);
+    /// "Shifts": a row per day (label "Sunday" to "Saturday") with nine
+    /// pairs of Shift # and End Time ("hh:mm").
+    GridRows acctShifts = ShiftRows();
+    static GridRows ShiftRows();
+    /// A stored day with more than nine shifts shows its first nine; its
+    /// line is written back unchanged unless the day's row is edited.
+    bool shiftsKept[7] = {};
     bool uppercaseAccountFields = false;
     bool accountCodeConversion = false;
     bool acctInputSorted = false;

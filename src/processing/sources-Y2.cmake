@@ -4,6 +4,7 @@ list(APPEND sources
   CBillTabMapping.cpp
   CDefinitionEditorState.cpp
   CEditorCommands.cpp
+  CEditorGridRules.cpp
   CProcessRunState.cpp
   CProcessTabMapping.cpp
   CResultViewerRules.cpp)

@@ -642,5 +642,38 @@ TEST(AcctTabMapping, TheSlotGridsLoadAndSaveByTheirRules) {
     EXPECT_EQ(literal, "A B");
 }
 
+TEST(AcctTabMapping, ShiftsRoundTripAndADayWithMoreThanNineIsKept) {
+    AccountDefinition d;
+    {
+        CControlFileAcct acct;
+        acct.DefinitionPath(d.root.path().string());
+        acct.DefinitionName("Nightly");
+        ASSERT_TRUE(acct.LoadFile());
+        ASSERT_TRUE(acct.SaveFile());
+    }
+    // Monday: two shifts; Friday: eleven.
+    std::string eleven;
+    for (int k = 1; k <= 11; ++k) eleven += (k > 1 ? " " : "") + std::to_string(k) + " 0" +
+                                            std::to_string(k % 10) + "00";
+    d.root.Write("Nightly/AcctCntl.txt", ReadFile(d.AcctFile()) + "SHIFT MON 1 0800 2 1700\r\n" +
+                                              "SHIFT FRI " + eleven + "\r\n");
+    EXPECT_TRUE(d.Load().empty());
+    EXPECT_EQ(d.state.acctShifts[1][1], "1");
+    EXPECT_EQ(d.state.acctShifts[1][2], "08:00");
+    EXPECT_EQ(d.state.acctShifts[1][4], "17:00");
+    EXPECT_EQ(d.state.acctShifts[5][17], "9") << "the first nine shown";
+    EXPECT_TRUE(d.state.shiftsKept[5]);
+    // Monday's second shift loses its end time: the pair is dropped.
+    d.state.acctShifts[1][4].clear();
+    d.state.acctShifts[2][1] = "3";
+    d.state.acctShifts[2][2] = "12:30";
+    CAcctTabMapping::StoreRest(d.state, d.acct, d.process);
+    ASSERT_TRUE(d.acct.SaveFile());
+    const std::string text = ReadFile(d.AcctFile());
+    EXPECT_NE(text.find("SHIFT MON 1 0800\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("SHIFT TUE 3 1230\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("SHIFT FRI " + eleven + "\r\n"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tavo

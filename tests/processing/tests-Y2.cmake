@@ -1,2 +1,2 @@
 list(APPEND test_sources CDefinitionEditorStateTest.cpp CProcessRunStateTest.cpp
-  CEditorCommandsTest.cpp CResultViewerRulesTest.cpp)
+  CEditorCommandsTest.cpp CEditorGridRulesTest.cpp CResultViewerRulesTest.cpp)

@@ -42,6 +42,7 @@
 #include "processing/CBillTabMapping.h"
 #include "processing/CControlFileBill.h"
 #include "processing/CEditorCommands.h"
+#include "processing/CEditorGridRules.h"
 #include "processing/forms/CFAcctTableMaint.h"
 #include "processing/forms/CFProrationTableMaint.h"
 #include "utilities/forms/CEditGrid.h"
@@ -371,6 +372,7 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     resize(709, 546);  // 10635 x 8190 twips
 
     processor_.Events(&runState_);
+    SetGridRules();
     for (QLineEdit* edit :
          {txtProcessDescription_, txtProcessDSN_, txtProcessDSNUID_, txtProcessDSNPWD_,
           txtAcctInputFile_, txtAcctFileDetail_, txtAcctFileIdent_, txtAcctFileException_,
@@ -397,6 +399,7 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
         QWidget* target = index == 0   ? static_cast<QWidget*>(cmbAcctProcessType_)
                           : index == 1 ? static_cast<QWidget*>(txtAcctInputFile_)
                           : index == 2 ? static_cast<QWidget*>(grdAcctAccountFields_)
+                          : index == 3 ? static_cast<QWidget*>(grdAcctShifts_)
                                        : static_cast<QWidget*>(cmbAcctTraceFlag_);
         target->setFocus();
     });
@@ -490,7 +493,8 @@ bool FProcessDefMaint::RefreshDefinition() {
 bool FProcessDefMaint::SaveControlFiles() {
     // An open cell edit counts; a refused one keeps the window.
     for (CEditGrid* grid : {grdAcctIncludeFields_, grdAcctAccountFields_, grdAcctDefineFields_,
-                            grdAcctMoveFields_, grdBillIEFields_, grdBillIERecords_})
+                            grdAcctMoveFields_, grdAcctShifts_, grdBillIEFields_,
+                            grdBillIERecords_})
         if (!grid->CommitEdit()) return false;
     // The field rows' numbers are checked before anything is stored.
     int row = 0, column = 0;
@@ -654,6 +658,7 @@ void FProcessDefMaint::updateState() {
         fill(grdAcctAccountFields_, state_.acctAccount);
         fill(grdAcctDefineFields_, state_.acctDefine);
         fill(grdAcctMoveFields_, state_.acctMove);
+        fill(grdAcctShifts_, state_.acctShifts);
         grdBillIEFields_->SetDataRowsUtf8(CDefinitionEditorState::GridRows(state_.billFields));
         grdBillIERecords_->SetDataRowsUtf8(CDefinitionEditorState::GridRows(state_.billRecords));
     }
@@ -692,13 +697,11 @@ void FProcessDefMaint::updateState() {
 void FProcessDefMaint::UpdateHelpTopic() {
     QWidget* page = sstMain_->currentWidget();
     const int mainTab = page ? page->property(TabIndexProperty).toInt() : 0;
-    // The account tab's inner tabs of this build: General, Files, Account
-    // Codes, Trace.
-    static const int accountInner[] = {0, 1, 2, 4};
+    static const int accountInner[] = {0, 1, 2, 3, 4};
     static const int billInner[] = {0, 1, 2, 3, 4, 5, 6};
     const int innerTab = mainTab == ProcessOptionsTab ? sstProcess_->currentIndex()
                          : mainTab == AccountTab      ? accountInner[std::clamp(
-                                                       sstACCT_->currentIndex(), 0, 3)]
+                                                       sstACCT_->currentIndex(), 0, 4)]
                          : mainTab == BillTab         ? billInner[std::clamp(
                                                        sstBILL_->currentIndex(), 0, 6)]
                          : mainTab == ResultsTab      ? sstResults_->currentIndex()
@@ -895,6 +898,7 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     filesBox->addStretch();
     sstACCT_->addTab(files, "Files");
     sstACCT_->addTab(NewAccountCodesTab(), "Account Codes");
+    sstACCT_->addTab(NewShiftsTab(), "Shifts");
 
     auto* trace = new QWidget(sstACCT_);
     auto* traceBox = new QVBoxLayout(trace);
@@ -1022,6 +1026,79 @@ CEditGrid* FProcessDefMaint::NewSlotGrid(QWidget* parent, QBoxLayout* box, const
         grid->SetCurrentCell(row, 1);
     });
     return grid;
+}
+
+QWidget* FProcessDefMaint::NewShiftsTab() {
+    auto* tab = new QWidget(sstACCT_);
+    auto* box = new QVBoxLayout(tab);
+    grdAcctShifts_ = new CEditGrid(tab);
+    grdAcctShifts_->setObjectName("grdAcctShifts");
+    grdAcctShifts_->SetCols(19);
+    grdAcctShifts_->SetFixedCols(1);
+    grdAcctShifts_->SetRows(8);
+    for (int c = 1; c <= 18; ++c) {
+        grdAcctShifts_->SetTextMatrix(0, c, c % 2 == 1 ? "Shift #" : "End Time");
+        grdAcctShifts_->SetColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    box->addWidget(grdAcctShifts_, 1);
+    auto* note = new QLabel("Keyboard Usage: Press the Enter key to edit a cell.  Use the arrow "
+                            "keys to navigate between cells.",
+                            tab);
+    QFont italic = note->font();
+    italic.setItalic(true);
+    note->setFont(italic);
+    box->addWidget(note);
+    // The mask of each edit is the column's.
+    grdAcctShifts_->SetStartEdit([this](int, int col) {
+        grdAcctShifts_->SetColumnEditMask(col, CEditorGridRules::ShiftMask(col));
+    });
+    connect(grdAcctShifts_, &CEditGrid::cellEdited, this, [this](int row, int col) {
+        if (row < 1 || row > 7) return;
+        state_.acctShifts[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)] =
+            grdAcctShifts_->TextMatrix(row, col).toStdString();
+        state_.shiftsKept[row - 1] = false;
+    });
+    return tab;
+}
+
+void FProcessDefMaint::SetGridRules() {
+    // Shows what a check found; true to let the edit through.
+    auto apply = [](const CEditorGridRules::Check& check, QString& text) {
+        text = Q(check.text);
+        if (check.beep) QApplication::beep();
+        if (!check.message.empty())
+            host::MsgBox(check.message, host::vbCritical | host::vbOKOnly);
+        return !check.keepEditing;
+    };
+    grdAcctDefineFields_->SetValidateEdit([this, apply](int row, int col, QString& text) {
+        return apply(CEditorGridRules::DefineField(state_.acctDefine, row, col, text.toStdString()),
+                     text);
+    });
+    grdAcctMoveFields_->SetValidateEdit([apply](int, int col, QString& text) {
+        return apply(CEditorGridRules::MoveField(col, text.toStdString()), text);
+    });
+    grdAcctIncludeFields_->SetValidateEdit([apply](int, int col, QString& text) {
+        return apply(CEditorGridRules::IncludeField(col, text.toStdString()), text);
+    });
+    grdBillIEFields_->SetValidateEdit([apply](int, int col, QString& text) {
+        return apply(CEditorGridRules::BillField(col, text.toStdString()), text);
+    });
+    grdAcctShifts_->SetValidateEdit([this, apply](int row, int col, QString& text) {
+        grdAcctShifts_->SetColumnEditMask(col, "");
+        const CEditorGridRules::Check check = CEditorGridRules::Shift(col, text.toStdString());
+        if (check.clearEndTime && row >= 1 && row <= 7) {
+            grdAcctShifts_->SetTextMatrix(row, col + 1, "");
+            state_.acctShifts[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col + 1)]
+                .clear();
+        }
+        return apply(check, text);
+    });
+    // Typing always edits a cell of the account grids; the bill grids only
+    // while they have rows.
+    for (CEditGrid* grid : {grdAcctIncludeFields_, grdAcctAccountFields_, grdAcctDefineFields_,
+                            grdAcctMoveFields_, grdAcctShifts_, grdBillIEFields_,
+                            grdBillIERecords_})
+        grid->EditOnFocus(true);
 }
 
 QWidget* FProcessDefMaint::NewAccountCodesTab() {

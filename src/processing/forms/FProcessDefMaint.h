@@ -85,6 +85,10 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     CEditGrid* NewSlotGrid(QWidget* parent, QBoxLayout* box, const char* name,
                            const std::vector<const char*>& headers, const char* insertName,
                            const char* removeName, CDefinitionEditorState::GridRows& rows);
+    /// Builds the "Shifts" tab.
+    QWidget* NewShiftsTab();
+    /// Gives the grids their cell checks.
+    void SetGridRules();
     /// Builds the "Account Codes" tab.
     QWidget* NewAccountCodesTab();
     void BrowseConversionTable();
@@ -189,6 +193,7 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     CEditGrid* grdAcctAccountFields_ = nullptr;
     CEditGrid* grdAcctDefineFields_ = nullptr;
     CEditGrid* grdAcctMoveFields_ = nullptr;
+    CEditGrid* grdAcctShifts_ = nullptr;
     QCheckBox* chkAcctUppercaseAccountFields_ = nullptr;
     QCheckBox* chkAcctCodeConversion_ = nullptr;
     QCheckBox* chkAcctExceptionProcessing_ = nullptr;

@@ -485,6 +485,30 @@ TEST(FProcessDefMaint, AccountCodeGridsTakeTheirSlotCommandsAndTheTableOpens) {
     EXPECT_NE(acct.find("ACCOUNT FIELD1,ACCT,1,8"), std::string::npos) << acct;
 }
 
+TEST(FProcessDefMaint, ShiftsAreEditedPerDayAndSaved) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    e.Show([&](QWidget& window) {
+        auto* account = Find<QTabWidget>(&window, "sstACCT");
+        Find<QTabWidget>(&window, "sstMain")->setCurrentWidget(account);
+        account->setCurrentIndex(3);
+        EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_account_options_shifts");
+        auto* shifts = Find<CEditGrid>(&window, "grdAcctShifts");
+        EXPECT_EQ(shifts->Rows(), 8);
+        EXPECT_EQ(shifts->Cols(), 19);
+        EXPECT_EQ(shifts->TextMatrix(2, 0).toStdString(), "Monday");
+        EXPECT_EQ(shifts->TextMatrix(0, 18).toStdString(), "End Time");
+        shifts->SetTextMatrix(2, 1, "1");
+        shifts->cellEdited(2, 1);
+        shifts->SetTextMatrix(2, 2, "07:45");
+        shifts->cellEdited(2, 2);
+        test::SaveScreenshot({&window}, "FProcessDefMaint-Shifts");
+        e.Button("btnOK")->click();
+    });
+    const std::string acct = ReadFile(e.root / "Nightly" / "AcctCntl.txt");
+    EXPECT_NE(acct.find("SHIFT MON 1 0745"), std::string::npos) << acct;
+}
+
 TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
     Editor e;
     e.root.Write("Nightly/AcctMsg.txt", "first line\r\nsecond line\r\nthird\r\n");
