@@ -142,6 +142,10 @@ int32_t Percent(long k, long n) {
 CLoadArchiveRestorePurge::CLoadArchiveRestorePurge() = default;
 CLoadArchiveRestorePurge::~CLoadArchiveRestorePurge() = default;
 
+std::unique_ptr<CZipArchiver> CLoadArchiveRestorePurge::MakeZipArchiver() const {
+    return ZipArchiverFactory ? ZipArchiverFactory() : std::make_unique<CZipArchiver>();
+}
+
 bool CLoadArchiveRestorePurge::Fail(const std::string& text) {
     lastErrorMessage_ = text;
     return false;
@@ -503,7 +507,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             return Fail("No format files are available in '" + run.path().string() + "'");
     }
 
-    CZipArchiver zip;
+    const std::unique_ptr<CZipArchiver> writer = MakeZipArchiver();
+    CZipArchiver& zip = *writer;
     zip.SetZipFilename(partial.PartialPath().string());
     zip.SetCompressionMethod(ZipMethod::Stored);
     zip.SetFilesToProcess(contents.string());
@@ -577,7 +582,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     // Verify the archive as a restore would read it.
     Progress(100, "", nullptr, n, n);
     Progress(100, "Verifying data files for loads...", nullptr, n, n);
-    CZipArchiver reader;
+    const std::unique_ptr<CZipArchiver> verifier = MakeZipArchiver();
+    CZipArchiver& reader = *verifier;
     reader.SetZipFilename(partial.PartialPath().string());
     std::vector<std::string> members;
     if (reader.ListContents(members) != 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class Connection;
 }
 class CConfigSettings;
 class CLoadArchiveMgrDB;
+class CZipArchiver;
 namespace MArchiveRunFiles {
 class RunFolder;
 }
@@ -84,6 +86,9 @@ class CLoadArchiveRestorePurge {
     void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
     void SetConfigSettingsRef(CConfigSettings* Settings) { settings_ = Settings; }
     void SetEvents(ILoadArchiveRunEvents* Events) { events_ = Events; }
+    /// Makes the zip component of a run (tests lend one that fails a given
+    /// call); a plain CZipArchiver when unset.
+    std::function<std::unique_ptr<CZipArchiver>()> ZipArchiverFactory;
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
     /// Archives the loads (at least one) into a new archive, writing
@@ -108,6 +113,7 @@ class CLoadArchiveRestorePurge {
     static std::string ArchiveBaseName(const std::vector<CLoadArchiveEntry>& List);
 
   private:
+    std::unique_ptr<CZipArchiver> MakeZipArchiver() const;
     bool RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge);
     bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::vector<long>* archivedRows);
     bool RunRestore(const std::vector<CLoadArchiveEntry>& list);

@@ -17,6 +17,7 @@
 #include "ado/Connection.h"
 #include "archive/CLoadArchiveFileEntry.h"
 #include "archive/CLoadArchiveMgrDB.h"
+#include "archive/CZipArchiver.h"
 #include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
@@ -208,6 +209,50 @@ TEST_P(ArchiveRun, AValueADataFileCannotHoldFailsTheLoad) {
         EXPECT_EQ(Rows(1), 2);
         EXPECT_EQ(Marked("DateArchived") + Marked("DateDeleted"), 0);
     }
+}
+
+/// A zip component whose n-th call of the run fails with a write error.
+struct FailingZip : CZipArchiver {
+    FailingZip(int& calls, int failAt) : calls(calls), failAt(failAt) {}
+    int32_t Zip() override { return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::Zip(); }
+    int32_t Unzip() override {
+        return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::Unzip();
+    }
+    int32_t ListContents(std::vector<std::string>& names) override {
+        return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::ListContents(names);
+    }
+    int32_t ReadMember(const std::string& name, std::string& bytes) override {
+        return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::ReadMember(name, bytes);
+    }
+    int& calls;
+    int failAt;
+};
+
+TEST_P(ArchiveRun, AFailedZipCallAtAnyStepLeavesNothingBehind) {
+    // The calls of a two-load run: the contents and format files, one per
+    // load, the listing, the contents read back, one extraction per load.
+    const std::vector<std::string> texts = {
+        "Compression failed: ", "Compression of load failed: ", "Compression of load failed: ",
+        "Unable to get a list of files in the archive",
+        "Verification of the contents file failed", "Verification of load #1 failed: ",
+        "Verification of load #2 failed: "};
+    for (int failAt = 1; failAt <= static_cast<int>(texts.size()); ++failAt) {
+        SCOPED_TRACE(failAt);
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1),
+                                               AddLoad(2, "Detail", 3, 1)};
+        int calls = 0;
+        run.ZipArchiverFactory = [&] { return std::make_unique<FailingZip>(calls, failAt); };
+        EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
+        EXPECT_EQ(run.LastErrorMessage().rfind(texts[static_cast<std::size_t>(failAt - 1)], 0), 0u)
+            << run.LastErrorMessage();
+        EXPECT_TRUE(Names(archive.path()).empty());
+        EXPECT_TRUE(Names(work.path()).empty());
+        EXPECT_EQ(Rows(1) + Rows(2), 5);
+        EXPECT_EQ(Marked("DateArchived") + Marked("DateDeleted"), 0);
+    }
+    run.ZipArchiverFactory = nullptr;
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveRun);
