@@ -56,7 +56,7 @@ class MemorySettings : public IMainSettings {
   public:
     MemorySettings(MemoryEnvironment& env, DataSourceInfo source)
         : env_(env), source_(std::move(source)) {}
-    std::shared_ptr<CConfigSettings> Object() const override { return nullptr; }
+    std::shared_ptr<CConfigSettings> Object() const override { return env_.settingsObject; }
     std::shared_ptr<IDBInfoSource> InfoSource() override { return nullptr; }
     DataSourceInfo DataSource() override { return source_; }
     void Load() override { ++env_.loads; }
@@ -94,6 +94,8 @@ class ScriptedStep : public IStartupProcess {
 
 MemoryEnvironment::MemoryEnvironment() : db_(std::make_unique<TestDatabase>(DbKind::SQLite)) {}
 MemoryEnvironment::~MemoryEnvironment() = default;
+
+std::string MemoryEnvironment::DatabaseConnectionString() const { return db_->ConnectionString(); }
 
 void MemoryEnvironment::Add(const std::string& id, DataSourceInfo info) {
     sources.emplace_back(id, std::move(info));

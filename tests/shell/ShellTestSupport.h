@@ -103,6 +103,10 @@ class MemoryEnvironment : public IMainEnvironment {
     int defaultWrites = 0;
     bool listFails = false;
     // Configuration objects.
+    /// The object every configuration object lends to the windows (none unless set).
+    std::shared_ptr<CConfigSettings> settingsObject;
+    /// The connection string of the database that "good" opens.
+    std::string DatabaseConnectionString() const;
     long dbType = 5;
     int settingsMade = 0;
     int loads = 0;

@@ -1,0 +1,2 @@
+# The configuration windows' openers.
+list(APPEND links tavo_configui_forms)
