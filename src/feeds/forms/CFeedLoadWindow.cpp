@@ -1,5 +1,9 @@
 #include "feeds/forms/CFeedLoadWindow.h"
 
+#include <QApplication>
+#include <QRadioButton>
+
+#include "host/Host.h"
 #include "utilities/forms/CFormSettings.h"
 
 namespace tavo {
@@ -29,6 +33,46 @@ std::string CFeedLoadWindow::Remembered(const char* Name) const {
 
 void CFeedLoadWindow::Remember(const char* Name, const std::string& Value) const {
     if (FormSettings()) FormSettings()->UpdateSettingValue(Name, Value);
+}
+
+void CFeedLoadWindow::SetUpOptions(std::span<QRadioButton* const> Options, const char* Name,
+                                   const std::function<void(int)>& OnClick) {
+    for (std::size_t i = 0; i < Options.size(); ++i) {
+        Options[i]->setObjectName(QString("%1(%2)").arg(Name).arg(i));
+        if (OnClick)
+            connect(Options[i], &QRadioButton::clicked, this,
+                    [OnClick, i] { OnClick(static_cast<int>(i)); });
+    }
+}
+
+int CFeedLoadWindow::CheckedOption(std::span<QRadioButton* const> Options) {
+    for (std::size_t i = 0; i < Options.size(); ++i)
+        if (Options[i]->isChecked()) return static_cast<int>(i);
+    return -1;
+}
+
+void CFeedLoadWindow::BeginFileLoad(const char* RememberedName, const std::string& FileName) {
+    SetLoading(true);
+    Controls().ResetProgress();
+    cancel_ = false;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    Remember(RememberedName, FileName);
+}
+
+void CFeedLoadWindow::EndFileLoad(bool Loaded, long Count, const std::string& Error) {
+    QApplication::restoreOverrideCursor();
+    Controls().progressFrame->hide();
+    if (Loaded)
+        host::MsgBox(std::to_string(Count) + " records loaded.", host::vbInformation);
+    else
+        host::MsgBox("Error loading file: " + Error, host::vbCritical);
+    SetLoading(false);
+}
+
+void CFeedLoadWindow::FilePercentDone(long PctDone, bool& CancelFlag) {
+    Controls().ShowPercent(PctDone);
+    if (PctDone % 5 == 0) host::Yield();
+    CancelFlag = cancel_;
 }
 
 }  // namespace tavo

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 
+#include "feeds/forms/MFeedLoadWindow.h"
 #include "utilities/forms/CFormWindow.h"
+
+class QRadioButton;
 
 namespace tavo {
 
@@ -31,8 +36,45 @@ class CFeedLoadWindow : public CFormWindow {
     /// Stores a remembered value.
     void Remember(const char* Name, const std::string& Value) const;
 
+    /// The controls the window switches between its idle and loading states.
+    virtual MFeedLoadWindow::LoadControls Controls() const = 0;
+    /// Switches between the idle and the loading state.
+    virtual void SetLoading(bool loading) = 0;
+
+    /// Names the option buttons `Name(0)`, `Name(1)`, …; with `OnClick`, a
+    /// click on a button calls it with the button's index.
+    void SetUpOptions(std::span<QRadioButton* const> Options, const char* Name,
+                      const std::function<void(int)>& OnClick = {});
+    /// The index of the first checked option button; -1 when none is.
+    static int CheckedOption(std::span<QRadioButton* const> Options);
+
+    /// One load of a chosen file: hands the loader the file, the connection
+    /// and the settings, remembers the file under `RememberedName`, shows the
+    /// progress with the busy cursor while `Load` runs in a load group of its
+    /// own, then hides the progress and reports the records loaded or the
+    /// loader's error.
+    template <class Loader, class Load>
+    void LoadFile(Loader& loader, const std::string& FileName, const char* RememberedName,
+                  Load&& load) {
+        loader.SetFileName(FileName);
+        loader.SetAdoConnectionRef(AdoConnectionRef());
+        loader.SetConfigSettingsRef(ConfigSettingsRef().get());
+        BeginFileLoad(RememberedName, FileName);
+        loader.LoadGroupBegin();
+        const bool loaded = load();
+        loader.LoadGroupEnd();
+        EndFileLoad(loaded, loader.RecsLoadedCount(), loader.LastErrorMessage());
+    }
+    /// A file load's progress: the bar and the label at `PctDone`, a yield
+    /// every five percent, and the cancel flag handed back.
+    void FilePercentDone(long PctDone, bool& CancelFlag);
+
     bool loading_ = false;
     bool cancel_ = false;
+
+  private:
+    void BeginFileLoad(const char* RememberedName, const std::string& FileName);
+    void EndFileLoad(bool Loaded, long Count, const std::string& Error);
 };
 
 }  // namespace tavo

@@ -1,6 +1,5 @@
 #include "feeds/forms/FTavoCBSLoad.h"
 
-#include <QApplication>
 #include <QRadioButton>
 
 #include "feeds/CTavoCBSLoad.h"
@@ -62,11 +61,7 @@ FTavoCBSLoad::FTavoCBSLoad(QWidget* parent)
     RememberPlacement("TAVOCBSLoad");
     SetCancelButton(ui->btnCancel);
     options_ = {ui->optFileType0, ui->optFileType1, ui->optFileType2, ui->optFileType3};
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-        options_[i]->setObjectName(QString("optFileType(%1)").arg(i));
-        connect(options_[i], &QRadioButton::clicked, this,
-                [this, i] { OnFileType(static_cast<int>(i)); });
-    }
+    SetUpOptions(options_, "optFileType", [this](int i) { OnFileType(i); });
     MFeedLoadWindow::AddViewMenu(*this, "Reset Form Position to Default");
     ui->fraProgress->hide();
     loader_->SetEvents(this);
@@ -115,35 +110,15 @@ void FTavoCBSLoad::SetLoading(bool loading) {
 
 void FTavoCBSLoad::OnLoad() {
     if (loading_) return;  // no second load from inside a yield
-    int selected = -1;
-    for (std::size_t i = 0; i < options_.size(); ++i)
-        if (options_[i]->isChecked() && selected < 0) selected = static_cast<int>(i);
+    const int selected = CheckedOption(options_);
     if (selected < 0) {
         host::MsgBox("No file type selected!", host::vbCritical);
         return;
     }
-    const std::string fileName = ui->txtFileName->text().toStdString();
-    loader_->SetFileName(fileName);
-    loader_->SetAdoConnectionRef(AdoConnectionRef());
-    loader_->SetConfigSettingsRef(ConfigSettingsRef().get());
     loader_->SetUseBulkLoad(ui->chkUseBulkLoad->isChecked());
-    SetLoading(true);
-    Controls().ResetProgress();
-    cancel_ = false;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     const FileType& type = kFileTypes[static_cast<std::size_t>(selected)];
-    Remember(type.remembered, fileName);
-    loader_->LoadGroupBegin();
-    const bool loaded = loader_->LoadFileFromCBS(type.loadType);
-    loader_->LoadGroupEnd();
-    QApplication::restoreOverrideCursor();
-    ui->fraProgress->hide();
-    if (loaded)
-        host::MsgBox(std::to_string(loader_->RecsLoadedCount()) + " records loaded.",
-                     host::vbInformation);
-    else
-        host::MsgBox("Error loading file: " + loader_->LastErrorMessage(), host::vbCritical);
-    SetLoading(false);
+    LoadFile(*loader_, ui->txtFileName->text().toStdString(), type.remembered,
+             [&] { return loader_->LoadFileFromCBS(type.loadType); });
 }
 
 void FTavoCBSLoad::StatusMessage(const std::string& Msg) {
@@ -151,9 +126,7 @@ void FTavoCBSLoad::StatusMessage(const std::string& Msg) {
 }
 
 void FTavoCBSLoad::PercentDone(long PctDone, bool& CancelFlag) {
-    Controls().ShowPercent(PctDone);
-    if (PctDone % 5 == 0) host::Yield();
-    CancelFlag = cancel_;
+    FilePercentDone(PctDone, CancelFlag);
 }
 
 void FTavoCBSLoad::DetailDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string&,

@@ -40,8 +40,8 @@ class FTavoCBSLoad : public CFeedLoadWindow, private ICBSLoadEvents {
     void OnSelectFile();
     void OnViewFile();
     void OnLoad();
-    void SetLoading(bool loading);
-    MFeedLoadWindow::LoadControls Controls() const;
+    void SetLoading(bool loading) override;
+    MFeedLoadWindow::LoadControls Controls() const override;
 
     void SummaryDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string& SourceSystem,
                               bool& CancelFlag) override;

@@ -43,8 +43,7 @@ FTavoDesktopLoad::FTavoDesktopLoad(QWidget* parent)
     RememberPlacement("TAVODesktopLoad");
     SetCancelButton(ui->btnCancel);
     options_ = {ui->optTableType0, ui->optTableType1, ui->optTableType2};
-    for (std::size_t i = 0; i < options_.size(); ++i)
-        options_[i]->setObjectName(QString("optTableType(%1)").arg(i));
+    SetUpOptions(options_, "optTableType");
     MFeedLoadWindow::AddViewMenu(*this, "Reset Form Position to Default");
     ui->fraProgress->hide();
     loader_->SetEvents(this);
@@ -119,9 +118,7 @@ void FTavoDesktopLoad::OnLoad() {
         host::MsgBox("The data source name cannot be blank.", host::vbCritical);
         return;
     }
-    int selected = -1;
-    for (std::size_t i = 0; i < options_.size(); ++i)
-        if (options_[i]->isChecked() && selected < 0) selected = static_cast<int>(i);
+    const int selected = CheckedOption(options_);
     if (selected < 0) {
         host::MsgBox("No table type selected!", host::vbCritical);
         return;

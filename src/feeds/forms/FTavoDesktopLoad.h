@@ -46,8 +46,8 @@ class FTavoDesktopLoad : public CFeedLoadWindow, private IFeedLoadProgress {
     void OnSelectFile();
     void OnLoad();
     void CancelRequested() override;
-    void SetLoading(bool loading);
-    MFeedLoadWindow::LoadControls Controls() const;
+    void SetLoading(bool loading) override;
+    MFeedLoadWindow::LoadControls Controls() const override;
 
     void PercentDone(long PctDone, bool& CancelFlag) override;
     void StatusMessage(const std::string& Msg) override;

@@ -1,6 +1,5 @@
 #include "feeds/forms/FTavoMVSLoad.h"
 
-#include <QApplication>
 #include <QRadioButton>
 
 #include "feeds/forms/MFeedLoadWindow.h"
@@ -50,11 +49,7 @@ FTavoMVSLoad::FTavoMVSLoad(QWidget* parent)
     RememberPlacement("TAVOMVSLoad");
     SetCancelButton(ui->btnCancel);
     options_ = {ui->optFileType0, ui->optFileType1, ui->optFileType2};
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-        options_[i]->setObjectName(QString("optFileType(%1)").arg(i));
-        connect(options_[i], &QRadioButton::clicked, this,
-                [this, i] { OnFileType(static_cast<int>(i)); });
-    }
+    SetUpOptions(options_, "optFileType", [this](int i) { OnFileType(i); });
     MFeedLoadWindow::AddViewMenu(*this, "Reset Form Position to Default ");
     ui->fraProgress->hide();
     loader_->SetEvents(this);
@@ -99,36 +94,16 @@ void FTavoMVSLoad::SetLoading(bool loading) {
 
 void FTavoMVSLoad::OnLoad() {
     if (loading_) return;  // no second load from inside a yield
-    int selected = -1;
-    for (std::size_t i = 0; i < options_.size(); ++i)
-        if (options_[i]->isChecked() && selected < 0) selected = static_cast<int>(i);
+    const int selected = CheckedOption(options_);
     if (selected < 0) {
         host::MsgBox("No file type selected!", host::vbCritical);
         return;
     }
-    const std::string fileName = ui->txtFileName->text().toStdString();
-    loader_->SetFileName(fileName);
-    loader_->SetAdoConnectionRef(AdoConnectionRef());
-    loader_->SetConfigSettingsRef(ConfigSettingsRef().get());
-    SetLoading(true);
-    Controls().ResetProgress();
-    cancel_ = false;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const FileType& type = kFileTypes[static_cast<std::size_t>(selected)];
-    Remember(type.remembered, fileName);
     if (selected == kRate)
         loader_->SetUseMVSSubtotalsForRateGroups(ui->chkUseMVSSubtotals->isChecked());
-    loader_->LoadGroupBegin();
-    const bool loaded = loader_->LoadFileFromMVS(type.loadType);
-    loader_->LoadGroupEnd();
-    QApplication::restoreOverrideCursor();
-    ui->fraProgress->hide();
-    if (loaded)
-        host::MsgBox(std::to_string(loader_->RecsLoadedCount()) + " records loaded.",
-                     host::vbInformation);
-    else
-        host::MsgBox("Error loading file: " + loader_->LastErrorMessage(), host::vbCritical);
-    SetLoading(false);
+    const FileType& type = kFileTypes[static_cast<std::size_t>(selected)];
+    LoadFile(*loader_, ui->txtFileName->text().toStdString(), type.remembered,
+             [&] { return loader_->LoadFileFromMVS(type.loadType); });
 }
 
 void FTavoMVSLoad::StatusMessage(const std::string& Msg) {
@@ -136,9 +111,7 @@ void FTavoMVSLoad::StatusMessage(const std::string& Msg) {
 }
 
 void FTavoMVSLoad::PercentDone(long PctDone, bool& CancelFlag) {
-    Controls().ShowPercent(PctDone);
-    if (PctDone % 5 == 0) host::Yield();
-    CancelFlag = cancel_;
+    FilePercentDone(PctDone, CancelFlag);
 }
 
 void FTavoMVSLoad::SummaryBreakMismatch(std::vector<long>& DefaultBreaks,

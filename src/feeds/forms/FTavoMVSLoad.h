@@ -38,8 +38,8 @@ class FTavoMVSLoad : public CFeedLoadWindow, private IMVSLoadEvents {
   private:
     void OnFileType(int index);
     void OnLoad();
-    void SetLoading(bool loading);
-    MFeedLoadWindow::LoadControls Controls() const;
+    void SetLoading(bool loading) override;
+    MFeedLoadWindow::LoadControls Controls() const override;
 
     void SummaryBreakMismatch(std::vector<long>& DefaultBreaks, std::vector<long>& SummaryBreaks,
                               long NumMismatches, bool& CancelFlag) override;

@@ -16,6 +16,7 @@
 
 #include "CFeedProcessLoader.h"
 #include "DetailFiles.h"
+#include "FeedWindowTest.h"
 #include "UsageFixture.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
@@ -28,38 +29,18 @@ namespace {
 
 using test::Find;
 
-class ServerLoadWindow : public test::UsageTest {
+class ServerLoadWindow : public test::FeedWindowTest {
   protected:
+    ServerLoadWindow() : FeedWindowTest("optFileType") {}
     /// A detail file of `records` records of two resources.
     std::string DetailFile(int records) {
         const std::string path = (dir / "detail.txt").string();
         test::WriteDetailFile(path, records, 2);
         return path;
     }
-    /// Shows the window modally and runs `action` inside its modal loop.
     void Show(const std::function<void(QWidget&)>& action) {
-        CFTAVOCBSLoad wrapper;
-        wrapper.AdoConnectionRef(conn);
-        wrapper.ConfigSettingsRef(settings);
-        test::WindowScript script;
-        bool shown = false;
-        script.When("FTavoCBSLoad", [&](QWidget& window) {
-            shown = true;
-            action(window);
-            if (window.isVisible()) Find<QPushButton>(&window, "btnCancel")->click();
-        });
-        wrapper.ShowForm(1);
-        EXPECT_TRUE(shown);
+        ShowWindow<CFTAVOCBSLoad>("FTavoCBSLoad", action);
     }
-    QRadioButton* Option(QWidget& window, int i) {
-        return Find<QRadioButton>(&window, ("optFileType(" + std::to_string(i) + ")").c_str());
-    }
-    std::string FileName(QWidget& window) {
-        return Find<QLineEdit>(&window, "txtFileName")->text().toStdString();
-    }
-    long Rows(const char* table) { return Count(std::string("SELECT COUNT(*) FROM ") + table); }
-
-    test::TempDir dir;
 };
 
 TEST_P(ServerLoadWindow, LoadsTheChosenTypeAndRemembersItsFile) {
@@ -73,9 +54,7 @@ TEST_P(ServerLoadWindow, LoadsTheChosenTypeAndRemembersItsFile) {
         EXPECT_FALSE(Find<QWidget>(&window, "fraProgress")->isVisible());
         EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "C&lose");
         test::SaveScreenshot({&window}, "FTavoCBSLoad");
-        Option(window, 2)->click();
-        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
-        Find<QPushButton>(&window, "btnLoad")->click();
+        Load(window, 2, path);
         ASSERT_EQ(host.msgBox->shown.size(), 1u);
         EXPECT_EQ(host.msgBox->shown[0].prompt, "30 records loaded.");
         EXPECT_EQ(host.msgBox->shown[0].style, host::vbInformation);
@@ -101,9 +80,7 @@ TEST_P(ServerLoadWindow, ADuplicateAnsweredNoEndsTheLoadWithTheLoadersText) {
     host.msgBox->Answer(host::vbNo);
     host.msgBox->Answer(host::vbOK);
     Show([&](QWidget& window) {
-        Option(window, 2)->click();
-        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
-        Find<QPushButton>(&window, "btnLoad")->click();
+        Load(window, 2, path);
         Find<QPushButton>(&window, "btnLoad")->click();
     });
     ASSERT_EQ(host.msgBox->shown.size(), 3u);
@@ -134,9 +111,7 @@ TEST_P(ServerLoadWindow, ACloseRequestDuringALoadCancelsIt) {
             // A second load cannot start from inside the first one.
             Find<QPushButton>(&window, "btnLoad")->click();
         }));
-        Option(window, 2)->click();
-        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
-        Find<QPushButton>(&window, "btnLoad")->click();
+        Load(window, 2, path);
         host::SetYield(host.yield);
         EXPECT_TRUE(sawLoading);
         EXPECT_TRUE(window.isVisible()) << "closing during the load only cancelled it";

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "DesktopDatabase.h"
+#include "FeedWindowTest.h"
 #include "UsageFixture.h"
 #include "feeds/CTavoDesktopLoad.h"
 #include "host/Host.h"
@@ -26,10 +27,11 @@ namespace {
 
 using test::Find;
 
-class DesktopLoadWindow : public test::UsageTest {
+class DesktopLoadWindow : public test::FeedWindowTest {
   protected:
+    DesktopLoadWindow() : FeedWindowTest("optTableType") {}
     void SetUp() override {
-        test::UsageTest::SetUp();
+        test::FeedWindowTest::SetUp();
         if (IsSkipped()) return;
         test::CreateTables(conn, settings,
                            {EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_ClientContact,
@@ -47,33 +49,12 @@ class DesktopLoadWindow : public test::UsageTest {
     }
     void TearDown() override {
         desktop.reset();
-        test::UsageTest::TearDown();
+        test::FeedWindowTest::TearDown();
     }
-    /// Shows the window modally and runs `action` inside its modal loop.
     void Show(const std::function<void(QWidget&)>& action) {
-        CFTAVODesktopLoad wrapper;
-        wrapper.ConfigSettingsRef(settings);
-        wrapper.AdoConnectionRef(conn);
-        test::WindowScript script;
-        bool shown = false;
-        script.When("FTavoDesktopLoad", [&](QWidget& window) {
-            shown = true;
-            action(window);
-            if (window.isVisible()) Find<QPushButton>(&window, "btnCancel")->click();
-        });
-        wrapper.ShowForm(1);
-        EXPECT_TRUE(shown);
+        ShowWindow<CFTAVODesktopLoad>("FTavoDesktopLoad", action);
     }
     QLineEdit* Box(QWidget& window, const char* name) { return Find<QLineEdit>(&window, name); }
-    void Load(QWidget& window, int type, const std::string& file) {
-        Find<QRadioButton>(&window, ("optTableType(" + std::to_string(type) + ")").c_str())
-            ->click();
-        Box(window, "txtFileName")->setText(QString::fromStdString(file));
-        Find<QPushButton>(&window, "btnLoad")->click();
-    }
-    long Rows(const char* table) { return Count(std::string("SELECT COUNT(*) FROM ") + table); }
-
-    test::TempDir dir;
     std::unique_ptr<test::DesktopDatabase> desktop;
 };
 

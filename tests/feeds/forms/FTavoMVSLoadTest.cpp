@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "FeedWindowTest.h"
 #include "MainframeLines.h"
 #include "UsageFixture.h"
 #include "host/Host.h"
@@ -25,10 +26,11 @@ namespace {
 
 using test::Find;
 
-class MainframeLoadWindow : public test::UsageTest {
+class MainframeLoadWindow : public test::FeedWindowTest {
   protected:
+    MainframeLoadWindow() : FeedWindowTest("optFileType") {}
     void SetUp() override {
-        test::UsageTest::SetUp();
+        test::FeedWindowTest::SetUp();
         if (IsSkipped()) return;
         test::CreateTables(
             conn, settings,
@@ -41,35 +43,9 @@ class MainframeLoadWindow : public test::UsageTest {
         for (const std::string& line : lines) text += line + "\r\n";
         return dir.Write(name, text).string();
     }
-    /// Shows the window modally and runs `action` inside its modal loop.
     void Show(const std::function<void(QWidget&)>& action) {
-        CFTAVOMVSLoad wrapper;
-        wrapper.ConfigSettingsRef(settings);
-        wrapper.AdoConnectionRef(conn);
-        test::WindowScript script;
-        bool shown = false;
-        script.When("FTavoMVSLoad", [&](QWidget& window) {
-            shown = true;
-            action(window);
-            if (window.isVisible()) Find<QPushButton>(&window, "btnCancel")->click();
-        });
-        wrapper.ShowForm(1);
-        EXPECT_TRUE(shown);
+        ShowWindow<CFTAVOMVSLoad>("FTavoMVSLoad", action);
     }
-    QRadioButton* Option(QWidget& window, int i) {
-        return Find<QRadioButton>(&window, ("optFileType(" + std::to_string(i) + ")").c_str());
-    }
-    void Load(QWidget& window, int type, const std::string& path) {
-        Option(window, type)->click();
-        Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
-        Find<QPushButton>(&window, "btnLoad")->click();
-    }
-    std::string FileName(QWidget& window) {
-        return Find<QLineEdit>(&window, "txtFileName")->text().toStdString();
-    }
-    long Rows(const char* table) { return Count(std::string("SELECT COUNT(*) FROM ") + table); }
-
-    test::TempDir dir;
 };
 
 TEST_P(MainframeLoadWindow, LoadsEachTypeAndRemembersItsFile) {
