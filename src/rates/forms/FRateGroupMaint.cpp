@@ -10,9 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -90,13 +88,11 @@ std::string Left(const std::string& text, int count) {
 FRateGroupMaint::FRateGroupMaint(QWidget* parent)
     : CFormWindow(parent),
       ui(std::make_unique<Ui::FRateGroupMaint>()),
-      timer_(new QTimer(this)),
       groupMenu_(new QMenu("Rate Group Operations", this)),
       codeMenu_(new QMenu("Rate Code Operations", this)) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("rate_groups");
-    timer_->setObjectName("Timer1");
 
     // The menu bar: "&View" with "Refresh" (F5).
     auto* menuBar = new QMenuBar(this);
@@ -144,22 +140,23 @@ FRateGroupMaint::FRateGroupMaint(QWidget* parent)
     // Selecting a node by mouse or keyboard, or clicking the selected one.
     connect(ui->tvwRateGroups, &QTreeWidget::currentItemChanged, this, [this] { NodeClick(); });
     connect(ui->tvwRateGroups, &QTreeWidget::itemClicked, this, [this] { NodeClick(); });
-    connect(timer_, &QTimer::timeout, this, &FRateGroupMaint::ScrollTimerTick);
 
     ui->tvwRateGroups->installEventFilter(this);
     drag_ = new CTreeDrag(*ui->tvwRateGroups, *this, DragFormat, CTreeDrag::MembersOf(*this));
+    // The scroll runs only while the drag rests in a zone.
+    drag_->SetAutoScroll(ScrollInterval, true,
+                         [](QTreeWidgetItem* node) { return TypeOf(node) == NodeType::Group; });
 }
 
 FRateGroupMaint::~FRateGroupMaint() = default;
 
 void FRateGroupMaint::FormLoad() {
-    timer_->stop();
-    timer_->setInterval(ScrollInterval);
+    drag_->StopScroll();
     RefreshGroupTree();
 }
 
 void FRateGroupMaint::FormUnload() {
-    timer_->stop();
+    drag_->StopScroll();
 }
 
 // ---- The tree --------------------------------------------------------------------------
@@ -205,8 +202,7 @@ bool FRateGroupMaint::RefreshGroupTree() {
                          ? node->parent()->data(0, KeyRole).toString()
                          : node->data(0, KeyRole).toString();
     }
-    drag_->SetHighlight(nullptr);
-    dragNode_ = nullptr;
+    drag_->Reset();
     tree.clear();
     keys_.Clear();
 
@@ -498,66 +494,44 @@ void FRateGroupMaint::DeleteKey() {
 void FRateGroupMaint::NodePressed(QTreeWidgetItem* node) {
     if (node == nullptr) return;
     ui->tvwRateGroups->setCurrentItem(node);
-    dragNode_ = node;
+    drag_->SetDragNode(node);
 }
 
 bool FRateGroupMaint::BeginDrag() {
     QTreeWidgetItem* node = Selected();
     if (TypeOf(node) != NodeType::RateCode) return false;
-    dragNode_ = node;
-    dragging_ = true;
+    drag_->StartDragging(node);
     return true;
 }
 
 void FRateGroupMaint::ForgetNode(QTreeWidgetItem* node) {
     drag_->Forget(node);
-    if (node == dragNode_) dragNode_ = nullptr;
 }
 
 void FRateGroupMaint::DragOverTree(const QPoint& pos) {
-    if (!dragging_) return;
-    QTreeWidget& tree = *ui->tvwRateGroups;
-    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, pos));
+    if (!drag_->Dragging()) return;
+    QTreeWidgetItem* under = drag_->NodeAt(pos);
     if (TypeOf(under) == NodeType::Group) drag_->SetHighlight(under);
-    dragPos_ = pos;
-    scrollDirection_ = MRateKeys::ScrollDirectionAt(pos.y(), tree.height());
-    if (scrollDirection_ == 0) {
-        timer_->stop();
-    } else {
-        timer_->start(ScrollInterval);
-    }
+    drag_->ScrollZone(pos, MRateKeys::ScrollDirectionAt(pos.y(), ui->tvwRateGroups->height()));
 }
 
 void FRateGroupMaint::DragOverForm() {
-    timer_->stop();
+    drag_->StopScroll();
 }
 
 void FRateGroupMaint::DragEnded() {
-    timer_->stop();
-    drag_->SetHighlight(nullptr);
-    dragging_ = false;
-}
-
-bool FRateGroupMaint::ScrollTimerActive() const {
-    return timer_->isActive();
+    drag_->EndDrag();
 }
 
 void FRateGroupMaint::ScrollTimerTick() {
-    timer_->stop();
-    QTreeWidget& tree = *ui->tvwRateGroups;
-    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, dragPos_));
-    if (TypeOf(under) == NodeType::Group) drag_->SetHighlight(under);
-    tree.verticalScrollBar()->triggerAction(scrollDirection_ < 0
-                                                ? QAbstractSlider::SliderSingleStepSub
-                                                : QAbstractSlider::SliderSingleStepAdd);
-    timer_->start(ScrollInterval);
+    drag_->ScrollTick();
 }
 
 void FRateGroupMaint::DropOnTree() {
-    timer_->stop();
+    drag_->StopScroll();
     QTreeWidgetItem* target = drag_->Highlight();
-    QTreeWidgetItem* dragged = dragNode_;
-    if (dragging_ && dragged != nullptr && TypeOf(dragged) == NodeType::RateCode &&
+    QTreeWidgetItem* dragged = drag_->DragNode();
+    if (drag_->Dragging() && dragged != nullptr && TypeOf(dragged) == NodeType::RateCode &&
         target != nullptr && !IsRoot(target) && dragged->parent() != target) {
         CTableRate rates;
         rates.SetAdoConnectionRef(AdoConnectionRef());
@@ -573,9 +547,7 @@ void FRateGroupMaint::DropOnTree() {
             MsgBox("Unable to move rate code: " + rates.LastErrorMessage(), host::vbCritical);
         }
     }
-    drag_->SetHighlight(nullptr);
-    dragging_ = false;
-    dragNode_ = nullptr;
+    drag_->Reset();
 }
 
 QMenu* FRateGroupMaint::PopupMenu() {
@@ -604,7 +576,7 @@ QMenu* FRateGroupMaint::PopupMenu() {
 }
 
 void FRateGroupMaint::ButtonReleased(Qt::MouseButton button, const QPoint& globalPos) {
-    timer_->stop();
+    drag_->StopScroll();
     if (button != Qt::RightButton || Selected() == nullptr) return;
     if (QMenu* menu = PopupMenu()) menu->popup(globalPos);
 }
@@ -619,8 +591,24 @@ bool FRateGroupMaint::eventFilter(QObject* watched, QEvent* event) {
     return CFormWindow::eventFilter(watched, event);
 }
 
+bool FRateGroupMaint::Dragging() const {
+    return drag_->Dragging();
+}
+
+QTreeWidgetItem* FRateGroupMaint::DragNode() const {
+    return drag_->DragNode();
+}
+
 QTreeWidgetItem* FRateGroupMaint::DropHighlight() const {
     return drag_->Highlight();
+}
+
+bool FRateGroupMaint::ScrollTimerActive() const {
+    return drag_->Scrolling();
+}
+
+int FRateGroupMaint::ScrollDirection() const {
+    return drag_->ScrollDirection();
 }
 
 }  // namespace tavo

@@ -9,7 +9,6 @@
 #include "utilities/forms/CFormWindow.h"
 
 class QMenu;
-class QTimer;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -73,11 +72,11 @@ class FRateGroupMaint : public CFormWindow {
     /// node allows; nullptr when it offers none.
     QMenu* PopupMenu();
 
-    bool Dragging() const { return dragging_; }
-    QTreeWidgetItem* DragNode() const { return dragNode_; }
+    bool Dragging() const;
+    QTreeWidgetItem* DragNode() const;
     QTreeWidgetItem* DropHighlight() const;
     bool ScrollTimerActive() const;
-    int ScrollDirection() const { return scrollDirection_; }
+    int ScrollDirection() const;
 
   protected:
     void FormLoad() override;
@@ -105,15 +104,10 @@ class FRateGroupMaint : public CFormWindow {
     void onChangeSequence();
 
     std::unique_ptr<Ui::FRateGroupMaint> ui;
-    QTimer* timer_;
     QMenu* groupMenu_;
     QMenu* codeMenu_;
     MRateKeys::UniqueKeys keys_;
-    QTreeWidgetItem* dragNode_ = nullptr;
     CTreeDrag* drag_ = nullptr;
-    bool dragging_ = false;
-    int scrollDirection_ = 0;
-    QPoint dragPos_;
 };
 
 }  // namespace tavo

@@ -8,10 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -100,13 +98,11 @@ struct FReportGroupMaint::Build {
 };
 
 FReportGroupMaint::FReportGroupMaint(QWidget* parent)
-    : CFormWindow(parent), ui(std::make_unique<Ui::FReportGroupMaint>()), timer_(new QTimer(this)) {
+    : CFormWindow(parent), ui(std::make_unique<Ui::FReportGroupMaint>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("report_groups");
-    timer_->setObjectName("Timer1");
     groupIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
-    timer_->setInterval(ScrollInterval);
 
     auto* menuBar = new QMenuBar(this);
     menuBar->setObjectName("mnuMain");
@@ -163,20 +159,22 @@ FReportGroupMaint::FReportGroupMaint(QWidget* parent)
     connect(&tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
         if (node == Selected() && DataOf(node).Kind == MT::ENodeKind_Report) EditReport();
     });
-    connect(timer_, &QTimer::timeout, this, &FReportGroupMaint::ScrollTimerTick);
     drag_ = new CTreeDrag(tree, *this, DragFormat, CTreeDrag::MembersOf(*this));
+    // The scroll runs on through the drag's moves within a zone.
+    drag_->SetAutoScroll(ScrollInterval, false, [](QTreeWidgetItem* node) {
+        return DataOf(node).Kind == MT::ENodeKind_Group;
+    });
 }
 
 FReportGroupMaint::~FReportGroupMaint() = default;
 
 void FReportGroupMaint::FormLoad() {
-    timer_->stop();
-    timer_->setInterval(ScrollInterval);
+    drag_->StopScroll();
     RefreshTree();
 }
 
 void FReportGroupMaint::FormUnload() {
-    timer_->stop();
+    drag_->StopScroll();
 }
 
 std::unique_ptr<CTableReport> FReportGroupMaint::NewStore() const {
@@ -256,9 +254,7 @@ bool FReportGroupMaint::RefreshTree() {
     ui->StatusBar1->repaint();
     tree.setVisible(false);
     const std::string remembered = KeyOf(Selected());
-    drag_->SetHighlight(nullptr);
-    dragNode_ = nullptr;
-    dragging_ = false;
+    drag_->Reset();
 
     bool done = false;
     std::unique_ptr<CTableReport> store = NewStore();
@@ -721,49 +717,49 @@ void FReportGroupMaint::ShowReportList() {
 void FReportGroupMaint::NodePressed(QTreeWidgetItem* node) {
     if (node == nullptr) return;
     SelectNode(node);
-    dragNode_ = node;
+    drag_->SetDragNode(node);
 }
 
 bool FReportGroupMaint::BeginDrag() {
     QTreeWidgetItem* node = Selected();
     if (DataOf(node).Kind != MT::ENodeKind_Group) return false;
-    dragNode_ = node;
-    dragging_ = true;
+    drag_->StartDragging(node);
     return true;
 }
 
 void FReportGroupMaint::ForgetNode(QTreeWidgetItem* node) {
     drag_->Forget(node);
-    if (node == dragNode_) dragNode_ = nullptr;
 }
 
 void FReportGroupMaint::DragOverTree(const QPoint& pos) {
-    if (!dragging_) return;
-    QTreeWidget& tree = *ui->tvwMain;
-    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, pos));
+    if (!drag_->Dragging()) return;
+    QTreeWidgetItem* under = drag_->NodeAt(pos);
     if (under != nullptr && MT::CanHighlight(DataOf(under))) drag_->SetHighlight(under);
-    dragPos_ = pos;
-    const int direction = MT::ScrollDirection(pos.y(), tree.height());
-    if (direction == 0) {
-        timer_->stop();
-    } else {
-        scrollDirection_ = direction;
-        if (!timer_->isActive()) timer_->start(ScrollInterval);
-    }
+    drag_->ScrollZone(pos, MT::ScrollDirection(pos.y(), ui->tvwMain->height()));
 }
 
 void FReportGroupMaint::DragOverForm() {
-    timer_->stop();
+    drag_->StopScroll();
 }
 
 void FReportGroupMaint::DragEnded() {
-    timer_->stop();
-    drag_->SetHighlight(nullptr);
-    dragging_ = false;
+    drag_->EndDrag();
+}
+
+bool FReportGroupMaint::Dragging() const {
+    return drag_->Dragging();
+}
+
+QTreeWidgetItem* FReportGroupMaint::DragNode() const {
+    return drag_->DragNode();
 }
 
 bool FReportGroupMaint::ScrollTimerActive() const {
-    return timer_->isActive();
+    return drag_->Scrolling();
+}
+
+int FReportGroupMaint::ScrollDirection() const {
+    return drag_->ScrollDirection();
 }
 
 QTreeWidgetItem* FReportGroupMaint::DropHighlight() const {
@@ -771,19 +767,14 @@ QTreeWidgetItem* FReportGroupMaint::DropHighlight() const {
 }
 
 void FReportGroupMaint::ScrollTimerTick() {
-    QTreeWidget& tree = *ui->tvwMain;
-    QTreeWidgetItem* under = tree.itemAt(tree.viewport()->mapFrom(&tree, dragPos_));
-    if (DataOf(under).Kind == MT::ENodeKind_Group) drag_->SetHighlight(under);
-    tree.verticalScrollBar()->triggerAction(scrollDirection_ < 0
-                                                ? QAbstractSlider::SliderSingleStepSub
-                                                : QAbstractSlider::SliderSingleStepAdd);
+    drag_->ScrollTick();
 }
 
 void FReportGroupMaint::DropOnTree() {
-    timer_->stop();
+    drag_->StopScroll();
     QTreeWidgetItem* target = drag_->Highlight();
-    QTreeWidgetItem* dragged = dragNode_;
-    if (dragging_ && dragged != nullptr && target != nullptr) {
+    QTreeWidgetItem* dragged = drag_->DragNode();
+    if (drag_->Dragging() && dragged != nullptr && target != nullptr) {
         const MT::NodeData targetData = DataOf(target);
         const MT::EDrop outcome = MT::DropOutcome(DataOf(dragged), &targetData,
                                                   target == dragged || target == dragged->parent(),
@@ -805,13 +796,11 @@ void FReportGroupMaint::DropOnTree() {
             }
         }
     }
-    drag_->SetHighlight(nullptr);
-    dragging_ = false;
-    dragNode_ = nullptr;
+    drag_->Reset();
 }
 
 void FReportGroupMaint::ButtonReleased(Qt::MouseButton button, const QPoint& globalPos) {
-    timer_->stop();
+    drag_->StopScroll();
     QTreeWidgetItem* node = Selected();
     if (button != Qt::RightButton || node == nullptr) return;
     const MT::ENodeKind kind = DataOf(node).Kind;

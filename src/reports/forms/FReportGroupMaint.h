@@ -12,7 +12,6 @@
 
 class QAction;
 class QMenu;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -103,11 +102,11 @@ class FReportGroupMaint : public CFormWindow {
     /// button pops up the menu of the selected node.
     void ButtonReleased(Qt::MouseButton button, const QPoint& globalPos);
 
-    bool Dragging() const { return dragging_; }
-    QTreeWidgetItem* DragNode() const { return dragNode_; }
+    bool Dragging() const;
+    QTreeWidgetItem* DragNode() const;
     QTreeWidgetItem* DropHighlight() const;
     bool ScrollTimerActive() const;
-    int ScrollDirection() const { return scrollDirection_; }
+    int ScrollDirection() const;
     QMenu* GroupMenu() const { return groupMenu_; }
     QMenu* ReportMenu() const { return reportMenu_; }
 
@@ -129,15 +128,10 @@ class FReportGroupMaint : public CFormWindow {
     std::unique_ptr<CTableReport> NewStore() const;
 
     std::unique_ptr<Ui::FReportGroupMaint> ui;
-    QTimer* timer_;
     QIcon groupIcon_;  ///< the picture of start groups and groups
     QMenu* groupMenu_ = nullptr;
     QMenu* reportMenu_ = nullptr;
-    QTreeWidgetItem* dragNode_ = nullptr;
     CTreeDrag* drag_ = nullptr;
-    bool dragging_ = false;
-    int scrollDirection_ = 0;
-    QPoint dragPos_;
 };
 
 }  // namespace tavo

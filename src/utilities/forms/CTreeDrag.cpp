@@ -4,6 +4,8 @@
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace tavo {
@@ -13,7 +15,10 @@ CTreeDrag::CTreeDrag(QTreeWidget& tree, QWidget& window, const QString& format, 
       tree_(tree),
       window_(window),
       format_(format),
-      handlers_(std::move(handlers)) {
+      handlers_(std::move(handlers)),
+      timer_(new QTimer(&window)) {
+    timer_->setObjectName("Timer1");
+    connect(timer_, &QTimer::timeout, this, &CTreeDrag::ScrollTick);
     window.setAcceptDrops(true);
     tree.viewport()->setAcceptDrops(true);
     tree.viewport()->installEventFilter(this);
@@ -29,6 +34,60 @@ void CTreeDrag::SetHighlight(QTreeWidgetItem* node) {
 
 void CTreeDrag::Forget(QTreeWidgetItem* node) {
     if (node == highlight_) highlight_ = nullptr;
+    if (node == dragNode_) dragNode_ = nullptr;
+}
+
+void CTreeDrag::StartDragging(QTreeWidgetItem* node) {
+    dragNode_ = node;
+    dragging_ = true;
+}
+
+QTreeWidgetItem* CTreeDrag::NodeAt(const QPoint& pos) const {
+    return tree_.itemAt(tree_.viewport()->mapFrom(&tree_, pos));
+}
+
+void CTreeDrag::EndDrag() {
+    StopScroll();
+    SetHighlight(nullptr);
+    dragging_ = false;
+}
+
+void CTreeDrag::Reset() {
+    EndDrag();
+    dragNode_ = nullptr;
+}
+
+void CTreeDrag::SetAutoScroll(int interval, bool restartOnMove,
+                              std::function<bool(QTreeWidgetItem*)> tickHighlight) {
+    interval_ = interval;
+    restartOnMove_ = restartOnMove;
+    tickHighlight_ = std::move(tickHighlight);
+    timer_->setInterval(interval);
+}
+
+void CTreeDrag::ScrollZone(const QPoint& pos, int direction) {
+    scrollPos_ = pos;
+    scrollDirection_ = direction;
+    if (direction == 0)
+        timer_->stop();
+    else if (restartOnMove_ || !timer_->isActive())
+        timer_->start(interval_);
+}
+
+void CTreeDrag::StopScroll() {
+    timer_->stop();
+}
+
+bool CTreeDrag::Scrolling() const {
+    return timer_->isActive();
+}
+
+void CTreeDrag::ScrollTick() {
+    QTreeWidgetItem* under = NodeAt(scrollPos_);
+    if (tickHighlight_ && tickHighlight_(under)) SetHighlight(under);
+    tree_.verticalScrollBar()->triggerAction(scrollDirection_ < 0
+                                                 ? QAbstractSlider::SliderSingleStepSub
+                                                 : QAbstractSlider::SliderSingleStepAdd);
 }
 
 void CTreeDrag::Run() {

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -29,7 +30,10 @@ namespace tavo {
 ///    global point.
 ///
 /// Only drags that carry `format` are taken. The helper also keeps the drop
-/// highlight: one node with a light background at a time.
+/// highlight (one node with a light background at a time), the node the drag
+/// takes, and the auto-scroll: while the drag rests near the tree's top or
+/// bottom edge, a timer ("Timer1", a child of the window) scrolls the tree a
+/// line a tick.
 class CTreeDrag : public QObject {
   public:
     struct Handlers {
@@ -67,8 +71,42 @@ class CTreeDrag : public QObject {
     /// highlight off the node that had it.
     void SetHighlight(QTreeWidgetItem* node);
     QTreeWidgetItem* Highlight() const { return highlight_; }
-    /// Forgets `node` (it is about to leave the tree) where it is the highlight.
+    /// Forgets `node` (it is about to leave the tree) where it is the
+    /// highlight or the drag node.
     void Forget(QTreeWidgetItem* node);
+
+    /// The node the drag takes: the one pressed last or being dragged.
+    QTreeWidgetItem* DragNode() const { return dragNode_; }
+    void SetDragNode(QTreeWidgetItem* node) { dragNode_ = node; }
+    /// True from `StartDragging` until the drag ends.
+    bool Dragging() const { return dragging_; }
+    /// `node` becomes the drag node and the drag runs.
+    void StartDragging(QTreeWidgetItem* node);
+    /// The node under `pos` (the tree's own coordinates); nullptr over empty space.
+    QTreeWidgetItem* NodeAt(const QPoint& pos) const;
+    /// The drag ended, dropped or not: the scroll stops, no highlight remains
+    /// and no drag runs.
+    void EndDrag();
+    /// As `EndDrag`, and no drag node remains (after a drop, or when the tree
+    /// is built anew).
+    void Reset();
+
+    /// How the auto-scroll runs: a tick every `interval` milliseconds; with
+    /// `restartOnMove` each move over a scroll zone starts the interval anew
+    /// (the tree scrolls only while the drag rests), else the timer runs on
+    /// through the moves. At each tick the node under the drag's last point
+    /// becomes the highlight where `tickHighlight` accepts it.
+    void SetAutoScroll(int interval, bool restartOnMove,
+                       std::function<bool(QTreeWidgetItem*)> tickHighlight);
+    /// The drag moved to `pos` (the tree's own coordinates) in the scroll zone
+    /// `direction`: -1 up, 1 down, 0 none (the scroll stops).
+    void ScrollZone(const QPoint& pos, int direction);
+    void StopScroll();
+    /// One tick: the highlight, then the tree one line up or down.
+    void ScrollTick();
+    bool Scrolling() const;
+    /// The zone of the drag's last move.
+    int ScrollDirection() const { return scrollDirection_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +122,14 @@ class CTreeDrag : public QObject {
     Handlers handlers_;
     QTreeWidgetItem* highlight_ = nullptr;
     bool running_ = false;
+    QTreeWidgetItem* dragNode_ = nullptr;
+    bool dragging_ = false;
+    QTimer* timer_;
+    int interval_ = 0;
+    bool restartOnMove_ = false;
+    std::function<bool(QTreeWidgetItem*)> tickHighlight_;
+    QPoint scrollPos_;
+    int scrollDirection_ = 0;
 };
 
 }  // namespace tavo
