@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "RefuseCompletion.h"
+#include "StoredTables.h"
 #include "UsageFixture.h"
 #include "clients/CTableClient.h"
 #include "testsupport/TempDir.h"
@@ -47,15 +47,8 @@ class ClientCSVLoad : public test::UsageTest {
         ASSERT_TRUE(clients.AddClientContact(0, "A1", idx, contact));
     }
     std::string File(const std::string& text) { return dir.Write("clients.csv", text).string(); }
-    std::vector<std::string> Table(const std::string& name) {
-        auto rows = test::Rows(conn, "SELECT * FROM " + name);
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    std::vector<std::vector<std::string>> Stored() {
-        return {Table("TAVOClient"), Table("TAVOClientBudget"), Table("TAVOClientContact"),
-                Table("TAVOLoadTracking")};
-    }
+    std::vector<std::string> Table(const std::string& name) { return test::TableRows(conn, name); }
+    std::vector<std::vector<std::string>> Stored() { return test::ClientTables(conn); }
     std::string LoadId() {
         const auto ids = test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking");
         return ids.size() == 1 ? ids[0].substr(0, ids[0].size() - 1)

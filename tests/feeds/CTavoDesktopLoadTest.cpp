@@ -9,6 +9,7 @@
 
 #include "DesktopDatabase.h"
 #include "RefuseCompletion.h"
+#include "StoredTables.h"
 #include "UsageFixture.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableLoadTracking.h"
@@ -66,19 +67,9 @@ class DesktopLoad : public test::UsageTest {
                table + "', '" + code + "', " + std::to_string(index) + ", 'Desc " + code +
                "', 1.5, 2, 3.25, 0.5, 4, 'F', 'X', 'not read')";
     }
-    std::vector<std::string> Table(const std::string& name) {
-        auto rows = test::Rows(conn, "SELECT * FROM " + name);
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    std::vector<std::vector<std::string>> ClientData() {
-        return {Table("TAVOClient"), Table("TAVOClientBudget"), Table("TAVOClientContact"),
-                Table("TAVOLoadTracking")};
-    }
-    std::vector<std::vector<std::string>> RateData() {
-        return {Table("TAVORate"), Table("TAVORateGroup"), Table("TAVORateToRateGroup"),
-                Table("TAVOLoadTracking")};
-    }
+    std::vector<std::string> Table(const std::string& name) { return test::TableRows(conn, name); }
+    std::vector<std::vector<std::string>> ClientData() { return test::ClientTables(conn); }
+    std::vector<std::vector<std::string>> RateData() { return test::RateTables(conn); }
 
     test::TempDir dir;
     std::unique_ptr<test::DesktopDatabase> desktop;

@@ -8,6 +8,7 @@
 
 #include "MainframeLines.h"
 #include "RefuseCompletion.h"
+#include "StoredTables.h"
 #include "UsageFixture.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableLoadTracking.h"
@@ -76,20 +77,9 @@ class MainframeLoad : public test::UsageTest {
         loader.SetFileName(dir.Write("mainframe.txt", Lines(lines)).string());
         return loader.LoadFileFromMVS(type);
     }
-    /// Every row of a table, each as "a|b|...|", sorted: the stored state to compare.
-    std::vector<std::string> Table(const std::string& name) {
-        auto rows = test::Rows(conn, "SELECT * FROM " + name);
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    std::vector<std::vector<std::string>> ClientData() {
-        return {Table("TAVOClient"), Table("TAVOClientBudget"), Table("TAVOClientContact"),
-                Table("TAVOLoadTracking")};
-    }
-    std::vector<std::vector<std::string>> RateData() {
-        return {Table("TAVORate"), Table("TAVORateGroup"), Table("TAVORateToRateGroup"),
-                Table("TAVOLoadTracking")};
-    }
+    std::vector<std::string> Table(const std::string& name) { return test::TableRows(conn, name); }
+    std::vector<std::vector<std::string>> ClientData() { return test::ClientTables(conn); }
+    std::vector<std::vector<std::string>> RateData() { return test::RateTables(conn); }
     std::vector<std::vector<std::string>> SummaryData() {
         return {Table("TAVOSummary"), Table("TAVOLoadTracking")};
     }
