@@ -387,6 +387,41 @@ TEST_P(GroupTree, RemoveGroupAndTheListButtons) {
               (std::vector<std::string>{"FUserLstMaint", "FReportLstMaint", "FClientLstMaint"}));
 }
 
+TEST_P(GroupTree, CommandsUseTheExactIdsNotThePaddedKeys) {
+    // Keys pad the ids with blanks; the commands pass the ids as stored.
+    ASSERT_TRUE(store.AddGroup("N9", "Nine", EGroupType_Normal, "0", "0", "0", ""));
+    ASSERT_TRUE(store.AddUserToGroup("jdoe", "N9"));
+    Window();
+    EXPECT_EQ(Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    Select("Ujdoe    GN9      ");
+    host.msgBox->Answer(host::vbYes);
+    Run("mnuUserOpsRemove");
+    EXPECT_EQ(Prompt(0), "Okay to remove user 'John Doe' from group 'Nine'?");
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup WHERE UserID = 'jdoe'").empty());
+    EXPECT_EQ(Window().Item("Ujdoe    GN9      "), nullptr);
+
+    // Edit on a group whose row has gone says so with the node's caption.
+    ASSERT_TRUE(store.RemoveGroup("N9"));
+    Select("GN9      N");
+    Run("mnuGroupOpsEditGroup");
+    EXPECT_EQ(Prompt(1), "Unable to edit group 'Nine'");
+
+    // An id of blanks reaches the store, which refuses it.
+    test::WindowScript script;
+    script.AnswerInputBox("   ");
+    Run("mnuGroupOpsAddGroup");
+    EXPECT_EQ(Prompt(2), "Unable to add group: GroupID cannot be blank.");
+}
+
+TEST_P(GroupTree, WithoutAConnectionTheTreeStaysEmpty) {
+    CFGroupListMaint bare;
+    auto* window = static_cast<FGroupListMaint*>(bare.Widget());
+    window->Load();
+    EXPECT_EQ(Find<QTreeWidget>(window, "tvwGroups")->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->RefreshTree());
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(GroupTree);
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The group tree window's build (RefreshTree, offscreen) over 1,000 groups
+// with 10 users, 10 report rows and 10 client rows each, on SQLite and (with
+// scripts/test-env sourced) PostgreSQL. Anchor in the same run: the same
+// CTableUserGroup calls made directly (GetGroupList, then per group
+// GetUserListForGroup, GetReportListForGroup and GetClientListForGroup), their
+// rows dropped. Target: the build takes at most 1.5 times the anchor; the tree
+// is hidden while it is built.   build/bench/bench_group_tree
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+
+#include "ado/Connection.h"
+#include "ado/Transaction.h"
+#include "clients/CTableClient.h"
+#include "platform/CConfigSettings.h"
+#include "platform/EAdminTables.h"
+#include "reports/CTableReport.h"
+#include "testsupport/Database.h"
+#include "testsupport/SchemaTables.h"
+#include "users/CTableUserGroup.h"
+#include "users/forms/CFGroupListMaint.h"
+#include "vb/Variant.h"
+
+namespace {
+
+using namespace tavo;
+
+constexpr int kGroups = 1000;
+constexpr int kRowsPerGroup = 10;
+
+struct Store {
+    explicit Store(test::DbKind kind) : db(kind) {
+        if (!db.Available()) return;
+        conn = db.Open();
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db.ConnectionString());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Client, EAdminTable_ConfigAccountLevel, EAdminTable_Report,
+                            EAdminTable_User, EAdminTable_UserConfigOptions,
+                            EAdminTable_UserGroup, EAdminTable_UserGroupConfigOptions,
+                            EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
+                            EAdminTable_UserGroupReport, EAdminTable_UserGroupAccountStructure});
+        CTableUserGroup users;
+        users.SetAdoConnectionRef(conn);
+        users.SetConfigSettingsRef(settings.get());
+        CTableClient clients;
+        clients.SetAdoConnectionRef(conn);
+        clients.SetConfigSettingsRef(settings.get());
+        CTableReport reports;
+        reports.SetAdoConnectionRef(conn);
+        reports.SetConfigSettingsRef(settings.get());
+        ado::Transaction tx(*conn);
+        for (int r = 1; r <= kRowsPerGroup; ++r) {
+            int32_t id = 0;
+            reports.AddReport("Report " + std::to_string(r), id);
+            clients.AddClient(0, "C" + std::to_string(r), "STD", "Client " + std::to_string(r));
+        }
+        for (int g = 1; g <= kGroups; ++g) {
+            const std::string group = "G" + std::to_string(g);
+            users.AddGroup(group, group + " Group", EGroupType_Normal, "0", "0", "0", "");
+            for (int r = 1; r <= kRowsPerGroup; ++r) {
+                const std::string user = "U" + std::to_string(g) + "_" + std::to_string(r);
+                users.AddUser(user, "", "User " + user, false, false, 1, "");
+                users.AddUserToGroup(user, group);
+                users.AddReportToGroup(r, group);
+                users.AddClientToGroup("C" + std::to_string(r), group);
+            }
+        }
+        tx.commit();
+    }
+    test::TestDatabase db;
+    std::shared_ptr<ado::Connection> conn;
+    std::shared_ptr<CConfigSettings> settings;
+};
+
+Store* StoreOf(const benchmark::State& state) {
+    static std::map<int64_t, std::unique_ptr<Store>> stores;
+    auto& store = stores[state.range(0)];
+    if (!store)
+        store = std::make_unique<Store>(state.range(0) == 0 ? test::DbKind::SQLite
+                                                            : test::DbKind::PostgreSQL);
+    return store->conn ? store.get() : nullptr;
+}
+
+/// The anchor: the build's calls with their rows dropped.
+void BM_Calls(benchmark::State& state) {
+    Store* s = StoreOf(state);
+    if (s == nullptr) {
+        state.SkipWithError("the database is not available");
+        return;
+    }
+    long rows = 0;
+    for (auto _ : state) {
+        CTableUserGroup store;
+        store.SetAdoConnectionRef(s->conn);
+        store.SetConfigSettingsRef(s->settings.get());
+        vb::Variant groups, list;
+        long groupCount = 0, count = 0;
+        store.GetGroupList(groups, groupCount);
+        rows = groupCount;
+        for (long g = 1; g <= groupCount; ++g) {
+            const std::string id = vb::CStr(groups.Array().At(1, g));
+            store.GetUserListForGroup(id, list, count);
+            rows += count;
+            store.GetReportListForGroup(id, list, count);
+            rows += count;
+            store.GetClientListForGroup(id, list, count);
+            rows += count;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+/// The window's build of the shown tree.
+void BM_RefreshTree(benchmark::State& state) {
+    Store* s = StoreOf(state);
+    if (s == nullptr) {
+        state.SkipWithError("the database is not available");
+        return;
+    }
+    CFGroupListMaint wrapper;
+    wrapper.AdoConnectionRef(s->conn);
+    wrapper.ConfigSettingsRef(s->settings);
+    auto* window = dynamic_cast<FGroupListMaint*>(wrapper.Widget());
+    window->resize(500, 700);
+    window->show();
+    for (auto _ : state) {
+        if (!window->RefreshTree()) state.SkipWithError("refresh failed");
+        QApplication::processEvents();
+    }
+}
+
+BENCHMARK(BM_Calls)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(BM_RefreshTree)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
