@@ -45,9 +45,6 @@ struct Store {
                             EAdminTable_UserGroup, EAdminTable_UserGroupConfigOptions,
                             EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
                             EAdminTable_UserGroupReport, EAdminTable_UserGroupAccountStructure});
-        CTableUserGroup users;
-        users.SetAdoConnectionRef(conn);
-        users.SetConfigSettingsRef(settings.get());
         CTableClient clients;
         clients.SetAdoConnectionRef(conn);
         clients.SetConfigSettingsRef(settings.get());
@@ -60,16 +57,29 @@ struct Store {
             reports.AddReport("Report " + std::to_string(r), id);
             clients.AddClient(0, "C" + std::to_string(r), "STD", "Client " + std::to_string(r));
         }
+        // The groups, users, memberships and access rows as the store writes
+        // them, one statement per table and group.
         for (int g = 1; g <= kGroups; ++g) {
             const std::string group = "G" + std::to_string(g);
-            users.AddGroup(group, group + " Group", EGroupType_Normal, "0", "0", "0", "");
+            conn->Execute("INSERT INTO TAVOUserGroup (GroupID, GroupFullName, GroupType, "
+                          "TransactionSecurity, RateSecurity, ClientSecurity) VALUES ('" +
+                          group + "', '" + group + " Group', 1, '0', '0', '0')");
+            std::string users, members, reportRows, clientRows;
             for (int r = 1; r <= kRowsPerGroup; ++r) {
                 const std::string user = "U" + std::to_string(g) + "_" + std::to_string(r);
-                users.AddUser(user, "", "User " + user, false, false, 1, "");
-                users.AddUserToGroup(user, group);
-                users.AddReportToGroup(r, group);
-                users.AddClientToGroup("C" + std::to_string(r), group);
+                const std::string sep = r == 1 ? "" : ", ";
+                users += sep + "('" + user + "', -1, 0, 'User " + user + "', 'N', 'N', 1)";
+                members += sep + "('" + user + "', '" + group + "')";
+                reportRows += sep + "('" + group + "', " + std::to_string(r) + ", 'Y')";
+                clientRows += sep + "('" + group + "', 'C" + std::to_string(r) + "')";
             }
+            conn->Execute("INSERT INTO TAVOUser (UserID, Password, SessionID, UserFullName, "
+                          "UserFlag1, UserFlag2, CrystalViewer) VALUES " + users);
+            conn->Execute("INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES " + members);
+            conn->Execute("INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) "
+                          "VALUES " + reportRows);
+            conn->Execute("INSERT INTO TAVOUserGroupAccountCode (GroupID, AccountCode) VALUES " +
+                          clientRows);
         }
         tx.commit();
     }
