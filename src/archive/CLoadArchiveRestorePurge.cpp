@@ -517,12 +517,16 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     if (const int32_t code = zip.Zip(); code != 0)
         return Fail("Compression failed: " + MXceedHelper::ZipResultText(code));
 
-    // Unload each load into the run folder, counting its rows first.
+    // Unload each load into the run folder, counting its rows first, and
+    // compress it into a zip of its own there; the archive takes all of
+    // them in one write at the end (a write per load would copy the loads
+    // before it again each time).
     const std::string type = MArchiveText::Upper(settings_->ArchiveCompressionType());
-    zip.SetCompressionLevel(settings_->ArchiveCompressionLevel());
-    zip.SetCompressionMethod(type == "NONE"             ? ZipMethod::Stored
-                             : type == "BURROWSWHEELER" ? ZipMethod::BurrowsWheeler
-                                                        : ZipMethod::Deflate);
+    const int32_t level = settings_->ArchiveCompressionLevel();
+    const int32_t method = type == "NONE"             ? ZipMethod::Stored
+                           : type == "BURROWSWHEELER" ? ZipMethod::BurrowsWheeler
+                                                      : ZipMethod::Deflate;
+    std::vector<std::string> loadZips;
     const auto n = static_cast<int32_t>(list.size());
     std::vector<long> counted(list.size(), 0), countedLinks(list.size(), 0);
     for (int32_t k = 0; k < n; ++k) {
@@ -570,14 +574,23 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         }
         Progress(p, "Compressing unloaded file...", &entry, n, k);
         if (cancel_) return Fail(kUserCancelled);
-        zip.SetFilesToProcess(data.string());
-        if (hasLinks) zip.AddFilesToProcess(links.string());
-        if (const int32_t code = zip.Zip(); code != 0)
+        const std::unique_ptr<CZipArchiver> one = MakeZipArchiver();
+        const fs::path loadZip = run.path() / (id + ".zip");
+        one->SetZipFilename(loadZip.string());
+        one->SetCompressionLevel(level);
+        one->SetCompressionMethod(method);
+        one->SetFilesToProcess(data.string());
+        if (hasLinks) one->AddFilesToProcess(links.string());
+        if (const int32_t code = one->Zip(); code != 0)
             return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));
+        loadZips.push_back(loadZip.string());
         Progress(p, "Removing work file", &entry, n, k);
         fs::remove(data, ec);
         if (hasLinks) fs::remove(links, ec);
     }
+    if (const int32_t code = zip.AddMembersOf(loadZips); code != 0)
+        return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));
+    for (const auto& loadZip : loadZips) fs::remove(loadZip, ec);
 
     // Verify the archive as a restore would read it.
     Progress(100, "", nullptr, n, n);

@@ -129,6 +129,19 @@ int32_t CZipArchiver::Skip(const std::string& name, EZipSkipReason reason) {
     return ZipResult::FilesSkipped;
 }
 
+namespace {
+
+/// Opens (or creates) an archive to add members to; an empty file (a
+/// reserved name) is an empty archive.
+zip_t* OpenForWriting(const std::string& path, int& error) {
+    struct stat existing {};
+    const bool empty = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+                       existing.st_size == 0;
+    return zip_open(path.c_str(), ZIP_CREATE | (empty ? ZIP_TRUNCATE : 0), &error);
+}
+
+}  // namespace
+
 int32_t CZipArchiver::Zip() {
     // The files named by the list, each once, in list order.
     std::vector<std::string> paths;
@@ -152,12 +165,8 @@ int32_t CZipArchiver::Zip() {
     }
     if (paths.empty()) return ZipResult::NothingProcessed;
 
-    // An empty file (a reserved name) is an empty archive.
-    struct stat existing {};
-    const bool empty = ::stat(zipFilename_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-                       existing.st_size == 0;
     int openError = 0;
-    ArchivePtr za(zip_open(zipFilename_.c_str(), ZIP_CREATE | (empty ? ZIP_TRUNCATE : 0), &openError));
+    ArchivePtr za(OpenForWriting(zipFilename_, openError));
     if (!za) return OpenError(openError);
     const bool bzip = method_ == ZipMethod::Bzip2 || method_ == ZipMethod::BurrowsWheeler;
     const int32_t method =
@@ -179,6 +188,38 @@ int32_t CZipArchiver::Zip() {
     if (zip_close(za.get()) != 0) return ErrorOf(zip_get_error(za.get()));
     za.release();
     return result;
+}
+
+int32_t CZipArchiver::AddMembersOf(const std::vector<std::string>& zipFiles) {
+    if (zipFiles.empty()) return ZipResult::NothingProcessed;
+    // The source archives stay open until the archive is written (declared
+    // first, so they are closed after it).
+    std::vector<ArchivePtr> sources;
+    int openError = 0;
+    ArchivePtr za(OpenForWriting(zipFilename_, openError));
+    if (!za) return OpenError(openError);
+    for (const auto& file : zipFiles) {
+        if (abort_) return ZipResult::Aborted;
+        ArchivePtr source(zip_open(file.c_str(), ZIP_RDONLY, &openError));
+        if (!source) return OpenError(openError);
+        const zip_int64_t count = zip_get_num_entries(source.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(source.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            if (!name) return ErrorOf(zip_get_error(source.get()));
+            // The whole member, copied as it is compressed.
+            zip_source_t* member =
+                zip_source_zip(za.get(), source.get(), static_cast<zip_uint64_t>(i), 0, 0, -1);
+            if (!member) return ErrorOf(zip_get_error(za.get()));
+            if (zip_file_add(za.get(), name, member, ZIP_FL_OVERWRITE) < 0) {
+                zip_source_free(member);
+                return ErrorOf(zip_get_error(za.get()));
+            }
+        }
+        sources.push_back(std::move(source));
+    }
+    if (zip_close(za.get()) != 0) return ErrorOf(zip_get_error(za.get()));
+    za.release();
+    return ZipResult::Success;
 }
 
 int32_t CZipArchiver::ListContents(std::vector<std::string>& names) {

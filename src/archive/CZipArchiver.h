@@ -82,6 +82,10 @@ class CZipArchiver {
     /// Adds the listed files under their bare names, creating the archive
     /// when missing; 509 when no file matched.
     virtual int32_t Zip();
+    /// Adds every member of the zip files `zipFiles` as it is stored there
+    /// (its compressed data copied, not compressed again), in one write of
+    /// the archive; 509 when the list is empty.
+    virtual int32_t AddMembersOf(const std::vector<std::string>& zipFiles);
     /// Extracts the listed members (names or wildcards) into the unzip folder.
     virtual int32_t Unzip();
     /// The archive's member names, in the order of the central directory.

@@ -221,6 +221,9 @@ struct FailingZip : CZipArchiver {
     int32_t ListContents(std::vector<std::string>& names) override {
         return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::ListContents(names);
     }
+    int32_t AddMembersOf(const std::vector<std::string>& zipFiles) override {
+        return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::AddMembersOf(zipFiles);
+    }
     int32_t ReadMember(const std::string& name, std::string& bytes) override {
         return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::ReadMember(name, bytes);
     }
@@ -229,11 +232,12 @@ struct FailingZip : CZipArchiver {
 };
 
 TEST_P(ArchiveRun, AFailedZipCallAtAnyStepLeavesNothingBehind) {
-    // The calls of a two-load run: the contents and format files, one per
-    // load, the listing, the contents read back, one extraction per load.
+    // The calls of a two-load run: the contents and format files, one zip
+    // per load, the loads into the archive, the listing, the contents read
+    // back, one extraction per load.
     const std::vector<std::string> texts = {
         "Compression failed: ", "Compression of load failed: ", "Compression of load failed: ",
-        "Unable to get a list of files in the archive",
+        "Compression of load failed: ", "Unable to get a list of files in the archive",
         "Verification of the contents file failed", "Verification of load #1 failed: ",
         "Verification of load #2 failed: "};
     for (int failAt = 1; failAt <= static_cast<int>(texts.size()); ++failAt) {

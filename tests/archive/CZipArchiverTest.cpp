@@ -83,6 +83,38 @@ class ZipArchiverTest : public ::testing::Test {
     std::string zipPath, dataBytes;
 };
 
+TEST_F(ZipArchiverTest, AddsTheMembersOfOtherZipsAsTheyAreCompressed) {
+    dir.Write("13.txt", dataBytes + "more\r\n");
+    // One zip per data file, each with its own method.
+    for (const auto& [name, method, level] :
+         {std::tuple<std::string, int32_t, int32_t>{"12", ZipMethod::BurrowsWheeler, 9},
+          {"13", ZipMethod::Deflate, 1}}) {
+        CZipArchiver one;
+        one.SetZipFilename((dir / (name + ".zip")).string());
+        one.SetCompressionMethod(method);
+        one.SetCompressionLevel(level);
+        one.SetFilesToProcess((dir / (name + ".txt")).string());
+        ASSERT_EQ(one.Zip(), 0);
+    }
+    CZipArchiver zip;
+    zip.SetZipFilename(zipPath);
+    zip.SetCompressionMethod(ZipMethod::Stored);
+    zip.SetFilesToProcess((dir / "Contents.xml").string());
+    ASSERT_EQ(zip.Zip(), 0);
+    EXPECT_EQ(zip.AddMembersOf({}), 509);
+    EXPECT_EQ(zip.AddMembersOf({(dir / "none.zip").string()}), 503);
+    ASSERT_EQ(zip.AddMembersOf({(dir / "12.zip").string(), (dir / "13.zip").string()}), 0);
+    EXPECT_EQ(Shell("unzip -tq " + zipPath).find("<exit"), std::string::npos);
+    // The members keep their methods: copied, not compressed again.
+    const std::string info = Shell("zipinfo " + zipPath);
+    EXPECT_TRUE(std::regex_search(info, std::regex(" stor \\S+ \\S+ Contents\\.xml\\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(" bzp2 \\S+ \\S+ 12\\.txt\\n"))) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(" defF \\S+ \\S+ 13\\.txt\\n"))) << info;
+    std::string bytes;
+    ASSERT_EQ(zip.ReadMember("13.txt", bytes), 0);
+    EXPECT_EQ(bytes, dataBytes + "more\r\n");
+}
+
 TEST_F(ZipArchiverTest, WritesBareNamesWithEachMethod) {
     const std::vector<std::tuple<int32_t, int32_t, std::string>> cases = {
         {ZipMethod::Deflate, 9, "defX"},
