@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -126,8 +127,8 @@ TEST_P(ConfigDialog, MissingReferencesAreSaid) {
     Find<QTabWidget>(withoutConnection.Widget(), "sstOptions")->setCurrentIndex(OptionList);
     EXPECT_EQ(Find<CKeyedList>(withoutConnection.Widget(), "lvwConfigOptionList")->Count(), 0);
     Find<QPushButton>(withoutConnection.Widget(), "btnConfigOptionAdd")->click();
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{"The Database reference has not been set.",
-                                                   "The Database reference has not been set."}));
+    Find<QPushButton>(withoutConnection.Widget(), "btnConfigOptionRemove")->click();
+    EXPECT_EQ(Prompts(), (std::vector<std::string>(3, "The Database reference has not been set.")));
     withoutConnection.UnloadForm();
 }
 
@@ -343,6 +344,54 @@ TEST_P(ConfigDialog, TheDayOfMonthMustBeADayWhileItsOptionIsChosen) {
     EXPECT_TRUE(host.msgBox->shown.empty());
     Get<QRadioButton>("optProcessCloseDate(0)")->setChecked(true);
     EXPECT_FALSE(day->isEnabled());
+}
+
+TEST_P(ConfigDialog, BrowseButtonsFillTheirFields) {
+    test::ScopedCommonDialogs dialogs;
+    Open();
+    auto* rate = Get<QLineEdit>("txtReportWebDrilldown");
+    rate->setText("Old");
+    dialogs.dialogs->ChooseFile("/srv/Reports/Rate.rpt");
+    Get<QPushButton>("btnBrowseForRateReport")->click();
+    EXPECT_EQ(rate->text().toStdString(), "Rate.rpt");
+    ASSERT_EQ(dialogs.dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.dialogs->fileRequests[0].title, "Select Report Definition File");
+    EXPECT_EQ(dialogs.dialogs->fileRequests[0].fileName, "Old");
+    EXPECT_EQ(dialogs.dialogs->fileRequests[0].filters.size(), 4u);
+
+    auto* log = Get<QLineEdit>("txtWebLogFileLocation");
+    dialogs.dialogs->ChooseFile("/var/log/tavo/web.txt");
+    Get<QPushButton>("btnBrowseForLogFile")->click();
+    EXPECT_EQ(log->text().toStdString(), "/var/log/tavo/web.txt");
+    EXPECT_EQ(dialogs.dialogs->fileRequests[1].title, "Select Log File");
+    // Cancel leaves the field as it was.
+    dialogs.dialogs->CancelFile();
+    Get<QPushButton>("btnBrowseForLogFile")->click();
+    EXPECT_EQ(log->text().toStdString(), "/var/log/tavo/web.txt");
+
+    auto* archive = Get<QLineEdit>("txtArchivePath");
+    archive->setText("/srv/old");
+    dialogs.dialogs->ChooseFolder("/srv/archive");
+    Get<QPushButton>("btnConfigArchivePathBrowse")->click();
+    EXPECT_EQ(archive->text().toStdString(), "/srv/archive");
+    ASSERT_EQ(dialogs.dialogs->folderRequests.size(), 1u);
+    EXPECT_EQ(dialogs.dialogs->folderRequests[0].title,
+              "Specify location of folder tp store archive files:");
+    EXPECT_EQ(dialogs.dialogs->folderRequests[0].initDir, "/srv/old");
+    Get<QPushButton>("btnReportCustomPathBrowse")->click();  // cancelled: no folder queued
+    EXPECT_EQ(dialogs.dialogs->folderRequests[1].title,
+              "Specify location of folder containing Custom Reports:");
+}
+
+TEST_P(ConfigDialog, NoWarningOrDayCheckWhileTheDialogIsHidden) {
+    ASSERT_TRUE(dialog.RefreshConfigInfo());
+    emit Get<QComboBox>("cmbArchiveCompressionType")->activated(3);
+    Get<QRadioButton>("optProcessCloseDate(2)")->setChecked(true);
+    Get<QLineEdit>("txtProcessCloseDate")->setText("99");
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(Get<QLineEdit>("txtProcessCloseDate"), &out);
+    QApplication::processEvents();
+    EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigDialog);
