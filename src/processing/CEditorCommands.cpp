@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/Host.h"
+#include "processing/CDefinitionEditorState.h"
 #include "processing/CResultViewerRules.h"
 #include "vb/Strings.h"
 
@@ -67,6 +69,24 @@ InputEdit EditInput(const std::string& boxText, const std::string& definitionFol
         edit.action = InputEdit::Action::Open;
     }
     return edit;
+}
+
+bool FillSearchFields(CDefinitionEditorState& state, const std::string& structure,
+                      long startOffset, const std::vector<long>& lengths) {
+    state.clientOffset = "1";
+    state.clientLengths[0] = "1";
+    for (int i = 1; i < 9; ++i) state.clientLengths[i].clear();
+    if (lengths.empty()) return true;
+    if (lengths.size() > 9 &&
+        host::MsgBox("The " + structure + " account structure has more than 9 fields.\r\n\r\n" +
+                         "Do you want to populate the client search fields with the first nine "
+                         "fields from this account structure?",
+                     host::vbYesNo) != host::vbYes)
+        return false;
+    state.clientOffset = std::to_string(startOffset);
+    for (std::size_t i = 0; i < lengths.size() && i < 9; ++i)
+        state.clientLengths[i] = std::to_string(lengths[i]);
+    return true;
 }
 
 }  // namespace tavo::CEditorCommands

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tavo {
+
+class CDefinitionEditorState;
 
 /// The file commands of the definition editor's option tabs, as the window
 /// runs them around its dialogs.
@@ -36,6 +39,14 @@ struct InputEdit {
 /// execute permission; a missing file "could not be found", another one
 /// "could not be opened: Access denied".
 InputEdit EditInput(const std::string& boxText, const std::string& definitionFolder);
+
+/// "Populate Fields": the offset and the first length become "1", the other
+/// lengths empty; then, for a structure with levels, its start offset and
+/// the lengths of its first nine levels; a structure of more than nine
+/// levels is asked about first (No leaves the fields as cleared). False
+/// when the question was answered No.
+bool FillSearchFields(CDefinitionEditorState& state, const std::string& structure,
+                      long startOffset, const std::vector<long>& lengths);
 
 }  // namespace CEditorCommands
 }  // namespace tavo

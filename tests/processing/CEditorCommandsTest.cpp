@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/Scripted.h"
+#include "processing/CDefinitionEditorState.h"
 #include "testsupport/TempDir.h"
 
 namespace tavo {
@@ -65,6 +67,36 @@ TEST(EditorCommands, EditOfAnInputFileOpensOnlyPlainDataFiles) {
     const auto runnable = C::EditInput("run.sh", folder);
     EXPECT_EQ(runnable.action, A::Refuse);
     EXPECT_EQ(runnable.message, "File '" + folder + "run.sh' could not be opened: Access denied");
+}
+
+TEST(EditorCommands, SearchFieldsFromAStructureOfUpToNineLevelsOrAfterTheQuestion) {
+    host::ScopedScriptedHost host;
+    CDefinitionEditorState state;
+    state.clientLengths[4] = "7";
+    ASSERT_TRUE(C::FillSearchFields(state, "Short", 3, {2, 4, 6}));
+    EXPECT_EQ(state.clientOffset, "3");
+    EXPECT_EQ(state.clientLengths[2], "6");
+    EXPECT_EQ(state.clientLengths[4], "");
+    ASSERT_TRUE(C::FillSearchFields(state, "Empty", 9, {}));
+    EXPECT_EQ(state.clientOffset, "1");
+    EXPECT_EQ(state.clientLengths[0], "1");
+    EXPECT_EQ(state.clientLengths[1], "");
+    const std::vector<long> twelve{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    host.msgBox->Answer(host::vbNo);
+    EXPECT_FALSE(C::FillSearchFields(state, "Long", 5, twelve));
+    EXPECT_EQ(state.clientOffset, "1");
+    EXPECT_EQ(state.clientLengths[0], "1");
+    EXPECT_EQ(state.clientLengths[8], "");
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(C::FillSearchFields(state, "Long", 5, twelve));
+    EXPECT_EQ(state.clientOffset, "5");
+    EXPECT_EQ(state.clientLengths[8], "9");
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "The Long account structure has more than 9 fields.\r\n\r\nDo you want to "
+              "populate the client search fields with the first nine fields from this account "
+              "structure?");
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbYesNo);
 }
 
 }  // namespace

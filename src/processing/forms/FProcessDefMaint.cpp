@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "clients/CTableAccountStructure.h"
 #include "datasources/forms/CFSelectDSN.h"
 #include "host/Host.h"
 #include "processing/forms/MDefinitionForms.h"
@@ -88,6 +89,17 @@ QLineEdit* NewText(QWidget* parent, const char* name, int maxLength) {
     box->setMaxLength(maxLength);
     return box;
 }
+
+/// A list that tells the window when it drops down (before it shows).
+class CDropDownList : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override {
+        if (onDropDown) onDropDown();
+        QComboBox::showPopup();
+    }
+};
 
 /// A date picker in the user's short date format.
 QDateEdit* NewPicker(QWidget* parent, const char* name) {
@@ -1447,6 +1459,19 @@ QWidget* FProcessDefMaint::NewBillTab() {
         connect(txtBillClientSearchLength_[i], &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { state_.clientLengths[i] = t.toStdString(); });
     }
+    auto* populate = new QGroupBox("Populate Fields from Account Structure", searchFrame);
+    auto* populateRow = new QHBoxLayout(populate);
+    auto* structures = new CDropDownList(populate);
+    structures->setObjectName("cmbBillAcctStruct");
+    structures->addItem("None");
+    structures->onDropDown = [this] { FillStructureList(); };
+    cmbBillAcctStruct_ = structures;
+    QPushButton* fill = NewButton(populate, "btnBillPopulateSearchFields", "Populate Fields");
+    populateRow->addWidget(new QLabel("Account Structure:", populate));
+    populateRow->addWidget(cmbBillAcctStruct_, 1);
+    populateRow->addWidget(fill);
+    grid->addWidget(populate, 10, 0, 1, 3);
+    connect(fill, &QPushButton::clicked, this, [this] { PopulateSearchFields(); });
     clientBox->addWidget(chkBillEnableClientSearch_);
     clientBox->addWidget(chkBillAddNewClients_);
     clientBox->addWidget(searchFrame);
@@ -1578,6 +1603,51 @@ void FProcessDefMaint::BrowseProrationTable() {
         updateState();
     }
     FocusWhole(txtBillProrationTable_);
+}
+
+void FProcessDefMaint::FillStructureList() {
+    if (cmbBillAcctStruct_->count() != 1 || cmbBillAcctStruct_->itemText(0) != "None") return;
+    CTableAccountStructure store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    vb::Variant names;
+    long count = 0;
+    if (!store.GetAccountStructureList(names, count)) {
+        host::MsgBox("Unable to load account code structure list: " + store.LastErrorMessage(),
+                     host::vbCritical | host::vbOKOnly);
+        return;
+    }
+    if (count < 1) return;
+    cmbBillAcctStruct_->clear();
+    for (long i = 1; i <= count; ++i)
+        cmbBillAcctStruct_->addItem(Q(vb::Trim(vb::CStr(names.Array().At(i)))));
+    cmbBillAcctStruct_->setCurrentIndex(0);
+}
+
+void FProcessDefMaint::PopulateSearchFields() {
+    const std::string name = cmbBillAcctStruct_->currentText().toStdString();
+    std::vector<long> lengths;
+    long offset = 1;
+    bool filled = true;
+    if (!name.empty() && name != "None") {
+        CTableAccountStructure store;
+        store.SetAdoConnectionRef(AdoConnectionRef());
+        store.SetConfigSettingsRef(ConfigSettingsRef().get());
+        vb::Variant list;
+        long count = 0;
+        if (!store.GetAccountStructure(name, offset, list, count)) {
+            CEditorCommands::FillSearchFields(state_, name, 1, {});
+            updateState();
+            host::MsgBox("Unable to load account code structure: " + store.LastErrorMessage(),
+                         host::vbCritical | host::vbOKOnly);
+            txtBillClientSearchOffset_->setFocus();
+            return;
+        }
+        for (long i = 1; i <= count; ++i) lengths.push_back(vb::CLng(list.Array().At(1, i)));
+    }
+    filled = CEditorCommands::FillSearchFields(state_, name, offset, lengths);
+    updateState();
+    if (filled) txtBillClientSearchOffset_->setFocus();
 }
 
 void FProcessDefMaint::EditProrationTable() {

@@ -79,6 +79,9 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     void BrowseInput(QLineEdit* box, const char* title, const char* filter);
     void EditInput(QLineEdit* box);
     void BrowseProrationTable();
+    /// The structure list, filled at its first drop-down.
+    void FillStructureList();
+    void PopulateSearchFields();
     void EditProrationTable();
     /// Builds an account slot grid (label column, `headers` after it) with
     /// its Insert and Remove Entry buttons in `box`.
@@ -214,6 +217,7 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     QLineEdit* txtBillClientSearchOffset_ = nullptr;
     QLineEdit* txtBillClientSearchLength_[9] = {};
     QComboBox* cmbBillTraceFlag_ = nullptr;
+    QComboBox* cmbBillAcctStruct_ = nullptr;
     QLabel* lblAcctEngineVersion_ = nullptr;
     QLabel* lblAcctEnginePath_ = nullptr;
     QLabel* lblAcctResr1Version_ = nullptr;

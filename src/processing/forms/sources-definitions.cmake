@@ -4,4 +4,4 @@ list(APPEND sources
   CFProcessDefMaint.cpp
   FProcessDefLstMaint.cpp
   FProcessDefMaint.cpp)
-list(APPEND links tavo_tools_forms tavo_datasources_forms)
+list(APPEND links tavo_tools_forms tavo_datasources_forms tavo_clients)

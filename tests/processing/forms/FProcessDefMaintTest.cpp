@@ -33,6 +33,11 @@
 #include "processing/MProcessingEngines.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
+#include "clients/CTableAccountStructure.h"
+#include "platform/EAdminTables.h"
+#include "testsupport/Database.h"
+#include "testsupport/SchemaTables.h"
+#include "vb/Variant.h"
 #include "utilities/forms/CEditGrid.h"
 
 namespace tavo {
@@ -566,6 +571,48 @@ TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
     EXPECT_EQ(e.Shown()[1].prompt, "The file contents have been copied to the clipboard.");
     EXPECT_EQ(e.Shown()[2].prompt, "Unable to use external viewer: Access denied");
 }
+
+/// The editor over a database holding account code structures.
+class EditorStructures : public test::DatabaseTest {};
+
+TEST_P(EditorStructures, PopulateFieldsFillsTheClientSearchFromAStructure) {
+    if (IsSkipped()) return;
+    Editor e;
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(db->ConnectionString());
+    test::CreateTables(conn, settings, {EAdminTable_ConfigAccountLevel});
+    CTableAccountStructure store;
+    store.SetAdoConnectionRef(conn);
+    store.SetConfigSettingsRef(settings.get());
+    vb::VariantArray levels({{1, 2}, {1, 3}});
+    for (long i = 1; i <= 3; ++i) {
+        levels.At(1, i) = static_cast<int32_t>(2 * i);
+        levels.At(2, i) = "Level " + std::to_string(i);
+    }
+    ASSERT_TRUE(store.DefineAccountStructure("Divisions", 4, vb::Variant(std::move(levels)), 3))
+        << store.LastErrorMessage();
+    e.wrapper.AdoConnectionRef(conn);
+    e.wrapper.ConfigSettingsRef(settings);
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    e.Show([&](QWidget& window) {
+        auto* bill = Find<QTabWidget>(&window, "sstBILL");
+        Find<QTabWidget>(&window, "sstMain")->setCurrentWidget(bill);
+        bill->setCurrentIndex(5);
+        auto* list = Find<QComboBox>(&window, "cmbBillAcctStruct");
+        EXPECT_EQ(list->currentText().toStdString(), "None");
+        list->showPopup();
+        list->hidePopup();
+        EXPECT_EQ(list->currentText().toStdString(), "Divisions");
+        e.Button("btnBillPopulateSearchFields")->click();
+        EXPECT_EQ(e.Text("txtBillClientSearchOffset")->text().toStdString(), "4");
+        EXPECT_EQ(e.Text("txtBillClientSearchLength3")->text().toStdString(), "6");
+        EXPECT_EQ(e.Text("txtBillClientSearchLength4")->text().toStdString(), "");
+        test::SaveScreenshot({&window}, "FProcessDefMaint-BillClient");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, EditorStructures, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
