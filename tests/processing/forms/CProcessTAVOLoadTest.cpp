@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include "CFeedProcessLoader.h"
+#include "processing/forms/CFProcessDefLstMaint.h"
+#include "testsupport/FormsHarness.h"
 #include "FeedLines.h"
 #include "UsageFixture.h"
 #include "feedfiles/CTavoCBSDetailFile.h"
@@ -271,6 +275,32 @@ TEST_P(ProcessingRunLoad, AFailingLoadEndsTheGroupAndTheNextRunStartsItsOwn) {
     const std::string next = Group(registry[1]);
     EXPECT_NE(next, failed);
     for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(Group(registry[i]), next) << registry[i];
+}
+
+TEST_P(ProcessingRunLoad, TheListWindowAsksAboutADuplicateAndNoEndsTheRun) {
+    ASSERT_TRUE(Run()) << Error();
+    settings->SetProcessDefinitionPath((dir / "defs").string());
+    CFProcessDefLstMaint list;
+    list.AdoConnectionRef(conn);
+    list.ConfigSettingsRef(settings);
+    ASSERT_TRUE(list.RefreshList());
+    host.msgBox->shown.clear();
+    host.msgBox->Answer(host::vbNo);  // the summary loaded again
+    host.msgBox->Answer(host::vbNo);  // the event log
+    test::WindowScript script;
+    script.When("FProcessDefLstMaint", [&](QWidget& window) {
+        window.findChild<QPushButton*>("btnProcess")->click();
+        window.findChild<QPushButton*>("btnOK")->click();
+    });
+    list.ShowForm(1);
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("A Summary file with the date range of ", 0), 0u);
+    EXPECT_EQ(host.msgBox->shown[0].style,
+              host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
+    EXPECT_EQ(host.msgBox->shown[1].prompt,
+              "Process TAVO failed: User cancelled duplicate load.\r\n\r\n"
+              "Would you like to see the event log?");
+    EXPECT_EQ(Registry().size(), 4u) << "the given-up summary registered nothing";
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ProcessingRunLoad);
