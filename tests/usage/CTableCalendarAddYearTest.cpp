@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CalendarFixture.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "host/Scripted.h"
@@ -13,20 +14,8 @@
 namespace tavo {
 namespace {
 
-class CalendarYears : public test::DatabaseTest {
+class CalendarYears : public test::CalendarTableTest {
   protected:
-    void SetUp() override {
-        test::DatabaseTest::SetUp();
-        if (IsSkipped()) return;
-        conn->Execute(
-            "CREATE TABLE TAVOCalendar (Year INTEGER NOT NULL, Period INTEGER NOT NULL, "
-            "PeriodBeginDate TIMESTAMP, PeriodEndDate TIMESTAMP, CloseDate TIMESTAMP, "
-            "PRIMARY KEY (Year, Period))");
-        settings.SetConnectionString(db->ConnectionString());
-        calendar.SetAdoConnectionRef(conn);
-        calendar.SetConfigSettingsRef(&settings);
-    }
-
     // "period:begin..end" of every row of a year, in period order.
     std::string Periods(int year) {
         ado::Recordset rs;
@@ -41,9 +30,6 @@ class CalendarYears : public test::DatabaseTest {
         return out;
     }
 
-    host::ScopedScriptedHost host;
-    CConfigSettings settings;
-    CTableCalendar calendar;
 };
 
 TEST_P(CalendarYears, WritesTheMonthsOfTheYearsFrom1980To2099) {

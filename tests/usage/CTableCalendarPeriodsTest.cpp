@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CalendarFixture.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
@@ -21,20 +22,8 @@ namespace {
 using Texts = std::vector<std::string>;
 
 /// An empty calendar table with both references lent; today is 15 January 2026.
-class CalendarPeriods : public test::DatabaseTest {
+class CalendarPeriods : public test::CalendarTableTest {
   protected:
-    void SetUp() override {
-        test::DatabaseTest::SetUp();
-        if (IsSkipped()) return;
-        conn->Execute(
-            "CREATE TABLE TAVOCalendar (Year INTEGER NOT NULL, Period INTEGER NOT NULL, "
-            "PeriodBeginDate TIMESTAMP, PeriodEndDate TIMESTAMP, CloseDate TIMESTAMP, "
-            "PRIMARY KEY (Year, Period))");
-        settings.SetConnectionString(db->ConnectionString());
-        calendar.SetAdoConnectionRef(conn);
-        calendar.SetConfigSettingsRef(&settings);
-    }
-
     void Use13Periods() {
         settings.SetUse13Periods(true);
         ASSERT_EQ(calendar.NumberOfPeriods(), 13);
@@ -67,10 +56,6 @@ class CalendarPeriods : public test::DatabaseTest {
         auto rs = conn->Execute("SELECT COUNT(*) FROM TAVOCalendar");
         return vb::CLng(rs->Fields(0L).Value());
     }
-
-    host::ScopedScriptedHost host;
-    CConfigSettings settings;
-    CTableCalendar calendar;
 };
 
 TEST_P(CalendarPeriods, ListsComeInOrderAfterUpdates) {

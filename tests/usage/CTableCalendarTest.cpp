@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CalendarFixture.h"
 #include "ado/Connection.h"
 #include "ado/Field.h"
 #include "host/Scripted.h"
@@ -20,10 +21,7 @@ class Calendar : public test::DatabaseTest {
     void SetUp() override {
         test::DatabaseTest::SetUp();
         if (IsSkipped()) return;
-        conn->Execute(
-            "CREATE TABLE TAVOCalendar (Year INTEGER NOT NULL, Period INTEGER NOT NULL, "
-            "PeriodBeginDate TIMESTAMP, PeriodEndDate TIMESTAMP, CloseDate TIMESTAMP, "
-            "PRIMARY KEY (Year, Period))");
+        conn->Execute(test::kCreateCalendarTable);
         Add(2025, 11, "2025-11-30", "2025-12-05");
         Add(2025, 12, "2025-12-31", nullptr);
         Add(2026, 1, "2026-01-31", nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CalendarFixture.h"
 #include "TransactionFixture.h"
 #include "testsupport/TempDir.h"
 
@@ -20,10 +21,7 @@ class TransactionExport : public Transactions {
     void SetUp() override {
         Transactions::SetUp();
         if (IsSkipped()) return;
-        conn->Execute(
-            "CREATE TABLE TAVOCalendar (Year INTEGER NOT NULL, Period INTEGER NOT NULL, "
-            "PeriodBeginDate TIMESTAMP, PeriodEndDate TIMESTAMP, CloseDate TIMESTAMP, "
-            "PRIMARY KEY (Year, Period))");
+        conn->Execute(test::kCreateCalendarTable);
         for (int p = 1; p <= 13; ++p) {
             const vb::Date begin = vb::DateSerial(2026, p, 1);
             const vb::Date end = vb::DateSerial(2026, p + 1, 0);
