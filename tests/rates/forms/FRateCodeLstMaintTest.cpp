@@ -9,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
-#include "WindowOpeners.h"
+#include "RateWindowOpening.h"
 #include "rates/RateFixture.h"
-#include "shell/CMainController.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/forms/CEditGrid.h"
 #include "utilities/forms/CKeyedList.h"
@@ -330,24 +328,9 @@ TEST_P(RateCodeList, AnExistingCodeIsRefusedAndAFailedReadIsShown) {
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateCodeList);
 
 TEST(RateCodeListFromTheMainWindow, RateCodesOpensTheListOverTheMainWindow) {
-    host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
-    AddRateWindows(controller.RegisteredWindows());
-    host.msgBox->shown.clear();
-    test::WindowScript script;
-    std::string title;
-    script.When("FRateCodeLstMaint", [&](QWidget& window) {
-        title = window.windowTitle().toStdString();
-        Find<QPushButton>(&window, "btnOK")->click();
-    });
-    controller.NodeClick("KEY_MAINT_RATE");
-    EXPECT_EQ(title, "Rate Code List Maintenance");
-    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FRateCodeLstMaint"});
+    const test::OpenedWindow opened = test::OpenRateWindow("KEY_MAINT_RATE", "FRateCodeLstMaint");
+    EXPECT_EQ(opened.title, "Rate Code List Maintenance");
+    EXPECT_EQ(opened.shown, std::vector<std::string>{"FRateCodeLstMaint"});
 }
 
 }  // namespace

@@ -14,10 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
-#include "WindowOpeners.h"
+#include "RateWindowOpening.h"
 #include "rates/RateFixture.h"
-#include "shell/CMainController.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/forms/CKeyedList.h"
 #include "vb/Strings.h"
@@ -566,24 +564,10 @@ TEST(RateGroupTreeWithoutConnection, StaysEmpty) {
 }
 
 TEST(RateGroupTreeFromTheMainWindow, RateGroupsOpensTheTree) {
-    host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
-    AddRateWindows(controller.RegisteredWindows());
-    host.msgBox->shown.clear();
-    test::WindowScript script;
-    std::string title;
-    script.When("FRateGroupMaint", [&](QWidget& window) {
-        title = window.windowTitle().toStdString();
-        Find<QPushButton>(&window, "btnOK")->click();
-    });
-    controller.NodeClick("KEY_MAINT_RATEGROUP");
-    EXPECT_EQ(title, "Rate Group Maintenance");
-    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FRateGroupMaint"});
+    const test::OpenedWindow opened =
+        test::OpenRateWindow("KEY_MAINT_RATEGROUP", "FRateGroupMaint");
+    EXPECT_EQ(opened.title, "Rate Group Maintenance");
+    EXPECT_EQ(opened.shown, std::vector<std::string>{"FRateGroupMaint"});
 }
 
 }  // namespace
