@@ -12,6 +12,7 @@
 #include "reports/forms/CListRemoveWalk.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -119,7 +120,7 @@ bool FAcctStructLstMaint::RefreshList() {
             }
         } catch (const vb::RuntimeError& e) {
             fill.End();
-            MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+            MErrorBox::ShowRunTimeError(e);
             return false;
         }
         if (!fill.End() && list.Count() > 0) list.SelectRow(0);

@@ -9,6 +9,7 @@
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
@@ -109,7 +110,7 @@ bool FClientContactLstMaint::RefreshList(const std::string& code) {
         }
     } catch (const vb::RuntimeError& e) {
         fill.End();
-        MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         return false;
     }
     // The contact selected before when it is still there, else the first.

@@ -16,6 +16,7 @@
 #include "platform/CConfigSettings.h"
 #include "ui_FClientLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
@@ -128,7 +129,7 @@ bool FClientLstMaint::RefreshList() {
             }
         } catch (const vb::RuntimeError& e) {
             fill.End();
-            MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+            MErrorBox::ShowRunTimeError(e);
             refreshed = false;
         }
     }
@@ -253,7 +254,7 @@ void FClientLstMaint::onDivide(const DivideTexts& texts) {
         Hourglass hourglass;
         divided = (clients_.*texts.divide)(year, updated);
     } catch (const vb::RuntimeError& e) {
-        MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         return;
     }
     if (divided)

@@ -5,6 +5,7 @@
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
 #include "ui_FSelectClient.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -61,7 +62,7 @@ bool FSelectClient::RefreshList() {
         }
     } catch (const vb::RuntimeError& e) {
         fill.End();
-        MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         return false;
     }
     fill.End();

@@ -8,6 +8,7 @@
 #include "datasources/forms/MDataSourceList.h"
 #include "host/Host.h"
 #include "ui_FSelectWebDSN.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -66,7 +67,7 @@ bool FSelectWebDSN::RefreshList() {
         }
         MDataSourceList::Fill(list, rows);
     } catch (const vb::RuntimeError& e) {
-        host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         return false;
     }
     MDataSourceList::SelectKey(list, kept);

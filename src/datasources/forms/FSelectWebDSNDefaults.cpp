@@ -7,6 +7,7 @@
 #include "datasources/forms/MDataSourceList.h"
 #include "host/Host.h"
 #include "ui_FSelectWebDSNDefaults.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -62,7 +63,7 @@ bool FSelectWebDSNDefaults::RefreshList() {
             return false;
         }
     } catch (const vb::RuntimeError& e) {
-        host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         if (isVisible()) visible.setFocus();
         return false;
     }

@@ -16,6 +16,7 @@
 #include "reports/forms/CListRemoveWalk.h"
 #include "ui_FWebDSNLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -139,7 +140,7 @@ bool FWebDSNLstMaint::RefreshList(const std::string& id) {
                      {row.id});
     } catch (const vb::RuntimeError& e) {
         fill.End();
-        MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         return false;
     }
     fill.End();

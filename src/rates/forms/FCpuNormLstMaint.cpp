@@ -8,6 +8,7 @@
 #include "rates/forms/CFCpuNormLstMaint.h"
 #include "rates/forms/MRateKeys.h"
 #include "ui_FCpuNormLstMaint.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
 
@@ -81,7 +82,7 @@ bool FCpuNormLstMaint::RefreshList() {
         }
     } catch (const vb::RuntimeError& e) {
         fill.End();
-        MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         return false;
     }
     // The row selected before when it is still there, else the first.

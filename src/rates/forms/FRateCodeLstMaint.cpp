@@ -12,6 +12,7 @@
 #include "rates/forms/MRateCodeRows.h"
 #include "ui_FRateCodeLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -102,7 +103,7 @@ bool FRateCodeLstMaint::RefreshList(const std::string& rateTable) {
             MRateCodeRows::FillRateTables(*ui->cmbRateTable, rates_, rateTable, "");
             MRateCodeRows::AddRateCodes(fill, rates_, ChosenTable(), "");
         } catch (const vb::RuntimeError& e) {
-            MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+            MErrorBox::ShowRunTimeError(e);
             ok = false;
         }
         const bool restored = fill.End();

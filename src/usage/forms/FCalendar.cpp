@@ -19,6 +19,7 @@
 #include "usage/forms/MCalendarDates.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MErrorBox.h"
 #include "vb/Format.h"
 #include "vb/Information.h"
 #include "vb/Regional.h"
@@ -279,7 +280,7 @@ bool FCalendar::Apply() {
         }
         transaction.commit();
     } catch (const vb::RuntimeError& e) {
-        host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+        MErrorBox::ShowRunTimeError(e);
         return false;
     } catch (const std::exception& e) {
         host::MsgBox(std::string("Error#5: ") + e.what(), host::vbCritical);
