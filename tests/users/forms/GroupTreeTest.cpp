@@ -33,7 +33,7 @@ class GroupTree : public test::DatabaseTest {
         settings->SetConnectionString(db->ConnectionString());
         test::CreateTables(conn, settings,
                            {EAdminTable_Client, EAdminTable_ConfigAccountLevel, EAdminTable_Report,
-                            EAdminTable_User, EAdminTable_UserConfigOptions,
+                            EAdminTable_Rate, EAdminTable_User, EAdminTable_UserConfigOptions,
                             EAdminTable_UserGroup, EAdminTable_UserGroupConfigOptions,
                             EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
                             EAdminTable_UserGroupReport, EAdminTable_UserGroupAccountStructure});
@@ -419,6 +419,36 @@ TEST_P(GroupTree, WithoutAConnectionTheTreeStaysEmpty) {
     window->Load();
     EXPECT_EQ(Find<QTreeWidget>(window, "tvwGroups")->topLevelItemCount(), 0);
     EXPECT_FALSE(window->RefreshTree());
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_P(GroupTree, DoubleClicksAndOptionsOpenTheirWindows) {
+    Window();
+    test::WindowScript script;
+    std::vector<std::string> opened;
+    const auto record = [&](QWidget& window) {
+        opened.push_back(window.objectName().toStdString());
+        window.hide();
+    };
+    for (const char* name : {"FUserMaint", "FReportMaint", "FClientMaint", "FUserConfigOptionLstMaint",
+                             "FGroupConfigOptLstMaint"})
+        script.When(name, record);
+    const auto doubleClick = [&](const std::string& key) {
+        Select(key);
+        emit Tree()->itemDoubleClicked(Tree()->currentItem(), 0);
+    };
+    doubleClick("Ujdoe    GSALES   ");
+    doubleClick(MakeReportKey(2, "EMPTY"));
+    doubleClick(MakeClientKey("ABC1", "ADM"));
+    // A prefix that is no client's code opens nothing.
+    doubleClick(MakeClientKey("ABC", "ADM"));
+    Select("Ujdoe    GSALES   ");
+    Run("mnuUserOpsConfigOptions");
+    Select("GSALES   N");
+    Run("mnuGroupOpsConfigOptions");
+    EXPECT_EQ(opened, (std::vector<std::string>{"FUserMaint", "FReportMaint", "FClientMaint",
+                                                "FUserConfigOptionLstMaint",
+                                                "FGroupConfigOptLstMaint"}));
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
