@@ -221,8 +221,6 @@ void FConfig::FormLoad() {
     page_ = Organization;
 }
 
-void FConfig::FormUnload() {}
-
 bool FConfig::RefreshConfigInfo() {
     if (!ConfigSettingsRef()) {
         host::MsgBox(kNoSettings, host::vbCritical);

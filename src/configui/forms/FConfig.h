@@ -59,7 +59,6 @@ class FConfig : public CFormWindow {
 
   protected:
     void FormLoad() override;
-    void FormUnload() override;
     /// No close box: the window is left through OK.
     void FormCloseBox() override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
