@@ -274,6 +274,22 @@ CDefinitionEditorState::GridRows CDefinitionEditorState::ShiftRows() {
     return rows;
 }
 
+std::string CDefinitionEditorState::CheckShifts(int& row, int& column) const {
+    for (std::size_t r = 0; r < acctShifts.size(); ++r) {
+        for (std::size_t c = 1; c < acctShifts[r].size(); c += 2) {
+            const std::string text = vb::Trim(acctShifts[r][c]);
+            if (text.empty()) continue;
+            bool whole = true;
+            for (char ch : text) whole = whole && ch >= '0' && ch <= '9';
+            if (whole) continue;
+            row = static_cast<int>(r) + 1;
+            column = static_cast<int>(c);
+            return "Shifts row " + std::to_string(row) + ": the Shift # must be a whole number.";
+        }
+    }
+    return {};
+}
+
 void CDefinitionEditorState::NumberDefineFields(bool zeroRelative) {
     const int first = zeroRelative ? 0 : 1;
     acctDefine.assign(zeroRelative ? 10 : 9, std::vector<std::string>(3));

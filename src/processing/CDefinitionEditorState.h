@@ -174,6 +174,9 @@ class CDefinitionEditorState {
     /// pairs of Shift # and End Time ("hh:mm").
     GridRows acctShifts = ShiftRows();
     static GridRows ShiftRows();
+    /// The filled Shift # cells must be whole numbers: the first that is not
+    /// (row from 1, its column) with its message, "" when all are.
+    std::string CheckShifts(int& row, int& column) const;
     /// A stored day with more than nine shifts shows its first nine; its
     /// line is written back unchanged unless the day's row is edited.
     bool shiftsKept[7] = {};

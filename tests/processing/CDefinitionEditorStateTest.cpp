@@ -675,5 +675,18 @@ TEST(AcctTabMapping, ShiftsRoundTripAndADayWithMoreThanNineIsKept) {
     EXPECT_NE(text.find("SHIFT FRI " + eleven + "\r\n"), std::string::npos) << text;
 }
 
+TEST(DefinitionEditorState, FilledShiftNumbersMustBeWholeNumbers) {
+    CDefinitionEditorState state;
+    int row = 0, column = 0;
+    EXPECT_EQ(state.CheckShifts(row, column), "");
+    state.acctShifts[1][1] = " 2 ";
+    state.acctShifts[1][2] = "08:00";
+    EXPECT_EQ(state.CheckShifts(row, column), "");
+    state.acctShifts[3][5] = "2a";
+    EXPECT_EQ(state.CheckShifts(row, column), "Shifts row 4: the Shift # must be a whole number.");
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 5);
+}
+
 }  // namespace
 }  // namespace tavo

@@ -510,6 +510,14 @@ bool FProcessDefMaint::SaveControlFiles() {
         if (!grid->CommitEdit()) return false;
     // The field rows' numbers are checked before anything is stored.
     int row = 0, column = 0;
+    const std::string shifts = state_.CheckShifts(row, column);
+    if (!shifts.empty()) {
+        sstMain_->setCurrentWidget(sstACCT_);
+        sstACCT_->setCurrentIndex(3);
+        grdAcctShifts_->SetCurrentCell(row, column);
+        host::MsgBox(shifts, host::vbExclamation | host::vbOKOnly);
+        return false;
+    }
     const std::string refusal = state_.CheckBillFields(row, column);
     if (!refusal.empty()) {
         sstMain_->setCurrentWidget(sstBILL_);
