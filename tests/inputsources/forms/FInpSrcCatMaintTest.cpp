@@ -1,5 +1,6 @@
 #include "inputsources/forms/CFInpSrcCatMaint.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -113,9 +114,10 @@ TEST_P(CategoryWindow, AddsRenamesAndRemovesCategories) {
     ASSERT_NE(Node("C000003P000000"), nullptr);
     EXPECT_EQ(tree->currentItem(), Root());
 
+    // The pop-up menu of a category acts on the selected node too.
     tree->setCurrentItem(Node("C000001P000000"));
     script.AnswerInputBox("batch");
-    Click("btnAddCategory");
+    Find<QAction>(w, "mnuCatOpsAdd")->trigger();
     EXPECT_EQ(LastPrompt(), "Unable to add category: Category name already exists.");
 
     // Rename through the label; a blank label writes nothing.
