@@ -10,6 +10,7 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "platform/MAdoHelper.h"
+#include "reports/MReportRows.h"
 #include "schema/CTableManager.h"
 #include "users/MSqlText.h"
 #include "vb/RuntimeError.h"
@@ -21,22 +22,10 @@ namespace {
 
 using MSqlText::Literal;
 using Row = std::vector<vb::Variant>;
-
-std::string Number(int32_t value) {
-    return std::to_string(value);
-}
-
-std::string Trimmed(ado::Recordset& rs, const char* name) {
-    return vb::Trim(vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name))));
-}
-
-std::string Untrimmed(ado::Recordset& rs, const char* name) {
-    return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name)));
-}
-
-bool IsBlank(const std::string& text) {
-    return vb::Trim(text).empty();
-}
+using MReportRows::IsBlank;
+using MReportRows::Number;
+using MReportRows::Trimmed;
+using MReportRows::Untrimmed;
 
 // Report rows of the catalogue list and of a group's list share their first
 // five columns.

@@ -15,6 +15,7 @@
 #include "platform/MAdoHelper.h"
 #include "reports/CTableReport.h"
 #include "reports/MReportFormatter.h"
+#include "reports/MReportRows.h"
 #include "schema/CTableManager.h"
 #include "users/MSqlText.h"
 #include "vb/RuntimeError.h"
@@ -27,25 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 using MSqlText::Literal;
 using Row = std::vector<vb::Variant>;
-
-std::string Number(int32_t value) {
-    return std::to_string(value);
-}
-
-std::string Trimmed(ado::Recordset& rs, const char* name) {
-    return vb::Trim(vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name))));
-}
-
-std::string Untrimmed(ado::Recordset& rs, const char* name) {
-    return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name)));
-}
+using MReportRows::IsBlank;
+using MReportRows::Number;
+using MReportRows::Trimmed;
+using MReportRows::Untrimmed;
 
 int32_t WholeNumber(ado::Recordset& rs, const char* name) {
     return vb::CLng(MAdoHelper::GetFieldValue(rs.Fields(name)));
-}
-
-bool IsBlank(const std::string& text) {
-    return vb::Trim(text).empty();
 }
 
 std::string Upper(std::string text) {
