@@ -452,6 +452,33 @@ TEST_P(GroupTree, DoubleClicksAndOptionsOpenTheirWindows) {
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
+TEST_P(GroupTree, RightClickPopsUpTheNodesMenu) {
+    FGroupListMaint& window = Window();
+    EXPECT_EQ(window.HelpTopic(), "groups");
+    struct Case {
+        QTreeWidgetItem* item;
+        const char* menu;  ///< nullptr: no menu
+    };
+    QTreeWidgetItem* admins = Item("GADM     Y");
+    QTreeWidgetItem* sales = Item("GSALES   N");
+    const std::vector<Case> cases{{admins, "mnuGroupOps"},
+                                  {sales->child(0), "mnuUserOps"},
+                                  {sales->child(2), "mnuReportOps"},
+                                  {admins->child(1), nullptr},
+                                  {sales->child(2)->child(0), nullptr},
+                                  {sales->child(3), "mnuClientOps"}};
+    for (const Case& c : cases) {
+        Tree()->setCurrentItem(c.item);
+        emit Tree()->customContextMenuRequested(QPoint(5, 5));
+        for (const char* name : {"mnuGroupOps", "mnuUserOps", "mnuReportOps", "mnuClientOps"}) {
+            auto* menu = Find<QMenu>(&window, name);
+            EXPECT_EQ(menu->isVisible(), c.menu != nullptr && std::string(name) == c.menu)
+                << c.item->text(0).toStdString() << " " << name;
+            menu->hide();
+        }
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(GroupTree);
 
 }  // namespace
