@@ -514,6 +514,28 @@ TEST(FProcessDefMaint, ShiftsAreEditedPerDayAndSaved) {
     EXPECT_NE(acct.find("SHIFT MON 1 0745"), std::string::npos) << acct;
 }
 
+TEST(FProcessDefMaint, TabOnTheLastFieldCellWrapsToTheFirst) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    e.Show([&](QWidget& window) {
+        auto* bill = Find<QTabWidget>(&window, "sstBILL");
+        Find<QTabWidget>(&window, "sstMain")->setCurrentWidget(bill);
+        bill->setCurrentIndex(2);
+        e.Button("btnBillIEFieldsAddEntry")->click();
+        e.Button("btnBillIEFieldsAddEntry")->click();
+        auto* fields = Find<CEditGrid>(&window, "grdBillIEFields");
+        fields->SetCurrentCell(2, 3);
+        fields->setFocus();
+        ASSERT_TRUE(fields->EditCell());
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(editor, &tab);
+        EXPECT_EQ(fields->Row(), 1);
+        EXPECT_EQ(fields->Col(), 0);
+    });
+}
+
 TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
     Editor e;
     e.root.Write("Nightly/AcctMsg.txt", "first line\r\nsecond line\r\nthird\r\n");
