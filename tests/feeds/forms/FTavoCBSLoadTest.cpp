@@ -100,22 +100,7 @@ TEST_P(ServerLoadWindow, ADuplicateAnsweredNoEndsTheLoadWithTheLoadersText) {
 TEST_P(ServerLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     const std::string path = DetailFile(400);
     host.msgBox->Answer(host::vbOK);
-    Show([&](QWidget& window) {
-        bool sawLoading = false;
-        host::SetYield(std::make_shared<test::ActOnYield>([&] {
-            sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
-                         !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
-                         Find<QWidget>(&window, "fraProgress")->isVisible();
-            test::SaveScreenshot({&window}, "FTavoCBSLoad-loading");
-            window.close();  // the close box
-            // A second load cannot start from inside the first one.
-            Find<QPushButton>(&window, "btnLoad")->click();
-        }));
-        Load(window, 2, path);
-        host::SetYield(host.yield);
-        EXPECT_TRUE(sawLoading);
-        EXPECT_TRUE(window.isVisible()) << "closing during the load only cancelled it";
-    });
+    Show([&](QWidget& window) { CloseDuringLoad(window, 2, path, "FTavoCBSLoad-loading"); });
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(host.msgBox->shown[0].prompt, "Error loading file: User cancelled loading.");
     EXPECT_EQ(Rows("TAVODetail"), 0);

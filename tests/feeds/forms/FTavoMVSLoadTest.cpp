@@ -140,21 +140,7 @@ TEST_P(MainframeLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     const std::string clients = File("clients.txt", lines);
     host.msgBox->Answer(host::vbYes);
     host.msgBox->Answer(host::vbOK);
-    Show([&](QWidget& window) {
-        bool sawLoading = false;
-        host::SetYield(std::make_shared<test::ActOnYield>([&] {
-            sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
-                         !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
-                         Find<QWidget>(&window, "fraProgress")->isVisible();
-            test::SaveScreenshot({&window}, "FTavoMVSLoad-loading");
-            window.close();                                  // the close box
-            Find<QPushButton>(&window, "btnLoad")->click();  // no second load
-        }));
-        Load(window, 0, clients);
-        host::SetYield(host.yield);
-        EXPECT_TRUE(sawLoading);
-        EXPECT_TRUE(window.isVisible()) << "closing during the load only cancelled it";
-    });
+    Show([&](QWidget& window) { CloseDuringLoad(window, 0, clients, "FTavoMVSLoad-loading"); });
     ASSERT_EQ(host.msgBox->shown.size(), 2u);
     EXPECT_EQ(host.msgBox->shown[1].prompt, "Error loading file: User cancelled loading.");
     EXPECT_EQ(Rows("TAVOClient"), 0);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "UsageFixture.h"
+#include "host/Host.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
 
@@ -48,6 +50,25 @@ class FeedWindowTest : public UsageTest {
         Option(window, type)->click();
         Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(file));
         Find<QPushButton>(&window, "btnLoad")->click();
+    }
+    /// Loads `file` of `type` and, at the load's first yield, checks the
+    /// loading state, saves the screenshot `shot`, closes the window (the
+    /// close box) and clicks "Load Data" again, which starts no second load.
+    /// The window is still open after the load.
+    void CloseDuringLoad(QWidget& window, int type, const std::string& file, const char* shot) {
+        bool sawLoading = false;
+        host::SetYield(std::make_shared<ActOnYield>([&] {
+            sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
+                         !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
+                         Find<QWidget>(&window, "fraProgress")->isVisible();
+            SaveScreenshot({&window}, shot);
+            window.close();
+            Find<QPushButton>(&window, "btnLoad")->click();
+        }));
+        Load(window, type, file);
+        host::SetYield(host.yield);
+        EXPECT_TRUE(sawLoading);
+        EXPECT_TRUE(window.isVisible()) << "closing during the load only cancelled it";
     }
     std::string FileName(QWidget& window) {
         return Find<QLineEdit>(&window, "txtFileName")->text().toStdString();
