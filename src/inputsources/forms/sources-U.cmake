@@ -2,3 +2,4 @@
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CScheduledTaskEditRules.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FScheduledTaskEdit.cpp)
+list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/FInpSrcScheduler.cpp)
