@@ -417,6 +417,22 @@ bool CLoadArchiveMgrDB::LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry, bo
     return live.count(LoadEntry.LoadTrackingUID()) == 0;
 }
 
+bool CLoadArchiveMgrDB::LockLoad(const CLoadArchiveEntry& LoadEntry) {
+    if (!conn_) {
+        lastErrorMessage_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
+    try {
+        conn_->Execute("UPDATE " + RegistryTable() + " SET LoadTrackingUID=" + id +
+                       " WHERE LoadTrackingUID=" + id);
+        return true;
+    } catch (const std::exception& e) {
+        Fail(e);
+        return false;
+    }
+}
+
 long CLoadArchiveMgrDB::CountLoadRows(const CLoadArchiveEntry& LoadEntry) {
     const std::string table = UsageTableOf(LoadEntry.FileType());
     if (table.empty() || !conn_) return -1;

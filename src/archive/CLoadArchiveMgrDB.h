@@ -115,6 +115,11 @@ class CLoadArchiveMgrDB : public CTableFrame {
                                  const std::string& InputFilename, long& RowsRead);
     /// The number of the load's rows in its usage table, -1 on failure.
     long CountLoadRows(const CLoadArchiveEntry& LoadEntry);
+    /// Takes the load's registry row for writing; called first in a
+    /// transaction that reads before it writes, so that a second run waits
+    /// for this one's commit instead of both holding read locks (SQLite)
+    /// and deadlocking. False with the reason on failure.
+    bool LockLoad(const CLoadArchiveEntry& LoadEntry);
 
   private:
     std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry) const;

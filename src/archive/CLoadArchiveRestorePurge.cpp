@@ -233,6 +233,7 @@ bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
         }
         // Inside the archive run: the load must still hold the rows archived.
         ado::Transaction tx(*conn_);
+        if (!mgr.LockLoad(entry)) return Fail(mgr.LastErrorMessage());
         const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
         const long now = rows < 0 || links < 0 ? -1 : rows + links;
         const long archived = (*archivedRows)[static_cast<std::size_t>(k)];
@@ -363,6 +364,7 @@ bool CLoadArchiveRestorePurge::RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArc
                                            "Summary";
 
     ado::Transaction tx(*conn_);
+    if (!mgr.LockLoad(entry)) return Fail(unable + mgr.LastErrorMessage());
     const long before = mgr.CountLoadRows(entry);
     const long linksBefore = links ? mgr.CountCompanionRows(entry) : 0;
     if (before < 0 || linksBefore < 0) return Fail(unable + mgr.LastErrorMessage());
