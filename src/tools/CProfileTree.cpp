@@ -349,6 +349,19 @@ std::vector<CProfileTree::Node> CProfileTree::Build(
 
     const std::vector<ado::CatalogTable>* tables = nullptr;
     Try([&] { tables = &catalog.Tables(); });
+    // On PostgreSQL the catalog lists the tables of every schema the login
+    // can see; the connection's own tables are those of its current schema.
+    std::string schema;
+    bool oneSchema = false;
+    if (dbType == EDBType_PostgreSQL) {
+        Try([&] {
+            auto rs = connection.Execute("SELECT current_schema()");
+            if (rs && !rs->Eof() && !rs->Fields(0L).Value().IsNull()) {
+                schema = vb::CStr(rs->Fields(0L).Value());
+                oneSchema = true;
+            }
+        });
+    }
     const long long all = tables ? static_cast<long long>(tables->size()) : 0;
     Add(nodes, "", "KEY_ROOT_TABLEINFO", "Tables (" + N(all) + ")", true);
     const std::size_t root = nodes.size() - 1;
@@ -359,6 +372,7 @@ std::vector<CProfileTree::Node> CProfileTree::Build(
         for (std::size_t i = 0; i < tables->size(); ++i) {
             const ado::CatalogTable& table = (*tables)[i];
             if (table.Type != "TABLE" || !IsProductTable(table.Name)) continue;
+            if (oneSchema && table.Schema != schema) continue;
             say("Refreshing table '" + table.Name + "'...");
             ++listed;
             AddTable(nodes, catalog, i, dbType == EDBType_Oracle);

@@ -71,8 +71,9 @@ TEST_P(ProfilerWindow, LoadingBuildsTheTreeAndRefreshRenewsIt) {
         EXPECT_FALSE(client->isExpanded());
         EXPECT_EQ(TableNode(tree, "other"), nullptr);
         EXPECT_EQ(Find<QStatusBar>(&window, "StatusBar1")->currentMessage(), "");
+        // Only this database's (on PostgreSQL: this schema's) product table.
+        EXPECT_EQ(tree->topLevelItem(1)->text(0), "Tables (1)");
         if (GetParam() == test::DbKind::SQLite) {
-            EXPECT_EQ(tree->topLevelItem(1)->text(0), "Tables (1)");
             client->setExpanded(true);
             client->child(1)->setExpanded(true);
             database->child(0)->setExpanded(true);
@@ -82,9 +83,7 @@ TEST_P(ProfilerWindow, LoadingBuildsTheTreeAndRefreshRenewsIt) {
         conn->Execute("CREATE TABLE tavo_added (A INTEGER)");
         Find<QPushButton>(&window, "btnRefresh")->click();
         EXPECT_NE(TableNode(tree, "tavo_added"), nullptr);
-        if (GetParam() == test::DbKind::SQLite) {
-            EXPECT_EQ(tree->topLevelItem(1)->text(0), "Tables (2)");
-        }
+        EXPECT_EQ(tree->topLevelItem(1)->text(0), "Tables (2)");
         checked = true;
         Find<QPushButton>(&window, "btnOK")->click();
     });
