@@ -1,5 +1,8 @@
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -39,6 +42,84 @@ TEST(SchemaGen, ShippedFilesMatchWhatTheGeneratorWritesByteForByte) {
     EXPECT_EQ(shippedGenerated, written);
     EXPECT_TRUE(CompareWithFolder(files, test::StandardFolder()).empty());
 }
+
+TEST(SchemaGen, ShippedFormatFilesMatchTheirTablesByteForByte) {
+    const auto formats = GenerateFormatFiles(ShippedSchema());
+    std::set<std::string> names;
+    for (const auto& [name, content] : formats) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"SSFormat_Detail.txt", "SSFormat_Ident.txt",
+                                            "SSFormat_IdentNames.txt", "SSFormat_ResUtil.txt",
+                                            "SSFormat_Summary.txt",
+                                            "SSFormat_SummaryToDetail.txt"}));
+    EXPECT_EQ(CompareWithFolder(formats, test::FormatFilesFolder(), IsGeneratedFormatFileName),
+              std::vector<std::string>{});
+    // One field per column in table order, each ending in a tab, the last in CR LF.
+    EXPECT_EQ(formats.at("SSFormat_SummaryToDetail.txt"),
+              "10.0\r\n4\r\n"
+              "1       SQLCHAR       0       0       \"\\t\"       1     SummaryLoadTrackingUID        \"\"\r\n"
+              "2       SQLCHAR       0       0       \"\\t\"       2     DetailUID                     \"\"\r\n"
+              "3       SQLCHAR       0       0       \"\\t\"       3     StartDate                     \"\"\r\n"
+              "4       SQLCHAR       0       0       \"\\r\\n\"     4     EndDate                       \"\"\r\n");
+}
+
+#ifdef TAVO_SCHEMAGEN_PROGRAM
+/// Runs the generator with `arguments`; its exit status, with what it wrote
+/// to stderr in `errors`.
+int RunGenerator(const std::string& arguments, std::string& errors) {
+    test::TempDir out;
+    const std::string command = std::string(TAVO_SCHEMAGEN_PROGRAM) + " " + arguments + " 2>" +
+                                (out / "errors").string() + " >/dev/null";
+    const int status = std::system(command.c_str());
+    errors = ReadFile(out / "errors");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SchemaGen, CheckFailsNamingAFormatFileThatDriftedFromItsTable) {
+    // Copies of the shipped folders, written by the program itself.
+    test::TempDir temp;
+    const auto standard = temp / "DBObjects/Standard";
+    const auto formats = temp / "DBObjects/FormatFiles";
+    const std::string def = test::SchemaDescriptionFile().string();
+    std::string errors;
+    ASSERT_EQ(RunGenerator(def + " " + standard.string(), errors), 0) << errors;
+    ASSERT_TRUE(std::filesystem::exists(formats / "SSFormat_Detail.txt"));
+    ASSERT_EQ(RunGenerator("--check " + def + " " + standard.string(), errors), 0) << errors;
+
+    // A format file edited by hand (a column dropped) fails the check by name.
+    std::string detail = ReadFile(formats / "SSFormat_Detail.txt");
+    const auto cut = detail.find("14      SQLCHAR");
+    ASSERT_NE(cut, std::string::npos);
+    detail.erase(cut);
+    temp.Write("DBObjects/FormatFiles/SSFormat_Detail.txt", detail);
+    EXPECT_EQ(RunGenerator("--check " + def + " " + standard.string(), errors), 1);
+    EXPECT_NE(errors.find("differs: SSFormat_Detail.txt"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("TAVOTbl_"), std::string::npos) << errors;
+
+    // A table changed in the description without regenerating: its definition
+    // file and its format file both drift; a stray format file is stale.
+    ASSERT_EQ(RunGenerator(def + " " + standard.string(), errors), 0) << errors;
+    std::string description = ReadFile(test::SchemaDescriptionFile());
+    const auto at = description.find("  formatfile ResUtil");
+    ASSERT_NE(at, std::string::npos);
+    description.insert(at, "  Extra               INTEGER\n");
+    const auto changed = temp.Write("schema.def", description);
+    temp.Write("DBObjects/FormatFiles/SSFormat_Old.txt", "10.0\r\n0\r\n");
+    EXPECT_EQ(RunGenerator("--check " + changed.string() + " " + standard.string(), errors), 1);
+    EXPECT_NE(errors.find("differs: TAVOTbl_TAVOResourceUtilization.xml"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("differs: SSFormat_ResUtil.txt"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("stale: SSFormat_Old.txt"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("SSFormat_Detail.txt"), std::string::npos) << errors;
+
+    // Writing again brings both folders up to date and removes the stray file.
+    ASSERT_EQ(RunGenerator(changed.string() + " " + standard.string() + " " + formats.string(),
+                           errors), 0) << errors;
+    EXPECT_FALSE(std::filesystem::exists(formats / "SSFormat_Old.txt"));
+    EXPECT_NE(ReadFile(formats / "SSFormat_ResUtil.txt").find("Extra"), std::string::npos);
+    EXPECT_EQ(RunGenerator("--check " + changed.string() + " " + standard.string(), errors), 0)
+        << errors;
+}
+#endif
 
 TEST(SchemaGen, CompareWithFolderNamesMissingDifferentAndStaleFiles) {
     test::TempDir temp;
@@ -203,6 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "line 3: upgrade version '4.1' is not NNN.NNN"},
         BadDescription{"NotNullAddedColumn", "table T | t\n  B INTEGER NOT NULL\n",
                        "line 5: an added column must allow NULL"},
+        BadDescription{"TwoFormatFiles", "table T | t\n  B INTEGER\n  formatfile X\n  formatfile Y\n",
+                       "line 4: table T has two format files"},
+        BadDescription{"SharedFormatFile",
+                       "table T | t\n  B INTEGER\n  formatfile X\ntable U | u\n  C INTEGER\n  formatfile x\n",
+                       "line 6: format file x defined twice"},
         BadDescription{"UnknownKeyword", "tabel T | t\n", "line 1: unknown keyword 'tabel'"}),
     [](const testing::TestParamInfo<BadDescription>& info) { return info.param.name; });
 

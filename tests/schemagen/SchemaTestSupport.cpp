@@ -105,6 +105,10 @@ std::filesystem::path StandardFolder() {
     return std::filesystem::path(TAVO_SOURCE_DIR) / "product/Admin/DBObjects/Standard";
 }
 
+std::filesystem::path FormatFilesFolder() {
+    return std::filesystem::path(TAVO_SOURCE_DIR) / "product/Admin/DBObjects/FormatFiles";
+}
+
 std::filesystem::path DefaultsFolder() {
     return std::filesystem::path(TAVO_SOURCE_DIR) / "product/Admin/Defaults";
 }

@@ -14,6 +14,7 @@ const std::vector<std::string>& RegistryTables();
 
 /// Folders of the shipped administration data.
 std::filesystem::path StandardFolder();
+std::filesystem::path FormatFilesFolder();
 std::filesystem::path DefaultsFolder();
 std::filesystem::path SchemaDescriptionFile();
 

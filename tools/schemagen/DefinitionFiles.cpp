@@ -91,6 +91,24 @@ std::string UpgradeFile(const Schema& schema, const UpgradeStep& step) {
     return file.Finish();
 }
 
+/// A column padded to `width` characters, as the bulk copy writes format
+/// files (a text as wide or wider is followed by one blank).
+std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+std::string FormatFile(const Table& table) {
+    std::string out = "10.0\r\n" + std::to_string(table.columns.size()) + "\r\n";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const std::string order = std::to_string(i + 1);
+        const bool last = i + 1 == table.columns.size();
+        out += Padded(order, 8) + Padded("SQLCHAR", 14) + Padded("0", 8) + Padded("0", 8) +
+               Padded(last ? "\"\\r\\n\"" : "\"\\t\"", 11) + Padded(order, 6) +
+               Padded(table.columns[i].name, 30) + "\"\"\r\n";
+    }
+    return out;
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -108,6 +126,18 @@ std::map<std::string, std::string> GenerateDefinitionFiles(const Schema& schema)
     return files;
 }
 
+std::map<std::string, std::string> GenerateFormatFiles(const Schema& schema) {
+    std::map<std::string, std::string> files;
+    for (const auto& table : schema.tables)
+        if (!table.formatFile.empty())
+            files["SSFormat_" + table.formatFile + ".txt"] = FormatFile(table);
+    return files;
+}
+
+bool IsGeneratedFormatFileName(const std::string& fileName) {
+    return fileName.rfind("SSFormat_", 0) == 0 && EndsWith(fileName, ".txt");
+}
+
 bool IsGeneratedFileName(const std::string& fileName) {
     if (!EndsWith(fileName, ".xml")) return false;
     return fileName.rfind("TAVOTbl_", 0) == 0 || fileName.rfind("TAVOUpg_", 0) == 0 ||
@@ -115,7 +145,8 @@ bool IsGeneratedFileName(const std::string& fileName) {
 }
 
 std::vector<std::string> CompareWithFolder(const std::map<std::string, std::string>& files,
-                                           const std::filesystem::path& folder) {
+                                           const std::filesystem::path& folder,
+                                           bool (*isGenerated)(const std::string&)) {
     std::vector<std::string> differences;
     for (const auto& [name, content] : files) {
         std::ifstream in(folder / name, std::ios::binary);
@@ -130,8 +161,7 @@ std::vector<std::string> CompareWithFolder(const std::map<std::string, std::stri
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (IsGeneratedFileName(name) && !files.count(name))
-            differences.push_back("stale: " + name);
+        if (isGenerated(name) && !files.count(name)) differences.push_back("stale: " + name);
     }
     if (ec) differences.push_back("cannot list " + folder.string() + ": " + ec.message());
     return differences;

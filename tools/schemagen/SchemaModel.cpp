@@ -150,7 +150,7 @@ class Parser {
         if (keyword == "table") {
             auto [name, description] = NameAndDescription(rest);
             CheckNewObjectName(name);
-            schema_.tables.push_back(Table{name, description, {}, {}, {}, {}});
+            schema_.tables.push_back(Table{name, description, {}, {}, {}, {}, {}});
             block_ = Block::Table;
             return;
         }
@@ -236,6 +236,14 @@ class Parser {
         }
         if (first == "value") {
             ParseValue(table, rest);
+            return;
+        }
+        if (first == "formatfile") {
+            CheckName(rest, "format file");
+            if (!table.formatFile.empty()) Fail("table " + table.name + " has two format files");
+            if (!formatFiles_.insert(Upper(rest)).second)
+                Fail("format file " + rest + " defined twice");
+            table.formatFile = rest;
             return;
         }
         ParseColumn(table, content);
@@ -392,6 +400,7 @@ class Parser {
     Block block_ = Block::None;
     int line_ = 0;
     std::set<std::string> objectNames_;
+    std::set<std::string> formatFiles_;
 };
 
 }  // namespace

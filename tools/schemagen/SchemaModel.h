@@ -38,6 +38,9 @@ struct Table {
     std::vector<std::string> key;
     std::vector<Index> indexes;
     std::vector<InitialValue> initialRow;
+    /// The load type of the bulk-copy format file made from the table's
+    /// columns ("Detail": SSFormat_Detail.txt); "" for none.
+    std::string formatFile;
 
     const Column* FindColumn(const std::string& column) const;
 };

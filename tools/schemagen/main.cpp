@@ -1,8 +1,14 @@
 // tavo-schemagen: writes the schema definition files of the server database
-// from the schema description, or checks that shipped files are up to date.
+// and the bulk-copy format files of the archived tables from the schema
+// description, or checks that shipped files are up to date.
 //
-//   tavo-schemagen <schema.def> <folder>           write the files, remove stale ones
-//   tavo-schemagen --check <schema.def> <folder>   exit 1 when the folder differs
+//   tavo-schemagen <schema.def> <folder> [<format folder>]
+//       write the files, remove stale ones
+//   tavo-schemagen --check <schema.def> <folder> [<format folder>]
+//       exit 1 when a folder differs, naming each file that does
+//
+// The format files go to <format folder>, by default the folder
+// "FormatFiles" beside <folder> (DBObjects/Standard -> DBObjects/FormatFiles).
 
 #include <filesystem>
 #include <fstream>
@@ -23,11 +29,11 @@ std::string ReadText(const std::filesystem::path& file) {
 }
 
 void WriteFiles(const std::map<std::string, std::string>& files,
-                const std::filesystem::path& folder) {
+                const std::filesystem::path& folder, bool (*isGenerated)(const std::string&)) {
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (tavo::schemagen::IsGeneratedFileName(name) && !files.count(name))
+        if (isGenerated(name) && !files.count(name))
             std::filesystem::remove(entry.path());
     }
     for (const auto& [name, content] : files) {
@@ -38,30 +44,51 @@ void WriteFiles(const std::map<std::string, std::string>& files,
 }
 
 int Usage() {
-    std::cerr << "usage: tavo-schemagen [--check] <schema.def> <folder>\n";
+    std::cerr << "usage: tavo-schemagen [--check] <schema.def> <folder> [<format folder>]\n";
     return 2;
+}
+
+/// The folder "FormatFiles" beside `folder`.
+std::filesystem::path FormatFolderBeside(const std::filesystem::path& folder) {
+    std::filesystem::path p = folder.lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    return p.parent_path() / "FormatFiles";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool check = argc == 4 && std::string(argv[1]) == "--check";
-    if (argc != 3 && !check) return Usage();
-    const std::filesystem::path schemaFile = argv[check ? 2 : 1];
-    const std::filesystem::path folder = argv[check ? 3 : 2];
+    namespace gen = tavo::schemagen;
+    const bool check = argc > 1 && std::string(argv[1]) == "--check";
+    const int first = check ? 2 : 1;
+    if (argc - first != 2 && argc - first != 3) return Usage();
+    const std::filesystem::path schemaFile = argv[first];
+    const std::filesystem::path folder = argv[first + 1];
+    const std::filesystem::path formatFolder =
+        argc - first == 3 ? std::filesystem::path(argv[first + 2]) : FormatFolderBeside(folder);
     try {
-        const auto schema = tavo::schemagen::ParseSchema(ReadText(schemaFile));
-        const auto files = tavo::schemagen::GenerateDefinitionFiles(schema);
+        const auto schema = gen::ParseSchema(ReadText(schemaFile));
+        const auto files = gen::GenerateDefinitionFiles(schema);
+        const auto formats = gen::GenerateFormatFiles(schema);
         if (!check) {
-            WriteFiles(files, folder);
-            std::cout << files.size() << " definition files written to " << folder.string() << "\n";
+            WriteFiles(files, folder, gen::IsGeneratedFileName);
+            WriteFiles(formats, formatFolder, gen::IsGeneratedFormatFileName);
+            std::cout << files.size() << " definition files written to " << folder.string() << ", "
+                      << formats.size() << " format files to " << formatFolder.string() << "\n";
             return 0;
         }
-        const auto differences = tavo::schemagen::CompareWithFolder(files, folder);
-        for (const auto& d : differences) std::cerr << d << "\n";
-        if (!differences.empty()) {
+        bool current = true;
+        for (const auto& [path, differences] :
+             {std::pair{folder, gen::CompareWithFolder(files, folder)},
+              std::pair{formatFolder,
+                        gen::CompareWithFolder(formats, formatFolder, gen::IsGeneratedFormatFileName)}}) {
+            for (const auto& d : differences) std::cerr << path.string() << ": " << d << "\n";
+            current = current && differences.empty();
+        }
+        if (!current) {
             std::cerr << "run tavo-schemagen " << schemaFile.string() << " " << folder.string()
-                      << " to bring the folder up to date\n";
+                      << (argc - first == 3 ? " " + formatFolder.string() : std::string())
+                      << " to bring the folders up to date\n";
             return 1;
         }
         return 0;
