@@ -39,6 +39,7 @@
 #include "platform/CConfigSettings.h"
 #include "platform/CDBBulkLoadADO.h"
 #include "platform/EAdminTables.h"
+#include "testsupport/AdminFolder.h"
 #include "testsupport/Database.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
@@ -361,6 +362,8 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     tavo::test::IsolateEnvironment();
+    // The archive runs take the shipped format files from the administration folder.
+    const tavo::test::InFolder admin;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

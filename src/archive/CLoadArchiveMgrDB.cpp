@@ -1,5 +1,6 @@
 #include "CLoadArchiveMgrDB.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -98,7 +99,9 @@ bool CLoadArchiveMgrDB::ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEnt
     RowsWritten = 0;
     const std::string table = CompanionTableOf(LoadEntry.FileType());
     CBCPFormatFile format;
-    if (table.empty() || !ReadFormat(FormatFilename, format)) return false;
+    if (table.empty() || !ReadFormat(FormatFilename, format) ||
+        !FormatCoversTable(format, FormatFilename, table, LoadEntry.LoadTrackingUID()))
+        return false;
     CDBBulkUnloadMSSQLServer unloader;
     if (unloader.UnloadFromQuery(conn_, "SELECT * FROM " + table + CompanionWhere(LoadEntry), format,
                                  OutputFileName, RowsWritten))
@@ -216,6 +219,31 @@ bool CLoadArchiveMgrDB::ReadFormat(const std::string& path, CBCPFormatFile& form
     return false;
 }
 
+bool CLoadArchiveMgrDB::FormatCoversTable(const CBCPFormatFile& format, const std::string& path,
+                                          const std::string& table, int32_t LoadTrackingUID) {
+    try {
+        auto shape = conn_->Execute("SELECT * FROM " + table + " WHERE 1=0");
+        const long columns = shape->Fields().Count();
+        for (long c = 0; c < columns; ++c) {
+            const std::string column = shape->Fields(c).Name();
+            const bool covered = std::any_of(
+                format.Fields.begin(), format.Fields.end(), [&](const TBCPFormatField& f) {
+                    return f.ServerOrder == c + 1 &&
+                           MArchiveText::Upper(f.Name) == MArchiveText::Upper(column);
+                });
+            if (covered) continue;
+            lastErrorMessage_ = "The format file '" + path + "' has no field for column " +
+                                std::to_string(c + 1) + " (" + column + ") of " + table +
+                                "; load #" + std::to_string(LoadTrackingUID) +
+                                " was not archived.";
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
+}
+
 bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
                                            const std::string& FormatFilename,
                                            const std::string& OutputFileName, long& RowsWritten) {
@@ -228,7 +256,9 @@ bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
         return false;
     }
     CBCPFormatFile format;
-    if (!ReadFormat(FormatFilename, format)) return false;
+    if (!ReadFormat(FormatFilename, format) ||
+        !FormatCoversTable(format, FormatFilename, table, LoadEntry.LoadTrackingUID()))
+        return false;
     std::string sql;
     try {
         EnsureConfiguration();

@@ -125,6 +125,11 @@ class CLoadArchiveMgrDB : public CTableFrame {
     std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry) const;
     /// The connection check and the format file read, with the reason on failure.
     bool ReadFormat(const std::string& path, CBCPFormatFile& format);
+    /// Whether the format file gives every column of `table` a field, in the
+    /// table's order and by its name, so that an unload keeps every value;
+    /// False with the reason otherwise.
+    bool FormatCoversTable(const CBCPFormatFile& format, const std::string& path,
+                           const std::string& table, int32_t LoadTrackingUID);
     bool Purge(int32_t LoadTrackingUID, const std::string& FileType, std::string& Failure);
     /// Loads a data file into `table` on the lent connection.
     bool LoadFile(const CBCPFormatFile& format, const std::string& input, const std::string& table,

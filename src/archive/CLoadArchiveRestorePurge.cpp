@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 
+#include "CArchiveFileWriter.h"
 #include "CLoadArchiveFileEntry.h"
 #include "CLoadArchiveMgrDB.h"
 #include "CZipArchiver.h"
@@ -43,15 +44,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUserCancelled = "User cancelled archiving.";
-
-/// A format file of a table's columns in table order.
-bool WriteTableFormat(ado::Connection& conn, const std::string& table, const fs::path& path) {
-    auto rs = conn.Execute("SELECT * FROM " + table + " WHERE 1=0");
-    std::vector<std::string> names;
-    for (long i = 0; i < rs->Fields().Count(); ++i) names.push_back(rs->Fields(i).Name());
-    CBCPFormatFile format = CBCPFormatFile::ForColumns(names);
-    return format.Write(path);
-}
 
 /// The last folder name of a path (after the last "/" or "\"), upper-cased;
 /// a path without either is taken whole.
@@ -120,19 +112,6 @@ long CountFileRows(const fs::path& file, const CBCPFormatFile& format, std::stri
     return data.RowCount();
 }
 
-/// The priority class of the option "ProcessPriorityClassArchive" (Below
-/// Normal when missing or unknown).
-long ArchivePriorityClass(const std::shared_ptr<ado::Connection>& conn, CConfigSettings* settings) {
-    CTableConfigOptions options;
-    options.SetAdoConnectionRef(conn);
-    options.SetConfigSettingsRef(settings);
-    vb::Variant value;
-    if (options.GetConfigOptionValue("ProcessPriorityClassArchive", value) && !value.IsNull() &&
-        !value.IsEmpty())
-        return CWin32Process::PriorityClassOfText(vb::CStr(value));
-    return EPriorityClass_BelowNormal;
-}
-
 int32_t Percent(long k, long n) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(k) / n * 100.0));
 }
@@ -141,6 +120,23 @@ int32_t Percent(long k, long n) {
 
 CLoadArchiveRestorePurge::CLoadArchiveRestorePurge() = default;
 CLoadArchiveRestorePurge::~CLoadArchiveRestorePurge() = default;
+
+void CLoadArchiveRestorePurge::ApplyArchivePriority() {
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(conn_);
+    options.SetConfigSettingsRef(settings_);
+    vb::Variant value;
+    long cls = EPriorityClass_BelowNormal;
+    if (options.GetConfigOptionValue("ProcessPriorityClassArchive", value) && !value.IsNull() &&
+        !value.IsEmpty())
+        cls = CWin32Process::PriorityClassOfText(vb::CStr(value));
+    priority_.reset();
+    priority_.emplace(cls);
+}
+
+fs::path CLoadArchiveRestorePurge::FormatFilesFolder() {
+    return fs::current_path() / "DBObjects" / "FormatFiles";
+}
 
 std::unique_ptr<CZipArchiver> CLoadArchiveRestorePurge::MakeZipArchiver() const {
     return ZipArchiverFactory ? ZipArchiverFactory() : std::make_unique<CZipArchiver>();
@@ -199,6 +195,7 @@ bool CLoadArchiveRestorePurge::ArchiveLoadsByEntryList(std::vector<CLoadArchiveE
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
+    RestoreNormalPriority();
     running_ = false;
     return ok;
 }
@@ -213,6 +210,7 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
+    RestoreNormalPriority();
     running_ = false;
     return ok;
 }
@@ -283,6 +281,7 @@ bool CLoadArchiveRestorePurge::RestoreLoadsByEntryList(
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
+    RestoreNormalPriority();
     running_ = false;
     return ok;
 }
@@ -436,7 +435,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
 
     // The archive priority while the run works, Normal again at its end
     // (changed only when it can be set back).
-    const CLoadPriorityGuard priority(ArchivePriorityClass(conn_, settings_));
+    ApplyArchivePriority();
 
     // Reserve the archive's name: neither the final name (in any case) nor
     // its partial twin may exist; the partial file is created exclusively.
@@ -485,36 +484,30 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         e.SetArchiveLocation(finalName);
     }
     {
-        const std::string bytes = MArchiveContents::Write(list);
-        FILE* f = std::fopen(contents.c_str(), "wbx");
-        if (!f) return Fail("Unable to create Contents.xml file.");
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !written) return Fail("Unable to create Contents.xml file.");
+        const std::unique_ptr<CArchiveFileWriter> file =
+            FileWriterFactory ? FileWriterFactory() : std::make_unique<CArchiveFileWriter>();
+        if (!file->WriteNewFile(contents, MArchiveContents::Write(list)))
+            return Fail("Unable to create Contents.xml file.");
     }
-
-    // One format file per load type, made from the usage table's columns.
-    std::set<std::string> formatNames;
-    for (const auto& e : list) {
-        const std::string formatName = CLoadArchiveFileEntry::FormatFileOf(e.FileType());
-        const std::string table = mgr.UsageTableOf(e.FileType());
-        if (formatName.empty() || table.empty())
+    for (const auto& e : list)
+        if (CLoadArchiveFileEntry::FormatFileOf(e.FileType()).empty())
             return Fail("Unkown file type '" + e.FileType() + "'");
-        if (!formatNames.insert(formatName).second) continue;
-        if (!WriteTableFormat(*conn_, table, run.path() / formatName))
-            return Fail("No format files are available in '" + run.path().string() + "'");
-        const std::string links = mgr.CompanionTableOf(e.FileType());
-        const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), 0);
-        if (!links.empty() && formatNames.insert(companion.Format).second &&
-            !WriteTableFormat(*conn_, links, run.path() / companion.Format))
-            return Fail("No format files are available in '" + run.path().string() + "'");
-    }
+
+    // The shipped format files go into the archive beside the contents file
+    // (the loads are unloaded with them below).
+    const fs::path formats = FormatFilesFolder();
+    CFileSystemFileList formatFiles;
+    formatFiles.Initialize((formats / "SSFormat_*.txt").string());
+    if (formatFiles.FileCount() == 0)
+        return Fail("No format files are available in '" + formats.string() + "'");
 
     const std::unique_ptr<CZipArchiver> writer = MakeZipArchiver();
     CZipArchiver& zip = *writer;
     zip.SetZipFilename(partial.PartialPath().string());
     zip.SetCompressionMethod(ZipMethod::Stored);
     zip.SetFilesToProcess(contents.string());
-    for (const auto& formatName : formatNames) zip.AddFilesToProcess((run.path() / formatName).string());
+    for (long i = 1; i <= formatFiles.FileCount(); ++i)
+        zip.AddFilesToProcess((formats / formatFiles.FileAt(i).FileName).string());
     Progress(0, "Compressing contents file", nullptr, -1, -1);
     if (const int32_t code = zip.Zip(); code != 0)
         return Fail("Compression failed: " + MXceedHelper::ZipResultText(code));
@@ -541,7 +534,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         const fs::path data = run.path() / CLoadArchiveFileEntry::DataFileOf(entry.LoadTrackingUID());
         long written = 0;
         if (!mgr.ArchiveLoadByEntry(entry,
-                                    (run.path() / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
+                                    (formats / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
                                     data.string(), written)) {
             cancel_ = true;
             return Fail(mgr.LastErrorMessage());
@@ -561,7 +554,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         if (hasLinks) {
             countedLinks[static_cast<std::size_t>(k)] = mgr.CountCompanionRows(entry);
             long linksWritten = 0;
-            if (!mgr.ArchiveCompanionByEntry(entry, (run.path() / companion.Format).string(),
+            if (!mgr.ArchiveCompanionByEntry(entry, (formats / companion.Format).string(),
                                              links.string(), linksWritten)) {
                 cancel_ = true;
                 return Fail(mgr.LastErrorMessage());

@@ -4,16 +4,19 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CLoadArchiveEntry.h"
+#include "utilities/CLoadPriorityGuard.h"
 
 namespace tavo {
 
 namespace ado {
 class Connection;
 }
+class CArchiveFileWriter;
 class CConfigSettings;
 class CLoadArchiveMgrDB;
 class CZipArchiver;
@@ -78,6 +81,13 @@ class ILoadArchiveRunEvents {
 /// rows loaded), the rows that travel with it, and its registry row (the
 /// deletion mark cleared, or the row registered again with every value of
 /// the contents file). A load still in the database is never loaded again.
+///
+/// The format files of the archived tables come from the folder
+/// "DBObjects/FormatFiles" of the administration folder (the current folder
+/// of the program): every "SSFormat_*.txt" there goes into each archive, and
+/// each load is unloaded with the one of its type. A restore reads the format
+/// file stored in the archive, so an archive stays readable after the tables
+/// gained columns.
 class CLoadArchiveRestorePurge {
   public:
     CLoadArchiveRestorePurge();
@@ -89,6 +99,9 @@ class CLoadArchiveRestorePurge {
     /// Makes the zip component of a run (tests lend one that fails a given
     /// call); a plain CZipArchiver when unset.
     std::function<std::unique_ptr<CZipArchiver>()> ZipArchiverFactory;
+    /// Makes the writer of the files the run writes itself (tests lend one
+    /// that fails a given call); a plain CArchiveFileWriter when unset.
+    std::function<std::unique_ptr<CArchiveFileWriter>()> FileWriterFactory;
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
     /// Archives the loads (at least one) into a new archive, writing
@@ -111,8 +124,17 @@ class CLoadArchiveRestorePurge {
     bool GetArchiveWorkPath(std::string& Path);
     /// The archive name of a list: earliest StartDate and latest EndDate.
     static std::string ArchiveBaseName(const std::vector<CLoadArchiveEntry>& List);
+    /// The folder of the shipped format files: "DBObjects/FormatFiles" under
+    /// the current folder.
+    static std::filesystem::path FormatFilesFolder();
 
   private:
+    /// Runs the process at the class of the option
+    /// "ProcessPriorityClassArchive" (Below Normal when missing or unknown)
+    /// until RestoreNormalPriority, when it can be set back.
+    void ApplyArchivePriority();
+    /// Sets the process back to Normal when this object changed its priority.
+    void RestoreNormalPriority() { priority_.reset(); }
     std::unique_ptr<CZipArchiver> MakeZipArchiver() const;
     bool RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge);
     bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::vector<long>* archivedRows);
@@ -137,6 +159,7 @@ class CLoadArchiveRestorePurge {
     std::string lastErrorMessage_;
     bool cancel_ = false;
     bool running_ = false;
+    std::optional<CLoadPriorityGuard> priority_;
 };
 
 }  // namespace tavo

@@ -44,18 +44,24 @@ bool CLoadPurge::Purge(vb::Date accountingEndDateStart, vb::Date accountingEndDa
         lastErrorMessage_ = "Config Settings reference not set.";
         return false;
     }
-    // The class set by the host, else the load option's; Normal again at the end.
-    const CLoadPriorityGuard priority(
-        processPriorityClass_ != 0
-            ? processPriorityClass_
-            : CWin32Process::PriorityClassOfText(settings_->ProcessPriorityClassLoad()));
+    ApplyLoadPriority();
     const bool flags[4] = {purgeSummary, purgeBillDetail, purgeIdent, purgeAcctDetail};
+    bool ok = false;
     try {
-        return Run(accountingEndDateStart, accountingEndDateEnd, flags);
+        ok = Run(accountingEndDateStart, accountingEndDateEnd, flags);
     } catch (const std::exception& e) {
         lastErrorMessage_ = e.what();
-        return false;
     }
+    RestoreNormalPriority();
+    return ok;
+}
+
+void CLoadPurge::ApplyLoadPriority() {
+    const long cls = processPriorityClass_ != 0
+                         ? processPriorityClass_
+                         : CWin32Process::PriorityClassOfText(settings_->ProcessPriorityClassLoad());
+    priority_.reset();
+    priority_.emplace(cls);
 }
 
 bool CLoadPurge::Run(vb::Date start, vb::Date end, const bool (&flags)[4]) {

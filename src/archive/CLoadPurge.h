@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "utilities/CLoadPriorityGuard.h"
 #include "vb/OleDate.h"
 
 namespace tavo {
@@ -45,6 +47,13 @@ class CLoadPurge {
                bool purgeBillDetail, bool purgeIdent, bool purgeAcctDetail);
 
   private:
+    /// Runs the process at the class set by the host, else at the class of
+    /// the option "ProcessPriorityClassLoad", until RestoreNormalPriority
+    /// (changed only when it can be set back).
+    void ApplyLoadPriority();
+    /// Sets the process back to Normal when this object changed its priority
+    /// (also when the object goes).
+    void RestoreNormalPriority() { priority_.reset(); }
     bool Run(vb::Date start, vb::Date end, const bool (&flags)[4]);
     void Status(const std::string& msg) {
         if (StatusMessage) StatusMessage(msg);
@@ -55,6 +64,7 @@ class CLoadPurge {
     bool cancelLoad_ = false;
     long processPriorityClass_ = 0;
     std::string lastErrorMessage_;
+    std::optional<CLoadPriorityGuard> priority_;
 };
 
 }  // namespace tavo

@@ -12,6 +12,7 @@
 
 #include "../usage/UsageFixture.h"
 #include "archive/CLoadArchiveRestorePurge.h"
+#include "testsupport/AdminFolder.h"
 #include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
@@ -64,7 +65,8 @@ struct RunRecorder : ILoadArchiveRunEvents {
 };
 
 /// A database with the usage tables, an archive folder and a work folder
-/// (TEMP), and a run object lent both.
+/// (TEMP), the shipped administration folder as the current folder (the runs
+/// take the format files from there), and a run object lent both.
 class ArchiveRunTest : public UsageTest {
   protected:
     void SetUp() override {
@@ -114,6 +116,7 @@ class ArchiveRunTest : public UsageTest {
     long Marked(const std::string& column) {
         return Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE " + column + " IS NOT NULL");
     }
+    InFolder admin;
     TempDir work, archive;
     RunRecorder recorder;
     CLoadArchiveRestorePurge run;

@@ -11,6 +11,7 @@
 #include "archive/CLoadArchiveMgrDB.h"
 #include "archive/CLoadArchiveRestorePurge.h"
 #include "archive/CZipArchiver.h"
+#include "platform/CBCPFormatFile.h"
 
 namespace tavo {
 namespace {
@@ -169,6 +170,50 @@ TEST_P(RestoreRun, ArchiveThenRestoreGivesEveryRowBack) {
     run.SetEvents(nullptr);
     EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
     EXPECT_EQ(Tables(), before);
+}
+
+TEST_P(RestoreRun, AnArchiveStaysReadableAfterItsTableGainedAColumn) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 2)};
+    const char* kept = "SELECT LoadTrackingUID, DetailUID, DetailLine, RateCode FROM TAVODetail";
+    const auto before = test::Rows(conn, kept);
+    auto entries = ArchiveAndPurge(list);
+    ASSERT_EQ(entries.size(), 1u);
+
+    // A later version adds a column to the table and to its shipped format
+    // file; the archive keeps the format file it was written with.
+    conn->Execute("ALTER TABLE TAVODetail ADD Extra INTEGER");
+    test::TempDir upgraded;
+    fs::create_directories(upgraded / "DBObjects");
+    fs::copy(CLoadArchiveRestorePurge::FormatFilesFolder(), upgraded / "DBObjects/FormatFiles");
+    const fs::path shipped = upgraded / "DBObjects/FormatFiles/SSFormat_Detail.txt";
+    CBCPFormatFile format;
+    ASSERT_TRUE(format.Read(shipped)) << format.LastErrorMessage();
+    format.Fields.back().Terminator = "\t";
+    TBCPFormatField extra = format.Fields.back();
+    extra.HostOrder = extra.ServerOrder = static_cast<long>(format.Fields.size() + 1);
+    extra.Name = "Extra";
+    extra.Terminator = "\r\n";
+    format.Fields.push_back(extra);
+    ASSERT_TRUE(format.Write(shipped)) << format.LastErrorMessage();
+    const test::InFolder later(upgraded.path());
+
+    CZipArchiver reader;
+    reader.SetZipFilename((archive / entries[0].ArchiveLocation()).string());
+    std::string stored;
+    ASSERT_EQ(reader.ReadMember("SSFormat_Detail.txt", stored), 0);
+    EXPECT_EQ(stored.find("Extra"), std::string::npos);
+
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(entries)) << run.LastErrorMessage();
+    EXPECT_EQ(test::Rows(conn, kept), before);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE Extra IS NULL"), 3);
+    EXPECT_EQ(Marked("DateDeleted"), 0);
+
+    // The next archive of the load takes the new column along.
+    list = {Entry(1)};
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, false)) << run.LastErrorMessage();
+    reader.SetZipFilename((archive / list[0].ArchiveLocation()).string());
+    ASSERT_EQ(reader.ReadMember("SSFormat_Detail.txt", stored), 0);
+    EXPECT_NE(stored.find("Extra"), std::string::npos);
 }
 
 TEST_P(RestoreRun, TheFirstFailureEndsTheRunAndLeavesThatLoadAbsent) {

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +22,10 @@
 #include "archive/CLoadArchiveFileEntry.h"
 #include "archive/CLoadArchiveMgrDB.h"
 #include "archive/CZipArchiver.h"
+#include "archive/CArchiveFileWriter.h"
+#include "platform/CBCPFormatFile.h"
+#include "utilities/CLoadPriorityGuard.h"
+#include "utilities/CWin32Process.h"
 #include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
@@ -231,32 +239,188 @@ struct FailingZip : CZipArchiver {
     int failAt;
 };
 
-TEST_P(ArchiveRun, AFailedZipCallAtAnyStepLeavesNothingBehind) {
-    // The calls of a two-load run: the contents and format files, one zip
-    // per load, the loads into the archive, the listing, the contents read
-    // back, one extraction per load.
-    const std::vector<std::string> texts = {
-        "Compression failed: ", "Compression of load failed: ", "Compression of load failed: ",
-        "Compression of load failed: ", "Unable to get a list of files in the archive",
-        "Verification of the contents file failed", "Verification of load #1 failed: ",
-        "Verification of load #2 failed: "};
-    for (int failAt = 1; failAt <= static_cast<int>(texts.size()); ++failAt) {
-        SCOPED_TRACE(failAt);
+/// A file writer whose n-th call of the run fails.
+struct FailingWriter : CArchiveFileWriter {
+    FailingWriter(int& calls, int failAt) : calls(calls), failAt(failAt) {}
+    bool WriteNewFile(const fs::path& path, const std::string& bytes) override {
+        return ++calls != failAt && CArchiveFileWriter::WriteNewFile(path, bytes);
+    }
+    int& calls;
+    int failAt;
+};
+
+/// One failure of an archive run: the n-th call of the file writer or of
+/// the zip component fails, or the administration folder holds no format
+/// file.
+struct RunFailure {
+    const char* what;
+    int writeFailAt;
+    int zipFailAt;
+    bool noFormatFiles;
+    std::string text;  ///< the start of LastErrorMessage
+};
+
+TEST_P(ArchiveRun, AFailureAtAnyStepBeforeTheRenameLeavesNothingBehind) {
+    test::TempDir bareAdmin;  // an administration folder without format files
+    fs::create_directories(bareAdmin / "DBObjects/FormatFiles");
+    bareAdmin.Write("DBObjects/FormatFiles/Format_Detail.txt", "not a format file's name");
+    // The calls of a two-load run: the contents file is the writer's only
+    // file; the zip component: the contents and format files, one zip per
+    // load, the loads into the archive, the listing, the contents read back,
+    // one extraction per load.
+    const std::vector<RunFailure> rows = {
+        {"contents file", 1, 0, false, "Unable to create Contents.xml file."},
+        {"no format files", 0, 0, true,
+         "No format files are available in '" + (bareAdmin / "DBObjects/FormatFiles").string() +
+             "'"},
+        {"contents zip", 0, 1, false, "Compression failed: "},
+        {"zip of load 1", 0, 2, false, "Compression of load failed: "},
+        {"zip of load 2", 0, 3, false, "Compression of load failed: "},
+        {"loads into the archive", 0, 4, false, "Compression of load failed: "},
+        {"listing", 0, 5, false, "Unable to get a list of files in the archive"},
+        {"contents read back", 0, 6, false, "Verification of the contents file failed"},
+        {"extraction of load 1", 0, 7, false, "Verification of load #1 failed: "},
+        {"extraction of load 2", 0, 8, false, "Verification of load #2 failed: "}};
+    for (const RunFailure& row : rows) {
+        SCOPED_TRACE(row.what);
         conn->Execute("DELETE FROM TAVODetail");
         conn->Execute("DELETE FROM TAVOLoadTracking");
         std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1),
                                                AddLoad(2, "Detail", 3, 1)};
-        int calls = 0;
-        run.ZipArchiverFactory = [&] { return std::make_unique<FailingZip>(calls, failAt); };
+        int writes = 0, zips = 0;
+        run.FileWriterFactory = [&] { return std::make_unique<FailingWriter>(writes, row.writeFailAt); };
+        run.ZipArchiverFactory = [&] { return std::make_unique<FailingZip>(zips, row.zipFailAt); };
+        std::optional<test::InFolder> elsewhere;
+        if (row.noFormatFiles) elsewhere.emplace(bareAdmin.path());
         EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
-        EXPECT_EQ(run.LastErrorMessage().rfind(texts[static_cast<std::size_t>(failAt - 1)], 0), 0u)
-            << run.LastErrorMessage();
-        EXPECT_TRUE(Names(archive.path()).empty());
-        EXPECT_TRUE(Names(work.path()).empty());
+        elsewhere.reset();
+        EXPECT_EQ(run.LastErrorMessage().rfind(row.text, 0), 0u) << run.LastErrorMessage();
+        EXPECT_TRUE(Names(archive.path()).empty());  // no final and no partial archive
+        EXPECT_TRUE(Names(work.path()).empty());     // the run folder is gone
         EXPECT_EQ(Rows(1) + Rows(2), 5);
         EXPECT_EQ(Marked("DateArchived") + Marked("DateDeleted"), 0);
     }
     run.ZipArchiverFactory = nullptr;
+    run.FileWriterFactory = nullptr;
+}
+
+/// The usage table of each shipped format file.
+const std::vector<std::pair<std::string, std::string>> kFormatTables = {
+    {"SSFormat_Detail.txt", "TAVODetail"},
+    {"SSFormat_Ident.txt", "TAVODetailIdent"},
+    {"SSFormat_IdentNames.txt", "TAVOIdent"},
+    {"SSFormat_ResUtil.txt", "TAVOResourceUtilization"},
+    {"SSFormat_Summary.txt", "TAVOSummary"},
+    {"SSFormat_SummaryToDetail.txt", "TAVOSummaryToDetail"}};
+
+TEST_P(ArchiveRun, ShippedFormatFilesNameEveryColumnOfTheirTablesInOrder) {
+    const fs::path folder = CLoadArchiveRestorePurge::FormatFilesFolder();
+    EXPECT_EQ(folder, test::ShippedAdminFolder() / "DBObjects/FormatFiles");
+    std::vector<std::string> shipped;
+    for (const auto& [name, table] : kFormatTables) shipped.push_back(name);
+    EXPECT_EQ(Names(folder), shipped);
+    for (const auto& [name, table] : kFormatTables) {
+        SCOPED_TRACE(name);
+        CBCPFormatFile format;
+        ASSERT_TRUE(format.Read(folder / name)) << format.LastErrorMessage();
+        // The bulk copy writes the file back byte for byte.
+        test::TempDir copy;
+        ASSERT_TRUE(format.Write(copy / name)) << format.LastErrorMessage();
+        EXPECT_EQ(test::ReadFile(copy / name), test::ReadFile(folder / name));
+        // One field per column of the table, in table order.
+        auto shape = conn->Execute("SELECT * FROM " + table + " WHERE 1=0");
+        std::vector<std::string> columns, fields;
+        for (long i = 0; i < shape->Fields().Count(); ++i)
+            columns.push_back(MArchiveText::Upper(shape->Fields(i).Name()));
+        for (const auto& f : format.Fields) {
+            fields.push_back(MArchiveText::Upper(f.Name));
+            EXPECT_EQ(f.ServerOrder, f.HostOrder);
+            EXPECT_EQ(f.Terminator, f.HostOrder == static_cast<long>(format.Fields.size()) ? "\r\n" : "\t");
+        }
+        EXPECT_EQ(fields, columns);
+    }
+}
+
+TEST_P(ArchiveRun, TheArchiveHoldsTheShippedFormatFilesAndAFormatFileMissingAColumnIsRefused) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1)};
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, false)) << run.LastErrorMessage();
+    const fs::path zip = archive / list[0].ArchiveLocation();
+    CZipArchiver reader;
+    reader.SetZipFilename(zip.string());
+    for (const auto& [name, table] : kFormatTables) {
+        std::string bytes;
+        ASSERT_EQ(reader.ReadMember(name, bytes), 0) << name;
+        EXPECT_EQ(bytes, test::ReadFile(CLoadArchiveRestorePurge::FormatFilesFolder() / name));
+    }
+    fs::remove(zip);
+
+    // A format file that lost a column of its table would drop its values
+    // from the archive: the load is not archived.
+    test::TempDir admin2;
+    fs::create_directories(admin2 / "DBObjects");
+    fs::copy(CLoadArchiveRestorePurge::FormatFilesFolder(), admin2 / "DBObjects/FormatFiles");
+    CBCPFormatFile detail;
+    ASSERT_TRUE(detail.Read(admin2 / "DBObjects/FormatFiles/SSFormat_Detail.txt"));
+    detail.Fields.pop_back();
+    detail.Fields.back().Terminator = "\r\n";
+    ASSERT_TRUE(detail.Write(admin2 / "DBObjects/FormatFiles/SSFormat_Detail.txt"));
+    const test::InFolder elsewhere(admin2.path());
+    EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
+    EXPECT_EQ(MArchiveText::Upper(run.LastErrorMessage()),
+              MArchiveText::Upper("The format file '" +
+                                  (fs::current_path() / "DBObjects/FormatFiles/SSFormat_Detail.txt")
+                                      .string() +
+                                  "' has no field for column 14 (AccountingEndDate) of "
+                                  "TAVODetail; load #1 was not archived."));
+    EXPECT_TRUE(Names(archive.path()).empty());
+    EXPECT_TRUE(Names(work.path()).empty());
+    EXPECT_EQ(Rows(1), 2);
+    EXPECT_EQ(Marked("DateDeleted"), 0);
+}
+
+/// Records the nice value of the process at every event of a run.
+struct NiceRecorder : test::RunRecorder {
+    void EventArchiveProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry,
+                              int32_t n, int32_t k, int64_t bytes, bool& cancel) override {
+        test::RunRecorder::EventArchiveProgress(pct, msg, entry, n, k, bytes, cancel);
+        errno = 0;
+        nices.insert(::getpriority(PRIO_PROCESS, 0));
+    }
+    std::set<int> nices;
+};
+
+TEST_P(ArchiveRun, TheArchiveRunWorksAtTheArchivePriorityAndEndsAtNormal) {
+    // Going back to Normal from a lower class needs the right to lower the
+    // nice value; without it the run leaves the priority alone.
+    const bool mayGoBack = CLoadPriorityGuard::MayLowerNiceTo(0);
+    ASSERT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
+    for (const auto& [option, cls] :
+         std::vector<std::pair<std::string, long>>{{"Idle", EPriorityClass_Idle},
+                                                   {"", EPriorityClass_BelowNormal},
+                                                   {"no such class", EPriorityClass_BelowNormal}}) {
+        SCOPED_TRACE(option);
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        conn->Execute("DELETE FROM TAVOConfigOptions WHERE PropertyName='ProcessPriorityClassArchive'");
+        if (!option.empty())
+            conn->Execute("INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue, "
+                          "PropertyDescription, PropertyType, Sequence) VALUES "
+                          "('ProcessPriorityClassArchive', '" + option + "', 'Archive', 1, 0)");
+        host.clock->Advance(200);
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1)};
+        NiceRecorder nice;
+        run.SetEvents(&nice);
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, true)) << run.LastErrorMessage();
+        // From the contents file to the purge's last event.
+        EXPECT_EQ(nice.nices, std::set<int>{mayGoBack ? CWin32Process::NiceOf(cls) : 0});
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
+        // Purge and restore runs never raise it, and end at Normal.
+        nice.nices.clear();
+        ASSERT_TRUE(run.RestoreLoadsByEntryList(list)) << run.LastErrorMessage();
+        EXPECT_TRUE(run.PurgeLoadsByEntryList(list)) << run.LastErrorMessage();
+        EXPECT_EQ(nice.nices, std::set<int>{0});
+        EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveRun);

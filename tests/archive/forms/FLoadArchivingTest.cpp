@@ -32,6 +32,7 @@
 #include "archive/CLoadArchiveMgrDB.h"
 #include "archive/CLoadArchiveRestorePurge.h"
 #include "shell/CMainController.h"
+#include "testsupport/AdminFolder.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CFormSettings.h"
@@ -189,6 +190,8 @@ class LoadArchiveWindow : public test::UsageTest {
         ASSERT_TRUE(run.ArchiveLoadsByEntryList(loads, purge)) << run.LastErrorMessage();
     }
 
+    // The archive runs take the shipped format files from the administration folder.
+    test::InFolder admin;
     test::TempDir root, work;
     fs::path archivePath;
     std::unique_ptr<CFLoadArchiving> wrapper;

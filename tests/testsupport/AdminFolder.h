@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tavo::test {
+
+/// The shipped administration folder of the source tree (product/Admin).
+inline std::filesystem::path ShippedAdminFolder() {
+    return std::filesystem::path(TAVO_SOURCE_DIR) / "product/Admin";
+}
+
+/// Makes a folder the current folder while it lives, as tavo-admin makes the
+/// administration folder its current folder, so the library finds the
+/// definition and format files below it; the previous one comes back after.
+class InFolder {
+  public:
+    explicit InFolder(const std::filesystem::path& folder = ShippedAdminFolder())
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace tavo::test
