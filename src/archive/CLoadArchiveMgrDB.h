@@ -66,8 +66,9 @@ class CLoadArchiveMgrDB : public CTableFrame {
 
     /// Writes the load's usage rows to `OutputFileName` (a full path, created
     /// new) as the format file `FormatFilename` (a full path) lays them out;
-    /// `RowsWritten` gets their number. Fails for another type, an unload
-    /// that fails or is cancelled, and a load without rows (no file left).
+    /// `RowsWritten` gets their number. Fails for another type, a format file
+    /// that leaves a column of the table out, an unload that fails or is
+    /// cancelled, and a load without rows (no file left).
     bool ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry, const std::string& FormatFilename,
                             const std::string& OutputFileName, long& RowsWritten);
     /// Loads the data file back into the load's usage table on the lent
@@ -98,7 +99,8 @@ class CLoadArchiveMgrDB : public CTableFrame {
     std::string CompanionTableOf(const std::string& fileType);
     /// The number of the load's companion rows (0 for a type without), -1 on failure.
     long CountCompanionRows(const CLoadArchiveEntry& LoadEntry);
-    /// Writes the load's companion rows to a data file (which may hold none).
+    /// Writes the load's companion rows to a data file (which may hold none);
+    /// the format file must give every column of the companion table a field.
     bool ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEntry,
                                  const std::string& FormatFilename,
                                  const std::string& OutputFileName, long& RowsWritten);

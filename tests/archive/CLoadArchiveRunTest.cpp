@@ -250,37 +250,42 @@ struct FailingWriter : CArchiveFileWriter {
 };
 
 /// One failure of an archive run: the n-th call of the file writer or of
-/// the zip component fails, or the administration folder holds no format
-/// file.
+/// the zip component fails, or the run works in an administration folder
+/// that lacks format files.
 struct RunFailure {
     const char* what;
     int writeFailAt;
     int zipFailAt;
-    bool noFormatFiles;
-    std::string text;  ///< the start of LastErrorMessage
+    fs::path adminFolder;  ///< empty: the shipped one
+    std::string text;      ///< the start of LastErrorMessage
 };
 
 TEST_P(ArchiveRun, AFailureAtAnyStepBeforeTheRenameLeavesNothingBehind) {
     test::TempDir bareAdmin;  // an administration folder without format files
     fs::create_directories(bareAdmin / "DBObjects/FormatFiles");
     bareAdmin.Write("DBObjects/FormatFiles/Format_Detail.txt", "not a format file's name");
+    test::TempDir partAdmin;  // one without the detail loads' format file
+    fs::create_directories(partAdmin / "DBObjects");
+    fs::copy(CLoadArchiveRestorePurge::FormatFilesFolder(), partAdmin / "DBObjects/FormatFiles");
+    fs::remove(partAdmin / "DBObjects/FormatFiles/SSFormat_Detail.txt");
     // The calls of a two-load run: the contents file is the writer's only
     // file; the zip component: the contents and format files, one zip per
     // load, the loads into the archive, the listing, the contents read back,
     // one extraction per load.
     const std::vector<RunFailure> rows = {
-        {"contents file", 1, 0, false, "Unable to create Contents.xml file."},
-        {"no format files", 0, 0, true,
+        {"contents file", 1, 0, {}, "Unable to create Contents.xml file."},
+        {"no format files", 0, 0, bareAdmin.path(),
          "No format files are available in '" + (bareAdmin / "DBObjects/FormatFiles").string() +
              "'"},
-        {"contents zip", 0, 1, false, "Compression failed: "},
-        {"zip of load 1", 0, 2, false, "Compression of load failed: "},
-        {"zip of load 2", 0, 3, false, "Compression of load failed: "},
-        {"loads into the archive", 0, 4, false, "Compression of load failed: "},
-        {"listing", 0, 5, false, "Unable to get a list of files in the archive"},
-        {"contents read back", 0, 6, false, "Verification of the contents file failed"},
-        {"extraction of load 1", 0, 7, false, "Verification of load #1 failed: "},
-        {"extraction of load 2", 0, 8, false, "Verification of load #2 failed: "}};
+        {"no format file of the load type", 0, 0, partAdmin.path(), "Unable to open format file '"},
+        {"contents zip", 0, 1, {}, "Compression failed: "},
+        {"zip of load 1", 0, 2, {}, "Compression of load failed: "},
+        {"zip of load 2", 0, 3, {}, "Compression of load failed: "},
+        {"loads into the archive", 0, 4, {}, "Compression of load failed: "},
+        {"listing", 0, 5, {}, "Unable to get a list of files in the archive"},
+        {"contents read back", 0, 6, {}, "Verification of the contents file failed"},
+        {"extraction of load 1", 0, 7, {}, "Verification of load #1 failed: "},
+        {"extraction of load 2", 0, 8, {}, "Verification of load #2 failed: "}};
     for (const RunFailure& row : rows) {
         SCOPED_TRACE(row.what);
         conn->Execute("DELETE FROM TAVODetail");
@@ -291,7 +296,7 @@ TEST_P(ArchiveRun, AFailureAtAnyStepBeforeTheRenameLeavesNothingBehind) {
         run.FileWriterFactory = [&] { return std::make_unique<FailingWriter>(writes, row.writeFailAt); };
         run.ZipArchiverFactory = [&] { return std::make_unique<FailingZip>(zips, row.zipFailAt); };
         std::optional<test::InFolder> elsewhere;
-        if (row.noFormatFiles) elsewhere.emplace(bareAdmin.path());
+        if (!row.adminFolder.empty()) elsewhere.emplace(row.adminFolder);
         EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, true));
         elsewhere.reset();
         EXPECT_EQ(run.LastErrorMessage().rfind(row.text, 0), 0u) << run.LastErrorMessage();
