@@ -1,11 +1,16 @@
 #include "archive/CLoadPurge.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../usage/UsageFixture.h"
+#include "utilities/CLoadPriorityGuard.h"
 #include "utilities/CWin32Process.h"
 #include "vb/OleDate.h"
 
@@ -21,6 +26,8 @@ class LoadPurge : public test::UsageTest {
         purge.SetConfigSettingsRef(settings.get());
         purge.StatusMessage = [this](const std::string& msg) {
             texts.push_back(msg);
+            errno = 0;
+            nices.insert(::getpriority(PRIO_PROCESS, 0));
             if (msg.find("#" + std::to_string(cancelAt) + " ") != std::string::npos)
                 purge.CancelLoad(true);
         };
@@ -67,6 +74,7 @@ class LoadPurge : public test::UsageTest {
     }
     static vb::Date Day(int month, int day) { return vb::MakeDate(2005, month, day); }
     std::vector<std::string> texts;
+    std::set<int> nices;
     int cancelAt = -1;
     CLoadPurge purge;
 };
@@ -156,9 +164,15 @@ TEST_P(LoadPurge, ReferencesListingAndPriority) {
     EXPECT_EQ(purge.ProcessPriorityClass(), 64);
     purge.ProcessPriorityClass(256);
     EXPECT_EQ(purge.ProcessPriorityClass(), 64);
-    // The purge runs at the class and leaves the process at Normal.
+    // The purge runs at the class (when the process may go back to Normal
+    // afterwards) and leaves the process at Normal.
+    nices.clear();
     EXPECT_TRUE(purge.Purge(Day(6, 1), Day(6, 30), true, false, false, false));
+    EXPECT_EQ(nices, std::set<int>{CLoadPriorityGuard::MayLowerNiceTo(0)
+                                       ? CWin32Process::NiceOf(EPriorityClass_Idle)
+                                       : 0});
     EXPECT_EQ(CWin32Process().PriorityClass(), EPriorityClass_Normal);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
 
     // A failed listing fails the purge.
     conn->Execute("ALTER TABLE TAVOLoadTracking RENAME TO TAVOLoadTrackingAway");
