@@ -74,9 +74,9 @@ std::string CLoadArchiveMgrDB::CompanionTableOf(const std::string& fileType) {
 std::string CLoadArchiveMgrDB::CompanionWhere(const CLoadArchiveEntry& LoadEntry) const {
     const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
     if (MLoadTrackingHelper::NormalizeFileType(LoadEntry.FileType()) == "Ident")
-        return " WHERE IdentNumber IN (SELECT IdentNumber FROM " + Table(IdentIndex) +
+        return "IdentNumber IN (SELECT IdentNumber FROM " + Table(IdentIndex) +
                " WHERE LoadTrackingUID=" + id + ")";
-    return " WHERE SummaryLoadTrackingUID=" + id;
+    return "SummaryLoadTrackingUID=" + id;
 }
 
 long CLoadArchiveMgrDB::CountCompanionRows(const CLoadArchiveEntry& LoadEntry) {
@@ -84,7 +84,7 @@ long CLoadArchiveMgrDB::CountCompanionRows(const CLoadArchiveEntry& LoadEntry) {
     if (table.empty()) return 0;
     if (!conn_) return -1;
     try {
-        auto rs = conn_->Execute("SELECT COUNT(*) FROM " + table + CompanionWhere(LoadEntry));
+        auto rs = conn_->Execute("SELECT COUNT(*) FROM " + table + " WHERE " + CompanionWhere(LoadEntry));
         return rs && !rs->Eof() ? vb::CLng(rs->Fields(0L).Value()) : -1;
     } catch (const std::exception& e) {
         Fail(e);
@@ -103,9 +103,13 @@ bool CLoadArchiveMgrDB::ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEnt
         !FormatCoversTable(format, FormatFilename, table, LoadEntry.LoadTrackingUID()))
         return false;
     CDBBulkUnloadMSSQLServer unloader;
-    if (unloader.UnloadFromQuery(conn_, "SELECT * FROM " + table + CompanionWhere(LoadEntry), format,
-                                 OutputFileName, RowsWritten))
-        return true;
+    try {
+        if (unloader.UnloadFromTable(conn_, *Dialect(), table, CompanionWhere(LoadEntry), format,
+                                     OutputFileName, RowsWritten))
+            return true;
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
     lastErrorMessage_ = unloader.LastErrorMessage();
     return false;
 }
@@ -149,10 +153,13 @@ std::string CLoadArchiveMgrDB::SourceLocationListSql(bool ShowArchived) {
     return sql;
 }
 
+std::string CLoadArchiveMgrDB::UnloadSource(const std::string& table) {
+    return Dialect()->DBType() == EDBType_SQLServer ? table + " WITH (NOLOCK)" : table;
+}
+
 std::string CLoadArchiveMgrDB::UnloadSql(const std::string& table, int32_t LoadTrackingUID) {
-    std::string sql = "SELECT * FROM " + table;
-    if (Dialect()->DBType() == EDBType_SQLServer) sql += " WITH (NOLOCK)";
-    return sql + " WHERE LoadTrackingUID=" + std::to_string(LoadTrackingUID);
+    return "SELECT * FROM " + UnloadSource(table) + " WHERE LoadTrackingUID=" +
+           std::to_string(LoadTrackingUID);
 }
 
 bool CLoadArchiveMgrDB::GetFilteredLoadList(const std::string& FilterSourceFileLocation,
@@ -259,10 +266,12 @@ bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
     if (!ReadFormat(FormatFilename, format) ||
         !FormatCoversTable(format, FormatFilename, table, LoadEntry.LoadTrackingUID()))
         return false;
-    std::string sql;
+    std::string source;
+    std::shared_ptr<IDBInfo> dialect;
     try {
         EnsureConfiguration();
-        sql = UnloadSql(table, LoadEntry.LoadTrackingUID());
+        source = UnloadSource(table);
+        dialect = Dialect();
     } catch (const std::exception& e) {
         return Fail(e);
     }
@@ -273,7 +282,8 @@ bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
         cancel_ = cancel;
     };
     long rows = 0;
-    if (!unloader.UnloadFromQuery(conn_, sql, format, OutputFileName, rows)) {
+    if (!unloader.UnloadFromTable(conn_, *dialect, source, "LoadTrackingUID=" + id, format,
+                                  OutputFileName, rows)) {
         // A value the data file cannot hold names its row and column: and the load.
         lastErrorMessage_ = unloader.LastErrorMessage();
         if (lastErrorMessage_.rfind("Row ", 0) == 0)

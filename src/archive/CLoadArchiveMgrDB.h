@@ -61,8 +61,11 @@ class CLoadArchiveMgrDB : public CTableFrame {
                                     bool FilterTypeIdent, bool FilterTypeResource,
                                     bool FilterShowArchived);
     std::string SourceLocationListSql(bool ShowArchived);
-    /// The query that reads one load's usage rows.
+    /// The query that reads one load's usage rows (UnloadSource, then the
+    /// load's condition).
     std::string UnloadSql(const std::string& table, int32_t LoadTrackingUID);
+    /// The table the unload reads, with the NOLOCK hint on SQL Server.
+    std::string UnloadSource(const std::string& table);
 
     /// Writes the load's usage rows to `OutputFileName` (a full path, created
     /// new) as the format file `FormatFilename` (a full path) lays them out;
@@ -124,6 +127,7 @@ class CLoadArchiveMgrDB : public CTableFrame {
     bool LockLoad(const CLoadArchiveEntry& LoadEntry);
 
   private:
+    /// The condition selecting the load's companion rows.
     std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry) const;
     /// The connection check and the format file read, with the reason on failure.
     bool ReadFormat(const std::string& path, CBCPFormatFile& format);

@@ -530,6 +530,9 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         Progress(p, "Unloading from database...", &entry, n, k);
         if (cancel_) return Fail(kUserCancelled);
         const std::string id = std::to_string(entry.LoadTrackingUID());
+        // The rows are counted and unloaded in one transaction, so both see
+        // the load as it was at one moment.
+        ado::Transaction reading(*conn_);
         counted[static_cast<std::size_t>(k)] = mgr.CountLoadRows(entry);
         const fs::path data = run.path() / CLoadArchiveFileEntry::DataFileOf(entry.LoadTrackingUID());
         long written = 0;
@@ -567,6 +570,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                             " unloaded");
             }
         }
+        reading.commit();
         Progress(p, "Compressing unloaded file...", &entry, n, k);
         if (cancel_) return Fail(kUserCancelled);
         const std::unique_ptr<CZipArchiver> one = MakeZipArchiver();

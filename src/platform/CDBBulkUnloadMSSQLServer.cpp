@@ -1,12 +1,15 @@
 #include "platform/CDBBulkUnloadMSSQLServer.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "ado/Transaction.h"
 #include "host/Host.h"
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
+#include "platform/IDBInfo.h"
 #include "platform/MBulkCopy.h"
 #include "utilities/MAppYield.h"
 
@@ -29,14 +32,31 @@ bool IsOneSelect(const std::string& sql) {
     return select && sql.find(';') == std::string::npos;
 }
 
+/// The whole number a key column holds (a number, or its text); nothing for
+/// anything else.
+std::optional<int64_t> KeyOf(const vb::Variant& value) {
+    const auto& raw = value.Raw();
+    if (const auto* v = std::get_if<int64_t>(&raw)) return *v;
+    if (const auto* v = std::get_if<int32_t>(&raw)) return *v;
+    if (const auto* v = std::get_if<int16_t>(&raw)) return *v;
+    if (const auto* text = std::get_if<std::string>(&raw)) {
+        int64_t key = 0;
+        const char* end = text->data() + text->size();
+        const auto [at, ec] = std::from_chars(text->data(), end, key);
+        if (ec == std::errc() && at == end && !text->empty()) return key;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connection>& conn,
                                              const std::string& query, const CBCPFormatFile& format,
-                                             CBCPDataFile& data, std::string& error) {
+                                             CBCPDataFile& data, std::string& error,
+                                             long keyColumns, std::optional<int64_t>* lastKey) {
     ado::Recordset rs;
     rs.Open(query, conn, ado::FetchMode::Streaming, ProgressRows);
-    const long columns = rs.Fields().Count();
+    const long columns = rs.Fields().Count() - keyColumns;
     for (const TBCPFormatField& f : format.Fields) {
         if (f.ServerOrder > columns) {
             error = "Field " + std::to_string(f.HostOrder) + " (" + f.Name + ") names column " +
@@ -53,7 +73,15 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
         for (std::size_t i = 0; i < format.Fields.size(); ++i) {
             const long order = format.Fields[i].ServerOrder;
             row[i] = order == 0 ? std::nullopt
-                                : CBCPDataFile::ToText(rs.Fields().Item(order - 1).Value());
+                                : CBCPDataFile::ToText(
+                                      rs.Fields().Item(keyColumns + order - 1).Value());
+        }
+        if (lastKey != nullptr) {
+            *lastKey = KeyOf(rs.Fields().Item(0L).Value());
+            if (!*lastKey) {
+                error = "Row " + std::to_string(data.RowCount() + 1) + ": its key is no whole number.";
+                return false;
+            }
         }
         if (!data.WriteRow(row)) {
             error = data.LastErrorMessage();
@@ -105,7 +133,12 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(
     } catch (const std::exception& e) {
         lastError_ = MBulkCopy::ErrorText(e, conn.get());
     }
-    const bool ok = opened && CopyToFile(conn, SQLQuery, format, outputPath, NumberOfRecords);
+    const bool ok = opened && CopyToFile(
+                                  conn,
+                                  [&](CBCPDataFile& data, std::string& error) {
+                                      return CopyQueryRows(conn, SQLQuery, format, data, error);
+                                  },
+                                  format, outputPath, NumberOfRecords);
     try {
         conn->Close();
     } catch (const std::exception&) {
@@ -114,17 +147,17 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(
     return ok;
 }
 
-bool CDBBulkUnloadMSSQLServer::CopyToFile(const std::shared_ptr<ado::Connection>& conn,
-                                          const std::string& query, const CBCPFormatFile& format,
-                                          const std::filesystem::path& outputPath,
-                                          long& NumberOfRecords) {
+bool CDBBulkUnloadMSSQLServer::CopyToFile(
+    const std::shared_ptr<ado::Connection>& conn,
+    const std::function<bool(CBCPDataFile&, std::string&)>& copy, const CBCPFormatFile& format,
+    const std::filesystem::path& outputPath, long& NumberOfRecords) {
     CBCPDataFile data;
     bool ok = false;
     try {
         if (!data.OpenForWrite(outputPath, format)) {
             lastError_ = data.LastErrorMessage();
         } else {
-            ok = CopyQueryRows(conn, query, format, data, lastError_);
+            ok = copy(data, lastError_);
         }
     } catch (const std::exception& e) {
         lastError_ = MBulkCopy::ErrorText(e, conn.get());
@@ -145,6 +178,21 @@ bool CDBBulkUnloadMSSQLServer::CopyToFile(const std::shared_ptr<ado::Connection>
     return true;
 }
 
+bool CDBBulkUnloadMSSQLServer::CheckLentOutput(const std::shared_ptr<ado::Connection>& conn,
+                                               const std::filesystem::path& outputPath) {
+    if (!conn) {
+        lastError_ = "UnloadFromQuery: no connection.";
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::symlink_status(outputPath, ec).type() !=
+        std::filesystem::file_type::not_found) {
+        lastError_ = "UnloadFromQuery: the output file '" + outputPath.string() + "' already exists.";
+        return false;
+    }
+    return true;
+}
+
 bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(const std::shared_ptr<ado::Connection>& Conn,
                                                const std::string& SQLQuery,
                                                const CBCPFormatFile& Format,
@@ -152,21 +200,52 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(const std::shared_ptr<ado::Connec
                                                long& NumberOfRecords) {
     NumberOfRecords = 0;
     lastError_.clear();
-    if (!Conn) {
-        lastError_ = "UnloadFromQuery: no connection.";
-        return false;
-    }
-    if (!IsOneSelect(SQLQuery)) {
+    if (Conn && !IsOneSelect(SQLQuery)) {
         lastError_ = "UnloadFromQuery: the query must be one SELECT statement.";
         return false;
     }
-    std::error_code ec;
-    if (std::filesystem::symlink_status(OutputPath, ec).type() !=
-        std::filesystem::file_type::not_found) {
-        lastError_ = "UnloadFromQuery: the output file '" + OutputPath.string() + "' already exists.";
-        return false;
-    }
-    return CopyToFile(Conn, SQLQuery, Format, OutputPath, NumberOfRecords);
+    if (!CheckLentOutput(Conn, OutputPath)) return false;
+    return CopyToFile(
+        Conn,
+        [&](CBCPDataFile& data, std::string& error) {
+            return CopyQueryRows(Conn, SQLQuery, Format, data, error);
+        },
+        Format, OutputPath, NumberOfRecords);
+}
+
+bool CDBBulkUnloadMSSQLServer::UnloadFromTable(const std::shared_ptr<ado::Connection>& Conn,
+                                               const IDBInfo& Dialect, const std::string& Table,
+                                               const std::string& Where,
+                                               const CBCPFormatFile& Format,
+                                               const std::filesystem::path& OutputPath,
+                                               long& NumberOfRecords) {
+    if (Dialect.FormatKeysetPage(Table, Where, std::nullopt, pageRows_).empty())
+        return UnloadFromQuery(Conn, "SELECT * FROM " + Table + " WHERE " + Where, Format,
+                               OutputPath, NumberOfRecords);
+    NumberOfRecords = 0;
+    lastError_.clear();
+    if (!CheckLentOutput(Conn, OutputPath)) return false;
+    // Page after page in key order, each after the last key of the one
+    // before; one transaction keeps them to the rows of one moment.
+    const auto copyPages = [&](CBCPDataFile& data, std::string& error) {
+        ado::Transaction tx(*Conn);
+        std::optional<int64_t> after;
+        for (;;) {
+            const long before = data.RowCount();
+            const std::optional<int64_t> from = after;
+            if (!CopyQueryRows(Conn, Dialect.FormatKeysetPage(Table, Where, after, pageRows_),
+                               Format, data, error, 1, &after))
+                return false;
+            if (data.RowCount() - before < pageRows_) break;
+            if (from && *after <= *from) {  // a page must move on, or the read never ends
+                error = "The keys of the rows read did not increase.";
+                return false;
+            }
+        }
+        tx.commit();
+        return true;
+    };
+    return CopyToFile(Conn, copyPages, Format, OutputPath, NumberOfRecords);
 }
 
 }  // namespace tavo

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "vb/Currency.h"
@@ -15,6 +16,7 @@ namespace tavo {
 
 class CBCPDataFile;
 class CBCPFormatFile;
+class IDBInfo;
 
 /// Copies the rows of a query into a bulk-copy data file described by a
 /// format file, on any of the library's databases (the load archive writes
@@ -55,15 +57,45 @@ class CDBBulkUnloadMSSQLServer {
                          const CBCPFormatFile& Format, const std::filesystem::path& OutputPath,
                          long& NumberOfRecords);
 
+    /// The rows of `Table` that the condition `Where` selects, copied on the
+    /// lent connection as UnloadFromQuery copies "SELECT * FROM Table WHERE
+    /// Where". Where `Dialect` reads in pages (IDBInfo::FormatKeysetPage:
+    /// SQLite, whose driver would hold the whole result in memory) the rows
+    /// come PageRows at a time in key order, every page inside one
+    /// transaction (a savepoint inside the caller's), so memory stays flat
+    /// and the rows are those of one moment; elsewhere the plain SELECT runs.
+    /// `Table` may carry a table hint of a product that does not page
+    /// ("TAVODetail WITH (NOLOCK)" on SQL Server).
+    bool UnloadFromTable(const std::shared_ptr<ado::Connection>& Conn, const IDBInfo& Dialect,
+                         const std::string& Table, const std::string& Where,
+                         const CBCPFormatFile& Format, const std::filesystem::path& OutputPath,
+                         long& NumberOfRecords);
+
+    /// Rows read by one statement where the dialect reads in pages; 10,000
+    /// by default, at least 1.
+    long PageRows() const { return pageRows_; }
+    void PageRows(long rows) { pageRows_ = rows < 1 ? 1 : rows; }
+
   private:
-    bool CopyToFile(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
+    /// Creates the output file, lets `copy` write the rows and closes it;
+    /// on failure the file is removed and LastErrorMessage set.
+    bool CopyToFile(const std::shared_ptr<ado::Connection>& conn,
+                    const std::function<bool(CBCPDataFile&, std::string&)>& copy,
                     const CBCPFormatFile& format, const std::filesystem::path& outputPath,
                     long& NumberOfRecords);
+    /// Copies the rows of `query`, whose first `keyColumns` columns come
+    /// before the fields the format numbers (0 or 1); `lastKey`, when given,
+    /// gets the key (column 0) of the last row read.
     bool CopyQueryRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
-                       const CBCPFormatFile& format, CBCPDataFile& data, std::string& error);
+                       const CBCPFormatFile& format, CBCPDataFile& data, std::string& error,
+                       long keyColumns = 0, std::optional<int64_t>* lastKey = nullptr);
+    /// The lent-connection checks of the output path; false with the reason.
+    bool CheckLentOutput(const std::shared_ptr<ado::Connection>& conn,
+                         const std::filesystem::path& outputPath);
 
     std::string lastError_;
     std::filesystem::path folder_ = ".";
+    long pageRows_ = 10000;
 };
 
 }  // namespace tavo

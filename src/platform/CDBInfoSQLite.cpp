@@ -22,6 +22,13 @@ std::string CDBInfoSQLite::FormatDateTimeUS(vb::Date DateValue) const {
     return DateText(DateValue, "'%04d-%02d-%02d %02d:%02d:%02d'");
 }
 
+std::string CDBInfoSQLite::FormatKeysetPage(const std::string& Table, const std::string& Where,
+                                            std::optional<int64_t> AfterKey, long Rows) const {
+    std::string sql = "SELECT CAST(rowid AS TEXT), * FROM " + Table + " WHERE (" + Where + ")";
+    if (AfterKey) sql += " AND rowid>" + std::to_string(*AfterKey);
+    return SelectWithLimit(sql + " ORDER BY rowid", Rows);
+}
+
 std::string CDBInfoSQLite::ObjectOwner(const std::string&, EDBObjectTypes) {
     return "";
 }

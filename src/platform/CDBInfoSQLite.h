@@ -39,6 +39,12 @@ class CDBInfoSQLite : public CDBInfoConnected {
     std::string FormatFirstRows(const std::string& Select, long Rows) const override {
         return SelectWithLimit(Select, Rows);
     }
+    /// "SELECT CAST(rowid AS TEXT), * FROM t WHERE (w) AND rowid>k ORDER BY
+    /// rowid LIMIT n" ("AND rowid>k" left out for the first page): the driver
+    /// holds a whole result in memory (its step-wise reading works outside
+    /// transactions only), and reads a plain rowid as a 32-bit number.
+    std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
+                                 std::optional<int64_t> AfterKey, long Rows) const override;
     /// "INSERT INTO t (c) VALUES (v) ON CONFLICT (keys) DO NOTHING".
     std::string FormatInsertIfAbsent(const std::string& Table, const std::string& Columns,
                                      const std::string& Values,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,27 @@ class IDBInfo {
                                              const std::string& KeyColumns) const {
         (void)KeyColumns;
         return "INSERT INTO " + Table + " (" + Columns + ") VALUES (" + Values + ")";
+    }
+    /// One page of a read of many rows in key order, on a product whose ODBC
+    /// driver holds a whole result in client memory: the rows of `Table` that
+    /// the condition `Where` selects whose key is greater than `AfterKey`
+    /// (from the first row when it has no value), at most `Rows` of them in
+    /// key order, each with its key (a whole number, or its text) as the
+    /// first column followed by the columns of "SELECT *". Read page after page, each after the last key of
+    /// the page before and all inside one transaction, the pages give every
+    /// row of "SELECT * FROM Table WHERE Where" once. SQLite: "SELECT
+    /// CAST(rowid AS TEXT), * FROM t WHERE (w) AND rowid>k ORDER BY rowid
+    /// LIMIT n" (an index on the condition's column serves the rowid order
+    /// too). "" on the products
+    /// whose drivers read a result in pieces themselves or through a
+    /// server-side cursor: the caller runs the plain SELECT there.
+    virtual std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
+                                         std::optional<int64_t> AfterKey, long Rows) const {
+        (void)Table;
+        (void)Where;
+        (void)AfterKey;
+        (void)Rows;
+        return {};
     }
     /// One column of an array insert: its name and the ADO type of its values
     /// (adInteger, adDouble, adDBTimeStamp, adChar or adVarChar).

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@
 #include "platform/CBCPFormatFile.h"
 #include "platform/CDBBulkLoadMSSQLServer.h"
 #include "platform/CDBBulkUnloadMSSQLServer.h"
+#include "platform/CDBInfoPostgreSQL.h"
+#include "platform/CDBInfoSQLite.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
 
@@ -235,6 +240,92 @@ TEST_F(BulkCopyFileChecks, AConnectionThatFailsGivesTheDriversText) {
     EXPECT_FALSE(unloader.UnloadFromQuery("NoSuchDsn", "", "", "SELECT 1", "t.fmt", "o.dat", n));
     EXPECT_NE(unloader.LastErrorMessage().find("Err#"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir / "o.dat"));
+}
+
+// The lent-connection unload of one load's rows from a table where rows of
+// other loads lie between them: on SQLite it reads in pages of PageRows rows
+// by rowid, on PostgreSQL through its cursor. Every row of the load comes
+// once, in order, whether its rows end before, on or after a page boundary,
+// and inside the caller's transaction the rows it wrote are read.
+TEST_P(BulkCopyFiles, AnUnloadOfALoadGivesEachOfItsRowsOnce) {
+    const std::string rows = table + "L";
+    const std::string index = "IX" + rows.substr(rows.find('.') + 1);
+    conn->Execute("CREATE TABLE " + rows +
+                      " (LoadTrackingUID INTEGER NOT NULL, Seq INTEGER, Note VARCHAR(20))",
+                  nullptr, ado::adExecuteNoRecords);
+    conn->Execute("CREATE INDEX " + index + " ON " + rows + " (LoadTrackingUID)", nullptr,
+                  ado::adExecuteNoRecords);
+    const auto insert = [&](int load, int seq) {
+        conn->Execute("INSERT INTO " + rows + " VALUES (" + std::to_string(load) + "," +
+                          std::to_string(seq) + ",'L" + std::to_string(load) + "-" +
+                          std::to_string(seq) + "')",
+                      nullptr, ado::adExecuteNoRecords);
+    };
+    // Loads 10-15 hold 0, 3, 4, 5, 8 and 9 rows (pages of 4), interleaved
+    // with each other and with rows of load 1.
+    const std::map<int, int> counts = {{10, 0}, {11, 3}, {12, 4}, {13, 5}, {14, 8}, {15, 9}};
+    for (int seq = 0; seq < 9; ++seq) {
+        for (const auto& [load, count] : counts) {
+            if (seq < count) insert(load, seq);
+            insert(1, seq);
+        }
+    }
+    const auto expected = [](int load, int count) {
+        std::string text;
+        for (int seq = 0; seq < count; ++seq)
+            text += std::to_string(load) + "\t" + std::to_string(seq) + "\tL" +
+                    std::to_string(load) + "-" + std::to_string(seq) + "\r\n";
+        return text;
+    };
+    std::unique_ptr<IDBInfo> dialect;
+    if (db->Kind() == test::DbKind::SQLite) {
+        dialect = std::make_unique<CDBInfoSQLite>();
+    } else {
+        dialect = std::make_unique<CDBInfoPostgreSQL>();
+    }
+    const CBCPFormatFile loadFormat = CBCPFormatFile::ForColumns({"LoadTrackingUID", "Seq", "Note"});
+    unloader.PageRows(4);
+    int file = 0;
+    const auto unload = [&](int load, long& n) {
+        const auto path = dir / ("load" + std::to_string(++file) + ".dat");
+        EXPECT_TRUE(unloader.UnloadFromTable(conn, *dialect, rows,
+                                             "LoadTrackingUID=" + std::to_string(load), loadFormat,
+                                             path, n))
+            << unloader.LastErrorMessage();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (const auto& [load, count] : counts) {
+        long n = -1;
+        EXPECT_EQ(unload(load, n), expected(load, count)) << "load " << load;
+        EXPECT_EQ(n, count) << "load " << load;
+    }
+
+    // Inside the caller's transaction: a row it added is read, and the
+    // transaction is still open afterwards.
+    conn->BeginTrans();
+    insert(13, 5);
+    long n = -1;
+    EXPECT_EQ(unload(13, n), expected(13, 6));
+    EXPECT_EQ(n, 6);
+    conn->RollbackTrans();
+    EXPECT_EQ(unload(13, n), expected(13, 5));
+
+    if (db->Kind() == test::DbKind::SQLite) {
+        // Keys beyond 32 bits, one row a page.
+        unloader.PageRows(1);
+        insert(16, 0);
+        conn->Execute("INSERT INTO " + rows + " (rowid, LoadTrackingUID, Seq, Note) VALUES "
+                      "(5000000000, 16, 1, 'L16-1')",
+                      nullptr, ado::adExecuteNoRecords);
+        insert(1, 99);
+        insert(16, 2);
+        EXPECT_EQ(unload(16, n), expected(16, 3));
+        EXPECT_EQ(n, 3);
+        conn->Execute("DROP TABLE " + rows, nullptr, ado::adExecuteNoRecords);
+    }
 }
 
 // The unload's size readings, on SQLite through a DSN of the test's own.

@@ -21,6 +21,7 @@ struct RowFormsRow {
     std::function<std::unique_ptr<IDBInfo>()> make;
     std::string firstRows, insertIfAbsent;
     std::string arrayInsert = {};
+    std::string firstPage = {}, nextPage = {};
 };
 
 template <class T>
@@ -41,6 +42,10 @@ TEST_P(DialectRowForms, LimitsRowsAndInsertsWhenAbsentInTheProductsForm) {
                                             {"C", ado::adChar},
                                             {"V", ado::adVarChar}}),
               row.arrayInsert);
+    // Keyset pages where the driver would hold a whole result: the first
+    // page, and one after a key beyond 32 bits.
+    EXPECT_EQ(db->FormatKeysetPage("p.T", "L=2 OR L=3", std::nullopt, 500), row.firstPage);
+    EXPECT_EQ(db->FormatKeysetPage("p.T", "L=2 OR L=3", int64_t{5000000000}, 500), row.nextPage);
     // A type outside the five has no array form anywhere.
     EXPECT_EQ(db->FormatArrayInsert("p.T", {{"I", ado::adInteger}, {"B", ado::adBoolean}}), "");
 }
@@ -57,7 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "SELECT TOP 8 A FROM T ORDER BY A", kPlainInsert},
                     RowFormsRow{"Oracle", Make<CDBInfoOracle>(), kFetchFirst, kPlainInsert},
                     RowFormsRow{"DB2", Make<CDBInfoDB2>(), kFetchFirst, kPlainInsert},
-                    RowFormsRow{"SQLite", Make<CDBInfoSQLite>(), kLimit, kOnConflict},
+                    RowFormsRow{"SQLite", Make<CDBInfoSQLite>(), kLimit, kOnConflict, "",
+                                "SELECT CAST(rowid AS TEXT), * FROM p.T WHERE (L=2 OR L=3) ORDER BY rowid "
+                                "LIMIT 500",
+                                "SELECT CAST(rowid AS TEXT), * FROM p.T WHERE (L=2 OR L=3) AND "
+                                "rowid>5000000000 ORDER BY rowid LIMIT 500"},
                     RowFormsRow{
                         "PostgreSQL", Make<CDBInfoPostgreSQL>(), kLimit, kOnConflict,
                         "INSERT INTO p.T (I,D,S,C,V) SELECT unnest(?::int4[]),unnest(?::float8[]),"
