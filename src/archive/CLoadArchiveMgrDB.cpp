@@ -251,10 +251,11 @@ bool CLoadArchiveMgrDB::FormatCoversTable(const CBCPFormatFile& format, const st
     }
 }
 
-bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
-                                           const std::string& FormatFilename,
-                                           const std::string& OutputFileName, long& RowsWritten) {
-    RowsWritten = 0;
+bool CLoadArchiveMgrDB::UnloadLoad(const CLoadArchiveEntry& LoadEntry,
+                                   const std::string& FormatFilename,
+                                   const std::string& OutputName, std::ostream* Output,
+                                   long& rows) {
+    rows = 0;
     cancel_ = false;
     const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
     const std::string table = UsageTableOf(LoadEntry.FileType());
@@ -281,15 +282,26 @@ bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
         if (ArchiveProgress) ArchiveProgress(bytes, cancel);
         cancel_ = cancel;
     };
+    const std::string where = "LoadTrackingUID=" + id;
+    if (Output != nullptr ? unloader.UnloadFromTable(conn_, *dialect, source, where, format,
+                                                     *Output, OutputName, rows)
+                          : unloader.UnloadFromTable(conn_, *dialect, source, where, format,
+                                                     OutputName, rows))
+        return true;
+    // A value the data file cannot hold names its row and column: and the load.
+    lastErrorMessage_ = unloader.LastErrorMessage();
+    if (lastErrorMessage_.rfind("Row ", 0) == 0)
+        lastErrorMessage_ = "Load #" + id + ": " + lastErrorMessage_;
+    return false;
+}
+
+bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
+                                           const std::string& FormatFilename,
+                                           const std::string& OutputFileName, long& RowsWritten) {
+    RowsWritten = 0;
     long rows = 0;
-    if (!unloader.UnloadFromTable(conn_, *dialect, source, "LoadTrackingUID=" + id, format,
-                                  OutputFileName, rows)) {
-        // A value the data file cannot hold names its row and column: and the load.
-        lastErrorMessage_ = unloader.LastErrorMessage();
-        if (lastErrorMessage_.rfind("Row ", 0) == 0)
-            lastErrorMessage_ = "Load #" + id + ": " + lastErrorMessage_;
-        return false;
-    }
+    if (!UnloadLoad(LoadEntry, FormatFilename, OutputFileName, nullptr, rows)) return false;
+    const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
     std::error_code ec;
     if (!std::filesystem::exists(OutputFileName, ec)) {
         lastErrorMessage_ = "Bulk unload failed to produce output file '" + OutputFileName +
@@ -300,6 +312,21 @@ bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
         std::filesystem::remove(OutputFileName, ec);
         lastErrorMessage_ = "Bulk unload failed write any data to output file '" + OutputFileName +
                             "' for Load #" + id;
+        return false;
+    }
+    RowsWritten = rows;
+    return true;
+}
+
+bool CLoadArchiveMgrDB::ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry,
+                                           const std::string& FormatFilename, std::ostream& Output,
+                                           const std::string& OutputName, long& RowsWritten) {
+    RowsWritten = 0;
+    long rows = 0;
+    if (!UnloadLoad(LoadEntry, FormatFilename, OutputName, &Output, rows)) return false;
+    if (rows == 0) {
+        lastErrorMessage_ = "Bulk unload failed write any data to output file '" + OutputName +
+                            "' for Load #" + std::to_string(LoadEntry.LoadTrackingUID());
         return false;
     }
     RowsWritten = rows;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,12 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// cancelled, and a load without rows (no file left).
     bool ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry, const std::string& FormatFilename,
                             const std::string& OutputFileName, long& RowsWritten);
+    /// The same rows written to `Output` (`OutputName` names it in failure
+    /// texts), for a run that compresses them as they come; on failure the
+    /// stream may hold part of them.
+    bool ArchiveLoadByEntry(const CLoadArchiveEntry& LoadEntry, const std::string& FormatFilename,
+                            std::ostream& Output, const std::string& OutputName,
+                            long& RowsWritten);
     /// Loads the data file back into the load's usage table on the lent
     /// connection, inside the caller's transaction; `RowsLoaded` gets their number.
     bool RestoreLoadByEntry(const CLoadArchiveEntry& LoadEntry, const std::string& FormatFilename,
@@ -127,6 +134,10 @@ class CLoadArchiveMgrDB : public CTableFrame {
     bool LockLoad(const CLoadArchiveEntry& LoadEntry);
 
   private:
+    /// The load's usage rows unloaded to the file `OutputName`, or to
+    /// `Output` when given.
+    bool UnloadLoad(const CLoadArchiveEntry& LoadEntry, const std::string& FormatFilename,
+                    const std::string& OutputName, std::ostream* Output, long& rows);
     /// The condition selecting the load's companion rows.
     std::string CompanionWhere(const CLoadArchiveEntry& LoadEntry) const;
     /// The connection check and the format file read, with the reason on failure.

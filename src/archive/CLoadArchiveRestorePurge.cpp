@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <set>
 
 #include "CArchiveFileWriter.h"
@@ -512,10 +513,11 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     if (const int32_t code = zip.Zip(); code != 0)
         return Fail("Compression failed: " + MXceedHelper::ZipResultText(code));
 
-    // Unload each load into the run folder, counting its rows first, and
-    // compress it into a zip of its own there; the archive takes all of
-    // them in one write at the end (a write per load would copy the loads
-    // before it again each time).
+    // Unload each load, counting its rows first, straight into a zip of its
+    // own in the run folder: the rows are compressed on another thread while
+    // the unload goes on, and never lie uncompressed on disk. The archive
+    // takes all of them in one write at the end (a write per load would copy
+    // the loads before it again each time).
     const std::string type = MArchiveText::Upper(settings_->ArchiveCompressionType());
     const int32_t level = settings_->ArchiveCompressionLevel();
     const int32_t method = type == "NONE"             ? ZipMethod::Stored
@@ -530,62 +532,73 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         Progress(p, "Unloading from database...", &entry, n, k);
         if (cancel_) return Fail(kUserCancelled);
         const std::string id = std::to_string(entry.LoadTrackingUID());
-        // The rows are counted and unloaded in one transaction, so both see
-        // the load as it was at one moment.
-        ado::Transaction reading(*conn_);
-        counted[static_cast<std::size_t>(k)] = mgr.CountLoadRows(entry);
-        const fs::path data = run.path() / CLoadArchiveFileEntry::DataFileOf(entry.LoadTrackingUID());
-        long written = 0;
-        if (!mgr.ArchiveLoadByEntry(entry,
-                                    (formats / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
-                                    data.string(), written)) {
-            cancel_ = true;
-            return Fail(mgr.LastErrorMessage());
-        }
-        if (written != counted[static_cast<std::size_t>(k)]) {
-            cancel_ = true;
-            return Fail("Verification of load #" + id + " failed: " +
-                        std::to_string(counted[static_cast<std::size_t>(k)]) +
-                        " rows in the database, " + std::to_string(written) + " unloaded");
-        }
+        const std::size_t at = static_cast<std::size_t>(k);
+        const std::string dataName = CLoadArchiveFileEntry::DataFileOf(entry.LoadTrackingUID());
         // A summary load's links to detail rows, an ident load's identifiers
         // travel with it.
         const auto companion =
             CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), entry.LoadTrackingUID());
         const fs::path links = run.path() / companion.Data;
         const bool hasLinks = !companion.empty();
-        if (hasLinks) {
-            countedLinks[static_cast<std::size_t>(k)] = mgr.CountCompanionRows(entry);
-            long linksWritten = 0;
-            if (!mgr.ArchiveCompanionByEntry(entry, (formats / companion.Format).string(),
-                                             links.string(), linksWritten)) {
-                cancel_ = true;
-                return Fail(mgr.LastErrorMessage());
+        // The rows are counted and unloaded in one transaction, so both see
+        // the load as it was at one moment, and compressed into a zip of the
+        // load's own as they come.
+        std::string failure;
+        // False with the failure text when the rows unloaded differ from those counted.
+        const auto same = [&](long inDb, long unloaded, const char* rows) {
+            if (inDb == unloaded) return true;
+            failure = "Verification of load #" + id + " failed: " + std::to_string(inDb) + rows +
+                      " in the database, " + std::to_string(unloaded) + " unloaded";
+            return false;
+        };
+        const auto unload = [&](std::ostream& out) {
+            ado::Transaction reading(*conn_);
+            counted[at] = mgr.CountLoadRows(entry);
+            long written = 0;
+            if (!mgr.ArchiveLoadByEntry(
+                    entry, (formats / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
+                    out, (run.path() / dataName).string(), written)) {
+                failure = mgr.LastErrorMessage();
+                return false;
             }
-            if (linksWritten != countedLinks[static_cast<std::size_t>(k)]) {
-                cancel_ = true;
-                return Fail("Verification of load #" + id + " failed: " +
-                            std::to_string(countedLinks[static_cast<std::size_t>(k)]) +
-                            " link rows in the database, " + std::to_string(linksWritten) +
-                            " unloaded");
+            if (!same(counted[at], written, " rows")) return false;
+            if (hasLinks) {
+                countedLinks[at] = mgr.CountCompanionRows(entry);
+                long linksWritten = 0;
+                if (!mgr.ArchiveCompanionByEntry(entry, (formats / companion.Format).string(),
+                                                 links.string(), linksWritten)) {
+                    failure = mgr.LastErrorMessage();
+                    return false;
+                }
+                if (!same(countedLinks[at], linksWritten, " link rows")) return false;
             }
-        }
-        reading.commit();
-        Progress(p, "Compressing unloaded file...", &entry, n, k);
-        if (cancel_) return Fail(kUserCancelled);
+            reading.commit();
+            Progress(p, "Compressing unloaded file...", &entry, n, k);
+            return !cancel_;
+        };
         const std::unique_ptr<CZipArchiver> one = MakeZipArchiver();
-        const fs::path loadZip = run.path() / (id + ".zip");
-        one->SetZipFilename(loadZip.string());
         one->SetCompressionLevel(level);
         one->SetCompressionMethod(method);
-        one->SetFilesToProcess(data.string());
-        if (hasLinks) one->AddFilesToProcess(links.string());
-        if (const int32_t code = one->Zip(); code != 0)
-            return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));
-        loadZips.push_back(loadZip.string());
-        Progress(p, "Removing work file", &entry, n, k);
-        fs::remove(data, ec);
-        if (hasLinks) fs::remove(links, ec);
+        const fs::path loadZip = run.path() / (id + ".zip");
+        one->SetZipFilename(loadZip.string());
+        int32_t code = one->ZipStream(dataName, unload);
+        if (!failure.empty()) {
+            cancel_ = true;
+            return Fail(failure);
+        }
+        if (code == ZipResult::Aborted && cancel_) return Fail(kUserCancelled);
+        if (code == 0) {
+            loadZips.push_back(loadZip.string());
+            if (hasLinks) {
+                const fs::path linksZip = run.path() / (id + "_links.zip");
+                one->SetZipFilename(linksZip.string());
+                one->SetFilesToProcess(links.string());
+                code = one->Zip();
+                if (code == 0) loadZips.push_back(linksZip.string());
+                fs::remove(links, ec);
+            }
+        }
+        if (code != 0) return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));
     }
     if (const int32_t code = zip.AddMembersOf(loadZips); code != 0)
         return Fail("Compression of load failed: " + MXceedHelper::ZipResultText(code));

@@ -9,7 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <ctime>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+#include <thread>
 
 #include "utilities/CFileSystemFileList.h"
 
@@ -133,6 +140,18 @@ namespace {
 
 /// Opens (or creates) an archive to add members to; an empty file (a
 /// reserved name) is an empty archive.
+/// libzip's method of one of the component's methods.
+int32_t MethodOf(int32_t method) {
+    if (method == ZipMethod::Stored) return ZIP_CM_STORE;
+    if (method == ZipMethod::Bzip2 || method == ZipMethod::BurrowsWheeler) return ZIP_CM_BZIP2;
+    return ZIP_CM_DEFLATE;
+}
+
+/// The level libzip is given (0 for stored members).
+zip_uint32_t LevelOf(int32_t method, int32_t level) {
+    return MethodOf(method) == ZIP_CM_STORE ? 0 : static_cast<zip_uint32_t>(level);
+}
+
 zip_t* OpenForWriting(const std::string& path, int& error) {
     struct stat existing {};
     const bool empty = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
@@ -140,7 +159,188 @@ zip_t* OpenForWriting(const std::string& path, int& error) {
     return zip_open(path.c_str(), ZIP_CREATE | (empty ? ZIP_TRUNCATE : 0), &error);
 }
 
+/// The bytes of a member passed from the thread that makes them to libzip
+/// compressing them on another: a few chunks in flight at most, so the maker
+/// waits when it runs ahead.
+class ByteChannel {
+  public:
+    static constexpr std::size_t ChunkBytes = 1 << 20;
+
+    /// The maker's side: hands over a chunk, waiting while the channel is
+    /// full; false once the reader has stopped.
+    bool Push(std::string chunk) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || chunks_.size() < MaxChunks; });
+        if (stopped_) return false;
+        chunks_.push_back(std::move(chunk));
+        changed_.notify_all();
+        return true;
+    }
+    /// The end of the bytes: all of them (`complete`) or the maker failed.
+    void Finish(bool complete) {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        complete_ = complete;
+        changed_.notify_all();
+    }
+    /// The reader's side: up to `len` bytes, waiting for them; 0 at the end,
+    /// -1 when the maker failed.
+    zip_int64_t Read(char* data, zip_uint64_t len) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !chunks_.empty() || finished_; });
+        if (chunks_.empty()) {
+            if (complete_) return 0;
+            zip_error_set(&error_, ZIP_ER_READ, ECANCELED);
+            return -1;
+        }
+        std::string& front = chunks_.front();
+        const std::size_t n = std::min<std::size_t>(len, front.size() - offset_);
+        std::copy_n(front.data() + offset_, n, data);
+        offset_ += n;
+        if (offset_ == front.size()) {
+            chunks_.pop_front();
+            offset_ = 0;
+            changed_.notify_all();
+        }
+        return static_cast<zip_int64_t>(n);
+    }
+    /// The reader has ended (written or failed): the maker's chunks are
+    /// refused from now on. True when the maker had not finished by then.
+    bool Stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        chunks_.clear();
+        changed_.notify_all();
+        return !finished_;
+    }
+    zip_error_t* Error() { return &error_; }
+
+    ByteChannel() { zip_error_init(&error_); }
+    ~ByteChannel() { zip_error_fini(&error_); }
+    ByteChannel(const ByteChannel&) = delete;
+    ByteChannel& operator=(const ByteChannel&) = delete;
+
+  private:
+    static constexpr std::size_t MaxChunks = 4;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> chunks_;
+    std::size_t offset_ = 0;
+    bool finished_ = false, complete_ = false, stopped_ = false;
+    zip_error_t error_;
+};
+
+/// The stream buffer the maker writes to: full chunks go to the channel.
+class ChannelBuffer : public std::streambuf {
+  public:
+    explicit ChannelBuffer(ByteChannel& channel) : channel_(channel) { Reset(); }
+
+  protected:
+    int_type overflow(int_type ch) override {
+        if (!Send()) return traits_type::eof();
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+        return ch;
+    }
+    int sync() override { return Send() ? 0 : -1; }
+
+  private:
+    void Reset() {
+        chunk_.resize(ByteChannel::ChunkBytes);
+        setp(chunk_.data(), chunk_.data() + chunk_.size());
+    }
+    bool Send() {
+        const auto n = static_cast<std::size_t>(pptr() - pbase());
+        if (n == 0) return true;
+        chunk_.resize(n);
+        const bool taken = channel_.Push(std::move(chunk_));
+        chunk_ = std::string();
+        Reset();
+        return taken;
+    }
+
+    ByteChannel& channel_;
+    std::string chunk_;
+};
+
+/// libzip's source of a member read from a channel (size unknown until the end).
+zip_int64_t ChannelSource(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* channel = static_cast<ByteChannel*>(userdata);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_READ:
+            return channel->Read(static_cast<char*>(data), len);
+        case ZIP_SOURCE_STAT: {
+            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, channel->Error());
+            if (st == nullptr) return -1;
+            zip_stat_init(st);
+            st->mtime = std::time(nullptr);
+            st->valid |= ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(channel->Error(), data, len);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(channel->Error(), ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
 }  // namespace
+
+int32_t CZipArchiver::ZipStream(const std::string& MemberName,
+                                const std::function<bool(std::ostream&)>& Produce) {
+    if (!IsBareName(MemberName)) return Skip(MemberName, EZipSkipReason::NotABareName);
+    if (abort_) return ZipResult::Aborted;
+    int openError = 0;
+    ArchivePtr za(OpenForWriting(zipFilename_, openError));
+    if (!za) return OpenError(openError);
+    ByteChannel channel;
+    zip_source_t* source = zip_source_function(za.get(), ChannelSource, &channel);
+    if (!source) return ErrorOf(zip_get_error(za.get()));
+    const zip_int64_t index = zip_file_add(za.get(), MemberName.c_str(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return ErrorOf(zip_get_error(za.get()));
+    }
+    if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), MethodOf(method_),
+                                 LevelOf(method_, level_)) != 0)
+        return ErrorOf(zip_get_error(za.get()));
+
+    // libzip compresses and writes on its own thread as the bytes come.
+    int32_t written = ZipResult::Success;
+    bool stoppedFirst = false;
+    std::thread writer([&] {
+        if (zip_close(za.get()) == 0) {
+            za.release();
+        } else {
+            written = ErrorOf(zip_get_error(za.get()));
+        }
+        stoppedFirst = channel.Stop();
+    });
+    bool produced = false;
+    try {
+        ChannelBuffer buffer(channel);
+        std::ostream out(&buffer);
+        produced = Produce(out) && out.flush();
+    } catch (...) {
+        channel.Finish(false);
+        writer.join();
+        throw;
+    }
+    channel.Finish(produced);
+    writer.join();
+    if (written != ZipResult::Success && (produced || stoppedFirst)) return written;
+    return produced ? ZipResult::Success : ZipResult::Aborted;
+}
 
 int32_t CZipArchiver::Zip() {
     // The files named by the list, each once, in list order.
@@ -168,9 +368,7 @@ int32_t CZipArchiver::Zip() {
     int openError = 0;
     ArchivePtr za(OpenForWriting(zipFilename_, openError));
     if (!za) return OpenError(openError);
-    const bool bzip = method_ == ZipMethod::Bzip2 || method_ == ZipMethod::BurrowsWheeler;
-    const int32_t method =
-        method_ == ZipMethod::Stored ? ZIP_CM_STORE : bzip ? ZIP_CM_BZIP2 : ZIP_CM_DEFLATE;
+    const int32_t method = MethodOf(method_);
     for (const auto& path : paths) {
         if (abort_) return ZipResult::Aborted;
         zip_source_t* source = zip_source_file(za.get(), path.c_str(), 0, -1);
@@ -181,8 +379,8 @@ int32_t CZipArchiver::Zip() {
             zip_source_free(source);
             return ErrorOf(zip_get_error(za.get()));
         }
-        const zip_uint32_t level = method == ZIP_CM_STORE ? 0 : static_cast<zip_uint32_t>(level_);
-        if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), method, level) != 0)
+        if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), method,
+                                     LevelOf(method_, level_)) != 0)
             return ErrorOf(zip_get_error(za.get()));
     }
     if (zip_close(za.get()) != 0) return ErrorOf(zip_get_error(za.get()));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,16 @@ class CZipArchiver {
     /// Adds the listed files under their bare names, creating the archive
     /// when missing; 509 when no file matched.
     virtual int32_t Zip();
+    /// Adds the member `MemberName` (a bare name) whose bytes `Produce`
+    /// writes to the stream it is given, creating the archive when missing.
+    /// The bytes are compressed at the level and method and written by a
+    /// thread of the component's own as they come, while `Produce` runs on
+    /// the caller's thread, which waits when it is a few megabytes ahead.
+    /// Nothing is written when `Produce` returns False or throws (518, or
+    /// the exception), or when the archive cannot be written (its code; the
+    /// stream then refuses further bytes).
+    virtual int32_t ZipStream(const std::string& MemberName,
+                              const std::function<bool(std::ostream&)>& Produce);
     /// Adds every member of the zip files `zipFiles` as it is stored there
     /// (its compressed data copied, not compressed again), in one write of
     /// the archive; 509 when the list is empty.

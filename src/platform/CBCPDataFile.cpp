@@ -72,6 +72,17 @@ bool CBCPDataFile::OpenForWrite(const std::filesystem::path& Path, const CBCPFor
     name_ = Path.filename().string();
     out_.open(Path, std::ios::binary | std::ios::trunc);
     if (!out_) return Fail("Unable to create data file '" + Path.string() + "'");
+    sink_ = &out_;
+    return true;
+}
+
+bool CBCPDataFile::OpenForWrite(std::ostream& Stream, const CBCPFormatFile& Format,
+                                const std::string& Name) {
+    Close();
+    lastError_.clear();
+    format_ = Format;
+    name_ = Name;
+    sink_ = &Stream;
     return true;
 }
 
@@ -81,7 +92,11 @@ bool CBCPDataFile::Close() {
         out_.close();
         ok = !out_.fail();
         if (!ok) Fail("Unable to write data file " + name_);
+    } else if (sink_ != nullptr) {
+        ok = static_cast<bool>(sink_->flush());
+        if (!ok) Fail("Unable to write data file " + name_);
     }
+    sink_ = nullptr;
     if (in_.is_open()) in_.close();
     in_.clear();
     out_.clear();
@@ -144,7 +159,7 @@ bool CBCPDataFile::ReadRow(std::vector<FieldText>& Row, bool& AtEnd) {
 }
 
 bool CBCPDataFile::WriteRow(const std::vector<FieldText>& Row) {
-    if (!out_.is_open()) return Fail("The data file is not open for writing.");
+    if (sink_ == nullptr) return Fail("The data file is not open for writing.");
     if (Row.size() != format_.Fields.size())
         return Fail("Row " + std::to_string(rows_ + 1) + " has " + std::to_string(Row.size()) +
                     " fields for a format of " + std::to_string(format_.Fields.size()) + ".");
@@ -166,8 +181,8 @@ bool CBCPDataFile::WriteRow(const std::vector<FieldText>& Row) {
         }
         line += field.Terminator;
     }
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (!out_) return Fail("Unable to write data file " + name_);
+    sink_->write(line.data(), static_cast<std::streamsize>(line.size()));
+    if (!*sink_) return Fail("Unable to write data file " + name_);
     written_ += line.size();
     ++rows_;
     return true;

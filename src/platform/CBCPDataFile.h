@@ -32,6 +32,9 @@ class CBCPDataFile {
     bool OpenForRead(const std::filesystem::path& Path, const CBCPFormatFile& Format);
     /// Creates (or empties) `Path` to write rows laid out by `Format`.
     bool OpenForWrite(const std::filesystem::path& Path, const CBCPFormatFile& Format);
+    /// Writes rows laid out by `Format` to `Stream`, which outlives the
+    /// writing; `Name` names it in failure texts.
+    bool OpenForWrite(std::ostream& Stream, const CBCPFormatFile& Format, const std::string& Name);
     /// Flushes and closes; false when the written data could not be stored.
     bool Close();
 
@@ -71,6 +74,7 @@ class CBCPDataFile {
     std::string name_;
     std::ifstream in_;
     std::ofstream out_;
+    std::ostream* sink_ = nullptr;  // out_, or the stream written to
     std::string buffer_;
     std::size_t pos_ = 0;
     bool eof_ = false;

@@ -150,11 +150,13 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(
 bool CDBBulkUnloadMSSQLServer::CopyToFile(
     const std::shared_ptr<ado::Connection>& conn,
     const std::function<bool(CBCPDataFile&, std::string&)>& copy, const CBCPFormatFile& format,
-    const std::filesystem::path& outputPath, long& NumberOfRecords) {
+    const std::filesystem::path& outputPath, long& NumberOfRecords, std::ostream* stream) {
     CBCPDataFile data;
     bool ok = false;
     try {
-        if (!data.OpenForWrite(outputPath, format)) {
+        const bool opened = stream != nullptr ? data.OpenForWrite(*stream, format, outputPath.string())
+                                              : data.OpenForWrite(outputPath, format);
+        if (!opened) {
             lastError_ = data.LastErrorMessage();
         } else {
             ok = copy(data, lastError_);
@@ -171,7 +173,7 @@ bool CDBBulkUnloadMSSQLServer::CopyToFile(
     }
     if (!ok) {
         std::error_code ec;
-        std::filesystem::remove(outputPath, ec);
+        if (stream == nullptr) std::filesystem::remove(outputPath, ec);
         return false;
     }
     NumberOfRecords = written;
@@ -219,22 +221,53 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromTable(const std::shared_ptr<ado::Connec
                                                const CBCPFormatFile& Format,
                                                const std::filesystem::path& OutputPath,
                                                long& NumberOfRecords) {
-    if (Dialect.FormatKeysetPage(Table, Where, std::nullopt, pageRows_).empty())
-        return UnloadFromQuery(Conn, "SELECT * FROM " + Table + " WHERE " + Where, Format,
-                               OutputPath, NumberOfRecords);
     NumberOfRecords = 0;
     lastError_.clear();
     if (!CheckLentOutput(Conn, OutputPath)) return false;
+    return CopyTableRows(Conn, Dialect, Table, Where, Format, OutputPath, nullptr, NumberOfRecords);
+}
+
+bool CDBBulkUnloadMSSQLServer::UnloadFromTable(const std::shared_ptr<ado::Connection>& Conn,
+                                               const IDBInfo& Dialect, const std::string& Table,
+                                               const std::string& Where,
+                                               const CBCPFormatFile& Format, std::ostream& Output,
+                                               const std::string& OutputName,
+                                               long& NumberOfRecords) {
+    NumberOfRecords = 0;
+    lastError_.clear();
+    if (!Conn) {
+        lastError_ = "UnloadFromQuery: no connection.";
+        return false;
+    }
+    return CopyTableRows(Conn, Dialect, Table, Where, Format, OutputName, &Output,
+                         NumberOfRecords);
+}
+
+bool CDBBulkUnloadMSSQLServer::CopyTableRows(const std::shared_ptr<ado::Connection>& conn,
+                                             const IDBInfo& dialect, const std::string& table,
+                                             const std::string& where,
+                                             const CBCPFormatFile& format,
+                                             const std::filesystem::path& outputPath,
+                                             std::ostream* stream, long& NumberOfRecords) {
+    if (dialect.FormatKeysetPage(table, where, std::nullopt, pageRows_).empty()) {
+        const std::string query = "SELECT * FROM " + table + " WHERE " + where;
+        return CopyToFile(
+            conn,
+            [&](CBCPDataFile& data, std::string& error) {
+                return CopyQueryRows(conn, query, format, data, error);
+            },
+            format, outputPath, NumberOfRecords, stream);
+    }
     // Page after page in key order, each after the last key of the one
     // before; one transaction keeps them to the rows of one moment.
     const auto copyPages = [&](CBCPDataFile& data, std::string& error) {
-        ado::Transaction tx(*Conn);
+        ado::Transaction tx(*conn);
         std::optional<int64_t> after;
         for (;;) {
             const long before = data.RowCount();
             const std::optional<int64_t> from = after;
-            if (!CopyQueryRows(Conn, Dialect.FormatKeysetPage(Table, Where, after, pageRows_),
-                               Format, data, error, 1, &after))
+            if (!CopyQueryRows(conn, dialect.FormatKeysetPage(table, where, after, pageRows_),
+                               format, data, error, 1, &after))
                 return false;
             if (data.RowCount() - before < pageRows_) break;
             if (from && *after <= *from) {  // a page must move on, or the read never ends
@@ -245,7 +278,7 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromTable(const std::shared_ptr<ado::Connec
         tx.commit();
         return true;
     };
-    return CopyToFile(Conn, copyPages, Format, OutputPath, NumberOfRecords);
+    return CopyToFile(conn, copyPages, format, outputPath, NumberOfRecords, stream);
 }
 
 }  // namespace tavo

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,18 +72,32 @@ class CDBBulkUnloadMSSQLServer {
                          const CBCPFormatFile& Format, const std::filesystem::path& OutputPath,
                          long& NumberOfRecords);
 
+    /// The same rows written to `Output` (`OutputName` names it in failure
+    /// texts), for a caller that compresses them as they come. On failure
+    /// the stream may hold part of them: the caller discards it.
+    bool UnloadFromTable(const std::shared_ptr<ado::Connection>& Conn, const IDBInfo& Dialect,
+                         const std::string& Table, const std::string& Where,
+                         const CBCPFormatFile& Format, std::ostream& Output,
+                         const std::string& OutputName, long& NumberOfRecords);
+
     /// Rows read by one statement where the dialect reads in pages; 10,000
     /// by default, at least 1.
     long PageRows() const { return pageRows_; }
     void PageRows(long rows) { pageRows_ = rows < 1 ? 1 : rows; }
 
   private:
-    /// Creates the output file, lets `copy` write the rows and closes it;
-    /// on failure the file is removed and LastErrorMessage set.
+    /// Creates the output file (or writes to `stream` when given), lets
+    /// `copy` write the rows and closes it; on failure the file is removed
+    /// and LastErrorMessage set.
     bool CopyToFile(const std::shared_ptr<ado::Connection>& conn,
                     const std::function<bool(CBCPDataFile&, std::string&)>& copy,
                     const CBCPFormatFile& format, const std::filesystem::path& outputPath,
-                    long& NumberOfRecords);
+                    long& NumberOfRecords, std::ostream* stream = nullptr);
+    /// The rows of UnloadFromTable, in pages where the dialect has them.
+    bool CopyTableRows(const std::shared_ptr<ado::Connection>& conn, const IDBInfo& dialect,
+                       const std::string& table, const std::string& where,
+                       const CBCPFormatFile& format, const std::filesystem::path& outputPath,
+                       std::ostream* stream, long& NumberOfRecords);
     /// Copies the rows of `query`, whose first `keyColumns` columns come
     /// before the fields the format numbers (0 or 1); `lastKey`, when given,
     /// gets the key (column 0) of the last row read.

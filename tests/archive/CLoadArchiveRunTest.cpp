@@ -223,6 +223,10 @@ TEST_P(ArchiveRun, AValueADataFileCannotHoldFailsTheLoad) {
 struct FailingZip : CZipArchiver {
     FailingZip(int& calls, int failAt) : calls(calls), failAt(failAt) {}
     int32_t Zip() override { return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::Zip(); }
+    int32_t ZipStream(const std::string& name,
+                      const std::function<bool(std::ostream&)>& produce) override {
+        return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::ZipStream(name, produce);
+    }
     int32_t Unzip() override {
         return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::Unzip();
     }

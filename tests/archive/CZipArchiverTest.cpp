@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,65 @@ TEST_F(ZipArchiverTest, WritesBareNamesWithEachMethod) {
         ASSERT_EQ(read.ReadMember("12.TXT", bytes), 0);
         EXPECT_EQ(bytes, dataBytes);
     }
+}
+
+// A member whose bytes are written while they are compressed: several of
+// the channel's chunks (more than it holds at once), each method, read back
+// byte for byte; a producer that fails or throws leaves no archive.
+TEST_F(ZipArchiverTest, ZipsAMemberAsItsBytesAreWritten) {
+    std::string big;
+    for (int i = 0; big.size() < (5u << 20); ++i)
+        big += std::to_string(i * 7919) + "\tDEPT" + std::to_string(i % 97) + "\t2026-01-01\r\n";
+    const auto produce = [&](std::ostream& out) {
+        for (std::size_t at = 0; at < big.size(); at += 1000)
+            out.write(big.data() + at, static_cast<std::streamsize>(std::min<std::size_t>(1000, big.size() - at)));
+        return static_cast<bool>(out);
+    };
+    for (const auto& [method, level, shown] :
+         {std::tuple<int32_t, int32_t, std::string>{ZipMethod::Deflate, 9, "defX"},
+          {ZipMethod::Deflate, 1, "defF"},
+          {ZipMethod::BurrowsWheeler, 9, "bzp2"},
+          {ZipMethod::Stored, 9, "stor"}}) {
+        SCOPED_TRACE(shown);
+        fs::remove(zipPath);
+        CZipArchiver zip;
+        zip.SetZipFilename(zipPath);
+        zip.SetCompressionMethod(method);
+        zip.SetCompressionLevel(level);
+        ASSERT_EQ(zip.ZipStream("12.txt", produce), 0);
+        EXPECT_EQ(Shell("unzip -tq " + zipPath).find("<exit"), std::string::npos);
+        const std::string info = Shell("zipinfo " + zipPath);
+        EXPECT_TRUE(std::regex_search(info, std::regex(" " + shown + " \\S+ \\S+ 12\\.txt\\n")))
+            << info;
+        std::string bytes;
+        ASSERT_EQ(zip.ReadMember("12.txt", bytes), 0);
+        EXPECT_EQ(bytes.size(), big.size());
+        EXPECT_TRUE(bytes == big);
+    }
+
+    // An empty member, and a failing or throwing producer.
+    fs::remove(zipPath);
+    CZipArchiver zip;
+    zip.SetZipFilename(zipPath);
+    ASSERT_EQ(zip.ZipStream("empty.txt", [](std::ostream&) { return true; }), 0);
+    std::string bytes = "x";
+    ASSERT_EQ(zip.ReadMember("empty.txt", bytes), 0);
+    EXPECT_EQ(bytes, "");
+    fs::remove(zipPath);
+    EXPECT_EQ(zip.ZipStream("12.txt",
+                            [&](std::ostream& out) {
+                                produce(out);
+                                return false;
+                            }),
+              ZipResult::Aborted);
+    EXPECT_THROW(zip.ZipStream("12.txt",
+                               [&](std::ostream& out) -> bool {
+                                   produce(out);
+                                   throw std::runtime_error("the rows ended early");
+                               }),
+                 std::runtime_error);
+    EXPECT_FALSE(fs::exists(zipPath));
+    EXPECT_EQ(zip.ZipStream("a/12.txt", produce), ZipResult::FilesSkipped);
 }
 
 TEST_F(ZipArchiverTest, NothingMatchedIs509) {
