@@ -1,8 +1,6 @@
 #include "clients/forms/FClientLstMaint.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCursor>
 #include <QDate>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,6 +14,7 @@
 #include "platform/CConfigSettings.h"
 #include "ui_FClientLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"
@@ -32,15 +31,6 @@ using MClientForms::Q;
 constexpr int ValueAccountCode = 0;
 constexpr int ValueAccountName = 1;
 const char* const LineBreaks = "\r\n\r\n";
-
-/// The hourglass while a divide runs.
-class Hourglass {
-  public:
-    Hourglass() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 }  // namespace
 
@@ -251,7 +241,7 @@ void FClientLstMaint::onDivide(const DivideTexts& texts) {
     bool divided = false;
     try {
         const long year = vb::CLng(vb::Variant(value));
-        Hourglass hourglass;
+        CWaitCursor hourglass;
         divided = (clients_.*texts.divide)(year, updated);
     } catch (const vb::RuntimeError& e) {
         MErrorBox::ShowRunTimeError(e);

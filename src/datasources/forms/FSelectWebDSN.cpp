@@ -8,6 +8,7 @@
 #include "datasources/forms/MDataSourceList.h"
 #include "host/Host.h"
 #include "ui_FSelectWebDSN.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 
@@ -53,7 +54,7 @@ void FSelectWebDSN::WebSiteUID(const std::string& id) {
 }
 
 bool FSelectWebDSN::RefreshList() {
-    MDataSourceList::WaitCursor wait;
+    CWaitCursor wait;
     CKeyedList& list = *ui->lvwMain;
     const std::string kept = list.SelectedKey().toStdString();
     host::Yield();

@@ -7,6 +7,7 @@
 #include "datasources/forms/MDataSourceList.h"
 #include "host/Host.h"
 #include "ui_FSelectWebDSNDefaults.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 
@@ -47,7 +48,7 @@ void FSelectWebDSNDefaults::MachineName(const std::string& name) {
 }
 
 bool FSelectWebDSNDefaults::RefreshList() {
-    MDataSourceList::WaitCursor wait;
+    CWaitCursor wait;
     CKeyedList& visible = *ui->lvwDefaultDataSource;
     CKeyedList& admin = *ui->lvwAdminDataSource;
     const std::string keptDefault = visible.SelectedKey().toStdString();

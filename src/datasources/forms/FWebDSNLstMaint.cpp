@@ -16,6 +16,7 @@
 #include "reports/forms/CListRemoveWalk.h"
 #include "ui_FWebDSNLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 
@@ -112,7 +113,7 @@ bool FWebDSNLstMaint::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FWebDSNLstMaint::RefreshList(const std::string& id) {
-    MDataSourceList::WaitCursor wait;
+    CWaitCursor wait;
     CKeyedList& list = *ui->lvwMain;
     const QString before = list.SelectedKey();
     list.SetColumns({{"TAVO Data Source ID"},

@@ -1,7 +1,6 @@
 #include "datasources/forms/MDataSourceList.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QLayout>
 #include <QMenuBar>
@@ -20,14 +19,6 @@ QString Q(const std::string& text) {
 }
 
 }  // namespace
-
-WaitCursor::WaitCursor() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor() {
-    QApplication::restoreOverrideCursor();
-}
 
 void Fill(CKeyedList& list, const std::vector<TDataSourceRow>& rows) {
     list.SetColumns({{"TAVO Data Source ID"},

@@ -16,15 +16,6 @@ class CWebDSN;
 /// The six-column data-source lists of the selection and defaults windows.
 namespace MDataSourceList {
 
-/// Shows the hourglass for the life of the object (a list's refresh).
-class WaitCursor {
-  public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 /// Sets the six headers and fills the rows (key "W#" + id, the id kept as
 /// the row's value); nothing is selected afterwards.
 void Fill(CKeyedList& list, const std::vector<TDataSourceRow>& rows);

@@ -21,6 +21,7 @@
 #include "ui_FInpSrcCatMaint.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -338,7 +339,7 @@ void FInpSrcCatMaint::onLoadCategoryFile() {
     MInpSrcForms::Lend(categories, *this);
     std::string failure;
     try {
-        const MInpSrcForms::WaitCursor wait;
+        const CWaitCursor wait;
         // Emptying both tables and loading the file stand or fall together.
         ado::Transaction tx(*AdoConnectionRef());
         if (!members.RemoveAllSources())
@@ -371,7 +372,7 @@ void FInpSrcCatMaint::onLoadInputSourceFile() {
     MInpSrcForms::Lend(members, *this);
     bool loaded = false;
     {
-        const MInpSrcForms::WaitCursor wait;
+        const CWaitCursor wait;
         loaded = members.BatchLoadFromFile(file);
     }
     if (!loaded) {
@@ -406,7 +407,7 @@ void FInpSrcCatMaint::SaveFile(bool categoryFile) {
     MInpSrcForms::Lend(members, *this);
     bool saved = false;
     {
-        const MInpSrcForms::WaitCursor wait;
+        const CWaitCursor wait;
         saved = categoryFile ? categories.BatchUnloadToFile(file) : members.BatchUnloadToFile(file);
     }
     SetStatus("");

@@ -16,6 +16,7 @@
 #include "ui_FInpSrcMaint.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -66,7 +67,7 @@ void FInpSrcMaint::RefreshInputSourceList() {
     manager.TargetMachine(SelectedMachine());
     ui->StatusBar1->showMessage(QString::fromStdString("Refreshing input source list on machine '" +
                                                        manager.TargetMachine() + "'..."));
-    const MInpSrcForms::WaitCursor wait;
+    const CWaitCursor wait;
     std::vector<std::vector<std::string>> rows;
     long count = 0;
     manager.GetInputSourceList(rows, count);
@@ -105,7 +106,7 @@ void FInpSrcMaint::onAddInpSrc() {
     ui->StatusBar1->showMessage("Adding input source ...");
     bool added = false;
     {
-        const MInpSrcForms::WaitCursor wait;
+        const CWaitCursor wait;
         added = manager.LoadInputSource(file);
     }
     if (added) {
@@ -131,7 +132,7 @@ void FInpSrcMaint::onRemoveInpSrc() {
     ui->StatusBar1->showMessage("Deleting input source ...");
     bool deleted = false;
     {
-        const MInpSrcForms::WaitCursor wait;
+        const CWaitCursor wait;
         deleted = manager.DeleteInputSource(id);
     }
     if (deleted) {

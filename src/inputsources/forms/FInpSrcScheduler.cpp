@@ -25,6 +25,7 @@
 #include "utilities/CServiceControl.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MListViewHelper.h"
 #include "vb/Strings.h"
 #include "win/CronTaskScheduler.h"
@@ -186,7 +187,7 @@ void FInpSrcScheduler::LoadMachineList() {
 }
 
 void FInpSrcScheduler::onMachineChanged() {
-    const MInpSrcForms::WaitCursor wait;
+    const CWaitCursor wait;
     const std::string text = cmbMachineList->currentText().toStdString();
     if (text.empty()) return;
     SetStatusText("Connecting to machine '" + text + "'...");
@@ -241,7 +242,7 @@ void FInpSrcScheduler::onAddTask() {
         picker.ConfigSettingsRef(ConfigSettingsRef());
         picker.TargetMachine(machine);
         {
-            const MInpSrcForms::WaitCursor wait;
+            const CWaitCursor wait;
             picker.ShowForm(1);
         }
         if (picker.UserCancelFlag()) return RestartTimer();

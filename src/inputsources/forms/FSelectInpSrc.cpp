@@ -11,6 +11,7 @@
 #include "schema/MSchemaHelper.h"
 #include "ui_FSelectInpSrc.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/CWaitCursor.h"
 
 namespace tavo {
 
@@ -51,7 +52,7 @@ void FSelectInpSrc::onMachineChosen() {
 
 void FSelectInpSrc::RefreshInputSourceList() {
     ui->StatusBar1->showMessage("Refreshing...");
-    const MInpSrcForms::WaitCursor wait;
+    const CWaitCursor wait;
     CKeyedList& list = *ui->lvwInputSources;
     CInpSrcManager manager;
     manager.TargetMachine(machine_);

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -93,14 +92,6 @@ QTreeWidgetItem* AddRootNode(QTreeWidget& Tree, const std::string& Text) {
 
 std::string KeyOf(const QTreeWidgetItem* Item) {
     return Item ? Item->data(0, KeyRole).toString().toStdString() : std::string();
-}
-
-WaitCursor::WaitCursor() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor() {
-    QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace tavo::MInpSrcForms

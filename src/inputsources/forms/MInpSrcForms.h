@@ -79,13 +79,4 @@ QTreeWidgetItem* AddRootNode(QTreeWidget& Tree, const std::string& Text);
 /// A node's key, "" for none.
 std::string KeyOf(const QTreeWidgetItem* Item);
 
-/// The hourglass pointer for the object's life.
-class WaitCursor {
-  public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace tavo::MInpSrcForms

@@ -1,8 +1,6 @@
 #include "rates/forms/FRateCodeLstMaint.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 
@@ -12,6 +10,7 @@
 #include "rates/forms/MRateCodeRows.h"
 #include "ui_FRateCodeLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
@@ -22,15 +21,6 @@ namespace tavo {
 namespace {
 
 using host::MsgBox;
-
-/// The hourglass pointer while a long call runs.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 /// Asks one value in a fresh input box; false when it was cancelled or empty.
 bool Ask(const std::string& title, const std::string& prompt, long maxLength,
@@ -229,7 +219,7 @@ void FRateCodeLstMaint::onDuplicateRateTable() {
     }
     bool duplicated = false;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         host::Yield();
         duplicated = rates_.DuplicateRateTable(table, newTable);
     }
@@ -260,7 +250,7 @@ void FRateCodeLstMaint::onRemoveRateTable() {
         return;
     bool removed = false;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         removed = rates_.RemoveRateTable(table);
     }
     if (removed) {

@@ -5,10 +5,8 @@
 #include <vector>
 
 #include <QActionGroup>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -27,6 +25,7 @@
 #include "usage/forms/MLoadTrackingActions.h"
 #include "utilities/MVBHelper.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MListViewHelper.h"
 #include "vb/OleDate.h"
 #include "vb/Regional.h"
@@ -43,15 +42,6 @@ constexpr int kLoadsTab = 1;
 constexpr long kProgressFrom = 250;
 constexpr int kProgressStep = 256;
 constexpr int kShownFolderLength = 50;
-
-/// The hourglass while an action runs.
-class Hourglass {
-  public:
-    Hourglass() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -384,7 +374,7 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
         FLoadTrackingMaint* window;
         ~Idle() { window->SetBusy(false); }
     } idle{this};
-    Hourglass hourglass;
+    CWaitCursor hourglass;
     host::Yield();
 
     const QString selectedKey = list.SelectedKey();
@@ -578,7 +568,7 @@ void FLoadTrackingMaint::DeleteLoads() {
         std::string error;
         bool removed = false;
         {
-            Hourglass hourglass;
+            CWaitCursor hourglass;
             removed = MLoadTrackingActions::DeleteLoad(*kind, *rules::LoadIdOfKey(row.key),
                                                        AdoConnectionRef(), ConfigSettingsRef().get(),
                                                        registry_, error);
@@ -619,7 +609,7 @@ void FLoadTrackingMaint::DeleteEntries() {
         }
         bool removed = false;
         {
-            Hourglass hourglass;
+            CWaitCursor hourglass;
             removed = registry_.RemoveLoadEntry(static_cast<int32_t>(*rules::LoadIdOfKey(row.key)));
         }
         if (!removed) Critical("Unable to remove load entry: " + registry_.LastErrorMessage());

@@ -1,13 +1,12 @@
 #include "users/forms/FUserBrowseForDomainInfo.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QHeaderView>
 #include <QPushButton>
 
 #include "ui_FUserBrowseForDomainInfo.h"
 #include "users/CLocalUserDirectory.h"
 #include "users/forms/MUserForms.h"
+#include "utilities/forms/CWaitCursor.h"
 
 namespace tavo {
 
@@ -20,15 +19,6 @@ FUserBrowseForDomainInfo::DirectoryMaker& Maker() {
     static FUserBrowseForDomainInfo::DirectoryMaker maker;
     return maker;
 }
-
-/// The wait cursor while the accounts of a domain load.
-class WaitCursor {
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -110,7 +100,7 @@ void FUserBrowseForDomainInfo::LoadDomains() {
 }
 
 void FUserBrowseForDomainInfo::LoadAccounts() {
-    WaitCursor wait;
+    CWaitCursor wait;
     CKeyedList& list = *ui->lvwDomainUsers;
     const int domainRow = ui->lvwDomainNames->SelectedRow();
     std::vector<DirectoryAccount> accounts;
