@@ -1,25 +1,11 @@
 #include "clients/forms/MClientForms.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "utilities/forms/MTextBoxes.h"
+
 namespace tavo::MClientForms {
-
-namespace {
-
-/// Selects a box's whole text when it gets the focus.
-class SelectAllOnFocus : public QObject {
-  public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn)
-            if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
-        return false;
-    }
-};
-
-}  // namespace
 
 std::string S(const QLineEdit* box) {
     return box->text().toStdString();
@@ -29,7 +15,7 @@ QLineEdit* NewTextBox(QWidget* parent, const char* name, int maxLength) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setMaxLength(maxLength);
-    box->installEventFilter(new SelectAllOnFocus(box));
+    MTextBoxes::SelectAllOnFocus(*box, MTextBoxes::SelectWhen::AtFocusIn);
     return box;
 }
 

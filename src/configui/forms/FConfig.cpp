@@ -23,6 +23,7 @@
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/MListViewHelper.h"
+#include "utilities/forms/MTextBoxes.h"
 
 namespace tavo {
 
@@ -87,8 +88,10 @@ FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui:
     // the numeric and IP-address fields filter typed keys.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         if (box != ui->txtProcessCloseDate && qobject_cast<QLineEdit*>(box->parent()) == nullptr &&
-            box->objectName().startsWith("txt"))
+            box->objectName().startsWith("txt")) {
+            MTextBoxes::SelectAllOnFocus(*box);
             box->installEventFilter(this);
+        }
     ui->txtProcessCloseDate->installEventFilter(this);
 
     connect(ui->sstOptions, &QTabWidget::currentChanged, this, &FConfig::onPageChanged);
@@ -656,9 +659,7 @@ bool FConfig::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, &FConfig::CheckDayOfMonth);
         return CFormWindow::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.size() == 1) {
             const char key = typed[0].unicode() < 128 ? static_cast<char>(typed[0].unicode()) : '\x7f';

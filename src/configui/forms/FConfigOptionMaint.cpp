@@ -1,13 +1,12 @@
 #include "configui/forms/FConfigOptionMaint.h"
 
-#include <QEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "configui/forms/OptionScopeLabels.h"
 #include "host/Host.h"
 #include "platform/CTableConfigOptions.h"
 #include "ui_FConfigOptionMaint.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Information.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -53,8 +52,8 @@ COptionEditWindow::COptionEditWindow(EConfigOptionScope scope, QWidget* parent)
     HelpTopic(scope_.EditHelpTopic());
     ui->lblSequence->hide();
     ShowScopeLabels(scope_, *ui->lblScope, *ui->lblScopeID);
-    ui->txtPropertyDescription->installEventFilter(this);
-    ui->txtPropertyValue->installEventFilter(this);
+    MTextBoxes::SelectAllOnFocus(*ui->txtPropertyDescription);
+    MTextBoxes::SelectAllOnFocus(*ui->txtPropertyValue);
     connect(ui->btnOk, &QPushButton::clicked, this, &COptionEditWindow::onOk);
     connect(ui->btnCancel, &QPushButton::clicked, this, &COptionEditWindow::onCancel);
     // The window is sized by the user; it remembers no placement.
@@ -133,15 +132,6 @@ void COptionEditWindow::onOk() {
 void COptionEditWindow::onCancel() {
     UserCancel(true);
     hide();
-}
-
-bool COptionEditWindow::eventFilter(QObject* watched, QEvent* event) {
-    // A box that gets the focus has its whole text selected.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    }
-    return CFormWindow::eventFilter(watched, event);
 }
 
 }  // namespace tavo

@@ -34,8 +34,6 @@ class COptionEditWindow : public CFormWindow {
     /// scope); false with the fields emptied when it cannot be read.
     bool Refresh(const std::string& id, const std::string& name);
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void onOk();
     void onCancel();

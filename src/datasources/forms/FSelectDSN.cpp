@@ -1,16 +1,15 @@
 #include "datasources/forms/FSelectDSN.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "datasources/forms/FOdbcDataSources.h"
 #include "datasources/forms/MDataSourceList.h"
 #include "ui_FSelectDSN.h"
 #include "utilities/CODBCDataSourceList.h"
 #include "utilities/forms/MFormHelper.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -49,7 +48,7 @@ FSelectDSN::FSelectDSN(QWidget* parent)
         hide();
     });
     for (QLineEdit* box : {ui->txtUserID, ui->txtPassword, ui->txtPrefix, ui->txtParams})
-        box->installEventFilter(this);
+        MTextBoxes::SelectAllOnFocus(*box);
 }
 
 FSelectDSN::~FSelectDSN() = default;
@@ -65,15 +64,6 @@ void FSelectDSN::FormCloseBox() {
     state_.CloseBox();
     UserCancel(true);
     hide();
-}
-
-bool FSelectDSN::eventFilter(QObject* watched, QEvent* event) {
-    // A box getting the focus selects its whole text.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    }
-    return CFormWindow::eventFilter(watched, event);
 }
 
 void FSelectDSN::AllowMachineSelection(bool allow) {

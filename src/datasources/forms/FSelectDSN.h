@@ -51,7 +51,6 @@ class FSelectDSN : public CFormWindow {
   protected:
     void FormLoad() override;
     void FormCloseBox() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     CSelectDSNState::Boxes CurrentBoxes() const;

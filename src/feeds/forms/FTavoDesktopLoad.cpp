@@ -1,7 +1,6 @@
 #include "feeds/forms/FTavoDesktopLoad.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QRadioButton>
 
 #include "feeds/CTavoDesktopLoad.h"
@@ -10,6 +9,7 @@
 #include "ui_FTavoDesktopLoad.h"
 #include "utilities/CODBCDataSource.h"
 #include "utilities/MAppYield.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -49,7 +49,7 @@ FTavoDesktopLoad::FTavoDesktopLoad(QWidget* parent)
     loader_->SetEvents(this);
     // The three boxes select their whole text when they get the focus.
     for (QLineEdit* box : {ui->txtFileName, ui->txtUserID, ui->txtPassword})
-        box->installEventFilter(this);
+        MTextBoxes::SelectAllOnFocus(*box, MTextBoxes::SelectWhen::AtFocusIn);
     connect(ui->btnSelectMDB, &QPushButton::clicked, this, &FTavoDesktopLoad::OnSelectFile);
     connect(ui->btnLoad, &QPushButton::clicked, this, &FTavoDesktopLoad::OnLoad);
     connect(ui->btnCancel, &QPushButton::clicked, this, &FTavoDesktopLoad::OnClose);
@@ -84,12 +84,6 @@ void FTavoDesktopLoad::FormLoad() {
     if (file.empty()) file = DataSourceDatabase();
     ui->txtFileName->setText(QString::fromStdString(file));
     ui->txtFileName->end(false);
-}
-
-bool FTavoDesktopLoad::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) box->selectAll();
-    return CFormWindow::eventFilter(watched, event);
 }
 
 void FTavoDesktopLoad::OnSelectFile() {

@@ -40,7 +40,6 @@ class FTavoDesktopLoad : public CFeedLoadWindow, private IFeedLoadProgress {
 
   protected:
     void FormLoad() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void OnSelectFile();

@@ -28,7 +28,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QTimer>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -54,6 +53,7 @@
 #include "utilities/CExecWin32.h"
 #include "utilities/MVBHelper.h"
 #include "utilities/forms/MShellExecute.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Cp1252.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
@@ -390,8 +390,8 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
           txtAcctInputFile_, txtAcctFileDetail_, txtAcctFileIdent_, txtAcctFileException_,
           txtXSRPFile_, txtAcctConversionTable_, txtBillInputFile_, txtBillFileSummary_, txtBillFileDetail_,
           txtBillProrationMatchLength_, txtBillProrationTable_, txtBillClientSearchOffset_})
-        edit->installEventFilter(this);
-    for (QLineEdit* edit : txtBillClientSearchLength_) edit->installEventFilter(this);
+        MTextBoxes::SelectAllOnFocus(*edit);
+    for (QLineEdit* edit : txtBillClientSearchLength_) MTextBoxes::SelectAllOnFocus(*edit);
     updateState();
     UpdateHelpTopic();
 
@@ -746,13 +746,6 @@ void FProcessDefMaint::onApply() {
     } else {
         host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
     }
-}
-
-bool FProcessDefMaint::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        if (auto* edit = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-    return CFormWindow::eventFilter(watched, event);
 }
 
 void FProcessDefMaint::FormCloseBox() {

@@ -59,8 +59,6 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
 
   protected:
     void FormCloseBox() override;
-    /// Text boxes select their whole text when they get the focus.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     /// One result viewer of the "Process Results" tab.

@@ -1,13 +1,12 @@
 #include "rates/forms/FCPUNormMaint.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "host/Host.h"
 #include "rates/CTableProcess.h"
 #include "ui_FCPUNormMaint.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Information.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -20,7 +19,7 @@ FCPUNormMaint::FCPUNormMaint(QWidget* parent)
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("normalizing_cpu");
     for (QLineEdit* box : {ui->txtSystemID, ui->txtWorkID, ui->txtFactor})
-        box->installEventFilter(this);
+        MTextBoxes::SelectAllOnFocus(*box);
     connect(ui->btnOk, &QPushButton::clicked, this, &FCPUNormMaint::onOk);
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] {
         UserCancel(true);
@@ -81,15 +80,6 @@ void FCPUNormMaint::onOk() {
         host::MsgBox("Unable to update CPU Normalization table: " + process.LastErrorMessage(),
                      host::vbCritical);
     }
-}
-
-bool FCPUNormMaint::eventFilter(QObject* watched, QEvent* event) {
-    // A box that gets the focus has its whole text selected.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    }
-    return CFormWindow::eventFilter(watched, event);
 }
 
 }  // namespace tavo

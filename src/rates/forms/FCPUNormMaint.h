@@ -27,9 +27,6 @@ class FCPUNormMaint : public CFormWindow {
     /// "0.00") when the pair has no row. In edit mode the ids are locked.
     bool RefreshCpuNorm(const std::string& systemId, const std::string& workId);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void onOk();
 

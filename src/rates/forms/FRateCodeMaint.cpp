@@ -5,12 +5,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "host/Host.h"
 #include "rates/CTableRate.h"
@@ -19,6 +17,7 @@
 #include "rates/forms/MRateCodeRules.h"
 #include "ui_FRateCodeMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Information.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -82,7 +81,7 @@ FRateCodeMaint::FRateCodeMaint(QWidget* parent)
     for (QLineEdit* box :
          {ui->txtRateDescription, ui->txtRateValue, ui->txtRateIndex, ui->txtFactor,
           ui->txtRateValue8, ui->txtRateValue10, ui->txtDetailDescription, ui->txtComments})
-        box->installEventFilter(this);
+        MTextBoxes::SelectAllOnFocus(*box);
     connect(ui->cmbRateValue3, &QComboBox::activated, this, &FRateCodeMaint::ApplyFactorRule);
     connect(ui->chkRateValue7, &QCheckBox::toggled, this, &FRateCodeMaint::ApplyFlatFeeRule);
     connect(ui->btnOk, &QPushButton::clicked, this, &FRateCodeMaint::onOk);
@@ -345,15 +344,6 @@ void FRateCodeMaint::onRateGroups() {
     tree.ShowForm(1);
     // The combo shows the group stored for the code, not an unsaved choice.
     FillRateGroupCombo();
-}
-
-bool FRateCodeMaint::eventFilter(QObject* watched, QEvent* event) {
-    // A box that gets the focus has its whole text selected.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    }
-    return CFormWindow::eventFilter(watched, event);
 }
 
 }  // namespace tavo

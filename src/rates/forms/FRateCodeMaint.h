@@ -33,7 +33,6 @@ class FRateCodeMaint : public CFormWindow {
 
   protected:
     void FormLoad() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void onOk();

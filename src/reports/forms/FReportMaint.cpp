@@ -1,9 +1,7 @@
 #include "reports/forms/FReportMaint.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
@@ -14,6 +12,7 @@
 #include "ui_FReportMaint.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
 #include "utilities/forms/CWaitCursor.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
@@ -44,7 +43,7 @@ FReportMaint::FReportMaint(QWidget* parent)
     ui->cmbReportTemplateFileName->setCurrentIndex(-1);
     ui->cmbReportTemplateFileName->setEditText(QString());
     for (QLineEdit* box : {ui->txtReportName, ui->txtReportFileName, ui->txtReportDescription})
-        box->installEventFilter(this);
+        MTextBoxes::SelectAllOnFocus(*box);
     connect(ui->btnBrowseFileName, &QPushButton::clicked, this, &FReportMaint::onBrowse);
     connect(ui->btnOk, &QPushButton::clicked, this, &FReportMaint::onOk);
     connect(ui->btnCancel, &QPushButton::clicked, this, &FReportMaint::onCancel);
@@ -129,15 +128,6 @@ void FReportMaint::DeployReport(const std::string& reportFile) {
 void FReportMaint::onCancel() {
     UserCancel(true);
     hide();
-}
-
-bool FReportMaint::eventFilter(QObject* watched, QEvent* event) {
-    // A box that gets the focus has its whole text selected.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    }
-    return CFormWindow::eventFilter(watched, event);
 }
 
 }  // namespace tavo

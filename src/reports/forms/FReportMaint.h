@@ -28,9 +28,6 @@ class FReportMaint : public CFormWindow {
     /// when it cannot be read.
     bool RefreshReport(int32_t ReportID);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     void onBrowse();
     void onOk();

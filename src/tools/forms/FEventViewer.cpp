@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,6 +33,7 @@
 #include "utilities/forms/CDlgBrowseForFolder.h"
 #include "utilities/forms/CFBrowseForMachines.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Strings.h"
 #include "win/Registry.h"
 
@@ -285,17 +285,11 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     connect(btnOK, &QPushButton::clicked, this, &QWidget::hide);
     connect(sstMain, &QTabWidget::tabBarClicked, this, &FEventViewer::onTabChanged);
     // Texts that get the focus are selected whole.
-    for (QLineEdit* edit : {txtFilterDateEnd, txtMessageFilesPath}) edit->installEventFilter(this);
+    for (QLineEdit* edit : {txtFilterDateEnd, txtMessageFilesPath})
+        MTextBoxes::SelectAllOnFocus(*edit);
 }
 
 FEventViewer::~FEventViewer() = default;
-
-bool FEventViewer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn)
-        if (auto* edit = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-    return CFormWindow::eventFilter(watched, event);
-}
 
 void FEventViewer::FormLoad() {
     txtMachine->setText(CEventViewerFilter::LocalMachine);

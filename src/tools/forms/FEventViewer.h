@@ -66,7 +66,6 @@ class FEventViewer : public CFormWindow {
     void FormActivate() override;
     void FormUnload() override;
     void FormCloseBox() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void SaveFilterSettings();

@@ -13,6 +13,7 @@
 #include "ui_FGroupMaint.h"
 #include "users/CTableUserGroup.h"
 #include "users/forms/MUserForms.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -67,8 +68,8 @@ FGroupMaint::FGroupMaint(QWidget* parent)
         list->setRootIsDecorated(false);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    MUserForms::SelectAllOnFocus(*ui->txtGroupDescription);
-    MUserForms::SelectAllOnFocus(*ui->txtTransMaxAccountLevelListbox);
+    MTextBoxes::SelectAllOnFocus(*ui->txtGroupDescription);
+    MTextBoxes::SelectAllOnFocus(*ui->txtTransMaxAccountLevelListbox);
 
     connect(ui->lvwSelectedAcctStruct, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (!showing_) lists_.SelectSelectedRow(SelectedIndex(*ui->lvwSelectedAcctStruct));

@@ -7,6 +7,7 @@
 #include "users/CLocalUserDirectory.h"
 #include "users/forms/MUserForms.h"
 #include "utilities/forms/CWaitCursor.h"
+#include "utilities/forms/MTextBoxes.h"
 
 namespace tavo {
 
@@ -39,8 +40,8 @@ FUserBrowseForDomainInfo::FUserBrowseForDomainInfo(QWidget* parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     SetCancelButton(ui->btnCancel);
-    MUserForms::SelectAllOnFocus(*ui->txtDomainName);
-    MUserForms::SelectAllOnFocus(*ui->txtDomainUser);
+    MTextBoxes::SelectAllOnFocus(*ui->txtDomainName);
+    MTextBoxes::SelectAllOnFocus(*ui->txtDomainUser);
     ui->lvwDomainNames->SetColumns({{"Domain"}});
     ui->lvwDomainNames->header()->setSectionsClickable(false);
     ui->lvwDomainUsers->SetColumns({{"User"}, {"Description"}, {"Account Status"}});

@@ -8,6 +8,7 @@
 #include "users/CTableUserGroup.h"
 #include "users/forms/CUserEditorRules.h"
 #include "users/forms/MUserForms.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -17,7 +18,7 @@ FUserConfirmPassword::FUserConfirmPassword(QWidget* parent)
     ui->setupUi(this);
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     SetCancelButton(ui->btnCancel);
-    MUserForms::SelectAllOnFocus(*ui->txtConfirmPassword);
+    MTextBoxes::SelectAllOnFocus(*ui->txtConfirmPassword);
     connect(ui->btnOk, &QPushButton::clicked, this, &FUserConfirmPassword::onOk);
     connect(ui->btnCancel, &QPushButton::clicked, this, &FUserConfirmPassword::onCancel);
 }

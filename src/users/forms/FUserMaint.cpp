@@ -11,6 +11,7 @@
 #include "users/forms/CFUserConfirmPassword.h"
 #include "users/forms/CUserEditorRules.h"
 #include "users/forms/MUserForms.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -27,7 +28,7 @@ FUserMaint::FUserMaint(QWidget* parent)
     SetCancelButton(ui->btnCancel);
     for (QLineEdit* box : {ui->txtUserFullName, ui->txtEmailToAddress, ui->txtDomainName,
                            ui->txtDomainUserId, ui->txtPassword})
-        MUserForms::SelectAllOnFocus(*box);
+        MTextBoxes::SelectAllOnFocus(*box);
     connect(ui->btnOk, &QPushButton::clicked, this, &FUserMaint::onOk);
     connect(ui->btnCancel, &QPushButton::clicked, this, &FUserMaint::onCancel);
     connect(ui->btnConfigOptions, &QPushButton::clicked, this, &FUserMaint::onConfigOptions);

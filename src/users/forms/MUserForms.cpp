@@ -1,35 +1,9 @@
 #include "users/forms/MUserForms.h"
 
-#include <QEvent>
-#include <QLineEdit>
-#include <QObject>
-#include <QTimer>
-
 #include "users/CTableUserGroup.h"
 #include "vb/Variant.h"
 
 namespace tavo::MUserForms {
-
-namespace {
-
-/// Selects a box's text once it has taken the focus (after the click that
-/// gave it the focus has placed the cursor).
-class SelectAllFilter : public QObject {
-  public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn)
-            if (auto* box = qobject_cast<QLineEdit*>(watched))
-                QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        return false;
-    }
-};
-
-}  // namespace
-
-void SelectAllOnFocus(QLineEdit& box) {
-    box.installEventFilter(new SelectAllFilter(&box));
-}
 
 bool AddUserRows(CKeyedList::Fill& fill, CTableUserGroup& store, bool withSession) {
     vb::Variant rows;

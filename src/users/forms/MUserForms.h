@@ -6,8 +6,6 @@
 
 #include "utilities/forms/CKeyedList.h"
 
-class QLineEdit;
-
 namespace tavo {
 class CTableUserGroup;
 }
@@ -16,9 +14,6 @@ namespace tavo::MUserForms {
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 inline std::string S(const QString& text) { return text.toStdString(); }
-
-/// Makes the box select its whole text whenever it receives the focus.
-void SelectAllOnFocus(QLineEdit& box);
 
 /// Reads every user and adds one row per user (key "U#" + id; cells the id,
 /// the full name and, with `withSession`, the web session id; values the id
