@@ -9,7 +9,11 @@
 //   transaction) or `psql` `\copy ... FROM STDIN (FORMAT csv)`;
 // - the growth of the peak anonymous resident memory (RssAnon) during the runs, at
 //   TAVO_BENCH_ARCHIVE_ROWS rows (1,000,000 by default) and at a tenth of that
-//   (100,000 at most).
+//   (100,000 at most);
+// - each phase's share of the runs' time (from their progress messages);
+// - the archive at compression levels 1 and 6 beside the default 9;
+// - the bytes the process writes (write calls, /proc/self/io wchar) in one
+//   archive run of twenty loads holding the same rows, against the archive's size.
 // The database is made from the shipped definition files (indexes included);
 // the default compression settings (DEFLATE, level 9). The run ends with the
 // medians (three runs each), the ratios peer time / our time and the memory growth.
@@ -73,10 +77,80 @@ const char* KindName(test::DbKind kind) {
     return kind == test::DbKind::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-/// A database with the usage tables holding one detail load (id 1) of `rows`
-/// rows shaped like a server detail load, an archive folder and a work folder.
+/// Bytes written by this process's write calls so far (/proc/self/io wchar).
+double WrittenBytes() {
+    std::ifstream io("/proc/self/io");
+    std::string line;
+    while (std::getline(io, line))
+        if (line.rfind("wchar:", 0) == 0) return std::atof(line.c_str() + 6);
+    return 0;
+}
+
+/// Bytes written in a run and the archive's size, by name.
+std::map<std::string, std::pair<double, double>>& Written() {
+    static std::map<std::string, std::pair<double, double>> written;
+    return written;
+}
+
+/// Seconds spent in each phase of the runs, by run name and phase.
+std::map<std::string, std::map<std::string, double>>& Phases() {
+    static std::map<std::string, std::map<std::string, double>> phases;
+    return phases;
+}
+
+/// Times the phases of one run from its progress messages. The archive run
+/// compresses a load on another thread while it is unloaded: "unload" holds
+/// that overlap, "compression" what is left of it after the last row and the
+/// archive's one write.
+class PhaseClock : public ILoadArchiveRunEvents {
+  public:
+    void EventArchiveProgress(int32_t, const std::string& msg, const CLoadArchiveEntry*, int32_t,
+                              int32_t, int64_t, bool&) override {
+        Mark(msg);
+    }
+    void EventRestoreProgress(int32_t, const std::string& msg, const CLoadArchiveEntry*, int32_t,
+                              int32_t, bool&) override {
+        Mark(msg);
+    }
+    /// Ends the last phase; the seconds of each.
+    std::map<std::string, double> Stop() {
+        Switch(current_);
+        return spent_;
+    }
+
+  private:
+    void Mark(const std::string& msg) {
+        static const std::map<std::string, std::string> phases = {
+            {"Unloading from database...", "unload"},
+            {"Compressing unloaded file...", "compression"},
+            {"Verifying data files for loads...", "verification"},
+            {"Updating archive file table...", "marking"},
+            {"Decompressing bulk load file ...", "extraction"},
+            {"Restoring loads to database...", "other"}};
+        const auto it = phases.find(msg);
+        if (it != phases.end()) {
+            Switch(it->second);
+        } else if (msg == "*" && current_ == "extraction") {
+            Switch("load");  // the first rows of the restore's load are in
+        }
+    }
+    void Switch(const std::string& phase) {
+        const auto now = Clock::now();
+        spent_[current_] += std::chrono::duration<double>(now - since_).count();
+        current_ = phase;
+        since_ = now;
+    }
+    std::map<std::string, double> spent_;
+    std::string current_ = "other";
+    Clock::time_point since_ = Clock::now();
+};
+
+/// A database with the usage tables holding `loads` detail loads (ids 1...)
+/// of `rows` rows in all, shaped like a server detail load, an archive
+/// folder and a work folder.
 struct Fixture {
-    Fixture(test::DbKind kind, long rows) : kind(kind), db(kind), rows(rows) {
+    Fixture(test::DbKind kind, long rows, long loads = 1)
+        : kind(kind), db(kind), rows(rows), loads(loads) {
         if (!db.Available()) return;
         conn = db.Open();
         conn->CommandTimeout(0);
@@ -89,10 +163,12 @@ struct Fixture {
                             EAdminTable_Ident, EAdminTable_Summary, EAdminTable_SummaryToDetail,
                             EAdminTable_ResourceUtil});
         settings->SetArchivePath(archive.path().string());
-        conn->Execute("INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
-                      "FileName, SourceSystem, StartDate, EndDate, TotalRecsLoaded) VALUES (1, 1, "
-                      "'Detail', '/srv/feeds/PROD1/detail.txt', 'MVS1', '2026-01-01 00:00:00', "
-                      "'2026-01-31 00:00:00', " + std::to_string(rows) + ")");
+        for (long id = 1; id <= loads; ++id)
+            conn->Execute("INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
+                          "FileName, SourceSystem, StartDate, EndDate, TotalRecsLoaded) VALUES (" +
+                          std::to_string(id) + ", 1, 'Detail', '/srv/feeds/PROD1/detail" +
+                          std::to_string(id) + ".txt', 'MVS1', '2026-01-01 00:00:00', "
+                          "'2026-01-31 00:00:00', " + std::to_string(rows / loads) + ")");
         Fill();
     }
     void Fill() {
@@ -118,7 +194,7 @@ struct Fixture {
             std::snprintf(rate, sizeof rate, "R%05ld", i % 40);
             const vb::Date start = vb::MakeDate(2026, 1, 1 + i % 28, i % 24, i % 60, 0);
             loader.StartNewRow();
-            loader.AddTypedValue(TBulkValue::Integer(1));
+            loader.AddTypedValue(TBulkValue::Integer(static_cast<int32_t>(1 + i * loads / rows)));
             loader.AddTypedValue(TBulkValue::Integer(static_cast<int32_t>(i / 3)));
             loader.AddTypedValue(TBulkValue::Integer(static_cast<int32_t>(i % 3 + 1)));
             loader.AddTypedValue(TBulkValue::Text(account));
@@ -157,7 +233,7 @@ struct Fixture {
     }
     test::DbKind kind;
     test::TestDatabase db;
-    long rows;
+    long rows, loads;
     test::TempDir archive, work;
     std::shared_ptr<ado::Connection> conn;
     std::shared_ptr<CConfigSettings> settings;
@@ -189,6 +265,8 @@ bool Measure(benchmark::State& state, const std::string& key, Fixture& f, Work&&
     CLoadArchiveRestorePurge run;
     run.SetAdoConnectionRef(f.conn);
     run.SetConfigSettingsRef(f.settings.get());
+    PhaseClock phases;
+    run.SetEvents(&phases);
     // The growth over what the process held before the run (the fixture's
     // rows were made in this process, and the allocator keeps that memory).
     const long before = bench::RssAnonKb();
@@ -203,8 +281,28 @@ bool Measure(benchmark::State& state, const std::string& key, Fixture& f, Work&&
     }
     state.SetIterationTime(seconds);
     Times()[key].push_back(seconds);
+    for (const auto& [phase, spent] : phases.Stop()) Phases()[key][phase] += spent;
     PeakRssAnon()[key] = std::max(PeakRssAnon()[key], peak);
     return true;
+}
+
+/// One archive run, without purge, of every load of the fixture, kept under
+/// `key` with the archive's size. False when it failed.
+bool ArchiveOnce(benchmark::State& state, const std::string& key, Fixture& f) {
+    f.ClearArchives();
+    auto list = f.List();
+    if (!Measure(state, key, f, [&](CLoadArchiveRestorePurge& run) {
+            return run.ArchiveLoadsByEntryList(list, false);
+        }))
+        return false;
+    Sizes()[key] = static_cast<double>(fs::file_size(f.Archive()));
+    return true;
+}
+
+/// The benchmarks at the full row count on each product, `iterations` runs.
+void FullSize(benchmark::internal::Benchmark* b, int iterations) {
+    b->ArgNames({"db", "rows"})->Args({0, Rows()})->Args({1, Rows()});
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
 }
 
 /// The archive run of the load, without purge.
@@ -213,17 +311,43 @@ void BM_Archive(benchmark::State& state) {
     host::ScopedScriptedHost host;
     Fixture f(kind, state.range(1));
     if (Unavailable(state, f)) return;
-    for (auto _ : state) {
-        f.ClearArchives();
-        auto list = f.List();
-        if (!Measure(state, Key(kind, "archive", f.rows), f, [&](CLoadArchiveRestorePurge& run) {
-                return run.ArchiveLoadsByEntryList(list, false);
-            }))
-            break;
-        Sizes()[Key(kind, "archive", f.rows)] = static_cast<double>(fs::file_size(f.Archive()));
-    }
+    for (auto _ : state)
+        if (!ArchiveOnce(state, Key(kind, "archive", f.rows), f)) break;
 }
 BENCHMARK(BM_Archive)->Apply(Products);
+
+/// The archive run at compression levels 1 and 6 (three runs each).
+void BM_ArchiveLevels(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    host::ScopedScriptedHost host;
+    Fixture f(kind, state.range(1));
+    if (Unavailable(state, f)) return;
+    for (auto _ : state) {
+        for (const int level : {1, 6}) {
+            f.settings->SetArchiveCompressionLevel(level);
+            if (!ArchiveOnce(state, Key(kind, ("archive level " + std::to_string(level)).c_str(), f.rows), f))
+                return;
+        }
+    }
+    f.settings->SetArchiveCompressionLevel(9);
+}
+BENCHMARK(BM_ArchiveLevels)->Apply([](benchmark::internal::Benchmark* b) { FullSize(b, 3); });
+
+/// One archive run of twenty loads holding the rows between them: the bytes
+/// the process writes against the archive's size.
+void BM_ArchiveTwentyLoads(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    host::ScopedScriptedHost host;
+    Fixture f(kind, state.range(1), 20);
+    if (Unavailable(state, f)) return;
+    const std::string key = Key(kind, "archive of twenty loads", f.rows);
+    for (auto _ : state) {
+        const double before = WrittenBytes();
+        if (!ArchiveOnce(state, key, f)) break;
+        Written()[key] = {WrittenBytes() - before, Sizes()[key]};
+    }
+}
+BENCHMARK(BM_ArchiveTwentyLoads)->Apply([](benchmark::internal::Benchmark* b) { FullSize(b, 1); });
 
 /// The restore run of the load after a purge.
 void BM_Restore(benchmark::State& state) {
@@ -308,13 +432,7 @@ void BM_Peers(benchmark::State& state) {
         Sizes()[Key(kind, "peer archive", f.rows)] = static_cast<double>(fs::file_size(zip));
     }
 }
-BENCHMARK(BM_Peers)
-    ->ArgNames({"db", "rows"})
-    ->Args({0, Rows()})
-    ->Args({1, Rows()})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
+BENCHMARK(BM_Peers)->Apply([](benchmark::internal::Benchmark* b) { FullSize(b, 3); });
 
 void PrintSummary() {
     std::printf("\nLoad archive, one detail load of %ld rows (medians of the runs above)\n", Rows());
@@ -355,6 +473,30 @@ void PrintSummary() {
         if (ours > 0 && peer > 0)
             std::printf("  %-10s archive %.1f MB, the peer's zip %.1f MB\n", KindName(kind),
                         ours / 1e6, peer / 1e6);
+        for (const int level : {1, 6}) {
+            const std::string key = Key(kind, ("archive level " + std::to_string(level)).c_str(), Rows());
+            if (Times()[key].empty()) continue;
+            std::printf("  %-10s archive at level %d: %.2f s (level 9: %.2f s), %.1f MB\n",
+                        KindName(kind), level, Median(Times()[key]),
+                        Median(Times()[Key(kind, "archive", Rows())]), Sizes()[key] / 1e6);
+        }
+        const std::string twenty = Key(kind, "archive of twenty loads", Rows());
+        if (Written().count(twenty))
+            std::printf("  %-10s archive of twenty loads: %.1f MB written by the process, "
+                        "archive %.1f MB (%.1f times)\n",
+                        KindName(kind), Written()[twenty].first / 1e6,
+                        Written()[twenty].second / 1e6,
+                        Written()[twenty].first / Written()[twenty].second);
+        for (const char* what : {"archive", "restore"}) {
+            const auto& phases = Phases()[Key(kind, what, Rows())];
+            double total = 0;
+            for (const auto& [phase, spent] : phases) total += spent;
+            if (total <= 0) continue;
+            std::printf("  %-10s %s phases:", KindName(kind), what);
+            for (const auto& [phase, spent] : phases)
+                std::printf(" %s %.0f %%", phase.c_str(), 100 * spent / total);
+            std::printf("\n");
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <set>
 
@@ -97,12 +98,7 @@ bool RenameNoReplace(const fs::path& from, const fs::path& to) {
 }
 
 /// Rows of a data file read with its format file; -1 when it does not read.
-long CountFileRows(const fs::path& file, const CBCPFormatFile& format, std::string& error) {
-    CBCPDataFile data;
-    if (!data.OpenForRead(file, format)) {
-        error = data.LastErrorMessage();
-        return -1;
-    }
+long CountRows(CBCPDataFile& data, std::string& error) {
     std::vector<CBCPDataFile::FieldText> row;
     for (bool atEnd = false;;) {
         if (data.ReadRow(row, atEnd)) continue;
@@ -633,6 +629,31 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     const fs::path check = run.path() / "verify";
     fs::create_directory(check, ec);
     reader.SetUnzipToFolder(check.string());
+    // A member's rows read back through the decompressor and parsed with its
+    // format file (extracted), as a restore reads them, without writing them.
+    struct MemberRows {
+        long rows = -1;
+        int32_t code = 0;  // the zip component's failure
+        std::string error;
+    };
+    const auto rowsBack = [&](const std::string& formatName, const std::string& dataName) {
+        MemberRows back;
+        reader.SetFilesToProcess(formatName);
+        if ((back.code = reader.Unzip()) != 0) return back;
+        CBCPFormatFile format;
+        if (!format.Read(check / formatName)) {
+            back.error = format.LastErrorMessage();
+            return back;
+        }
+        const int32_t code = reader.ReadMemberStream(dataName, [&](std::istream& in) {
+            CBCPDataFile data;
+            data.OpenForRead(in, format, dataName);
+            back.rows = CountRows(data, back.error);
+            return back.rows >= 0;
+        });
+        if (code != 0 && code != ZipResult::Aborted) back.code = code;
+        return back;
+    };
     for (int32_t k = 0; k < n; ++k) {
         const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
         const std::string id = std::to_string(e.LoadTrackingUID());
@@ -643,46 +664,31 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         }
         const std::string formatName = CLoadArchiveFileEntry::FormatFileOf(e.FileType());
         const std::string dataName = CLoadArchiveFileEntry::DataFileOf(e.LoadTrackingUID());
-        reader.SetFilesToProcess(formatName);
-        reader.AddFilesToProcess(dataName);
-        if (const int32_t code = reader.Unzip(); code != 0) {
+        const MemberRows back = rowsBack(formatName, dataName);
+        if (back.code != 0) {
             cancel_ = true;
-            return Fail("Verification of load #" + id + " failed: " + MXceedHelper::ZipResultText(code));
+            return Fail("Verification of load #" + id + " failed: " + MXceedHelper::ZipResultText(back.code));
         }
-        CBCPFormatFile format;
-        long back = -1;
-        if (format.Read(check / formatName))
-            back = CountFileRows(check / dataName, format, error);
-        else
-            error = format.LastErrorMessage();
-        fs::remove(check / dataName, ec);
         const long inDb = counted[static_cast<std::size_t>(k)];
-        if (back != inDb) {
+        if (back.rows != inDb) {
             cancel_ = true;
             return Fail("Verification of load #" + id + " failed: " + std::to_string(inDb) +
-                        " rows in the database, " + std::to_string(back) + " in the archive" +
-                        (back < 0 ? " (" + error + ")" : std::string()));
+                        " rows in the database, " + std::to_string(back.rows) + " in the archive" +
+                        (back.rows < 0 ? " (" + back.error + ")" : std::string()));
         }
         const auto companion =
             CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), e.LoadTrackingUID());
         if (companion.empty()) continue;
-        const std::string linkName = companion.Data;
-        reader.SetFilesToProcess(companion.Format);
-        reader.AddFilesToProcess(linkName);
-        if (const int32_t code = reader.Unzip(); code != 0) {
+        const MemberRows links = rowsBack(companion.Format, companion.Data);
+        if (links.code != 0) {
             cancel_ = true;
-            return Fail("Verification of load #" + id + " failed: " + MXceedHelper::ZipResultText(code));
+            return Fail("Verification of load #" + id + " failed: " + MXceedHelper::ZipResultText(links.code));
         }
-        CBCPFormatFile linkFormat;
-        long linksBack = -1;
-        if (linkFormat.Read(check / companion.Format))
-            linksBack = CountFileRows(check / linkName, linkFormat, error);
-        fs::remove(check / linkName, ec);
-        if (linksBack != countedLinks[static_cast<std::size_t>(k)]) {
+        if (links.rows != countedLinks[static_cast<std::size_t>(k)]) {
             cancel_ = true;
             return Fail("Verification of load #" + id + " failed: " +
                         std::to_string(countedLinks[static_cast<std::size_t>(k)]) +
-                        " link rows in the database, " + std::to_string(linksBack) +
+                        " link rows in the database, " + std::to_string(links.rows) +
                         " in the archive");
         }
     }

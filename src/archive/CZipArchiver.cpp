@@ -14,6 +14,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <istream>
+#include <iterator>
 #include <ostream>
 #include <streambuf>
 #include <thread>
@@ -448,8 +450,61 @@ zip_int64_t FindMember(zip_t* za, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+/// The decompressed bytes of an open member as a stream buffer; a read
+/// error ends the stream and is kept.
+class MemberBuffer : public std::streambuf {
+  public:
+    explicit MemberBuffer(zip_file_t* member) : member_(member), buffer_(1 << 20) {}
+    /// Reads what the reader left, so the member's CRC is checked; false on
+    /// a read error (also one met before).
+    bool Drain() {
+        while (!failed_ && Fill()) {
+        }
+        return !failed_;
+    }
+
+  protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        return Fill() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+    }
+
+  private:
+    bool Fill() {
+        if (failed_) return false;
+        const zip_int64_t n = zip_fread(member_, buffer_.data(), buffer_.size());
+        if (n < 0) failed_ = true;
+        if (n <= 0) return false;
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+        return true;
+    }
+
+    zip_file_t* member_;
+    std::vector<char> buffer_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
 int32_t CZipArchiver::ReadMember(const std::string& name, std::string& bytes) {
     bytes.clear();
+    const int32_t code = StreamMember(name, [&](std::istream& in) {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    });
+    if (code != ZipResult::Success) bytes.clear();
+    return code;
+}
+
+int32_t CZipArchiver::ReadMemberStream(const std::string& name,
+                                       const std::function<bool(std::istream&)>& Consume) {
+    return StreamMember(name, Consume);
+}
+
+int32_t CZipArchiver::StreamMember(const std::string& name,
+                                   const std::function<bool(std::istream&)>& Consume) {
     int openError = 0;
     ArchivePtr za(zip_open(zipFilename_.c_str(), ZIP_RDONLY, &openError));
     if (!za) return OpenError(openError);
@@ -462,17 +517,11 @@ int32_t CZipArchiver::ReadMember(const std::string& name, std::string& bytes) {
             return Skip(name, EZipSkipReason::MethodNotSupported);
         return ZipResultOfLibzipError(code);
     }
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t n = zip_fread(member.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            bytes.clear();
-            return ErrorOf(zip_file_get_error(member.get()));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return ZipResult::Success;
+    MemberBuffer buffer(member.get());
+    std::istream in(&buffer);
+    const bool consumed = Consume(in);
+    if (!buffer.Drain()) return ErrorOf(zip_file_get_error(member.get()));
+    return consumed ? ZipResult::Success : ZipResult::Aborted;
 }
 
 int32_t CZipArchiver::ExtractOne(void* archive, int64_t index, const std::string& name,

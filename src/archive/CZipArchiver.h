@@ -104,6 +104,14 @@ class CZipArchiver {
     /// Reads the member `name` (compared without regard to case) whole into
     /// `bytes`; a missing member is reported as a skip (527).
     virtual int32_t ReadMember(const std::string& name, std::string& bytes);
+    /// Reads the member `name` (compared without regard to case) through the
+    /// decompressor as the stream given to `Consume`, a megabyte at a time;
+    /// what `Consume` leaves unread is read afterwards, so the member's CRC is
+    /// always checked. A missing member is a skip (527), a read error or a
+    /// CRC that does not match gives its code (505); `Consume` returning
+    /// False gives 518.
+    virtual int32_t ReadMemberStream(const std::string& name,
+                                     const std::function<bool(std::istream&)>& Consume);
 
     /// The text of a skipping reason.
     static std::string SkippingReasonText(int32_t reason);
@@ -113,6 +121,8 @@ class CZipArchiver {
 
   private:
     int32_t Skip(const std::string& name, EZipSkipReason reason);
+    /// ReadMemberStream's work (ReadMember reads through it too).
+    int32_t StreamMember(const std::string& name, const std::function<bool(std::istream&)>& Consume);
     int32_t ExtractOne(void* archive, int64_t index, const std::string& name, bool& skipped);
 
     std::string zipFilename_;

@@ -55,21 +55,30 @@ bool CBCPDataFile::Fail(const std::string& text) {
     return false;
 }
 
-bool CBCPDataFile::OpenForRead(const std::filesystem::path& Path, const CBCPFormatFile& Format) {
+void CBCPDataFile::Begin(const CBCPFormatFile& Format, const std::string& Name) {
     Close();
     lastError_.clear();
     format_ = Format;
-    name_ = Path.filename().string();
+    name_ = Name;
+}
+
+bool CBCPDataFile::OpenForRead(const std::filesystem::path& Path, const CBCPFormatFile& Format) {
+    Begin(Format, Path.filename().string());
     in_.open(Path, std::ios::binary);
     if (!in_) return Fail("Unable to open data file '" + Path.string() + "'");
+    source_ = &in_;
+    return true;
+}
+
+bool CBCPDataFile::OpenForRead(std::istream& Stream, const CBCPFormatFile& Format,
+                               const std::string& Name) {
+    Begin(Format, Name);
+    source_ = &Stream;
     return true;
 }
 
 bool CBCPDataFile::OpenForWrite(const std::filesystem::path& Path, const CBCPFormatFile& Format) {
-    Close();
-    lastError_.clear();
-    format_ = Format;
-    name_ = Path.filename().string();
+    Begin(Format, Path.filename().string());
     out_.open(Path, std::ios::binary | std::ios::trunc);
     if (!out_) return Fail("Unable to create data file '" + Path.string() + "'");
     sink_ = &out_;
@@ -78,10 +87,7 @@ bool CBCPDataFile::OpenForWrite(const std::filesystem::path& Path, const CBCPFor
 
 bool CBCPDataFile::OpenForWrite(std::ostream& Stream, const CBCPFormatFile& Format,
                                 const std::string& Name) {
-    Close();
-    lastError_.clear();
-    format_ = Format;
-    name_ = Name;
+    Begin(Format, Name);
     sink_ = &Stream;
     return true;
 }
@@ -98,6 +104,7 @@ bool CBCPDataFile::Close() {
     }
     sink_ = nullptr;
     if (in_.is_open()) in_.close();
+    source_ = nullptr;
     in_.clear();
     out_.clear();
     buffer_.clear();
@@ -129,16 +136,16 @@ bool CBCPDataFile::ReadUntil(const std::string& terminator, std::string& text) {
         pos_ = 0;
         const std::size_t had = buffer_.size();
         buffer_.resize(had + ChunkBytes);
-        in_.read(buffer_.data() + had, static_cast<std::streamsize>(ChunkBytes));
-        buffer_.resize(had + static_cast<std::size_t>(in_.gcount()));
-        if (in_.gcount() == 0 || in_.eof()) eof_ = true;
+        source_->read(buffer_.data() + had, static_cast<std::streamsize>(ChunkBytes));
+        buffer_.resize(had + static_cast<std::size_t>(source_->gcount()));
+        if (source_->gcount() == 0 || source_->eof()) eof_ = true;
     }
 }
 
 bool CBCPDataFile::ReadRow(std::vector<FieldText>& Row, bool& AtEnd) {
     AtEnd = false;
     Row.assign(format_.Fields.size(), std::nullopt);
-    if (!in_.is_open()) return Fail("The data file is not open for reading.");
+    if (source_ == nullptr) return Fail("The data file is not open for reading.");
     std::string text;
     for (std::size_t i = 0; i < format_.Fields.size(); ++i) {
         const TBCPFormatField& field = format_.Fields[i];

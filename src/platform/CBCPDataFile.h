@@ -30,6 +30,9 @@ class CBCPDataFile {
 
     /// Opens `Path` to read rows laid out by `Format`.
     bool OpenForRead(const std::filesystem::path& Path, const CBCPFormatFile& Format);
+    /// Reads rows laid out by `Format` from `Stream`, which outlives the
+    /// reading; `Name` names it in failure texts.
+    bool OpenForRead(std::istream& Stream, const CBCPFormatFile& Format, const std::string& Name);
     /// Creates (or empties) `Path` to write rows laid out by `Format`.
     bool OpenForWrite(const std::filesystem::path& Path, const CBCPFormatFile& Format);
     /// Writes rows laid out by `Format` to `Stream`, which outlives the
@@ -67,12 +70,15 @@ class CBCPDataFile {
 
   private:
     bool Fail(const std::string& text);
+    /// Closes what was open and takes the format and name of the next file.
+    void Begin(const CBCPFormatFile& Format, const std::string& Name);
     /// Reads up to the next `terminator`; false at the end of the file.
     bool ReadUntil(const std::string& terminator, std::string& text);
 
     CBCPFormatFile format_;
     std::string name_;
     std::ifstream in_;
+    std::istream* source_ = nullptr;  // in_, or the stream read from
     std::ofstream out_;
     std::ostream* sink_ = nullptr;  // out_, or the stream written to
     std::string buffer_;

@@ -239,6 +239,11 @@ struct FailingZip : CZipArchiver {
     int32_t ReadMember(const std::string& name, std::string& bytes) override {
         return ++calls == failAt ? ZipResult::WriteFailed : CZipArchiver::ReadMember(name, bytes);
     }
+    int32_t ReadMemberStream(const std::string& name,
+                             const std::function<bool(std::istream&)>& consume) override {
+        return ++calls == failAt ? ZipResult::WriteFailed
+                                 : CZipArchiver::ReadMemberStream(name, consume);
+    }
     int& calls;
     int failAt;
 };
@@ -275,7 +280,7 @@ TEST_P(ArchiveRun, AFailureAtAnyStepBeforeTheRenameLeavesNothingBehind) {
     // The calls of a two-load run: the contents file is the writer's only
     // file; the zip component: the contents and format files, one zip per
     // load, the loads into the archive, the listing, the contents read back,
-    // one extraction per load.
+    // per load the extraction of its format file and the reading of its rows.
     const std::vector<RunFailure> rows = {
         {"contents file", 1, 0, {}, "Unable to create Contents.xml file."},
         {"no format files", 0, 0, bareAdmin.path(),
@@ -288,8 +293,10 @@ TEST_P(ArchiveRun, AFailureAtAnyStepBeforeTheRenameLeavesNothingBehind) {
         {"loads into the archive", 0, 4, {}, "Compression of load failed: "},
         {"listing", 0, 5, {}, "Unable to get a list of files in the archive"},
         {"contents read back", 0, 6, {}, "Verification of the contents file failed"},
-        {"extraction of load 1", 0, 7, {}, "Verification of load #1 failed: "},
-        {"extraction of load 2", 0, 8, {}, "Verification of load #2 failed: "}};
+        {"format file of load 1", 0, 7, {}, "Verification of load #1 failed: "},
+        {"rows of load 1", 0, 8, {}, "Verification of load #1 failed: "},
+        {"format file of load 2", 0, 9, {}, "Verification of load #2 failed: "},
+        {"rows of load 2", 0, 10, {}, "Verification of load #2 failed: "}};
     for (const RunFailure& row : rows) {
         SCOPED_TRACE(row.what);
         conn->Execute("DELETE FROM TAVODetail");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <ostream>
 #include <regex>
 #include <stdexcept>
@@ -249,6 +250,8 @@ TEST_F(ZipArchiverTest, RealFaultsGiveTheirCodes) {
     zip.SetZipFilename((dir / "flipped.zip").string());
     EXPECT_EQ(zip.ReadMember("12.txt", bytes), 505);
     EXPECT_TRUE(bytes.empty());
+    // Read as a stream: the fault is found also when the reader stops early.
+    EXPECT_EQ(zip.ReadMemberStream("12.txt", [](std::istream& in) { return in.get() >= 0; }), 505);
     const fs::path out = dir / "out";
     fs::create_directory(out);
     zip.SetUnzipToFolder(out.string());
@@ -257,6 +260,7 @@ TEST_F(ZipArchiverTest, RealFaultsGiveTheirCodes) {
     EXPECT_FALSE(fs::exists(out / "12.txt"));
 
     zip.SetZipFilename(zipPath);
+    EXPECT_EQ(zip.ReadMemberStream("12.txt", [](std::istream&) { return false; }), 518);
     EXPECT_EQ(zip.ReadMember("13.txt", bytes), 527);
     zip.SetFilesToProcess("13.txt");
     zip.AddFilesToProcess("SSFormat_Detail.txt");
