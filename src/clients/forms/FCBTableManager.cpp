@@ -16,6 +16,7 @@
 #include "schema/CTableManager.h"
 #include "utilities/forms/CDlgBrowseForFolder.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MFormMenus.h"
 
 namespace tavo {
 
@@ -72,8 +73,7 @@ FCBTableManager::FCBTableManager(QWidget* parent) : CFormWindow(parent) {
     menuBar->setObjectName("mnuMain");
     QMenu* view = menuBar->addMenu("&View");
     view->setObjectName("mnuView");
-    QAction* reset = view->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetFormPosition");
+    MFormMenus::AddResetFormPosition(*view, *this, "mnuViewResetFormPosition");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnUnload_);
@@ -86,9 +86,6 @@ FCBTableManager::FCBTableManager(QWidget* parent) : CFormWindow(parent) {
     main->addLayout(buttons);
     main->addWidget(statusBar_);
 
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings() != nullptr) FormSettings()->FormPositionInitial_Restore();
-    });
     connect(btnUnload_, &QPushButton::clicked, this, [this] { Run(false); });
     connect(btnLoad_, &QPushButton::clicked, this, [this] { Run(true); });
     connect(btnOK_, &QPushButton::clicked, this, &QWidget::hide);

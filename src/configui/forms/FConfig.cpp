@@ -20,8 +20,8 @@
 #include "ui_FConfig.h"
 #include "utilities/forms/CDlgBrowseForFolder.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
-#include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MListViewHelper.h"
 #include "utilities/forms/MTextBoxes.h"
 
@@ -72,11 +72,7 @@ FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui:
     menuBar->setObjectName("mnuMain");
     QMenu* view = menuBar->addMenu("&View");
     view->setObjectName("mnuView");
-    QAction* reset = view->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetForm");
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
+    MFormMenus::AddResetFormPosition(*view, *this, "mnuViewResetForm");
     layout()->setMenuBar(menuBar);
 
     options_ = new COptionListController(*this, EConfigOptionScope::Global,

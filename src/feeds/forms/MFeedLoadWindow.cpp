@@ -15,8 +15,8 @@
 #include <QStatusBar>
 
 #include "utilities/forms/CDlgFileOpenSave.h"
-#include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CFormWindow.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MShellExecute.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -66,11 +66,7 @@ void AddViewMenu(CFormWindow& Window, const char* ResetCaption) {
     menuBar->setObjectName("mnuMain");
     QMenu* view = menuBar->addMenu("&View");
     view->setObjectName("mnuView");
-    QAction* reset = view->addAction(ResetCaption);
-    reset->setObjectName("mnuViewResetPosition");
-    QObject::connect(reset, &QAction::triggered, &Window, [&Window] {
-        if (Window.FormSettings()) Window.FormSettings()->FormPositionInitial_Restore();
-    });
+    MFormMenus::AddResetFormPosition(*view, Window, "mnuViewResetPosition", ResetCaption);
     Window.layout()->setMenuBar(menuBar);
 }
 

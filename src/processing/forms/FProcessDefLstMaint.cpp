@@ -21,8 +21,8 @@
 #include "tools/forms/CFEventViewer.h"
 #include "utilities/MAppYield.h"
 #include "utilities/forms/CFInputBox.h"
-#include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/MFormMenus.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
@@ -88,8 +88,7 @@ FProcessDefLstMaint::FProcessDefLstMaint(QWidget* parent) : CFormWindow(parent) 
     mnuView_->setObjectName("mnuView");
     QAction* refresh = NewAction(mnuView_, "mnuViewRefresh", "Refresh");
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    QAction* reset = NewAction(mnuView_, "mnuViewResetFormPosition",
-                               "Reset Form Position to Default");
+    MFormMenus::AddResetFormPosition(*mnuView_, *this, "mnuViewResetFormPosition");
     mnuRC_ = new QMenu(this);
     mnuRC_->setObjectName("mnuRC");
     QAction* rcAdd = NewAction(mnuRC_, "mnuRCAdd", "Add");
@@ -120,9 +119,6 @@ FProcessDefLstMaint::FProcessDefLstMaint(QWidget* parent) : CFormWindow(parent) 
     processor_.Events(&runState_);
 
     connect(refresh, &QAction::triggered, this, [this] { RefreshList(); });
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
     connect(btnAdd_, &QPushButton::clicked, this, [this] { onAdd(); });
     connect(btnRemove_, &QPushButton::clicked, this, [this] { onRemove(); });
     connect(btnEdit_, &QPushButton::clicked, this, [this] { onEdit(); });

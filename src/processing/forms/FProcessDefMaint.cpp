@@ -52,6 +52,7 @@
 #include "tools/forms/CFEventViewer.h"
 #include "utilities/CExecWin32.h"
 #include "utilities/MVBHelper.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MShellExecute.h"
 #include "utilities/forms/MTextBoxes.h"
 #include "vb/Cp1252.h"
@@ -59,7 +60,6 @@
 #include "vb/Strings.h"
 #include "win/Registry.h"
 #include "utilities/MAppYield.h"
-#include "utilities/forms/CFormSettings.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -369,8 +369,7 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     menuBar->setObjectName("mnuMain");
     QMenu* view = menuBar->addMenu("&View");
     view->setObjectName("mnuView");
-    QAction* reset = view->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetFormPosition");
+    MFormMenus::AddResetFormPosition(*view, *this, "mnuViewResetFormPosition");
 
     auto* commands = new QHBoxLayout;
     commands->addWidget(btnProcess_);
@@ -395,9 +394,6 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
     updateState();
     UpdateHelpTopic();
 
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
     connect(sstMain_, &QTabWidget::currentChanged, this, [this] {
         UpdateHelpTopic();
         if (isVisible() && sstMain_->currentWidget() == sstResults_) ViewMessageFiles();

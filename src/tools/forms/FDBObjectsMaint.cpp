@@ -23,6 +23,7 @@
 #include "tools/MAdminWarning.h"
 #include "ui_FDBObjectsMaint.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MListViewHelper.h"
 
 namespace tavo {
@@ -49,11 +50,8 @@ FDBObjectsMaint::FDBObjectsMaint(QWidget* parent)
     refresh->setObjectName("mnuViewRefresh");
     refresh->setShortcut(Qt::Key_F5);
     connect(refresh, &QAction::triggered, this, &FDBObjectsMaint::Refresh);
-    QAction* reset = viewMenu_->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetFormPosition");
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
+    QAction* reset =
+        MFormMenus::AddResetFormPosition(*viewMenu_, *this, "mnuViewResetFormPosition");
     viewMenu_->addSeparator();
     QAction* details = viewMenu_->addAction("Object Details");
     details->setObjectName("mnuViewObjectDetails");

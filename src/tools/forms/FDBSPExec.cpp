@@ -23,6 +23,7 @@
 #include "host/Host.h"
 #include "tools/CProcedureResult.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MFormMenus.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
@@ -73,8 +74,7 @@ FDBSPExec::FDBSPExec(QWidget* parent) : CFormWindow(parent) {
     refresh->setShortcut(Qt::Key_F5);
     addAction(refresh);
     mnuView->addSeparator();
-    QAction* reset = mnuView->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetPosition");
+    MFormMenus::AddResetFormPosition(*mnuView, *this, "mnuViewResetPosition");
     layout->setMenuBar(menuBar);
 
     SSTab1 = new QTabWidget(this);
@@ -132,9 +132,6 @@ FDBSPExec::FDBSPExec(QWidget* parent) : CFormWindow(parent) {
     layout->addWidget(StatusBar);
 
     connect(refresh, &QAction::triggered, this, [this] { RefreshList(); });
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
     connect(lvwSPList, &QTreeWidget::itemSelectionChanged, this, [this] { onSelectionChanged(); });
     connect(btnExecuteSP, &QPushButton::clicked, this, [this] { onExecute(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { hide(); });

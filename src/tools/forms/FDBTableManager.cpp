@@ -19,6 +19,7 @@
 #include "ui_FDBTableManager.h"
 #include "utilities/forms/CDlgBrowseForFolder.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MListViewHelper.h"
 
 namespace tavo {
@@ -60,11 +61,7 @@ FDBTableManager::FDBTableManager(QWidget* parent)
     view->setObjectName("mnuView");
     add(view, "mnuViewRefresh", "Refresh", &FDBTableManager::Refresh)->setShortcut(Qt::Key_F5);
     view->addSeparator();
-    QAction* reset = view->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetFormPosition");
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
+    MFormMenus::AddResetFormPosition(*view, *this, "mnuViewResetFormPosition");
     layout()->setMenuBar(menuBar);
 
     connect(ui->btnCreateTables, &QPushButton::clicked, this, &FDBTableManager::CreateTables);

@@ -33,6 +33,7 @@
 #include "utilities/forms/CDlgBrowseForFolder.h"
 #include "utilities/forms/CFBrowseForMachines.h"
 #include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MTextBoxes.h"
 #include "vb/Strings.h"
 #include "win/Registry.h"
@@ -143,8 +144,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     apply->setShortcut(Qt::Key_F5);
     addAction(apply);
     mnuView->addSeparator();
-    QAction* reset = mnuView->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetPosition");
+    MFormMenus::AddResetFormPosition(*mnuView, *this, "mnuViewResetPosition");
     layout->setMenuBar(menuBar);
 
     sstMain = new QTabWidget(this);
@@ -265,9 +265,6 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     layout->addWidget(StatusBar1);
 
     connect(apply, &QAction::triggered, this, &FEventViewer::onApplyFilters);
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
     connect(btnRefresh, &QPushButton::clicked, this, &FEventViewer::onApplyFilters);
     connect(btnBrowseForMachine, &QPushButton::clicked, this, &FEventViewer::onBrowseMachine);
     connect(btnFilterCancel, &QPushButton::clicked, this, [this] {

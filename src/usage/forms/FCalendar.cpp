@@ -18,8 +18,8 @@
 #include "platform/CConfigSettings.h"
 #include "usage/forms/MCalendarDates.h"
 #include "utilities/forms/CFInputBox.h"
-#include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/MErrorBox.h"
+#include "utilities/forms/MFormMenus.h"
 #include "vb/Format.h"
 #include "vb/Information.h"
 #include "vb/Regional.h"
@@ -59,11 +59,7 @@ FCalendar::FCalendar(QWidget* parent) : CFormWindow(parent) {
     auto* menuBar = new QMenuBar(this);
     QMenu* view = menuBar->addMenu("&View");
     view->setObjectName("mnuView");
-    QAction* reset = view->addAction("Reset Form Position to Default");
-    reset->setObjectName("mnuViewResetForm");
-    connect(reset, &QAction::triggered, this, [this] {
-        if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-    });
+    MFormMenus::AddResetFormPosition(*view, *this, "mnuViewResetForm");
     layout->setMenuBar(menuBar);
 
     auto* top = new QHBoxLayout;

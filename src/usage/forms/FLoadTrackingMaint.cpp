@@ -26,6 +26,7 @@
 #include "utilities/MVBHelper.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CWaitCursor.h"
+#include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MListViewHelper.h"
 #include "vb/OleDate.h"
 #include "vb/Regional.h"
@@ -137,9 +138,7 @@ void FLoadTrackingMaint::BuildMenus() {
     view->addAction("Refresh Filter List", this, [this] { RefreshFilter(); })
         ->setObjectName("mnuViewRefreshFilter");
     view->addSeparator();
-    view->addAction("Reset Form Position to Default", this, [this] {
-            if (FormSettings()) FormSettings()->FormPositionInitial_Restore();
-        })->setObjectName("mnuViewResetForm");
+    MFormMenus::AddResetFormPosition(*view, *this, "mnuViewResetForm");
 
     QMenu* edit = bar->addMenu("&Edit");
     edit->setObjectName("mnuEdit");

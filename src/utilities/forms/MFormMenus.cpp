@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "utilities/forms/CFormSettings.h"
+#include "utilities/forms/CFormWindow.h"
+
 namespace tavo::MFormMenus {
 
 QMenu* AddViewRefresh(QWidget& window, std::function<void()> refresh) {
@@ -18,6 +21,16 @@ QMenu* AddViewRefresh(QWidget& window, std::function<void()> refresh) {
     QObject::connect(entry, &QAction::triggered, &window, std::move(refresh));
     window.layout()->setMenuBar(menuBar);
     return view;
+}
+
+QAction* AddResetFormPosition(QMenu& menu, CFormWindow& window, const char* name,
+                              const char* caption) {
+    QAction* entry = menu.addAction(caption);
+    entry->setObjectName(name);
+    QObject::connect(entry, &QAction::triggered, &window, [&window] {
+        if (window.FormSettings() != nullptr) window.FormSettings()->FormPositionInitial_Restore();
+    });
+    return entry;
 }
 
 }  // namespace tavo::MFormMenus

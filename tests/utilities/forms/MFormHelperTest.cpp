@@ -1,9 +1,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CSysMenu.h"
 #include "utilities/forms/MFormHelper.h"
+#include "utilities/forms/MFormMenus.h"
 
 namespace tavo::test {
 namespace {
@@ -260,6 +263,31 @@ TEST_F(ShowFormTest, RememberedWindowReopensWhereItWasLeft) {
     form->FormSettings()->FormPositionInitial_Restore();  // "Reset Form Position to Default"
     EXPECT_EQ(form->width(), designWidth);
     EXPECT_EQ(form->pos(), CentreOf(*form));
+
+    // The menu entry the windows add for it does the same.
+    QMenu view;
+    QAction* reset = MFormMenus::AddResetFormPosition(view, *form, "mnuViewResetFormPosition");
+    EXPECT_EQ(reset->text(), "Reset Form Position to Default");
+    EXPECT_EQ(reset->objectName(), "mnuViewResetFormPosition");
+    EXPECT_EQ(view.actions(), QList<QAction*>{reset});
+    form->move(20, 30);
+    form->resize(designWidth + 40, form->height());
+    reset->trigger();
+    EXPECT_EQ(form->width(), designWidth);
+    EXPECT_EQ(form->pos(), CentreOf(*form));
+}
+
+TEST_F(ShowFormTest, ResetEntryOfAWindowThatRemembersNoPlacementLeavesItWhereItIs) {
+    CFTestList list;
+    auto* form = static_cast<CFormWindow*>(list.Widget());
+    ASSERT_EQ(form->FormSettings(), nullptr);
+    QMenu view;
+    QAction* reset =
+        MFormMenus::AddResetFormPosition(view, *form, "mnuViewResetPosition", "Reset Position");
+    EXPECT_EQ(reset->text(), "Reset Position");
+    form->move(20, 30);
+    reset->trigger();
+    EXPECT_EQ(form->pos(), QPoint(20, 30));
 }
 
 TEST(SysMenu, RemovesOnlyOnceAWindowIsSet) {
