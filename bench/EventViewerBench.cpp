@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QTreeWidget>
 
+#include "WindowBench.h"
 #include "host/Host.h"
 #include "tools/CEventViewerFilter.h"
 #include "tools/forms/CFEventViewer.h"
@@ -154,16 +155,10 @@ BENCHMARK(BM_ExpandLargestDate)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::filesystem::create_directories(Dir() / "config");
     setenv("TAVO_MACHINE_DIR", (Dir() / "machine").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (Dir() / "config").c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MakeStore();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = tavo::bench::RunWindowBenchmarks(argc, argv, MakeStore);
     std::filesystem::remove_all(Dir());
-    return 0;
+    return result;
 }

@@ -7,13 +7,11 @@
 // is hidden while it is built.   build/bench/bench_group_tree
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
-#include <QApplication>
-
+#include "WindowBench.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "clients/CTableClient.h"
@@ -137,38 +135,14 @@ void BM_RefreshTree(benchmark::State& state) {
     CFGroupListMaint wrapper;
     wrapper.AdoConnectionRef(s->conn);
     wrapper.ConfigSettingsRef(s->settings);
-    auto* window = dynamic_cast<FGroupListMaint*>(wrapper.Widget());
-    window->resize(500, 700);
-    window->show();
-    for (auto _ : state) {
-        if (!window->RefreshTree()) state.SkipWithError("refresh failed");
-        QApplication::processEvents();
-    }
+    bench::TimeTreeRefresh(state, *dynamic_cast<FGroupListMaint*>(wrapper.Widget()));
 }
 
-BENCHMARK(BM_Calls)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
-BENCHMARK(BM_RefreshTree)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_Calls)->Apply(bench::OnBothDatabases);
+BENCHMARK(BM_RefreshTree)->Apply(bench::OnBothDatabases);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavo::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -4,7 +4,6 @@
 // sorting by a text, a whole-number and a date column. Target: a refill and a sort of 100,000 rows
 // together under one second.
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "WindowBench.h"
 #include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/MListViewHelper.h"
 
@@ -143,11 +143,5 @@ BENCHMARK(BM_HeaderClick)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavo::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QHeaderView>
 
+#include "WindowBench.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "usage/CTableLoadTracking.h"
@@ -120,19 +121,14 @@ BENCHMARK(BM_WindowColumnClick)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Remembered window values go to a hive of the run, not the user's.
     const auto hive = std::filesystem::temp_directory_path() /
                       ("tavo-bench-loadtracking-" + std::to_string(getpid()));
     std::filesystem::create_directories(hive);
     setenv("XDG_CONFIG_HOME", hive.c_str(), 1);
     setenv("TAVO_MACHINE_DIR", hive.c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = tavo::bench::RunWindowBenchmarks(argc, argv);
     std::filesystem::remove(File());
     std::filesystem::remove_all(hive);
-    return 0;
+    return result;
 }

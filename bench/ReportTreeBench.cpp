@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
+#include "WindowBench.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "platform/CConfigSettings.h"
@@ -164,39 +163,16 @@ void BM_WindowRefresh(benchmark::State& state) {
     CFReportGroupMaint wrapper;
     wrapper.AdoConnectionRef(s->conn);
     wrapper.ConfigSettingsRef(s->settings);
-    auto* window = dynamic_cast<FReportGroupMaint*>(wrapper.Widget());
-    window->resize(500, 700);
-    window->show();
-    for (auto _ : state) {
-        if (!window->RefreshTree()) state.SkipWithError("refresh failed");
-        QApplication::processEvents();
-    }
+    bench::TimeTreeRefresh(state, *dynamic_cast<FReportGroupMaint*>(wrapper.Widget()));
 }
 
-BENCHMARK(BM_Statements)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
-BENCHMARK(BM_WindowRefresh)
-    ->ArgName("pg")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_Statements)->Apply(bench::OnBothDatabases);
+BENCHMARK(BM_WindowRefresh)->Apply(bench::OnBothDatabases);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = tavo::bench::RunWindowBenchmarks(argc, argv);
     std::filesystem::remove(File());
-    return 0;
+    return result;
 }

@@ -6,7 +6,6 @@
 // The window part: the conversion table editor offscreen, LoadTable (grid
 // filled) then OK (grid read back, file written), the window shown.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "WindowBench.h"
 #include "processing/CTableFile.h"
 #include "processing/forms/CFAcctTableMaint.h"
 #include "utilities/CTextFileReaderScrRun.h"
@@ -109,11 +109,5 @@ BENCHMARK(BM_AcctTableWindow_LoadTableOk)->Unit(benchmark::kMillisecond)->UseRea
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavo::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QTableView>
 
+#include "WindowBench.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "host/Scripted.h"
@@ -264,11 +265,5 @@ BENCHMARK(WholeAnchor)->Apply(Sizes)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tavo::bench::RunWindowBenchmarks(argc, argv);
 }
