@@ -80,6 +80,19 @@ QIcon Picture(int index) {
     return icons.emplace(index, QIcon(pixmap)).first->second;
 }
 
+/// A blue entry of the clients folder of `group`'s group.
+GroupTreeNode ClientsEntry(std::string key, std::string caption, ENodeType type,
+                           const GroupTreeNode& group) {
+    GroupTreeNode entry;
+    entry.key = std::move(key);
+    entry.caption = std::move(caption);
+    entry.blue = true;
+    entry.type = type;
+    entry.groupId = group.groupId;
+    entry.adminGroup = group.adminGroup;
+    return entry;
+}
+
 std::string Caption(const QTreeWidgetItem* item) { return item ? S(item->text(0)) : ""; }
 
 }  // namespace
@@ -353,6 +366,33 @@ void FGroupListMaint::Lend(CTableUserGroup& store) const {
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
 }
 
+template <class Wrapper>
+void FGroupListMaint::LendTo(Wrapper& window) const {
+    window.AdoConnectionRef(AdoConnectionRef());
+    window.ConfigSettingsRef(ConfigSettingsRef());
+}
+
+template <class Editor, class Id>
+bool FGroupListMaint::EditNode(bool (Editor::*refresh)(Id), const std::remove_cvref_t<Id>& id) {
+    Editor editor;
+    LendTo(editor);
+    if (!(editor.*refresh)(id)) return false;
+    editor.ShowForm(1);
+    if (!editor.UserCancel()) RefreshTree();
+    return true;
+}
+
+template <class Options>
+void FGroupListMaint::EditOptions(const std::string& what, const std::string& id) {
+    Options options;
+    LendTo(options);
+    if (options.RefreshList(id))
+        options.ShowForm(1, this);
+    else
+        host::MsgBox("Unable to edit configuration options for " + what + " '" + id + "'",
+                     host::vbCritical);
+}
+
 bool FGroupListMaint::ConfirmRemoval(QTreeWidgetItem* item, const std::string& what,
                                      const std::string& caption, const std::string& failure,
                                      const std::function<bool(CTableUserGroup&)>& remove) {
@@ -423,28 +463,14 @@ void FGroupListMaint::EditGroup() {
     QTreeWidgetItem* item = Selected();
     const GroupTreeNode node = Node(item);
     if (!item || node.type != NodeGroup || node.key == RootKey) return;
-    CFGroupMaint editor;
-    editor.AdoConnectionRef(AdoConnectionRef());
-    editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshGroup(node.groupId)) {
+    if (!EditNode(&CFGroupMaint::RefreshGroup, node.groupId))
         host::MsgBox("Unable to edit group '" + node.caption + "'", host::vbCritical);
-        return;
-    }
-    editor.ShowForm(1);
-    if (!editor.UserCancel()) RefreshTree();
 }
 
 void FGroupListMaint::GroupOptions() {
     const GroupTreeNode node = Node(Selected());
     if (node.type != NodeGroup || node.key == RootKey) return;
-    CFGroupConfigOptLstMaint options;
-    options.AdoConnectionRef(AdoConnectionRef());
-    options.ConfigSettingsRef(ConfigSettingsRef());
-    if (options.RefreshList(node.groupId))
-        options.ShowForm(1, this);
-    else
-        host::MsgBox("Unable to edit configuration options for group '" + node.groupId + "'",
-                     host::vbCritical);
+    EditOptions<CFGroupConfigOptLstMaint>("group", node.groupId);
 }
 
 void FGroupListMaint::AddUsers() {
@@ -456,8 +482,7 @@ void FGroupListMaint::AddUsers() {
     }
     {
         CFSelectUser picker;
-        picker.AdoConnectionRef(AdoConnectionRef());
-        picker.ConfigSettingsRef(ConfigSettingsRef());
+        LendTo(picker);
         picker.MultiSelect(true);
         if (picker.RefreshList()) {
             picker.ShowForm(1);
@@ -526,25 +551,13 @@ void FGroupListMaint::RemoveGroup() {
 void FGroupListMaint::EditUser() {
     const GroupTreeNode node = Node(Selected());
     if (node.type != NodeUser) return;
-    CFUserMaint editor;
-    editor.AdoConnectionRef(AdoConnectionRef());
-    editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshUser(node.userId)) return;
-    editor.ShowForm(1);
-    if (!editor.UserCancel()) RefreshTree();
+    EditNode(&CFUserMaint::RefreshUser, node.userId);
 }
 
 void FGroupListMaint::UserOptions() {
     const GroupTreeNode node = Node(Selected());
     if (node.type != NodeUser) return;
-    CFUserConfigOptionLstMaint options;
-    options.AdoConnectionRef(AdoConnectionRef());
-    options.ConfigSettingsRef(ConfigSettingsRef());
-    if (options.RefreshList(node.userId))
-        options.ShowForm(1, this);
-    else
-        host::MsgBox("Unable to edit configuration options for user '" + node.userId + "'",
-                     host::vbCritical);
+    EditOptions<CFUserConfigOptionLstMaint>("user", node.userId);
 }
 
 void FGroupListMaint::RemoveUser() {
@@ -566,8 +579,7 @@ void FGroupListMaint::AddReports() {
     const GroupTreeNode folder = Node(Selected());
     if (folder.type != NodeReportsFolder || folder.adminGroup) return;
     CFSelectReport picker;
-    picker.AdoConnectionRef(AdoConnectionRef());
-    picker.ConfigSettingsRef(ConfigSettingsRef());
+    LendTo(picker);
     picker.MultiSelect(true);
     if (!picker.RefreshList()) return;
     picker.ShowForm(1);
@@ -603,12 +615,7 @@ void FGroupListMaint::AllowAllReports() {
 void FGroupListMaint::EditReport() {
     const GroupTreeNode node = Node(Selected());
     if (node.type != NodeReport) return;
-    CFReportMaint editor;
-    editor.AdoConnectionRef(AdoConnectionRef());
-    editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshReport(node.reportId)) return;
-    editor.ShowForm(1);
-    if (!editor.UserCancel()) RefreshTree();
+    EditNode(&CFReportMaint::RefreshReport, node.reportId);
 }
 
 void FGroupListMaint::RemoveReport() {
@@ -632,8 +639,7 @@ void FGroupListMaint::AddClients() {
     const GroupTreeNode folderNode = Node(folder);
     if (!folder || folderNode.type != NodeClientsFolder) return;
     CFSelectClient picker;
-    picker.AdoConnectionRef(AdoConnectionRef());
-    picker.ConfigSettingsRef(ConfigSettingsRef());
+    LendTo(picker);
     picker.MultiSelect(true);
     if (!picker.RefreshList()) return;
     picker.ShowForm(1);
@@ -678,14 +684,9 @@ void FGroupListMaint::AddClients() {
                          host::vbCritical);
             continue;
         }
-        GroupTreeNode client;
-        client.key = MakeClientKey(code, folderNode.groupId);
-        client.caption = vb::RTrim(code) + " - " + name;
-        client.blue = true;
-        client.type = NodeClient;
-        client.groupId = folderNode.groupId;
+        GroupTreeNode client = ClientsEntry(MakeClientKey(code, folderNode.groupId),
+                                            vb::RTrim(code) + " - " + name, NodeClient, folderNode);
         client.accountCode = vb::RTrim(code);
-        client.adminGroup = folderNode.adminGroup;
         AddNode(folder, client);
     }
     onNodeSelected();
@@ -718,26 +719,15 @@ void FGroupListMaint::AllowAllClients() {
                      host::vbCritical);
         ++i;
     }
-    GroupTreeNode all;
-    all.key = MakeClientKey("", folderNode.groupId);
-    all.caption = "All Clients";
-    all.blue = true;
-    all.type = NodeClient;
-    all.groupId = folderNode.groupId;
-    all.adminGroup = folderNode.adminGroup;
-    AddNode(folder, all);
+    AddNode(folder, ClientsEntry(MakeClientKey("", folderNode.groupId), "All Clients", NodeClient,
+                                 folderNode));
     onNodeSelected();
 }
 
 void FGroupListMaint::EditClient() {
     const GroupTreeNode node = Node(Selected());
     if (node.type != NodeClient || vb::Trim(node.accountCode).empty()) return;
-    CFClientMaint editor;
-    editor.AdoConnectionRef(AdoConnectionRef());
-    editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshClient(node.accountCode)) return;
-    editor.ShowForm(1);
-    if (!editor.UserCancel()) RefreshTree();
+    EditNode(&CFClientMaint::RefreshClient, node.accountCode);
 }
 
 void FGroupListMaint::RemoveClient() {
@@ -751,16 +741,8 @@ void FGroupListMaint::RemoveClient() {
         return;
     QTreeWidgetItem* folder = item->parent();
     delete item;
-    if (folder && folder->childCount() == 0) {
-        GroupTreeNode none;
-        none.key = NoClientsKey(Node(folder).key);
-        none.caption = "None";
-        none.blue = true;
-        none.type = NodeNoClients;
-        none.groupId = node.groupId;
-        none.adminGroup = node.adminGroup;
-        AddNode(folder, none);
-    }
+    if (folder && folder->childCount() == 0)
+        AddNode(folder, ClientsEntry(NoClientsKey(Node(folder).key), "None", NodeNoClients, node));
     onNodeSelected();
 }
 
@@ -769,8 +751,7 @@ void FGroupListMaint::RemoveClient() {
 template <class Wrapper>
 void FGroupListMaint::OpenList() {
     Wrapper list;
-    list.AdoConnectionRef(AdoConnectionRef());
-    list.ConfigSettingsRef(ConfigSettingsRef());
+    LendTo(list);
     if (list.RefreshList()) list.ShowForm(1, this);
 }
 

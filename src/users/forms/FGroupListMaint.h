@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "users/forms/CGroupTreeBuilder.h"
 #include "users/forms/CGroupTreeMenus.h"
@@ -59,6 +60,19 @@ class FGroupListMaint : public CFormWindow {
     QAction* AddEntry(QMenu& menu, const char* name, const char* caption);
     /// Hands the window's connection and configuration to a store.
     void Lend(CTableUserGroup& store) const;
+    /// Hands them to the wrapper of another window.
+    template <class Wrapper>
+    void LendTo(Wrapper& window) const;
+    /// Opens a node's editor once `refresh` (its Refresh member) has read the
+    /// node's `id` into it, and rebuilds the tree unless the editor was
+    /// cancelled; false when the editor could not read the node (not shown).
+    template <class Editor, class Id>
+    bool EditNode(bool (Editor::*refresh)(Id), const std::remove_cvref_t<Id>& id);
+    /// Shows the configuration options of a group or user over this window;
+    /// "Unable to edit configuration options for <what> '<id>'" when they
+    /// cannot be read.
+    template <class Options>
+    void EditOptions(const std::string& what, const std::string& id);
     /// Asks "Okay to remove <what> '<caption>' from group '<group>'?" and on Yes
     /// runs `remove`; false after No or a failure (shown after `failure`).
     bool ConfirmRemoval(QTreeWidgetItem* item, const std::string& what,
