@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/ConfigTestSupport.h"
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "shell/CMainController.h"
@@ -19,9 +19,6 @@ using test::Find;
 class DataSourceWindowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        env.Add("Main", {"good", "admin", "secret", "", ""});
-        env.defaultId = "Main";
-        controller.ConnectAndRefresh();
         AddDataSourceWindows(controller.RegisteredWindows());
         host.msgBox->shown.clear();
     }
@@ -35,9 +32,8 @@ class DataSourceWindowsTest : public ::testing::Test {
 
     test::ScopedHives hives;
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    CMainController controller{view, env};
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     std::string title;
 };
 

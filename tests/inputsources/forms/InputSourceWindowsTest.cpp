@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "inputsources/forms/CFInpSrcAddMachine.h"
@@ -27,12 +27,8 @@ class InputSourceOpeners : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(InputSourceOpeners, TheKeyOpensItsWindowModallyOverTheMainWindow) {
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     QWidget owner;
     controller.RegisteredWindows().owner = &owner;
     AddInputSourceWindows(controller.RegisteredWindows());

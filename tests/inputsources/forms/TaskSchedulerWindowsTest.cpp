@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "shell/CMainController.h"
@@ -23,12 +23,8 @@ TEST(TaskSchedulerOpeners, TheKeyOpensTheSchedulerModallyOverTheMainWindow) {
     std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     QWidget owner;
     controller.RegisteredWindows().owner = &owner;
     AddTaskSchedulerWindows(controller.RegisteredWindows());

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "shell/CMainController.h"
@@ -24,12 +24,8 @@ struct OpenedWindow {
 /// and closes the window `name` it shows with its OK button.
 inline OpenedWindow OpenRateWindow(const std::string& key, const char* name) {
     host::ScopedScriptedHost host;
-    MemoryMainView view;
-    MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     AddRateWindows(controller.RegisteredWindows());
     host.msgBox->shown.clear();
     WindowScript script;

@@ -1,3 +1,4 @@
+#include "ConnectedMainWindow.h"
 #include "reports/forms/CFReportGroupMaint.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
@@ -478,17 +478,13 @@ TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupTree);
 class CatalogueFromTheMainWindow : public testing::Test {
   protected:
     void SetUp() override {
-        env.Add("Main", {"good", "admin", "secret", "", ""});
-        env.defaultId = "Main";
-        controller.ConnectAndRefresh();
         AddReportCatalogueWindows(controller.RegisteredWindows());
         host.msgBox->shown.clear();
     }
 
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    CMainController controller{view, env};
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
 };
 
 TEST_F(CatalogueFromTheMainWindow, AReportListThatCannotBeReadIsNotShown) {

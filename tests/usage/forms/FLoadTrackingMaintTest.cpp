@@ -1,3 +1,4 @@
+#include "ConnectedMainWindow.h"
 #include "usage/forms/CFLoadTrackingMaint.h"
 
 #include <memory>
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
 #include "UsageFixture.h"
 #include "WindowOpeners.h"
 #include "shell/CMainController.h"
@@ -496,12 +496,8 @@ TEST(LoadTrackingOpener, LoadTrackingOpensOverTheMainWindowWithTheViewerRegister
     CFormSettings remembered;
     remembered.FormName("LoadTrackingMaint");
     remembered.UpdateSettingValue("FilterShowDeletedLoads", "");
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     AddUsageWindows(controller.RegisteredWindows());
     std::string query;
     controller.RegisteredWindows().tableViewer = [&](const std::string&, const std::string& text,
