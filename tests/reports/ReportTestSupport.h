@@ -1,7 +1,6 @@
 #pragma once
 
-#include <filesystem>
-
+#include "testsupport/CurrentFolder.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo::test {
@@ -16,20 +15,5 @@ vb::RuntimeError Raised(F f) {
     }
     return vb::RuntimeError(0, "");
 }
-
-/// Makes `folder` the current folder for the object's life.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const std::filesystem::path& folder)
-        : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(previous_); }
-    CurrentFolder(const CurrentFolder&) = delete;
-    CurrentFolder& operator=(const CurrentFolder&) = delete;
-
-  private:
-    std::filesystem::path previous_;
-};
 
 }  // namespace tavo::test
