@@ -455,6 +455,13 @@ void PrintSummary() {
         std::printf("  %-10s %s %.2f s, %s %.2f s: ratio %.2f (required >= %.2f) %s\n",
                     KindName(t.kind), t.what, ours, t.peer, peer, peer / ours, t.required,
                     peer / ours >= t.required ? "met" : "NOT MET");
+        // Each run beside the peer's run of the same number.
+        const auto& runs = Times()[Key(t.kind, t.what, Rows())];
+        const auto& peers = Times()[Key(t.kind, (std::string("peer ") + t.what).c_str(), Rows())];
+        std::printf("             runs:");
+        for (std::size_t i = 0; i < runs.size() && i < peers.size(); ++i)
+            std::printf(" %.2f/%.2f s = %.2f", peers[i], runs[i], peers[i] / runs[i]);
+        std::printf("\n");
     }
     for (const auto kind : {test::DbKind::SQLite, test::DbKind::PostgreSQL}) {
         for (const char* what : {"archive", "restore"}) {
@@ -464,7 +471,7 @@ void PrintSummary() {
             const double small = PeakRssAnon()[Key(kind, what, BaselineRows())];
             const double full = PeakRssAnon()[Key(kind, what, Rows())];
             std::printf("  %-10s %s peak RssAnon growth %.1f MB at %ld rows, %.1f MB at %ld: "
-                        "+%.1f MB (required < 16 MB) %s\n",
+                        "%+.1f MB (required < 16 MB) %s\n",
                         KindName(kind), what, small, BaselineRows(), full, Rows(), full - small,
                         full - small < 16 ? "met" : "NOT MET");
         }
