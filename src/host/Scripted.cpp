@@ -13,6 +13,13 @@ MsgBoxResult ScriptedMessageBox::Show(const std::string& prompt, int style,
     return answer;
 }
 
+std::vector<std::string> ScriptedMessageBox::Prompts() const {
+    std::vector<std::string> prompts;
+    prompts.reserve(shown.size());
+    for (const Shown& box : shown) prompts.push_back(box.prompt);
+    return prompts;
+}
+
 void ManualClock::Advance(double milliseconds) {
     ms_ += milliseconds;
     now_.serial += milliseconds / 86'400'000.0;

@@ -22,6 +22,8 @@ public:
     };
     MsgBoxResult Show(const std::string& prompt, int style, const std::string& title) override;
     void Answer(MsgBoxResult r) { answers.push_back(r); }
+    /// The prompts of the boxes shown so far, in order.
+    std::vector<std::string> Prompts() const;
 
     std::deque<MsgBoxResult> answers;
     std::vector<Shown> shown;

@@ -166,9 +166,7 @@ const char* const AlreadyZero =
     "It appears the table is already zero-relative.\r\n\r\nDo you want to continue anyway?";
 
 std::vector<std::string> Prompts(const host::ScriptedMessageBox& box) {
-    std::vector<std::string> prompts;
-    for (const auto& shown : box.shown) prompts.push_back(shown.prompt);
-    return prompts;
+    return box.Prompts();
 }
 
 /// A re-numbering command on a table with scripted answers: what it returns,

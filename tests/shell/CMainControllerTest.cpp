@@ -25,11 +25,7 @@ DataSourceInfo Source(const std::string& dsn, const std::string& password = "sec
 
 class MainController : public testing::Test {
   protected:
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
     /// A controller after its load sequence.
     CMainController& Loaded() {
         controller.ConnectAndRefresh();

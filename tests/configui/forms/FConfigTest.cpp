@@ -68,11 +68,7 @@ class ConfigDialog : public test::DatabaseTest {
         return QueryText(*conn, "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='" +
                                     name + "'");
     }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
 
     test::ScopedHives hives;
     host::ScopedScriptedHost host;

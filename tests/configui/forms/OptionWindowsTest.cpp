@@ -66,11 +66,7 @@ class OptionWindows : public test::DatabaseTest {
         wrapper.ConfigSettingsRef(settings);
         return wrapper;
     }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
     static std::vector<std::string> Keys(CKeyedList& list) {
         std::vector<std::string> keys;
         for (int row = 0; row < list.Count(); ++row) keys.push_back(list.Key(row).toStdString());

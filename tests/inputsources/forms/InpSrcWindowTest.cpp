@@ -74,9 +74,7 @@ void InpSrcWindowTest::Enumerate(const std::vector<std::string>& names) {
 }
 
 std::vector<std::string> InpSrcWindowTest::Prompts() const {
-    std::vector<std::string> prompts;
-    for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-    return prompts;
+    return host.msgBox->Prompts();
 }
 
 std::vector<std::string> InpSrcWindowTest::Machines() {

@@ -53,11 +53,7 @@ class TableWindow {
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
     }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
 
     host::ScopedScriptedHost host;
     test::TempDir dir;

@@ -44,11 +44,7 @@ class HeadlineWindows : public test::DatabaseTest {
     std::vector<std::string> Headlines() {
         return test::Rows(conn, "SELECT Headline FROM TAVOHeadline");
     }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
 
     host::ScopedScriptedHost host;
     std::shared_ptr<CConfigSettings> settings;

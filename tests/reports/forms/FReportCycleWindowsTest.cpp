@@ -66,11 +66,7 @@ class CycleWindows : public test::DatabaseTest {
         editor->Widget()->show();
         return editor;
     }
-    std::vector<std::string> Prompts() const {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
 
     host::ScopedScriptedHost host;
     std::shared_ptr<CConfigSettings> settings;

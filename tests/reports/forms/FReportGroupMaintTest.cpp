@@ -109,8 +109,7 @@ class ReportGroupTree : public test::DatabaseTest {
     }
     std::vector<std::string> Rows(const std::string& sql) { return test::Rows(conn, sql); }
     std::vector<std::string> Prompts() {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
+        std::vector<std::string> prompts = host.msgBox->Prompts();
         host.msgBox->shown.clear();
         return prompts;
     }

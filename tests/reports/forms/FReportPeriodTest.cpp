@@ -19,9 +19,7 @@ namespace {
 using test::Find;
 
 std::vector<std::string> Prompts(const host::ScopedScriptedHost& host) {
-    std::vector<std::string> prompts;
-    for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-    return prompts;
+    return host.msgBox->Prompts();
 }
 
 TEST(ReportPeriodWindows, TheListSaysItsCallIsCommentedOutAndStaysEmpty) {

@@ -13,9 +13,7 @@ namespace tavo::test {
 
 /// The prompts of the message boxes shown so far, in order.
 inline std::vector<std::string> Prompts(const host::ScopedScriptedHost& host) {
-    std::vector<std::string> prompts;
-    for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-    return prompts;
+    return host.msgBox->Prompts();
 }
 
 /// A yield that clicks the named buttons of a window at every call, as a

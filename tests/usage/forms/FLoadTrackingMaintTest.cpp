@@ -108,11 +108,7 @@ class LoadTrackingWindow : public test::UsageTest {
         return Find<QCheckBox>(window, ("chkFilterLoadTypes(" + std::to_string(i) + ")").c_str());
     }
     QAction* Action(const char* name) { return window->findChild<QAction*>(name); }
-    std::vector<std::string> Prompts() {
-        std::vector<std::string> prompts;
-        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
-        return prompts;
-    }
+    std::vector<std::string> Prompts() { return host.msgBox->Prompts(); }
     std::string Label() { return Find<QLabel>(window, "lblLoadCount")->text().toStdString(); }
     void SelectRows(const std::vector<int>& rows) {
         list->selectionModel()->clearSelection();
