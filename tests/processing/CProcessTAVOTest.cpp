@@ -794,22 +794,33 @@ class ScopedVariable {
     std::string old_;
 };
 
+/// A definition run that loads only a summary file into a data source of its
+/// own ("TavoProcessOwn", the SQLite database `db` named in an odbc.ini of the
+/// run) instead of the administration connection.
+struct OwnDataSourceRun {
+    explicit OwnDataSourceRun(const test::TestDatabase& db)
+        : odbcIni("ODBCINI", ini.Write("odbc.ini", "[TavoProcessOwn]\nDriver=SQLite3\nDatabase=" +
+                                                       db.File().string() + "\n")
+                                 .string()) {
+        f.Flags(false, false, true, false, false, false);
+        f.Process([](CControlFileProcess& p) {
+            p.SetField_UseAdminDBConnectionInformation(false);
+            p.SetField_DSN("TavoProcessOwn");
+        });
+        WriteText(f.File("BillSummary.txt"), "summary\r\n");
+    }
+
+    TempDir ini;
+    ScopedVariable odbcIni;
+    RunFixture f;
+};
+
 TEST(CProcessTAVO, ADefinitionsOwnDataSourceGivesTheLoaderItsDatabaseAndConfiguration) {
     test::TestDatabase db(test::DbKind::SQLite);
     if (!db.Available()) GTEST_SKIP() << db.SkipReason();
     test::CreateConfigTables(*db.Open());
-    TempDir ini;
-    ini.Write("odbc.ini",
-              "[TavoProcessOwn]\nDriver=SQLite3\nDatabase=" + db.File().string() + "\n");
-    ScopedVariable odbcIni("ODBCINI", (ini / "odbc.ini").string());
-
-    RunFixture f;
-    f.Flags(false, false, true, false, false, false);
-    f.Process([](CControlFileProcess& p) {
-        p.SetField_UseAdminDBConnectionInformation(false);
-        p.SetField_DSN("TavoProcessOwn");
-    });
-    WriteText(f.File("BillSummary.txt"), "summary\r\n");
+    OwnDataSourceRun run(db);
+    RunFixture& f = run.f;
     std::shared_ptr<ado::Connection> used;
     std::string dialect;
     bool ownSettings = false;
@@ -830,18 +841,8 @@ TEST(CProcessTAVO, ADefinitionsOwnDataSourceGivesTheLoaderItsDatabaseAndConfigur
 TEST(CProcessTAVO, AProcessDataSourceThatIsNoConfiguredDatabaseLoadsNothing) {
     test::TestDatabase db(test::DbKind::SQLite);
     if (!db.Available()) GTEST_SKIP() << db.SkipReason();
-    TempDir ini;
-    ini.Write("odbc.ini",
-              "[TavoProcessOwn]\nDriver=SQLite3\nDatabase=" + db.File().string() + "\n");
-    ScopedVariable odbcIni("ODBCINI", (ini / "odbc.ini").string());
-
-    RunFixture f;
-    f.Flags(false, false, true, false, false, false);
-    f.Process([](CControlFileProcess& p) {
-        p.SetField_UseAdminDBConnectionInformation(false);
-        p.SetField_DSN("TavoProcessOwn");
-    });
-    WriteText(f.File("BillSummary.txt"), "summary\r\n");
+    OwnDataSourceRun run(db);
+    RunFixture& f = run.f;
     EXPECT_FALSE(f.run->ProcessTAVO());
     EXPECT_EQ(f.Error().rfind("Database Loading: ", 0), 0u) << f.Error();
     EXPECT_GT(f.Error().size(), std::string("Database Loading: ").size());
