@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientFixture.h"
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "shell/CMainController.h"
 #include "ClientFormsTest.h"
@@ -265,12 +265,8 @@ TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientList);
 
 TEST(ClientWindowsFromTheMainWindow, TheEntriesOpenTheirListsWhenTheyCanBeRead) {
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     AddClientWindows(controller.RegisteredWindows());
     host.msgBox->shown.clear();
     // The memory connection holds no client table: the list is not shown.

@@ -19,7 +19,7 @@
 
 #include "WindowOpeners.h"
 #include "FakeEngines.h"
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
@@ -330,12 +330,8 @@ TEST(FProcessDefLstMaint, TheMainWindowShowsItEvenWhenItsListCannotBeRead) {
     // The test environment's main window lends no configuration object, so
     // the list cannot be read; the window is shown all the same.
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     AddProcessingWindows(controller.RegisteredWindows());
     host.msgBox->shown.clear();
     test::WindowScript script;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "rates/RateFixture.h"
@@ -34,12 +34,8 @@ TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateOpeners);
 
 TEST(RateOpenersFromTheMainWindow, AFailedRebuildIsReportedWithItsReason) {
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     AddRateWindows(controller.RegisteredWindows());
     host.msgBox->shown.clear();
     host.msgBox->Answer(host::vbYes);
@@ -48,7 +44,7 @@ TEST(RateOpenersFromTheMainWindow, AFailedRebuildIsReportedWithItsReason) {
     // The memory environment lends no configuration object.
     EXPECT_EQ(host.msgBox->shown[1].prompt,
               "Rate Identifier updated failed: The Config Settings reference has not been set.");
-    EXPECT_FALSE(view.waitCursor);
+    EXPECT_FALSE(main.view.waitCursor);
 }
 
 }  // namespace

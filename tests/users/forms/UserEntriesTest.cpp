@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
@@ -17,12 +17,8 @@ using test::Find;
 
 TEST(UserWindowsFromTheMainWindow, UsersOpensTheListOnlyWhenItCanBeRead) {
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     AddUserWindows(controller.RegisteredWindows());
     host.msgBox->shown.clear();
     // The memory connection holds no user table: the list is not shown.
@@ -47,12 +43,8 @@ TEST(UserWindowsFromTheMainWindow, UsersOpensTheListOnlyWhenItCanBeRead) {
 
 TEST(UserWindowsFromTheMainWindow, GroupsAlwaysOpensTheTree) {
     host::ScopedScriptedHost host;
-    test::MemoryMainView view;
-    test::MemoryEnvironment env;
-    env.Add("Main", {"good", "admin", "secret", "", ""});
-    env.defaultId = "Main";
-    CMainController controller{view, env};
-    controller.ConnectAndRefresh();
+    test::ConnectedMainWindow main;
+    CMainController& controller = main.controller;
     AddUserWindows(controller.RegisteredWindows());
     host.msgBox->shown.clear();
     // Without the group tables the tree holds only the root.
