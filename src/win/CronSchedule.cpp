@@ -1,9 +1,11 @@
 #include "win/CronSchedule.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 #include <vector>
 
@@ -118,6 +120,65 @@ bool PlainNumber(const std::string& field) {
     return true;
 }
 
+
+long long FloorDiv(long long a, long long b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+/// The local clock's offset from UTC at `t`, in seconds.
+long Offset(std::time_t t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_gmtoff;
+}
+
+/// The local wall-clock minute of `t`, counted from 1970-01-01 00:00.
+long long WallMinute(std::time_t t) {
+    return FloorDiv(static_cast<long long>(t) + Offset(t), 60);
+}
+
+/// The first whole minute in (`from`, `to`] at which the local clock's offset
+/// differs from its offset at `from`; false when it keeps its offset.
+bool NextChange(std::time_t from, std::time_t to, std::time_t& change) {
+    const long offset = Offset(from);
+    std::time_t low = from;  // the offset of `from`
+    while (low < to) {
+        std::time_t high = std::min(to, low + 86400);
+        if (Offset(high) == offset) {
+            low = high;
+            continue;
+        }
+        while (high - low > 60) {
+            const std::time_t mid = low + (high - low) / 2;
+            (Offset(mid) == offset ? low : high) = mid;
+        }
+        change = static_cast<std::time_t>(FloorDiv(low, 60) * 60 + 60);
+        return true;
+    }
+    return false;
+}
+
+/// The instant of the local wall-clock time `d`: its first occurrence when the
+/// clock shows it twice; when the clock skips it, the last second before the
+/// change.
+std::time_t LocalInstant(vb::Date d) {
+    using namespace std::chrono;
+    const vb::DateParts p = vb::SplitDate(d);
+    const sys_days day = year_month_day{year{p.year}, month{static_cast<unsigned>(p.month)},
+                                        std::chrono::day{static_cast<unsigned>(p.day)}};
+    const long long wall = static_cast<long long>(day.time_since_epoch().count()) * 86400 +
+                           p.hour * 3600 + p.minute * 60 + p.second;
+    const std::time_t a = static_cast<std::time_t>(wall - Offset(wall - 86400));
+    const std::time_t b = static_cast<std::time_t>(wall - Offset(wall + 86400));
+    const std::time_t early = std::min(a, b);
+    const std::time_t late = std::max(a, b);
+    if (early + Offset(early) == wall) return early;
+    if (late + Offset(late) == wall) return late;
+    std::time_t change = late;
+    NextChange(early, late, change);
+    return change - 1;
+}
+
 }  // namespace
 
 bool CronSchedule::Parse(const std::string& expression, CronSchedule& out, std::string& error) {
@@ -165,40 +226,110 @@ bool CronSchedule::DayMatches(int month, int day, int weekday) const {
     return dayOk && weekdayOk;
 }
 
-bool CronSchedule::NextRun(vb::Date after, vb::Date& next) const {
+bool CronSchedule::MatchesMinute(long long wallMinute) const {
     using namespace std::chrono;
-    const vb::DateParts p = vb::SplitDate(after);
-    sys_days day = year_month_day{year{p.year}, month{static_cast<unsigned>(p.month)},
-                                  std::chrono::day{static_cast<unsigned>(p.day)}};
-    // The first candidate is the minute after the one `after` falls in.
-    int hour = p.hour;
-    int minute = p.minute + 1;
-    if (minute == 60) {
-        minute = 0;
-        ++hour;
-    }
-    if (hour == 24) {
-        hour = 0;
-        day += days{1};
-    }
-    for (int i = 0; i < 28 * 366 + 1; ++i, day += days{1}, hour = 0, minute = 0) {
+    const sys_days day{days{FloorDiv(wallMinute, 1440)}};
+    const long long inDay = wallMinute - FloorDiv(wallMinute, 1440) * 1440;
+    const year_month_day ymd{day};
+    return hours_[static_cast<std::size_t>(inDay / 60)] &&
+           minutes_[static_cast<std::size_t>(inDay % 60)] &&
+           DayMatches(static_cast<int>(static_cast<unsigned>(ymd.month())),
+                      static_cast<int>(static_cast<unsigned>(ymd.day())),
+                      static_cast<int>(weekday{day}.c_encoding()));
+}
+
+bool CronSchedule::FirstMatch(long long from, long long to, long long& found) const {
+    using namespace std::chrono;
+    if (from > to) return false;
+    const long long firstDay = FloorDiv(from, 1440);
+    const long long lastDay = FloorDiv(to, 1440);
+    for (long long d = firstDay; d <= lastDay; ++d) {
+        const sys_days day{days{d}};
         const year_month_day ymd{day};
-        const int wd = static_cast<int>(weekday{day}.c_encoding());
         if (!DayMatches(static_cast<int>(static_cast<unsigned>(ymd.month())),
-                        static_cast<int>(static_cast<unsigned>(ymd.day())), wd))
+                        static_cast<int>(static_cast<unsigned>(ymd.day())),
+                        static_cast<int>(weekday{day}.c_encoding())))
             continue;
-        for (int h = hour; h < 24; ++h) {
+        const int low = d == firstDay ? static_cast<int>(from - d * 1440) : 0;
+        const int high = d == lastDay ? static_cast<int>(to - d * 1440) : 1439;
+        for (int h = low / 60; h <= high / 60; ++h) {
             if (!hours_[static_cast<std::size_t>(h)]) continue;
-            for (int m = h == hour ? minute : 0; m < 60; ++m) {
+            const int mLow = h == low / 60 ? low % 60 : 0;
+            const int mHigh = h == high / 60 ? high % 60 : 59;
+            for (int m = mLow; m <= mHigh; ++m) {
                 if (!minutes_[static_cast<std::size_t>(m)]) continue;
-                next = vb::MakeDate(static_cast<int>(ymd.year()),
-                                    static_cast<int>(static_cast<unsigned>(ymd.month())),
-                                    static_cast<int>(static_cast<unsigned>(ymd.day())), h, m, 0);
+                found = d * 1440 + h * 60 + m;
                 return true;
             }
         }
     }
     return false;
+}
+
+bool CronSchedule::NextRun(std::time_t after, std::time_t& next) const {
+    // cron wakes once a minute and compares the local wall clock with the
+    // minute it handled last. A step of one minute runs the entries of the
+    // new minute. A step forward of up to three hours (a daylight-saving
+    // change) runs, at the first minute after it, the fixed-time entries of
+    // every skipped minute and the entries with '*' in the minute or hour
+    // field for the new minute only (a step of up to five minutes catches up
+    // every entry). A step back of less than three hours runs only the '*'
+    // entries, by the new clock, until the clock is past the minute handled
+    // last: fixed-time entries do not run twice. Longer steps run the entries
+    // of the new minute.
+    const bool wild = fields_[0][0] == '*' || fields_[1][0] == '*';
+    std::time_t t = static_cast<std::time_t>(FloorDiv(after, 60) * 60 + 60);
+    const std::time_t limit = t + static_cast<std::time_t>(28 * 366 + 1) * 86400;
+    long long handled = WallMinute(t - 60);
+    if (std::time_t change = 0; NextChange(t - 3 * 3600, t - 60, change) &&
+                                Offset(change) < Offset(change - 60))
+        handled = std::max(handled, WallMinute(change - 60));
+    while (t <= limit) {
+        const long long wall = WallMinute(t);
+        const long long previous = WallMinute(t - 60);
+        const long long step = wall - previous;
+        long long found = 0;
+        if (step > 1 && step <= 180) {
+            if ((!wild || step <= 5) ? FirstMatch(previous + 1, wall, found)
+                                     : MatchesMinute(wall)) {
+                next = t;
+                return true;
+            }
+            handled = wall;
+            t += 60;
+            continue;
+        }
+        handled = step > 180 || step <= -180 ? wall - 1 : std::max(handled, previous);
+        // Up to the next change the clock keeps the offset it has at `t`.
+        const long offset = Offset(t);
+        const bool any = FirstMatch(wall, WallMinute(limit), found);
+        const std::time_t candidate = any ? static_cast<std::time_t>(found * 60 - offset) : limit;
+        std::time_t change = 0;
+        const bool changes = NextChange(t, candidate, change);
+        if (!wild && wall <= handled) {
+            // The clock repeats minutes already handled: skip them.
+            const long long last = changes ? WallMinute(change - 60) : WallMinute(limit);
+            t += static_cast<std::time_t>((std::min(handled, last) - wall + 1) * 60);
+            continue;
+        }
+        if (!changes) {
+            if (!any) return false;
+            next = candidate;
+            return true;
+        }
+        t = change;
+    }
+    return false;
+}
+
+bool CronSchedule::NextRun(vb::Date after, vb::Date& next) const {
+    std::time_t at = 0;
+    if (!NextRun(LocalInstant(after), at)) return false;
+    std::tm local{};
+    localtime_r(&at, &local);
+    next = vb::MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, 0);
+    return true;
 }
 
 std::string CronSchedule::Text() const {

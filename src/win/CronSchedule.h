@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <ctime>
 #include <string>
 
 #include "vb/OleDate.h"
@@ -21,9 +22,18 @@ class CronSchedule {
     /// The fields joined by single blanks.
     const std::string& Expression() const { return expression_; }
 
-    /// The first time after `after` (local time, to the minute) at which the
-    /// schedule fires; false when none comes within 28 years.
+    /// The first time after `after` (local wall-clock time, to the minute) at
+    /// which cron runs the schedule; false when none comes within 28 years.
+    /// Around daylight-saving changes it follows cron: a fixed-time entry
+    /// whose time the clock skips runs at the first minute after the change,
+    /// and one whose time the clock repeats runs only the first time; entries
+    /// with '*' in the minute or hour field run by the clock's new time. A
+    /// time the clock shows twice is read as its first occurrence.
     bool NextRun(vb::Date after, vb::Date& next) const;
+
+    /// The same for instants: the first instant after `after` at which cron,
+    /// on the local clock of the process's time zone, runs the schedule.
+    bool NextRun(std::time_t after, std::time_t& next) const;
 
     /// A readable text: "Every 15 minutes", "At 02:00 every day", "At 02:00
     /// every Monday and Thursday", "At 02:00 on day 15 of every month", else
@@ -32,6 +42,11 @@ class CronSchedule {
 
   private:
     bool DayMatches(int month, int day, int weekday) const;
+    /// Whether the schedule names the wall-clock minute `wallMinute`
+    /// (minutes since 1970-01-01 00:00 of the local clock).
+    bool MatchesMinute(long long wallMinute) const;
+    /// The first wall-clock minute in [`from`, `to`] the schedule names.
+    bool FirstMatch(long long from, long long to, long long& found) const;
 
     std::string expression_;
     std::string fields_[5];

@@ -1,6 +1,10 @@
 #include "win/CronSchedule.h"
 
+#include <ctime>
+
 #include <gtest/gtest.h>
+
+#include "testsupport/TimeZone.h"
 
 namespace tavo::win {
 namespace {
@@ -11,7 +15,21 @@ struct NextCase {
     const char* next;
 };
 
+void ExpectNextRun(const NextCase& c, const char* zone) {
+    CronSchedule s;
+    std::string error;
+    ASSERT_TRUE(CronSchedule::Parse(c.expression, s, error)) << c.expression << ": " << error;
+    vb::Date after;
+    ASSERT_TRUE(vb::ParseIsoDateTime(c.after, after));
+    vb::Date next;
+    ASSERT_TRUE(s.NextRun(after, next)) << c.expression;
+    EXPECT_EQ(vb::ToIsoDateTime(next), c.next)
+        << c.expression << " after " << c.after << " in " << zone;
+}
+
 TEST(CronScheduleTest, NextRunFromFixedTimes) {
+    // Days without a clock change give the same times with or without
+    // daylight saving.
     const NextCase cases[] = {
         {"0 2 * * *", "2026-01-15 01:59:30", "2026-01-15 02:00:00"},
         {"0 2 * * *", "2026-01-15 02:00:00", "2026-01-16 02:00:00"},
@@ -30,15 +48,72 @@ TEST(CronScheduleTest, NextRunFromFixedTimes) {
         {"0 8,17 * * 1-5", "2026-06-12 09:00:00", "2026-06-12 17:00:00"},
         {"0 8,17 * * 1-5", "2026-06-12 18:00:00", "2026-06-15 08:00:00"},
     };
-    for (const NextCase& c : cases) {
+    for (const char* zone : {"UTC", "Europe/Berlin"}) {
+        test::ScopedTimeZone tz(zone);
+        for (const NextCase& c : cases) ExpectNextRun(c, zone);
+    }
+}
+
+// Europe/Berlin in 2026: the clock goes from 02:00 to 03:00 on 29 March and
+// from 03:00 back to 02:00 on 25 October.
+TEST(CronScheduleTest, NextRunFollowsCronAcrossDaylightSavingChanges) {
+    test::ScopedTimeZone tz("Europe/Berlin");
+    const NextCase cases[] = {
+        // Spring: a fixed time the clock skips runs at the first minute after
+        // the change, once.
+        {"30 2 * * *", "2026-03-29 01:00:00", "2026-03-29 03:00:00"},
+        {"30 2 * * *", "2026-03-28 02:30:00", "2026-03-29 03:00:00"},
+        {"0 2 * * *", "2026-03-29 01:59:00", "2026-03-29 03:00:00"},
+        {"15,45 2 * * 0", "2026-03-29 00:00:00", "2026-03-29 03:00:00"},
+        {"30 2 * * *", "2026-03-29 03:00:00", "2026-03-30 02:30:00"},
+        {"0 3 * * *", "2026-03-29 01:59:00", "2026-03-29 03:00:00"},
+        {"30 2,3 * * *", "2026-03-29 03:00:00", "2026-03-29 03:30:00"},
+        // A clock reading the change skips: as the last moment before it.
+        {"30 2 * * *", "2026-03-29 02:40:00", "2026-03-29 03:00:00"},
+        // '*' in the minute or hour field: by the new time, nothing caught up.
+        {"0 * * * *", "2026-03-29 01:30:00", "2026-03-29 03:00:00"},
+        {"30 * * * *", "2026-03-29 01:45:00", "2026-03-29 03:30:00"},
+        {"*/15 * * * *", "2026-03-29 01:50:00", "2026-03-29 03:00:00"},
+        {"30 */2 * * *", "2026-03-29 00:31:00", "2026-03-29 04:30:00"},
+        {"* 2 * * *", "2026-03-28 23:00:00", "2026-03-30 02:00:00"},
+        // Autumn: a fixed time the clock repeats runs the first time only (a
+        // time shown twice is read as its first occurrence).
+        {"30 2 * * *", "2026-10-25 01:00:00", "2026-10-25 02:30:00"},
+        {"30 2 * * *", "2026-10-25 02:30:00", "2026-10-26 02:30:00"},
+        {"0 3 * * *", "2026-10-25 02:30:00", "2026-10-25 03:00:00"},
+    };
+    for (const NextCase& c : cases) ExpectNextRun(c, "Europe/Berlin");
+}
+
+// Instants make the two passes of the repeated hour distinct.
+TEST(CronScheduleTest, NextRunInTheRepeatedHourOfAutumn) {
+    test::ScopedTimeZone tz("Europe/Berlin");
+    // UTC 00:00-00:59 is 02:00-02:59 CEST, 01:00-01:59 is 02:00-02:59 CET.
+    const struct {
+        const char* expression;
+        std::time_t after;
+        std::time_t next;
+    } cases[] = {
+        // The instant after the first 02:30: the daily 02:30 is tomorrow's.
+        {"30 2 * * *", test::Utc(2026, 10, 25, 0, 30, 30), test::Utc(2026, 10, 26, 1, 30)},
+        {"30 2 * * *", test::Utc(2026, 10, 25, 1, 10), test::Utc(2026, 10, 26, 1, 30)},
+        {"30 2 * * *", test::Utc(2026, 10, 24, 23, 0), test::Utc(2026, 10, 25, 0, 30)},
+        {"0 3 * * *", test::Utc(2026, 10, 25, 0, 30), test::Utc(2026, 10, 25, 2, 0)},
+        // '*' entries run by the new time, in both passes.
+        {"30 * * * *", test::Utc(2026, 10, 25, 0, 30, 30), test::Utc(2026, 10, 25, 1, 30)},
+        {"*/20 2 * * *", test::Utc(2026, 10, 25, 0, 50), test::Utc(2026, 10, 25, 1, 0)},
+        {"0 * * * *", test::Utc(2026, 10, 25, 1, 59), test::Utc(2026, 10, 25, 2, 0)},
+        // Fixed times before the change are untouched.
+        {"59 2 * * *", test::Utc(2026, 10, 25, 0, 30), test::Utc(2026, 10, 25, 0, 59)},
+        {"0 2 * * *", test::Utc(2026, 10, 25, 0, 0), test::Utc(2026, 10, 26, 1, 0)},
+    };
+    for (const auto& c : cases) {
         CronSchedule s;
         std::string error;
-        ASSERT_TRUE(CronSchedule::Parse(c.expression, s, error)) << c.expression << ": " << error;
-        vb::Date after;
-        ASSERT_TRUE(vb::ParseIsoDateTime(c.after, after));
-        vb::Date next;
-        ASSERT_TRUE(s.NextRun(after, next)) << c.expression;
-        EXPECT_EQ(vb::ToIsoDateTime(next), c.next) << c.expression << " after " << c.after;
+        ASSERT_TRUE(CronSchedule::Parse(c.expression, s, error)) << c.expression;
+        std::time_t next = 0;
+        ASSERT_TRUE(s.NextRun(c.after, next)) << c.expression;
+        EXPECT_EQ(next, c.next) << c.expression << " after " << c.after;
     }
 }
 
