@@ -140,8 +140,6 @@ int32_t CZipArchiver::Skip(const std::string& name, EZipSkipReason reason) {
 
 namespace {
 
-/// Opens (or creates) an archive to add members to; an empty file (a
-/// reserved name) is an empty archive.
 /// libzip's method of one of the component's methods.
 int32_t MethodOf(int32_t method) {
     if (method == ZipMethod::Stored) return ZIP_CM_STORE;
@@ -154,6 +152,8 @@ zip_uint32_t LevelOf(int32_t method, int32_t level) {
     return MethodOf(method) == ZIP_CM_STORE ? 0 : static_cast<zip_uint32_t>(level);
 }
 
+/// Opens (or creates) an archive to add members to; an empty file (a
+/// reserved name) is an empty archive.
 zip_t* OpenForWriting(const std::string& path, int& error) {
     struct stat existing {};
     const bool empty = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&

@@ -129,14 +129,14 @@ class IDBInfo {
     /// the condition `Where` selects whose key is greater than `AfterKey`
     /// (from the first row when it has no value), at most `Rows` of them in
     /// key order, each with its key (a whole number, or its text) as the
-    /// first column followed by the columns of "SELECT *". Read page after page, each after the last key of
-    /// the page before and all inside one transaction, the pages give every
-    /// row of "SELECT * FROM Table WHERE Where" once. SQLite: "SELECT
-    /// CAST(rowid AS TEXT), * FROM t WHERE (w) AND rowid>k ORDER BY rowid
-    /// LIMIT n" (an index on the condition's column serves the rowid order
-    /// too). "" on the products
-    /// whose drivers read a result in pieces themselves or through a
-    /// server-side cursor: the caller runs the plain SELECT there.
+    /// first column followed by the columns of "SELECT *". Read page after
+    /// page, each after the last key of the page before and all inside one
+    /// transaction, the pages give every row of "SELECT * FROM Table WHERE
+    /// Where" once. SQLite: "SELECT CAST(rowid AS TEXT), * FROM t WHERE (w)
+    /// AND rowid>k ORDER BY rowid LIMIT n" (an index on the condition's
+    /// column serves the rowid order too). "" on the products whose drivers
+    /// read a result in pieces themselves or through a server-side cursor:
+    /// the caller runs the plain SELECT there.
     virtual std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
                                          std::optional<int64_t> AfterKey, long Rows) const {
         (void)Table;

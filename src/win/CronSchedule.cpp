@@ -120,7 +120,7 @@ bool PlainNumber(const std::string& field) {
     return true;
 }
 
-
+/// a / b rounded down.
 long long FloorDiv(long long a, long long b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
@@ -226,18 +226,6 @@ bool CronSchedule::DayMatches(int month, int day, int weekday) const {
     return dayOk && weekdayOk;
 }
 
-bool CronSchedule::MatchesMinute(long long wallMinute) const {
-    using namespace std::chrono;
-    const sys_days day{days{FloorDiv(wallMinute, 1440)}};
-    const long long inDay = wallMinute - FloorDiv(wallMinute, 1440) * 1440;
-    const year_month_day ymd{day};
-    return hours_[static_cast<std::size_t>(inDay / 60)] &&
-           minutes_[static_cast<std::size_t>(inDay % 60)] &&
-           DayMatches(static_cast<int>(static_cast<unsigned>(ymd.month())),
-                      static_cast<int>(static_cast<unsigned>(ymd.day())),
-                      static_cast<int>(weekday{day}.c_encoding()));
-}
-
 bool CronSchedule::FirstMatch(long long from, long long to, long long& found) const {
     using namespace std::chrono;
     if (from > to) return false;
@@ -291,7 +279,7 @@ bool CronSchedule::NextRun(std::time_t after, std::time_t& next) const {
         long long found = 0;
         if (step > 1 && step <= 180) {
             if ((!wild || step <= 5) ? FirstMatch(previous + 1, wall, found)
-                                     : MatchesMinute(wall)) {
+                                     : FirstMatch(wall, wall, found)) {
                 next = t;
                 return true;
             }

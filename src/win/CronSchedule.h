@@ -42,10 +42,8 @@ class CronSchedule {
 
   private:
     bool DayMatches(int month, int day, int weekday) const;
-    /// Whether the schedule names the wall-clock minute `wallMinute`
+    /// The first wall-clock minute in [`from`, `to`] the schedule names
     /// (minutes since 1970-01-01 00:00 of the local clock).
-    bool MatchesMinute(long long wallMinute) const;
-    /// The first wall-clock minute in [`from`, `to`] the schedule names.
     bool FirstMatch(long long from, long long to, long long& found) const;
 
     std::string expression_;
