@@ -12,6 +12,7 @@
 #include "platform/MBulkCopy.h"
 #include "usage/CTableLoadTracking.h"
 #include "utilities/MProcessID.h"
+#include "vb/Cp1252.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -200,8 +201,7 @@ bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, i
     } catch (const std::exception&) {
         // The session is gone with its transaction; the row is removed below.
     }
-    const std::string line =
-        "Line#" + std::to_string(LineNumber) + "\r\nLine Text: '" + LineText + "'";
+    const std::string line = LineDetails(LineNumber, LineText);
     if (!LastError.empty()) LastError += Separator;
     LastError += "File Details:\r\n" + line;
     Entry(Severity::Error, header_ + "Loading failed: " + LastError + "\r\n\r\n" + line);
@@ -209,6 +209,22 @@ bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, i
     loadId_ = 0;
     Status("Loading failed.");
     return false;
+}
+
+std::string CFeedLoadSteps::LineDetails(int32_t LineNumber, const std::string& LineText) {
+    std::string details = "Line#" + std::to_string(LineNumber) + "\r\nLine Text: '";
+    // The byte where character kShownLineChars + 1 begins, if there is one.
+    std::size_t chars = 0, cut = LineText.size();
+    for (std::size_t i = 0; i < LineText.size(); ++i) {
+        if ((static_cast<unsigned char>(LineText[i]) & 0xC0) == 0x80) continue;
+        if (chars++ == kShownLineChars) {
+            cut = i;
+            break;
+        }
+    }
+    if (cut == LineText.size()) return details + LineText + "'";
+    return details + LineText.substr(0, cut) + "\u2026' (" +
+           std::to_string(vb::Utf8Length(LineText)) + " characters)";
 }
 
 bool CFeedLoadSteps::IsExistingFile(const std::string& Name) {

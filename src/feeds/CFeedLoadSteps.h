@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,6 +111,13 @@ class CFeedLoadSteps {
               const std::string& LineText, const std::string& Separator = "\r\n\r");
     /// Rolls the transaction back (when open) and removes the registry row.
     void Abandon();
+
+    /// The file details of a failing line: "Line#" + number + CR LF +
+    /// "Line Text: '" + text + "'". A text of more than kShownLineChars
+    /// characters shows its first kShownLineChars, then "…' (" + its length
+    /// in characters + " characters)".
+    static std::string LineDetails(int32_t LineNumber, const std::string& LineText);
+    static constexpr std::size_t kShownLineChars = 1000;
 
     /// The regular-file test of loader file names: True when `Name` names an
     /// existing regular file (no pattern matching).

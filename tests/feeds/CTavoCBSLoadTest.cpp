@@ -270,6 +270,32 @@ TEST_P(ServerLoad, ACancelHalfWayOrAFailingLineLeavesNoRowAndNoRegistration) {
     EXPECT_NE(entries.back().StringList.at(0).find("Loading failed: "), std::string::npos);
 }
 
+TEST_P(ServerLoad, AFailingLineOfMegabytesIsShownCutInTheTextAndTheEventLog) {
+    ASSERT_TRUE(loader.LoadGroupBegin());
+    std::string text = test::ReadFile(DetailFile("long.txt", 3));
+    const std::size_t at = text.find("\r\n") + 2;
+    const std::size_t end = text.find("\r\n", at);
+    std::string bad = text.substr(at, end - at);
+    bad.replace(bad.find("09:00:00"), 8, "09:7X:00");
+    bad += "," + std::string(3u << 20, 'x');
+    text.replace(at, end - at, bad);
+    EXPECT_FALSE(Load(dir.Write("long.txt", text).string(), EAdminLoadCBS_Detail));
+
+    const std::string shown = "File Details:\r\nLine#2\r\nLine Text: '" + bad.substr(0, 1000) +
+                              "\u2026' (" + std::to_string(bad.size()) + " characters)";
+    const std::string& message = loader.LastErrorMessage();
+    EXPECT_NE(message.find(shown), std::string::npos) << message.substr(0, 2000);
+    EXPECT_LT(message.size(), 4000u);
+    const auto entries = Entries();
+    ASSERT_FALSE(entries.empty());
+    const std::string& entry = entries.back().StringList.at(0);
+    EXPECT_NE(entry.find("Loading failed: "), std::string::npos);
+    EXPECT_NE(entry.find(shown), std::string::npos);
+    EXPECT_LT(entry.size(), 8000u) << "the line is cut in both places of the entry";
+    EXPECT_EQ(DetailRows(), 0);
+    EXPECT_EQ(Registered(), 0);
+}
+
 TEST_P(ServerLoad, LoadsWithoutAGroupOrWithoutAFileFailBeforeTheyRegister) {
     const std::string path = DetailFile("detail.txt", 3);
     EXPECT_FALSE(Load(path, EAdminLoadCBS_Detail));

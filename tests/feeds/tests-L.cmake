@@ -1,1 +1,1 @@
-list(APPEND sources CTavoCBSLoadTest.cpp CTavoCBSLoadKillTest.cpp)
+list(APPEND sources CFeedLoadStepsTest.cpp CTavoCBSLoadTest.cpp CTavoCBSLoadKillTest.cpp)
