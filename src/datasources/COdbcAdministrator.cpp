@@ -1,68 +1,90 @@
 #include "datasources/COdbcAdministrator.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include <odbcinst.h>
 
 #include "utilities/CODBCDataSource.h"
 #include "utilities/CODBCDataSourceList.h"
+#include "utilities/COdbcIniFile.h"
 #include "vb/Strings.h"
 
 namespace tavo {
 namespace {
 
-constexpr const char* DataSourcesSection = "ODBC Data Sources";
-
-/// The file the driver manager reads: named by its path where the
-/// environment names it, else "odbc.ini" in the configuration mode.
-std::string IniFile(bool system) {
-    const char* named = system ? std::getenv("ODBCSYSINI") : std::getenv("ODBCINI");
-    if (named == nullptr || *named == '\0') return "odbc.ini";
-    return system ? (std::filesystem::path(named) / "odbc.ini").string() : std::string(named);
-}
-
-std::string InstallerError() {
-    DWORD code = 0;
-    char text[SQL_MAX_MESSAGE_LENGTH] = {};
-    WORD length = 0;
-    if (SQLInstallerError(1, &code, text, sizeof text, &length) == SQL_NO_DATA) return "";
-    return text;
-}
+constexpr const char* DataSourcesSection = COdbcIniFile::DataSourcesSection;
 
 bool SameName(const std::string& a, const std::string& b) {
     return vb::UCase(a) == vb::UCase(b);
 }
 
+/// Whether the file defines the data source: for the system file a name
+/// listed under "ODBC Data Sources" or a section; for the user's a section
+/// (the driver manager takes a user data source only by its section).
+bool Defines(const COdbcIniFile& file, bool system, const std::string& name) {
+    if (file.HasSection(name)) return true;
+    if (!system) return false;
+    const COdbcIniFile::Entries listed = file.Section(DataSourcesSection);
+    return std::any_of(listed.begin(), listed.end(),
+                       [&](const auto& entry) { return SameName(entry.first, name); });
+}
+
 }  // namespace
 
-bool COdbcAdministrator::Write(bool system, const char* section, const char* key,
-                               const char* value) {
-    const std::string file = IniFile(system);
-    UWORD previous = ODBC_BOTH_DSN;
-    SQLGetConfigMode(&previous);
-    SQLSetConfigMode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
-    const BOOL ok = SQLWritePrivateProfileString(section, key, value, file.c_str());
-    const std::string error = ok ? std::string() : InstallerError();
-    SQLSetConfigMode(previous);
-    if (!ok)
-        lastError_ = "Unable to write the " + std::string(system ? "system" : "user") +
-                     " ODBC data sources (" + file +
-                     "): " + (error.empty() ? std::string("the file cannot be written") : error);
-    return ok != 0;
+bool COdbcAdministrator::Open(bool system, COdbcIniFile& file) {
+    if (file.Load(COdbcIniFile::PathOf(system))) return true;
+    return WriteFailed(system, file);
+}
+
+bool COdbcAdministrator::Save(bool system, COdbcIniFile& file) {
+    // The user's own file is private to the user once it holds a password.
+    if (file.Save(/*ownerOnlyWithPassword=*/!system)) return true;
+    return WriteFailed(system, file);
+}
+
+bool COdbcAdministrator::WriteFailed(bool system, const COdbcIniFile& file) {
+    lastError_ = "Unable to write the " + std::string(system ? "system" : "user") +
+                 " ODBC data sources (" + file.Path() + "): " + file.LastErrorMessage();
+    return false;
+}
+
+bool COdbcAdministrator::NameRefused(const std::string& name) {
+    if (vb::Trim(name).empty() || name.find_first_of("[]=;") != std::string::npos) {
+        lastError_ = "A data source name may not be empty or hold \"[\", \"]\", \"=\" or \";\".";
+        return true;
+    }
+    lastError_ = COdbcIniFile::RefusalOf("A data source name", name);
+    return !lastError_.empty();
+}
+
+bool COdbcAdministrator::EntriesRefused(
+    const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) {
+        if (vb::Trim(key).empty() || key.find_first_of("[]=;") != std::string::npos) {
+            lastError_ = "An attribute name may not be empty or hold \"[\", \"]\", \"=\" or \";\".";
+            return true;
+        }
+        lastError_ = COdbcIniFile::RefusalOf("An attribute name", key);
+        if (lastError_.empty())
+            lastError_ = COdbcIniFile::RefusalOf("The value of '" + key + "'", value);
+        if (!lastError_.empty()) return true;
+    }
+    return false;
 }
 
 std::vector<TOdbcSource> COdbcAdministrator::DataSources() {
+    // Each file is read once for the whole list.
+    const COdbcIniFile systemFile = COdbcIniFile::Read(/*system=*/true);
+    const COdbcIniFile userFile = COdbcIniFile::Read(/*system=*/false);
     std::vector<TOdbcSource> sources;
     CODBCDataSourceList systemList;
-    systemList.Refresh();
+    systemList.RefreshFrom(systemFile, userFile);
     for (long i = 1; i <= systemList.SystemCount(); ++i)
         sources.push_back(
             {systemList.SystemListEntry(i)->Name(), systemList.SystemListEntry(i)->Driver(), true});
     CODBCDataSourceList resolved;
     resolved.SetIncludeUserSources(true);
-    resolved.Refresh();
+    resolved.RefreshFrom(systemFile, userFile);
     for (long i = 1; i <= resolved.SystemCount(); ++i) {
         const CODBCDataSource& entry = *resolved.SystemListEntry(i);
         if (!entry.UseMachineSources()) sources.push_back({entry.Name(), entry.Driver(), false});
@@ -84,42 +106,43 @@ std::vector<std::string> COdbcAdministrator::Drivers() {
     return drivers;
 }
 
-bool COdbcAdministrator::Exists(bool system, const std::string& name) {
-    const std::vector<TOdbcSource> sources = DataSources();
-    return std::any_of(sources.begin(), sources.end(), [&](const TOdbcSource& s) {
-        return s.system == system && SameName(s.name, name);
-    });
-}
-
-bool COdbcAdministrator::AddDataSource(bool system, const std::string& name,
-                                       const std::string& driver) {
-    lastError_.clear();
-    if (vb::Trim(name).empty() || name.find_first_of("[]=;") != std::string::npos) {
-        lastError_ = "A data source name may not be empty or hold \"[\", \"]\", \"=\" or \";\".";
-        return false;
-    }
+bool COdbcAdministrator::Add(COdbcIniFile& file, bool system, const std::string& name,
+                             const std::string& driver) {
+    if (NameRefused(name)) return false;
     const std::vector<std::string> drivers = Drivers();
     if (std::none_of(drivers.begin(), drivers.end(),
                      [&](const std::string& d) { return d == driver; })) {
         lastError_ = "The ODBC driver '" + driver + "' is not installed.";
         return false;
     }
-    if (Exists(system, name)) {
+    if (Defines(file, system, name)) {
         lastError_ = "The data source '" + name + "' already exists.";
         return false;
     }
-    return Write(system, DataSourcesSection, name.c_str(), driver.c_str()) &&
-           Write(system, name.c_str(), "Driver", driver.c_str());
+    file.SetValue(DataSourcesSection, name, driver);
+    file.SetValue(name, "Driver", driver);
+    return true;
+}
+
+bool COdbcAdministrator::AddDataSource(bool system, const std::string& name,
+                                       const std::string& driver) {
+    lastError_.clear();
+    COdbcIniFile file;
+    return !NameRefused(name) && Open(system, file) && Add(file, system, name, driver) &&
+           Save(system, file);
 }
 
 bool COdbcAdministrator::RemoveDataSource(bool system, const std::string& name) {
     lastError_.clear();
-    if (!Exists(system, name)) {
+    COdbcIniFile file;
+    if (!Open(system, file)) return false;
+    if (!Defines(file, system, name)) {
         lastError_ = "The data source '" + name + "' does not exist.";
         return false;
     }
-    return Write(system, name.c_str(), nullptr, nullptr) &&
-           Write(system, DataSourcesSection, name.c_str(), nullptr);
+    file.RemoveSection(name);
+    file.RemoveValue(DataSourcesSection, name);
+    return Save(system, file);
 }
 
 std::vector<std::pair<std::string, std::string>> COdbcAdministrator::Attributes(
@@ -140,21 +163,15 @@ bool COdbcAdministrator::SetAttributes(
     bool system, const std::string& name,
     const std::vector<std::pair<std::string, std::string>>& values) {
     lastError_.clear();
-    if (!Exists(system, name)) {
+    if (EntriesRefused(values)) return false;
+    COdbcIniFile file;
+    if (!Open(system, file)) return false;
+    if (!Defines(file, system, name)) {
         lastError_ = "The data source '" + name + "' does not exist.";
         return false;
     }
-    for (const auto& [key, value] : values) {
-        if (vb::Trim(key).empty() || key.find_first_of("[]=;") != std::string::npos) {
-            lastError_ = "An attribute name may not be empty or hold \"[\", \"]\", \"=\" or \";\".";
-            return false;
-        }
-    }
-    // The first write shows whether the file may be written at all.
-    if (!Write(system, name.c_str(), nullptr, nullptr)) return false;
-    for (const auto& [key, value] : values)
-        if (!Write(system, name.c_str(), key.c_str(), value.c_str())) return false;
-    return true;
+    file.ReplaceSection(name, values);
+    return Save(system, file);
 }
 
 bool COdbcAdministrator::ConfigureDataSource(int request, const std::string& driver,
@@ -176,25 +193,21 @@ bool COdbcAdministrator::ConfigureDataSource(int request, const std::string& dri
         lastError_ = "The attributes name no data source (\"DSN=\").";
         return false;
     }
-    switch (request) {
-        case AddSystemDsn:
-            if (!AddDataSource(true, dsn, driver)) return false;
-            break;
-        case ConfigSystemDsn:
-            if (!Exists(true, dsn)) {
-                lastError_ = "The data source '" + dsn + "' does not exist.";
-                return false;
-            }
-            break;
-        case RemoveSystemDsn:
-            return RemoveDataSource(true, dsn);
-        default:
-            lastError_ = "Unknown installer request " + std::to_string(request) + ".";
-            return false;
+    if (request == RemoveSystemDsn) return RemoveDataSource(true, dsn);
+    if (request != AddSystemDsn && request != ConfigSystemDsn) {
+        lastError_ = "Unknown installer request " + std::to_string(request) + ".";
+        return false;
     }
-    for (const auto& [key, value] : pairs)
-        if (!Write(true, dsn.c_str(), key.c_str(), value.c_str())) return false;
-    return true;
+    if (EntriesRefused(pairs)) return false;
+    COdbcIniFile file;
+    if (!Open(/*system=*/true, file)) return false;
+    if (request == AddSystemDsn && !Add(file, /*system=*/true, dsn, driver)) return false;
+    if (request == ConfigSystemDsn && !Defines(file, /*system=*/true, dsn)) {
+        lastError_ = "The data source '" + dsn + "' does not exist.";
+        return false;
+    }
+    for (const auto& [key, value] : pairs) file.SetValue(dsn, key, value);
+    return Save(/*system=*/true, file);
 }
 
 }  // namespace tavo

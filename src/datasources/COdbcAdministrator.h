@@ -6,6 +6,8 @@
 
 namespace tavo {
 
+class COdbcIniFile;
+
 /// One ODBC data source as the administration dialog lists it.
 struct TOdbcSource {
     std::string name;
@@ -47,10 +49,14 @@ class IOdbcAdministrator {
     virtual const std::string& LastErrorMessage() const = 0;
 };
 
-/// The installer over unixODBC's odbcinst API: the system `odbc.ini` (in the
-/// folder ODBCSYSINI names, else the driver manager's) and the user's
-/// (ODBCINI, else ~/.odbc.ini). A write the file refuses (the system file
-/// needs root) fails with the installer's text and changes nothing.
+/// The installer over the driver manager's files: the system `odbc.ini` (in
+/// the folder ODBCSYSINI names, else /etc) and the user's (ODBCINI, else
+/// ~/.odbc.ini), and the installed drivers of unixODBC's odbcinst API. A list
+/// reads each file once; a change reads its file once and replaces it whole
+/// in one step (COdbcIniFile::Save), so a kill leaves the old file or the new
+/// one. A name, attribute name or value with a line feed or a carriage return
+/// is refused. A write the file or its folder refuses (the system file needs
+/// root) fails with the reason and changes nothing.
 class COdbcAdministrator : public IOdbcAdministrator {
   public:
     std::vector<TOdbcSource> DataSources() override;
@@ -66,8 +72,14 @@ class COdbcAdministrator : public IOdbcAdministrator {
     const std::string& LastErrorMessage() const override { return lastError_; }
 
   private:
-    bool Write(bool system, const char* section, const char* key, const char* value);
-    bool Exists(bool system, const std::string& name);
+    /// Reads the file of a write; false with the reason when it cannot be read.
+    bool Open(bool system, COdbcIniFile& file);
+    bool Save(bool system, COdbcIniFile& file);
+    bool WriteFailed(bool system, const COdbcIniFile& file);
+    bool NameRefused(const std::string& name);
+    bool EntriesRefused(const std::vector<std::pair<std::string, std::string>>& values);
+    /// Adds the data source to `file` (not yet saved).
+    bool Add(COdbcIniFile& file, bool system, const std::string& name, const std::string& driver);
 
     std::string lastError_;
 };

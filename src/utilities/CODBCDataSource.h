@@ -5,6 +5,8 @@
 
 namespace tavo {
 
+class COdbcIniFile;
+
 /// One value of a data source's entry: its name and its data as text.
 struct ODBCDataSourceProperty {
     std::string Name;
@@ -15,7 +17,7 @@ struct ODBCDataSourceProperty {
 /// the description of its driver and every value of its section.
 ///
 /// System data sources are read from the system `odbc.ini` (the folder named by
-/// `ODBCSYSINI`, else the driver manager's own), user data sources from the
+/// `ODBCSYSINI`, else /etc), user data sources from the
 /// user's (`ODBCINI`, else `~/.odbc.ini`). The driver description is the entry
 /// of the data source under "ODBC Data Sources" when that section lists it,
 /// else the driver named by its "Driver" value (a driver file is mapped back to
@@ -51,6 +53,9 @@ class CODBCDataSource {
     /// Reads the driver description and the values. With Name "" only the
     /// driver description is cleared (the values of the previous Refresh stay).
     void Refresh();
+    /// Refresh from `file`, the system or user file (as UseMachineSources
+    /// says) already read, so that a list of data sources reads it once.
+    void RefreshFrom(const COdbcIniFile& file);
 
     /// Refresh of the data source the driver manager connects to by this name:
     /// the user data source when the user's `odbc.ini` has a section of that

@@ -33,8 +33,10 @@ class CODBCDataSourceList {
     /// The entry with 1-based index `Idx`; nullptr outside 1 to SystemCount.
     const CODBCDataSource* SystemListEntry(long Idx) const;
 
-    /// Rebuilds the entries; each one is refreshed.
+    /// Rebuilds the entries; each one is refreshed. Each file is read once.
     void Refresh();
+    /// Refresh from the system and user files already read.
+    void RefreshFrom(const COdbcIniFile& systemFile, const COdbcIniFile& userFile);
 
   private:
     std::string machineName_;

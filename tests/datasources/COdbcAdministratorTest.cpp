@@ -1,13 +1,23 @@
 #include "datasources/COdbcAdministrator.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "DataSourceFixture.h"
+#include "testsupport/TempDir.h"
 #include "utilities/CODBCDataSource.h"
 
 namespace tavo {
@@ -80,6 +90,110 @@ TEST_F(COdbcAdministratorTest, ARefusedWriteShowsTheInstallersTextAndChangesNoth
         << admin.LastErrorMessage();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     odbc.WriteUser("");  // puts ODBCINI back at a file
+}
+
+TEST_F(COdbcAdministratorTest, RefusesLineBreaksInNamesAndValuesAndChangesNothing) {
+    odbc.WriteUser("[ODBC Data Sources]\nMine=SQLite3\n\n[Mine]\nDriver=SQLite3\n");
+    const std::string user = std::getenv("ODBCINI");
+    const std::string before = test::ReadFile(user);
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"name", [&] { return admin.AddDataSource(false, "Evil\nName", "SQLite3"); },
+         "A data source name may not hold a line feed or a carriage return."},
+        {"value",
+         [&] {
+             return admin.SetAttributes(false, "Mine", {{"Database", "/a.db\r\nPWD=x"}});
+         },
+         "The value of 'Database' may not hold a line feed or a carriage return."},
+        {"attribute name",
+         [&] {
+             return admin.SetAttributes(false, "Mine", {{"Data\nbase", "/a.db"}});
+         },
+         "An attribute name may not hold a line feed or a carriage return."},
+        {"configured value",
+         [&] {
+             return admin.ConfigureDataSource(IOdbcAdministrator::ConfigSystemDsn, "SQLite3",
+                                              "DSN=LiteDSN;Database=/a.db\n[Other]");
+         },
+         "The value of 'Database' may not hold a line feed or a carriage return."},
+    };
+    const std::string system =
+        test::ReadFile(std::filesystem::path(std::getenv("ODBCSYSINI")) / "odbc.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(admin.LastErrorMessage(), c.error);
+        EXPECT_EQ(test::ReadFile(user), before);
+    }
+    EXPECT_EQ(test::ReadFile(std::filesystem::path(std::getenv("ODBCSYSINI")) / "odbc.ini"),
+              system);
+}
+
+TEST_F(COdbcAdministratorTest, AUserFileWithAPasswordIsPrivate) {
+    odbc.WriteUser("");
+    const std::string user = std::getenv("ODBCINI");
+    std::filesystem::remove(user);
+    ASSERT_TRUE(admin.AddDataSource(false, "Mine", "PostgreSQL ANSI")) << admin.LastErrorMessage();
+    ASSERT_TRUE(admin.SetAttributes(false, "Mine",
+                                    {{"Driver", "PostgreSQL ANSI"}, {"UID", "u"}, {"PWD", "s"}}))
+        << admin.LastErrorMessage();
+    struct stat st {};
+    ASSERT_EQ(::stat(user.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(admin.Attributes(false, "Mine"),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"Driver", "PostgreSQL ANSI"}, {"UID", "u"}, {"PWD", "s"}}));
+}
+
+TEST_F(COdbcAdministratorTest, AKilledSaveLeavesTheOldFileOrTheNewOne) {
+    // Other data sources around the one saved, as in a real file.
+    std::string text = "[ODBC Data Sources]\n";
+    for (int i = 0; i < 4; ++i) text += "Src" + std::to_string(i) + "=SQLite3\n";
+    for (int i = 0; i < 4; ++i)
+        text += "\n[Src" + std::to_string(i) + "]\nDriver=SQLite3\nDatabase=/data/" +
+                std::to_string(i) + ".db\n";
+    odbc.WriteUser(text);
+    const std::string user = std::getenv("ODBCINI");
+    const std::vector<std::pair<std::string, std::string>> first = {
+        {"Driver", "SQLite3"}, {"Database", "/data/first.db"}, {"Timeout", "100"}};
+    const std::vector<std::pair<std::string, std::string>> second = {
+        {"Driver", "SQLite3"}, {"Database", "/data/second.db"}, {"NoWCHAR", "1"}};
+    ASSERT_TRUE(admin.SetAttributes(false, "Src2", first)) << admin.LastErrorMessage();
+    const std::string firstText = test::ReadFile(user);
+    ASSERT_TRUE(admin.SetAttributes(false, "Src2", second)) << admin.LastErrorMessage();
+    const std::string secondText = test::ReadFile(user);
+
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delay(0, 20000);
+    for (int run = 0; run < 20; ++run) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves one form and the other until killed.
+            COdbcAdministrator saver;
+            for (int i = 0;; ++i)
+                if (!saver.SetAttributes(false, "Src2", i % 2 == 0 ? first : second)) ::_exit(3);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving process failed on its own";
+        const std::string now = test::ReadFile(user);
+        ASSERT_TRUE(now == firstText || now == secondText)
+            << "run " << run << " left " << now.size() << " bytes:\n"
+            << now;
+    }
+    // The next save clears what the killed ones left.
+    ASSERT_TRUE(admin.SetAttributes(false, "Src2", first)) << admin.LastErrorMessage();
+    const std::filesystem::path folder = std::filesystem::path(user).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".user-odbc.ini.tavo-"), std::string::npos)
+            << entry.path();
 }
 
 }  // namespace

@@ -1,0 +1,403 @@
+#include "utilities/COdbcIniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include <fcntl.h>
+#include <odbcinst.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool SameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+std::string Trim(const std::string& text) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+bool IsComment(const std::string& trimmed) {
+    return trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';';
+}
+
+std::string SystemText(int number) {
+    return std::strerror(number);
+}
+
+/// The hidden name of a temporary file of a save by this process beside `name`;
+/// the process id in it tells a later save whether the file is left over.
+std::string TemporaryPrefix(const std::string& name) {
+    return "." + name + ".tavo-";
+}
+
+/// Removes the temporary files beside `name` that saves of processes which no
+/// longer run have left (a save killed before its rename).
+void RemoveLeftovers(const fs::path& folder, const std::string& name) {
+    const std::string prefix = TemporaryPrefix(name);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.compare(0, prefix.size(), prefix) != 0) continue;
+        const long pid = std::strtol(file.c_str() + prefix.size(), nullptr, 10);
+        struct stat st {};
+        if (pid <= 0 || ::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+/// A new empty temporary file beside `name` in `folder` (mode 0600); -1 when
+/// none can be made, with errno set.
+int MakeTemporary(const fs::path& folder, const std::string& name, std::string& path) {
+    std::string pattern =
+        (folder / (TemporaryPrefix(name) + std::to_string(::getpid()) + "-XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) path = pattern;
+    return fd;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FlushFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+mode_t DefaultMode() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+/// The driver manager keeps every value it has read for some seconds and
+/// forgets them only when it writes a file itself. A write of its own to a
+/// scratch file makes the values of the replaced file read anew in this
+/// process, as a connection made right after a save needs.
+void ForgetValuesReadBefore(const fs::path& folder, const std::string& name) {
+    std::string scratch;
+    const int fd = MakeTemporary(fs::absolute(folder), name, scratch);
+    if (fd < 0) return;
+    ::close(fd);
+    SQLWritePrivateProfileString("TAVO", nullptr, nullptr, scratch.c_str());
+    ::unlink(scratch.c_str());
+}
+
+}  // namespace
+
+std::string COdbcIniFile::PathOf(bool system) {
+    if (system) {
+        const char* folder = std::getenv("ODBCSYSINI");
+        return (fs::path(folder != nullptr && *folder != '\0' ? folder : "/etc") / "odbc.ini")
+            .string();
+    }
+    const char* file = std::getenv("ODBCINI");
+    if (file != nullptr && *file != '\0') return file;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const struct passwd* entry = ::getpwuid(::getuid());
+        home = entry != nullptr ? entry->pw_dir : "";
+    }
+    return (fs::path(home) / ".odbc.ini").string();
+}
+
+COdbcIniFile COdbcIniFile::Read(bool system) {
+    COdbcIniFile file;
+    file.Load(PathOf(system));
+    return file;
+}
+
+std::string COdbcIniFile::RefusalOf(const std::string& what, const std::string& text) {
+    if (text.find_first_of("\r\n") == std::string::npos) return {};
+    return what + " may not hold a line feed or a carriage return.";
+}
+
+bool COdbcIniFile::Load(const std::string& path) {
+    path_ = path;
+    readable_ = true;
+    lastError_.clear();
+    preamble_.clear();
+    blocks_.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return true;
+    if (!fs::is_regular_file(status)) {
+        lastError_ = "'" + path + "' is not a file.";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        lastError_ = "'" + path + "' cannot be read: " + SystemText(errno);
+        return false;
+    }
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        lastError_ = "'" + path + "' cannot be read: " + SystemText(errno);
+        return false;
+    }
+    const auto add = [this](std::string piece) {
+        const std::string trimmed = Trim(piece);
+        std::vector<Line>& lines = blocks_.empty() ? preamble_ : blocks_.back().lines;
+        if (IsComment(trimmed)) {
+            lines.push_back({std::move(piece), false, {}, {}});
+            return;
+        }
+        if (blocks_.empty() ? piece[0] == '[' : trimmed[0] == '[') {
+            const std::size_t close = trimmed.find(']');
+            blocks_.push_back({Trim(trimmed.substr(
+                                   1, close == std::string::npos ? std::string::npos : close - 1)),
+                               std::move(piece),
+                               {}});
+            return;
+        }
+        if (blocks_.empty()) readable_ = false;
+        const std::size_t eq = trimmed.find('=');
+        Line line{std::move(piece), true, Trim(trimmed.substr(0, eq)), {}};
+        if (eq != std::string::npos) line.value = Trim(trimmed.substr(eq + 1));
+        lines.push_back(std::move(line));
+    };
+    for (std::size_t pos = 0; pos < all.size();) {
+        std::size_t end = all.find('\n', pos);
+        if (end == std::string::npos) end = all.size();
+        // The driver manager reads a long line as several lines.
+        std::size_t piece = pos;
+        do {
+            const std::size_t length = std::min(MaxLineBytes, end - piece);
+            add(all.substr(piece, length));
+            piece += length;
+        } while (piece < end);
+        pos = end + 1;
+    }
+    return true;
+}
+
+const COdbcIniFile::Block* COdbcIniFile::Find(const std::string& section) const {
+    if (!readable_) return nullptr;
+    const auto it = std::find_if(blocks_.begin(), blocks_.end(),
+                                 [&](const Block& b) { return SameName(b.name, section); });
+    return it == blocks_.end() ? nullptr : &*it;
+}
+
+COdbcIniFile::Block* COdbcIniFile::Find(const std::string& section) {
+    return const_cast<Block*>(std::as_const(*this).Find(section));
+}
+
+COdbcIniFile::Block& COdbcIniFile::FindOrAdd(const std::string& section) {
+    if (Block* block = Find(section)) return *block;
+    // A new section follows the others after one blank line.
+    std::vector<Line>& last = blocks_.empty() ? preamble_ : blocks_.back().lines;
+    if (!last.empty() && !Trim(last.back().text).empty()) last.push_back({{}, false, {}, {}});
+    blocks_.push_back({section, "[" + section + "]", {}});
+    return blocks_.back();
+}
+
+std::vector<std::string> COdbcIniFile::SectionNames() const {
+    std::vector<std::string> names;
+    if (!readable_) return names;
+    for (const Block& block : blocks_)
+        if (!SameName(block.name, DataSourcesSection)) names.push_back(block.name);
+    return names;
+}
+
+bool COdbcIniFile::HasSection(const std::string& section) const {
+    return Find(section) != nullptr;
+}
+
+COdbcIniFile::Entries COdbcIniFile::Section(const std::string& section) const {
+    Entries entries;
+    if (const Block* block = Find(section))
+        for (const Line& line : block->lines)
+            if (line.isEntry) entries.emplace_back(line.key, line.value);
+    return entries;
+}
+
+std::string COdbcIniFile::Value(const std::string& section, const std::string& key) const {
+    const Block* block = Find(section);
+    if (block == nullptr) return {};
+    for (const Line& line : block->lines)
+        if (line.isEntry && SameName(line.key, key)) return line.value;
+    return {};
+}
+
+bool COdbcIniFile::HoldsPassword() const {
+    for (const Block& block : blocks_)
+        for (const Line& line : block.lines)
+            if (line.isEntry && !line.value.empty() &&
+                (SameName(line.key, "PWD") || SameName(line.key, "Password")))
+                return true;
+    return false;
+}
+
+void COdbcIniFile::ReplaceSection(const std::string& section, const Entries& entries) {
+    Block& block = FindOrAdd(section);
+    // Blank and comment lines after the last key stay: they lead to the next section.
+    const auto lastEntry = std::find_if(block.lines.rbegin(), block.lines.rend(),
+                                        [](const Line& l) { return l.isEntry; });
+    std::vector<Line> lines;
+    for (const auto& [key, value] : entries) lines.push_back({key + "=" + value, true, key, value});
+    lines.insert(lines.end(), lastEntry.base(), block.lines.end());
+    block.lines = std::move(lines);
+}
+
+void COdbcIniFile::RemoveSection(const std::string& section) {
+    std::erase_if(blocks_, [&](const Block& b) { return SameName(b.name, section); });
+}
+
+void COdbcIniFile::SetValue(const std::string& section, const std::string& key,
+                            const std::string& value) {
+    Block& block = FindOrAdd(section);
+    Line line{key + "=" + value, true, key, value};
+    const auto same = std::find_if(block.lines.begin(), block.lines.end(), [&](const Line& l) {
+        return l.isEntry && SameName(l.key, key);
+    });
+    if (same != block.lines.end()) {
+        *same = std::move(line);
+        return;
+    }
+    const auto lastEntry = std::find_if(block.lines.rbegin(), block.lines.rend(),
+                                        [](const Line& l) { return l.isEntry; });
+    block.lines.insert(lastEntry.base(), std::move(line));
+}
+
+void COdbcIniFile::RemoveValue(const std::string& section, const std::string& key) {
+    for (Block& block : blocks_)
+        if (SameName(block.name, section))
+            std::erase_if(block.lines,
+                          [&](const Line& l) { return l.isEntry && SameName(l.key, key); });
+}
+
+std::string COdbcIniFile::Text() const {
+    std::string text;
+    for (const Line& line : preamble_) text += line.text + "\n";
+    for (const Block& block : blocks_) {
+        text += block.header + "\n";
+        for (const Line& line : block.lines) text += line.text + "\n";
+    }
+    return text;
+}
+
+bool COdbcIniFile::Save(bool ownerOnlyWithPassword) {
+    lastError_.clear();
+    if (!readable_) {
+        lastError_ = "'" + path_ +
+                     "' has a line before its first section, so the ODBC driver manager cannot "
+                     "read it; correct the file first.";
+        return false;
+    }
+    for (const Block& block : blocks_) {
+        if (block.header.size() > MaxLineBytes) {
+            lastError_ = "The section name '" + block.name + "' is longer than the " +
+                         std::to_string(MaxLineBytes - 2) + " bytes the ODBC driver manager reads.";
+            return false;
+        }
+        for (const Line& line : block.lines) {
+            if (line.text.size() <= MaxLineBytes) continue;
+            lastError_ = "The line of '" + line.key + "' in the section '" + block.name +
+                         "' would be " + std::to_string(line.text.size()) +
+                         " bytes long; the ODBC driver manager reads at most " +
+                         std::to_string(MaxLineBytes) + ".";
+            return false;
+        }
+    }
+
+    // A symbolic link stays: the file it leads to is replaced.
+    std::error_code ec;
+    fs::path target = path_;
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        const fs::path resolved = fs::canonical(target, ec);
+        if (!ec) target = resolved;
+    }
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string name = target.filename().string();
+
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        lastError_ = "'" + path_ + "' is not a file.";
+        return false;
+    }
+    if (exists && ::access(target.c_str(), W_OK) != 0) {
+        lastError_ = "'" + path_ + "' cannot be written: " + SystemText(errno);
+        return false;
+    }
+    const bool password = HoldsPassword();
+    mode_t mode = password ? 0600 : DefaultMode();
+    if (exists) {
+        mode = st.st_mode & 07777;
+        if (password && ownerOnlyWithPassword) mode &= ~mode_t{077};
+    }
+
+    RemoveLeftovers(folder, name);
+    std::string temporary;
+    const int fd = MakeTemporary(folder, name, temporary);
+    if (fd < 0) {
+        lastError_ =
+            "No new file can be made in the folder '" + folder.string() + "': " + SystemText(errno);
+        return false;
+    }
+    const auto fail = [&](const std::string& what) {
+        lastError_ = what + ": " + SystemText(errno);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    if (!WriteAll(fd, Text()) || ::fsync(fd) != 0)
+        return fail("'" + temporary + "' cannot be written");
+    if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0)
+        return fail("The owner of '" + path_ + "' cannot be kept");
+    if (::fchmod(fd, mode) != 0) return fail("The mode of '" + path_ + "' cannot be set");
+    if (::close(fd) != 0) {
+        lastError_ = "'" + temporary + "' cannot be written: " + SystemText(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        lastError_ = "'" + path_ + "' cannot be replaced: " + SystemText(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (!FlushFolder(folder)) {
+        lastError_ =
+            "The folder of '" + path_ + "' cannot be flushed to disk: " + SystemText(errno);
+        return false;
+    }
+    ForgetValuesReadBefore(folder, name);
+    return true;
+}
+
+}  // namespace tavo

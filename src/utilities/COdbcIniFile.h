@@ -1,0 +1,129 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavo {
+
+/// One data-source file of the driver manager (`odbc.ini`), read whole and
+/// written whole.
+///
+/// Reading follows the driver manager's own reading of the file, so that what
+/// this class reports is what a connection uses:
+/// - a line is read in pieces of at most `MaxLineBytes` bytes, each piece a
+///   line of its own;
+/// - a blank line, or one whose first character after blanks is "#" or ";",
+///   is a comment;
+/// - "[" (after blanks) opens a section named by the trimmed text up to "]"
+///   or the line's end;
+/// - any other line is "key=value", both trimmed, up to the first "="; a line
+///   without "=" is a key with an empty value;
+/// - before the first section only comments and a section line starting in
+///   the first column are allowed: any other line makes the whole file
+///   unreadable to the driver manager, and this class then reports no
+///   sections (`Readable` false) and refuses to save it.
+/// Names are compared without regard to ASCII letter case; of two sections
+/// (or keys) of one name the first counts.
+///
+/// Saving writes the whole text to a new file in the same folder, flushes it
+/// to disk, renames it over the file and flushes the folder, so a kill at any
+/// moment leaves either the old file or the new one. Lines no change touched
+/// are written as they were read, comments included.
+class COdbcIniFile {
+  public:
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+
+    /// The longest line the driver manager reads whole, in bytes.
+    static constexpr std::size_t MaxLineBytes = 999;
+    /// The section that lists the data sources with their drivers.
+    static constexpr const char* DataSourcesSection = "ODBC Data Sources";
+
+    /// The file the driver manager reads for system (`system` true) or user
+    /// data sources: "odbc.ini" in the folder ODBCSYSINI names (else /etc),
+    /// and the file ODBCINI names (else ~/.odbc.ini).
+    static std::string PathOf(bool system);
+
+    /// The system or user file as it is now; a file that cannot be read reads
+    /// as an empty one.
+    static COdbcIniFile Read(bool system);
+
+    /// Why `text` cannot be a section name, key or value of the file ("" when it
+    /// can): a line feed or a carriage return would break the line into others.
+    /// `what` names it in the text ("The data source name", "The value of 'X'").
+    static std::string RefusalOf(const std::string& what, const std::string& text);
+
+    /// Reads `path`. A missing file reads as an empty one. False, with the
+    /// reason in LastErrorMessage, when the file exists but cannot be read (or
+    /// is no regular file); the object is then empty.
+    bool Load(const std::string& path);
+
+    const std::string& Path() const { return path_; }
+    /// Whether the driver manager can read the file (see the class comment).
+    bool Readable() const { return readable_; }
+    const std::string& LastErrorMessage() const { return lastError_; }
+
+    /// The section names in file order, without "ODBC Data Sources"; none when
+    /// the file is not Readable.
+    std::vector<std::string> SectionNames() const;
+    /// Whether the file has a section of that name.
+    bool HasSection(const std::string& section) const;
+    /// The keys and values of the first section of that name, in file order;
+    /// none when it is missing.
+    Entries Section(const std::string& section) const;
+    /// The value of the first key of that name in the first section of that
+    /// name; "" when either is missing.
+    std::string Value(const std::string& section, const std::string& key) const;
+    /// Whether a section holds a password ("PWD" or "Password" key with a value).
+    bool HoldsPassword() const;
+
+    /// Replaces the keys of the first section of that name by `entries`
+    /// (comment lines between its keys go with them), or adds the section at
+    /// the end of the file.
+    void ReplaceSection(const std::string& section, const Entries& entries);
+    /// Removes every section of that name with all its lines.
+    void RemoveSection(const std::string& section);
+    /// Sets the first key of that name in the first section of that name, or
+    /// adds the key at the end of the section (and the section when missing).
+    void SetValue(const std::string& section, const std::string& key, const std::string& value);
+    /// Removes every key of that name from every section of that name.
+    void RemoveValue(const std::string& section, const std::string& key);
+
+    /// Replaces the file by the text of this object in one step. An existing
+    /// file keeps its owner, group and permission bits; when it holds a
+    /// password and `ownerOnlyWithPassword` is set, its group and other bits
+    /// are cleared. A new file is created 0600 when it holds a password, else
+    /// 0666 less the umask. Refuses a file the driver manager cannot read, a
+    /// line longer than MaxLineBytes, a read-only file and a file whose owner
+    /// could not be kept. False with the reason in LastErrorMessage; the file
+    /// is then unchanged. A temporary file left by a killed save of a process
+    /// that no longer runs is removed.
+    bool Save(bool ownerOnlyWithPassword);
+
+  private:
+    /// One line as read: its text, and for a key line its trimmed key and value.
+    struct Line {
+        std::string text;
+        bool isEntry = false;
+        std::string key;
+        std::string value;
+    };
+    struct Block {
+        std::string name;
+        std::string header;
+        std::vector<Line> lines;
+    };
+
+    Block* Find(const std::string& section);
+    const Block* Find(const std::string& section) const;
+    Block& FindOrAdd(const std::string& section);
+    std::string Text() const;
+
+    std::string path_;
+    bool readable_ = true;
+    std::string lastError_;
+    std::vector<Line> preamble_;
+    std::vector<Block> blocks_;
+};
+
+}  // namespace tavo
