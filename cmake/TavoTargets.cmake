@@ -17,11 +17,24 @@ function(tavo_add_library target)
   set(TAVO_LIBRARY_TARGETS ${TAVO_LIBRARY_TARGETS} ${target} CACHE INTERNAL "")
 endfunction()
 
-# tavo_add_test(<folder name> SOURCES ... [LINK ...] [LABELS ...] [QT])
-# One GoogleTest executable per folder, registered with CTest and labelled
-# with the folder name (plus "forms" for Qt tests).
+# tavo_add_test(<name> SOURCES ... [LINK ...] [LABELS postgres] [QT])
+# One GoogleTest executable (test_<name>, a "/" becoming "_"), registered with
+# CTest. Its tests carry the label of the folder below tests/ that declares
+# them ("reports" for a subsystem core, "reports/forms" for its windows), plus
+# "postgres" when they need the database server; tests/README.md describes the
+# scheme. QT runs the tests on the offscreen platform with a QApplication.
 function(tavo_add_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LINK;LABELS" ${ARGN})
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(folder STREQUAL "" OR folder MATCHES "^\\.\\.")
+    message(FATAL_ERROR "tavo_add_test(${name}): declare tests in a folder below tests/")
+  endif()
+  foreach(label IN LISTS ARG_LABELS)
+    if(NOT label STREQUAL "postgres")
+      message(FATAL_ERROR "tavo_add_test(${name}): LABELS takes only \"postgres\"; "
+                          "the folder label \"${folder}\" is given by the folder")
+    endif()
+  endforeach()
   string(REPLACE "/" "_" exe "test_${name}")
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock Threads::Threads)
@@ -34,12 +47,11 @@ function(tavo_add_test name)
   endif()
   target_compile_definitions(${exe} PRIVATE
     TAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(labels ${name} ${ARG_LABELS})
+  set(labels ${folder} ${ARG_LABELS})
   set(env "")
   if(ARG_QT)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTOUIC ON)
     target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
-    list(APPEND labels forms)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   list(REMOVE_DUPLICATES labels)
