@@ -7,9 +7,4 @@ bool CFAcctStructLstMaint::RefreshList() {
     return window != nullptr && window->RefreshList();
 }
 
-bool CFAcctStructMaint::RefreshAcctCodeStruct(const std::string& name) {
-    FAcctStructMaint* window = Loaded();
-    return window != nullptr && window->RefreshAcctCodeStruct(name);
-}
-
 }  // namespace tavo

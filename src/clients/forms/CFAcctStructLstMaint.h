@@ -1,9 +1,6 @@
 #pragma once
 
-#include <string>
-
 #include "clients/forms/FAcctStructLstMaint.h"
-#include "clients/forms/FAcctStructMaint.h"
 #include "utilities/forms/CFormWrapper.h"
 
 namespace tavo {
@@ -16,17 +13,6 @@ class CFAcctStructLstMaint : public CFormWrapper<FAcctStructLstMaint> {
     using CFormWrapper::ConfigSettingsRef;
     /// The window's RefreshList; False after UnloadForm.
     bool RefreshList();
-};
-
-/// Wrapper of the account code structure editor: both references,
-/// `RefreshAcctCodeStruct`, `ShowForm`, then `UserCancel`.
-class CFAcctStructMaint : public CFormWrapper<FAcctStructMaint> {
-  public:
-    using CFormWrapper::AdoConnectionRef;
-    using CFormWrapper::ConfigSettingsRef;
-    using CFormWrapper::UserCancel;
-    /// The window's RefreshAcctCodeStruct; False after UnloadForm.
-    bool RefreshAcctCodeStruct(const std::string& name);
 };
 
 }  // namespace tavo

@@ -7,9 +7,4 @@ bool CFClientContactLstMaint::RefreshList(const std::string& accountCode) {
     return window != nullptr && window->RefreshList(accountCode);
 }
 
-bool CFClientContactMaint::RefreshClient(const std::string& accountCode, long contactIdx) {
-    FClientContactMaint* window = Loaded();
-    return window != nullptr && window->RefreshClient(accountCode, contactIdx);
-}
-
 }  // namespace tavo

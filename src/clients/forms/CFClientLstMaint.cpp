@@ -7,9 +7,4 @@ bool CFClientLstMaint::RefreshList() {
     return window != nullptr && window->RefreshList();
 }
 
-bool CFClientMaint::RefreshClient(const std::string& accountCode) {
-    FClientMaint* window = Loaded();
-    return window != nullptr && window->RefreshClient(accountCode);
-}
-
 }  // namespace tavo

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <string>
-
 #include "clients/forms/FClientLstMaint.h"
-#include "clients/forms/FClientMaint.h"
 #include "utilities/forms/CFormWrapper.h"
 
 namespace tavo {
@@ -16,18 +13,6 @@ class CFClientLstMaint : public CFormWrapper<FClientLstMaint> {
     using CFormWrapper::ConfigSettingsRef;
     /// The window's RefreshList; False after UnloadForm.
     bool RefreshList();
-};
-
-/// Wrapper of the client editor: both references, `RefreshClient` (the
-/// window is shown only when it returns True), `ShowForm`, then `UserCancel`
-/// (False when the client was saved).
-class CFClientMaint : public CFormWrapper<FClientMaint> {
-  public:
-    using CFormWrapper::AdoConnectionRef;
-    using CFormWrapper::ConfigSettingsRef;
-    using CFormWrapper::UserCancel;
-    /// The window's RefreshClient; False after UnloadForm.
-    bool RefreshClient(const std::string& accountCode);
 };
 
 }  // namespace tavo

@@ -7,9 +7,4 @@ bool CFIdentLstMaint::RefreshList() {
     return window != nullptr && window->RefreshList();
 }
 
-bool CFIdentMaint::RefreshIdentifier(int32_t identUID) {
-    FIdentMaint* window = Loaded();
-    return window != nullptr && window->RefreshIdentifier(identUID);
-}
-
 }  // namespace tavo

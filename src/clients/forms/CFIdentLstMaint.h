@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
 #include "clients/forms/FIdentLstMaint.h"
-#include "clients/forms/FIdentMaint.h"
 #include "utilities/forms/CFormWrapper.h"
 
 namespace tavo {
@@ -15,17 +12,6 @@ class CFIdentLstMaint : public CFormWrapper<FIdentLstMaint> {
     using CFormWrapper::ConfigSettingsRef;
     /// The window's RefreshList; False after UnloadForm.
     bool RefreshList();
-};
-
-/// Wrapper of the identifier editor: both references, `RefreshIdentifier`,
-/// `ShowForm`, then `UserCancel`.
-class CFIdentMaint : public CFormWrapper<FIdentMaint> {
-  public:
-    using CFormWrapper::AdoConnectionRef;
-    using CFormWrapper::ConfigSettingsRef;
-    using CFormWrapper::UserCancel;
-    /// The window's RefreshIdentifier; False after UnloadForm.
-    bool RefreshIdentifier(int32_t identUID);
 };
 
 }  // namespace tavo

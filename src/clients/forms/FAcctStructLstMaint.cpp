@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clients/forms/CFAcctStructLstMaint.h"
+#include "clients/forms/CFAcctStructMaint.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
 #include "reports/forms/CListRemoveWalk.h"

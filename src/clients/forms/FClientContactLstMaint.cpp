@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clients/forms/CFClientContactLstMaint.h"
+#include "clients/forms/CFClientContactMaint.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
 #include "utilities/forms/CKeyedList.h"

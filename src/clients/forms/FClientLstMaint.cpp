@@ -7,7 +7,7 @@
 
 #include "clients/forms/CFClientBudgetMaint.h"
 #include "clients/forms/CFClientContactLstMaint.h"
-#include "clients/forms/CFClientLstMaint.h"
+#include "clients/forms/CFClientMaint.h"
 #include "clients/forms/MClientEntries.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clients/forms/CFIdentLstMaint.h"
+#include "clients/forms/CFIdentMaint.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
 #include "reports/forms/CListRemoveWalk.h"

@@ -7,13 +7,4 @@ bool CFCpuNormLstMaint::RefreshList() {
     return window != nullptr && window->RefreshList();
 }
 
-void CFCPUNormMaint::AddMode(bool addMode) {
-    if (FCPUNormMaint* window = Loaded()) window->AddMode(addMode);
-}
-
-bool CFCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::string& workId) {
-    FCPUNormMaint* window = Loaded();
-    return window != nullptr && window->RefreshCpuNorm(systemId, workId);
-}
-
 }  // namespace tavo

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-
-#include "rates/forms/FCPUNormMaint.h"
 #include "rates/forms/FCpuNormLstMaint.h"
 #include "utilities/forms/CFormWrapper.h"
 
@@ -16,18 +13,6 @@ class CFCpuNormLstMaint : public CFormWrapper<FCpuNormLstMaint> {
     using CFormWrapper::ConfigSettingsRef;
     /// The window's RefreshList; False after UnloadForm.
     bool RefreshList();
-};
-
-/// Wrapper of the CPU normalisation factor dialog: both references,
-/// `AddMode` or `RefreshCpuNorm`, `ShowForm`, then `UserCancel`.
-class CFCPUNormMaint : public CFormWrapper<FCPUNormMaint> {
-  public:
-    using CFormWrapper::AdoConnectionRef;
-    using CFormWrapper::ConfigSettingsRef;
-    using CFormWrapper::UserCancel;
-    void AddMode(bool addMode);
-    /// The dialog's RefreshCpuNorm; False after UnloadForm.
-    bool RefreshCpuNorm(const std::string& systemId, const std::string& workId);
 };
 
 }  // namespace tavo

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "host/Host.h"
-#include "rates/forms/CFCpuNormLstMaint.h"
+#include "rates/forms/CFCPUNormMaint.h"
 #include "rates/forms/MRateKeys.h"
 #include "ui_FCpuNormLstMaint.h"
 #include "utilities/forms/MErrorBox.h"

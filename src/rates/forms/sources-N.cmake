@@ -9,6 +9,7 @@ list(APPEND sources
 # The CPU normalisation list and its factor dialog.
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CFCpuNormLstMaint.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CFCPUNormMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FCpuNormLstMaint.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FCpuNormLstMaint.ui
   ${CMAKE_CURRENT_SOURCE_DIR}/FCPUNormMaint.cpp

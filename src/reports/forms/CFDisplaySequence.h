@@ -22,9 +22,4 @@ class CFDisplaySequence : public CFormWrapper<TForm> {
     }
 };
 
-/// Wrapper of "Report Display Sequence".
-class CFReportSequence : public CFDisplaySequence<FReportSequence> {};
-/// Wrapper of "Report Group Display Sequence".
-class CFReportGroupSequence : public CFDisplaySequence<FReportGroupSequence> {};
-
 }  // namespace tavo

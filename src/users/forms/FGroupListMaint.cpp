@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "clients/forms/CFClientLstMaint.h"
+#include "clients/forms/CFClientMaint.h"
 #include "clients/forms/CFSelectClient.h"
 #include "configui/forms/CFGroupConfigOptLstMaint.h"
 #include "configui/forms/CFUserConfigOptionLstMaint.h"

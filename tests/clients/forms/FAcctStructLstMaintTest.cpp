@@ -1,4 +1,5 @@
 #include "clients/forms/CFAcctStructLstMaint.h"
+#include "clients/forms/CFAcctStructMaint.h"
 
 #include <QLabel>
 #include <QLineEdit>

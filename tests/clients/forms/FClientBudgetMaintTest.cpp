@@ -17,6 +17,7 @@
 #include "ClientFormsTest.h"
 #include "ado/Recordset.h"
 #include "clients/forms/CFClientLstMaint.h"
+#include "clients/forms/CFClientMaint.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/forms/CKeyedList.h"
 #include "vb/Currency.h"

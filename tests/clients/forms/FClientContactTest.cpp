@@ -1,4 +1,5 @@
 #include "clients/forms/CFClientContactLstMaint.h"
+#include "clients/forms/CFClientContactMaint.h"
 
 #include <QLabel>
 #include <QLineEdit>

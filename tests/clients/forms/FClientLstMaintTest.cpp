@@ -1,4 +1,5 @@
 #include "clients/forms/CFClientLstMaint.h"
+#include "clients/forms/CFClientMaint.h"
 
 #include <QAction>
 #include <QComboBox>

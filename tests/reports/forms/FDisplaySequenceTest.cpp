@@ -1,4 +1,5 @@
-#include "reports/forms/CFDisplaySequence.h"
+#include "reports/forms/CFReportGroupSequence.h"
+#include "reports/forms/CFReportSequence.h"
 
 #include <QPushButton>
 #include <QTreeWidget>

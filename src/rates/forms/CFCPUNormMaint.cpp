@@ -1,0 +1,14 @@
+#include "rates/forms/CFCPUNormMaint.h"
+
+namespace tavo {
+
+void CFCPUNormMaint::AddMode(bool addMode) {
+    if (FCPUNormMaint* window = Loaded()) window->AddMode(addMode);
+}
+
+bool CFCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::string& workId) {
+    FCPUNormMaint* window = Loaded();
+    return window != nullptr && window->RefreshCpuNorm(systemId, workId);
+}
+
+}  // namespace tavo
