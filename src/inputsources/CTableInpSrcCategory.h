@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "users/CTableStore.h"
+#include "platform/CTableStore.h"
 
 namespace tavo {
 

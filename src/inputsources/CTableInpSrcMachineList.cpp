@@ -6,8 +6,8 @@
 #include "ado/Recordset.h"
 #include "inputsources/MInpSrcText.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MSqlText.h"
 #include "schema/CTableManager.h"
-#include "users/MSqlText.h"
 #include "vb/Strings.h"
 
 namespace tavo {

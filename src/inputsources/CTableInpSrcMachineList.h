@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "users/CTableStore.h"
+#include "platform/CTableStore.h"
 
 namespace tavo {
 

@@ -8,8 +8,8 @@
 #include "platform/CConfigSettings.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MSqlText.h"
 #include "schema/CTableManager.h"
-#include "users/MSqlText.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "users/CTableStore.h"
+#include "platform/CTableStore.h"
 #include "vb/OleDate.h"
 #include "vb/Variant.h"
 

@@ -10,9 +10,9 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MSqlText.h"
 #include "reports/MReportRows.h"
 #include "schema/CTableManager.h"
-#include "users/MSqlText.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "users/CTableStore.h"
+#include "platform/CTableStore.h"
 #include "vb/Variant.h"
 
 namespace tavo {

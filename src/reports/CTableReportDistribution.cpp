@@ -13,11 +13,11 @@
 #include "platform/CTableConfigOptions.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MSqlText.h"
 #include "reports/CTableReport.h"
 #include "reports/MReportFormatter.h"
 #include "reports/MReportRows.h"
 #include "schema/CTableManager.h"
-#include "users/MSqlText.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 

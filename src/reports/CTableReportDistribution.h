@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "users/CTableStore.h"
+#include "platform/CTableStore.h"
 #include "vb/Variant.h"
 
 namespace tavo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "users/CTableStore.h"
+#include "platform/CTableStore.h"
 #include "vb/Variant.h"
 
 namespace tavo::ado {

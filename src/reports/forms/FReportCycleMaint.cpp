@@ -13,10 +13,10 @@
 #include "reports/CTableReportDistribution.h"
 #include "reports/forms/CCycleEditorRules.h"
 #include "reports/forms/CFReportDistRequest.h"
-#include "reports/forms/CListRemoveWalk.h"
 #include "reports/forms/MReportGroupTree.h"
 #include "ui_FReportCycleMaint.h"
 #include "utilities/forms/CKeyedList.h"
+#include "utilities/forms/CListRemoveWalk.h"
 #include "vb/Strings.h"
 
 namespace tavo {

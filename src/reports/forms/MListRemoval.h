@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "reports/forms/CListRemoveWalk.h"
+#include "utilities/forms/CListRemoveWalk.h"
 
 namespace tavo {
 class CKeyedList;

@@ -1,8 +1,6 @@
-# The removal walk of the list windows, the display order rows and the rules
-# of the report group tree (node data, menus, labels, drops, scroll zones,
-# report types).
+# The display order rows and the rules of the report group tree (node data,
+# menus, labels, drops, scroll zones, report types).
 list(APPEND sources
-  CListRemoveWalk.cpp
   CSequenceList.cpp
   MReportGroupTree.cpp)
 # The report picker.

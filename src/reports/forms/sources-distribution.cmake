@@ -20,6 +20,8 @@ list(APPEND sources
   CDistRequestChoices.cpp
   FReportDistRequest.cpp
   FReportDistRequest.ui)
+# Its recipient lists read the users and groups.
+list(APPEND links tavo_users)
 # The distribution cycle windows and the cycle editor's rules.
 list(APPEND sources
   CCycleEditorRules.cpp

@@ -2,8 +2,7 @@
 # windows on real widgets of the offscreen platform over real databases.
 if(TARGET tavo_reports_forms)
   tavo_add_test(reports_catalogue_rules
-    SOURCES CListRemoveWalkTest.cpp CSequenceListTest.cpp MReportEditorTest.cpp
-            MReportGroupTreeTest.cpp
+    SOURCES CSequenceListTest.cpp MReportEditorTest.cpp MReportGroupTreeTest.cpp
     LINK tavo_reports_forms)
   if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db)
     tavo_add_test(reports_catalogue_windows

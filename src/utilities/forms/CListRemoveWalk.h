@@ -5,8 +5,8 @@
 
 namespace tavo {
 
-/// The removal walk of the list windows of the report catalogue and its
-/// distribution: over the selected rows, first (for two or more rows) whether
+/// The removal walk of the list windows (reports, clients, identifiers, data
+/// sources, ...): over the selected rows, first (for two or more rows) whether
 /// each removal is to be confirmed, then per row the question with No as the
 /// default button; Cancel stops the walk, a failed removal shows its text with
 /// the critical icon and stops. Questions go through `host::MsgBox`.

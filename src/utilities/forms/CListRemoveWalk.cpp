@@ -1,4 +1,4 @@
-#include "reports/forms/CListRemoveWalk.h"
+#include "utilities/forms/CListRemoveWalk.h"
 
 #include "host/Host.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/Scripted.h"
-#include "reports/forms/CListRemoveWalk.h"
+#include "utilities/forms/CListRemoveWalk.h"
 
 namespace tavo {
 namespace {

@@ -1,4 +1,4 @@
-#include "users/MSqlText.h"
+#include "platform/MSqlText.h"
 
 #include "platform/MAdoHelper.h"
 #include "vb/RuntimeError.h"

@@ -51,8 +51,9 @@ class CTableStore {
     /// True when the connection's error records hold no error by the dialect's
     /// rules. Raises "Object required" without a configuration object.
     bool Tested();
-    /// Whether the table exists, asked of a fresh table registry. Raises
-    /// "Object required" without a configuration object.
+    /// Whether the table exists, asked of the configuration object's dialect;
+    /// False when the question fails. Raises "Object required" without a
+    /// configuration object.
     bool TableExists(const std::string& table);
     /// Runs a statement that returns no rows.
     void Execute(const std::string& sql);

@@ -1,4 +1,4 @@
-#include "users/CTableStore.h"
+#include "platform/CTableStore.h"
 
 #include <utility>
 
@@ -7,7 +7,6 @@
 #include "platform/CConfigSettings.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
-#include "schema/CTableManager.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -66,12 +65,13 @@ bool CTableStore::Tested() {
 
 bool CTableStore::TableExists(const std::string& table) {
     if (!settings_) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
-    CTableManager registry;
-    registry.SetAdoConnectionRef(conn_);
-    // The registry only borrows the settings object for the call.
-    registry.SetConfigSettingsRef(
-        std::shared_ptr<IDBInfoSource>(std::shared_ptr<void>(), settings_));
-    return registry.TableExists(table);
+    // A failure of the question, also a missing dialect, counts as no table.
+    try {
+        const std::shared_ptr<IDBInfo> dbInfo = settings_->DBInfo();
+        return dbInfo && dbInfo->ObjectExists(table, EDBObjectTypes_Table);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void CTableStore::Execute(const std::string& sql) {
