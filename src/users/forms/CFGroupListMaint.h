@@ -5,12 +5,14 @@
 
 namespace tavo {
 
-/// Wrapper of the group tree: both references, then `ShowForm`; the window
-/// builds its tree when it loads.
+/// Wrapper of the group tree: both references and the windows of other areas
+/// it opens, then `ShowForm`; the window builds its tree when it loads.
 class CFGroupListMaint : public CFormWrapper<FGroupListMaint> {
   public:
     using CFormWrapper::AdoConnectionRef;
     using CFormWrapper::ConfigSettingsRef;
+    /// The window's LendWindows.
+    void LendWindows(FGroupListMaint::OtherWindows windows);
 };
 
 }  // namespace tavo

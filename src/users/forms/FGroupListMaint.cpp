@@ -11,16 +11,10 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
-#include "clients/forms/CFClientLstMaint.h"
-#include "clients/forms/CFClientMaint.h"
-#include "clients/forms/CFSelectClient.h"
 #include "configui/forms/CFGroupConfigOptLstMaint.h"
 #include "configui/forms/CFUserConfigOptionLstMaint.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
-#include "reports/forms/CFReportLstMaint.h"
-#include "reports/forms/CFReportMaint.h"
-#include "reports/forms/CFSelectReport.h"
 #include "ui_FGroupListMaint.h"
 #include "users/CTableUserGroup.h"
 #include "users/forms/CClientPrefixCheck.h"
@@ -171,10 +165,12 @@ FGroupListMaint::FGroupListMaint(QWidget* parent)
             &FGroupListMaint::onContextMenu);
     connect(ui->btnUserMaintenance, &QPushButton::clicked, this,
             &FGroupListMaint::OpenList<CFUserLstMaint>);
-    connect(ui->btnReportMaintenance, &QPushButton::clicked, this,
-            &FGroupListMaint::OpenList<CFReportLstMaint>);
-    connect(ui->btnClientMaintenance, &QPushButton::clicked, this,
-            &FGroupListMaint::OpenList<CFClientLstMaint>);
+    connect(ui->btnReportMaintenance, &QPushButton::clicked, this, [this] {
+        if (others_.reportList) others_.reportList(*this);
+    });
+    connect(ui->btnClientMaintenance, &QPushButton::clicked, this, [this] {
+        if (others_.clientList) others_.clientList(*this);
+    });
     connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
 }
 
@@ -578,19 +574,12 @@ void FGroupListMaint::RemoveUser() {
 
 void FGroupListMaint::AddReports() {
     const GroupTreeNode folder = Node(Selected());
-    if (folder.type != NodeReportsFolder || folder.adminGroup) return;
-    CFSelectReport picker;
-    LendTo(picker);
-    picker.MultiSelect(true);
-    if (!picker.RefreshList()) return;
-    picker.ShowForm(1);
-    const long picked = picker.ListCount();
-    if (picker.UserCancelFlag() || picked <= 0) return;
-    const vb::Variant list = picker.List();
+    if (folder.type != NodeReportsFolder || folder.adminGroup || !others_.pickReports) return;
+    const std::vector<int32_t> picked = others_.pickReports(*this);
+    if (picked.empty()) return;
     CTableUserGroup store;
     Lend(store);
-    for (long i = 1; i <= picked; ++i) {
-        const int32_t reportId = static_cast<int32_t>(vb::CLng(list.Array().At(1, i)));
+    for (const int32_t reportId : picked) {
         // Every report goes to the group whose folder was chosen, whatever the
         // rebuild after the one before selected.
         if (store.AddReportToGroup(reportId, folder.groupId))
@@ -615,8 +604,8 @@ void FGroupListMaint::AllowAllReports() {
 
 void FGroupListMaint::EditReport() {
     const GroupTreeNode node = Node(Selected());
-    if (node.type != NodeReport) return;
-    EditNode(&CFReportMaint::RefreshReport, node.reportId);
+    if (node.type != NodeReport || !others_.editReport) return;
+    if (others_.editReport(*this, node.reportId)) RefreshTree();
 }
 
 void FGroupListMaint::RemoveReport() {
@@ -638,15 +627,9 @@ void FGroupListMaint::RemoveReport() {
 void FGroupListMaint::AddClients() {
     QTreeWidgetItem* folder = Selected();
     const GroupTreeNode folderNode = Node(folder);
-    if (!folder || folderNode.type != NodeClientsFolder) return;
-    CFSelectClient picker;
-    LendTo(picker);
-    picker.MultiSelect(true);
-    if (!picker.RefreshList()) return;
-    picker.ShowForm(1);
-    const long picked = picker.ListCount();
-    if (picker.UserCancelFlag() || picked < 1) return;
-    const vb::Variant list = picker.List();
+    if (!folder || folderNode.type != NodeClientsFolder || !others_.pickClients) return;
+    const std::vector<std::pair<std::string, std::string>> picked = others_.pickClients(*this);
+    if (picked.empty()) return;
     CTableUserGroup store;
     Lend(store);
 
@@ -666,9 +649,7 @@ void FGroupListMaint::AddClients() {
             break;
         }
     }
-    for (long i = 1; i <= picked; ++i) {
-        const std::string code = vb::CStr(list.Array().At(1, i));
-        const std::string name = vb::CStr(list.Array().At(2, i));
+    for (const auto& [code, name] : picked) {
         std::vector<std::string> existing;
         for (int c = 0; c < folder->childCount(); ++c)
             existing.push_back(Node(folder->child(c)).accountCode);
@@ -727,8 +708,9 @@ void FGroupListMaint::AllowAllClients() {
 
 void FGroupListMaint::EditClient() {
     const GroupTreeNode node = Node(Selected());
-    if (node.type != NodeClient || vb::Trim(node.accountCode).empty()) return;
-    EditNode(&CFClientMaint::RefreshClient, node.accountCode);
+    if (node.type != NodeClient || vb::Trim(node.accountCode).empty() || !others_.editClient)
+        return;
+    if (others_.editClient(*this, node.accountCode)) RefreshTree();
 }
 
 void FGroupListMaint::RemoveClient() {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "users/forms/CGroupTreeBuilder.h"
 #include "users/forms/CGroupTreeMenus.h"
@@ -30,8 +33,33 @@ class CTableUserGroup;
 class FGroupListMaint : public CFormWindow {
     Q_OBJECT
   public:
+    /// The windows of other areas that the tree opens, lent by its opener.
+    /// Each hook gets the tree, whose connection and configuration object the
+    /// window borrows; a command whose hook is missing opens nothing.
+    struct OtherWindows {
+        /// The report picker with several choices: the ids chosen, none when
+        /// the picker could not be filled or was cancelled.
+        std::function<std::vector<int32_t>(CFormWindow& tree)> pickReports;
+        /// The client picker with several choices: the account code and name
+        /// of each client chosen, none as for the reports.
+        std::function<std::vector<std::pair<std::string, std::string>>(CFormWindow& tree)>
+            pickClients;
+        /// The report editor on one report: True when it was shown and left
+        /// with the report saved.
+        std::function<bool(CFormWindow& tree, int32_t reportId)> editReport;
+        /// The client editor on one client, as the report editor.
+        std::function<bool(CFormWindow& tree, const std::string& accountCode)> editClient;
+        /// The report list and the client list, shown over the tree when they
+        /// could be filled.
+        std::function<void(CFormWindow& tree)> reportList;
+        std::function<void(CFormWindow& tree)> clientList;
+    };
+
     explicit FGroupListMaint(QWidget* parent = nullptr);
     ~FGroupListMaint() override;
+
+    /// What the report and client commands and buttons open.
+    void LendWindows(OtherWindows windows) { others_ = std::move(windows); }
 
     /// Rebuilds the tree from the store, selecting the node selected before
     /// when its key still exists (else the root); False without a connection
@@ -105,6 +133,7 @@ class FGroupListMaint : public CFormWindow {
     QMenu* reportMenu_ = nullptr;
     QMenu* clientMenu_ = nullptr;
     CGroupTreeMenus::State menus_;
+    OtherWindows others_;
     bool building_ = false;
 };
 

@@ -36,7 +36,7 @@ list(APPEND sources
   CClientPrefixCheck.cpp
   CGroupTreeMenus.cpp
   CGroupTreeBuilder.cpp
+  CFGroupListMaint.cpp
   FGroupListMaint.cpp
   FGroupListMaint.h
   FGroupListMaint.ui)
-list(APPEND links tavo_clients_forms tavo_reports_forms)

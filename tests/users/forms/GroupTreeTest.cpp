@@ -11,6 +11,7 @@
 #include "clients/CTableClient.h"
 #include "host/Scripted.h"
 #include "reports/CTableReport.h"
+#include "shell/forms/UserWindows.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
 #include "users/CTableUserGroup.h"
@@ -70,6 +71,7 @@ class GroupTree : public test::DatabaseTest {
         ASSERT_TRUE(store.AddUserToGroup("bob", "ADM"));
         tree.AdoConnectionRef(conn);
         tree.ConfigSettingsRef(settings);
+        tree.LendWindows(GroupTreeWindows());
     }
 
     /// Shows the window modelessly for a test (its load builds the tree).
@@ -450,6 +452,33 @@ TEST_P(GroupTree, DoubleClicksAndOptionsOpenTheirWindows) {
                                                 "FUserConfigOptionLstMaint",
                                                 "FGroupConfigOptLstMaint"}));
     EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_P(GroupTree, WithoutTheOtherWindowsTheirCommandsOpenNothing) {
+    // Any window shown here fails the test (no script answers it).
+    CFGroupListMaint bare;
+    bare.AdoConnectionRef(conn);
+    bare.ConfigSettingsRef(settings);
+    auto* window = static_cast<FGroupListMaint*>(bare.Widget());
+    window->Load();
+    auto* tree = Find<QTreeWidget>(window, "tvwGroups");
+    const auto select = [&](const std::string& key) {
+        QTreeWidgetItem* item = window->Item(key);
+        ASSERT_NE(item, nullptr) << key;
+        tree->setCurrentItem(item);
+    };
+    select("GSALES   N");
+    tree->setCurrentItem(tree->currentItem()->child(2));
+    window->Entry("mnuReportOpsAdd")->trigger();
+    select(MakeReportKey(2, "EMPTY"));
+    emit tree->itemDoubleClicked(tree->currentItem(), 0);
+    select(MakeClientKey("ABC1", "ADM"));
+    emit tree->itemDoubleClicked(tree->currentItem(), 0);
+    for (const char* button : {"btnReportMaintenance", "btnClientMaintenance"})
+        Find<QPushButton>(window, button)->click();
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport WHERE GroupID = 'SALES'"),
+              std::vector<std::string>{});
 }
 
 TEST_P(GroupTree, RightClickPopsUpTheNodesMenu) {

@@ -2,10 +2,12 @@ if(TARGET tavo_users_forms)
   tavo_add_test(users_forms_rules
     SOURCES UserRulesTest.cpp GroupTreeRulesTest.cpp
     LINK tavo_users_forms)
-  if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db)
+  # The group tree opens the report and client windows that the main
+  # window's openers lend it.
+  if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db AND TARGET tavo_shell_forms)
     tavo_add_test(users_forms_windows
       SOURCES UserWindowsTest.cpp GroupTreeTest.cpp
-      LINK tavo_users_forms tavo_testsupport_forms tavo_testsupport_db
+      LINK tavo_users_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
       LABELS postgres
       QT)
   endif()
