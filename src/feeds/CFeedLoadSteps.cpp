@@ -82,14 +82,17 @@ bool CFeedLoadSteps::CheckInputs(const std::string& FileName, bool HaveSettings,
 }
 
 bool CFeedLoadSteps::Register(int32_t LoadGroupUID, std::string& LastError) {
-    CTableLoadTracking registry;
-    registry.SetAdoConnectionRef(conn_);
-    registry.SetConfigSettingsRef(settings_);
+    auto registry = std::make_unique<CTableLoadTracking>();
+    registry->SetAdoConnectionRef(conn_);
+    registry->SetConfigSettingsRef(settings_);
+    long removed = 0;
+    registry->RemoveAbandonedLoads(removed);  // housekeeping: a failure does not stop the load
     int32_t id = 0;
-    if (!registry.AddLoadUsingGroup(id, LoadGroupUID))
+    if (!registry->AddLoadUsingGroup(id, LoadGroupUID))
         return EarlyFailure(LastError, "Unable to get a load id from the Load Tracking table: " +
-                                           registry.LastErrorMessage());
+                                           registry->LastErrorMessage());
     loadId_ = id;
+    registration_ = std::move(registry);
     return true;
 }
 
@@ -118,11 +121,8 @@ void CFeedLoadSteps::BeginTransaction() {
 }
 
 void CFeedLoadSteps::RemoveEntry() {
-    if (loadId_ == 0) return;
-    CTableLoadTracking registry;
-    registry.SetAdoConnectionRef(conn_);
-    registry.SetConfigSettingsRef(settings_);
-    registry.RemoveLoadEntry(loadId_);
+    if (loadId_ != 0 && registration_) registration_->RemoveLoadEntry(loadId_);
+    registration_.reset();
 }
 
 void CFeedLoadSteps::Abandon() {
@@ -153,6 +153,7 @@ int32_t CFeedLoadSteps::Commit() {
     inTransaction_ = false;
     const int32_t id = loadId_;
     loadId_ = 0;  // the row belongs to the committed load now
+    registration_.reset();
     return id;
 }
 

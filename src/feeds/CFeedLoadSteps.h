@@ -13,6 +13,7 @@
 namespace tavo {
 
 class CConfigSettings;
+class CTableLoadTracking;
 class IFeedLoadProgress;
 namespace ado {
 class Connection;
@@ -32,6 +33,9 @@ class Connection;
 /// a new process id); the connection string is shown with its secrets
 /// masked. The load's transaction and registry row never outlive the
 /// object: a load left by an exception is rolled back and its row removed.
+/// The registration is marked running from before its row can be seen until
+/// the load commits or its row is removed, so the registrations of loads that
+/// were killed, and only those, are removed by the next load (`Register`).
 class CFeedLoadSteps {
   public:
     /// What the registry row of a completed load records.
@@ -74,8 +78,10 @@ class CFeedLoadSteps {
     /// regular file of that name, the connection, the configuration object
     /// (`HaveSettings`); the early failure of the first that fails.
     bool CheckInputs(const std::string& FileName, bool HaveSettings, std::string& LastError);
-    /// Registers the load in group `LoadGroupUID` (outside any transaction).
-    /// On failure: the early failure with the registry's reason.
+    /// Removes the registrations of loads that are provably not running (see
+    /// CTableLoadTracking::RemoveAbandonedLoads), then registers the load in
+    /// group `LoadGroupUID` (outside any transaction). On failure: the early
+    /// failure with the registry's reason.
     bool Register(int32_t LoadGroupUID, std::string& LastError);
     /// The information entry of the load's parameters. `GroupLabel` is the
     /// text before the group id.
@@ -139,6 +145,8 @@ class CFeedLoadSteps {
     long lastPercent_ = 0;
     bool inTransaction_ = false;
     std::optional<CLoadPriorityGuard> priority_;
+    /// The registry object that registered the load; it marks the load running.
+    std::unique_ptr<CTableLoadTracking> registration_;
 };
 
 }  // namespace tavo

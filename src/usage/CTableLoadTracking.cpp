@@ -12,6 +12,7 @@
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "usage/CLoadRunLocks.h"
 #include "usage/MLoadListQuery.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "utilities/MListSort.h"
@@ -60,6 +61,13 @@ vb::Date DateOf(const vb::Variant& value) {
 
 CTableLoadTracking::CTableLoadTracking() : CTableFrame({EAdminTable_LoadTracking}) {}
 
+CTableLoadTracking::~CTableLoadTracking() = default;
+
+CLoadRunLocks& CTableLoadTracking::RunLocks() {
+    if (!locks_) locks_ = std::make_unique<CLoadRunLocks>(conn_, Dialect()->DBType(), TableName());
+    return *locks_;
+}
+
 bool CTableLoadTracking::CheckRegistryReferences() {
     if (!CheckConnection()) return false;
     return settings_ ? true : Refuse(kNoSettings);
@@ -77,21 +85,30 @@ bool CTableLoadTracking::RunStatement(const std::string& sql) {
 }
 
 bool CTableLoadTracking::TryInsert(int32_t candidate, int32_t group) {
+    // The load is marked running before its row can be seen, so no process
+    // ever finds the registration unmarked while the load lives.
+    CLoadRunLocks& locks = RunLocks();
+    const bool marked = locks.Supported();
+    if (marked && !locks.Hold(candidate)) return false;  // another session registers it
+    bool inserted = false;
     try {
         ado::Transaction tx(*conn_);
         Execute("INSERT INTO " + TableName() + "(LoadTrackingUID, LoadGroupUID) VALUES (" +
                 std::to_string(candidate) + "," + std::to_string(group) + ")");
-        if (!Tested()) return false;
-        // The counter moves past an id found through the table. On SQLite the
-        // save joins this transaction through the shared connection.
-        CConfigSettings& settings = *settings_;
-        if (settings.NextLoadTrackingUID() < candidate + 1)
-            settings.SetNextLoadTrackingUID(candidate + 1);
-        tx.commit();
-        return true;
+        if (Tested()) {
+            // The counter moves past an id found through the table. On SQLite the
+            // save joins this transaction through the shared connection.
+            CConfigSettings& settings = *settings_;
+            if (settings.NextLoadTrackingUID() < candidate + 1)
+                settings.SetNextLoadTrackingUID(candidate + 1);
+            tx.commit();
+            inserted = true;
+        }
     } catch (const vb::RuntimeError&) {
-        return false;  // the id is taken (or the row refused): the caller tries another
+        // The id is taken (or the row refused): the caller tries another.
     }
+    if (!inserted && marked) locks.Release(candidate);
+    return inserted;
 }
 
 bool CTableLoadTracking::AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t LoadGroupUID) {
@@ -116,7 +133,13 @@ bool CTableLoadTracking::AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t
     }
     if (candidate < 1) candidate = 1;
     for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
-        if (TryInsert(candidate, LoadGroupUID)) {
+        bool inserted = false;
+        try {
+            inserted = TryInsert(candidate, LoadGroupUID);
+        } catch (const std::exception& e) {
+            return Fail(e);  // the load cannot be marked running
+        }
+        if (inserted) {
             NextLoadTrackingUID = candidate;
             return true;
         }
@@ -146,8 +169,29 @@ bool CTableLoadTracking::AddLoadGroup(int32_t& LoadGroupUID) {
 
 bool CTableLoadTracking::AddLoadTrackingUID(int32_t LoadTrackingUID, int32_t LoadGroupUID) {
     if (!CheckRegistryReferences() || !CheckGroup(LoadGroupUID)) return false;
-    return RunStatement("INSERT INTO " + TableName() + "(LoadTrackingUID,LoadGroupUID) VALUES (" +
-                        std::to_string(LoadTrackingUID) + "," + std::to_string(LoadGroupUID) + ")");
+    bool marked = false;
+    try {
+        CLoadRunLocks& locks = RunLocks();
+        if (locks.Supported()) {
+            if (!locks.Hold(LoadTrackingUID))
+                return Refuse("Load #" + std::to_string(LoadTrackingUID) +
+                              " is being registered by another session.");
+            marked = true;
+        }
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
+    const bool inserted =
+        RunStatement("INSERT INTO " + TableName() + "(LoadTrackingUID,LoadGroupUID) VALUES (" +
+                     std::to_string(LoadTrackingUID) + "," + std::to_string(LoadGroupUID) + ")");
+    if (!inserted && marked) {
+        try {
+            locks_->Release(LoadTrackingUID);
+        } catch (const std::exception&) {
+            // The session is gone, and its marks with it.
+        }
+    }
+    return inserted;
 }
 
 bool CTableLoadTracking::HasRow(const std::string& where, bool& found) {
@@ -266,10 +310,42 @@ bool CTableLoadTracking::RemoveLoadEntry(int32_t LoadTrackingUID) {
         if (!TableExists(TableName())) return true;
         Execute("DELETE FROM " + TableName() +
                 " WHERE LoadTrackingUID=" + std::to_string(LoadTrackingUID));
-        return Tested();
+        if (!Tested()) return false;
+        if (locks_) locks_->Release(LoadTrackingUID);
+        return true;
     } catch (const std::exception& e) {
         return Fail(e);
     }
+}
+
+bool CTableLoadTracking::RemoveAbandonedLoads(long& Removed) {
+    Removed = 0;
+    if (!CheckConnection()) return false;
+    if (conn_->InTransaction()) return true;
+    return Guarded([&] {
+        EnsureConfiguration();
+        CLoadRunLocks& locks = RunLocks();
+        if (!locks.Supported()) return true;
+        const std::string neverCompleted = " FileType IS NULL AND SourceSystem IS NULL";
+        std::set<int32_t> registered;
+        auto rs = Query("SELECT LoadTrackingUID FROM " + TableName() + " WHERE" + neverCompleted);
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            registered.insert(static_cast<int32_t>(vb::CLng(rs->Fields(0L).Value())));
+        // A registration seen above was marked before it could be seen, so an
+        // unmarked one now has no live load; one completed meanwhile is kept
+        // by the condition of the removal.
+        const std::set<int32_t> running = locks.Running(registered);
+        for (int32_t id : registered) {
+            if (running.count(id) != 0) continue;
+            long affected = -1;
+            conn_->Execute("DELETE FROM " + TableName() + " WHERE LoadTrackingUID=" +
+                               std::to_string(id) + " AND" + neverCompleted,
+                           &affected, ado::adCmdText | ado::adExecuteNoRecords);
+            if (!Tested()) return false;
+            if (affected > 0) Removed += affected;
+        }
+        return true;
+    });
 }
 
 // ---- The load list and the filter choices --------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "vb/Variant.h"
 
 namespace tavo {
+
+class CLoadRunLocks;
 
 /// The load registry, table `TAVOLoadTracking`: one row per loaded file, keyed
 /// by the `LoadTrackingUID` that every data row of the load carries; loads made
@@ -19,9 +22,16 @@ namespace tavo {
 /// Members return false and leave the reason in `LastErrorMessage`, emptied
 /// after the reference checks; a caught run-time error gives the library's
 /// "Err#" text. The object keeps no cache.
+///
+/// A load this object registers is marked running (see CLoadRunLocks) until
+/// its row is removed through this object or the object ends; on SQLite and
+/// PostgreSQL a registration that nobody marks is provably abandoned, and
+/// `RemoveAbandonedLoads` removes it.
 class CTableLoadTracking : public CTableFrame {
   public:
     CTableLoadTracking();
+    /// Ends the running marks of the loads this object registered.
+    ~CTableLoadTracking();
 
     /// The registry table's name as used in statements.
     const std::string& TableName() const { return Table(0); }
@@ -44,7 +54,8 @@ class CTableLoadTracking : public CTableFrame {
     /// the configuration's last-group counter; no row is written.
     bool AddLoadGroup(int32_t& LoadGroupUID);
     /// Registers a load under ids the caller has (a restored load); no
-    /// transaction of its own and neither counter is touched.
+    /// transaction of its own and neither counter is touched. Refused when
+    /// another session marks that id running.
     bool AddLoadTrackingUID(int32_t LoadTrackingUID, int32_t LoadGroupUID);
     /// True when the registry holds a row for the id (deleted or not).
     bool LoadExists(int32_t LoadTrackingUID);
@@ -75,8 +86,16 @@ class CTableLoadTracking : public CTableFrame {
     /// (and `Ids` empty) when the registry cannot be read.
     bool GetUndeletedLoadIds(std::set<int32_t>& Ids);
     /// Deletes the registry row (the callers remove the load's data rows
-    /// first); True also when the table does not exist.
+    /// first) and ends this object's running mark of the load; True also when
+    /// the table does not exist.
     bool RemoveLoadEntry(int32_t LoadTrackingUID);
+    /// Removes the registrations that were never completed (rows holding the
+    /// ids only: no file type and no source system) whose load is provably not
+    /// running, such as those of a killed load: no process or database session
+    /// marks them. Removes nothing while the connection has a transaction open
+    /// (its own uncommitted registrations cannot be told apart) nor on products
+    /// that cannot mark loads. `Removed` receives the number of rows removed.
+    bool RemoveAbandonedLoads(long& Removed);
 
     // ---- The load list and the filter choices ----------------------------
     //
@@ -139,6 +158,9 @@ class CTableLoadTracking : public CTableFrame {
     bool MarkTypeDeleted(const char* fileType);
     bool HasRow(const std::string& where, bool& found);
     bool TryInsert(int32_t candidate, int32_t group);
+    CLoadRunLocks& RunLocks();
+
+    std::unique_ptr<CLoadRunLocks> locks_;
 };
 
 }  // namespace tavo

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,8 +17,10 @@
 
 #include "DetailFiles.h"
 #include "UsageFixture.h"
+#include "feeds/CFeedLoadSteps.h"
 #include "feeds/CTavoCBSLoad.h"
 #include "host/Scripted.h"
+#include "platform/IDBInfo.h"
 #include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
@@ -27,24 +31,52 @@ namespace {
 
 constexpr const char* kChildConnection = "TAVO_LOAD_CHILD_CONNECTION";
 constexpr const char* kChildFile = "TAVO_LOAD_CHILD_FILE";
+constexpr const char* kChildReport = "TAVO_LOAD_CHILD_REPORT";
 
 /// The child's side of the kill test: loads the detail file the parent names
 /// into the parent's database. Skipped when not started by the parent.
-TEST(ServerLoadChild, LoadsTheDetailFileTheParentNames) {
-    const char* connection = std::getenv(kChildConnection);
-    const char* file = std::getenv(kChildFile);
-    if (connection == nullptr || file == nullptr) GTEST_SKIP() << "run by ServerLoadKill only";
+/// A child started by ServerLoadKill: the parent's database and the
+/// child's own variable. Skipped when not started by the parent.
+class ServerLoadChild : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char* connection = std::getenv(kChildConnection);
+        if (connection == nullptr) GTEST_SKIP() << "run by ServerLoadKill only";
+        conn->Open(connection);
+        settings->SetConnectionString(connection);
+    }
+    static std::string Variable(const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr ? std::string() : value;
+    }
     host::ScopedScriptedHost host;
-    auto conn = std::make_shared<ado::Connection>();
-    conn->Open(connection);
-    auto settings = std::make_shared<CConfigSettings>();
-    settings->SetConnectionString(connection);
+    std::shared_ptr<ado::Connection> conn = std::make_shared<ado::Connection>();
+    std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
+};
+
+/// Loads the detail file the parent names into the parent's database.
+TEST_F(ServerLoadChild, LoadsTheDetailFileTheParentNames) {
     CTavoCBSLoad loader;
     loader.SetAdoConnectionRef(conn);
     loader.SetConfigSettingsRef(settings.get());
     ASSERT_TRUE(loader.LoadGroupBegin());
-    loader.SetFileName(file);
+    loader.SetFileName(Variable(kChildFile));
     EXPECT_TRUE(loader.LoadFileFromCBS(EAdminLoadCBS_Detail)) << loader.LastErrorMessage();
+}
+
+/// Registers a load, reports its id and database session, and waits to be killed.
+TEST_F(ServerLoadChild, RegistersALoadAndWaits) {
+    const std::string report = Variable(kChildReport);
+    CFeedLoadSteps steps("Process: Detail File Load", conn, settings.get(), nullptr);
+    std::string error;
+    ASSERT_TRUE(steps.Register(0, error)) << error;
+    std::string session = "0";
+    if (settings->DBInfo()->DBType() == EDBType_PostgreSQL)
+        session = vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+    const std::string partial = report + ".part";
+    std::ofstream(partial) << steps.LoadTrackingUID() << " " << session << "\n";
+    std::filesystem::rename(partial, report);
+    for (;;) ::pause();
 }
 
 class ServerLoadKill : public test::UsageTest {
@@ -56,15 +88,20 @@ class ServerLoadKill : public test::UsageTest {
     }
     /// Starts this test program as the loading child.
     pid_t StartChild(const std::string& file) {
+        return StartChild("ServerLoadChild.LoadsTheDetailFileTheParentNames",
+                          std::string(kChildFile) + "=" + file);
+    }
+    /// Starts this test program as the child test `test`, with `variable` set.
+    pid_t StartChild(const std::string& test, const std::string& variable) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
         env.push_back(std::string(kChildConnection) + "=" + db->ConnectionString());
-        env.push_back(std::string(kChildFile) + "=" + file);
+        env.push_back(variable);
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         std::string exe = "/proc/self/exe";
-        std::string filter = "--gtest_filter=ServerLoadChild.*";
+        std::string filter = "--gtest_filter=" + test;
         char* argv[] = {exe.data(), filter.data(), nullptr};
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
@@ -113,6 +150,57 @@ TEST_P(ServerLoadKill, AKilledLoadLeavesNoRowAndNoCompletedRegistration) {
             << "run " << run;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail") % 9000, 0);
+}
+
+/// Waits (at most a minute) until `done` holds.
+template <class Condition>
+bool Eventually(Condition done) {
+    for (int i = 0; i < 600; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+TEST_P(ServerLoadKill, TheNextLoadRemovesTheRegistrationOfAKilledLoadAndNoOther) {
+    const std::string file = DetailFile(4);
+    const std::string report = (dir / "registered").string();
+    const pid_t pid =
+        StartChild("ServerLoadChild.RegistersALoadAndWaits", std::string(kChildReport) + "=" + report);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(report); }));
+    int32_t id = 0;
+    long session = 0;
+    std::ifstream(report) >> id >> session;
+    ASSERT_GT(id, 0);
+    const std::string registered =
+        "SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=" + std::to_string(id);
+    const auto load = [&] {
+        CTavoCBSLoad loader;
+        loader.SetAdoConnectionRef(conn);
+        loader.SetConfigSettingsRef(settings.get());
+        ASSERT_TRUE(loader.LoadGroupBegin());
+        loader.SetFileName(file);
+        EXPECT_TRUE(loader.LoadFileFromCBS(EAdminLoadCBS_Detail)) << loader.LastErrorMessage();
+    };
+
+    // The child's load is running: its registration stays.
+    load();
+    EXPECT_EQ(Count(registered), 1);
+
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (GetParam() == test::DbKind::PostgreSQL) {
+        ASSERT_TRUE(Eventually([&] {
+            return Count("SELECT COUNT(*) FROM pg_stat_activity WHERE pid=" +
+                         std::to_string(session)) == 0;
+        })) << "the killed child's session stays open";
+    }
+    load();
+    EXPECT_EQ(Count(registered), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE FileType='Detail'"), 2);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ServerLoadKill);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,6 +224,68 @@ TEST_P(LoadRegistry, MissingReferencesAreNamed) {
     EXPECT_EQ(bare.LastErrorMessage(), "The Config Settings reference has not been set.");
     EXPECT_FALSE(bare.LoadExists(1)) << "no row, but the connection is enough";
     EXPECT_EQ(bare.LastErrorMessage(), "");
+}
+
+TEST_P(LoadRegistry, OnlyRegistrationsThatNothingRunsAreRemovedAsAbandoned) {
+    auto running = std::make_unique<CTableLoadTracking>();
+    running->SetAdoConnectionRef(conn);
+    running->SetConfigSettingsRef(settings.get());
+    int32_t live = 0;
+    ASSERT_TRUE(running->AddLoad(live)) << running->LastErrorMessage();
+    AddRow(50);  // the registration of a load whose process is gone
+    AddRow(60);
+    ASSERT_TRUE(registry.UpdateLoad(60, 0, "", "/srv/a.txt", vb::DateSerial(2026, 1, 2),
+                                    vb::DateSerial(2026, 1, 1), vb::DateSerial(2026, 1, 1), "SYS",
+                                    "FEED", 3, vb::Date::NoDate(), vb::Variant()))
+        << registry.LastErrorMessage();
+    const auto ids = [this] {
+        return test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking ORDER BY 1");
+    };
+    const std::string liveRow = std::to_string(live) + "|";
+
+    CTableLoadTracking cleaner;
+    cleaner.SetAdoConnectionRef(conn);
+    cleaner.SetConfigSettingsRef(settings.get());
+    long removed = -1;
+    ASSERT_TRUE(cleaner.RemoveAbandonedLoads(removed)) << cleaner.LastErrorMessage();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(ids(), (std::vector<std::string>{liveRow, "60|"}));
+
+    // Inside a transaction nothing is proven: uncommitted registrations look alike.
+    running.reset();
+    conn->BeginTrans();
+    ASSERT_TRUE(cleaner.RemoveAbandonedLoads(removed)) << cleaner.LastErrorMessage();
+    EXPECT_EQ(removed, 0);
+    conn->RollbackTrans();
+    EXPECT_EQ(ids(), (std::vector<std::string>{liveRow, "60|"}));
+
+    // Once its registering object is gone, the load is no longer running.
+    ASSERT_TRUE(cleaner.RemoveAbandonedLoads(removed)) << cleaner.LastErrorMessage();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(ids(), (std::vector<std::string>{"60|"}));
+}
+
+TEST_P(LoadRegistry, ARestoredRegistrationIsMarkedUntilItsObjectEnds) {
+    {
+        CTableLoadTracking restoring;
+        restoring.SetAdoConnectionRef(conn);
+        restoring.SetConfigSettingsRef(settings.get());
+        ASSERT_TRUE(restoring.AddLoadTrackingUID(40, 3)) << restoring.LastErrorMessage();
+        long removed = -1;
+        ASSERT_TRUE(registry.RemoveAbandonedLoads(removed)) << registry.LastErrorMessage();
+        EXPECT_EQ(removed, 0);
+        // A removed row ends its mark as well.
+        ASSERT_TRUE(restoring.AddLoadTrackingUID(41, 3)) << restoring.LastErrorMessage();
+        ASSERT_TRUE(restoring.RemoveLoadEntry(41)) << restoring.LastErrorMessage();
+        AddRow(41);
+        ASSERT_TRUE(registry.RemoveAbandonedLoads(removed)) << registry.LastErrorMessage();
+        EXPECT_EQ(removed, 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=40"), 1);
+    }
+    long removed = -1;
+    ASSERT_TRUE(registry.RemoveAbandonedLoads(removed)) << registry.LastErrorMessage();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 0);
 }
 
 /// Registers loads in a process of its own when the environment asks for it

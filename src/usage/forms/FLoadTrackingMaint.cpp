@@ -384,6 +384,10 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
         const auto [loadedStart, loadedEnd] = OptionRange(/*endDate=*/false);
         const auto [endStart, endEnd] = OptionRange(/*endDate=*/true);
         const int folder = ui->cmbFilterSourceLocation->currentIndex();
+        // Registrations of loads that were killed are never completed: they
+        // go once nothing runs them.
+        long abandoned = 0;
+        registry_.RemoveAbandonedLoads(abandoned);
         vb::Variant loads;
         long count = 0;
         if (!registry_.GetFilteredLoadList(

@@ -22,6 +22,7 @@
 #include "WindowOpeners.h"
 #include "shell/CMainController.h"
 #include "testsupport/FormsHarness.h"
+#include "usage/CTableLoadTracking.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
 
@@ -172,6 +173,23 @@ TEST_P(LoadTrackingWindow, AFirstOpeningListsEveryLoadInItsGroupsOnTheLoadsTab) 
     EXPECT_FALSE(Button("btnRemoveLoad")->isEnabled());
     EXPECT_FALSE(Button("btnView")->isEnabled());
     EXPECT_TRUE(Button("btnRemoveEntry")->isEnabled());
+}
+
+TEST_P(LoadTrackingWindow, RegistrationsOfLoadsThatNothingRunsGoWhenTheListIsRead) {
+    Load(1, 7, "Detail", 2);
+    CTableLoadTracking running;
+    running.SetAdoConnectionRef(conn);
+    running.SetConfigSettingsRef(settings.get());
+    int32_t live = 0;
+    ASSERT_TRUE(running.AddLoad(live)) << running.LastErrorMessage();
+    conn->Execute("INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID) VALUES (90, 4)");
+    Show();
+    window->show();
+    EXPECT_EQ(Keys(), (std::vector<std::string>{"L#1"}));
+    EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking ORDER BY 1"),
+              (std::vector<std::string>{"1|", std::to_string(live) + "|"}));
+    test::SaveScreenshot({window}, "FLoadTrackingMaint-AbandonedRegistration");
+    EXPECT_TRUE(host.msgBox->shown.empty()) << Prompts().front();
 }
 
 TEST_P(LoadTrackingWindow, FiltersChooseTheListedLoads) {
