@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "processing/MReplaceFile.h"
@@ -123,7 +124,7 @@ bool CTextFileSort::Sort() {
     std::string out, err;
     int exitCode = -1;
     const int rc = win::Process::Run(
-        {Program(), "-s", "-T", workFolder, "-o", sorted, source}, {"LC_ALL=C"},
+        {Program(), "-s", "-T", workFolder, "-o", sorted, "--", source}, {"LC_ALL=C"},
         [] { MAppYield::YieldIfInputPending(false); }, out, err, exitCode);
     if (rc != 0) {
         return Fail("Unable to start the sort program '" + std::string(Program()) +
@@ -132,6 +133,12 @@ bool CTextFileSort::Sort() {
     if (exitCode != 0) {
         return Fail("The sort program ended with exit status " + std::to_string(exitCode) + ": " +
                     TrimmedEnd(err));
+    }
+    // The sorted file replaces the output with the output's permission bits.
+    struct stat previous {};
+    if (::stat(output_.c_str(), &previous) == 0 &&
+        ::chmod(sorted.c_str(), previous.st_mode & 07777) != 0) {
+        return Fail("Unable to set the permissions of '" + sorted + "': " + SystemText(errno));
     }
     if (!MReplaceFile::Commit(sorted, output_, error)) {
         return Fail("Unable to replace '" + output_ + "': " + error);

@@ -8,14 +8,16 @@ namespace tavo {
 
 /// The library's own sort, used when no program is registered for the sort's
 /// ProgID: GNU sort from coreutils, started without a shell as
-/// `LC_ALL=C sort -s -T <work folder> -o <temporary file> <input>`. Whole
+/// `LC_ALL=C sort -s -T <work folder> -o <temporary file> -- <input>`, so an
+/// input name beginning with "-" is read as a name. Whole
 /// lines are compared byte by byte and equal lines keep their order; a CR LF
 /// line end stays part of its line, and a last line without a line end gets
 /// CR LF first (through a temporary copy, only in that case).
 ///
 /// The sorted lines go to a hidden temporary file (".tavo-…") in the output's
-/// folder, which is renamed over the output, so input and output may be one
-/// file and a failure or a kill leaves the old output. Temporary files are
+/// folder, which is renamed over the output with the output's permission bits,
+/// so input and output may be one file and a failure or a kill leaves the old
+/// output. Temporary files are
 /// removed on every way out; the sort program's own work files go to a hidden
 /// work folder (".tavo-sort.…") beside the output, removed with them. The
 /// window's thread yields about every 50 ms

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "processing/CTextFileSort.h"
+#include "testsupport/CurrentFolder.h"
 #include "testsupport/TempDir.h"
 
 namespace tavo {
@@ -72,6 +73,33 @@ TEST(CTextFileSort, InputMayBeTheOutput) {
     ASSERT_TRUE(sort.Sort()) << sort.LastErrorMessage();
     EXPECT_EQ(ReadFile(file), "a\r\nb\r\nc\r\n");
     EXPECT_TRUE(Leftovers(dir.path(), {"Detail.txt"}).empty());
+}
+
+TEST(CTextFileSort, RelativeNamesBeginningWithADashAreFiles) {
+    TempDir dir;
+    dir.Write("-r", "a\r\nc\r\nb\r\n");
+    const test::CurrentFolder here(dir.path());
+    CTextFileSort sort;
+    sort.InputFilename("-r");
+    sort.OutputFileName("-o");
+    ASSERT_TRUE(sort.Sort()) << sort.LastErrorMessage();
+    EXPECT_EQ(ReadFile(dir / "-o"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(ReadFile(dir / "-r"), "a\r\nc\r\nb\r\n");
+    EXPECT_TRUE(Leftovers(dir.path(), {"-r", "-o"}).empty());
+}
+
+TEST(CTextFileSort, TheReplacedOutputKeepsItsPermissions) {
+    TempDir dir;
+    dir.Write("in.txt", "b\r\na\r\n");
+    const fs::path output = dir.Write("out.txt", "old\r\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(output, mode);
+    CTextFileSort sort;
+    sort.InputFilename((dir / "in.txt").string());
+    sort.OutputFileName(output.string());
+    ASSERT_TRUE(sort.Sort()) << sort.LastErrorMessage();
+    EXPECT_EQ(ReadFile(output), "a\r\nb\r\n");
+    EXPECT_EQ(fs::status(output).permissions(), mode);
 }
 
 TEST(CTextFileSort, MissingInputFailsAndLeavesTheOutput) {
