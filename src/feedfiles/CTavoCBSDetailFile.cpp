@@ -93,7 +93,7 @@ bool CTavoCBSDetailFile::FileMoveNext() {
     while (reader_ && !reader_->AtEOF()) {
         long number = lineNumber_;
         const std::string_view bytes = reader_->ReadLineBytes(number);
-        lineNumber_ = static_cast<int32_t>(number);
+        lineNumber_ = number;
         line_.assign(bytes.data(), bytes.size());
         lineIsBytes_ = true;
         if (MFeedFields::Columns(line_, 1, 3) != "991") continue;

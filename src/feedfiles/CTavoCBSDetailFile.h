@@ -43,7 +43,7 @@ class CTavoCBSDetailFile {
     /// True at the end of the file and when none is open for reading.
     bool FileEOF() const;
     /// The number of the current line in the file (the header is line 1).
-    int32_t FileLineNumber() const { return lineNumber_; }
+    int64_t FileLineNumber() const { return lineNumber_; }
     /// The current line: after FileOpen the trimmed header, after
     /// FileMoveNext the line read, after FileWriteNext the line written.
     std::string FileLineText() const;
@@ -81,7 +81,7 @@ class CTavoCBSDetailFile {
     std::string line_;
     bool lineIsBytes_ = false;
     std::string version_;
-    int32_t lineNumber_ = 0;
+    int64_t lineNumber_ = 0;
     std::string lastError_;
 };
 

@@ -40,8 +40,8 @@ bool CTavoCBSIdentFile::FileEOF() const {
     return csv_ ? csv_->AtEOF() : true;
 }
 
-int32_t CTavoCBSIdentFile::FileLineNumber() const {
-    return csv_ ? static_cast<int32_t>(std::stol(csv_->FileLineNumber())) : 0;
+int64_t CTavoCBSIdentFile::FileLineNumber() const {
+    return csv_ ? std::stoll(csv_->FileLineNumber()) : 0;
 }
 
 std::string CTavoCBSIdentFile::FileLineText() const {

@@ -49,7 +49,7 @@ class CTavoCBSIdentFile {
     /// True at the end of the file and when none is open.
     bool FileEOF() const;
     /// Physical number of the line read last, blank lines counted.
-    int32_t FileLineNumber() const;
+    int64_t FileLineNumber() const;
     /// The line read last, trimmed.
     std::string FileLineText() const;
     /// The own error text, then the CSV file's ("; CSV Error: " between them).

@@ -82,7 +82,7 @@ bool CTavoCBSResourceUtilFile::FileOpen(const std::string& FileName, bool ForRea
             if (!reader_) return false;
             long number = 0;
             const std::string_view header = reader_->ReadLineBytes(number);
-            lineNumber_ = static_cast<int32_t>(number);
+            lineNumber_ = number;
             line_ = vb::Cp1252ToUtf8(vb::Trim(std::string(header)));
             lineIsBytes_ = false;
             if (line_ != Header) {
@@ -120,7 +120,7 @@ bool CTavoCBSResourceUtilFile::FileMoveNext() {
     }
     long number = lineNumber_;
     const std::string_view bytes = reader_->ReadLineBytes(number);
-    lineNumber_ = static_cast<int32_t>(number);
+    lineNumber_ = number;
     line_.assign(bytes.data(), bytes.size());
     lineIsBytes_ = true;
     // Columns 14-20 read "200106 " (a column beyond the line's end is a blank).

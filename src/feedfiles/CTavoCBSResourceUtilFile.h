@@ -77,7 +77,7 @@ class CTavoCBSResourceUtilFile {
     /// True at the end of the file and when none is open for reading.
     bool FileEOF() const;
     /// The true number of the line last read (1 after the header).
-    int32_t FileLineNumber() const { return lineNumber_; }
+    int64_t FileLineNumber() const { return lineNumber_; }
     /// The line last read, or the record line last written.
     std::string FileLineText() const;
     /// The own failure text, then the reader's or writer's own text
@@ -85,8 +85,8 @@ class CTavoCBSResourceUtilFile {
     std::string LastErrorMessage() const;
     /// Records read whose start or end date-time was not valid, and the line
     /// number of the first of them (0 when none).
-    int32_t InvalidDateTimeRecords() const { return invalidDates_; }
-    int32_t FirstInvalidDateTimeLine() const { return firstInvalidDateLine_; }
+    int64_t InvalidDateTimeRecords() const { return invalidDates_; }
+    int64_t FirstInvalidDateTimeLine() const { return firstInvalidDateLine_; }
 
     void FileClose();
     /// Opens a file for reading (its header checked) or creates it for
@@ -110,9 +110,9 @@ class CTavoCBSResourceUtilFile {
     CBSDetailRecord200106 record_;
     std::string line_;
     bool lineIsBytes_ = false;
-    int32_t lineNumber_ = 0;
-    int32_t invalidDates_ = 0;
-    int32_t firstInvalidDateLine_ = 0;
+    int64_t lineNumber_ = 0;
+    int64_t invalidDates_ = 0;
+    int64_t firstInvalidDateLine_ = 0;
     std::string lastError_;
 };
 

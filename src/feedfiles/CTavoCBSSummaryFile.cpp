@@ -67,7 +67,7 @@ bool CTavoCBSSummaryFile::FileMoveNext() {
     while (reader_ && !reader_->AtEOF()) {
         long number = lineNumber_;
         const std::string_view bytes = reader_->ReadLineBytes(number);
-        lineNumber_ = static_cast<int32_t>(number);
+        lineNumber_ = number;
         if (bytes.substr(0, 7) == "SUMMARY") {
             recordType_ = SummaryRecord;
             version_.assign(MFeedFields::Columns(bytes, 262, 6));

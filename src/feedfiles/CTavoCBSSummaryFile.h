@@ -49,7 +49,7 @@ class CTavoCBSSummaryFile {
     /// True at the end of the file and when none is open.
     bool FileEOF() const;
     /// The 1-based number of the current line.
-    int32_t FileLineNumber() const { return lineNumber_; }
+    int64_t FileLineNumber() const { return lineNumber_; }
     /// The current line, untrimmed; "" after a FileMoveNext that found no record.
     std::string FileLineText() const;
     /// The record object for the current line, or nullptr (no file open, no
@@ -76,7 +76,7 @@ class CTavoCBSSummaryFile {
     bool calendarLoaded_ = false;
     std::string line_;  // Windows-1252 bytes
     std::string version_;
-    int32_t lineNumber_ = 0;
+    int64_t lineNumber_ = 0;
     int32_t recordType_ = NoRecord;
     std::string lastError_;
 };

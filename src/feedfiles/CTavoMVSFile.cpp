@@ -62,7 +62,7 @@ bool CTavoMVSFile::FileMoveNext() {
     while (!reader_->AtEOF()) {
         long number = lineNumber_;
         const std::string_view bytes = reader_->ReadLineBytes(number);
-        lineNumber_ = static_cast<int32_t>(number);
+        lineNumber_ = number;
         lastLine_.assign(bytes.data(), bytes.size());
         if (!bytes.empty() && IsRecord(bytes)) {
             line_ = lastLine_;

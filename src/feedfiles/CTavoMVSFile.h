@@ -26,7 +26,7 @@ class CTavoMVSFile {
     /// The share of the file read, in percent (0 for an empty file).
     int32_t FilePercentDone() const;
     /// The 1-based number of the line read last (0 before the first).
-    int32_t FileLineNumber() const { return lineNumber_; }
+    int64_t FileLineNumber() const { return lineNumber_; }
     /// The line read last, as UTF-8 (also when it was no record).
     std::string FileLineText() const;
     /// The text of the last failure of FileOpen; a later success keeps it.
@@ -65,7 +65,7 @@ class CTavoMVSFile {
     std::unique_ptr<ITextFileReader> reader_;
     std::string line_;  // the current record's bytes
     std::string lastLine_;
-    int32_t lineNumber_ = 0;
+    int64_t lineNumber_ = 0;
     std::string lastError_;
 };
 

@@ -191,7 +191,7 @@ bool CFeedLoadSteps::Cancel(std::string& LastError) {
     return false;
 }
 
-bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, int32_t LineNumber,
+bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, int64_t LineNumber,
                           const std::string& LineText, const std::string& Separator) {
     if (LastError.empty() && Error) LastError = MBulkCopy::ErrorText(*Error, conn_.get());
     try {
@@ -212,7 +212,7 @@ bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, i
     return false;
 }
 
-std::string CFeedLoadSteps::LineDetails(int32_t LineNumber, const std::string& LineText) {
+std::string CFeedLoadSteps::LineDetails(int64_t LineNumber, const std::string& LineText) {
     std::string details = "Line#" + std::to_string(LineNumber) + "\r\nLine Text: '";
     // The byte where character kShownLineChars + 1 begins, if there is one.
     std::size_t chars = 0, cut = LineText.size();

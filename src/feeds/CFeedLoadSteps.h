@@ -113,7 +113,7 @@ class CFeedLoadSteps {
     /// The failure path: the reason (`LastError`, else the text of `Error`),
     /// the rollback, the row removed, the file details of the line read last
     /// appended after `Separator`, the error entry, "Loading failed.".
-    bool Fail(std::string& LastError, const std::exception* Error, int32_t LineNumber,
+    bool Fail(std::string& LastError, const std::exception* Error, int64_t LineNumber,
               const std::string& LineText, const std::string& Separator = "\r\n\r");
     /// Rolls the transaction back (when open) and removes the registry row.
     void Abandon();
@@ -122,7 +122,7 @@ class CFeedLoadSteps {
     /// "Line Text: '" + text + "'". A text of more than kShownLineChars
     /// characters shows its first kShownLineChars, then "…' (" + its length
     /// in characters + " characters)".
-    static std::string LineDetails(int32_t LineNumber, const std::string& LineText);
+    static std::string LineDetails(int64_t LineNumber, const std::string& LineText);
     static constexpr std::size_t kShownLineChars = 1000;
 
     /// The regular-file test of loader file names: True when `Name` names an

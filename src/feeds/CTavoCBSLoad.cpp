@@ -591,7 +591,7 @@ bool CTavoCBSLoad::LoadIdentFile() {
         }
     };
     const auto fail = [&](const std::exception* error) {
-        const int32_t number = reader.FileLineNumber();
+        const int64_t number = reader.FileLineNumber();
         const std::string text = reader.FileLineText();
         reader.FileClose();
         return steps.Fail(lastErrorMessage_, error, number, text);

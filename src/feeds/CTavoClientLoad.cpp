@@ -102,7 +102,7 @@ bool CTavoClientLoad::LoadFromCSVFile(const std::string& CSVFilename, bool Overw
                                 "\r\nSQL Statement: " + statement + "\r\n\r\n";
             if (error) lastErrorMessage_ += MBulkCopy::ErrorText(*error, conn_.get());
         }
-        return steps.Fail(lastErrorMessage_, nullptr, std::stoi(file.FileLineNumber()),
+        return steps.Fail(lastErrorMessage_, nullptr, std::stoll(file.FileLineNumber()),
                           file.FileLineText(), "\r\n\r\n");
     };
     try {

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
+#include <utility>
+
+#include "feedfiles/CTavoCBSDetailFile.h"
+#include "feedfiles/CTavoCBSIdentFile.h"
+#include "feedfiles/CTavoCBSResourceUtilFile.h"
+#include "feedfiles/CTavoCBSSummaryFile.h"
+#include "feedfiles/CTavoMVSFile.h"
 
 namespace tavo {
 namespace {
@@ -45,6 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"NonAsciiOver", "a" + Times(1200, "\u00e4"),
                  "a" + Times(999, "\u00e4") + "\u2026' (1201 characters)"}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+template <class File>
+constexpr bool CountsIn64Bits =
+    std::is_same_v<decltype(std::declval<const File&>().FileLineNumber()), int64_t>;
+
+TEST(FeedLineNumbers, GoBeyondTwoToTheThirtyFirst) {
+    // Every feed reader counts its lines in 64 bits, as the details do.
+    static_assert(CountsIn64Bits<CTavoCBSDetailFile>);
+    static_assert(CountsIn64Bits<CTavoCBSSummaryFile>);
+    static_assert(CountsIn64Bits<CTavoCBSResourceUtilFile>);
+    static_assert(CountsIn64Bits<CTavoCBSIdentFile>);
+    static_assert(CountsIn64Bits<CTavoMVSFile>);
+    const std::pair<int64_t, std::string> rows[] = {{2147483647, "Line#2147483647"},
+                                                    {2147483655, "Line#2147483655"},
+                                                    {5000000001, "Line#5000000001"}};
+    for (const auto& [number, shown] : rows)
+        EXPECT_EQ(CFeedLoadSteps::LineDetails(number, "x"), shown + "\r\nLine Text: 'x'");
+}
 
 }  // namespace
 }  // namespace tavo
