@@ -4,12 +4,14 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/Host.h"
@@ -125,15 +127,22 @@ class CrontabLock {
     std::string reason_;
 };
 
+/// The line without the blanks, tabs and carriage returns at its end.
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
 /// The schedules of the block's lines by task id.
 std::map<std::string, std::string> BlockLines(const std::string& crontab) {
     std::map<std::string, std::string> lines;
     std::istringstream in(crontab);
     bool inside = false;
     for (std::string line; std::getline(in, line);) {
-        if (line == CronTaskScheduler::BeginMarker) {
+        if (WithoutTrailingBlanks(line) == CronTaskScheduler::BeginMarker) {
             inside = true;
-        } else if (line == CronTaskScheduler::EndMarker) {
+        } else if (WithoutTrailingBlanks(line) == CronTaskScheduler::EndMarker) {
             inside = false;
         } else if (inside) {
             std::istringstream words(line);
@@ -180,30 +189,66 @@ std::string CronTaskScheduler::QuoteForCron(const std::string& text) {
     return quoted + "'";
 }
 
-std::string CronTaskScheduler::ReplaceBlock(const std::string& crontab, const std::string& block) {
-    std::string before;
-    std::string after;
-    bool seen = false;
-    bool inside = false;
-    std::size_t pos = 0;
-    while (pos < crontab.size()) {
-        std::size_t end = crontab.find('\n', pos);
+bool CronTaskScheduler::ReplaceBlock(const std::string& crontab, const std::string& block,
+                                     std::string& updated, std::string& reason) {
+    // Lines as [begin, next) byte ranges, next past the line feed.
+    struct Line {
+        std::size_t begin, next;
+    };
+    std::vector<Line> lines;
+    for (std::size_t pos = 0; pos < crontab.size();) {
+        const std::size_t end = crontab.find('\n', pos);
         const std::size_t next = end == std::string::npos ? crontab.size() : end + 1;
-        const std::string line = crontab.substr(pos, (end == std::string::npos ? crontab.size() : end) - pos);
-        if (!inside && !seen && line == BeginMarker) {
-            inside = true;
-            seen = true;
-        } else if (inside) {
-            if (line == EndMarker) inside = false;
-        } else {
-            (seen ? after : before).append(crontab, pos, next - pos);
-        }
+        lines.push_back({pos, next});
         pos = next;
     }
+    std::vector<std::size_t> begins, ends;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view text(crontab.data() + lines[i].begin, lines[i].next - lines[i].begin);
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+        text = WithoutTrailingBlanks(text);
+        if (text == BeginMarker) begins.push_back(i);
+        if (text == EndMarker) ends.push_back(i);
+    }
+    const auto lineNumbers = [](const std::vector<std::size_t>& found) {
+        std::string list;
+        for (std::size_t i : found) list += (list.empty() ? "" : ", ") + std::to_string(i + 1);
+        return list;
+    };
+    const std::string leaveAlone =
+        " The crontab is left as it is; correct its marker lines with 'crontab -e'.";
+    if (begins.size() > 1 || ends.size() > 1) {
+        reason = "The crontab holds the TAVO task block more than once (BEGIN marker on line " +
+                 lineNumbers(begins) + ", END marker on line " + lineNumbers(ends) + ")." +
+                 leaveAlone;
+        return false;
+    }
+    if (begins.size() != ends.size()) {
+        reason = begins.empty()
+                     ? "The crontab holds the END marker of the TAVO task block on line " +
+                           lineNumbers(ends) + " without its BEGIN marker."
+                     : "The crontab holds the BEGIN marker of the TAVO task block on line " +
+                           lineNumbers(begins) + " without its END marker.";
+        reason += leaveAlone;
+        return false;
+    }
+    if (!begins.empty() && ends.front() < begins.front()) {
+        reason = "The crontab holds the END marker of the TAVO task block on line " +
+                 lineNumbers(ends) + ", before its BEGIN marker on line " + lineNumbers(begins) +
+                 "." + leaveAlone;
+        return false;
+    }
+    std::string before = crontab;
+    std::string after;
+    if (!begins.empty()) {
+        before = crontab.substr(0, lines[begins.front()].begin);
+        after = crontab.substr(lines[ends.front()].next);
+    }
     if (!before.empty() && before.back() != '\n') before += '\n';
-    std::string text = before;
-    if (!block.empty()) text += std::string(BeginMarker) + "\n" + block + EndMarker + "\n";
-    return text + after;
+    updated = before;
+    if (!block.empty()) updated += std::string(BeginMarker) + "\n" + block + EndMarker + "\n";
+    updated += after;
+    return true;
 }
 
 long CronTaskScheduler::Fail(long code, std::string reason) {
@@ -256,8 +301,30 @@ long CronTaskScheduler::ReadCrontab(std::string& text) {
     return TaskOk;
 }
 
+std::filesystem::path CronTaskScheduler::CopyFolder() {
+    return Registry::UserDir() / "crontab-copies";
+}
+
 long CronTaskScheduler::InstallCrontab(const std::string& text) {
-    std::string file = (Registry::UserDir() / "crontab.XXXXXX").string();
+    // The copy handed to crontab lives in a folder only this account can
+    // enter. A copy that a killed save left there is removed first: every
+    // save runs under the crontab lock, so no other save is using it.
+    const std::filesystem::path folder = CopyFolder();
+    int error = 0;
+    if (!Registry::MakePrivateFolder(folder, error))
+        return Fail(TaskFailed, "Cannot make the folder " + folder.string() + ": " +
+                                    std::strerror(error));
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        ::chmod(folder.c_str(), 0700) != 0)
+        return Fail(TaskFailed, "The folder " + folder.string() +
+                                    " is not a private folder of this account.");
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code removeError;
+        std::filesystem::remove_all(entry.path(), removeError);
+    }
+    std::string file = (folder / "crontab.XXXXXX").string();
     const int fd = ::mkstemp(file.data());  // mode 0600
     if (fd < 0) return Fail(TaskFailed, "Cannot write " + file + ": " + std::strerror(errno));
     std::size_t done = 0;
@@ -312,7 +379,8 @@ long CronTaskScheduler::RegenerateBlock(const std::string& skipId, long failCode
     }
     std::string crontab;
     if (long rc = ReadCrontab(crontab); rc != TaskOk) return rc == TaskServiceNotStarted ? rc : failCode;
-    const std::string updated = ReplaceBlock(crontab, block);
+    std::string updated, reason;
+    if (!ReplaceBlock(crontab, block, updated, reason)) return Fail(failCode, reason);
     if (updated == crontab) return TaskOk;
     if (long rc = InstallCrontab(updated); rc != TaskOk) return rc == TaskServiceNotStarted ? rc : failCode;
     return TaskOk;

@@ -17,8 +17,10 @@ namespace tavo::win {
 /// line starting the runner program (`tavo-taskrun`) with the task's id. The
 /// crontab is read with `crontab -l` and installed with `crontab <file>`, the
 /// program found on PATH and started without a shell; every other line of
-/// the crontab is written back as it was. Every change of the crontab runs
-/// under an exclusive lock on "crontab.lock" in the user hive's folder.
+/// the crontab is written back as it was. When the marker lines are not one
+/// clean BEGIN…END pair the crontab is not changed and the save fails with
+/// the reason. Every change of the crontab runs under an exclusive lock on
+/// "crontab.lock" in the user hive's folder.
 ///
 /// Connections: "" and every name of this machine connect; tasks are stored
 /// under the connection's prefix + their name and listed without it; names
@@ -74,9 +76,18 @@ class CronTaskScheduler : public ITaskSchedulerLibrary {
     long CloseConnection(long handle) override;
     std::string LastReason() const override { return reason_; }
 
-    /// The crontab text with the block replaced by `block` (its lines without
-    /// the markers); every line outside the block is kept as it is.
-    static std::string ReplaceBlock(const std::string& crontab, const std::string& block);
+    /// `updated`: the crontab text with the block replaced by `block` (its
+    /// lines without the markers; "" removes the block with its markers);
+    /// every line outside the block is kept as it is. A marker line may end in
+    /// blanks. False with the reason in `reason`, and `updated` untouched,
+    /// when the marker lines are not one BEGIN line followed by one END line
+    /// (or neither): the crontab must then not be changed.
+    static bool ReplaceBlock(const std::string& crontab, const std::string& block,
+                             std::string& updated, std::string& reason);
+    /// The folder that holds the copy of the crontab handed to `crontab`
+    /// during a save (mode 0700, in the user hive's folder); a copy left by a
+    /// killed save is removed at the next save.
+    static std::filesystem::path CopyFolder();
     /// `text` quoted for the shell cron runs a line with: in single quotes, a
     /// "'" written as '\'' and a "%" as "\%".
     static std::string QuoteForCron(const std::string& text);

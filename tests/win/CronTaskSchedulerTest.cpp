@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -122,15 +124,95 @@ TEST_F(CronTaskSchedulerTest, AddEditListAndRemove) {
 TEST_F(CronTaskSchedulerTest, ForeignLinesKeptByteForByte) {
     const std::string head = "MAILTO=ops\n# my jobs\n*/5 * * * *\t/usr/bin/poll  --x 'a%b'\n";
     const std::string tail = "\n15 3 * * 0 /usr/bin/weekly\n# no newline at the end";
-    dir_.Write("table", head + CronTaskScheduler::BeginMarker + "\nstale line\n" +
-                            CronTaskScheduler::EndMarker + "\n" + tail);
+    // Marker lines as written, and with blanks an editor left at their ends.
+    for (const std::string ending : {"", " \r", "\t "}) {
+        SCOPED_TRACE("ending '" + ending + "'");
+        dir_.Write("table", head + CronTaskScheduler::BeginMarker + ending + "\nstale line\n" +
+                                CronTaskScheduler::EndMarker + ending + "\n" + tail);
+        ASSERT_EQ(lib.AddTask(handle, "A", "/bin/true", "", "", "", ""), TaskOk);
+        ASSERT_EQ(Schedule("A", "0 2 * * *"), TaskOk) << lib.LastReason();
+        const std::string id = Stored("TavoInpSrc_A").taskId;
+        EXPECT_EQ(Crontab(), head + CronTaskScheduler::BeginMarker + "\n" + Line(id) +
+                                 CronTaskScheduler::EndMarker + "\n" + tail);
+        ASSERT_EQ(lib.RemoveTask(handle, "A"), TaskOk);
+        EXPECT_EQ(Crontab(), head + tail);
+    }
+}
+
+struct MarkerCase {
+    const char* name;
+    std::string crontab;  // B and E stand for the marker lines
+    std::string reason;   // the start of the refusal
+};
+
+class CronMarkerCases : public CronTaskSchedulerTest,
+                        public testing::WithParamInterface<MarkerCase> {};
+
+std::string WithMarkers(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == 'B') out += CronTaskScheduler::BeginMarker;
+        else if (c == 'E') out += CronTaskScheduler::EndMarker;
+        else out += c;
+    }
+    return out;
+}
+
+TEST_P(CronMarkerCases, BrokenMarkersLeaveTheCrontabAsItIs) {
     ASSERT_EQ(lib.AddTask(handle, "A", "/bin/true", "", "", "", ""), TaskOk);
     ASSERT_EQ(Schedule("A", "0 2 * * *"), TaskOk) << lib.LastReason();
-    const std::string id = Stored("TavoInpSrc_A").taskId;
-    EXPECT_EQ(Crontab(), head + CronTaskScheduler::BeginMarker + "\n" + Line(id) +
-                             CronTaskScheduler::EndMarker + "\n" + tail);
-    ASSERT_EQ(lib.RemoveTask(handle, "A"), TaskOk);
-    EXPECT_EQ(Crontab(), head + tail);
+    const std::string before = WithMarkers(GetParam().crontab);
+    dir_.Write("table", before);
+    EXPECT_EQ(Schedule("A", "30 3 * * *"), TaskCannotEdit);
+    EXPECT_EQ(lib.LastReason().rfind(GetParam().reason, 0), 0u) << lib.LastReason();
+    EXPECT_NE(lib.LastReason().find("The crontab is left as it is"), std::string::npos);
+    EXPECT_EQ(Crontab(), before);
+    EXPECT_EQ(Stored("TavoInpSrc_A").schedule, "0 2 * * *");
+    EXPECT_EQ(lib.RemoveTask(handle, "A"), TaskCannotRemove);
+    EXPECT_EQ(Crontab(), before);
+    EXPECT_EQ(List(handle), std::vector<std::string>{"A"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CronMarkerCases,
+    testing::Values(
+        MarkerCase{"BeginWithoutEnd", "MAILTO=ops\nB\nold line\n15 3 * * 0 /usr/bin/mine\n",
+                   "The crontab holds the BEGIN marker of the TAVO task block on line 2 "
+                   "without its END marker."},
+        MarkerCase{"EndWithoutBegin", "15 3 * * 0 /usr/bin/mine\nE\n# mine\n",
+                   "The crontab holds the END marker of the TAVO task block on line 2 without "
+                   "its BEGIN marker."},
+        MarkerCase{"EndBeforeBegin", "E\n15 3 * * 0 /usr/bin/mine\nB\n",
+                   "The crontab holds the END marker of the TAVO task block on line 1, before "
+                   "its BEGIN marker on line 3."},
+        MarkerCase{"TwoBlocks", "B\nstale\nE\n# mine\nB\nstale\nE\n",
+                   "The crontab holds the TAVO task block more than once (BEGIN marker on line "
+                   "1, 5, END marker on line 3, 7)."},
+        MarkerCase{"TwoBegins", "B\n# mine\nB\nE\n",
+                   "The crontab holds the TAVO task block more than once"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CronTaskSchedulerTest, TheCopyForCrontabIsPrivateAndALeftOverCopyGoesAtTheNextSave) {
+    // A crontab that notes where its file came from and that folder's mode.
+    const auto script = dir_.Write("crontab", std::string(test::FakeCrontab) +
+                                                  "echo \"$1\" > \"$tab.file\"\n"
+                                                  "stat -c %a \"$(dirname \"$1\")\" > \"$tab.mode\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    // What a save killed while crontab ran leaves behind.
+    const std::filesystem::path folder = CronTaskScheduler::CopyFolder();
+    EXPECT_EQ(folder, dir_ / "user" / "crontab-copies");
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0755);
+    const auto leftover = dir_.Write("user/crontab-copies/crontab.Ab12Cd", "0 1 * * * old\n");
+    ::chmod(leftover.c_str(), 0600);
+
+    ASSERT_EQ(lib.AddTask(handle, "A", "/bin/true", "", "", "", ""), TaskOk);
+    ASSERT_EQ(Schedule("A", "0 2 * * *"), TaskOk) << lib.LastReason();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(std::filesystem::path(test::ReadFile(dir_ / "table.file")).parent_path(),
+              folder.string());
+    EXPECT_EQ(test::ReadFile(dir_ / "table.mode"), "700\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the copy of this save is removed";
 }
 
 TEST_F(CronTaskSchedulerTest, PathsAreQuotedForCron) {
