@@ -60,7 +60,7 @@ std::shared_ptr<ado::Recordset> CTableClient::QueryClientsForUser(const std::str
             " c INNER JOIN " + Table(GroupCodeTable) + " g ON g.AccountCode IS NOT NULL AND (" +
             "COALESCE(" + len + "(" + prefix + "), 0) = 0 OR " + substr + "(c.AccountCode, 1, " +
             len + "(" + prefix + ")) = " + prefix + ") INNER JOIN " + Table(MembershipTable) +
-            " m ON m.GroupID = g.GroupID WHERE UPPER(m.UserID) = " + Literal(vb::UCase(UserId));
+            " m ON m.GroupID = g.GroupID WHERE UPPER(m.UserID) = UPPER(" + Literal(UserId) + ")";
         if (AccountLength != 0)
             sql += " AND " + len + "(RTRIM(c.AccountCode)) <= " + std::to_string(AccountLength);
         result = Query(sql + " ORDER BY c.AccountCode");

@@ -78,6 +78,12 @@ void CTableStore::Execute(const std::string& sql) {
     conn_->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
 }
 
+long CTableStore::ExecuteCounting(const std::string& sql) {
+    long affected = -1;
+    conn_->Execute(sql, &affected, ado::adCmdText | ado::adExecuteNoRecords);
+    return affected;
+}
+
 bool CTableStore::FillList(const std::string& sql, int columns,
                            const std::function<Row(ado::Recordset&)>& row, vb::Variant& ListRet,
                            long& ListCntRet) {

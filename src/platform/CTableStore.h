@@ -57,6 +57,9 @@ class CTableStore {
     bool TableExists(const std::string& table);
     /// Runs a statement that returns no rows.
     void Execute(const std::string& sql);
+    /// Runs a statement that returns no rows; the number of rows it changed
+    /// (-1 when the driver does not tell).
+    long ExecuteCounting(const std::string& sql);
     /// Empties `ListRet` and `ListCntRet`, then fills a (column, row) text
     /// array from 1 with `row` of each record of `sql`. A failure keeps the
     /// rows read before it.

@@ -2,7 +2,6 @@
 
 #include "platform/MAdoHelper.h"
 #include "vb/RuntimeError.h"
-#include "vb/Strings.h"
 
 namespace tavo::MSqlText {
 
@@ -14,7 +13,7 @@ std::string Literal(const std::string& Text) {
 }
 
 std::string UpperLiteral(const std::string& Text) {
-    return Literal(vb::UCase(Text));
+    return "UPPER(" + Literal(Text) + ")";
 }
 
 }  // namespace tavo::MSqlText

@@ -262,7 +262,7 @@ int32_t CTableSummary::GetGeneratedInvoiceCount(const std::string& UserId, int16
                         length + "(" + a + ".AccountCode)) = " + substr + "(" + a +
                         ".AccountCode,1," + length + "(" + a + ".AccountCode)) INNER JOIN " + b +
                         " ON " + a + ".GroupID = " + b + ".GroupID WHERE UPPER(" + b +
-                        ".UserID) = " + Literal(vb::UCase(vb::Trim(UserId))) + " AND " + s +
+                        ".UserID) = UPPER(" + Literal(vb::Trim(UserId)) + ") AND " + s +
                         ".EndDate >= " + d->FormatDateTimeUS(StartDate) + " AND " + s +
                         ".EndDate <= " + d->FormatDateTimeUS(EndDate) + " AND " + s +
                         ".AccountCode >= " + Literal(AccountCodeStart) + " AND " + s +

@@ -50,6 +50,14 @@ Row GroupRow(ado::Recordset& rs) {
                Trimmed(rs, "RateSecurity"), Trimmed(rs, "ClientSecurity")};
 }
 
+std::string NoUser(const std::string& UserId) {
+    return "User '" + UserId + "' does not exist.";
+}
+
+std::string NoGroup(const std::string& GroupID) {
+    return "Group '" + GroupID + "' does not exist.";
+}
+
 bool IsBlank(const std::string& text) {
     return vb::Trim(text).empty();
 }
@@ -102,9 +110,15 @@ bool CTableUserGroup::TableExists(Table table) {
     return CTableStore::TableExists(tables_[table]);
 }
 
-void CTableUserGroup::DeleteIfTableExists(Table table, const std::string& where) {
-    if (!TableExists(table)) return;
-    Execute("DELETE FROM " + tables_[table] + (where.empty() ? "" : " WHERE " + where));
+long CTableUserGroup::DeleteIfTableExists(Table table, const std::string& where) {
+    if (!TableExists(table)) return 0;
+    return ExecuteCounting("DELETE FROM " + tables_[table] + (where.empty() ? "" : " WHERE " + where));
+}
+
+bool CTableUserGroup::Touched(long affected, const std::string& text) {
+    if (affected != 0) return true;
+    lastErrorMessage_ = text;
+    return false;
 }
 
 bool CTableUserGroup::PasswordRefused(const std::string& Password) {
@@ -613,9 +627,11 @@ bool CTableUserGroup::RemoveGroup(const std::string& GroupID) {
         ado::Transaction tx(*conn_);
         const std::string where = "GroupID=" + Literal(GroupID);
         for (Table table : {UserToUserGroup, UserGroupAccountCode, UserGroupReport,
-                            UserGroupConfigOptions, UserGroupAccountStructure, UserGroup})
+                            UserGroupConfigOptions, UserGroupAccountStructure})
             DeleteIfTableExists(table, where);
+        const long removed = DeleteIfTableExists(UserGroup, where);
         if (!Tested()) return false;
+        if (!Touched(removed, NoGroup(GroupID))) return false;
         tx.commit();
         return true;
     });
@@ -626,9 +642,10 @@ bool CTableUserGroup::RemoveUser(const std::string& UserId) {
     return Guarded([&] {
         ado::Transaction tx(*conn_);
         const std::string where = "UPPER(UserID)=" + UpperLiteral(UserId);
-        for (Table table : {UserToUserGroup, UserConfigOptions, User})
-            DeleteIfTableExists(table, where);
+        for (Table table : {UserToUserGroup, UserConfigOptions}) DeleteIfTableExists(table, where);
+        const long removed = DeleteIfTableExists(User, where);
         if (!Tested()) return false;
+        if (!Touched(removed, NoUser(UserId))) return false;
         tx.commit();
         return true;
     });
@@ -639,18 +656,25 @@ bool CTableUserGroup::RemoveClientFromGroup(const std::string& AccountCode,
     if (!CheckReferences()) return false;
     return Guarded([&] {
         const std::string code = settings_->DBInfo()->FormatEmptyString(vb::RTrim(AccountCode));
-        DeleteIfTableExists(UserGroupAccountCode,
-                            "AccountCode=" + Literal(code) + " AND GroupID =" + Literal(GroupID));
-        return Tested();
+        const long removed = DeleteIfTableExists(
+            UserGroupAccountCode, "AccountCode=" + Literal(code) + " AND GroupID =" + Literal(GroupID));
+        if (!Tested()) return false;
+        return Touched(removed, IsBlank(AccountCode)
+                                    ? "Group '" + GroupID + "' does not allow all clients."
+                                    : "Group '" + GroupID + "' does not allow account code '" +
+                                          vb::RTrim(AccountCode) + "'.");
     });
 }
 
 bool CTableUserGroup::RemoveReportFromGroup(int32_t ReportID, const std::string& GroupID) {
     if (!CheckConnection()) return false;
     return Guarded([&] {
-        DeleteIfTableExists(UserGroupReport, "ReportID=" + std::to_string(ReportID) +
-                                                 " AND GroupID =" + Literal(GroupID));
-        return Tested();
+        const long removed = DeleteIfTableExists(
+            UserGroupReport,
+            "ReportID=" + std::to_string(ReportID) + " AND GroupID =" + Literal(GroupID));
+        if (!Tested()) return false;
+        return Touched(removed, "Group '" + GroupID + "' does not allow report " +
+                                    std::to_string(ReportID) + ".");
     });
 }
 
@@ -665,18 +689,22 @@ bool CTableUserGroup::RemoveAllReportsFromGroup(const std::string& GroupID) {
 bool CTableUserGroup::RemoveUserFromGroup(const std::string& UserId, const std::string& GroupID) {
     if (!CheckConnection()) return false;
     return Guarded([&] {
-        DeleteIfTableExists(UserToUserGroup, "UPPER(UserID)=" + UpperLiteral(UserId) +
-                                                 " AND GroupID =" + Literal(GroupID));
-        return Tested();
+        const long removed = DeleteIfTableExists(
+            UserToUserGroup,
+            "UPPER(UserID)=" + UpperLiteral(UserId) + " AND GroupID =" + Literal(GroupID));
+        if (!Tested()) return false;
+        return Touched(removed, "User '" + UserId + "' is not a member of group '" + GroupID + "'.");
     });
 }
 
 bool CTableUserGroup::RemoveUserSession(const std::string& UserId) {
     if (!CheckConnection()) return false;
     return Guarded([&] {
-        Execute("UPDATE " + tables_[User] +
-                " Set SessionID=NULL WHERE UPPER(UserId)=" + UpperLiteral(UserId));
-        return Tested();
+        const long changed = ExecuteCounting("UPDATE " + tables_[User] +
+                                             " Set SessionID=NULL WHERE UPPER(UserId)=" +
+                                             UpperLiteral(UserId));
+        if (!Tested()) return false;
+        return Touched(changed, NoUser(UserId));
     });
 }
 
@@ -707,12 +735,14 @@ bool CTableUserGroup::UpdateGroup(const std::string& GroupID, const std::string&
         return false;
     }
     const bool updated = Guarded([&] {
-        Execute("UPDATE " + tables_[UserGroup] + " Set GroupFullName=" + Literal(GroupFullName) +
-                ", GroupType=" + Literal(std::to_string(static_cast<int32_t>(GroupType))) +
-                ", TransactionSecurity=" + Literal(TransactionSecurity) + ", RateSecurity=" +
-                Literal(RateSecurity) + ", ClientSecurity=" + Literal(ClientSecurity) +
-                " WHERE GroupID=" + Literal(GroupID));
-        return Tested();
+        const long changed = ExecuteCounting(
+            "UPDATE " + tables_[UserGroup] + " Set GroupFullName=" + Literal(GroupFullName) +
+            ", GroupType=" + Literal(std::to_string(static_cast<int32_t>(GroupType))) +
+            ", TransactionSecurity=" + Literal(TransactionSecurity) +
+            ", RateSecurity=" + Literal(RateSecurity) + ", ClientSecurity=" +
+            Literal(ClientSecurity) + " WHERE GroupID=" + Literal(GroupID));
+        if (!Tested()) return false;
+        return Touched(changed, NoGroup(GroupID));
     });
     if (!updated) return false;
     bool result = true;
@@ -783,13 +813,16 @@ bool CTableUserGroup::UpdateUser(const std::string& UserId, const std::string& U
         return false;
     }
     return Guarded([&] {
-        Execute("UPDATE " + tables_[User] + " SET UserFullName=" + Literal(UserFullName) +
-                ", UserFlag1=" + Flag(FullPathOnFavoritesPageFlag) +
-                ", UserFlag2=" + Flag(FullPathOnSavedReportsFlag) + " , CrystalViewer=" +
-                std::to_string(CrystalViewer) + ", DomainUserName=" + Literal(DomainUserName) +
-                ", EmailToAddress=" + Literal(EmailToAddress) +
-                " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
-        return Tested();
+        const long changed = ExecuteCounting(
+            "UPDATE " + tables_[User] + " SET UserFullName=" + Literal(UserFullName) +
+            ", UserFlag1=" + Flag(FullPathOnFavoritesPageFlag) +
+            ", UserFlag2=" + Flag(FullPathOnSavedReportsFlag) +
+            " , CrystalViewer=" + std::to_string(CrystalViewer) +
+            ", DomainUserName=" + Literal(DomainUserName) +
+            ", EmailToAddress=" + Literal(EmailToAddress) +
+            " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        if (!Tested()) return false;
+        return Touched(changed, NoUser(UserId));
     });
 }
 
@@ -805,10 +838,11 @@ bool CTableUserGroup::UpdateUserPassword(const std::string& UserId, const std::s
     }
     if (PasswordRefused(Password)) return false;
     return Guarded([&] {
-        Execute("UPDATE " + tables_[User] +
-                " SET Password=" + std::to_string(CHash::HashPJW(Password)) +
-                " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
-        return Tested();
+        const long changed = ExecuteCounting(
+            "UPDATE " + tables_[User] + " SET Password=" + std::to_string(CHash::HashPJW(Password)) +
+            " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        if (!Tested()) return false;
+        return Touched(changed, NoUser(UserId));
     });
 }
 

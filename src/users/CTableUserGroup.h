@@ -63,7 +63,10 @@ enum EClientSecurityType : int16_t {
 /// - A run-time error (a refused statement included) ends the member with its
 ///   failure result and the library's "Err#" text in `LastErrorMessage`.
 /// - Texts reach SQL quote-doubled; a text holding a NUL character is refused.
-///   Users are found by `UPPER(UserID)` = the upper-cased id everywhere.
+///   Users are found by `UPPER(UserID) = UPPER('<id>')` everywhere: the
+///   database folds both sides, so they agree on every letter.
+/// - A change of a named row that touches none fails with a text that says
+///   so ("User '<id>' does not exist.", "Group '<id>' does not exist.", …).
 /// - Writes of several statements run in one transaction (a savepoint inside
 ///   a caller's), so a failure leaves the rows as they were.
 /// - List members fill `ListRet` with a two-dimensional text array indexed
@@ -210,20 +213,30 @@ class CTableUserGroup : public CTableStore {
     bool IsGroupOfType(const std::string& GroupID, EGroupType GroupType);
     /// Deletes the group's memberships, codes, reports, options, structures and
     /// the group row (each table only when it exists), in one transaction.
+    /// "Group '<id>' does not exist." (nothing deleted) without a group row.
     bool RemoveGroup(const std::string& GroupID);
     /// Deletes the user's memberships, option rows and the user row (each
-    /// table only when it exists), in one transaction.
+    /// table only when it exists), in one transaction. "User '<id>' does not
+    /// exist." (nothing deleted) without a user row.
     bool RemoveUser(const std::string& UserId);
-    /// Deletes one allowed code of the group. Needs both references.
+    /// Deletes one allowed code of the group. Needs both references. "Group
+    /// '<id>' does not allow account code '<code>'." ("… all clients." for a
+    /// blank code) when there is no such row.
     bool RemoveClientFromGroup(const std::string& AccountCode, const std::string& GroupID);
+    /// "Group '<id>' does not allow report <n>." when there is no such row.
     bool RemoveReportFromGroup(int32_t ReportID, const std::string& GroupID);
+    /// Deletes every allowed report of the group; a group without any stays
+    /// as it is and the call succeeds.
     bool RemoveAllReportsFromGroup(const std::string& GroupID);
-    /// Deletes the user's membership in that group (user id in any letter case).
+    /// Deletes the user's membership in that group (user id in any letter
+    /// case). "User '<id>' is not a member of group '<group>'." without one.
     bool RemoveUserFromGroup(const std::string& UserId, const std::string& GroupID);
-    /// For web pages: sets the user's SessionID to NULL.
+    /// For web pages: sets the user's SessionID to NULL. "User '<id>' does not
+    /// exist." without a user row.
     bool RemoveUserSession(const std::string& UserId);
     /// For web pages: deletes every membership and every user in one
-    /// transaction; option rows stay. Needs both references.
+    /// transaction; option rows stay. Needs both references. An empty user
+    /// table stays as it is and the call succeeds.
     bool RemoveAllUsers();
 
     // ---- Updates -----------------------------------------------------------
@@ -231,7 +244,8 @@ class CTableUserGroup : public CTableStore {
     /// Writes the group's name, type and three levels; then the two options,
     /// each failure shown in a critical message box ("Unable to add group
     /// configuration option '<name>' for group '<id>': <reason>") and making the
-    /// result false with `LastErrorMessage` empty. `AccountStructureName` is not used.
+    /// result false with `LastErrorMessage` empty. `AccountStructureName` is not
+    /// used. "Group '<id>' does not exist." (no option written) without a group row.
     bool UpdateGroup(const std::string& GroupID, const std::string& GroupFullName,
                      EGroupType GroupType, const std::string& TransactionSecurity,
                      const std::string& RateSecurity, const std::string& ClientSecurity,
@@ -254,14 +268,15 @@ class CTableUserGroup : public CTableStore {
                                   const vb::Variant& DomainUserName,
                                   const vb::Variant& EmailToAddress);
     /// Writes the user's name, flags, viewer, domain account and e-mail
-    /// address; true also when no row has that id.
+    /// address. "User '<id>' does not exist." when no row has that id.
     bool UpdateUser(const std::string& UserId, const std::string& UserFullName,
                     bool FullPathOnFavoritesPageFlag, bool FullPathOnSavedReportsFlag,
                     int16_t CrystalViewer, const std::string& DomainUserName,
                     const std::string& EmailToAddress);
     /// Stores the hash of a new password. Refuses an empty or blank password
     /// ("The password cannot be blank.") and one holding characters without a
-    /// Windows-1252 code; nothing changes then.
+    /// Windows-1252 code; nothing changes then. "User '<id>' does not exist."
+    /// when no row has that id.
     bool UpdateUserPassword(const std::string& UserId, const std::string& Password);
 
     /// The stored password value of a user whose password was never set.
@@ -284,7 +299,10 @@ class CTableUserGroup : public CTableStore {
     };
 
     bool TableExists(Table table);
-    void DeleteIfTableExists(Table table, const std::string& where);
+    /// The rows deleted; 0 when the table does not exist.
+    long DeleteIfTableExists(Table table, const std::string& where);
+    /// False with `text` in `LastErrorMessage` when a change touched no row.
+    bool Touched(long affected, const std::string& text);
     bool PasswordRefused(const std::string& Password);
     std::string AccessColumn(int16_t AccessType);
     std::shared_ptr<ado::Recordset> LevelsForUser(const std::string& UserId,

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "UserGroupFixture.h"
 #include "users/CHash.h"
+#include "users/MSqlText.h"
 
 namespace tavo {
 namespace {
@@ -51,7 +54,8 @@ TEST_P(UserStore, AddsReadsListsUpdatesAndRemovesUsers) {
     EXPECT_EQ(Query("SELECT UserFullName, UserFlag1, UserFlag2, CrystalViewer, DomainUserName, "
                     "EmailToAddress FROM TAVOUser WHERE UserID='BOB'"),
               std::vector<std::string>{"Robert|N|Y|4|DOM\\bob|r@x.org|"});
-    EXPECT_TRUE(store.UpdateUser("nobody", "x", false, false, 0, "", ""));
+    EXPECT_FALSE(store.UpdateUser("nobody", "x", false, false, 0, "", ""));
+    EXPECT_EQ(store.LastErrorMessage(), "User 'nobody' does not exist.");
 
     conn->Execute(
         "INSERT INTO TAVOUserConfigOptions (UserID, PropertyName, PropertyValue) VALUES "
@@ -61,7 +65,8 @@ TEST_P(UserStore, AddsReadsListsUpdatesAndRemovesUsers) {
     EXPECT_EQ(Query("SELECT UserID FROM TAVOUser"), std::vector<std::string>{"O'Neil|"});
     EXPECT_TRUE(Query("SELECT * FROM TAVOUserConfigOptions").empty());
     EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup").empty());
-    EXPECT_TRUE(store.RemoveUser("nobody"));
+    EXPECT_FALSE(store.RemoveUser("nobody"));
+    EXPECT_EQ(store.LastErrorMessage(), "User 'nobody' does not exist.");
 
     EXPECT_FALSE(
         store.GetUser("bob", hash, session, name, favorites, saved, viewer, domain, email));
@@ -96,6 +101,98 @@ TEST_P(UserStore, AnEmptyPasswordIsStoredAsNoPasswordSet) {
     ASSERT_TRUE(store.UpdateUserPassword("new", "abc")) << store.LastErrorMessage();
     EXPECT_EQ(Query("SELECT Password FROM TAVOUser WHERE UserID='NEW'"),
               std::vector<std::string>{"26499|"});
+}
+
+// Ids with letters outside ASCII: every call finds the row it names, on
+// every database, however that database folds such letters.
+TEST_P(UserStore, EveryCallFindsAnIdWithNonAsciiLetters) {
+    for (const std::string id : {"j\u00fcrgen", "\u00c9LODIE", "\u00f8ystein"}) {
+        SCOPED_TRACE(id);
+        conn->Execute("DELETE FROM TAVOUser");
+        ASSERT_TRUE(Add(id, "old")) << store.LastErrorMessage();
+        const std::string where = " FROM TAVOUser WHERE UserID=" + MSqlText::Literal(id);
+        ASSERT_TRUE(store.UpdateUserPassword(id, "new")) << store.LastErrorMessage();
+        EXPECT_EQ(Query("SELECT Password" + where),
+                  std::vector<std::string>{std::to_string(CHash::HashPJW("new")) + "|"});
+        ASSERT_TRUE(store.UpdateUser(id, "Changed", false, false, 0, "", ""))
+            << store.LastErrorMessage();
+        EXPECT_EQ(Query("SELECT UserFullName" + where), std::vector<std::string>{"Changed|"});
+        int32_t hash = 0, session = 0;
+        std::string name, domain, email;
+        bool favorites = false, saved = false;
+        int16_t viewer = 0;
+        EXPECT_TRUE(
+            store.GetUser(id, hash, session, name, favorites, saved, viewer, domain, email));
+        EXPECT_EQ(hash, CHash::HashPJW("new"));
+        ASSERT_TRUE(store.AddUserToGroup(id, "G1")) << store.LastErrorMessage();
+        EXPECT_TRUE(store.RemoveUserFromGroup(id, "G1")) << store.LastErrorMessage();
+        EXPECT_TRUE(store.RemoveUserSession(id)) << store.LastErrorMessage();
+        ASSERT_TRUE(store.RemoveUser(id)) << store.LastErrorMessage();
+        EXPECT_TRUE(Query("SELECT UserID FROM TAVOUser").empty());
+    }
+    // Ids that differ in the letter case of ASCII letters only are one user.
+    ASSERT_TRUE(Add("j\u00fcrgen"));
+    EXPECT_FALSE(Add("J\u00fcRGEN"));
+    EXPECT_EQ(store.LastErrorMessage(), "User ID 'J\u00fcRGEN' already exists.");
+}
+
+// A change of a row that is not there fails with its text and changes nothing.
+TEST_P(UserStore, ChangesOfMissingRowsFail) {
+    ASSERT_TRUE(Add("U1"));
+    ASSERT_TRUE(store.AddGroup("G", "Group", EGroupType_Normal, "0", "0", "0", ""));
+    // A membership row of a user without a user row stays when that user's
+    // removal fails.
+    conn->Execute("INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES ('NOBODY', 'G')");
+    const auto snapshot = [this] {
+        std::vector<std::string> rows;
+        for (const char* table : {"TAVOUser", "TAVOUserGroup", "TAVOUserToUserGroup",
+                                  "TAVOUserGroupAccountCode", "TAVOUserGroupReport",
+                                  "TAVOUserGroupConfigOptions", "TAVOUserGroupAccountStructure"})
+            for (const std::string& row : Query(std::string("SELECT * FROM ") + table))
+                rows.push_back(std::string(table) + ": " + row);
+        return rows;
+    };
+    const std::vector<std::string> before = snapshot();
+    const struct {
+        const char* call;
+        std::function<bool()> run;
+        std::string text;
+    } rows[] = {
+        {"UpdateUser", [&] { return store.UpdateUser("nobody", "x", false, false, 0, "", ""); },
+         "User 'nobody' does not exist."},
+        {"UpdateUserPassword", [&] { return store.UpdateUserPassword("nobody", "pw"); },
+         "User 'nobody' does not exist."},
+        {"RemoveUser", [&] { return store.RemoveUser("nobody"); },
+         "User 'nobody' does not exist."},
+        {"RemoveUserSession", [&] { return store.RemoveUserSession("nobody"); },
+         "User 'nobody' does not exist."},
+        {"RemoveUserFromGroup", [&] { return store.RemoveUserFromGroup("U1", "G"); },
+         "User 'U1' is not a member of group 'G'."},
+        {"RemoveClientFromGroup", [&] { return store.RemoveClientFromGroup("A1", "G"); },
+         "Group 'G' does not allow account code 'A1'."},
+        {"RemoveAllClientsFromGroup", [&] { return store.RemoveClientFromGroup("", "G"); },
+         "Group 'G' does not allow all clients."},
+        {"RemoveReportFromGroup", [&] { return store.RemoveReportFromGroup(4, "G"); },
+         "Group 'G' does not allow report 4."},
+        {"RemoveGroup", [&] { return store.RemoveGroup("NOPE"); },
+         "Group 'NOPE' does not exist."},
+        {"UpdateGroup",
+         [&] {
+             return store.UpdateGroup("NOPE", "x", EGroupType_Normal, "0", "0", "0", "", "N", 2);
+         },
+         "Group 'NOPE' does not exist."},
+    };
+    for (const auto& row : rows) {
+        EXPECT_FALSE(row.run()) << row.call;
+        EXPECT_EQ(store.LastErrorMessage(), row.text) << row.call;
+        EXPECT_EQ(snapshot(), before) << row.call;
+    }
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    // Where no row is expected, none is a success.
+    EXPECT_TRUE(store.RemoveAllReportsFromGroup("G")) << store.LastErrorMessage();
+    conn->Execute("DELETE FROM TAVOUserToUserGroup");
+    conn->Execute("DELETE FROM TAVOUser");
+    EXPECT_TRUE(store.RemoveAllUsers()) << store.LastErrorMessage();
 }
 
 TEST_P(UserStore, RefusesPasswordsWithCharactersWithoutACode) {
