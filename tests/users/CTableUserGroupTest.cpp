@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "UserGroupFixture.h"
+#include "platform/MSqlText.h"
 #include "users/CHash.h"
-#include "users/MSqlText.h"
 
 namespace tavo {
 namespace {
