@@ -13,6 +13,7 @@ namespace tavo {
 CTreeDrag::CTreeDrag(QTreeWidget& tree, QWidget& window, const QString& format, Handlers handlers)
     : QObject(&window),
       tree_(tree),
+      viewport_(tree.viewport()),
       window_(window),
       format_(format),
       handlers_(std::move(handlers)),
@@ -20,9 +21,12 @@ CTreeDrag::CTreeDrag(QTreeWidget& tree, QWidget& window, const QString& format, 
     timer_->setObjectName("Timer1");
     connect(timer_, &QTimer::timeout, this, &CTreeDrag::ScrollTick);
     window.setAcceptDrops(true);
-    tree.viewport()->setAcceptDrops(true);
-    tree.viewport()->installEventFilter(this);
+    viewport_->setAcceptDrops(true);
+    viewport_->installEventFilter(this);
     window.installEventFilter(this);
+    // The tree goes before the helper (both belong to the window): from then
+    // on nothing of it is watched.
+    connect(viewport_, &QObject::destroyed, this, [this] { viewport_ = nullptr; });
 }
 
 void CTreeDrag::SetHighlight(QTreeWidgetItem* node) {
@@ -102,7 +106,7 @@ void CTreeDrag::Run() {
 }
 
 bool CTreeDrag::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tree_.viewport()) return TreeEvent(event);
+    if (watched == viewport_ && viewport_ != nullptr) return TreeEvent(event);
     if (watched == &window_) return WindowEvent(event);
     return false;
 }

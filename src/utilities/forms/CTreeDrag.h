@@ -117,6 +117,10 @@ class CTreeDrag : public QObject {
     void Run();
 
     QTreeWidget& tree_;
+    /// The tree's viewport, kept from the start: while the tree is being
+    /// destroyed its members may no longer be called, and its viewport's last
+    /// events still pass the filter.
+    QWidget* viewport_;
     QWidget& window_;
     QString format_;
     Handlers handlers_;

@@ -427,7 +427,13 @@ TEST_P(RateGroupTree, MouseAndDragEventsOfTheTreeReachTheCommands) {
     // scroll timer, and the drop moves the code.
     QMimeData data;
     data.setData("application/x-tavo-rate-code", "RCPU1");
+    // Each event of the class Qt sends it as: an entry as QDragEnterEvent.
     const auto send = [&](QWidget* target, QEvent::Type type, QPoint pos) {
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent event(pos, Qt::MoveAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &event);
+            return event.isAccepted();
+        }
         QDragMoveEvent event(pos, Qt::MoveAction, &data, Qt::LeftButton, {}, type);
         QApplication::sendEvent(target, &event);
         return event.isAccepted();
