@@ -174,7 +174,8 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     txtFilterDateEnd->setValidator(
         new QRegularExpressionValidator(QRegularExpression("[0-9]*"), txtFilterDateEnd));
     filters->addWidget(txtFilterDateEnd, 1, 1, Qt::AlignLeft);
-    chkReverseChronOrder = new QCheckBox("Reverse Chronological Order");
+    // Never shown; the window owns it.
+    chkReverseChronOrder = new QCheckBox("Reverse Chronological Order", fraFilters);
     chkReverseChronOrder->setObjectName("chkReverseChronOrder");
     chkReverseChronOrder->setVisible(false);
     btnRefresh = new QPushButton("Apply Filters");

@@ -1,5 +1,6 @@
 #include "tools/forms/CFEventViewer.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,6 +95,10 @@ TEST_F(FEventViewerTest, ReadsGroupsExpandsAndShowsAnEntry) {
     ASSERT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(grid->item(2, 0)->text(), "failed");
     test::SaveScreenshot({window}, "FEventViewer");
+    // The order check box is never shown, and goes with the window.
+    QCheckBox* order = Find<QCheckBox>(window, "chkReverseChronOrder");
+    ASSERT_NE(order, nullptr);
+    EXPECT_FALSE(order->isVisible());
     emit tree->itemDoubleClicked(entry, 0);
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(host.msgBox->shown[0].title, "Event Log Detail");
