@@ -2,6 +2,8 @@
 
 #include <array>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
@@ -116,6 +118,17 @@ bool CTavoMVSLoad::CancelBatch(CFeedLoadSteps& Steps) {
     return false;
 }
 
+template <class Reader>
+bool CTavoMVSLoad::CheckHoldsRecords(CFeedLoadSteps& Steps, const char* NoRecordsText) {
+    std::error_code ec;
+    if (std::filesystem::file_size(fileName_, ec) == 0 && !ec) return true;
+    Reader probe;
+    if (probe.FileOpen(fileName_) && probe.FileMoveNext()) return true;
+    Steps.EarlyFailure(lastErrorMessage_, NoRecordsText);
+    Steps.Abandon();
+    return false;
+}
+
 // ---- Client file ------------------------------------------------------------------
 
 bool CTavoMVSLoad::LoadClientFile() {
@@ -136,6 +149,8 @@ bool CTavoMVSLoad::LoadClientFile() {
         steps.Abandon();
         return false;
     }
+    if (!CheckHoldsRecords<CTavoMVSClientFile>(steps, "The file holds no client records."))
+        return false;
     CTableClient clients;
     Lend(clients);
     const auto fail = [&](const std::exception* error) {
@@ -226,16 +241,20 @@ bool CTavoMVSLoad::LoadRateFile() {
         return steps.EarlyFailure(lastErrorMessage_, "Unable to open file '" + fileName_ + "'");
     // The references are checked by the registry: without them no id is given.
     if (!steps.Register(group_.Id(), lastErrorMessage_)) return false;
+    if (!CheckHoldsRecords<CTavoMVSRateFile>(steps, "The file holds no rate records."))
+        return false;
     CTableRate rates;
     Lend(rates);
     const auto fail = [&](const std::exception* error) {
         return steps.Fail(lastErrorMessage_, error, reader.FileLineNumber(), reader.FileLineText(),
                           "\r\n\r\n");
     };
+    // A refused rate code or group ends the load with the refusal's own text.
     const auto refused = [&] {
-        lastErrorMessage_ = rates.LastErrorMessage();
+        const std::string reason = rates.LastErrorMessage();
         steps.Status("Cancelling batch update...");
-        return fail(nullptr);
+        steps.Abandon();
+        return steps.EarlyFailure(lastErrorMessage_, reason);
     };
     try {
         steps.BeginTransaction();

@@ -98,6 +98,12 @@ class CTavoMVSLoad {
     bool Finish(CFeedLoadSteps& Steps, const char* FileType, vb::Date StartDate, vb::Date EndDate);
     /// Ends a cancelled rate or summary load.
     bool CancelBatch(CFeedLoadSteps& Steps);
+    /// Before a load replaces every client or rate: a file with content but
+    /// not one record of the load's kind (another kind of file) fails the
+    /// load with `NoRecordsText` (the registry row removed); an empty file
+    /// passes.
+    template <class Reader>
+    bool CheckHoldsRecords(CFeedLoadSteps& Steps, const char* NoRecordsText);
     template <class Table>
     void Lend(Table& Data) const;
 

@@ -325,10 +325,16 @@ TEST_P(MainframeLoad, RateLoadFailingOrCancelledLeavesTheRatesAsTheyWere) {
     same.RateCode = "SAME";  // the index of DISK again
     host.msgBox->Answer(host::vbYes);
     EXPECT_FALSE(Load({cpu.Line(), disk.Line(), same.Line()}, EAdminLoadMVS_Rate));
-    EXPECT_EQ(
-        loader.LastErrorMessage().rfind("Rate index '2' is already used by rate code 'DISK'", 0),
-        0u)
-        << loader.LastErrorMessage();
+    EXPECT_EQ(loader.LastErrorMessage(), "Rate index '2' is already used by rate code 'DISK'");
+    EXPECT_EQ(events.messages.back(), "Cancelling batch update...");
+    EXPECT_EQ(RateData(), before);
+
+    // A subtotal line without a title is refused with the group's own text.
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_FALSE(Load({cpu.Line(), MainframeRate::Subtotal("")}, EAdminLoadMVS_Rate));
+    EXPECT_EQ(loader.LastErrorMessage(), "No group title was specified.");
+    EXPECT_EQ(Entries().back().substr(Entries().back().find("Loading failed: ")),
+              "Loading failed: No group title was specified.");
     EXPECT_EQ(RateData(), before);
 
     MainframeRate bad = disk;
@@ -349,6 +355,50 @@ TEST_P(MainframeLoad, RateLoadFailingOrCancelledLeavesTheRatesAsTheyWere) {
     EXPECT_FALSE(Load({cpu.Line()}, EAdminLoadMVS_Rate));
     EXPECT_EQ(loader.LastErrorMessage(), "User cancelled loading.");
     EXPECT_EQ(RateData(), before);
+}
+
+TEST_P(MainframeLoad, AFileWithoutARecordOfTheLoadsKindReplacesNothing) {
+    StoreEarlierClients();
+    MainframeRate cpu;
+    MainframeClient client;
+    client.AccountCode = "NEW1";
+    host.msgBox->Answer(host::vbYes);
+    ASSERT_TRUE(Load({cpu.Line()}, EAdminLoadMVS_Rate)) << loader.LastErrorMessage();
+    const auto clients = ClientData();
+    const auto rates = RateData();
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        long type;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a rate file given to the client load", {cpu.Line(), MainframeRate::Subtotal("All")},
+         EAdminLoadMVS_Client, "The file holds no client records."},
+        {"a client file given to the rate load", {client.Line()}, EAdminLoadMVS_Rate,
+         "The file holds no rate records."},
+        {"blank lines only", {"", "   "}, EAdminLoadMVS_Client, "The file holds no client records."},
+        {"a header alone", {"HEADER"}, EAdminLoadMVS_Rate, "The file holds no rate records."},
+    };
+    for (const Case& c : cases) {
+        host.msgBox->Answer(host::vbYes);
+        EXPECT_FALSE(Load(c.lines, c.type)) << c.name;
+        EXPECT_EQ(loader.LastErrorMessage(), c.text) << c.name;
+        EXPECT_EQ(ClientData(), clients) << c.name;
+        EXPECT_EQ(RateData(), rates) << c.name;
+        EXPECT_EQ(Entries().back().substr(Entries().back().find("Loading failed: ")),
+                  std::string("Loading failed: ") + c.text)
+            << c.name;
+    }
+
+    // An empty file replaces everything with nothing, as before.
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(Load({}, EAdminLoadMVS_Client)) << loader.LastErrorMessage();
+    EXPECT_TRUE(Table("TAVOClient").empty());
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(Load({}, EAdminLoadMVS_Rate)) << loader.LastErrorMessage();
+    EXPECT_TRUE(Table("TAVORate").empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE FileType IS NULL"), 0);
 }
 
 TEST_P(MainframeLoad, SummaryFileAddsRowsWithCalendarPeriodsAndAsksOnDuplicates) {
