@@ -71,10 +71,11 @@ struct AtScopeEnd {
     }
 };
 
-bool FlushFile(const fs::path& path) {
+bool FlushPrivateFile(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
+    // Archives hold usage rows: readable by their owner only.
+    const bool ok = ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
@@ -696,7 +697,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
 
     // Give the verified archive its final name.
     const fs::path finalPath = fs::path(archivePath) / finalName;
-    if (!FlushFile(partial.PartialPath()) || !RenameNoReplace(partial.PartialPath(), finalPath))
+    if (!FlushPrivateFile(partial.PartialPath()) || !RenameNoReplace(partial.PartialPath(), finalPath))
         return Fail("Unable to give the archive its name '" + finalPath.string() + "'.");
     partial.Keep();
     FlushFolder(archivePath);

@@ -26,7 +26,7 @@ constexpr const char* kLock = ".lock";
 /// Opens `path` and takes its lock without waiting; -1 when it is missing or
 /// held, or when the path names another file by the time the lock is taken.
 int TryLock(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     struct stat held{}, now{};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
@@ -103,8 +103,9 @@ bool Reservation::Reserve(const std::string& archivePath, const std::string& bas
             error = "Unable to reserve the archive '" + partial.string() + "'.";
             return false;
         }
+        // Private from the start: the zip library keeps the mode of the file it replaces.
         const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0644);
+                              0600);
         if (fd < 0) {
             const int why = errno;
             ::unlink(lockPath.c_str());

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -89,6 +90,17 @@ TEST_P(ArchiveRun, ArchivesVerifiesMarksAndPurges) {
     ASSERT_TRUE(run.ArchiveLoadsByEntryList(third, false)) << run.LastErrorMessage();
     EXPECT_EQ(third[0].ArchiveLocation(), "TAVOArchive_20050101_20050228_3.zip");
     ::close(held);
+}
+
+TEST_P(ArchiveRun, ArchivesAreReadableByTheirOwnerOnlyWhateverTheMask) {
+    const mode_t mask = ::umask(0);
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1)};
+    const bool archived = run.ArchiveLoadsByEntryList(list, false);
+    ::umask(mask);
+    ASSERT_TRUE(archived) << run.LastErrorMessage();
+    struct stat st {};
+    ASSERT_EQ(::stat((archive / list[0].ArchiveLocation()).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_P(ArchiveRun, ProgressOfEightLoads) {
