@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <istream>
 #include <set>
 
 #include "CZipArchiver.h"
@@ -118,22 +119,61 @@ bool CLoadArchiveFileEntry::InitializeFromFilename(const std::string& ArchivePat
     return true;
 }
 
+bool CLoadArchiveFileEntry::ReadContents(std::set<std::string>& members) {
+    CZipArchiver zip;
+    zip.SetZipFilename(FullPath());
+    const std::string archive = "The archive '" + fileName_ + "' ";
+    std::vector<std::string> names;
+    if (const int32_t code = zip.ListContents(names); code != ZipResult::Success) {
+        lastErrorMessage_ = archive + "cannot be read: " + MXceedHelper::ZipResultText(code);
+        return false;
+    }
+    for (const auto& name : names) members.insert(Upper(name));
+    if (!members.count(Upper(kContentsFile))) {
+        lastErrorMessage_ = archive + "holds no contents file (" + kContentsFile + ").";
+        return false;
+    }
+    // Read in pieces, and no further than the limit: a small archive may
+    // hold a contents file that inflates without end.
+    bool tooLarge = false;
+    const int32_t code = zip.ReadMemberStream(kContentsFile, [&](std::istream& in) {
+        char piece[1 << 16];
+        while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (contents_.size() + got > kMaxContentsBytes) {
+                tooLarge = true;
+                return false;
+            }
+            contents_.append(piece, got);
+        }
+        return true;
+    });
+    if (tooLarge) {
+        contents_.clear();
+        lastErrorMessage_ = archive + "holds a contents file larger than " +
+                            std::to_string(kMaxContentsBytes / (1 << 20)) +
+                            " MB; it is not read.";
+        return false;
+    }
+    if (code != ZipResult::Success) {
+        contents_.clear();
+        lastErrorMessage_ = archive + "holds a contents file that cannot be read: " +
+                            MXceedHelper::ZipResultText(code);
+        return false;
+    }
+    return true;
+}
+
 bool CLoadArchiveFileEntry::ArchiveEntries(std::vector<CLoadArchiveEntry>& entries) {
     if (entries_.empty() && !fileName_.empty()) {
-        CZipArchiver zip;
-        zip.SetZipFilename(FullPath());
-        zip.SkippingFile = [this](const std::string& name, int32_t reason) {
-            if (!lastErrorMessage_.empty()) lastErrorMessage_ += "\r\n";
-            lastErrorMessage_ += name + ": " + CZipArchiver::SkippingReasonText(reason);
-        };
+        contents_.clear();
         std::set<std::string> members;
-        if (zip.ReadMember("Contents.xml", contents_) == ZipResult::Success) {
-            std::vector<std::string> names;
-            if (zip.ListContents(names) == ZipResult::Success)
-                for (const auto& name : names) members.insert(Upper(name));
-        }
         std::vector<CLoadArchiveEntry> read;
         std::string error;
+        if (!ReadContents(members)) {
+            entries.clear();
+            return false;
+        }
         if (!MArchiveContents::Read(contents_, read, error)) {
             lastErrorMessage_ = "The contents file of the archive '" + fileName_ +
                                 "' cannot be read: " + error;
@@ -164,14 +204,25 @@ bool CLoadArchiveFileEntry::ExtractLoad(const CLoadArchiveEntry& LoadArchiveEntr
                                         const std::string& ExtractPath,
                                         std::string& FormatFilename, std::string& LoadFilename) {
     lastErrorMessage_.clear();
+    const std::string format = FormatFileOf(LoadArchiveEntry.FileType());
+    if (format.empty()) {
+        lastErrorMessage_ = "Unknown file type '" + LoadArchiveEntry.FileType() + "' of load #" +
+                            std::to_string(LoadArchiveEntry.LoadTrackingUID()) +
+                            ": no format file reads its data.\r\n";
+        return false;
+    }
     CZipArchiver zip;
+    // Each member passed over, with its reason, follows the result text.
+    std::string skipped;
+    zip.SkippingFile = [&skipped](const std::string& name, int32_t reason) {
+        skipped += name + ": " + CZipArchiver::SkippingReasonText(reason) + "\r\n";
+    };
     zip.SetFilesToProcess("");
     zip.SetZipFilename(FullPath());
     zip.SetUnzipToFolder(ExtractPath);
     LoadFilename = DataFileOf(LoadArchiveEntry.LoadTrackingUID());
     zip.AddFilesToProcess(LoadFilename);
-    const std::string format = FormatFileOf(LoadArchiveEntry.FileType());
-    if (!format.empty()) FormatFilename = format;
+    FormatFilename = format;
     zip.AddFilesToProcess(FormatFilename);
     int32_t code = zip.Unzip();
     const CompanionFiles companion =
@@ -189,7 +240,7 @@ bool CLoadArchiveFileEntry::ExtractLoad(const CLoadArchiveEntry& LoadArchiveEntr
         }
     }
     if (code == ZipResult::Success) return true;
-    lastErrorMessage_ = MXceedHelper::ZipResultText(code) + "\r\n";
+    lastErrorMessage_ = MXceedHelper::ZipResultText(code) + "\r\n" + skipped;
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,14 @@ class CLoadArchiveFileEntry {
     int32_t ArchiveEntryCount() const { return static_cast<int32_t>(entries_.size()); }
     /// The loads of `Contents.xml` whose data member is in the archive, in
     /// document order; read on first use and kept while there are any.
-    /// False when an element of the contents file cannot be read: the reason,
-    /// naming the archive file, is in `LastErrorMessage`. An unreadable
-    /// archive or contents file gives no entries and True; each member the
-    /// zip component passed over adds a line to `LastErrorMessage`.
+    /// False with no entries when the archive cannot be read, holds no
+    /// contents file, or its contents file is larger than kMaxContentsBytes,
+    /// is not XML, has no `Loads` element or holds an element that cannot be
+    /// read: the reason, naming the archive file, is in `LastErrorMessage`.
     bool ArchiveEntries(std::vector<CLoadArchiveEntry>& entries);
+    /// The most of a contents file that is read (16 MB, some 25,000 loads).
+    static constexpr std::size_t kMaxContentsBytes = std::size_t{16} << 20;
+    static constexpr const char* kContentsFile = "Contents.xml";
     const std::string& ArchivePath() const { return archivePath_; }
     vb::Date EndDate() const { return endDate_; }
     const std::string& FileName() const { return fileName_; }
@@ -52,12 +57,14 @@ class CLoadArchiveFileEntry {
     /// Empties every member but `LastErrorMessage`.
     void Clear();
     /// Extracts the load's data file and its type's format file into
-    /// `ExtractPath`; `FormatFilename` and `LoadFilename` get their names (a
-    /// type without a format file leaves `FormatFilename` as passed).
+    /// `ExtractPath`; `FormatFilename` and `LoadFilename` get their names.
     /// The load's companion members (CompanionFilesOf) are extracted too when
     /// the archive holds them (archives written without them restore as
-    /// before). `LastErrorMessage` is emptied first and holds the zip result
-    /// text and CR LF on failure.
+    /// before). `LastErrorMessage` is emptied first; on failure it holds the
+    /// zip result text and CR LF, then a line "<member>: <reason>" and CR LF
+    /// for each member passed over. A type without a format file fails at
+    /// once: "Unknown file type '<type>' of load #<id>: no format file reads
+    /// its data." and CR LF.
     bool ExtractLoad(const CLoadArchiveEntry& LoadArchiveEntry, const std::string& ExtractPath,
                      std::string& FormatFilename, std::string& LoadFilename);
     /// Removes the files ExtractLoad wrote (those that exist), companions included. True.
@@ -75,6 +82,10 @@ class CLoadArchiveFileEntry {
     bool InitializeFromFilename(const std::string& ArchivePath, const std::string& ArchiveFilename);
 
   private:
+    /// Lists the archive's members (upper-cased) into `members` and reads its
+    /// contents file into `contents_`; False with the reason.
+    bool ReadContents(std::set<std::string>& members);
+
     std::string archivePath_;
     std::string fileName_;
     vb::Date startDate_ = vb::Date::NoDate();

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -129,6 +130,8 @@ std::string CZipArchiver::SkippingReasonText(int32_t reason) {
             return "There is not enough free space in the destination folder for the file.";
         case EZipSkipReason::ReadFailed: return "The file could not be read.";
         case EZipSkipReason::WriteFailed: return "The file could not be written.";
+        case EZipSkipReason::LargerThanDeclared:
+            return "The file holds more bytes than the archive declares for it.";
     }
     return "Unknown reason.";
 }
@@ -464,6 +467,8 @@ class MemberBuffer : public std::streambuf {
         }
         return !failed_;
     }
+    /// True once a read failed.
+    bool Failed() const { return failed_; }
 
   protected:
     int_type underflow() override {
@@ -519,9 +524,14 @@ int32_t CZipArchiver::StreamMember(const std::string& name,
     }
     MemberBuffer buffer(member.get());
     std::istream in(&buffer);
-    const bool consumed = Consume(in);
+    if (!Consume(in)) {
+        // A reader that stops is not made to read the rest; one that stopped
+        // at a read error gets that error.
+        if (buffer.Failed()) return ErrorOf(zip_file_get_error(member.get()));
+        return ZipResult::Aborted;
+    }
     if (!buffer.Drain()) return ErrorOf(zip_file_get_error(member.get()));
-    return consumed ? ZipResult::Success : ZipResult::Aborted;
+    return ZipResult::Success;
 }
 
 int32_t CZipArchiver::ExtractOne(void* archive, int64_t index, const std::string& name,
@@ -537,8 +547,10 @@ int32_t CZipArchiver::ExtractOne(void* archive, int64_t index, const std::string
         skipped = true;
         return Skip(name, EZipSkipReason::WriteFailed);
     }
-    if ((st.valid & ZIP_STAT_SIZE) &&
-        st.size > static_cast<zip_uint64_t>(fs.f_bavail) * static_cast<zip_uint64_t>(fs.f_frsize)) {
+    const auto freeBytes =
+        static_cast<zip_uint64_t>(fs.f_bavail) * static_cast<zip_uint64_t>(fs.f_frsize);
+    const bool declared = (st.valid & ZIP_STAT_SIZE) != 0;
+    if (declared && st.size > freeBytes) {
         skipped = true;
         return Skip(name, EZipSkipReason::NoFreeSpace);
     }
@@ -565,6 +577,10 @@ int32_t CZipArchiver::ExtractOne(void* archive, int64_t index, const std::string
         return Skip(name, EZipSkipReason::WriteFailed);
     }
     int32_t result = ZipResult::Success;
+    // A crafted archive may declare fewer bytes than its member inflates to:
+    // what is written is counted against the declared size and the free space.
+    std::optional<EZipSkipReason> overrun;
+    zip_uint64_t total = 0;
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(member.get(), buffer, sizeof buffer);
@@ -573,6 +589,15 @@ int32_t CZipArchiver::ExtractOne(void* archive, int64_t index, const std::string
             break;
         }
         if (n == 0) break;
+        total += static_cast<zip_uint64_t>(n);
+        if (declared && total > st.size) {
+            overrun = EZipSkipReason::LargerThanDeclared;
+            break;
+        }
+        if (total > freeBytes) {
+            overrun = EZipSkipReason::NoFreeSpace;
+            break;
+        }
         const char* p = buffer;
         std::size_t left = static_cast<std::size_t>(n);
         while (left > 0) {
@@ -588,9 +613,11 @@ int32_t CZipArchiver::ExtractOne(void* archive, int64_t index, const std::string
         if (result != ZipResult::Success) break;
     }
     if (::close(fd) != 0 && result == ZipResult::Success) result = ZipResult::WriteFailed;
-    if (result != ZipResult::Success) ::unlinkat(dir, name.c_str(), 0);
+    if (result != ZipResult::Success || overrun) ::unlinkat(dir, name.c_str(), 0);
     ::close(dir);
-    return result;
+    if (!overrun) return result;
+    skipped = true;
+    return Skip(name, *overrun);
 }
 
 int32_t CZipArchiver::Unzip() {

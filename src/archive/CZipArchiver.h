@@ -34,6 +34,7 @@ enum class EZipSkipReason : int32_t {
     NoFreeSpace = 4,
     ReadFailed = 5,
     WriteFailed = 6,
+    LargerThanDeclared = 7,
 };
 
 /// Compression methods as the archiving settings name them.
@@ -55,8 +56,11 @@ int32_t ZipResultOfLibzipError(int zipError);
 /// Members always carry bare file names. Unzip writes only members whose
 /// names are bare (no "/", "\" or ".."), into the unzip folder, creating each
 /// file without following a link and refusing one larger than the folder's
-/// free space; each member passed over is reported through `SkippingFile` and
-/// makes the result 527.
+/// free space: the bytes actually written are counted, and a member is
+/// passed over (its file removed) once they exceed the size the archive
+/// declares for it or the free space found before it was written. Each
+/// member passed over is reported through `SkippingFile` and makes the
+/// result 527.
 class CZipArchiver {
   public:
     CZipArchiver() = default;
@@ -107,9 +111,9 @@ class CZipArchiver {
     /// Reads the member `name` (compared without regard to case) through the
     /// decompressor as the stream given to `Consume`, a megabyte at a time;
     /// what `Consume` leaves unread is read afterwards, so the member's CRC is
-    /// always checked. A missing member is a skip (527), a read error or a
-    /// CRC that does not match gives its code (505); `Consume` returning
-    /// False gives 518.
+    /// checked. A missing member is a skip (527), a read error or a CRC that
+    /// does not match gives its code (505); `Consume` returning False gives
+    /// 518 at once (the rest is not read), or the code of a read error met.
     virtual int32_t ReadMemberStream(const std::string& name,
                                      const std::function<bool(std::istream&)>& Consume);
 

@@ -65,12 +65,20 @@ bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std
     entries.clear();
     const std::string text = IsValidUtf8(bytes) ? bytes : vb::Cp1252ToUtf8(bytes);
     pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
-        return true;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+        error = std::string("it is not well-formed XML (") + parsed.description() + " at byte " +
+                std::to_string(parsed.offset) + ").";
+        return false;
+    }
     const pugi::xml_node loads = doc.find_node([](const pugi::xml_node& n) {
         return n.type() == pugi::node_element && LocalName(n) == "Loads";
     });
-    if (!loads) return true;
+    if (!loads) {
+        error = "it has no Loads element.";
+        return false;
+    }
     for (const pugi::xml_node child : loads.children()) {
         if (child.type() != pugi::node_element) continue;
         std::ostringstream xml;

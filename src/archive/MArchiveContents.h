@@ -16,9 +16,9 @@ std::string Write(const std::vector<CLoadArchiveEntry>& entries);
 
 /// The entries of a contents file, in document order. The bytes are taken as
 /// UTF-8 when they are valid UTF-8 and as Windows-1252 otherwise. Text that is
-/// not XML, or has no `Loads` element, gives no entries and True; an element
-/// that cannot be read gives False with its reason in `error` (and the
-/// entries read before it).
+/// not XML, or has no `Loads` element, gives False with the reason in `error`
+/// and no entries; an element that cannot be read gives False with its reason
+/// (and the entries read before it).
 bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std::string& error);
 
 /// True when `bytes` is well-formed UTF-8.

@@ -116,13 +116,21 @@ bool CBCPDataFile::Close() {
 }
 
 bool CBCPDataFile::ReadUntil(const std::string& terminator, std::string& text) {
+    tooLong_ = false;
     std::size_t searchFrom = pos_;
     for (;;) {
         const std::size_t at = buffer_.find(terminator, searchFrom);
-        if (at != std::string::npos) {
+        if (at != std::string::npos && at - pos_ <= MaxFieldBytes) {
             text.assign(buffer_, pos_, at - pos_);
             pos_ = at + terminator.size();
             return true;
+        }
+        // A field is never held beyond its longest length.
+        if (buffer_.size() - pos_ > MaxFieldBytes + terminator.size() ||
+            at != std::string::npos) {
+            text.clear();
+            tooLong_ = true;
+            return false;
         }
         if (eof_) {
             text.assign(buffer_, pos_, std::string::npos);
@@ -150,6 +158,10 @@ bool CBCPDataFile::ReadRow(std::vector<FieldText>& Row, bool& AtEnd) {
     for (std::size_t i = 0; i < format_.Fields.size(); ++i) {
         const TBCPFormatField& field = format_.Fields[i];
         if (!ReadUntil(field.Terminator, text)) {
+            if (tooLong_)
+                return Fail("Row " + std::to_string(rows_ + 1) + " of " + name_ + ": field " +
+                            std::to_string(i + 1) + " (" + field.Name + ") is longer than " +
+                            std::to_string(MaxFieldBytes) + " bytes.");
             if (i == 0 && text.empty()) {
                 AtEnd = true;
                 return false;

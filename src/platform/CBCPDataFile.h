@@ -41,10 +41,14 @@ class CBCPDataFile {
     /// Flushes and closes; false when the written data could not be stored.
     bool Close();
 
-    /// Reads the next row (one text per field of the format). False at the
-    /// end of the file (`AtEnd` true) or with the reason when the file ends
-    /// inside a row.
+    /// Reads the next row (one text per field of the format), a piece of the
+    /// file at a time. False at the end of the file (`AtEnd` true) or with the
+    /// reason when the file ends inside a row or a field is longer than
+    /// MaxFieldBytes ("Row <n> of <name>: field <i> (<column>) is longer than
+    /// <MaxFieldBytes> bytes."); no more than that is held for a field.
     bool ReadRow(std::vector<FieldText>& Row, bool& AtEnd);
+    /// The longest field text read (1 MB: far above any column's width).
+    static constexpr std::size_t MaxFieldBytes = std::size_t{1} << 20;
     /// Writes one row (one text per field). False with the reason when a text
     /// holds its own field's terminator (the file could not be read back) or a
     /// character Windows-1252 cannot hold ("Row <n>, field <i> (<name>): the
@@ -84,6 +88,7 @@ class CBCPDataFile {
     std::string buffer_;
     std::size_t pos_ = 0;
     bool eof_ = false;
+    bool tooLong_ = false;  // the last ReadUntil met a field beyond MaxFieldBytes
     long rows_ = 0;
     std::uint64_t written_ = 0;
     std::string lastError_;

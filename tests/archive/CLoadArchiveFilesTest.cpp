@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,27 +124,139 @@ TEST(LoadArchiveFileEntry, ListsLoadsWithTheirDataAndExtractsThem) {
     EXPECT_FALSE(f.ExtractLoad(six, run.path().string(), format, data));
     EXPECT_EQ(f.LastErrorMessage(),
               "Error #527: Some of the files to process were skipped (not processed) during the "
-              "operation because of errors.\r\n");
+              "operation because of errors.\r\n6.txt: The file was not found.\r\n"
+              "SSFormat_Summary.txt: The file was not found.\r\n");
 }
 
-TEST(LoadArchiveFileEntry, UnreadableContentsGiveNoEntriesOrAReason) {
+TEST(LoadArchiveFileEntry, AnArchiveWithoutReadableContentsIsAnErrorNamingIt) {
     test::TempDir folder;
-    WriteArchive(folder.path(), "TAVOArchive_20050101_20050131_1.zip", {}, {1}, "not xml at all");
-    WriteArchive(folder.path(), "TAVOArchive_20050101_20050131_2.zip", {}, {1},
-                 "<Loads><Load LoadTrackingUID=\"1\"/></Loads>");
+    struct Case {
+        const char* name;
+        std::string contents;  // "" for an archive without a contents file
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"TAVOArchive_20050101_20050131_1.zip", "not xml at all", "it is not well-formed XML"},
+        {"TAVOArchive_20050101_20050131_2.zip", "<Loads><Load LoadTrackingUID=\"1\"/></Loads>",
+         "ArchiveLocation"},
+        {"TAVOArchive_20050101_20050131_3.zip", "<Other/>", "it has no Loads element."},
+        {"TAVOArchive_20050101_20050131_4.zip", "", "holds no contents file (Contents.xml)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.contents.empty()) {
+            test::TempDir work;
+            CZipArchiver zip;
+            zip.SetZipFilename((folder / c.name).string());
+            zip.SetFilesToProcess(work.Write("1.txt", "row\r\n").string());
+            ASSERT_EQ(zip.Zip(), 0);
+        } else {
+            WriteArchive(folder.path(), c.name, {}, {1}, c.contents);
+        }
+        CLoadArchiveFileEntry f;
+        std::vector<CLoadArchiveEntry> entries = {CLoadArchiveEntry()};
+        ASSERT_TRUE(f.InitializeFromFilename(folder.path().string(), c.name));
+        EXPECT_FALSE(f.ArchiveEntries(entries));
+        EXPECT_TRUE(entries.empty());
+        EXPECT_NE(f.LastErrorMessage().find(std::string("'") + c.name + "'"), std::string::npos)
+            << f.LastErrorMessage();
+        EXPECT_NE(f.LastErrorMessage().find(c.reason), std::string::npos) << f.LastErrorMessage();
+    }
+    // A file that is no zip at all.
+    fs::resize_file(folder / "TAVOArchive_20050101_20050131_2.zip", 0);
     CLoadArchiveFileEntry f;
     std::vector<CLoadArchiveEntry> entries;
-    ASSERT_TRUE(f.InitializeFromFilename(folder.path().string(), "TAVOArchive_20050101_20050131_1.zip"));
-    EXPECT_TRUE(f.ArchiveEntries(entries));
-    EXPECT_TRUE(entries.empty());
     ASSERT_TRUE(f.InitializeFromFilename(folder.path().string(), "TAVOArchive_20050101_20050131_2.zip"));
     EXPECT_FALSE(f.ArchiveEntries(entries));
-    EXPECT_NE(f.LastErrorMessage().find("TAVOArchive_20050101_20050131_2.zip"), std::string::npos);
-    EXPECT_NE(f.LastErrorMessage().find("ArchiveLocation"), std::string::npos);
-    fs::resize_file(folder / "TAVOArchive_20050101_20050131_2.zip", 0);
-    ASSERT_TRUE(f.InitializeFromFilename(folder.path().string(), "TAVOArchive_20050101_20050131_2.zip"));
-    EXPECT_TRUE(f.ArchiveEntries(entries));
-    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(f.LastErrorMessage().rfind(
+                  "The archive 'TAVOArchive_20050101_20050131_2.zip' cannot be read: Error #", 0),
+              0u)
+        << f.LastErrorMessage();
+}
+
+TEST(LoadArchiveFileEntry, AContentsFileBeyondTheLimitIsRefused) {
+    test::TempDir folder;
+    // A few kilobytes of archive whose contents file inflates past the limit.
+    std::string huge = "<Loads>";
+    huge.append(CLoadArchiveFileEntry::kMaxContentsBytes, ' ');
+    huge += "</Loads>";
+    {
+        test::TempDir work;
+        CZipArchiver zip;
+        zip.SetZipFilename((folder / "TAVOArchive_20050101_20050131_1.zip").string());
+        zip.SetCompressionMethod(ZipMethod::Deflate);
+        zip.SetFilesToProcess(work.Write("Contents.xml", huge).string());
+        ASSERT_EQ(zip.Zip(), 0);
+    }
+    EXPECT_LT(fs::file_size(folder / "TAVOArchive_20050101_20050131_1.zip"), 1u << 20);
+    CLoadArchiveFileEntry f;
+    ASSERT_TRUE(f.InitializeFromFilename(folder.path().string(), "TAVOArchive_20050101_20050131_1.zip"));
+    std::vector<CLoadArchiveEntry> entries;
+    EXPECT_FALSE(f.ArchiveEntries(entries));
+    EXPECT_EQ(f.LastErrorMessage(),
+              "The archive 'TAVOArchive_20050101_20050131_1.zip' holds a contents file larger "
+              "than 16 MB; it is not read.");
+}
+
+/// Sets the uncompressed size the archive declares for `member` (in its local
+/// header and in the central directory) to `size`.
+void DeclareSize(const fs::path& zipFile, const std::string& member, uint32_t size) {
+    std::string bytes = test::ReadFile(zipFile);
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const auto put32 = [&](std::size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    int patched = 0;
+    for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0 && bytes.compare(at + 30, member.size(), member) == 0 &&
+            u16(at + 26) == member.size()) {
+            put32(at + 22, size);
+            ++patched;
+        }
+        if (bytes.compare(at, 4, "PK\x01\x02") == 0 && bytes.compare(at + 46, member.size(), member) == 0 &&
+            u16(at + 28) == member.size()) {
+            put32(at + 24, size);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    std::ofstream(zipFile, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(LoadArchiveFileEntry, AMemberIsNeverWrittenBeyondTheSizeItDeclares) {
+    test::TempDir folder, run;
+    const vb::Date jan = vb::MakeDate(2005, 1, 31);
+    const std::string name = "TAVOArchive_20050101_20050131_1.zip";
+    {
+        test::TempDir work;
+        CZipArchiver zip;
+        zip.SetZipFilename((folder / name).string());
+        zip.SetCompressionMethod(ZipMethod::Deflate);
+        zip.SetFilesToProcess(
+            work.Write("Contents.xml", MArchiveContents::Write({Load(7, "Detail", "/x/a.txt", jan)}))
+                .string());
+        zip.AddFilesToProcess(work.Write("7.txt", std::string(4u << 20, 'a')).string());
+        zip.AddFilesToProcess(work.Write("SSFormat_Detail.txt", "f\r\n").string());
+        ASSERT_EQ(zip.Zip(), 0);
+    }
+    DeclareSize(folder / name, "7.txt", 100);
+    CLoadArchiveFileEntry f;
+    ASSERT_TRUE(f.InitializeFromFilename(folder.path().string(), name));
+    std::string format, data;
+    EXPECT_FALSE(f.ExtractLoad(Load(7, "Detail", "/x/a.txt", jan), run.path().string(), format, data));
+    EXPECT_NE(f.LastErrorMessage().find(
+                  "7.txt: The file holds more bytes than the archive declares for it.\r\n"),
+              std::string::npos)
+        << f.LastErrorMessage();
+    EXPECT_FALSE(fs::exists(run / "7.txt"));
+
+    // A load of a type no format file reads fails with that reason.
+    EXPECT_FALSE(f.ExtractLoad(Load(7, "Bogus", "/x/a.txt", jan), run.path().string(), format, data));
+    EXPECT_EQ(f.LastErrorMessage(),
+              "Unknown file type 'Bogus' of load #7: no format file reads its data.\r\n");
 }
 
 class ArchiveFolder : public test::UsageTest {

@@ -1,6 +1,9 @@
 // The bulk-copy character format: format files and data files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <istream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -165,6 +168,53 @@ TEST_F(BCPDataFileTest, AFileThatEndsInsideARowIsAnError) {
     EXPECT_FALSE(in.ReadRow(row, atEnd));
     EXPECT_FALSE(atEnd);
     EXPECT_EQ(in.LastErrorMessage(), "Row 2 of cut.dat: the file ends inside field 2 (B).");
+}
+
+/// `size` bytes of `fill` made as they are read; counts what was read.
+class GeneratedBytes : public std::streambuf {
+  public:
+    GeneratedBytes(std::size_t size, char fill) : left_(size), piece_(1 << 16, fill) {}
+    std::size_t Given() const { return given_; }
+
+  protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (left_ == 0) return traits_type::eof();
+        const std::size_t n = std::min(left_, piece_.size());
+        left_ -= n;
+        given_ += n;
+        setg(piece_.data(), piece_.data(), piece_.data() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+  private:
+    std::size_t left_, given_ = 0;
+    std::string piece_;
+};
+
+TEST_F(BCPDataFileTest, AFieldIsReadNoFurtherThanItsLongestLength) {
+    // A data file of one endless field is refused after little more than the limit.
+    GeneratedBytes endless(64u << 20, 'x');
+    std::istream stream(&endless);
+    CBCPDataFile in;
+    ASSERT_TRUE(in.OpenForRead(stream, format, "1.txt"));
+    std::vector<CBCPDataFile::FieldText> row;
+    bool atEnd = false;
+    EXPECT_FALSE(in.ReadRow(row, atEnd));
+    EXPECT_FALSE(atEnd);
+    EXPECT_EQ(in.LastErrorMessage(), "Row 1 of 1.txt: field 1 (A) is longer than 1048576 bytes.");
+    EXPECT_LT(endless.Given(), CBCPDataFile::MaxFieldBytes + (1u << 20));
+
+    // The limit itself is read; a byte more is refused, terminator or not.
+    const std::string longest(CBCPDataFile::MaxFieldBytes, 'y');
+    ASSERT_TRUE(in.OpenForRead(dir.Write("edge.dat", "1\t" + longest + "\t3\r\n2\t" + longest +
+                                                         "z\t3\r\n"),
+                               format));
+    ASSERT_TRUE(in.ReadRow(row, atEnd)) << in.LastErrorMessage();
+    EXPECT_EQ(row[1], longest);
+    EXPECT_FALSE(in.ReadRow(row, atEnd));
+    EXPECT_EQ(in.LastErrorMessage(),
+              "Row 2 of edge.dat: field 2 (B) is longer than 1048576 bytes.");
 }
 
 TEST(BCPDataFileValues, TextsRoundTripByColumnType) {
