@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <map>
 #include <ostream>
 #include <set>
 
@@ -108,6 +110,36 @@ long CountRows(CBCPDataFile& data, std::string& error) {
         return -1;
     }
     return data.RowCount();
+}
+
+/// The rows of a data member read back through the decompressor.
+struct MemberRows {
+    long rows = -1;
+    int32_t code = 0;  // the zip component's failure
+    std::string error;
+};
+
+/// A member's rows read back through the decompressor and parsed with its
+/// format file (extracted into `reader`'s unzip folder), as a restore reads
+/// them, without writing them.
+MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::string& formatName,
+                    const std::string& dataName) {
+    MemberRows back;
+    reader.SetFilesToProcess(formatName);
+    if ((back.code = reader.Unzip()) != 0) return back;
+    CBCPFormatFile format;
+    if (!format.Read(folder / formatName)) {
+        back.error = format.LastErrorMessage();
+        return back;
+    }
+    const int32_t code = reader.ReadMemberStream(dataName, [&](std::istream& in) {
+        CBCPDataFile data;
+        data.OpenForRead(in, format, dataName);
+        back.rows = CountRows(data, back.error);
+        return back.rows >= 0;
+    });
+    if (code != 0 && code != ZipResult::Aborted) back.code = code;
+    return back;
 }
 
 int32_t Percent(long k, long n) {
@@ -242,6 +274,93 @@ bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
         tx.commit();
     }
     Progress(100, "Purging loads from database...", nullptr, n, n);
+    return true;
+}
+
+bool CLoadArchiveRestorePurge::RecordInterruptedArchives(
+    const std::string& archivePath, std::map<int32_t, CLoadArchiveEntry>& recorded) {
+    recorded.clear();
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    std::map<int32_t, CTableLoadTracking::ArchiveMark> marks;
+    if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
+    std::set<std::string> named;
+    for (const auto& [id, mark] : marks)
+        if (!mark.ArchiveLocation.empty()) named.insert(MArchiveText::Upper(mark.ArchiveLocation));
+    CFileSystemFileList files;
+    files.Initialize((fs::path(archivePath) / "*.zip").string());
+    bool told = false;
+    for (long i = 1; i <= files.FileCount(); ++i) {
+        const std::string name = files.FileAt(i).FileName;
+        if (named.count(MArchiveText::Upper(name))) continue;
+        CLoadArchiveFileEntry file;
+        std::vector<CLoadArchiveEntry> entries;
+        if (!file.InitializeFromFilename(archivePath, name) || !file.ArchiveEntries(entries) ||
+            entries.empty())
+            continue;
+        const bool interrupted =
+            std::all_of(entries.begin(), entries.end(), [&](const CLoadArchiveEntry& e) {
+                const auto mark = marks.find(e.LoadTrackingUID());
+                return mark != marks.end() &&
+                       MArchiveText::Upper(e.ArchiveLocation()) == MArchiveText::Upper(name) &&
+                       !e.DateArchived().IsNoDate() &&
+                       (mark->second.DateArchived.IsNoDate() ||
+                        mark->second.DateArchived < e.DateArchived());
+            });
+        if (!interrupted) continue;
+        ado::Transaction tx(*conn_);
+        for (const auto& e : entries)
+            if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), name))
+                return Fail(registry.LastErrorMessage());
+        tx.commit();
+        for (auto& e : entries) {
+            e.SetArchiveLocation(name);
+            recorded[e.LoadTrackingUID()] = e;
+        }
+        if (events_)
+            events_->EventMessage("Recorded the archive '" + name +
+                                  "' of a run that ended before recording it.");
+        told = true;
+    }
+    if (told && events_) events_->EventMessage("");
+    return true;
+}
+
+bool CLoadArchiveRestorePurge::CountArchivedRows(const fs::path& archiveFile,
+                                                 const std::vector<CLoadArchiveEntry>& list,
+                                                 const fs::path& folder, std::vector<long>& rows) {
+    rows.clear();
+    const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
+    zip->SetZipFilename(archiveFile.string());
+    zip->SetUnzipToFolder(folder.string());
+    for (const auto& e : list) {
+        const std::string id = std::to_string(e.LoadTrackingUID());
+        const MemberRows back =
+            RowsBack(*zip, folder, CLoadArchiveFileEntry::FormatFileOf(e.FileType()),
+                     CLoadArchiveFileEntry::DataFileOf(e.LoadTrackingUID()));
+        const auto companion =
+            CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), e.LoadTrackingUID());
+        std::vector<std::string> members;
+        zip->ListContents(members);
+        const bool hasLinks =
+            !companion.empty() &&
+            std::any_of(members.begin(), members.end(), [&](const std::string& m) {
+                return MArchiveText::Upper(m) == MArchiveText::Upper(companion.Data);
+            });
+        const MemberRows links =
+            hasLinks ? RowsBack(*zip, folder, companion.Format, companion.Data) : MemberRows{0, 0, {}};
+        for (const MemberRows* read : {&back, &links}) {
+            if (read->code != 0)
+                return Fail("Load #" + id + " cannot be read back from the archive '" +
+                            archiveFile.filename().string() +
+                            "': " + MXceedHelper::ZipResultText(read->code));
+            if (read->rows < 0)
+                return Fail("Load #" + id + " cannot be read back from the archive '" +
+                            archiveFile.filename().string() + "': " + read->error);
+        }
+        rows.push_back(back.rows + links.rows);
+    }
     return true;
 }
 
@@ -434,6 +553,33 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     // The archive priority while the run works, Normal again at its end
     // (changed only when it can be set back).
     ApplyArchivePriority();
+
+    // An archive a run left unrecorded is recorded first; when it holds every
+    // load of this run, it is this run's archive and no second one is made.
+    {
+        std::map<int32_t, CLoadArchiveEntry> recorded;
+        if (!RecordInterruptedArchives(archivePath, recorded)) return false;
+        const auto first = recorded.find(list.front().LoadTrackingUID());
+        const bool covered =
+            first != recorded.end() &&
+            std::all_of(list.begin(), list.end(), [&](const CLoadArchiveEntry& e) {
+                const auto at = recorded.find(e.LoadTrackingUID());
+                return at != recorded.end() &&
+                       at->second.ArchiveLocation() == first->second.ArchiveLocation();
+            });
+        if (covered) {
+            const std::string name = first->second.ArchiveLocation();
+            for (auto& e : list) {
+                e.SetDateArchived(recorded.at(e.LoadTrackingUID()).DateArchived());
+                e.SetArchiveLocation(name);
+            }
+            if (!purge) return true;
+            std::vector<long> rows;
+            if (!CountArchivedRows(fs::path(archivePath) / name, list, run.path(), rows))
+                return false;
+            return RunPurge(list, &rows);
+        }
+    }
 
     // Reserve the archive's name: neither the final name (in any case) nor
     // its partial twin may exist; the partial file is created exclusively.
@@ -630,30 +776,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     const fs::path check = run.path() / "verify";
     fs::create_directory(check, ec);
     reader.SetUnzipToFolder(check.string());
-    // A member's rows read back through the decompressor and parsed with its
-    // format file (extracted), as a restore reads them, without writing them.
-    struct MemberRows {
-        long rows = -1;
-        int32_t code = 0;  // the zip component's failure
-        std::string error;
-    };
     const auto rowsBack = [&](const std::string& formatName, const std::string& dataName) {
-        MemberRows back;
-        reader.SetFilesToProcess(formatName);
-        if ((back.code = reader.Unzip()) != 0) return back;
-        CBCPFormatFile format;
-        if (!format.Read(check / formatName)) {
-            back.error = format.LastErrorMessage();
-            return back;
-        }
-        const int32_t code = reader.ReadMemberStream(dataName, [&](std::istream& in) {
-            CBCPDataFile data;
-            data.OpenForRead(in, format, dataName);
-            back.rows = CountRows(data, back.error);
-            return back.rows >= 0;
-        });
-        if (code != 0 && code != ZipResult::Aborted) back.code = code;
-        return back;
+        return RowsBack(reader, check, formatName, dataName);
     };
     for (int32_t k = 0; k < n; ++k) {
         const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -149,6 +150,21 @@ class CLoadArchiveRestorePurge {
     /// folder, named with the process id.
     bool MakeRunFolder(const std::string& archivePath, MArchiveRunFiles::RunFolder& folder,
                        bool partials);
+    /// Records the archives of `archivePath` that a run completed but did
+    /// not record (it ended between the archive's final name and the
+    /// registry update), as that run would have: an archive that no load
+    /// names whose contents file names it and lists only registered loads
+    /// none of which was archived since it was written. Each is told through
+    /// EventMessage; `recorded` gets the entries of their loads by id. False
+    /// with the reason when the registry cannot be read or marked.
+    bool RecordInterruptedArchives(const std::string& archivePath,
+                                   std::map<int32_t, CLoadArchiveEntry>& recorded);
+    /// The row counts (rows and link rows together) of the loads of `list`
+    /// in the archive `archiveFile`, read back as a restore reads them, into
+    /// `rows`; False with the reason.
+    bool CountArchivedRows(const std::filesystem::path& archiveFile,
+                           const std::vector<CLoadArchiveEntry>& list,
+                           const std::filesystem::path& folder, std::vector<long>& rows);
     bool Fail(const std::string& text);
     void Progress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry, int32_t n,
                   int32_t k);

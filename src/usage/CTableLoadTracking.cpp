@@ -235,6 +235,22 @@ bool CTableLoadTracking::GetUndeletedLoadIds(std::set<int32_t>& Ids) {
     }
 }
 
+bool CTableLoadTracking::GetArchiveMarks(std::map<int32_t, ArchiveMark>& Marks) {
+    Marks.clear();
+    if (!CheckConnection()) return false;
+    const bool read = Guarded([&] {
+        auto rs = Query("SELECT LoadTrackingUID, DateArchived, ArchiveLocation FROM " + TableName());
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            ArchiveMark& mark = Marks[static_cast<int32_t>(vb::CLng(rs->Fields(0L).Value()))];
+            mark.DateArchived = DateOf(MAdoHelper::GetFieldValue(rs->Fields(1L)));
+            mark.ArchiveLocation = vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(2L)));
+        }
+        return true;
+    });
+    if (!read) Marks.clear();
+    return read;
+}
+
 bool CTableLoadTracking::MarkTypeDeleted(const char* fileType) {
     if (!CheckRegistryReferences()) return false;
     const std::string now = Dialect()->FormatDateTimeUS(host::Now());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -85,6 +86,14 @@ class CTableLoadTracking : public CTableFrame {
     /// of `IsLoadDeleted` for a whole list at once. False with the reason
     /// (and `Ids` empty) when the registry cannot be read.
     bool GetUndeletedLoadIds(std::set<int32_t>& Ids);
+    /// What the registry records of a load's archive.
+    struct ArchiveMark {
+        vb::Date DateArchived = vb::Date::NoDate();
+        std::string ArchiveLocation;
+    };
+    /// The archive marks of every registered load, by id, in one query.
+    /// False with the reason (and `Marks` empty) when the registry cannot be read.
+    bool GetArchiveMarks(std::map<int32_t, ArchiveMark>& Marks);
     /// Deletes the registry row (the callers remove the load's data rows
     /// first) and ends this object's running mark of the load; True also when
     /// the table does not exist.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -162,6 +163,53 @@ TEST_P(ArchiveRun, AMarkingFailureLeavesTheArchiveAndNoMark) {
     EXPECT_EQ(Rows(1) + Rows(2), 4);
 }
 
+
+TEST_P(ArchiveRun, AnArchiveARunLeftUnrecordedIsRecordedByTheNextRunAndNeverMadeTwice) {
+    const auto refuseMarks = [this](bool refuse) {
+        if (refuse) return test::RefuseStatements(GetParam(), *conn, "TAVOLoadTracking", "UPDATE");
+        conn->Execute(GetParam() == test::DbKind::SQLite
+                          ? "DROP TRIGGER refuse_TAVOLoadTracking_UPDATE"
+                          : "DROP TRIGGER refuse_TAVOLoadTracking_UPDATE ON TAVOLoadTracking");
+    };
+    const std::string january = "TAVOArchive_20050101_20050128_1.zip";
+    const std::string february = "TAVOArchive_20050201_20050228_1.zip";
+    const std::string march = "TAVOArchive_20050301_20050328_1.zip";
+    // A complete archive that no load names: what a run ended between the
+    // archive's final name and the registry update leaves.
+    std::vector<CLoadArchiveEntry> left = {AddLoad(1, "Detail", 2, 1), AddLoad(2, "Detail", 3, 1)};
+    refuseMarks(true);
+    EXPECT_FALSE(run.ArchiveLoadsByEntryList(left, true));
+    refuseMarks(false);
+    ASSERT_EQ(Names(archive.path()), std::vector<std::string>{january});
+    ASSERT_EQ(Marked("DateArchived"), 0);
+
+    // A run of other loads records it, and writes its own.
+    std::vector<CLoadArchiveEntry> other = {AddLoad(3, "Detail", 1, 2)};
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(other, false)) << run.LastErrorMessage();
+    EXPECT_EQ(Names(archive.path()), (std::vector<std::string>{january, february}));
+    EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID, ArchiveLocation FROM TAVOLoadTracking"),
+              (std::vector<std::string>{"1|" + january + "|", "2|" + january + "|",
+                                        "3|" + february + "|"}));
+    EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(),
+                        "Recorded the archive '" + january +
+                            "' of a run that ended before recording it."),
+              recorder.messages.end());
+
+    // The same loads again: their archive is recorded and used, and they are
+    // purged, as the first run was asked to.
+    std::vector<CLoadArchiveEntry> again = {AddLoad(4, "Detail", 2, 3)};
+    refuseMarks(true);
+    EXPECT_FALSE(run.ArchiveLoadsByEntryList(again, true));
+    refuseMarks(false);
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(again, true)) << run.LastErrorMessage();
+    EXPECT_EQ(Names(archive.path()), (std::vector<std::string>{january, february, march}));
+    EXPECT_EQ(again[0].ArchiveLocation(), march);
+    EXPECT_EQ(Rows(4), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=4 AND "
+                    "DateDeleted IS NOT NULL AND ArchiveLocation='" + march + "'"),
+              1);
+    EXPECT_EQ(Rows(1) + Rows(2) + Rows(3), 6) << "the other loads stay";
+}
 
 TEST_P(ArchiveRun, TheWorkFolderFallsBackFromTempToTmpToTheArchiveFolder) {
     std::string path;
