@@ -155,21 +155,36 @@ TEST_F(TavoAdmin, OpenNamesAKeyThatNoWindowIsRegisteredUnder) {
         << err;
 }
 
-TEST_F(TavoAdmin, OpenReachesTheMachineListOfTheInputSources) {
+struct OpenCase {
+    const char* name;
+    const char* key;
+    const char* caption;
+};
+
+class TavoAdminOpen : public TavoAdmin, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(TavoAdminOpen, SavesTheOpenedWindowOverTheMainWindow) {
+    const OpenCase& c = GetParam();
     Initialise();
     Sql(Database(), "INSERT INTO TAVOInpSrcMachineList (MachineName) VALUES ('COLLECTOR-1')");
     const fs::path screenshot =
-        fs::path(TAVO_BINARY_DIR) / "screenshots" / "tavo_admin_open_machine_list.png";
+        fs::path(TAVO_BINARY_DIR) / "screenshots" / ("tavo_admin_open_" + std::string(c.name) + ".png");
     fs::create_directories(screenshot.parent_path());
     fs::remove(screenshot);
     int code = -1;
     std::string err;
-    const std::string out =
-        Run({"--open", "KEY_INPUTSOURCE_MAINT_MACHINELIST", screenshot.string()}, code, err);
+    const std::string out = Run({"--open", c.key, screenshot.string()}, code, err);
     EXPECT_EQ(code, 0) << err;
-    EXPECT_TRUE(Contains(out, "caption: Input Sources - Machine List Maintenance\n")) << out << err;
+    EXPECT_TRUE(Contains(out, "caption: " + std::string(c.caption) + "\n")) << out << err;
     EXPECT_TRUE(fs::exists(screenshot));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TavoAdminOpen,
+    testing::Values(OpenCase{"machine_list", "KEY_INPUTSOURCE_MAINT_MACHINELIST",
+                             "Input Sources - Machine List Maintenance"},
+                    OpenCase{"database_upgrade", "KEY_MAINT_DBUPGRADE", "Database Upgrade"}),
+    [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnlyWhenAsked) {
     Initialise();

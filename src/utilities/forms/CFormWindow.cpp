@@ -2,12 +2,29 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/MFormHelper.h"
 #include "utilities/forms/MTavoHelp.h"
 
 namespace tavo {
+namespace {
+
+/// The button Escape clicks when the window names none: its visible "Cancel"
+/// button, else its visible "Close" button (mnemonics aside); nullptr for none.
+QAbstractButton* CancelOrCloseButton(const QWidget& window) {
+    QPushButton* closeButton = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisible() || button->window() != &window) continue;
+        const QString caption = button->text().remove(QLatin1Char('&'));
+        if (caption == QLatin1String("Cancel")) return button;
+        if (caption == QLatin1String("Close") && closeButton == nullptr) closeButton = button;
+    }
+    return closeButton;
+}
+
+}  // namespace
 
 CFormWindow::CFormWindow(QWidget* parent) : QDialog(parent) {
     MFormHelper::InstallKeyPreview();
@@ -68,9 +85,12 @@ void CFormWindow::showEvent(QShowEvent* e) {
 
 void CFormWindow::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (e->modifiers() == Qt::NoModifier && cancelButton_ != nullptr &&
-            cancelButton_->isEnabled())
-            cancelButton_->click();
+        // Escape clicks the named cancel button, else the window's Cancel or
+        // Close button; a window with neither (only OK) ignores it.
+        QAbstractButton* button = nullptr;
+        if (e->modifiers() == Qt::NoModifier)
+            button = cancelButton_ != nullptr ? cancelButton_ : CancelOrCloseButton(*this);
+        if (button != nullptr && button->isEnabled()) button->click();
         e->accept();
         return;
     }

@@ -118,6 +118,9 @@ int ShowFormOver(CFormWindow& form, int mode, QWidget* owner) {
         },
         Qt::QueuedConnection);
     form.exec();
+    // The run ends only with the window hidden: one that ended its run and
+    // showed itself again must not stay over (and block) its owner.
+    if (guard && guard->isVisible()) guard->hide();
     return mode;
 }
 
@@ -132,7 +135,9 @@ void ShowInTaskbar(QWidget& form) {
     const QSize size = form.size();
     const bool updates = form.updatesEnabled();
     form.setUpdatesEnabled(false);
-    form.hide();
+    // The widget's own hide: a dialog's hide would also end its modal run,
+    // and the window would come back after its caller went on.
+    form.QWidget::setVisible(false);
     if (form.parentWidget() != nullptr) form.setParent(nullptr, form.windowFlags() | Qt::Window);
     SetOwner(form, nullptr);
     form.move(position);

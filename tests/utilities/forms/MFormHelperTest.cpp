@@ -3,12 +3,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QTreeWidget>
 
 #include "CFTestList.h"
@@ -99,16 +102,75 @@ TEST_F(ShowFormTest, CloseBoxAndEscapeOnlyHide) {
     list.RefreshList({{"kept", "", ""}});
     WindowScript script;
     script.When("FTestList", [](QWidget& w) {
-        QTest::keyClick(&w, Qt::Key_Escape);
         QTest::keyClick(&w, Qt::Key_Escape, Qt::ShiftModifier);
-        EXPECT_TRUE(w.isVisible()) << "Escape must not close the window";
-        w.close();
+        EXPECT_TRUE(w.isVisible()) << "Shift+Escape must not close the window";
+        QTest::keyClick(&w, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible()) << "Escape presses Close";
     });
+    script.When("FTestList", [](QWidget& w) { w.close(); });
+    list.ShowForm(1);
+    EXPECT_FALSE(list.Widget()->isVisible());
     list.ShowForm(1);
     EXPECT_FALSE(list.Widget()->isVisible());
     EXPECT_EQ(list.Form()->unloads, 0);
     EXPECT_EQ(list.Names(), std::vector<std::string>{"kept"});
 }
+
+/// A window with push buttons of the given captions; a click records the
+/// caption and hides the window.
+class FButtons : public CFormWindow {
+  public:
+    explicit FButtons(const std::vector<std::string>& captions) {
+        setObjectName("FButtons");
+        auto* row = new QHBoxLayout(this);
+        for (const std::string& caption : captions) {
+            auto* button = new QPushButton(QString::fromStdString(caption), this);
+            row->addWidget(button);
+            connect(button, &QPushButton::clicked, this, [this, caption] {
+                clicked = caption;
+                hide();
+            });
+        }
+    }
+    QPushButton* Button(const std::string& caption) {
+        for (auto* button : findChildren<QPushButton*>())
+            if (button->text().toStdString() == caption) return button;
+        return nullptr;
+    }
+    std::string clicked;
+};
+
+struct EscapeCase {
+    const char* name;
+    std::vector<std::string> captions;
+    std::string disabled;  ///< a caption whose button is disabled
+    std::string pressed;   ///< what Escape presses; "" for nothing
+};
+
+class EscapeKey : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeKey, PressesTheCancelOrCloseButtonOfTheWindow) {
+    const EscapeCase& c = GetParam();
+    FButtons window(c.captions);
+    if (!c.disabled.empty()) window.Button(c.disabled)->setEnabled(false);
+    window.show();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.clicked, c.pressed);
+    EXPECT_EQ(window.isVisible(), c.pressed.empty());
+    window.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, EscapeKey,
+    ::testing::Values(
+        EscapeCase{"OnlyOk", {"OK"}, "", ""},
+        EscapeCase{"ListWindowClose", {"&Add...", "&Remove", "C&lose"}, "", "C&lose"},
+        EscapeCase{"EditorCancel", {"&OK", "&Cancel"}, "", "&Cancel"},
+        EscapeCase{"CancelBeforeClose", {"C&lose", "Cancel"}, "", "Cancel"},
+        EscapeCase{"OtherCancelCaptionsDoNotCount", {"Cancel Upgrade", "C&lose"}, "", "C&lose"},
+        EscapeCase{"DisabledCloseIsNotPressed", {"Run", "C&lose"}, "C&lose", ""},
+        EscapeCase{"CloseDateIsNoClose", {"OK", "Close Date"}, "", ""}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 /// A window whose Cancel button answers Escape.
 class EscapeWindow : public CFormWindow {
@@ -315,6 +377,94 @@ TEST(ShowInTaskbar, OwnedWindowBecomesATopLevelWindowOfItsOwn) {
     EXPECT_TRUE(child->isVisible());
     EXPECT_EQ(child->size(), QSize(120, 80));
     delete child;
+}
+
+
+/// A window that acts on its first activation: it gives itself a taskbar
+/// entry, or it closes itself.
+class FActivatedWindow : public CFormWindow {
+  public:
+    enum class OnFirstActivation { ShowInTaskbar, CloseItself };
+    explicit FActivatedWindow(OnFirstActivation action) : action_(action) {
+        setObjectName("FActivatedWindow");
+        resize(160, 90);
+    }
+    int activations = 0;
+
+  protected:
+    void FormActivate() override {
+        if (activations++ != 0) return;
+        if (action_ == OnFirstActivation::ShowInTaskbar)
+            MFormHelper::ShowInTaskbar(*this);
+        else
+            hide();
+    }
+
+  private:
+    OnFirstActivation action_;
+};
+
+/// An owner window with a button that counts the clicks reaching it through
+/// the window system (where a modal window blocks them).
+struct ClickableOwner {
+    ClickableOwner() {
+        owner.resize(200, 120);
+        button = new QPushButton("Go", &owner);
+        button->setGeometry(10, 10, 80, 30);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        owner.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    }
+    ~ClickableOwner() { owner.hide(); }
+    bool TakesAClick() {
+        const int before = clicks;
+        QTest::mouseClick(owner.windowHandle(), Qt::LeftButton, {},
+                          button->geometry().center());
+        return clicks == before + 1;
+    }
+    QWidget owner;
+    QPushButton* button = nullptr;
+    int clicks = 0;
+};
+
+TEST(ShowInTaskbar, AModalWindowStaysInItsModalRunUntilItIsClosed) {
+    host::ScopedScriptedHost host;
+    ClickableOwner main;
+    FActivatedWindow window(FActivatedWindow::OnFirstActivation::ShowInTaskbar);
+    // Closes the window once it was activated and is showing again.
+    bool closedHere = false;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (window.activations == 0 || !window.isVisible()) return;
+        EXPECT_EQ(QApplication::activeModalWidget(), &window);
+        EXPECT_FALSE(main.TakesAClick()) << "the owner is blocked while the window runs";
+        closedHere = true;
+        closer.stop();
+        window.hide();
+    });
+    closer.start();
+    MFormHelper::SetShowHook(nullptr);
+    MFormHelper::ShowFormOver(window, 1, &main.owner);
+    InstallUnexpectedWindowGuard();
+    EXPECT_TRUE(closedHere) << "the modal run ended before the window was closed";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    EXPECT_TRUE(main.TakesAClick());
+}
+
+TEST(ShowInTaskbar, AWindowClosingItselfOnItsFirstActivationLeavesItsOwnerUsable) {
+    host::ScopedScriptedHost host;
+    ClickableOwner main;
+    FActivatedWindow window(FActivatedWindow::OnFirstActivation::CloseItself);
+    MFormHelper::SetShowHook(nullptr);
+    MFormHelper::ShowFormOver(window, 1, &main.owner);
+    InstallUnexpectedWindowGuard();
+    EXPECT_EQ(window.activations, 1);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    EXPECT_TRUE(main.TakesAClick());
 }
 
 }  // namespace
