@@ -5,7 +5,8 @@
 
 namespace tavo {
 
-CBusyScope::CBusyScope(IMainView& view, const std::string& statusText) : view_(view) {
+CBusyScope::CBusyScope(IMainView& view, const std::string& statusText)
+    : view_(view), statusBefore_(view.StatusText()) {
     view_.StatusText(statusText);
     view_.LoadingTimerEnabled(true);
     view_.ControlsEnabled(false);
@@ -22,7 +23,7 @@ void CBusyScope::Close() {
     if (!open_) return;
     open_ = false;
     view_.LoadingTimerEnabled(false);
-    view_.StatusText("");
+    view_.StatusText(statusBefore_);
     view_.ControlsEnabled(true);
     view_.WaitCursor(false);
     view_.Repaint();

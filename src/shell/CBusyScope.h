@@ -18,12 +18,14 @@ class CBusyScope {
     CBusyScope(const CBusyScope&) = delete;
     CBusyScope& operator=(const CBusyScope&) = delete;
 
-    /// Closing steps now: timer off, status "", controls on, default pointer,
+    /// Closing steps now: timer off, the status text of before the action
+    /// back, controls on, default pointer,
     /// repaint and one pass of the message loop. A second call does nothing.
     void Close();
 
   private:
     IMainView& view_;
+    std::string statusBefore_;
     bool open_ = true;
 };
 

@@ -353,11 +353,22 @@ bool CMainController::Activate() {
 // ---- Tree and dispatch -----------------------------------------------------
 
 bool CMainController::RefreshTreeview() {
-    const std::string previous = view_.TreeCount() > 0 ? view_.TreeSelectedKey() : "";
+    const bool rebuilt = view_.TreeCount() > 0;
+    const std::string previous = rebuilt ? view_.TreeSelectedKey() : "";
+    // A rebuilt tree keeps the branches open or closed as the user left them.
+    std::vector<std::pair<std::string, bool>> branches;
+    if (rebuilt)
+        for (const std::string& key : treeKeys_)
+            if (MNavigationMenu::IsBranchKey(key))
+                branches.emplace_back(key, view_.TreeExpanded(key));
     view_.TreeClear();
+    treeKeys_.clear();
     const auto dbType = [this] { return Settings().DBType(); };
-    for (const auto& node : MNavigationMenu::BuildMenu(allowCBAdmin_, allowSysAdmin_, dbType))
+    for (const auto& node : MNavigationMenu::BuildMenu(allowCBAdmin_, allowSysAdmin_, dbType)) {
         view_.TreeAdd(node);
+        treeKeys_.push_back(node.key);
+    }
+    for (const auto& [key, expanded] : branches) view_.TreeExpanded(key, expanded);
     if (!previous.empty()) {
         view_.TreeSelect(previous, /*ensureVisible=*/false);
         return true;

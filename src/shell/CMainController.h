@@ -150,7 +150,8 @@ class CMainController {
     // ---- Tree and dispatch -------------------------------------------------
 
     /// Rebuilds the tree by the rights and the database type, and selects the
-    /// previous selection or else the stored "ActiveMenuKey". Always True.
+    /// previous selection or else the stored "ActiveMenuKey"; a branch of the
+    /// tree it replaces stays open or closed as it was. Always True.
     bool RefreshTreeview();
     /// A click on a tree entry (and the data-source label's double-click with
     /// "KEY_MAINT_WEBDSN").
@@ -194,6 +195,8 @@ class CMainController {
     std::unique_ptr<IMainSettings> settings_;
     std::shared_ptr<CTableManager> tableManager_;
     std::string lastConnectionString_;
+    /// The keys of the tree as last built.
+    std::vector<std::string> treeKeys_;
 
     // One connection failure box per user action.
     bool failureShown_ = false;

@@ -363,6 +363,15 @@ TEST_F(MainDispatch, AWindowRunsInsideTheBusyStateWhichEndsAfterIt) {
     ExpectIdle();
 }
 
+TEST_F(MainDispatch, TheStatusTextOfBeforeTheWindowComesBackAfterIt) {
+    controller.RegisteredWindows().byKey["KEY_MAINT_CLIENT"] = [&](CMainController&) {
+        EXPECT_EQ(view.status, CMainController::LoadingText);
+    };
+    view.StatusText("Ready");
+    controller.NodeClick("KEY_MAINT_CLIENT");
+    EXPECT_EQ(view.status, "Ready");
+}
+
 TEST_F(MainDispatch, AWindowThatFailsWithAnErrorStillEndsTheBusyState) {
     controller.RegisteredWindows().byKey["KEY_MAINT_USERS"] = [](CMainController&) {
         throw std::runtime_error("Err#5: broken");
@@ -431,6 +440,19 @@ TEST_F(MainDispatch, DataSourceMaintenanceReconnectsRerunsTheStepsAndRebuildsThe
     EXPECT_GT(env.loads, loads);
     EXPECT_EQ(env.stepLog.size(), 4u);
     EXPECT_EQ(view.TreeCount(), 93);
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, DataSourceMaintenanceLeavesTheBranchesAsTheUserLeftThem) {
+    controller.RegisteredWindows().dataSourceMaintenance = [] { return true; };
+    view.TreeExpanded("KEY_MENU_PROCESSING", false);
+    view.TreeExpanded("KEY_MENU_DATABASE", true);
+    view.TreeSelect("KEY_MAINT_DBUPGRADE", false);
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    EXPECT_FALSE(view.TreeExpanded("KEY_MENU_PROCESSING"));
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_DATABASE"));
+    EXPECT_TRUE(view.TreeExpanded("KEY_MENU_CHARGEBACK"));
+    EXPECT_EQ(view.TreeSelectedKey(), "KEY_MAINT_DBUPGRADE");
     ExpectIdle();
 }
 

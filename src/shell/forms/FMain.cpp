@@ -1,6 +1,7 @@
 #include "FMain.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -70,6 +71,8 @@ FMain::FMain(IMainEnvironment* environment, QWidget* parent)
     ui->imgBackground->setPixmap(MShellImages::Background(QSize(501, 327)));
     ui->Image2->setPixmap(MShellImages::Banner(QSize(668, 197)));
     ui->lblSelectDataSource->installEventFilter(this);
+    // Enter on the tree opens its current entry instead of pressing Exit.
+    ui->tvwMenu->installEventFilter(this);
 
     connect(ui->tvwMenu, &QTreeWidget::itemClicked, this, &FMain::onNodeClicked);
     connect(ui->tvwMenu, &QTreeWidget::itemCollapsed, this, &FMain::onNodeCollapsed);
@@ -144,6 +147,14 @@ bool FMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->lblSelectDataSource && event->type() == QEvent::MouseButtonDblClick) {
         controller_->NodeClick(MNavigationMenu::KeyDataSourceMaintenance);
         return true;
+    }
+    if (watched == ui->tvwMenu && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            onNodeClicked(ui->tvwMenu->currentItem());
+            return true;
+        }
     }
     return CFormWindow::eventFilter(watched, event);
 }

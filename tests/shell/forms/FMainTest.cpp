@@ -123,7 +123,7 @@ TEST_F(MainWindow, AnOpenedWindowSeesTheMainWindowBusyAndLeavesItUsable) {
     EXPECT_TRUE(checked);
     EXPECT_TRUE(tree->isEnabled());
     EXPECT_FALSE(window->findChild<QTimer*>("Timer1")->isActive());
-    EXPECT_EQ(window->StatusText(), "");
+    EXPECT_EQ(window->StatusText(), "Ready") << "the status line of before the window";
     window->hide();
 }
 
@@ -156,6 +156,24 @@ TEST_F(MainWindow, AnEntryAddedThroughAnOpenersFileOpensOverTheMainWindow) {
     EXPECT_EQ(script.Shown().size(), 1u) << "a failed refresh shows no window";
     EXPECT_TRUE(host.msgBox->shown.empty());
     window->hide();
+}
+
+TEST_F(MainWindow, EnterOnTheTreeOpensItsEntryAndPressesExitElsewhere) {
+    auto window = LoadedWindow();
+    int opened = 0;
+    window->Controller().RegisteredWindows().byKey["KEY_MAINT_CLIENT"] =
+        [&](CMainController&) { ++opened; };
+    window->show();
+    auto* tree = Find<QTreeWidget>(window.get(), "tvwMenu");
+    tree->setCurrentItem(Item(*window, "KEY_MAINT_CLIENT"));
+    QTest::keyClick(tree, Qt::Key_Return);
+    QTest::keyClick(tree, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(window->isVisible()) << "Enter on the tree is not Exit";
+    EXPECT_TRUE(window->IsLoaded());
+    QTest::keyClick(Find<QComboBox>(window.get(), "cmbTAVODataSource"), Qt::Key_Return);
+    EXPECT_FALSE(window->IsLoaded()) << "Exit stays the default button";
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindow, AnEntryWithoutAnOpenerSaysItIsNotAvailable) {
