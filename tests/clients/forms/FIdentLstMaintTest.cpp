@@ -84,6 +84,7 @@ TEST_P(IdentifierWindows, IdentifiersAreAddedEditedAndRemoved) {
     host.msgBox->Answer(host::vbYes);
     script.When("FIdentMaint", [&](QWidget& editor) {
         EXPECT_EQ(Find<QLabel>(&editor, "lblIdentUID")->text().toStdString(), "2");
+        EXPECT_FALSE(test::SaveScreenshot({&editor}, "FIdentMaint").empty());
         Find<QLineEdit>(&editor, "txtIdentName")->setText("   ");
         Find<QPushButton>(&editor, "btnOk")->click();
         EXPECT_TRUE(editor.isVisible());

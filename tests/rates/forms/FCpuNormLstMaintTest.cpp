@@ -90,6 +90,7 @@ TEST_P(CpuNormList, FactorsAreAddedEditedAndRemovedByTheirIds) {
         caption = dialog.windowTitle().toStdString();
         EXPECT_FALSE(Find<QLineEdit>(&dialog, "txtSystemID")->isEnabled());
         EXPECT_EQ(Find<QLineEdit>(&dialog, "txtWorkID")->text().toStdString(), "BATCH");
+        EXPECT_FALSE(test::SaveScreenshot({&dialog}, "FCPUNormMaint").empty());
         Type("", "", "3.25")(dialog);
     });
     Click("btnEdit");

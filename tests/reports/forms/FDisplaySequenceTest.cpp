@@ -140,6 +140,7 @@ TEST_P(DisplaySequence, GroupTwinAndCancels) {
     Select(window, 2);
     Click(window, "btnMoveReportUp");
     EXPECT_EQ(Shown(window)[1], "000000023|G3|2");
+    EXPECT_FALSE(test::SaveScreenshot({window}, "FReportGroupSequence").empty());
     Click(window, "btnCancel");
     EXPECT_TRUE(wrapper.UserCancel());
     EXPECT_EQ(test::Rows(conn, "SELECT DISTINCT Sequence FROM TAVOReportToReportGroup WHERE "

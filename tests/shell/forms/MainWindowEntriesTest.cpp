@@ -1,0 +1,441 @@
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include "FMain.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "platform/IDBInfo.h"
+#include "schema/CDatabaseInitialize.h"
+#include "schema/CDatabaseUpgrade.h"
+#include "shell/CMainEnvironment.h"
+#include "testsupport/AdminFolder.h"
+#include "testsupport/Database.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+#include "usage/CTableCalendar.h"
+#include "utilities/forms/MFormHelper.h"
+#include "utilities/forms/MQtHost.h"
+#include "vb/Variant.h"
+
+namespace fs = std::filesystem;
+
+namespace tavo {
+namespace {
+
+// ---- The machine around the main window ------------------------------------
+
+/// The main window's configuration object on the test database.
+class DatabaseSettings : public IMainSettings {
+  public:
+    explicit DatabaseSettings(const std::string& connectionString)
+        : settings_(std::make_shared<CConfigSettings>()),
+          calendar_(std::make_shared<CTableCalendar>()) {
+        settings_->SetConnectionString(connectionString);
+        calendar_->SetConfigSettingsRef(settings_.get());
+        settings_->SetCalendarRef(calendar_);
+    }
+    std::shared_ptr<CConfigSettings> Object() const override { return settings_; }
+    std::shared_ptr<IDBInfoSource> InfoSource() override { return settings_; }
+    DataSourceInfo DataSource() override { return {"Test", "", "", "", ""}; }
+    void Load() override { settings_->Load(); }
+    long DBType() override { return static_cast<long>(settings_->DBInfo()->DBType()); }
+    void PrepareConnection(const std::shared_ptr<ado::Connection>& connection, bool) override {
+        if (auto dbInfo = settings_->DBInfo()) dbInfo->SetAdoConnectionRef(connection);
+    }
+
+  private:
+    std::shared_ptr<CConfigSettings> settings_;
+    std::shared_ptr<CTableCalendar> calendar_;
+};
+
+/// This machine's environment (its start-up steps, its store for the
+/// data-source window) with the one data source "Test" on the test database.
+class DatabaseEnvironment : public CMainEnvironment {
+  public:
+    explicit DatabaseEnvironment(const test::TestDatabase& db) : db_(db) {}
+    std::string DefaultAdminWebSiteUID() override { return "Test"; }
+    void DefaultAdminWebSiteUID(const std::string&) override {}
+    bool DataSourceIds(std::vector<std::string>& ids, std::string&) override {
+        ids = {"Test"};
+        return true;
+    }
+    std::unique_ptr<IMainSettings> NewSettings() override {
+        return std::make_unique<DatabaseSettings>(db_.ConnectionString());
+    }
+    std::string ConnectionString(const DataSourceInfo&) override { return db_.ConnectionString(); }
+    std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo&) override {
+        return db_.Open();
+    }
+    std::string DriverOf(const std::string&) override {
+        return db_.Kind() == test::DbKind::SQLite ? "SQLite3" : "PostgreSQL ANSI";
+    }
+
+  private:
+    const test::TestDatabase& db_;
+};
+
+// ---- The user in front of it -----------------------------------------------
+
+/// Real message boxes of the Qt host; the driver answers them.
+class ShownMessageBoxes : public host::IMessageBox {
+  public:
+    host::MsgBoxResult Show(const std::string& prompt, int style,
+                            const std::string& title) override {
+        auto box = MQtHost::BuildMessageBox(prompt, style, title);
+        box->exec();
+        return MQtHost::ResultOf(*box);
+    }
+};
+
+/// Plays the user from the event loop: every window the kit shows is left to
+/// the event loop until it is active, then recorded, photographed and closed
+/// as a user would (Escape, else its close box); every message box is
+/// recorded and answered (by the first answer whose prompt start matches,
+/// else its default button).
+class Driver {
+  public:
+    explicit Driver(QWidget& main) : main_(main) {
+        MFormHelper::SetShowHook([this](CFormWindow& window) {
+            window.setProperty("entryShownId", ++lastId_);
+            shownIds_.insert(lastId_);
+        });
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+    }
+    ~Driver() { test::InstallUnexpectedWindowGuard(); }
+
+    /// What the user saw since the last call, in order: window object names
+    /// and "msg:" + the start of each message (its first line).
+    std::vector<std::string> TakeSeen() { return std::exchange(seen_, {}); }
+    /// Windows that were gone before the driver closed them.
+    int ClosedUnasked() const {
+        int count = 0;
+        for (int id : shownIds_)
+            if (!closedIds_.count(id)) ++count;
+        return count;
+    }
+    /// The answer to a message box whose prompt starts with `start`.
+    void Answer(const std::string& start, QMessageBox::StandardButton button) {
+        answers_[start] = button;
+    }
+    /// Runs on the window named `name` (once active), before it is closed.
+    void Before(const std::string& name, std::function<void(QWidget&)> action) {
+        before_[name] = std::move(action);
+    }
+    /// The screenshot name prefix ("" for none).
+    std::string screenshotPrefix;
+
+  private:
+    void Tick() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (busy_ || modal == nullptr || modal == &main_ || !modal->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) return AnswerBox(*box);
+        auto* form = qobject_cast<CFormWindow*>(modal);
+        if (form == nullptr) {
+            // A dialog outside the kit: left unanswered it would hold the test.
+            seen_.push_back("other:" + modal->objectName().toStdString());
+            Later(modal, [modal] { modal->hide(); });
+            return;
+        }
+        const int id = form->property("entryShownId").toInt();
+        if (handled_.count(id)) return;
+        // The event loop runs the window's activation first.
+        if (!form->isActiveWindow() && ++waits_ < 200) return;
+        waits_ = 0;
+        handled_.insert(id);
+        const std::string name = form->objectName().toStdString();
+        seen_.push_back(name);
+        if (!screenshotPrefix.empty())
+            test::SaveScreenshot({&main_, form}, screenshotPrefix + name);
+        QPointer<CFormWindow> guard(form);
+        Later(form, [this, guard, name] {
+            if (auto action = before_.find(name); action != before_.end()) action->second(*guard);
+            if (!guard) return;
+            closedIds_.insert(guard->property("entryShownId").toInt());
+            QTest::keyClick(guard, Qt::Key_Escape);
+            if (guard && guard->isVisible()) guard->close();
+            if (guard && guard->isVisible()) guard->hide();
+        });
+    }
+
+    void AnswerBox(QMessageBox& box) {
+        const std::string text = box.text().toStdString();
+        seen_.push_back("msg:" + text.substr(0, text.find('\n')));
+        QPointer<QMessageBox> guard(&box);
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        for (const auto& [start, button] : answers_)
+            if (text.rfind(start, 0) == 0) answer = button;
+        Later(&box, [guard, answer] {
+            if (!guard) return;
+            QAbstractButton* button =
+                answer != QMessageBox::NoButton ? guard->button(answer) : guard->defaultButton();
+            if (button == nullptr) button = guard->escapeButton();
+            if (button != nullptr) button->click();
+        });
+    }
+
+    /// Acts from the event loop once this tick has returned (a timer does not
+    /// fire again while its own slot runs, and acting may open another modal).
+    void Later(QObject* context, std::function<void()> action) {
+        busy_ = true;
+        QTimer::singleShot(0, context, [this, action = std::move(action)] {
+            busy_ = false;
+            action();
+        });
+    }
+
+    QWidget& main_;
+    QTimer timer_;
+    bool busy_ = false;
+    int waits_ = 0;
+    int lastId_ = 0;
+    std::set<int> shownIds_;
+    std::set<int> closedIds_;
+    std::set<int> handled_;
+    std::vector<std::string> seen_;
+    std::map<std::string, QMessageBox::StandardButton> answers_;
+    std::map<std::string, std::function<void(QWidget&)>> before_;
+};
+
+// ---- What each entry shows -------------------------------------------------
+
+/// What a user sees after choosing each entry on an initialised database
+/// (a table viewer for every KEY_TABLEVIEW_ entry); "msg:" starts a message.
+const std::map<std::string, std::vector<std::string>>& Expected() {
+    static const std::map<std::string, std::vector<std::string>> expected{
+        {"KEY_MAINT_CLIENT", {"FClientLstMaint"}},
+        {"KEY_MAINT_RATE", {"FRateCodeLstMaint"}},
+        {"KEY_MAINT_RATEGROUP", {"FRateGroupMaint"}},
+        {"KEY_MAINT_CBTABLES", {"FCBTableManager"}},
+        {"KEY_MAINT_ACCTCODESTRUCT", {"FAcctStructLstMaint"}},
+        {"KEY_MAINT_CALENDAR", {"FCalendar"}},
+        {"KEY_PROCESS_DEFINITIONS", {"FProcessDefLstMaint"}},
+        {"KEY_PROCESS_CPUNORM", {"FCpuNormLstMaint"}},
+        {"KEY_PROCESS_CEBUILDER", {"msg:TAVO Conversion Builder is not available."}},
+        {"KEY_PROCESS_EVENTVIEWER", {"FEventViewer"}},
+        {"KEY_PROCESS_VERSIONS", {"FProcessVersions"}},
+        {"KEY_DATALOAD_TRACKING", {"FLoadTrackingMaint"}},
+        {"KEY_DATALOAD_ARCHIVING", {"FLoadArchiving"}},
+        {"KEY_DATALOAD_TAVOCBS", {"FTavoCBSLoad"}},
+        {"KEY_DATALOAD_TAVOMVS", {"FTavoMVSLoad"}},
+        {"KEY_DATALOAD_TAVODT", {"FTavoDesktopLoad"}},
+        {"KEY_MAINT_RATEIDENTIFIERS",
+         {"msg:You are about to update the Rate Identifiers table with the latest Rate Code "
+          "and Identifiers information from the Detail and Ident table loads.\r"}},
+        {"KEY_MAINT_WEBDSN", {"FWebDSNLstMaint"}},
+        {"KEY_MAINT_DBTABLES", {"FDBTableManager"}},
+        {"KEY_MAINT_DBOBJECTS", {"FDBObjectsMaint"}},
+        {"KEY_MAINT_DBINITIALIZE", {"FDBInitialize"}},
+        {"KEY_MAINT_DBUPGRADE", {"FDBUpgrade"}},
+        {"KEY_MAINT_DBSPEXEC", {"FDBSPExec"}},
+        {"KEY_DATABASE_PROFILER", {"FDatabaseProfiler"}},
+        {"KEY_MAINT_CONFIG", {"FConfig"}},
+        {"KEY_MAINT_IDENTDESC", {"FIdentLstMaint"}},
+        {"KEY_MAINT_USERS", {"FUserLstMaint"}},
+        {"KEY_MAINT_GROUPS", {"FGroupListMaint"}},
+        {"KEY_MAINT_REPORTLIST", {"FReportLstMaint"}},
+        {"KEY_MAINT_REPORTGROUPS", {"FReportGroupMaint"}},
+        {"KEY_MAINT_REPORTDISTRIBUTION", {"FReportCycleLstMaint"}},
+        {"KEY_MAINT_HEADLINE", {"FHeadlineLstMaint"}},
+        {"KEY_MAINT_RESTARTIIS", {"FRestartIIS"}},
+        {"KEY_MAINT_DEPLOYREPORTIMAGE",
+         {"msg:Please run the Administrator from the TAVO Server PC to use this option"}},
+        {"KEY_MAINT_EVENTVIEWER", {"FEventViewer"}},
+        {"KEY_INPUTSOURCE_MAINT_SOURCES", {"FInpSrcMaint"}},
+        {"KEY_INPUTSOURCE_MAINT_CATEGORY", {"FInpSrcCatMaint"}},
+        {"KEY_INPUTSOURCE_MAINT_MACHINELIST", {"FInpSrcMachineList"}},
+        {"KEY_INPUTSOURCE_SCHED", {"FInpSrcScheduler"}},
+    };
+    return expected;
+}
+
+std::vector<std::string> ExpectedFor(const std::string& key) {
+    if (key.starts_with("KEY_TABLEVIEW_")) return {"FDBTableViewer"};
+    const auto found = Expected().find(key);
+    if (found == Expected().end()) return {"<no row for this key>"};
+    return found->second;
+}
+
+// ---- The tests -------------------------------------------------------------
+
+/// The administrator on a freshly initialised database of each product, run
+/// from a copy of the administration folder.
+class MainWindowEntries : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        fs::copy(test::ShippedAdminFolder(), folder.path() / "Admin", fs::copy_options::recursive);
+        inFolder = std::make_unique<test::InFolder>(folder.path() / "Admin");
+        Initialize();
+        hostSeams = std::make_unique<host::ScopedScriptedHost>();
+        host::SetMessageBox(std::make_shared<ShownMessageBoxes>());
+        dialogs = std::make_unique<test::ScopedCommonDialogs>();
+    }
+    void TearDown() override {
+        window.reset();
+        environment.reset();
+        dialogs.reset();
+        hostSeams.reset();
+        inFolder.reset();
+        test::DatabaseTest::TearDown();
+    }
+    void Initialize() {
+        auto settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(db->ConnectionString());
+        CDatabaseInitialize initialize;
+        initialize.SetAdoConnectionRef(conn);
+        initialize.SetConfigSettingsRef(settings);
+        ASSERT_TRUE(initialize.DatabaseInitialize()) << initialize.LastErrorMessage();
+    }
+    std::string RecordedVersion() {
+        ado::Recordset rs;
+        rs.Open("SELECT DatabaseVersion FROM TAVOConfig", conn);
+        return vb::CStr(rs.Fields().Item(0L).Value());
+    }
+    /// The main window on the test database, not loaded yet.
+    FMain& Make() {
+        environment = std::make_unique<DatabaseEnvironment>(*db);
+        window = std::make_unique<FMain>(environment.get());
+        window->resize(501, 521);
+        return *window;
+    }
+    /// Loads (connects, runs the start-up steps) and shows the main window.
+    void LoadAndShow() {
+        window->Load();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QTreeWidget* Tree() { return test::Find<QTreeWidget>(window.get(), "tvwMenu"); }
+    QTreeWidgetItem* Item(const std::string& key) {
+        for (QTreeWidgetItemIterator it(Tree()); *it != nullptr; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key) return *it;
+        return nullptr;
+    }
+    /// A click on the entry as the window system delivers it (a modal window
+    /// left behind would swallow it); false when it did not reach the tree.
+    bool Click(const std::string& key) {
+        QTreeWidgetItem* item = Item(key);
+        if (item == nullptr) return false;
+        for (QTreeWidgetItem* up = item->parent(); up != nullptr; up = up->parent())
+            up->setExpanded(true);
+        Tree()->scrollToItem(item);
+        Tree()->clearSelection();
+        Tree()->setCurrentItem(nullptr);
+        const QPoint at = Tree()->viewport()->mapTo(window.get(), Tree()->visualItemRect(item).center());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        item = Item(key);  // the data-source window rebuilds the tree
+        return item != nullptr && Tree()->currentItem() == item;
+    }
+
+    test::TempDir folder;
+    std::unique_ptr<test::InFolder> inFolder;
+    std::unique_ptr<host::ScopedScriptedHost> hostSeams;
+    std::unique_ptr<test::ScopedCommonDialogs> dialogs;
+    std::unique_ptr<DatabaseEnvironment> environment;
+    std::unique_ptr<FMain> window;
+};
+
+TEST_P(MainWindowEntries, EveryEntryAndKeyShowsItsWindowAndTheMainWindowTakesClicksAfter) {
+    FMain& main = Make();
+    Driver driver(main);
+    if (GetParam() == test::DbKind::SQLite) driver.screenshotPrefix = "entry_";
+    LoadAndShow();
+    EXPECT_EQ(driver.TakeSeen(), std::vector<std::string>{}) << "nothing to upgrade";
+
+    std::vector<std::string> treeKeys;
+    for (QTreeWidgetItemIterator it(Tree()); *it != nullptr; ++it)
+        treeKeys.push_back((*it)->data(0, Qt::UserRole).toString().toStdString());
+    for (const std::string& key : treeKeys) {
+        SCOPED_TRACE(key);
+        if (key.starts_with("KEY_MENU_")) {
+            // A branch opens or closes (the root stays open); a second click undoes it.
+            const bool before = Item(key)->isExpanded();
+            ASSERT_TRUE(Click(key));
+            EXPECT_EQ(Item(key)->isExpanded(), key == "KEY_MENU_MAIN" || !before);
+            ASSERT_TRUE(Click(key));
+            EXPECT_EQ(Item(key)->isExpanded(), before);
+            EXPECT_EQ(driver.TakeSeen(), std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_TRUE(Click(key)) << "the click did not reach the tree";
+        EXPECT_EQ(driver.TakeSeen(), ExpectedFor(key));
+        EXPECT_EQ(driver.ClosedUnasked(), 0) << "a window went before it was closed";
+        EXPECT_TRUE(Tree()->isEnabled());
+        EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+        EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after " << key;
+    }
+
+    // Registered keys without a tree entry open as --open opens them.
+    for (const auto& [key, open] : main.Controller().RegisteredWindows().byKey) {
+        if (Item(key) != nullptr) continue;
+        SCOPED_TRACE(key);
+        main.Controller().NodeClick(key);
+        EXPECT_EQ(driver.TakeSeen(), ExpectedFor(key));
+        EXPECT_EQ(driver.ClosedUnasked(), 0) << "a window went before it was closed";
+        EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after " << key;
+    }
+    main.hide();
+}
+
+TEST_P(MainWindowEntries, YesToTheStartUpUpgradeOfferUpgradesInTheWindow) {
+    CDatabaseUpgrade upgrade;
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(db->ConnectionString());
+    upgrade.SetAdoConnectionRef(conn);
+    upgrade.SetConfigSettingsRef(settings);
+    ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+    const std::string latest = upgrade.LatestDatabaseVersion();
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.000'");
+
+    Driver driver(Make());
+    if (GetParam() == test::DbKind::SQLite) driver.screenshotPrefix = "startup_upgrade_";
+    driver.Answer("A database upgrade is available.", QMessageBox::Yes);
+    driver.Answer("WARNING: Depending on your database size", QMessageBox::Yes);
+    driver.Answer("You are currently logged into the database", QMessageBox::Yes);
+    driver.Answer("This userid may not have sufficient", QMessageBox::Yes);
+    std::vector<std::string> before;
+    driver.Before("FDBUpgrade", [&](QWidget& upgradeWindow) {
+        auto* tree = upgradeWindow.findChild<QTreeWidget*>("tvwStatus");
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            before.push_back(tree->topLevelItem(i)->text(0).toStdString());
+        upgradeWindow.findChild<QPushButton*>("btnUpgradeDatabase")->click();
+    });
+    LoadAndShow();
+    const std::vector<std::string> seen = driver.TakeSeen();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), "msg:A database upgrade is available.\r");
+    EXPECT_EQ(seen[1], "FDBUpgrade");
+    EXPECT_EQ(seen.back(), "msg:Database successfully upgraded to version " + latest);
+    EXPECT_EQ(driver.ClosedUnasked(), 0) << "the upgrade window went before it was closed";
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.front(), "There is 1 database upgrade available:");
+    EXPECT_EQ(RecordedVersion(), latest);
+
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after the upgrade";
+    window->hide();
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(MainWindowEntries);
+
+}  // namespace
+}  // namespace tavo
