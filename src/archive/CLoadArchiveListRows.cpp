@@ -1,29 +1,18 @@
 #include "CLoadArchiveListRows.h"
 
-#include <cstdio>
-
 #include "vb/Variant.h"
 
 namespace tavo {
-namespace {
-
-std::string NineDigits(int32_t id) {
-    char out[24];
-    std::snprintf(out, sizeof out, "%09d", id);
-    return out;
-}
-
-}  // namespace
 
 std::vector<CLoadArchiveListRows::Column> CLoadArchiveListRows::Columns(ELoadArchiveTab tab) {
-    std::vector<Column> columns{{"Load ID", SortText, false},
+    std::vector<Column> columns{{"Load ID", SortLong, false},
                                 {"Load Type", SortText, false},
                                 {"Source", SortText, false},
                                 {"Start Date", SortDate, true},
                                 {"End Date", SortDate, true},
                                 {"Total Records", SortLong, true},
                                 {"Date and Time Loaded", SortDate, true},
-                                {"Load Group ID", SortText, true}};
+                                {"Load Group ID", SortLong, true}};
     if (tab == ELoadArchiveTab::Purge)
         columns.insert(columns.begin() + 5, Column{"Archive Date/Time", SortDate, true});
     if (tab == ELoadArchiveTab::Restore)
@@ -75,7 +64,7 @@ std::vector<CLoadArchiveListRows::Row> CLoadArchiveListRows::Build(
         const auto addDate = [&add](vb::Date d) {
             add(DateCell(d), d.IsNoDate() ? std::nullopt : std::optional<double>(d.serial));
         };
-        add(NineDigits(e.LoadTrackingUID()));
+        add(std::to_string(e.LoadTrackingUID()));
         add(ShownLoadType(e.FileType()));
         add(e.FileName());
         addDate(e.StartDate());

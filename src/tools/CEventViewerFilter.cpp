@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "vb/Information.h"
+#include "vb/Strings.h"
 
 namespace tavo {
 
@@ -50,7 +51,8 @@ vb::Date CEventViewerFilter::OldestDate(vb::Date today, long days) {
 }
 
 std::string CEventViewerFilter::MachineToRead(const std::string& machineText) {
-    return machineText.empty() || machineText == LocalMachine ? "" : machineText;
+    const bool local = machineText.empty() || vb::UCase(machineText) == vb::UCase(LocalMachine);
+    return local ? "" : machineText;
 }
 
 }  // namespace tavo

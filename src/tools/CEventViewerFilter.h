@@ -11,7 +11,7 @@ namespace tavo {
 class CEventViewerFilter {
   public:
     static constexpr const char* DefaultDays = "7";
-    static constexpr const char* LocalMachine = "(LOCAL)";
+    static constexpr const char* LocalMachine = "(local)";
     static constexpr const char* NotNumericText = "Number of days must be numeric.";
     static constexpr const char* BelowOneText = "Number of days must be 1 or greater.";
 
@@ -28,7 +28,8 @@ class CEventViewerFilter {
     static vb::Date OldestDate(vb::Date today, long days);
     /// Whether a typed character is kept in the day text: digits and backspace.
     static bool DayKeyAccepted(char c) { return (c >= '0' && c <= '9') || c == '\b'; }
-    /// The machine whose log is read: "" (this machine) for "(LOCAL)" or an empty text.
+    /// The machine whose log is read: "" (this machine) for "(local)" in any
+    /// letter case or an empty text.
     static std::string MachineToRead(const std::string& machineText);
 };
 

@@ -62,15 +62,15 @@ TEST(CLoadArchiveListRows, CellsOfTheArchiveList) {
     const auto rows = Rows::Build(ELoadArchiveTab::Archive, {e});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].cells, (std::vector<std::string>{
-                                 "000000042", "TAVOACCT Detail", "/srv/feeds/FeedA/42.txt",
+                                 "42", "TAVOACCT Detail", "/srv/feeds/FeedA/42.txt",
                                  "1/1/2026", "1/31/2026", "1234", "2/2/2026 4:05:06 AM", "3"}));
     EXPECT_EQ(rows[0].dates[3], vb::MakeDate(2026, 1, 1).serial);
     EXPECT_FALSE(rows[0].dates[0]);
     EXPECT_EQ(
         Headers(ELoadArchiveTab::Archive),
-        (std::vector<std::string>{"Load ID|STRING|L", "Load Type|STRING|L", "Source|STRING|L",
+        (std::vector<std::string>{"Load ID|LONG|L", "Load Type|STRING|L", "Source|STRING|L",
                                   "Start Date|DATE|R", "End Date|DATE|R", "Total Records|LONG|R",
-                                  "Date and Time Loaded|DATE|R", "Load Group ID|STRING|R"}));
+                                  "Date and Time Loaded|DATE|R", "Load Group ID|LONG|R"}));
     EXPECT_EQ(Rows::ShownLoadType("Detail"), "TAVOBILL Detail");
     EXPECT_EQ(Rows::ShownLoadType("Summary"), "Summary");
     EXPECT_EQ(Rows::ShownLoadType("detail"), "detail");

@@ -179,6 +179,7 @@ TEST(CEventViewerFilterTest, DayTextRules) {
     EXPECT_EQ(CEventViewerFilter::RestoredDays("abc"), "7");
     EXPECT_EQ(CEventViewerFilter::RestoredDays("30"), "30");
     EXPECT_EQ(CEventViewerFilter::MachineToRead("(LOCAL)"), "");
+    EXPECT_EQ(CEventViewerFilter::MachineToRead("(local)"), "");
     EXPECT_EQ(CEventViewerFilter::MachineToRead("host2"), "host2");
     EXPECT_TRUE(CEventViewerFilter::DayKeyAccepted('5'));
     EXPECT_FALSE(CEventViewerFilter::DayKeyAccepted('-'));

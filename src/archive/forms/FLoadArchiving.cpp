@@ -644,6 +644,7 @@ bool FLoadArchiving::CallRun(ELoadArchiveAction action, std::vector<CLoadArchive
 
 void FLoadArchiving::EnterProgress(ELoadArchiveAction action) {
     running_ = true;
+    sizeBeforeRun_.Remember(*this);
     // Cleared before the first events are let through, so a Cancel clicked
     // as soon as the progress frame shows is not lost.
     cancel_ = false;
@@ -673,6 +674,7 @@ void FLoadArchiving::BackToLists(ELoadArchiveAction action) {
     ui->StatusBar1->showMessage(kReady);
     SelectAllButton(tab)->setText(kSelectAll);
     ui->fraProgressStatus->hide();
+    sizeBeforeRun_.Restore(*this);
     run_.reset();
     menuBar_->setEnabled(true);
     for (QAction* entry : menuBar_->findChildren<QAction*>()) entry->setEnabled(true);

@@ -11,6 +11,7 @@
 #include "archive/CLoadArchiveListRows.h"
 #include "archive/CLoadArchiveRestorePurge.h"
 #include "utilities/forms/CFormWindow.h"
+#include "utilities/forms/CSizeBeforeRun.h"
 
 class QAction;
 class QCheckBox;
@@ -132,6 +133,8 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     int shownTab_ = 0;
     bool cancel_ = false;
     bool running_ = false;
+    /// The progress frame may make the window grow; it shrinks back after a run.
+    CSizeBeforeRun sizeBeforeRun_;
     std::unique_ptr<CLoadArchiveRestorePurge> run_;
 };
 

@@ -70,7 +70,7 @@ FAcctStructMaint::FAcctStructMaint(QWidget* parent) : CFormWindow(parent) {
         if (col == ColLength) RecalcFullLengths();
     });
 
-    auto* frame = new QGroupBox("Define Account Code Levels", this);
+    auto* frame = new QGroupBox("[ Define Account Code Levels ]", this);
     frame->setObjectName("fraLevels");
     QPushButton* addEntry = MClientForms::NewButton(this, "btnAddEntry", "Add Entry");
     QPushButton* insertEntry = MClientForms::NewButton(this, "btnInsertEntry", "Insert Entry");

@@ -5,9 +5,9 @@
 namespace tavo {
 
 /// The machine box of the data-source and restart windows: an editable combo
-/// whose first entry is "(LOCAL)". Opening its list refills it with "(LOCAL)"
-/// and the machines of CNTMachineList (only "(LOCAL)" when that fails or
-/// finds none) and selects "(LOCAL)", or, when ReselectExactName is set, the
+/// whose first entry is "(local)". Opening its list refills it with "(local)"
+/// and the machines of CNTMachineList (only "(local)" when that fails or
+/// finds none) and selects "(local)", or, when ReselectExactName is set, the
 /// entry whose name equals the text it held before exactly. Rebuilding() is
 /// true during the refill, so a window can tell a choice from the refill.
 ///
@@ -16,11 +16,11 @@ namespace tavo {
 class CMachineCombo : public QComboBox {
     Q_OBJECT
   public:
-    static constexpr const char* LocalName = "(LOCAL)";
+    static constexpr const char* LocalName = "(local)";
 
     explicit CMachineCombo(QWidget* parent = nullptr);
 
-    /// Empties the box, adds "(LOCAL)" and selects it.
+    /// Empties the box, adds "(local)" and selects it.
     void Reset();
     /// The refill of a drop-down, without showing the list.
     void Rebuild();

@@ -52,6 +52,7 @@ int CFeedLoadWindow::CheckedOption(std::span<QRadioButton* const> Options) {
 }
 
 void CFeedLoadWindow::BeginFileLoad(const char* RememberedName, const std::string& FileName) {
+    sizeBeforeRun_.Remember(*this);
     SetLoading(true);
     Controls().ResetProgress();
     cancel_ = false;
@@ -62,6 +63,7 @@ void CFeedLoadWindow::BeginFileLoad(const char* RememberedName, const std::strin
 void CFeedLoadWindow::EndFileLoad(bool Loaded, long Count, const std::string& Error) {
     QApplication::restoreOverrideCursor();
     Controls().progressFrame->hide();
+    sizeBeforeRun_.Restore(*this);
     if (Loaded)
         host::MsgBox(std::to_string(Count) + " records loaded.", host::vbInformation);
     else

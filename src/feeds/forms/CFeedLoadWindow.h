@@ -5,6 +5,7 @@
 #include <string>
 
 #include "feeds/forms/MFeedLoadWindow.h"
+#include "utilities/forms/CSizeBeforeRun.h"
 #include "utilities/forms/CFormWindow.h"
 
 class QRadioButton;
@@ -75,6 +76,9 @@ class CFeedLoadWindow : public CFormWindow {
   private:
     void BeginFileLoad(const char* RememberedName, const std::string& FileName);
     void EndFileLoad(bool Loaded, long Count, const std::string& Error);
+
+    /// A load's progress frame may make the window grow; it shrinks back after.
+    CSizeBeforeRun sizeBeforeRun_;
 };
 
 }  // namespace tavo

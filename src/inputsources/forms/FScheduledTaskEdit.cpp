@@ -71,7 +71,7 @@ FScheduledTaskEdit::FScheduledTaskEdit(QWidget* parent) : CFormWindow(parent) {
     btnCancel = Named(new QPushButton("Cancel"), "btnCancel");
     btnOK->setDefault(true);
 
-    auto* task = new QGroupBox("Task");
+    auto* task = new QGroupBox("[ Task ]");
     auto* taskForm = new QFormLayout(task);
     taskForm->addRow("Application:", WithButton(txtApplication, btnBrowseApplication));
     taskForm->addRow("Parameters:", txtParameters);
@@ -79,7 +79,7 @@ FScheduledTaskEdit::FScheduledTaskEdit(QWidget* parent) : CFormWindow(parent) {
     taskForm->addRow("Comment:", txtComment);
     taskForm->addRow("", chkEnabled);
 
-    auto* schedule = new QGroupBox("Schedule");
+    auto* schedule = new QGroupBox("[ Schedule ]");
     auto* scheduleForm = new QFormLayout(schedule);
     scheduleForm->addRow("Run:", cmbScheduleType);
     scheduleForm->addRow("At:", tmeScheduleTime);

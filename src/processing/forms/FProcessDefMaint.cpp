@@ -473,10 +473,10 @@ void FProcessDefMaint::DefinitionName(const std::string& name) {
     if (first) {
         // The frames name the folder of the first name given.
         const QString folder = Q(state_.DefinitionPath() + name);
-        fraAcctInputFiles_->setTitle("Input File - located at " + folder);
-        fraAcctOutputFiles_->setTitle("Output Files - located at " + folder);
-        fraBillInputFiles_->setTitle("Input File - located at " + folder);
-        fraBillOutputFiles_->setTitle("Output Files - located at " + folder);
+        fraAcctInputFiles_->setTitle("[ Input File - located at " + folder + " ]");
+        fraAcctOutputFiles_->setTitle("[ Output Files - located at " + folder + " ]");
+        fraBillInputFiles_->setTitle("[ Input File - located at " + folder + " ]");
+        fraBillOutputFiles_->setTitle("[ Output Files - located at " + folder + " ]");
     }
 }
 
@@ -841,7 +841,7 @@ QWidget* FProcessDefMaint::NewAccountTab() {
         list(general, "cmbAcctProcessType", CDefinitionEditorState::AcctProcessTypes());
     typeForm->addRow("Process Type:", cmbAcctProcessType_);
     generalBox->addLayout(typeForm);
-    auto* dates = new QGroupBox("Date Selection", general);
+    auto* dates = new QGroupBox("[ Date Selection ]", general);
     auto* datesForm = new QFormLayout(dates);
     cmbAcctDateSelection_ =
         list(dates, "cmbAcctDateSelection", CDefinitionEditorState::DateSelections());
@@ -856,7 +856,7 @@ QWidget* FProcessDefMaint::NewAccountTab() {
     datesForm->addRow("Start Date:", dtpAcctStartDate_);
     datesForm->addRow("End Date:", dtpAcctEndDate_);
     generalBox->addWidget(dates);
-    auto* includeFrame = new QGroupBox("Include Fields", general);
+    auto* includeFrame = new QGroupBox("[ Include Fields ]", general);
     auto* includeBox = new QHBoxLayout(includeFrame);
     grdAcctIncludeFields_ = NewSlotGrid(includeFrame, includeBox, "grdAcctIncludeFields",
                                         {"Identifier", "Offset", "Length"},
@@ -911,7 +911,7 @@ QWidget* FProcessDefMaint::NewAccountTab() {
 
     auto* trace = new QWidget(sstACCT_);
     auto* traceBox = new QVBoxLayout(trace);
-    auto* traceFrame = new QGroupBox("Trace", trace);
+    auto* traceFrame = new QGroupBox("[ Trace ]", trace);
     auto* traceForm = new QFormLayout(traceFrame);
     cmbAcctTraceFlag_ =
         list(traceFrame, "cmbAcctTraceFlag", CDefinitionEditorState::AcctTraceFlags());
@@ -1113,7 +1113,7 @@ void FProcessDefMaint::SetGridRules() {
 QWidget* FProcessDefMaint::NewAccountCodesTab() {
     auto* tab = new QWidget(sstACCT_);
     auto* box = new QVBoxLayout(tab);
-    auto* accountFrame = new QGroupBox("Account Fields", tab);
+    auto* accountFrame = new QGroupBox("[ Account Fields ]", tab);
     auto* accountBox = new QVBoxLayout(accountFrame);
     auto* accountRow = new QHBoxLayout;
     grdAcctAccountFields_ = NewSlotGrid(accountFrame, accountRow, "grdAcctAccountFields",
@@ -1127,7 +1127,7 @@ QWidget* FProcessDefMaint::NewAccountCodesTab() {
     accountBox->addWidget(chkAcctUppercaseAccountFields_);
     box->addWidget(accountFrame, 1);
 
-    auto* conversionFrame = new QGroupBox("Account Code Conversion", tab);
+    auto* conversionFrame = new QGroupBox("[ Account Code Conversion ]", tab);
     auto* conversionBox = new QVBoxLayout(conversionFrame);
     chkAcctCodeConversion_ =
         NewCheck(conversionFrame, "chkAcctCodeConversion", "Perform Account Code Conversion");
@@ -1216,8 +1216,8 @@ void FProcessDefMaint::EditConversionTable() {
 QWidget* FProcessDefMaint::NewBillGridTab(bool records) {
     auto* tab = new QWidget(sstBILL_);
     auto* box = new QVBoxLayout(tab);
-    auto* frame = new QGroupBox(records ? "Define Include/ Exclude Records"
-                                        : "Define Include/ Exclude Fields",
+    auto* frame = new QGroupBox(records ? "[ Define Include/ Exclude Records ]"
+                                        : "[ Define Include/ Exclude Fields ]",
                                 tab);
     frame->setObjectName(records ? "fraIncludeExcludeFields" : "fraBillDefineFields");
     auto* frameBox = new QHBoxLayout(frame);
@@ -1324,11 +1324,11 @@ QWidget* FProcessDefMaint::NewBillTab() {
     generalForm->addRow("Process Type:", cmbBillProcessType_);
     generalForm->addRow("Default Close Day:", cmbBillDefaultCloseDay_);
     generalBox->addLayout(generalForm);
-    generalBox->addWidget(dateFrame(general, "Input - Date Selection", "cmbBillDateSelection",
+    generalBox->addWidget(dateFrame(general, "[ Input - Date Selection ]", "cmbBillDateSelection",
                                     CDefinitionEditorState::DateSelections(), "dtpBillStartDate",
                                     "dtpBillEndDate", cmbBillDateSelection_, dtpBillStartDate_,
                                     dtpBillEndDate_));
-    generalBox->addWidget(dateFrame(general, "Output - Summary Date Range",
+    generalBox->addWidget(dateFrame(general, "[ Output - Summary Date Range ]",
                                     "cmbBillReportDateSelection",
                                     CDefinitionEditorState::ReportDateSelections(),
                                     "dtpBillReportStartDate", "dtpBillReportEndDate",
@@ -1387,7 +1387,7 @@ QWidget* FProcessDefMaint::NewBillTab() {
 
     auto* proration = new QWidget(sstBILL_);
     auto* prorationBox = new QVBoxLayout(proration);
-    auto* prorationFrame = new QGroupBox("Proration Parameters", proration);
+    auto* prorationFrame = new QGroupBox("[ Proration Parameters ]", proration);
     prorationFrame->setObjectName("fraBillProration");
     auto* prorationForm = new QFormLayout(prorationFrame);
     auto* types = new QHBoxLayout;
@@ -1437,7 +1437,7 @@ QWidget* FProcessDefMaint::NewBillTab() {
         NewCheck(client, "chkBillEnableClientSearch", "Enable client search");
     chkBillAddNewClients_ =
         NewCheck(client, "chkBillAddNewClients", "Add new clients to Client table");
-    auto* searchFrame = new QGroupBox("Account Code Search Fields:", client);
+    auto* searchFrame = new QGroupBox("[ Account Code Search Fields ]", client);
     searchFrame->setObjectName("fraBillAccountCodeSearchFields");
     auto* grid = new QGridLayout(searchFrame);
     grid->addWidget(new QLabel("Starting Offset:", searchFrame), 0, 1);
@@ -1456,7 +1456,7 @@ QWidget* FProcessDefMaint::NewBillTab() {
         connect(txtBillClientSearchLength_[i], &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { state_.clientLengths[i] = t.toStdString(); });
     }
-    auto* populate = new QGroupBox("Populate Fields from Account Structure", searchFrame);
+    auto* populate = new QGroupBox("[ Populate Fields from Account Structure ]", searchFrame);
     auto* populateRow = new QHBoxLayout(populate);
     auto* structures = new CDropDownList(populate);
     structures->setObjectName("cmbBillAcctStruct");
@@ -1477,7 +1477,7 @@ QWidget* FProcessDefMaint::NewBillTab() {
 
     auto* trace = new QWidget(sstBILL_);
     auto* traceBox = new QVBoxLayout(trace);
-    auto* traceFrame = new QGroupBox("Trace", trace);
+    auto* traceFrame = new QGroupBox("[ Trace ]", trace);
     auto* traceForm = new QFormLayout(traceFrame);
     cmbBillTraceFlag_ =
         list(traceFrame, "cmbBillTraceFlag", CDefinitionEditorState::BillTraceFlags());

@@ -154,7 +154,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     // Tab 0: filter, results and the progress of a read.
     auto* eventsTab = new QWidget;
     auto* eventsLayout = new QVBoxLayout(eventsTab);
-    fraFilters = new QGroupBox("Filter");
+    fraFilters = new QGroupBox("[ Filter ]");
     fraFilters->setObjectName("fraFilters");
     auto* filters = new QGridLayout(fraFilters);
     filters->addWidget(new QLabel("Machine Name:"), 0, 0);
@@ -183,7 +183,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     filters->addWidget(btnRefresh, 1, 2);
     eventsLayout->addWidget(fraFilters);
 
-    fraResults = new QGroupBox("Results");
+    fraResults = new QGroupBox("[ Results ]");
     fraResults->setObjectName("fraResults");
     auto* results = new QVBoxLayout(fraResults);
     tvwMain = new QTreeWidget;
@@ -209,7 +209,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     results->addWidget(grdEventDetails, 1);
     eventsLayout->addWidget(fraResults, 1);
 
-    fraApplyFilterStatus = new QGroupBox("Applying filters...");
+    fraApplyFilterStatus = new QGroupBox("[ Applying filters... ]");
     fraApplyFilterStatus->setObjectName("fraApplyFilterStatus");
     auto* status = new QVBoxLayout(fraApplyFilterStatus);
     pgApplyFilterStatus = new QProgressBar;

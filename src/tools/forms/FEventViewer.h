@@ -49,7 +49,7 @@ class FEventViewer : public CFormWindow {
     /// Stored, and the message-files tab shown or hidden at once.
     void ShowAdminOptions(bool value);
 
-    /// The machine becomes "(LOCAL)", the number of days the stored one (or
+    /// The machine becomes "(local)", the number of days the stored one (or
     /// "7"). Always True.
     bool RefreshFilter();
     /// Stores the filter, reads the entries of the period and rebuilds the

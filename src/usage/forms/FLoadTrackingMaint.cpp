@@ -401,7 +401,7 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
         if (count > 0) {
             if (count >= kProgressFrom) {
                 ui->fraApplyFilterStatus->setTitle(
-                    QStringLiteral("Building list for %1 loads...").arg(count));
+                    QStringLiteral("[ Building list for %1 loads... ]").arg(count));
                 ui->fraApplyFilterStatus->show();
                 progress.setRange(0, 1);
                 progress.setValue(0);

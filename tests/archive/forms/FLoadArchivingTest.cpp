@@ -221,7 +221,7 @@ TEST_P(LoadArchiveWindow, AFirstOpeningShowsTheDefaultsAndFillsTheArchiveList) {
     // Newest group first: 7, then 5, then group 0, each load of group 0 on its own.
     EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#3", "G#1", "LID#1", "LID#2", "G#3",
                                                         "LID#4", "G#4", "LID#5"}));
-    EXPECT_EQ(archive->Text(0, 0).toStdString(), "000000003");
+    EXPECT_EQ(archive->Text(0, 0).toStdString(), "3");
     EXPECT_EQ(archive->Text(0, 1).toStdString(), "TAVOBILL Detail");
     EXPECT_EQ(archive->Text(7, 1).toStdString(), "TAVOACCT Detail");
     EXPECT_EQ(archive->Text(0, 4).toStdString(), "12/13/2025");
@@ -336,11 +336,11 @@ TEST_P(LoadArchiveWindow, SortingKeepsTheArchiveSeparatorsAndDropsTheRestoreOnes
     EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 3 ]");
     emit restore->header()->sectionClicked(4);  // End Date
     EXPECT_EQ(restore->Count(), 3);
-    EXPECT_EQ(restore->Text(0, 0).toStdString(), "000000001");
+    EXPECT_EQ(restore->Text(0, 0).toStdString(), "1");
     EXPECT_EQ(restore->Text(0, 7).toStdString(), "TAVOArchive_20251201_20251212_1.zip");
-    EXPECT_EQ(restore->Text(2, 0).toStdString(), "000000004");
+    EXPECT_EQ(restore->Text(2, 0).toStdString(), "4");
     emit restore->header()->sectionClicked(4);
-    EXPECT_EQ(restore->Text(0, 0).toStdString(), "000000004");
+    EXPECT_EQ(restore->Text(0, 0).toStdString(), "4");
     QApplication::processEvents();
     test::SaveScreenshot({window}, "FLoadArchiving-Restore");
 }
@@ -492,10 +492,13 @@ TEST_P(LoadArchiveWindow, ArchiveWithPurgeShowsItsProgressAndMovesTheLoadsToTheR
             test::SaveScreenshot({window}, "FLoadArchiving-Progress");
         }
     }));
+    window->resize(window->minimumSizeHint());
+    const QSize before = window->size();
     Button("btnArchive")->click();
     host::SetYield(host.yield);
     EXPECT_TRUE(progressSeen);
     EXPECT_TRUE(screenshot);
+    EXPECT_EQ(window->size(), before) << "the window keeps the size it had before the run";
     ASSERT_EQ(host.msgBox->shown.size(), 2u);
     EXPECT_EQ(host.msgBox->shown[0].prompt,
               "Warning: You are about to remove 2 loads from the database.\r\n\r\nThis may take a "

@@ -21,25 +21,25 @@ TEST(CMachineCombo, ARefillKeepsOnlyAnExactlyMatchingMachineWhenAsked) {
     reselecting.SetReselectExactName(true);
     reselecting.Reset();
     EXPECT_EQ(reselecting.count(), 1);
-    EXPECT_EQ(reselecting.MachineName(), "(LOCAL)");
+    EXPECT_EQ(reselecting.MachineName(), "(local)");
 
     reselecting.Rebuild();
     ASSERT_GE(reselecting.findText("HOSTA"), 1);
-    EXPECT_EQ(reselecting.itemText(0).toStdString(), "(LOCAL)");
+    EXPECT_EQ(reselecting.itemText(0).toStdString(), "(local)");
     reselecting.setCurrentIndex(reselecting.findText("HOSTA"));
     reselecting.Rebuild();
     EXPECT_EQ(reselecting.MachineName(), "HOSTA");
 
     MachineList("hosta");  // the same machine in other letters is not the choice
     reselecting.Rebuild();
-    EXPECT_EQ(reselecting.MachineName(), "(LOCAL)");
+    EXPECT_EQ(reselecting.MachineName(), "(local)");
 
     CMachineCombo plain;
     plain.Reset();
     plain.Rebuild();
     plain.setCurrentIndex(plain.findText("hosta"));
     plain.Rebuild();
-    EXPECT_EQ(plain.MachineName(), "(LOCAL)");
+    EXPECT_EQ(plain.MachineName(), "(local)");
     EXPECT_FALSE(plain.Rebuilding());
 }
 

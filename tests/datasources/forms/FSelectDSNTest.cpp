@@ -49,7 +49,7 @@ TEST_F(FSelectDSNTest, ListsSystemAndUserSourcesSortedWithTheFirstSelected) {
     for (int r = 1; r < list->Count(); ++r)
         EXPECT_LE(list->Text(r - 1, 0).compare(list->Text(r, 0), Qt::CaseInsensitive), 0);
     EXPECT_EQ(list->SelectedRow(), 0);
-    EXPECT_EQ(Find<CMachineCombo>(window, "cmbMachine")->currentText().toStdString(), "(LOCAL)");
+    EXPECT_EQ(Find<CMachineCombo>(window, "cmbMachine")->currentText().toStdString(), "(local)");
     EXPECT_EQ(Find<QLineEdit>(window, "txtPassword")->echoMode(), QLineEdit::Password);
 }
 

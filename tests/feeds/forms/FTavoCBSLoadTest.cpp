@@ -54,7 +54,11 @@ TEST_P(ServerLoadWindow, LoadsTheChosenTypeAndRemembersItsFile) {
         EXPECT_FALSE(Find<QWidget>(&window, "fraProgress")->isVisible());
         EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "C&lose");
         test::SaveScreenshot({&window}, "FTavoCBSLoad");
+        // At its smallest the window grows for the progress frame, and shrinks back after.
+        window.resize(window.minimumSizeHint());
+        const QSize before = window.size();
         Load(window, 2, path);
+        EXPECT_EQ(window.size(), before) << "the window keeps the size it had before the load";
         ASSERT_EQ(host.msgBox->shown.size(), 1u);
         EXPECT_EQ(host.msgBox->shown[0].prompt, "30 records loaded.");
         EXPECT_EQ(host.msgBox->shown[0].style, host::vbInformation);

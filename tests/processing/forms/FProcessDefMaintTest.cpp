@@ -291,7 +291,7 @@ TEST(FProcessDefMaint, AccountSettingsFollowTheirRulesAndCollidingNamesAreRefuse
         main->setCurrentWidget(account);
         EXPECT_EQ(dynamic_cast<CFormWindow&>(window).HelpTopic(), "tavo_account_options");
         EXPECT_EQ(Find<QGroupBox>(&window, "fraAcctInputFiles")->title().toStdString(),
-                  "Input File - located at " + e.root.path().string() + "/Nightly");
+                  "[ Input File - located at " + e.root.path().string() + "/Nightly ]");
         auto* dates = Find<QComboBox>(&window, "cmbAcctDateSelection");
         EXPECT_EQ(dates->count(), 11);
         EXPECT_FALSE(Find<QDateEdit>(&window, "dtpAcctStartDate")->isEnabled());

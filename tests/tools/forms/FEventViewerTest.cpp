@@ -60,7 +60,7 @@ TEST_F(FEventViewerTest, ReadsGroupsExpandsAndShowsAnEntry) {
     viewer.ShowAdminOptions(true);
     ASSERT_TRUE(viewer.RefreshFilter());
     QWidget* window = viewer.Widget();
-    EXPECT_EQ(Find<QLineEdit>(window, "txtMachine")->text(), "(LOCAL)");
+    EXPECT_EQ(Find<QLineEdit>(window, "txtMachine")->text(), "(local)");
     EXPECT_EQ(Find<QLineEdit>(window, "txtFilterDateEnd")->text(), "7");
     ASSERT_TRUE(viewer.RefreshForm());
     EXPECT_TRUE(host.msgBox->shown.empty());
@@ -131,7 +131,7 @@ TEST_F(FEventViewerTest, RefusedDayTextsEmptyResultAndStoredFilter) {
     days->setText("3");
     Find<QLineEdit>(window, "txtMachine")->setText("");
     EXPECT_TRUE(viewer.RefreshForm());
-    EXPECT_EQ(Find<QLineEdit>(window, "txtMachine")->text(), "(LOCAL)");
+    EXPECT_EQ(Find<QLineEdit>(window, "txtMachine")->text(), "(local)");
     auto* tree = Find<QTreeWidget>(window, "tvwMain");
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "There are no TAVO events to display.");
@@ -147,7 +147,7 @@ TEST_F(FEventViewerTest, RefusedDayTextsEmptyResultAndStoredFilter) {
     CFEventViewer next;
     next.RefreshFilter();
     EXPECT_EQ(Find<QLineEdit>(next.Widget(), "txtFilterDateEnd")->text(), "3");
-    EXPECT_EQ(Find<QLineEdit>(next.Widget(), "txtMachine")->text(), "(LOCAL)");
+    EXPECT_EQ(Find<QLineEdit>(next.Widget(), "txtMachine")->text(), "(local)");
 }
 
 /// Presses Cancel (or the close box) at the first yield of a read.
