@@ -234,7 +234,7 @@ TEST_P(ConfigDialog, ResetAnsweredCancelChangesNothingAndOkShowsTheDefaultsAndKe
     EXPECT_EQ(Option("LastLoadGroupUID"), "70");
 }
 
-TEST_P(ConfigDialog, F1OpensThePagesTopicAndEscapeCancelsButTheCloseBoxDoesNot) {
+TEST_P(ConfigDialog, F1OpensThePagesTopicAndEscapeDoesNothing) {
     Open();
     const std::pair<int, const char*> topics[] = {
         {Organization, "organization_settings"}, {Processing, "processing_settings"},
@@ -249,10 +249,10 @@ TEST_P(ConfigDialog, F1OpensThePagesTopicAndEscapeCancelsButTheCloseBoxDoesNot) 
         EXPECT_EQ(host.help->calls.back().topic, topic);
     }
     EXPECT_EQ(host.help->calls.size(), std::size(topics));
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    EXPECT_TRUE(Window()->isVisible());
     Window()->close();
     EXPECT_TRUE(Window()->isVisible());
-    QTest::keyClick(Window(), Qt::Key_Escape);
-    EXPECT_FALSE(Window()->isVisible()) << "Escape presses Cancel";
 }
 
 TEST_P(ConfigDialog, FieldRulesOfThePages) {

@@ -47,13 +47,12 @@ TEST_F(InputBoxTest, PresetValueIsSelectedSoTypingReplacesIt) {
     EXPECT_EQ(box.Value(), "2026");
 }
 
-TEST_F(InputBoxTest, EscapeDoesNothingAndCancelKeepsTheTypedText) {
+TEST_F(InputBoxTest, EscapeCancelsAndKeepsTheTypedText) {
     script.When("FInputBox", [](QWidget& w) {
         auto* text = Find<QLineEdit>(&w, "txtValue");
         QTest::keyClicks(text, "typed");
         QTest::keyClick(text, Qt::Key_Escape);
-        EXPECT_TRUE(w.isVisible());
-        Find<QPushButton>(&w, "btnCancel")->click();
+        EXPECT_FALSE(w.isVisible()) << "Escape presses Cancel";
     });
     box.ShowForm(1);
     EXPECT_TRUE(box.UserCancel());
