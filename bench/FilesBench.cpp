@@ -1,15 +1,21 @@
 // Throughput of the text-file readers and of CSV records over one large file
-// of CR LF lines in Windows-1252, beside `wc -l` on the same file.
+// of CR LF lines in Windows-1252, beside `wc -l` on the same file; at the end
+// five rounds of `wc -l` and each reader back to back print each round's ratio.
 //
 // TAVO_BENCH_FILE_MB: size of the file in MB (64 by default, 1024 for 1 GB).
 // TAVO_BENCH_DIR: where the file is made (the temporary folder by default); it
 // is kept there and reused by later runs of the same size.
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -103,21 +109,24 @@ void BM_Reader(benchmark::State& state) {
     Finish(state, lines);
 }
 
-void BM_WcL(benchmark::State& state) {
+/// One `wc -l` of the file; false when it fails.
+bool RunWcL() {
     const std::string path = Data().path;
-    for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {const_cast<char*>("wc"), const_cast<char*>("-l"),
-                        const_cast<char*>(path.c_str()), nullptr};
-        pid_t pid = 0;
-        const int rc = posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (rc != 0 || waitpid(pid, &status, 0) != pid || status != 0)
-            state.SkipWithError("wc -l failed");
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("wc"), const_cast<char*>("-l"),
+                    const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && status == 0;
+}
+
+void BM_WcL(benchmark::State& state) {
+    for (auto _ : state)
+        if (!RunWcL()) state.SkipWithError("wc -l failed");
     Finish(state, Data().lines);
 }
 
@@ -160,6 +169,50 @@ BENCHMARK(BM_CSVRecords)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+/// Seconds `work` takes.
+template <class Work>
+double Seconds(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Five rounds of `wc -l` and each reader back to back, with each round's
+/// ratio (wc -l time / reader time): the peer measured in the same moment.
+void PrintRatiosToWcL() {
+    struct Reader {
+        const char* name;
+        std::function<std::unique_ptr<tavo::ITextFileReader>()> make;
+    };
+    const std::vector<Reader> readers = {
+        {"Mapped", [] { return std::make_unique<tavo::CTextFileReaderMapped>(); }},
+        {"VB", [] { return std::make_unique<tavo::CTextFileReaderVB>(); }},
+        {"ScrRun", [] { return std::make_unique<tavo::CTextFileReaderScrRun>(); }}};
+    std::printf("\nReaders beside wc -l (ReadLineBytes of every line; ratio = wc -l / reader):\n");
+    for (const Reader& r : readers) {
+        std::vector<double> ratios;
+        std::string each;
+        for (int round = 0; round < 5; ++round) {
+            const double wc = Seconds([] { RunWcL(); });
+            const double ours = Seconds([&] {
+                auto reader = r.make();
+                if (!reader->FileOpen(Data().path)) return;
+                long number = 0;
+                std::size_t total = 0;
+                while (!reader->AtEOF()) total += reader->ReadLineBytes(number).size();
+                benchmark::DoNotOptimize(total);
+            });
+            ratios.push_back(wc / ours);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%s%.2f", round ? ", " : "", wc / ours);
+            each += buf;
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  %-7s median %.2f; each round: %s\n", r.name, ratios[ratios.size() / 2],
+                    each.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +221,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatiosToWcL();
     return 0;
 }

@@ -12,7 +12,7 @@ class ITextFileReader;
 /// What the feed file classes share about their text files.
 namespace tavo::MFeedFileText {
 
-/// A reader open on `FileName`: the memory-mapped one, else the plain one.
+/// A reader open on `FileName`: the fast block reader (CTextFileReaderMapped), else the plain one.
 /// nullptr when neither opens it; `Error` then holds the plain reader's text
 /// ("" when the file does not exist).
 std::unique_ptr<ITextFileReader> OpenReader(const std::string& FileName, std::string& Error);

@@ -11,7 +11,7 @@ class ITextFileReader;
 class ITextFileWriter;
 
 /// Reads a CSV file record by record (blank lines skipped) and field by field,
-/// or writes one record at a time. Reading goes through the memory-mapped
+/// or writes one record at a time. Reading goes through the fast block
 /// reader, with the sequential reader as the fallback; writing through
 /// `CTextFileWriterScrRun`. A header row is an ordinary record to this class.
 /// `LastErrorMessage` holds the text of the last failure; a successful call does

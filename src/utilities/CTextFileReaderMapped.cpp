@@ -1,33 +1,34 @@
 #include "utilities/CTextFileReaderMapped.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "utilities/TextFile_p.h"
 
 namespace tavo {
 
-CTextFileReaderMapped::~CTextFileReaderMapped() {
-    FileClose();
-}
+namespace {
+
+/// Large enough that a read call's cost is spread over thousands of lines,
+/// small enough to stay in the processor's caches.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+}  // namespace
+
+CTextFileReaderMapped::CTextFileReaderMapped()
+    : input_(std::make_unique<textfile::BufferedLineInput>(textfile::LineEnds::CrLfOrEither,
+                                                           kBlockBytes)) {}
+
+CTextFileReaderMapped::~CTextFileReaderMapped() = default;
 
 bool CTextFileReaderMapped::AtEOF() const {
-    return view_ == nullptr || position_ >= fileSize_;
+    return !input_->IsOpen() || input_->AtEnd();
 }
 
 int32_t CTextFileReaderMapped::PercentRead() const {
-    return textfile::Percent(position_, fileSize_);
+    return textfile::Percent(input_->IsOpen() ? input_->Consumed() : 0, fileSize_);
 }
 
 void CTextFileReaderMapped::FileClose() {
-    if (view_ != nullptr) ::munmap(const_cast<char*>(view_), static_cast<std::size_t>(fileSize_));
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    view_ = nullptr;
+    input_->Close();
     fileSize_ = 0;
-    position_ = 0;
     lineCount_ = 0;
 }
 
@@ -38,41 +39,17 @@ bool CTextFileReaderMapped::FileOpen(const std::string& fileName) {
         return false;
     }
     if (!textfile::IsNormalFile(fileName)) return false;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0) ::close(fd);
+    if (input_->Open(fileName) != 0) {
         lastError_ = "Unable to open file '" + fileName + "'";
         return false;
     }
-    if (st.st_size == 0) {
-        ::close(fd);
-        return true;
-    }
-    void* view =
-        ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (view == MAP_FAILED) {
-        ::close(fd);
-        lastError_ = "CreateFileMapping call failed.";
-        return false;
-    }
-    ::madvise(view, static_cast<std::size_t>(st.st_size), MADV_SEQUENTIAL);
-    fd_ = fd;
-    view_ = static_cast<const char*>(view);
-    fileSize_ = st.st_size;
-    position_ = 0;
-    lineCount_ = 0;
+    fileSize_ = input_->Size();
     return true;
 }
 
 std::string_view CTextFileReaderMapped::ReadLineBytes(long& lineNumberRead) {
-    if (AtEOF()) return {};
-    const char* start = view_ + position_;
-    const char* end = view_ + fileSize_;
-    const char* hit = textfile::FindCrOrLf(start, end);
-    const std::string_view line(start, static_cast<std::size_t>(hit - start));
-    if (hit < end && *hit == '\r' && hit + 1 < end && hit[1] == '\n') ++hit;
-    position_ = hit < end ? (hit - view_) + 1 : fileSize_;
+    std::string_view line;
+    if (AtEOF() || !input_->Next(line)) return {};
     lineNumberRead = ++lineCount_;
     return line;
 }

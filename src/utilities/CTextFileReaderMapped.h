@@ -1,15 +1,23 @@
 #pragma once
 
+#include <memory>
+
 #include "utilities/ITextFileReader.h"
 
 namespace tavo {
 
-/// Reads a file by mapping all of it read-only into memory and scanning its
-/// bytes in place: the fast reader for large feed and CSV files. CR, LF and
-/// CR LF each end a line (so LF CR is two line ends).
+namespace textfile {
+class BufferedLineInput;
+}  // namespace textfile
+
+/// The fast reader for large feed and CSV files: reads the file in large
+/// blocks and scans their bytes in place (on Linux a plain read of a cached
+/// file is several times faster than mapping it, whose page faults cost more
+/// than the copy). CR, LF and CR LF each end a line (so LF CR is two line
+/// ends); `PercentRead` counts the line ends consumed.
 class CTextFileReaderMapped : public ITextFileReader {
-public:
-    CTextFileReaderMapped() = default;
+  public:
+    CTextFileReaderMapped();
     ~CTextFileReaderMapped() override;
     CTextFileReaderMapped(const CTextFileReaderMapped&) = delete;
     CTextFileReaderMapped& operator=(const CTextFileReaderMapped&) = delete;
@@ -22,17 +30,14 @@ public:
     int32_t PercentRead() const override;
     void FileClose() override;
     /// Fails with "No filename specified." for an empty name, without a text when
-    /// the name is no regular file, with "Unable to open file '<name>'" when it
-    /// cannot be opened and "CreateFileMapping call failed." when it cannot be
-    /// mapped. A file of 0 bytes opens with nothing to read.
+    /// the name is no regular file, and with "Unable to open file '<name>'" when
+    /// it cannot be opened. A file of 0 bytes opens with nothing to read.
     bool FileOpen(const std::string& fileName) override;
     std::string_view ReadLineBytes(long& lineNumberRead) override;
 
-private:
-    int fd_ = -1;
-    const char* view_ = nullptr;
+  private:
+    std::unique_ptr<textfile::BufferedLineInput> input_;
     int64_t fileSize_ = 0;
-    int64_t position_ = 0;  // offset of the next unread byte
     long lineCount_ = 0;
     std::string lastError_;
 };

@@ -6,7 +6,7 @@ namespace tavo {
 
 /// Reads a file sequentially through a 32000-byte buffer, as the run time's
 /// line input does: CR and CR LF end a line, a lone LF stays inside it. The
-/// fallback of the callers whose memory-mapped open fails.
+/// fallback of the callers whose fast reader (CTextFileReaderMapped) fails to open.
 class CTextFileReaderVB : public CTextFileReaderSequential {
 public:
     CTextFileReaderVB();

@@ -51,6 +51,8 @@ public:
     int64_t Size() const { return size_; }
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    /// Bytes of the file handed out so far, line ends included.
+    int64_t Consumed() const { return bytesRead_ - static_cast<int64_t>(end_ - begin_); }
     /// True when every byte has been consumed (also when nothing is open).
     bool AtEnd() const { return begin_ == end_ && eof_; }
     /// The next line without its line end; false at the end of the input.
