@@ -4,10 +4,12 @@
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
 #include "vb/Strings.h"
+#include "vb/Variant.h"
 
 namespace tavo {
 
@@ -47,17 +49,53 @@ TBulkValue Typed(const vb::Variant& value) {
 
 CDBBulkLoadADO::CDBBulkLoadADO() = default;
 
-CDBBulkLoadADO::~CDBBulkLoadADO() = default;
+CDBBulkLoadADO::~CDBBulkLoadADO() {
+    RestoreTemporaryFiles();
+}
+
+void CDBBulkLoadADO::KeepTemporaryFilesInMemory() {
+    // A multi-row INSERT inside a transaction writes a statement journal, a
+    // temporary file by default: in memory it costs no system calls. A
+    // connection that cannot change the setting (its temporary database in
+    // use inside a transaction) loads as it is.
+    try {
+        auto rs = conn_->Execute("PRAGMA temp_store");
+        if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) return;
+        const std::string former = vb::NzStr(rs->Fields(0L).Value());
+        rs->Close();
+        if (former != "0" && former != "1") return;  // 2: in memory already
+        conn_->Execute("PRAGMA temp_store=MEMORY", nullptr, ado::adExecuteNoRecords);
+        formerTempStore_ = former;
+    } catch (const std::exception&) {
+        conn_->Errors().Clear();
+    }
+}
+
+void CDBBulkLoadADO::RestoreTemporaryFiles() {
+    if (formerTempStore_.empty() || !conn_) return;
+    const std::string former = formerTempStore_;
+    formerTempStore_.clear();
+    try {
+        conn_->Execute("PRAGMA temp_store=" + former, nullptr, ado::adExecuteNoRecords);
+    } catch (const std::exception&) {
+        conn_->Errors().Clear();
+    }
+}
+
+std::string CDBBulkLoadADO::RecordsInsert(std::size_t Rows) const {
+    std::string insert = rows_.InsertStatement(" ", Rows);
+    if (!dbInfo_) return insert;
+    if (dbInfo_->DBType() == EDBType_DB2) insert = vb::UCase(insert);
+    return dbInfo_->FormatPreparedInsert(insert);
+}
 
 void CDBBulkLoadADO::ResetBulkLoader() {
+    RestoreTemporaryFiles();
     insert_.reset();
     form_ = Form::None;
     statementRows_ = 1;
     records_.Define({}, false);
-    arrays_.clear();
-    marks_.clear();
-    arrayRows_ = 0;
-    filled_.clear();
+    arrays_.reset();
     rowOpen_ = false;
     rows_.Reset();
     dbInfo_.reset();
@@ -80,6 +118,7 @@ bool CDBBulkLoadADO::Initialize(const std::shared_ptr<ado::Connection>& AdoConne
     conn_ = AdoConnection;
     rows_.Reset(TableName, ColumnCount);
     MAdoHelper::GetDBInfoFromADOConnection(conn_, dbInfo_, /*ShowWarning=*/false);
+    if (dbInfo_->DBType() == EDBType_SQLite) KeepTemporaryFilesInMemory();
     if (dbInfo_->DBType() != EDBType_DB2) return true;
     try {
         conn_->Execute("LOCK TABLE " + TableName + " IN EXCLUSIVE MODE", nullptr,
@@ -119,14 +158,12 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
     try {
         conn_->Execute(select);
         insert_ = std::make_unique<ado::Command>(conn_);
-        filled_.assign(columns.size(), 0);
         if (!arrayInsert.empty()) {
             // One text parameter per column, each the column's array literal.
             insert_->CommandText(arrayInsert);
             for (const TBulkLoadColumn& column : columns)
                 insert_->AppendParameter(column.Name, ado::adVarChar);
-            arrays_.assign(columns.size(), CDBArrayLiteral());
-            marks_.assign(columns.size(), CDBArrayLiteral::Position());
+            arrays_ = std::make_unique<CDBArrayBatchBuilder>(columns.size());
             form_ = Form::Array;
             return true;
         }
@@ -152,9 +189,7 @@ bool CDBBulkLoadADO::AddColumnDefinition(const std::string& ColumnName,
         }
         // SQLite keeps date-times as their text.
         records_.Define(fields, type == EDBType_SQLite);
-        std::string insert = rows_.InsertStatement(" ", statementRows_);
-        if (type == EDBType_DB2) insert = vb::UCase(insert);
-        rows_.PrepareCommand(*insert_, insert, statementRows_);
+        rows_.PrepareCommand(*insert_, RecordsInsert(statementRows_), statementRows_);
         form_ = Form::Records;
         return true;
     } catch (const std::exception& e) {
@@ -170,18 +205,17 @@ void CDBBulkLoadADO::DropOpenRow() {
     if (form_ == Form::Records) {
         records_.DropLastRow();
     } else if (form_ == Form::Array) {
-        for (std::size_t c = 0; c < arrays_.size(); ++c) arrays_[c].Rewind(marks_[c]);
+        arrays_->DropRow();
     }
 }
 
 void CDBBulkLoadADO::BeginRow() {
     DropOpenRow();
     rows_.RestartPosition();
-    std::fill(filled_.begin(), filled_.end(), 0);
     if (form_ == Form::Records) {
         records_.AddRow();
     } else if (form_ == Form::Array) {
-        for (std::size_t c = 0; c < arrays_.size(); ++c) marks_[c] = arrays_[c].Mark();
+        arrays_->BeginRow();
     }
     rowOpen_ = true;
 }
@@ -192,27 +226,9 @@ bool CDBBulkLoadADO::StartNewRow() {
 }
 
 void CDBBulkLoadADO::Store(std::size_t Column, const TBulkValue& Value) {
-    if (form_ == Form::None || Column >= filled_.size()) return;
-    filled_[Column] = 1;
+    if (form_ == Form::None || Column >= rows_.Columns().size()) return;
     if (form_ == Form::Array) {
-        CDBArrayLiteral& array = arrays_[Column];
-        switch (Value.kind) {
-            case Kind::Null:
-                array.AddNull();
-                break;
-            case Kind::Integer:
-                array.AddInteger(Value.integer);
-                break;
-            case Kind::Double:
-                array.AddDouble(Value.number);
-                break;
-            case Kind::Date:
-                array.AddTimestamp(Value.date);
-                break;
-            case Kind::Text:
-                array.AddText(Value.text);
-                break;
-        }
+        arrays_->Set(Column, Value);
         return;
     }
     switch (Value.kind) {
@@ -259,7 +275,7 @@ bool CDBBulkLoadADO::AddTypedValue(const TBulkValue& Value) {
 }
 
 std::size_t CDBBulkLoadADO::Buffered() const {
-    return form_ == Form::Array ? arrayRows_ : records_.Rows();
+    return form_ == Form::Array ? arrays_->Rows() : records_.Rows();
 }
 
 bool CDBBulkLoadADO::CommitRow() {
@@ -269,11 +285,7 @@ bool CDBBulkLoadADO::CommitRow() {
         return false;
     }
     if (!rowOpen_) BeginRow();
-    if (form_ == Form::Array) {
-        for (std::size_t c = 0; c < arrays_.size(); ++c)
-            if (!filled_[c]) arrays_[c].AddNull();
-        ++arrayRows_;
-    }
+    if (form_ == Form::Array) arrays_->CommitRow();  // columns without a value stay NULL
     rowOpen_ = false;
     if (Buffered() >= BatchRows()) return FlushBatch();
     return true;
@@ -286,12 +298,10 @@ bool CDBBulkLoadADO::Checked() {
 }
 
 bool CDBBulkLoadADO::FlushArrays() {
-    const auto rows = static_cast<long>(arrayRows_);
-    arrayRows_ = 0;
-    ado::Row literals;
-    literals.reserve(arrays_.size());
-    for (CDBArrayLiteral& array : arrays_) literals.emplace_back(array.Take());
+    const auto rows = static_cast<long>(arrays_->Rows());
     try {
+        ado::Row literals;
+        for (std::string& text : arrays_->Take()) literals.emplace_back(std::move(text));
         insert_->ExecuteArray({std::move(literals)});
     } catch (const std::exception& e) {
         lastError_ = MBulkCopy::ErrorText(e, conn_.get());
@@ -309,7 +319,7 @@ bool CDBBulkLoadADO::FlushRecords() {
         if (whole > 0) insert_->ExecuteRecords(records_, 0, whole, statementRows_);
         if (whole < rows) {
             ado::Command tail(conn_);
-            rows_.PrepareCommand(tail, rows_.InsertStatement(" ", rows - whole), rows - whole);
+            rows_.PrepareCommand(tail, RecordsInsert(rows - whole), rows - whole);
             tail.ExecuteRecords(records_, whole, rows, rows - whole);
         }
     } catch (const std::exception& e) {

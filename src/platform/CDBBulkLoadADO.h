@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ado/ParameterRecords.h"
-#include "platform/CDBArrayLiteral.h"
+#include "platform/CDBArrayBatchBuilder.h"
 #include "platform/CDBBulkLoadRows.h"
 #include "platform/IDBBulkLoad.h"
 
@@ -23,10 +23,14 @@ class IDBInfo;
 /// transaction the caller holds there (outside one, each batch is its own).
 /// - Where the dialect has an array insert (IDBInfo::FormatArrayInsert:
 ///   PostgreSQL), a batch of ArrayBatchSize rows is one execution of that
-///   statement with one array literal per column.
+///   statement with one array literal per column. The literals are written
+///   on a second thread (CDBArrayBatchBuilder) while the caller reads the
+///   next rows; the statement runs on the caller's thread.
 /// - Otherwise batches of BatchSize rows go with a prepared INSERT and a
-///   parameter array (on SQLite the INSERT carries 100 rows). The rows wait
-///   in parameter records that the driver reads in place.
+///   parameter array (on SQLite the INSERT carries 100 rows, in the form its
+///   driver keeps compiled, and the connection keeps its temporary files,
+///   among them the INSERTs' statement journals, in memory until the load
+///   ends). The rows wait in parameter records that the driver reads in place.
 /// A row is sent only when its batch fills or at Finish; AbortLoad, or
 /// releasing the loader without Finish, drops the rows of the unfinished
 /// batch. Batches sent earlier are not rolled back by the loader.
@@ -84,6 +88,12 @@ class CDBBulkLoadADO : public IDBBulkLoad {
     enum class Form { None, Array, Records };
 
     void ResetBulkLoader();
+    /// On SQLite: PRAGMA temp_store=MEMORY for the load, the former value kept.
+    void KeepTemporaryFilesInMemory();
+    /// Sets temp_store back to the value it had before the load.
+    void RestoreTemporaryFiles();
+    /// The INSERT of `Rows` rows in the form prepared for the load.
+    std::string RecordsInsert(std::size_t Rows) const;
     void BeginRow();
     /// Drops the values of a row begun and not committed.
     void DropOpenRow();
@@ -100,20 +110,17 @@ class CDBBulkLoadADO : public IDBBulkLoad {
     std::unique_ptr<ado::Command> insert_;
     Form form_ = Form::None;
     /// The INSERT forms: on SQLite one statement carries statementRows_ rows
-    /// (its driver re-prepares a statement for every execution, so fewer and
-    /// longer statements cost less); elsewhere one row a statement with a
-    /// parameter array of the batch.
+    /// (one execution, one step of the engine for many rows); elsewhere one
+    /// row a statement with a parameter array of the batch.
     std::size_t statementRows_ = 1;
     ado::ParameterRecords records_;
-    /// The array insert: one literal per column, and the rows they hold.
-    std::vector<CDBArrayLiteral> arrays_;
-    std::vector<CDBArrayLiteral::Position> marks_;
-    std::size_t arrayRows_ = 0;
-    /// The columns of the open row that have a value.
-    std::vector<uint8_t> filled_;
+    /// The array insert: the rows of the batch and their literals.
+    std::unique_ptr<CDBArrayBatchBuilder> arrays_;
     bool rowOpen_ = false;
     CDBBulkLoadRows rows_;
     std::shared_ptr<IDBInfo> dbInfo_;
+    /// temp_store's value before the load changed it; empty when unchanged.
+    std::string formerTempStore_;
     std::string lastError_;
     long inserted_ = 0;
 };

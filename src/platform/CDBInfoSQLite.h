@@ -45,6 +45,10 @@ class CDBInfoSQLite : public CDBInfoConnected {
     /// transactions only), and reads a plain rowid as a 32-bit number.
     std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
                                  std::optional<int64_t> AfterKey, long Rows) const override;
+    /// "WITH tavo_kept AS (SELECT 1) " + `Insert`.
+    std::string FormatPreparedInsert(const std::string& Insert) const override {
+        return "WITH tavo_kept AS (SELECT 1) " + Insert;
+    }
     /// "INSERT INTO t (c) VALUES (v) ON CONFLICT (keys) DO NOTHING".
     std::string FormatInsertIfAbsent(const std::string& Table, const std::string& Columns,
                                      const std::string& Values,

@@ -145,6 +145,12 @@ class IDBInfo {
         (void)Rows;
         return {};
     }
+    /// `Insert` (a parameterised INSERT executed many times) in the form the
+    /// product's ODBC driver keeps compiled from one execution to the next.
+    /// SQLite: behind a "WITH" clause, as its driver keeps compiled only
+    /// statements that read (SELECT, WITH) and compiles any other statement
+    /// again at every execution. `Insert` itself on the other products.
+    virtual std::string FormatPreparedInsert(const std::string& Insert) const { return Insert; }
     /// One column of an array insert: its name and the ADO type of its values
     /// (adInteger, adDouble, adDBTimeStamp, adChar or adVarChar).
     struct ArrayInsertColumn {

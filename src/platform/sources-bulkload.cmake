@@ -5,6 +5,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MBulkCopy.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadRows.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBArrayLiteral.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBArrayBatchBuilder.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadADO.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadOwnConnection.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadMSSQLServer.cpp

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -440,12 +441,57 @@ TEST(BulkLoadADOOnSQLite, SendsEachBatchAsInsertsOf100RowsEach) {
         for (int i = 1; i < rows; ++i) v += ",(?,?)";
         return v;
     };
+    // The INSERTs behind a WITH clause: the SQLite driver keeps such a
+    // statement compiled between executions.
     EXPECT_EQ(db.Statements(),
               (std::vector<std::string>{
-                  "SELECT DetailUID,AuditCode FROM TAVODetail WHERE 1=0",
-                  "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + markers(100),
-                  "INSERT INTO TAVODetail (DetailUID,AuditCode) VALUES " + markers(34)}));
+                  "PRAGMA temp_store", "SELECT DetailUID,AuditCode FROM TAVODetail WHERE 1=0",
+                  "WITH tavo_kept AS (SELECT 1) INSERT INTO TAVODetail (DetailUID,AuditCode) "
+                  "VALUES " +
+                      markers(100),
+                  "WITH tavo_kept AS (SELECT 1) INSERT INTO TAVODetail (DetailUID,AuditCode) "
+                  "VALUES " +
+                      markers(34)}));
     EXPECT_EQ(loader.NumberOfRecordsInserted(), 1234);
+}
+
+// The load keeps SQLite's temporary files (its statement journals) in
+// memory while it runs, inside the caller's transaction too, and sets the
+// connection back as it was when it ends in any way.
+TEST(BulkLoadADOOnSQLite, KeepsTemporaryFilesInMemoryWhileLoading) {
+    test::TestDatabase db(test::DbKind::SQLite);
+    if (!db.Available()) GTEST_SKIP() << db.SkipReason();
+    auto conn = db.Open();
+    conn->Execute(test::DetailTableSql("TAVODetail"), nullptr, ado::adExecuteNoRecords);
+    auto tempStore = [&] { return CountOf(*conn, "PRAGMA temp_store"); };
+    conn->Execute("PRAGMA temp_store=FILE", nullptr, ado::adExecuteNoRecords);
+    const std::vector<std::pair<const char*, std::function<void(CDBBulkLoadADO&)>>> endings = {
+        {"Finish", [](CDBBulkLoadADO& l) { EXPECT_TRUE(l.Finish()) << l.LastErrorMessage(); }},
+        {"AbortLoad", [](CDBBulkLoadADO& l) { l.AbortLoad(); }},
+        {"released", [](CDBBulkLoadADO&) {}}};
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        conn->BeginTrans();
+        {
+            CDBBulkLoadADO loader;
+            ASSERT_TRUE(loader.Initialize(conn, "TAVODetail", 14) &&
+                        test::DeclareDetailColumns(loader))
+                << loader.LastErrorMessage();
+            EXPECT_EQ(tempStore(), 2);  // MEMORY
+            for (long line = 1; line <= 250; ++line) ASSERT_TRUE(SendRow(loader, DetailRow(line)));
+            end(loader);
+        }
+        EXPECT_EQ(tempStore(), 1);  // FILE, as before the load
+        conn->RollbackTrans();
+    }
+    // A connection that keeps them in memory already keeps doing so.
+    conn->Execute("PRAGMA temp_store=MEMORY", nullptr, ado::adExecuteNoRecords);
+    CDBBulkLoadADO loader;
+    ASSERT_TRUE(loader.Initialize(conn, "TAVODetail", 14) && test::DeclareDetailColumns(loader));
+    ASSERT_TRUE(SendRow(loader, DetailRow(1)));
+    ASSERT_TRUE(loader.Finish());
+    EXPECT_EQ(tempStore(), 2);
+    EXPECT_EQ(CountOf(*conn, "SELECT COUNT(*) FROM TAVODetail"), 1);
 }
 
 TEST(BulkLoadADOOnPostgreSQL, SendsEachBatchAsOneArrayInsertOfArrayLiterals) {

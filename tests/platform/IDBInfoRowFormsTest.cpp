@@ -16,12 +16,15 @@
 namespace tavo {
 namespace {
 
+const std::string kParameterInsert = "INSERT INTO p.T (A,B) VALUES (?,?),(?,?)";
+
 struct RowFormsRow {
     std::string name;
     std::function<std::unique_ptr<IDBInfo>()> make;
     std::string firstRows, insertIfAbsent;
     std::string arrayInsert = {};
     std::string firstPage = {}, nextPage = {};
+    std::string preparedInsert = kParameterInsert;
 };
 
 template <class T>
@@ -46,6 +49,7 @@ TEST_P(DialectRowForms, LimitsRowsAndInsertsWhenAbsentInTheProductsForm) {
     // page, and one after a key beyond 32 bits.
     EXPECT_EQ(db->FormatKeysetPage("p.T", "L=2 OR L=3", std::nullopt, 500), row.firstPage);
     EXPECT_EQ(db->FormatKeysetPage("p.T", "L=2 OR L=3", int64_t{5000000000}, 500), row.nextPage);
+    EXPECT_EQ(db->FormatPreparedInsert(kParameterInsert), row.preparedInsert);
     // A type outside the five has no array form anywhere.
     EXPECT_EQ(db->FormatArrayInsert("p.T", {{"I", ado::adInteger}, {"B", ado::adBoolean}}), "");
 }
@@ -57,20 +61,21 @@ const std::string kOnConflict = kPlainInsert + " ON CONFLICT (K1, K2) DO NOTHING
 
 INSTANTIATE_TEST_SUITE_P(
     Dialects, DialectRowForms,
-    testing::Values(RowFormsRow{"Generic", Make<CDBInfoGeneric>(), kFetchFirst, kPlainInsert},
-                    RowFormsRow{"SQLServer", Make<CDBInfoMSSQLServer>(),
-                                "SELECT TOP 8 A FROM T ORDER BY A", kPlainInsert},
-                    RowFormsRow{"Oracle", Make<CDBInfoOracle>(), kFetchFirst, kPlainInsert},
-                    RowFormsRow{"DB2", Make<CDBInfoDB2>(), kFetchFirst, kPlainInsert},
-                    RowFormsRow{"SQLite", Make<CDBInfoSQLite>(), kLimit, kOnConflict, "",
-                                "SELECT CAST(rowid AS TEXT), * FROM p.T WHERE (L=2 OR L=3) ORDER BY rowid "
-                                "LIMIT 500",
-                                "SELECT CAST(rowid AS TEXT), * FROM p.T WHERE (L=2 OR L=3) AND "
-                                "rowid>5000000000 ORDER BY rowid LIMIT 500"},
-                    RowFormsRow{
-                        "PostgreSQL", Make<CDBInfoPostgreSQL>(), kLimit, kOnConflict,
-                        "INSERT INTO p.T (I,D,S,C,V) SELECT unnest(?::int4[]),unnest(?::float8[]),"
-                        "unnest(?::timestamp[]),unnest(?::text[]),unnest(?::text[])"}),
+    testing::Values(
+        RowFormsRow{"Generic", Make<CDBInfoGeneric>(), kFetchFirst, kPlainInsert},
+        RowFormsRow{"SQLServer", Make<CDBInfoMSSQLServer>(), "SELECT TOP 8 A FROM T ORDER BY A",
+                    kPlainInsert},
+        RowFormsRow{"Oracle", Make<CDBInfoOracle>(), kFetchFirst, kPlainInsert},
+        RowFormsRow{"DB2", Make<CDBInfoDB2>(), kFetchFirst, kPlainInsert},
+        RowFormsRow{"SQLite", Make<CDBInfoSQLite>(), kLimit, kOnConflict, "",
+                    "SELECT CAST(rowid AS TEXT), * FROM p.T WHERE (L=2 OR L=3) ORDER BY rowid "
+                    "LIMIT 500",
+                    "SELECT CAST(rowid AS TEXT), * FROM p.T WHERE (L=2 OR L=3) AND "
+                    "rowid>5000000000 ORDER BY rowid LIMIT 500",
+                    "WITH tavo_kept AS (SELECT 1) " + kParameterInsert},
+        RowFormsRow{"PostgreSQL", Make<CDBInfoPostgreSQL>(), kLimit, kOnConflict,
+                    "INSERT INTO p.T (I,D,S,C,V) SELECT unnest(?::int4[]),unnest(?::float8[]),"
+                    "unnest(?::timestamp[]),unnest(?::text[]),unnest(?::text[])"}),
     [](const testing::TestParamInfo<RowFormsRow>& info) { return info.param.name; });
 
 }  // namespace

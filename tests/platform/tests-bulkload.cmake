@@ -4,6 +4,7 @@
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadADOTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBArrayLiteralTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CDBArrayBatchBuilderTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadProductTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CBCPFileTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CDBBulkLoadFileTest.cpp)
