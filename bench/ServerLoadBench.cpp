@@ -16,8 +16,9 @@
 //   around each statement;
 // - the peak anonymous resident memory (RssAnon) of a 100,000-record load and
 //   of the full load.
-// At the end it prints the medians, the ratios (peer time / loader time) and
-// the memory growth against their targets.
+// At the end it prints the medians, the ratios (peer time / loader time), each
+// run's ratio (run n of the loader beside run n of the peer) and the memory
+// growth against their targets.
 //
 //   source scripts/test-env && build/bench/bench_serverload
 //
@@ -441,10 +442,12 @@ void PrintSummary() {
         double required;
     };
     for (const Target t :
-         {Target{"SQLite", "sqlite3 .import", 0.60}, Target{"PostgreSQL", "psql \\copy", 0.50}}) {
-        const double ours =
-            Median(Times()[std::string(t.kind) + " bulk " + std::to_string(Records())]);
-        const double peer = Median(Times()[std::string(t.kind) + " peer"]);
+         {Target{"SQLite", "sqlite3 .import", 0.70}, Target{"PostgreSQL", "psql \\copy", 0.85}}) {
+        const std::vector<double>& loads =
+            Times()[std::string(t.kind) + " bulk " + std::to_string(Records())];
+        const std::vector<double>& peers = Times()[std::string(t.kind) + " peer"];
+        const double ours = Median(loads);
+        const double peer = Median(peers);
         if (ours <= 0 || peer <= 0) {
             std::printf("  %-10s not measured\n", t.kind);
             continue;
@@ -454,6 +457,14 @@ void PrintSummary() {
             t.kind, ours, RowsPerSecond(rows, ours).c_str(), t.peer, peer,
             RowsPerSecond(rows, peer).c_str(), peer / ours, t.required,
             peer / ours >= t.required ? "met" : "NOT MET");
+        // Run n of the loader beside run n of the peer.
+        std::string each;
+        for (std::size_t i = 0; i < std::min(loads.size(), peers.size()); ++i) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s%.2f", i ? ", " : "", peers[i] / loads[i]);
+            each += buf;
+        }
+        std::printf("  %-10s each run's ratio: %s\n", t.kind, each.c_str());
     }
     for (const char* kind : {"SQLite", "PostgreSQL"}) {
         const double small =
