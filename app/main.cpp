@@ -99,7 +99,11 @@ bool OpenDefaultDatabase(DefaultDatabase& db) {
     calendar->SetConfigSettingsRef(db.settings.get());
     db.settings->SetCalendarRef(calendar);
     if (db.settings->DataSourceName().empty()) {
-        std::cerr << "tavo-admin: no data source is the administrator's default\n";
+        tavo::CWebDSN store;
+        std::cerr << "tavo-admin: "
+                  << (store.ReadableStore() ? "no data source is the administrator's default"
+                                            : store.LastErrorMessage())
+                  << "\n";
         return false;
     }
     std::string reason;
@@ -169,13 +173,104 @@ int CheckDatabase(const HostArguments&) {
 bool SaveSnapshot(QWidget& window, const std::string& file) {
     const bool saved = window.grab().save(QString::fromStdString(file), "PNG");
     if (!saved) std::cerr << "tavo-admin: the snapshot could not be written to " << file << "\n";
-    std::cout << "caption: " << window.windowTitle().toStdString() << "\n";
-    auto* tree = window.findChild<QTreeWidget*>("tvwMenu");
-    if (tree == nullptr) return saved;
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
-        std::cout << "entry: " << (*it)->data(0, Qt::UserRole).toString().toStdString() << "\n";
     return saved;
 }
+
+// The window's caption and, for the main window, its tree entries.
+std::string DescribeWindow(QWidget& window) {
+    std::string text = "caption: " + window.windowTitle().toStdString() + "\n";
+    auto* tree = window.findChild<QTreeWidget*>("tvwMenu");
+    if (tree == nullptr) return text;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        text += "entry: " + (*it)->data(0, Qt::UserRole).toString().toStdString() + "\n";
+    return text;
+}
+
+// A snapshot run, where nobody is at the screen. Message boxes take their
+// default button and are written to standard error; a window other than the
+// main window that start-up opens is closed as Cancel would close it. The
+// file holds the first such window, else the main window once it is up, else
+// what was on the screen under the first message. Every message and window of
+// start-up is a reason: the run then ends with status 1, naming them.
+class SnapshotRun : public tavo::host::IMessageBox {
+  public:
+    SnapshotRun(tavo::CFMain& main, std::string file) : main_(main), file_(std::move(file)) {}
+
+    tavo::host::MsgBoxResult Show(const std::string& prompt, int style,
+                                  const std::string& title) override {
+        const tavo::host::MsgBoxResult answer = tavo::host::DefaultButtonOf(style);
+        std::cerr << "[" << title << "] " << prompt << " -> " << static_cast<int>(answer)
+                  << std::endl;
+        if (ended_) return answer;
+        AddReason("showed the message \"" + OneLine(prompt) + "\"");
+        if (!saved_) {
+            QWidget* top = QApplication::activeModalWidget();
+            if (top == nullptr) top = main_.Widget();
+            if (top != nullptr) Save(*top);
+        }
+        return answer;
+    }
+
+    // Looks at the screen: run every 100 ms by the window's event loop.
+    void Tick() {
+        QWidget* main = main_.Widget();
+        QWidget* active = QApplication::activeModalWidget();
+        if (ended_ || active == nullptr || !active->isVisible()) return;
+        if (active != main) {
+            AddReason("opened the window \"" + active->windowTitle().toStdString() + "\"");
+            if (!windowSaved_) Save(*active);
+            windowSaved_ = true;
+            active->hide();
+            return;
+        }
+        if (!windowSaved_) Save(*active);
+        windowSaved_ = true;
+        ended_ = true;
+        active->hide();
+    }
+
+    // The run's exit status, once the main window has closed.
+    int Finish() {
+        ended_ = true;
+        std::cout << description_;
+        if (!saved_) {
+            std::cerr << "tavo-admin: the main window closed before anything could be saved\n";
+            return 1;
+        }
+        if (!written_) return 1;
+        if (reasons_.empty()) return 0;
+        std::cerr << "tavo-admin: start-up waits for a user: it";
+        for (std::size_t i = 0; i < reasons_.size(); ++i)
+            std::cerr << (i == 0 ? " " : "; then ") << reasons_[i];
+        std::cerr << "\n";
+        return 1;
+    }
+
+  private:
+    static std::string OneLine(std::string text) {
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }
+    void AddReason(const std::string& reason) {
+        if (std::find(reasons_.begin(), reasons_.end(), reason) == reasons_.end())
+            reasons_.push_back(reason);
+    }
+    void Save(QWidget& window) {
+        saved_ = true;
+        written_ = SaveSnapshot(window, file_);
+        description_ = DescribeWindow(window);
+    }
+
+    tavo::CFMain& main_;
+    std::string file_;
+    std::vector<std::string> reasons_;
+    std::string description_;
+    bool saved_ = false;
+    bool written_ = false;
+    bool windowSaved_ = false;
+    bool ended_ = false;
+};
 
 // Whether an openers file registers a window under `key`.
 bool IsWindowKey(const std::string& key) {
@@ -194,28 +289,22 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
     QApplication app(argc, argv);
     QApplication::setApplicationName("tavo-admin");
     tavo::InstallQtHost();
-    // A snapshot runs unattended: message boxes take their default button and
-    // are written to standard error instead of waiting for a user.
-    if (!snapshot.empty() || !openSnapshot.empty()) tavo::host::SetMessageBox(nullptr);
+    // Opening a window unattended: message boxes take their default button
+    // and are written to standard error instead of waiting for a user.
+    if (!openSnapshot.empty()) tavo::host::SetMessageBox(nullptr);
 
     tavo::CFMain main;
     main.AllowCBAdmin(true);
     main.AllowSysAdmin(true);
     main.Standalone(true);
     int exitCode = 0;
+    std::shared_ptr<SnapshotRun> snapshotRun;
     QTimer snapshotTimer;
     if (!snapshot.empty()) {
-        // Once the window is up and active (any box of the start-up answered).
+        snapshotRun = std::make_shared<SnapshotRun>(main, snapshot);
+        tavo::host::SetMessageBox(snapshotRun);
         snapshotTimer.setInterval(100);
-        QObject::connect(&snapshotTimer, &QTimer::timeout, [&] {
-            QWidget* window = main.Widget();
-            if (window == nullptr || !window->isVisible() ||
-                QApplication::activeModalWidget() != window)
-                return;
-            snapshotTimer.stop();
-            if (!SaveSnapshot(*window, snapshot)) exitCode = 1;
-            window->hide();
-        });
+        QObject::connect(&snapshotTimer, &QTimer::timeout, [&] { snapshotRun->Tick(); });
         snapshotTimer.start();
     }
     QTimer openTimer;
@@ -230,6 +319,7 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
             openedTimer.stop();
             opened = true;
             if (!SaveSnapshot(*window, openSnapshot)) exitCode = 1;
+            std::cout << DescribeWindow(*window);
             window->hide();
         });
     }
@@ -254,6 +344,11 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
         openTimer.start();
     }
     main.ShowForm(1);
+    if (snapshotRun) {
+        snapshotTimer.stop();
+        exitCode = snapshotRun->Finish();
+        tavo::host::SetMessageBox(nullptr);
+    }
     return exitCode;
 }
 
@@ -283,7 +378,8 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
         {"--snapshot",
          {"FILE"},
          "run, and once the main window is up save it as FILE (PNG), print its caption and "
-         "tree entries, and end",
+         "tree entries, and end; when start-up shows a message or opens another window, save "
+         "what it shows (that window, closed as Cancel would) and end with 1, naming each",
          [=](const HostArguments& args) {
              return RunAdministrator(argc, argv, args.Value("FILE"));
          }},

@@ -8,6 +8,7 @@
 #include "utilities/CRegKeyList.h"
 #include "utilities/CRegValue.h"
 #include "utilities/CSysMessage.h"
+#include "vb/Cp1252.h"
 #include "vb/Strings.h"
 #include "win/Registry.h"
 
@@ -31,6 +32,22 @@ bool HoldsSeparator(const std::string& WebSiteUID) {
 }
 
 constexpr const char* SeparatorRefused = ": a data source id may not hold \"\\\".";
+
+/// The id as a text names it: one longer than any id may be is cut after
+/// MaxIdLength characters.
+std::string ShownId(const std::string& WebSiteUID) {
+    if (vb::Utf8Length(WebSiteUID) <= CWebDSN::MaxIdLength) return WebSiteUID;
+    return vb::Left(WebSiteUID, static_cast<long>(CWebDSN::MaxIdLength)) + "\u2026";
+}
+
+/// Why an id is refused for its length; "" when it is short enough.
+std::string LengthRefused(const std::string& WebSiteUID) {
+    const std::size_t length = vb::Utf8Length(WebSiteUID);
+    if (length <= CWebDSN::MaxIdLength) return "";
+    return ": the id has " + std::to_string(length) + " characters; a data source id may have " +
+           "at most " + std::to_string(CWebDSN::MaxIdLength) +
+           " (ODBC's limit for a data source name).";
+}
 
 std::string SubKeyOf(const std::string& WebSiteUID) {
     return std::string(CWebDSN::StoreKey) + "\\" + WebSiteUID;
@@ -62,6 +79,18 @@ long WriteEntry(win::Registry::Batch& batch, const std::string& WebSiteUID,
 }
 
 }  // namespace
+
+bool CWebDSN::ReadableStore() const {
+    lastErrorMessage_.clear();
+    if (!IsLocal()) return true;
+    std::vector<std::string> names;
+    const long rc = win::Registry::EnumKeys(win::Hive::LocalMachine, StoreKey, names);
+    // A missing key is an empty store; any other failure names the hive file.
+    const std::string reason = win::Registry::LastFailureReason();
+    if (rc == win::RegOk || reason.empty()) return true;
+    lastErrorMessage_ = "The data-source store cannot be read: " + reason;
+    return false;
+}
 
 bool CWebDSN::IsLocal() const {
     return machineName_.empty() || win::Registry::IsLocalMachine(machineName_);
@@ -199,7 +228,7 @@ bool CWebDSN::GetDSNList(vb::Variant& List, long& ListCnt) const {
     keys.SetKey(win::Hive::LocalMachine);
     keys.SetTargetMachine(machineName_);
     keys.SetSubKey(StoreKey);
-    keys.Refresh();
+    if (!keys.Refresh() && IsLocal() && !ReadableStore()) return false;
     if (keys.Count() == 0) return true;
     vb::VariantArray rows({{1, 6}, {1, 0}});
     for (const std::string& uid : keys.Items()) {
@@ -256,9 +285,13 @@ bool CWebDSN::UpdateDataSource(const std::string& WebSiteUID, const std::string&
                                const std::string& DSNUID, const std::string& DSNPWD,
                                const std::string& DSNParameters,
                                const std::string& DBObjectPrefix) {
-    const std::string lead = "Unable to update TAVO Data Source '" + WebSiteUID + "'";
+    const std::string lead = "Unable to update TAVO Data Source '" + ShownId(WebSiteUID) + "'";
     if (WebSiteUID.empty()) {
         lastErrorMessage_ = lead + ": the id is empty.";
+        return false;
+    }
+    if (const std::string refused = LengthRefused(WebSiteUID); !refused.empty()) {
+        lastErrorMessage_ = lead + refused;
         return false;
     }
     if (HoldsSeparator(WebSiteUID)) {
@@ -300,7 +333,12 @@ bool CWebDSN::RenameDataSource(const std::string& OldWebSiteUID, const std::stri
     }
     if (HoldsSeparator(NewWebSiteUID)) {
         lastErrorMessage_ =
-            "Unable to update TAVO Data Source '" + NewWebSiteUID + "'" + SeparatorRefused;
+            "Unable to update TAVO Data Source '" + ShownId(NewWebSiteUID) + "'" + SeparatorRefused;
+        return false;
+    }
+    if (const std::string refused = LengthRefused(NewWebSiteUID); !refused.empty()) {
+        lastErrorMessage_ = "Unable to update TAVO Data Source '" + ShownId(NewWebSiteUID) + "'" +
+                            refused;
         return false;
     }
     if (NewWebSiteUID.empty() || !IsLocal()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "utilities/CEncrypt.h"
@@ -18,10 +19,20 @@ class CWebDSN {
   public:
     /// The key of the store below the machine hive's root.
     static const char* const StoreKey;
+    /// The longest id, in characters: ODBC's limit for a data source name
+    /// (SQL_MAX_DSN_LENGTH).
+    static constexpr std::size_t MaxIdLength = 32;
 
-    /// Text left by the last failing UpdateDataSource, RenameDataSource or
-    /// RemoveDataSource (the last one only for an id holding "\").
+    /// Text left by the last failing UpdateDataSource, RenameDataSource,
+    /// RemoveDataSource (only for an id holding "\"), GetDSNList or
+    /// ReadableStore.
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
+    /// Whether this machine's store can be read. False when its hive file is
+    /// damaged or cannot be opened, with the file and the fault in
+    /// LastErrorMessage ("The data-source store cannot be read: <file>: file
+    /// is not a database"). An empty store and another machine's read as True.
+    bool ReadableStore() const;
 
     /// "DefaultWebSiteUID"; when empty the administrator's id; when that is
     /// empty too the first data source in the store's order; "" for an empty store.
@@ -70,6 +81,8 @@ class CWebDSN {
     /// Every data source as a (column, row) text array from (1, 1): id, DSN
     /// name, user, "" (the password is never listed), parameters, prefix with
     /// its trailing ".". `List` is Empty and `ListCnt` 0 for an empty store.
+    /// False, with nothing listed, when the store cannot be read
+    /// (ReadableStore's text).
     bool GetDSNList(vb::Variant& List, long& ListCnt) const;
 
     /// Deletes one data source; when the store is then empty the two default
@@ -78,12 +91,14 @@ class CWebDSN {
     bool RemoveDataSource(const std::string& WebSiteUID);
     /// Moves a data source to a new id (or to a new spelling of its id) in one
     /// store transaction. False with a text when the old id is missing, the
-    /// new one is taken or holds "\", or a write fails; then nothing has changed.
+    /// new one is taken, holds "\" or is longer than MaxIdLength, or a write
+    /// fails; then nothing has changed.
     bool RenameDataSource(const std::string& OldWebSiteUID, const std::string& NewWebSiteUID);
     /// Replaces the data source's subkey with the five values (the password is
     /// enciphered) in one store transaction. False with a text when the id is
-    /// empty or holds "\" (the store's key separator), or the store cannot be
-    /// written; then the earlier entry stays as it was.
+    /// empty, holds "\" (the store's key separator) or is longer than
+    /// MaxIdLength, or the store cannot be written; then the earlier entry
+    /// stays as it was.
     bool UpdateDataSource(const std::string& WebSiteUID, const std::string& DSNName,
                           const std::string& DSNUID, const std::string& DSNPWD,
                           const std::string& DSNParameters, const std::string& DBObjectPrefix);
@@ -98,7 +113,8 @@ class CWebDSN {
     bool IsLocal() const;
 
     std::string machineName_;
-    std::string lastErrorMessage_;
+    /// Also set by the reading members, which leave the store as it is.
+    mutable std::string lastErrorMessage_;
     CEncrypt encrypt_;
 };
 

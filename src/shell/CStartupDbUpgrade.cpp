@@ -2,12 +2,14 @@
 
 #include <exception>
 
+#include "ado/Connection.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDatabaseInitialize.h"
 #include "schema/CDatabaseUpgrade.h"
 #include "shell/CMainController.h"
+#include "vb/Variant.h"
 
 namespace tavo {
 namespace {
@@ -22,6 +24,16 @@ bool UpgradePending(const std::shared_ptr<ado::Connection>& connection,
 
 }  // namespace
 
+std::string CStartupDbUpgrade::DatabaseText() const {
+    std::string name;
+    try {
+        name = vb::CStr(connection_->Properties().Item("Current Catalog").Value());
+    } catch (const std::exception&) {
+        // named by the words alone
+    }
+    return name.empty() ? std::string("The database") : "The database " + name;
+}
+
 bool CStartupDbUpgrade::Run() {
     if (!MAdoHelper::IsConnectionOpen(connection_)) return true;
     try {
@@ -29,27 +41,37 @@ bool CStartupDbUpgrade::Run() {
         inspection.SetAdoConnectionRef(connection_);
         inspection.SetConfigSettingsRef(settings_);
         EDatabaseContents contents = EDatabaseContents_Empty;
-        // A database that cannot be read, or holds none of the product's
-        // tables, offers nothing here.
-        if (!inspection.InspectDatabase(contents) || contents == EDatabaseContents_Empty)
-            return true;
-        if (contents == EDatabaseContents_Incomplete) {
-            lastErrorMessage_ = CDatabaseInitialize::IncompleteDatabaseText;
+        if (!inspection.InspectDatabase(contents)) {
+            lastErrorMessage_ = DatabaseText() + ": " + inspection.LastErrorMessage();
             return false;
         }
+        switch (contents) {
+            case EDatabaseContents_Empty:
+                return true;
+            case EDatabaseContents_Incomplete:
+                lastErrorMessage_ = CDatabaseInitialize::IncompleteDatabaseText;
+                return false;
+            case EDatabaseContents_Initialized:
+                break;
+        }
         if (!UpgradePending(connection_, settings_)) return true;
-    } catch (const std::exception&) {
-        return true;
+    } catch (const std::exception& e) {
+        lastErrorMessage_ = DatabaseText() + ": " + e.what();
+        return false;
     }
+    OfferUpgrade();
+    return true;
+}
+
+void CStartupDbUpgrade::OfferUpgrade() {
     if (host::MsgBox("A database upgrade is available.\r\n\r\nWould you like to upgrade the "
                      "database now?",
                      host::vbYesNo | host::vbQuestion) != host::vbYes)
-        return true;
+        return;
     if (window_)
         window_(connection_, settings_);
     else
         host::MsgBox(CMainController::NotAvailableText, host::vbInformation | host::vbOKOnly);
-    return true;
 }
 
 }  // namespace tavo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "shell/CStartupStep.h"
 
@@ -10,8 +12,9 @@ namespace tavo {
 /// table and upgrade steps newer than its version exist, asks whether to
 /// upgrade now and on Yes opens the Database Upgrade window. A database whose
 /// initialisation did not finish (product tables without a recorded version)
-/// fails the step with the text that says how to finish it; apart from that
-/// and a missing reference it returns True.
+/// fails the step with the text that says how to finish it, and one that
+/// cannot be read (a damaged file) fails it naming the database and the
+/// reason; apart from those and a missing reference it returns True.
 class CStartupDbUpgrade : public CStartupStep {
   public:
     /// Opens the Database Upgrade window modally on the two references.
@@ -23,13 +26,18 @@ class CStartupDbUpgrade : public CStartupStep {
         : CStartupStep("Checking for database upgrade", /*usesConnection=*/true),
           window_(std::move(window)) {}
 
-    /// The window a Yes opens from now on.
+    /// The window a Yes to the upgrade opens from now on.
     void SetUpgradeWindow(UpgradeWindow window) { window_ = std::move(window); }
 
   protected:
     bool Run() override;
 
   private:
+    /// The database as the driver names it (the file of an SQLite database),
+    /// with "The database" in front; "The database" when the driver names none.
+    std::string DatabaseText() const;
+    void OfferUpgrade();
+
     UpgradeWindow window_;
 };
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "testsupport/TempDir.h"
 #include "win/Process.h"
+#include "win/Registry.h"
 
 namespace {
 
@@ -255,6 +257,99 @@ TEST_F(TavoAdmin, ASnapshotThatCannotBeWrittenEndsWithAnError) {
     Run({"--snapshot", (dir.path() / "no-such-folder" / "main.png").string()}, code, err);
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(Contains(err, "the snapshot could not be written")) << err;
+}
+
+/// What start-up meets, and what a snapshot run must then name.
+struct StartupCase {
+    const char* name;
+    /// Prepares the machine store and the database.
+    std::function<void(class TavoAdminOwnStore&)> prepare;
+    /// Texts the reason on standard error holds.
+    std::vector<std::string> named;
+};
+
+/// tavo-admin on a machine store of its own, so that a store without a data
+/// source or a damaged one touches no other test.
+class TavoAdminOwnStore : public TavoAdmin {
+  protected:
+    void SetUp() override {
+        TavoAdmin::SetUp();
+        if (IsSkipped()) return;
+        const char* old = std::getenv("TAVO_MACHINE_DIR");
+        oldMachineDir_ = old != nullptr ? old : "";
+        setenv("TAVO_MACHINE_DIR", (dir.path() / "machine").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("TAVO_MACHINE_DIR", oldMachineDir_.c_str(), 1);
+    }
+
+  public:
+    void SetUpDataSource() {
+        int code = -1;
+        Run({"--setup-default-datasource"}, code);
+        ASSERT_EQ(code, 0);
+    }
+    void DamageMachineStore() {
+        std::ofstream(tavo::win::Registry::HivePath(tavo::win::Hive::LocalMachine),
+                      std::ios::binary | std::ios::trunc)
+            << std::string(4096, 'x');
+    }
+    using TavoAdmin::Database;
+    using TavoAdmin::Initialise;
+    tavo::test::TempDir& Dir() { return dir; }
+
+  private:
+    std::string oldMachineDir_;
+};
+
+class TavoAdminStartup : public TavoAdminOwnStore,
+                         public testing::WithParamInterface<StartupCase> {};
+
+std::string HiveFile() {
+    return tavo::win::Registry::HivePath(tavo::win::Hive::LocalMachine).string();
+}
+
+// A snapshot run never waits for a user: it saves what start-up shows and
+// ends with status 1, naming the message or window that stopped it. The
+// run is bounded so that a run that waits fails instead of hanging.
+TEST_P(TavoAdminStartup, ASnapshotSavesWhatStartUpShowsAndNamesWhyItEnded) {
+    GetParam().prepare(*this);
+    const fs::path screenshot =
+        fs::path(TAVO_BINARY_DIR) / "screenshots" / ("tavo_admin_" + std::string(GetParam().name) + ".png");
+    fs::create_directories(screenshot.parent_path());
+    fs::remove(screenshot);
+    int code = -1;
+    std::string out, err;
+    ASSERT_EQ(tavo::win::Process::Run({"timeout", "120", TAVO_ADMIN_EXE, "--snapshot",
+                                       screenshot.string()},
+                                      out, err, code),
+              0);
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_TRUE(Contains(err, "tavo-admin: start-up waits for a user: it ")) << err;
+    for (const std::string& text : GetParam().named)
+        EXPECT_TRUE(Contains(err, text)) << text << "\n" << err;
+    EXPECT_TRUE(Contains(out, "caption: ")) << out;
+    EXPECT_TRUE(fs::exists(screenshot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, TavoAdminStartup,
+    testing::Values(
+        StartupCase{"NoDataSource",
+                    [](TavoAdminOwnStore&) {},
+                    {"opened the window \"TAVO Data Source Maintenance\""}}),
+    [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TavoAdminOwnStore, ADamagedMachineStoreIsNamedByTheInitialisation) {
+    SetUpDataSource();
+    DamageMachineStore();
+    int code = -1;
+    std::string err;
+    Run({"--initialize-database"}, code, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(Contains(err, "tavo-admin: The data-source store cannot be read: " + HiveFile() +
+                                  ": file is not a database"))
+        << err;
 }
 
 // scripts/run prepares the default through scripts/prepare-default. Two first

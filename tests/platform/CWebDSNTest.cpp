@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,42 @@ TEST_F(CWebDSNTest, IdsHoldingTheKeySeparatorAreRefused) {
     EXPECT_TRUE(store.WebSiteUIDExists("Old"));
 }
 
+// Ids count in characters, up to ODBC's limit for a data source name.
+TEST_F(CWebDSNTest, IdsLongerThanAnOdbcDataSourceNameAreRefused) {
+    const std::string longest(32, 'L');
+    std::string accented;
+    for (int i = 0; i < 32; ++i) accented += "\u00e9";
+    Add(longest, "LongDSN");
+    Add(accented, "AccentDSN");
+    EXPECT_EQ(Stored(Store + "\\" + longest, "DSNName"), "LongDSN");
+    EXPECT_EQ(Stored(Store + "\\" + accented, "DSNName"), "AccentDSN");
+
+    struct Case {
+        std::string id;
+        std::string shown;
+        std::string length;
+    };
+    const std::vector<Case> refused{
+        {std::string(33, 'M'), std::string(32, 'M') + "\u2026", "33"},
+        {std::string(5000, 'N'), std::string(32, 'N') + "\u2026", "5000"},
+        {accented + "e", accented + "\u2026", "33"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.length);
+        const std::string text = "Unable to update TAVO Data Source '" + c.shown +
+                                 "': the id has " + c.length +
+                                 " characters; a data source id may have at most 32 (ODBC's "
+                                 "limit for a data source name).";
+        EXPECT_FALSE(store.UpdateDataSource(c.id, "D", "u", "p", "", ""));
+        EXPECT_EQ(store.LastErrorMessage(), text);
+        EXPECT_FALSE(store.WebSiteUIDExists(c.id));
+        EXPECT_FALSE(store.RenameDataSource(longest, c.id));
+        EXPECT_EQ(store.LastErrorMessage(), text);
+        EXPECT_FALSE(store.WebSiteUIDExists(c.id));
+        EXPECT_EQ(Stored(Store + "\\" + longest, "DSNName"), "LongDSN");
+    }
+}
+
 TEST_F(CWebDSNTest, AStoreThatCannotBeReadNamesItsReason) {
     Add("Prod", "ProdDSN");
     {
@@ -238,6 +275,30 @@ TEST_F(CWebDSNTest, AStoreThatCannotBeReadNamesItsReason) {
               "Unable to update TAVO Data Source 'Prod': The registry key could not be opened. (" +
                   win::Registry::HivePath(win::Hive::LocalMachine).string() +
                   ": file is not a database)\r\n");
+
+    // Reading names the store's file and its fault instead of listing nothing.
+    const std::string unreadable = "The data-source store cannot be read: " +
+                                   win::Registry::HivePath(win::Hive::LocalMachine).string() +
+                                   ": file is not a database";
+    EXPECT_FALSE(store.ReadableStore());
+    EXPECT_EQ(store.LastErrorMessage(), unreadable);
+    vb::Variant list = vb::Variant(std::string("left over"));
+    long count = 7;
+    EXPECT_FALSE(store.GetDSNList(list, count));
+    EXPECT_EQ(store.LastErrorMessage(), unreadable);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(CWebDSNTest, AnEmptyOrMissingStoreIsReadable) {
+    EXPECT_TRUE(store.ReadableStore()) << store.LastErrorMessage();
+    vb::Variant list;
+    long count = -1;
+    EXPECT_TRUE(store.GetDSNList(list, count));
+    EXPECT_EQ(count, 0);
+    Add("Prod", "ProdDSN");
+    EXPECT_TRUE(store.ReadableStore()) << store.LastErrorMessage();
+    EXPECT_EQ(store.LastErrorMessage(), "");
 }
 
 TEST_F(CWebDSNTest, ProductAndConnectionStringComeFromTheDsnsDriver) {

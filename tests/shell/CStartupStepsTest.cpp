@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,25 @@ class DbUpgradeStep : public testing::Test {
 TEST_F(DbUpgradeStep, ANewDatabaseWithoutItsConfigurationTableIsNotAsked) {
     CStartupDbUpgrade step;
     EXPECT_TRUE(Run(step));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+// A damaged database file fails the step with the file and the driver's reason.
+TEST_F(DbUpgradeStep, ADamagedDatabaseFileIsNamedWithTheReason) {
+    connection->Close();
+    {
+        std::ofstream junk(db.File(), std::ios::binary | std::ios::trunc);
+        junk << std::string(8192, 'x');
+    }
+    connection = db.Open();
+    CStartupDbUpgrade step;
+    EXPECT_FALSE(Run(step));
+    const std::string& text = step.LastErrorMessage();
+    EXPECT_EQ(text.rfind("The database " + db.File().string() + ": The database cannot be read: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("file is not a database"), std::string::npos) << text;
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
