@@ -1,46 +1,55 @@
 // The table viewer over a table shaped like the detail table (12 columns of
 // numbers, texts and dates), 100,000 and 1,000,000 rows, on SQLite and
-// PostgreSQL, offscreen, the large-table question answered Yes:
-//   FirstScreen  - from TableRefresh (the viewer made before, untimed) to the
-//                  first screen of rows in the model;
-//   FirstAnchor  - the same count statement plus a raw streaming read of the
-//                  first 4,096 rows on a fresh connection (target: FirstScreen
-//                  within 1.5 times this);
-//   WholeTable   - the grid moved to its last row after the refresh (untimed);
-//                  counter peakMB: the growth of the peak resident memory
-//                  during the move (target: under 64 MB, and the same for both
-//                  sizes);
-//   WholeAnchor  - a raw streaming read of all rows (target: WholeTable at
-//                  least half its rows per second).
-// On PostgreSQL the anchors read inside a transaction, as the viewer does (a
-// streaming read outside one has the server keep the whole result first).
+// PostgreSQL, offscreen, the large-table question answered Yes. Each run
+// times, one after the other:
+//   first block  - the peer: on a fresh connection the same count statement
+//                  and a raw read of the first 4,096 rows as the database
+//                  gives them at their fastest without holding the whole
+//                  result (SQLite: one page of 4,096 rows by rowid;
+//                  PostgreSQL: a streaming read inside a transaction);
+//   first screen - the viewer's TableRefresh (its window made before,
+//                  untimed) up to the first 40 rows read from the grid
+//                  (target: at most 1.5 times the first block);
+//   whole table  - from the same TableRefresh to the grid moved to its last
+//                  row; the process's peak resident memory from just before
+//                  the refresh to that last row, and its growth over what
+//                  the process held then (target: the peak at 1,000,000 rows
+//                  within 32 MB of that at 100,000);
+//   raw stream   - the peer: a raw streaming read of all rows (target: the
+//                  whole table at least half its speed).
+// Each run's ratios are printed; the counters are their medians.
 // Run with scripts/test-env sourced for the PostgreSQL rows:
 //   source scripts/test-env && build/bench/bench_tableviewer
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QTableView>
 
+#include "BenchMeasures.h"
 #include "WindowBench.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "host/Scripted.h"
+#include "platform/CDBInfoSQLite.h"
 #include "tools/forms/CFDBTableViewer.h"
 
 namespace {
 
 using namespace tavo;
-
 /// The connection string of product 0 (SQLite, a file in /tmp) or 1 (PostgreSQL); "" when
 /// unavailable.
 std::string ConnectionString(int product) {
@@ -84,10 +93,10 @@ bool Prepare(int product, long rows, benchmark::State& state) {
         "n, 1 + n / 20000, 'SYS' || (n % 7), 'DEPT' || (n % 97) || '-ACCOUNT-' || (n % 5003), "
         "'RES' || (n % 40), 'Resource number ' || (n % 40), " +
         std::string(product == 0
-                         ? "datetime('2026-01-01', '+' || (n % 365) || ' days'), "
-                           "datetime('2026-01-01', '+' || (n % 365) || ' days', '+1 hours'), "
-                         : "timestamp '2026-01-01' + (n % 365) * interval '1 day', "
-                           "timestamp '2026-01-01 01:00' + (n % 365) * interval '1 day', ") +
+                        ? "datetime('2026-01-01', '+' || (n % 365) || ' days'), "
+                          "datetime('2026-01-01', '+' || (n % 365) || ' days', '+1 hours'), "
+                        : "timestamp '2026-01-01' + (n % 365) * interval '1 day', "
+                          "timestamp '2026-01-01 01:00' + (n % 365) * interval '1 day', ") +
         "(n % 1000) * 0.5, 0.25, (n % 1000) * 0.125, 'JOB' || (n % 3000)";
     const std::string last = std::to_string(rows);
     if (product == 0) {
@@ -114,140 +123,120 @@ long StatusKb(const std::string& key) {
     return 0;
 }
 
-/// Starts a new peak of the resident memory.
+/// Hands freed memory back and starts a new peak of the resident memory.
 void ResetPeak() {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-/// A viewer made as its callers make it, not yet refreshed.
-std::unique_ptr<CFDBTableViewer> NewViewer(int product, long rows) {
-    auto viewer = std::make_unique<CFDBTableViewer>();
-    viewer->TableConnectionString(ConnectionString(product));
-    viewer->Editable(false);
-    viewer->TableName(TableName(rows));
-    viewer->Widget()->resize(900, 600);
-    return viewer;
+double Seconds(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-/// Refreshes the viewer (Yes to the question) and shows its window; false
-/// when the refresh failed.
-bool RefreshAndShow(CFDBTableViewer& viewer, host::ScopedScriptedHost& host) {
-    host.msgBox->Answer(host::vbYes);
-    if (!viewer.TableRefresh()) return false;
-    viewer.Widget()->show();
-    return true;
+/// Reads every value of the rows of `rs` (at most `rows` of them).
+void ReadRows(ado::Recordset& rs, long rows) {
+    ado::Fields& f = rs.Fields();
+    for (long r = 0; r < rows && !rs.Eof(); ++r, rs.MoveNext())
+        for (long c = 0; c < f.Count(); ++c) benchmark::DoNotOptimize(f[c].Value());
 }
 
-/// A viewer refreshed on the table, its window shown.
-std::unique_ptr<CFDBTableViewer> Viewer(int product, long rows, host::ScopedScriptedHost& host) {
-    auto viewer = NewViewer(product, rows);
-    return RefreshAndShow(*viewer, host) ? std::move(viewer) : nullptr;
-}
-
-QTableView* Grid(CFDBTableViewer& viewer) {
-    return viewer.Widget()->findChild<QTableView*>("fgTableContents");
-}
-
-void FirstScreen(benchmark::State& state) {
-    const int product = static_cast<int>(state.range(0));
-    const long rows = state.range(1);
-    if (!Prepare(product, rows, state)) return;
-    host::ScopedScriptedHost host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto viewer = NewViewer(product, rows);
-        state.ResumeTiming();
-        if (!RefreshAndShow(*viewer, host)) {
-            state.SkipWithError("the viewer did not refresh");
-            return;
-        }
-        QApplication::processEvents();
-        QAbstractItemModel* model = Grid(*viewer)->model();
-        for (int r = 0; r < 40; ++r)
-            for (int c = 0; c < model->columnCount(); ++c)
-                benchmark::DoNotOptimize(model->index(r, c).data());
-        state.PauseTiming();
-        viewer.reset();
-        state.ResumeTiming();
-    }
-}
-
-void FirstAnchor(benchmark::State& state) {
-    const int product = static_cast<int>(state.range(0));
-    const long rows = state.range(1);
-    if (!Prepare(product, rows, state)) return;
-    for (auto _ : state) {
-        auto conn = std::make_shared<ado::Connection>();
-        conn->Open(ConnectionString(product));
-        conn->CommandTimeout(0);
-        // Like the viewer on PostgreSQL: a read-only transaction of its own.
-        if (product == 1) conn->BeginTrans();
-        auto count = conn->Execute("SELECT COUNT(*) AS TableRecordCount FROM " + TableName(rows));
-        benchmark::DoNotOptimize(count->Fields(0L).Value());
-        ado::Recordset rs;
-        rs.Open("SELECT * FROM " + TableName(rows), conn, ado::FetchMode::Streaming, 4096);
-        ado::Fields& f = rs.Fields();
-        for (int r = 0; r < 4096 && !rs.Eof(); ++r, rs.MoveNext())
-            for (long c = 0; c < f.Count(); ++c) benchmark::DoNotOptimize(f[c].Value());
-        rs.Close();
-        if (product == 1) conn->RollbackTrans();
-    }
-}
-
-void WholeTable(benchmark::State& state) {
-    const int product = static_cast<int>(state.range(0));
-    const long rows = state.range(1);
-    if (!Prepare(product, rows, state)) return;
-    host::ScopedScriptedHost host;
-    double peakMb = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto viewer = Viewer(product, rows, host);
-        if (!viewer) {
-            state.SkipWithError("the viewer did not refresh");
-            return;
-        }
-        QApplication::processEvents();
-        const long before = StatusKb("VmRSS");
-        ResetPeak();
-        state.ResumeTiming();
-        QTableView* grid = Grid(*viewer);
-        grid->scrollToBottom();
-        QApplication::processEvents();
-        QAbstractItemModel* model = grid->model();
-        benchmark::DoNotOptimize(model->index(model->rowCount() - 1, 0).data());
-        state.PauseTiming();
-        peakMb = std::max(peakMb, (StatusKb("VmHWM") - before) / 1024.0);
-        if (model->rowCount() != rows) state.SkipWithError("the grid did not reach the last row");
-        viewer.reset();
-        state.ResumeTiming();
-    }
-    state.counters["rows/s"] = benchmark::Counter(
-        static_cast<double>(rows) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
-    state.counters["peakMB"] = peakMb;
-}
-
-void WholeAnchor(benchmark::State& state) {
-    const int product = static_cast<int>(state.range(0));
-    const long rows = state.range(1);
-    if (!Prepare(product, rows, state)) return;
+/// The peer of the first screen: count and the first 4,096 rows.
+double FirstBlock(int product, long rows) {
+    const auto start = std::chrono::steady_clock::now();
     auto conn = std::make_shared<ado::Connection>();
     conn->Open(ConnectionString(product));
     conn->CommandTimeout(0);
+    if (product == 1) conn->BeginTrans();
+    auto count = conn->Execute("SELECT COUNT(*) AS TableRecordCount FROM " + TableName(rows));
+    benchmark::DoNotOptimize(count->Fields(0L).Value());
+    const std::string statement =
+        product == 0 ? CDBInfoSQLite().FormatKeysetPage(TableName(rows), "1=1", std::nullopt, 4096)
+                     : "SELECT * FROM " + TableName(rows);
+    ado::Recordset rs;
+    rs.Open(statement, conn, ado::FetchMode::Streaming, 4096);
+    ReadRows(rs, 4096);
+    rs.Close();
+    if (product == 1) conn->RollbackTrans();
+    return Seconds(start);
+}
+
+/// The peer of the whole table: a raw streaming read of every row.
+double RawStream(int product, long rows) {
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(ConnectionString(product));
+    conn->CommandTimeout(0);
+    const auto start = std::chrono::steady_clock::now();
+    if (product == 1) conn->BeginTrans();
+    ado::Recordset rs;
+    rs.Open("SELECT * FROM " + TableName(rows), conn, ado::FetchMode::Streaming, 4096);
+    ReadRows(rs, rows);
+    rs.Close();
+    if (product == 1) conn->RollbackTrans();
+    return Seconds(start);
+}
+
+void Viewer(benchmark::State& state) {
+    const int product = static_cast<int>(state.range(0));
+    const long rows = state.range(1);
+    if (!Prepare(product, rows, state)) return;
+    host::ScopedScriptedHost host;
+    std::vector<double> firstRatios, wholeRatios, screens, wholes;
+    double peakMb = 0, growthMb = 0;
+    int run = 0;
     for (auto _ : state) {
-        if (product == 1) conn->BeginTrans();
-        ado::Recordset rs;
-        rs.Open("SELECT * FROM " + TableName(rows), conn, ado::FetchMode::Streaming, 4096);
-        ado::Fields& f = rs.Fields();
-        for (; !rs.Eof(); rs.MoveNext())
-            for (long c = 0; c < f.Count(); ++c) benchmark::DoNotOptimize(f[c].Value());
-        rs.Close();
-        if (product == 1) conn->RollbackTrans();
+        const double firstBlock = FirstBlock(product, rows);
+
+        auto viewer = std::make_unique<CFDBTableViewer>();
+        viewer->TableConnectionString(ConnectionString(product));
+        viewer->Editable(false);
+        viewer->TableName(TableName(rows));
+        viewer->Widget()->resize(900, 600);
+        ResetPeak();
+        const long before = StatusKb("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        host.msgBox->Answer(host::vbYes);
+        if (!viewer->TableRefresh()) {
+            state.SkipWithError("the viewer did not refresh");
+            return;
+        }
+        viewer->Widget()->show();
+        QApplication::processEvents();
+        QTableView* grid = viewer->Widget()->findChild<QTableView*>("fgTableContents");
+        QAbstractItemModel* model = grid->model();
+        for (int r = 0; r < 40; ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                benchmark::DoNotOptimize(model->index(r, c).data());
+        const double screen = Seconds(start);
+        grid->scrollToBottom();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(model->index(model->rowCount() - 1, 0).data());
+        const double whole = Seconds(start);
+        const long peak = StatusKb("VmHWM");
+        if (model->rowCount() != rows) state.SkipWithError("the grid did not reach the last row");
+        viewer.reset();
+
+        const double raw = RawStream(product, rows);
+        peakMb = std::max(peakMb, peak / 1024.0);
+        growthMb = std::max(growthMb, (peak - before) / 1024.0);
+        firstRatios.push_back(screen / firstBlock);
+        wholeRatios.push_back(raw / whole);
+        screens.push_back(screen);
+        wholes.push_back(whole);
+        std::printf(
+            "%s %ld rows, run %d: first screen %.1f ms / first block %.1f ms = %.2f; "
+            "whole table %.0f ms, raw stream %.0f ms: %.2f of its speed; peak %.1f MB "
+            "(+%.1f MB)\n",
+            product == 0 ? "SQLite" : "PostgreSQL", rows, ++run, screen * 1e3, firstBlock * 1e3,
+            screen / firstBlock, whole * 1e3, raw * 1e3, raw / whole, peak / 1024.0,
+            (peak - before) / 1024.0);
+        std::fflush(stdout);
     }
-    state.counters["rows/s"] = benchmark::Counter(
-        static_cast<double>(rows) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["screen/block"] = bench::Median(firstRatios);
+    state.counters["whole/raw"] = bench::Median(wholeRatios);
+    state.counters["screen_ms"] = bench::Median(screens) * 1e3;
+    state.counters["whole_ms"] = bench::Median(wholes) * 1e3;
+    state.counters["peakMB"] = peakMb;
+    state.counters["growthMB"] = growthMb;
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -257,10 +246,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK(FirstScreen)->Apply(Sizes)->Iterations(5);
-BENCHMARK(FirstAnchor)->Apply(Sizes)->Iterations(5);
-BENCHMARK(WholeTable)->Apply(Sizes)->Iterations(2);
-BENCHMARK(WholeAnchor)->Apply(Sizes)->Iterations(2);
+BENCHMARK(Viewer)->Apply(Sizes)->Iterations(3);
 
 }  // namespace
 

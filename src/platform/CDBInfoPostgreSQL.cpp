@@ -28,6 +28,29 @@ std::string CDBInfoPostgreSQL::FormatReservedWord(const std::string& Value) cons
     return "\"" + lower + "\"";
 }
 
+namespace {
+/// The first dollar-quote tag "$<letter><n>$" (n = 1, 2, ...) that `text` does
+/// not hold, so a string quoted with it ends only where it is meant to.
+std::string FreeDollarTag(const std::string& text, char letter) {
+    for (int n = 1;; ++n) {
+        std::string tag = "$" + std::string(1, letter) + std::to_string(n) + "$";
+        if (text.find(tag) == std::string::npos) return tag;
+    }
+}
+}  // namespace
+
+std::string CDBInfoPostgreSQL::FormatOpenCursor(const std::string& Cursor,
+                                                const std::string& Query) const {
+    // The query reaches the server's parser only inside EXECUTE, whose cursor
+    // opening refuses a text of several statements; the line break ends a
+    // closing line comment of the query before the tag.
+    const std::string inner = FreeDollarTag(Query, 'q');
+    const std::string body = FreeDollarTag(Query, 'b');
+    return "DO " + body + " DECLARE c refcursor := '" + Cursor +
+           "'; BEGIN OPEN c NO SCROLL FOR EXECUTE " + inner + Query + "\n" + inner + "; END " +
+           body;
+}
+
 std::string CDBInfoPostgreSQL::FormatArrayInsert(
     const std::string& Table, const std::vector<ArrayInsertColumn>& Columns) const {
     std::string names, arrays;

@@ -45,6 +45,11 @@ class CDBInfoPostgreSQL : public CDBInfoConnected {
                                      const std::string& KeyColumns) const override {
         return InsertOnConflictDoNothing(Table, Columns, Values, KeyColumns);
     }
+    /// "DO $b<n>$ DECLARE c refcursor := 'Cursor'; BEGIN OPEN c NO SCROLL FOR
+    /// EXECUTE $q<n>$Query\n$q<n>$; END $b<n>$", each tag the first of its
+    /// kind that `Query` does not hold.
+    std::string FormatOpenCursor(const std::string& Cursor,
+                                 const std::string& Query) const override;
     /// "INSERT INTO t (A,B,...) SELECT unnest(?::int4[]),unnest(?::text[]),..."
     /// with int4, float8, timestamp or text arrays by the columns' types; ""
     /// when a type is none of the five.

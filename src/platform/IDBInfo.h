@@ -151,6 +151,20 @@ class IDBInfo {
     /// statements that read (SELECT, WITH) and compiles any other statement
     /// again at every execution. `Insert` itself on the other products.
     virtual std::string FormatPreparedInsert(const std::string& Insert) const { return Insert; }
+    /// A statement that opens the cursor `Cursor` (an identifier) over the
+    /// query `Query` inside the open transaction, in a form whose server
+    /// takes `Query` as one text and refuses it unless it is exactly one
+    /// query, so a text that would run further statements fails before
+    /// anything of it runs. The rows come by "FETCH FORWARD n FROM Cursor";
+    /// "CLOSE Cursor" closes it. PostgreSQL: a DO block whose OPEN ... FOR
+    /// EXECUTE takes `Query` as a dollar-quoted text (its tags absent from
+    /// `Query`). "" on the products that have no such form.
+    virtual std::string FormatOpenCursor(const std::string& Cursor,
+                                         const std::string& Query) const {
+        (void)Cursor;
+        (void)Query;
+        return {};
+    }
     /// One column of an array insert: its name and the ADO type of its values
     /// (adInteger, adDouble, adDBTimeStamp, adChar or adVarChar).
     struct ArrayInsertColumn {

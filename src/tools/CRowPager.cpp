@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "ado/ComError.h"
 #include "ado/Connection.h"
+#include "ado/ConnectionString.h"
 #include "ado/Recordset.h"
 #include "platform/MAdoHelper.h"
 #include "vb/Variant.h"
@@ -38,8 +40,10 @@ std::uint8_t Append(const vb::Variant& value, std::string& out) {
             if constexpr (std::is_same_v<T, std::string>) {
                 out += v;
                 return 0;
-            } else if constexpr (std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
-                                 std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint8_t>) {
+            } else if constexpr (std::is_same_v<T, std::int16_t> ||
+                                 std::is_same_v<T, std::int32_t> ||
+                                 std::is_same_v<T, std::int64_t> ||
+                                 std::is_same_v<T, std::uint8_t>) {
                 return number(v);
             } else if constexpr (std::is_same_v<T, double>) {
                 return raw(v, 1);
@@ -60,7 +64,8 @@ std::uint8_t Append(const vb::Variant& value, std::string& out) {
 /// Runs pread or pwrite (`io`) until `size` bytes at `offset` are done.
 template <class Buffer, class Io>
 bool Transfer(Io io, int fd, Buffer* data, std::size_t size, std::uint64_t offset) {
-    auto* p = reinterpret_cast<std::conditional_t<std::is_const_v<Buffer>, const char, char>*>(data);
+    auto* p =
+        reinterpret_cast<std::conditional_t<std::is_const_v<Buffer>, const char, char>*>(data);
     while (size > 0) {
         const ssize_t n = io(fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
@@ -94,12 +99,45 @@ CRowPager::~CRowPager() {
 
 bool CRowPager::Open(const std::shared_ptr<ado::Connection>& connection,
                      const std::string& statement) {
+    Reading reading;
+    reading.statement = statement;
+    return Open(connection, std::move(reading));
+}
+
+bool CRowPager::Open(const std::shared_ptr<ado::Connection>& connection, Reading reading) {
+    if (!reading.keyed || !reading.page) return OpenReading(connection, std::move(reading));
+    const std::string statement = reading.statement;
+    const std::string keyName = reading.keyName;
+    if (OpenReading(connection, std::move(reading))) {
+        const auto named = [&](const std::string& name) {
+            return ado::EqualsNoCase(name, keyName);
+        };
+        if (keyName.empty() || std::none_of(fieldNames_.begin(), fieldNames_.end(), named))
+            return true;
+    }
+    // No key of the rows' own: the statement read as a stream.
+    Reading plain;
+    plain.statement = statement;
+    return OpenReading(connection, std::move(plain));
+}
+
+bool CRowPager::OpenReading(const std::shared_ptr<ado::Connection>& connection, Reading reading) {
     Close();
     lastError_.clear();
     connection_ = connection;
-    recordset_ = std::make_unique<ado::Recordset>();
+    reading_ = std::move(reading);
     try {
-        recordset_->Open(statement, connection_, ado::FetchMode::Streaming, options_.blockRows);
+        if (reading_.page) {
+            if (!reading_.open.empty()) {
+                connection_->Execute(reading_.open, nullptr, ado::adExecuteNoRecords);
+                opened_ = true;
+            }
+            if (!OpenPage()) return false;
+        } else {
+            recordset_ = std::make_unique<ado::Recordset>();
+            recordset_->Open(reading_.statement, connection_, ado::FetchMode::Streaming,
+                             options_.blockRows);
+        }
     } catch (const ado::ComError& e) {
         Fail(MAdoHelper::BuildErrorMessage(&e, &connection_->Errors()));
         return false;
@@ -108,12 +146,37 @@ bool CRowPager::Open(const std::shared_ptr<ado::Connection>& connection,
         Fail("Unable to open recordset.");
         return false;
     }
-    for (long f = 0; f < recordset_->Fields().Count(); ++f)
-        fieldNames_.push_back(recordset_->Fields(f).Name());
+    TakeFieldNames();
     open_ = true;
     atEnd_ = false;
     ReadNextBlock();
     return open_;
+}
+
+bool CRowPager::OpenPage() {
+    recordset_ = std::make_unique<ado::Recordset>();
+    recordset_->Open(reading_.page(lastKey_, options_.blockRows), connection_,
+                     ado::FetchMode::Streaming, options_.blockRows);
+    if (recordset_->State() == ado::adStateOpen) return true;
+    Fail("Unable to open recordset.");
+    return false;
+}
+
+void CRowPager::TakeFieldNames() {
+    fieldNames_.clear();
+    for (long f = reading_.keyed ? 1 : 0; f < recordset_->Fields().Count(); ++f)
+        fieldNames_.push_back(recordset_->Fields(f).Name());
+}
+
+void CRowPager::RunClose() {
+    if (!opened_) return;
+    opened_ = false;
+    if (reading_.close.empty() || !connection_) return;
+    try {
+        connection_->Execute(reading_.close, nullptr, ado::adExecuteNoRecords);
+    } catch (const ado::ComError&) {
+        // The transaction that held the cursor has ended or failed.
+    }
 }
 
 void CRowPager::Close() {
@@ -124,6 +187,9 @@ void CRowPager::Close() {
         }
         recordset_.reset();
     }
+    RunClose();
+    reading_ = Reading{};
+    lastKey_.reset();
     connection_.reset();
     if (spillFd_ >= 0) ::close(spillFd_);
     spillFd_ = -1;
@@ -147,18 +213,26 @@ void CRowPager::Fail(const std::string& reason) {
 bool CRowPager::ReadNextBlock() {
     if (!open_ || atEnd_) return false;
     const std::size_t width = fieldNames_.size();
+    const long first = reading_.keyed ? 1 : 0;
     auto block = std::make_unique<Block>();
     block->ends.reserve(options_.blockRows * width);
     block->kinds.reserve(options_.blockRows * width);
     block->bytes.reserve(lastBlockBytes_ + lastBlockBytes_ / 8);
     try {
+        if (!recordset_ && !OpenPage()) return false;
         ado::Fields& fields = recordset_->Fields();
+        if (fields.Count() != static_cast<long>(width) + first) {
+            Fail("The columns of the rows changed while they were read.");
+            return false;
+        }
         std::size_t rows = 0;
         for (; rows < options_.blockRows && !recordset_->Eof(); ++rows) {
+            if (reading_.keyed && !TakeKey(fields.Item(0L).Value())) return false;
             for (std::size_t c = 0; c < width; ++c) {
-                const vb::Variant& value = fields.Item(static_cast<long>(c)).Value();
+                const vb::Variant& value = fields.Item(static_cast<long>(c) + first).Value();
                 if (value.IsNull()) {
-                    block->ends.push_back(static_cast<std::uint32_t>(block->bytes.size()) | kNullBit);
+                    block->ends.push_back(static_cast<std::uint32_t>(block->bytes.size()) |
+                                          kNullBit);
                     block->kinds.push_back(KindText);
                     continue;
                 }
@@ -168,10 +242,15 @@ bool CRowPager::ReadNextBlock() {
             recordset_->MoveNext();
         }
         lastBlockBytes_ = block->bytes.size();
-        if (recordset_->Eof()) {
-            atEnd_ = true;
+        // A stream ends with its last row; pages end with one that is not full.
+        const bool last = reading_.page ? rows < options_.blockRows : recordset_->Eof();
+        if (reading_.page || last) {
             recordset_->Close();
             recordset_.reset();
+        }
+        if (last) {
+            atEnd_ = true;
+            RunClose();
         }
         if (block->bytes.size() >= kNullBit) {
             Fail("A block of rows is too large to show.");
@@ -186,6 +265,23 @@ bool CRowPager::ReadNextBlock() {
     ++blocksFromDatabase_;
     Keep(static_cast<std::size_t>(blocksFromDatabase_ - 1), std::move(block));
     return open_;
+}
+
+bool CRowPager::TakeKey(const vb::Variant& value) {
+    std::int64_t key = 0;
+    bool whole = false;
+    if (!value.IsNull()) {
+        const std::string text = vb::CStr(value);
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key);
+        whole = ec == std::errc() && end == text.data() + text.size();
+    }
+    if (!whole || (lastKey_ && key <= *lastKey_)) {
+        // A page must move on, or the reading never ends.
+        Fail("The keys of the rows read did not increase.");
+        return false;
+    }
+    lastKey_ = key;
+    return true;
 }
 
 void CRowPager::Keep(std::size_t index, std::unique_ptr<Block> block) {
@@ -247,8 +343,7 @@ std::unique_ptr<CRowPager::Block> CRowPager::LoadSpilled(std::size_t index) {
         !ReadAll(spillFd_, block->kinds.data(), block->kinds.size(), where.offset + endsBytes) ||
         !ReadAll(spillFd_, block->bytes.data(), block->bytes.size(),
                  where.offset + endsBytes + block->kinds.size())) {
-        Fail(std::string("Unable to read the temporary file of the rows: ") +
-             std::strerror(errno));
+        Fail(std::string("Unable to read the temporary file of the rows: ") + std::strerror(errno));
         return nullptr;
     }
     ++blocksFromSpill_;

@@ -1,23 +1,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <vector>
 
 namespace tavo {
+namespace vb {
+class Variant;
+}
 namespace ado {
 class Connection;
 class Recordset;
 }  // namespace ado
 
-/// The rows of one statement, read forward through a streaming recordset in
-/// blocks, with random access by row number for a grid. At most a fixed
+/// The rows of one statement, read forward in blocks (through a streaming
+/// recordset, or page after page, one page a block), with random access by
+/// row number for a grid. At most a fixed
 /// number of blocks stay in memory; a block pushed out is written to a
 /// temporary file of its own (mode 0600, unlinked as soon as it is made, so
 /// nothing of it stays behind on any exit), and reading an earlier row reads
@@ -36,6 +42,26 @@ class CRowPager {
         std::filesystem::path spillFolder;
     };
 
+    /// What a pager reads: `statement` through a streaming recordset, or,
+    /// when `page` is set, pages of rows: `open` runs once first (when not
+    /// empty), then each page is the result of the statement `page` gives for
+    /// the key of the last row read (none before the first page) and the
+    /// block size; a page of fewer rows than a block is the last. `close`
+    /// runs when the rows end or the pager closes, once `open` has run.
+    struct Reading {
+        std::string statement;
+        std::string open;
+        std::function<std::string(std::optional<std::int64_t> lastKey, std::size_t rows)> page;
+        /// The first column of every page is the row's key (a whole number,
+        /// or its text), rising from row to row; it is not shown.
+        bool keyed = false;
+        /// With `keyed`: the name the key goes by. When the first page fails,
+        /// or one of the shown columns has that name (so the key would be
+        /// that column, not the row's own), `statement` is read instead.
+        std::string keyName;
+        std::string close;
+    };
+
     /// How one value reads.
     struct Cell {
         std::string_view text;
@@ -52,6 +78,9 @@ class CRowPager {
     /// block. False with LastError when the statement fails or gives no rows
     /// set.
     bool Open(const std::shared_ptr<ado::Connection>& connection, const std::string& statement);
+    /// Opens on `reading` (see Reading) and reads the first block; false with
+    /// LastError when a statement fails or gives no rows set.
+    bool Open(const std::shared_ptr<ado::Connection>& connection, Reading reading);
     /// Closes the recordset and the spill file and drops every block. Closing a
     /// closed pager does nothing.
     void Close();
@@ -99,7 +128,17 @@ class CRowPager {
         std::uint64_t bytes = 0;
     };
 
+    bool OpenReading(const std::shared_ptr<ado::Connection>& connection, Reading reading);
+    /// Runs the next page's statement into recordset_; false when it failed.
+    bool OpenPage();
+    /// Takes the names of the shown fields from recordset_.
+    void TakeFieldNames();
+    /// Runs the close statement of the reading once, when its open ran.
+    void RunClose();
     bool ReadNextBlock();
+    /// Takes the key of the row being read; false (failing) when it is not a
+    /// whole number above the last one.
+    bool TakeKey(const vb::Variant& value);
     Block* BlockAt(std::size_t index);
     void Keep(std::size_t index, std::unique_ptr<Block> block);
     bool Spill(std::size_t index, const Block& block);
@@ -110,6 +149,9 @@ class CRowPager {
     Options options_;
     std::shared_ptr<ado::Connection> connection_;
     std::unique_ptr<ado::Recordset> recordset_;
+    Reading reading_;
+    bool opened_ = false;  // the reading's open statement ran and close has not
+    std::optional<std::int64_t> lastKey_;
     std::vector<std::string> fieldNames_;
     std::map<std::size_t, std::unique_ptr<Block>> blocks_;
     std::list<std::size_t> recent_;  // block indexes in memory, most recent first

@@ -1,6 +1,7 @@
 #include "CTableViewerSource.h"
 
 #include <cctype>
+#include <optional>
 
 #include "platform/IDBInfo.h"
 
@@ -27,6 +28,28 @@ bool IsIdentifierChar(char ch) {
            ch == '$';
 }
 
+/// Letters of a PostgreSQL name: ASCII letters, "_" and every byte of a
+/// character beyond ASCII.
+bool IsNameLetter(char ch) {
+    return std::isalpha(static_cast<unsigned char>(ch)) || ch == '_' ||
+           static_cast<unsigned char>(ch) >= 0x80;
+}
+
+/// The length of the dollar-quote tag ("$$", "$tag$") that begins at `at`
+/// in `sql`, 0 when none begins there (a "$" inside a name, "$1").
+std::size_t DollarTagLength(const std::string& sql, std::size_t at) {
+    if (at > 0 && (IsNameLetter(sql[at - 1]) || sql[at - 1] == '$' ||
+                   std::isdigit(static_cast<unsigned char>(sql[at - 1]))))
+        return 0;
+    std::size_t i = at + 1;
+    if (i < sql.size() && IsNameLetter(sql[i])) {
+        while (i < sql.size() &&
+               (IsNameLetter(sql[i]) || std::isdigit(static_cast<unsigned char>(sql[i]))))
+            ++i;
+    }
+    return i < sql.size() && sql[i] == '$' ? i + 1 - at : 0;
+}
+
 bool IsIdentifier(const std::string& part) {
     if (part.empty() || !IsIdentifierStart(part[0])) return false;
     for (char ch : part)
@@ -36,7 +59,8 @@ bool IsIdentifier(const std::string& part) {
 
 /// How the scan of a statement reads quotes and comments: as SQLite does
 /// ('' and "" doubled, [..] and `..` names, flat comments), or as PostgreSQL
-/// does (E'..' strings with backslash escapes, nested block comments).
+/// does (E'..' strings with backslash escapes, $tag$..$tag$ strings, nested
+/// block comments).
 enum class Reading { Standard, PostgreSQL };
 
 /// The position of the first ";" outside quotes and comments in `sql` when
@@ -68,6 +92,14 @@ std::size_t FirstSeparator(const std::string& sql, Reading reading) {
                 }
             }
             continue;
+        }
+        if (reading == Reading::PostgreSQL && ch == '$') {
+            if (const std::size_t length = DollarTagLength(sql, i); length > 0) {
+                const std::size_t end = sql.find(sql.substr(i, length), i + length);
+                if (end == std::string::npos) return std::string::npos;
+                i = end + length;
+                continue;
+            }
         }
         char close = 0;
         if (ch == '\'' || ch == '"') close = ch;
@@ -137,9 +169,9 @@ bool CTableViewerSource::Check(std::string& reason) const {
         return false;
     }
     const std::size_t dot = text_.find('.');
-    const bool valid = dot == std::string::npos
-                           ? IsIdentifier(text_)
-                           : IsIdentifier(text_.substr(0, dot)) && IsIdentifier(text_.substr(dot + 1));
+    const bool valid = dot == std::string::npos ? IsIdentifier(text_)
+                                                : IsIdentifier(text_.substr(0, dot)) &&
+                                                      IsIdentifier(text_.substr(dot + 1));
     if (valid) return true;
     reason = "'" + text_ + "' is not a valid table name.";
     return false;
@@ -166,6 +198,43 @@ std::string CTableViewerSource::CountStatement(const IDBInfo& dialect) const {
 std::string CTableViewerSource::RowStatement(const IDBInfo& dialect) const {
     if (IsQuery()) return QueryBody();
     return "SELECT * FROM " + QuotedTable(dialect);
+}
+
+namespace {
+/// `statement` read through the one-query cursor `cursor` of `dialect`;
+/// false when the dialect has none.
+bool ThroughCursor(const IDBInfo& dialect, const std::string& cursor, const std::string& statement,
+                   CRowPager::Reading& reading) {
+    reading.open = dialect.FormatOpenCursor(cursor, statement);
+    if (reading.open.empty()) return false;
+    reading.page = [cursor](std::optional<std::int64_t>, std::size_t rows) {
+        return "FETCH FORWARD " + std::to_string(rows) + " FROM " + cursor;
+    };
+    reading.close = "CLOSE " + cursor;
+    return true;
+}
+}  // namespace
+
+CRowPager::Reading CTableViewerSource::RowReading(
+    const std::shared_ptr<const IDBInfo>& dialect) const {
+    CRowPager::Reading reading;
+    reading.statement = RowStatement(*dialect);
+    if (ThroughCursor(*dialect, "tavo_view_rows", reading.statement, reading)) return reading;
+    if (IsQuery() || dialect->FormatKeysetPage("t", "1=1", std::nullopt, 1).empty()) return reading;
+    const std::string table = QuotedTable(*dialect);
+    reading.page = [dialect, table](std::optional<std::int64_t> lastKey, std::size_t rows) {
+        return dialect->FormatKeysetPage(table, "1=1", lastKey, static_cast<long>(rows));
+    };
+    reading.keyed = true;
+    reading.keyName = "rowid";
+    return reading;
+}
+
+CRowPager::Reading CTableViewerSource::CountReading(const IDBInfo& dialect) const {
+    CRowPager::Reading reading;
+    reading.statement = CountStatement(dialect);
+    ThroughCursor(dialect, "tavo_view_count", reading.statement, reading);
+    return reading;
 }
 
 }  // namespace tavo

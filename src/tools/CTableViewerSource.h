@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "tools/CRowPager.h"
 
 namespace tavo {
 
@@ -17,7 +20,10 @@ class IDBInfo;
 /// (letters, digits, "_", "$", "#", "@", not beginning with a digit or "$"),
 /// optionally after one schema part and "."; it is quoted by the dialect. A
 /// query must be one statement: no ";" outside quotes and comments, except at
-/// its end.
+/// its end. Beyond that check, the viewer's statements are read so that the
+/// database itself refuses a text of more than one statement: on PostgreSQL
+/// through a cursor the server opens on exactly one query; the SQLite driver
+/// refuses a second statement on its own.
 class CTableViewerSource {
   public:
     CTableViewerSource() = default;
@@ -44,6 +50,18 @@ class CTableViewerSource {
     /// "SELECT * FROM " + the quoted table, or the query without the ";" and
     /// blanks that end it. Only for a text that passed Check.
     std::string RowStatement(const IDBInfo& dialect) const;
+
+    /// How the viewer reads the rows on `dialect`: a table on a product that
+    /// reads in keyset pages (SQLite) page after page by its row key, and as
+    /// the row statement streamed where it has none (a view, a table without
+    /// row ids, or one with a column of that name); on a product with a
+    /// one-query cursor (PostgreSQL) through that cursor, named
+    /// "tavo_view_rows"; else the row statement streamed. Only for a text
+    /// that passed Check.
+    CRowPager::Reading RowReading(const std::shared_ptr<const IDBInfo>& dialect) const;
+    /// How the viewer reads the count: through a one-query cursor named
+    /// "tavo_view_count" where the product has one, else the count statement.
+    CRowPager::Reading CountReading(const IDBInfo& dialect) const;
 
   private:
     std::string QuotedTable(const IDBInfo& dialect) const;

@@ -25,6 +25,7 @@ struct RowFormsRow {
     std::string arrayInsert = {};
     std::string firstPage = {}, nextPage = {};
     std::string preparedInsert = kParameterInsert;
+    std::string openCursor = {};
 };
 
 template <class T>
@@ -50,6 +51,9 @@ TEST_P(DialectRowForms, LimitsRowsAndInsertsWhenAbsentInTheProductsForm) {
     EXPECT_EQ(db->FormatKeysetPage("p.T", "L=2 OR L=3", std::nullopt, 500), row.firstPage);
     EXPECT_EQ(db->FormatKeysetPage("p.T", "L=2 OR L=3", int64_t{5000000000}, 500), row.nextPage);
     EXPECT_EQ(db->FormatPreparedInsert(kParameterInsert), row.preparedInsert);
+    // A cursor over one query, its quote tags absent from the query (which
+    // holds the first of each kind).
+    EXPECT_EQ(db->FormatOpenCursor("c1", "SELECT '$q1$', '$b1$' FROM T -- end"), row.openCursor);
     // A type outside the five has no array form anywhere.
     EXPECT_EQ(db->FormatArrayInsert("p.T", {{"I", ado::adInteger}, {"B", ado::adBoolean}}), "");
 }
@@ -75,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "WITH tavo_kept AS (SELECT 1) " + kParameterInsert},
         RowFormsRow{"PostgreSQL", Make<CDBInfoPostgreSQL>(), kLimit, kOnConflict,
                     "INSERT INTO p.T (I,D,S,C,V) SELECT unnest(?::int4[]),unnest(?::float8[]),"
-                    "unnest(?::timestamp[]),unnest(?::text[]),unnest(?::text[])"}),
+                    "unnest(?::timestamp[]),unnest(?::text[]),unnest(?::text[])",
+                    "", "", kParameterInsert,
+                    "DO $b2$ DECLARE c refcursor := 'c1'; BEGIN OPEN c NO SCROLL FOR EXECUTE "
+                    "$q2$SELECT '$q1$', '$b1$' FROM T -- end\n$q2$; END $b2$"}),
     [](const testing::TestParamInfo<RowFormsRow>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,8 +9,13 @@
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
+#include "ado/Recordset.h"
+#include "platform/CDBInfoPostgreSQL.h"
+#include "platform/MAdoHelper.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
+#include "tools/CTableViewerSource.h"
+#include "vb/Variant.h"
 
 namespace tavo {
 namespace {
@@ -112,6 +117,81 @@ TEST_P(RowPagerTest, AStatementWithoutRowsIsRefused) {
     EXPECT_EQ(pager.LastError(), "Unable to open recordset.");
 }
 
+/// Pages of T by Id: "SELECT Id, <columns> FROM T WHERE Id > <last key>
+/// ORDER BY Id" with the block size as its limit.
+CRowPager::Reading PagesById(const std::string& columns) {
+    CRowPager::Reading reading;
+    reading.statement = "SELECT Id, Name FROM T WHERE Id < 10";
+    reading.page = [columns](std::optional<std::int64_t> lastKey, std::size_t rows) {
+        return "SELECT Id, " + columns + " FROM T WHERE Id > " +
+               std::to_string(lastKey.value_or(-1)) + " ORDER BY Id LIMIT " + std::to_string(rows);
+    };
+    reading.keyed = true;
+    reading.keyName = "RowKey";
+    return reading;
+}
+
+TEST_P(RowPagerTest, KeyedPagesGiveEveryRowOnceWithoutTheirKey) {
+    CRowPager pager(options);
+    ASSERT_TRUE(pager.Open(conn, PagesById("Id, Name"))) << pager.LastError();
+    ASSERT_EQ(pager.FieldNames().size(), 2u) << "the key column is not shown";
+    EXPECT_EQ(pager.RowsRead(), 1000);
+    for (long id : {0L, 999L, 1000L, 12345L, 3L, 19999L}) ExpectRow(pager, id);
+    EXPECT_FALSE(pager.AtEnd()) << "a full page may have more after it";
+    EXPECT_TRUE(pager.ReadToEnd());
+    EXPECT_TRUE(pager.AtEnd());
+    EXPECT_EQ(pager.RowsRead(), 20000);
+    EXPECT_EQ(pager.BlocksFromDatabase(), 20u);
+}
+
+TEST_P(RowPagerTest, KeyedPagesFallBackToTheStatementWithoutAKeyOfTheRowsOwn) {
+    // The first page fails (no such column), or shows a column named like the
+    // key: the statement is read instead (its 10 rows).
+    for (const char* columns : {"Id, NoSuchColumn", "Id AS RowKey, Name"}) {
+        SCOPED_TRACE(columns);
+        CRowPager pager(options);
+        ASSERT_TRUE(pager.Open(conn, PagesById(columns))) << pager.LastError();
+        EXPECT_TRUE(pager.ReadToEnd());
+        EXPECT_EQ(pager.RowsRead(), 10);
+        ExpectRow(pager, 9);
+    }
+}
+
+TEST_P(RowPagerTest, KeysThatDoNotRiseEndTheReading) {
+    CRowPager::Reading reading = PagesById("Id, Name");
+    reading.page = [](std::optional<std::int64_t>, std::size_t rows) {
+        return "SELECT Id % 1500, Id, Name FROM T ORDER BY Id LIMIT " + std::to_string(rows);
+    };
+    CRowPager pager(options);
+    ASSERT_TRUE(pager.Open(conn, reading)) << pager.LastError();
+    EXPECT_FALSE(pager.Reach(1000)) << "the second page repeats the first";
+    EXPECT_FALSE(pager.IsOpen());
+    EXPECT_EQ(pager.LastError(), "The keys of the rows read did not increase.");
+}
+
+/// Texts that hold a second statement, which the viewer's reading on each
+/// product must refuse before any of it runs, its own check aside.
+TEST_P(RowPagerTest, TheDatabaseRefusesASecondStatementInTheViewersReading) {
+    std::shared_ptr<IDBInfo> dialect;
+    MAdoHelper::GetDBInfoFromADOConnection(conn, dialect, /*ShowWarning=*/false);
+    for (const char* text :
+         {"SELECT Id FROM T; DELETE FROM T", "SELECT $q$'$q$; DELETE FROM T; SELECT '1'",
+          "SELECT Id FROM T WHERE Id = 1) q; DELETE FROM T; SELECT * FROM (SELECT 1"}) {
+        SCOPED_TRACE(text);
+        const CTableViewerSource source(text);
+        for (const CRowPager::Reading& reading :
+             {source.CountReading(*dialect), source.RowReading(dialect)}) {
+            conn->BeginTrans();
+            CRowPager pager(options);
+            EXPECT_FALSE(pager.Open(conn, reading) && pager.ReadToEnd());
+            EXPECT_FALSE(pager.LastError().empty());
+            pager.Close();
+            conn->CommitTrans();
+        }
+        EXPECT_EQ(vb::CLng(conn->Execute("SELECT COUNT(*) FROM T")->Fields(0L).Value()), 20000);
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RowPagerTest);
 
 class RowPagerPostgresTest : public RowPagerTest {};
@@ -119,8 +199,7 @@ class RowPagerPostgresTest : public RowPagerTest {};
 TEST_P(RowPagerPostgresTest, AFailureMidwayClosesThePagerAndItsSpillFile) {
     conn->BeginTrans();
     CRowPager pager(options);
-    ASSERT_TRUE(pager.Open(conn, "SELECT Id, 1 / (15000 - Id) AS X FROM T"))
-        << pager.LastError();
+    ASSERT_TRUE(pager.Open(conn, "SELECT Id, 1 / (15000 - Id) AS X FROM T")) << pager.LastError();
     ASSERT_TRUE(pager.Reach(9000));
     EXPECT_EQ(OpenSpillFiles(), 1);
     EXPECT_FALSE(pager.Reach(15500));
@@ -131,8 +210,36 @@ TEST_P(RowPagerPostgresTest, AFailureMidwayClosesThePagerAndItsSpillFile) {
     conn->RollbackTrans();
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, RowPagerPostgresTest,
-                         ::testing::Values(test::DbKind::PostgreSQL), test::DbKindParamName());
+TEST_P(RowPagerPostgresTest, ACursorReadingClosesItsCursorAtTheEndAndOnClose) {
+    conn->BeginTrans();
+    const auto cursors = [&] {
+        return vb::CLng(
+            conn->Execute("SELECT COUNT(*) FROM pg_cursors WHERE name LIKE 'tavo_view%'")
+                ->Fields(0L)
+                .Value());
+    };
+    const CTableViewerSource source("SELECT Id, Name FROM T ORDER BY Id");
+    const auto dialect = std::make_shared<CDBInfoPostgreSQL>();
+    {
+        CRowPager pager(options);
+        ASSERT_TRUE(pager.Open(conn, source.RowReading(dialect))) << pager.LastError();
+        EXPECT_EQ(cursors(), 1);
+        ExpectRow(pager, 14999);
+        EXPECT_EQ(pager.BlocksFromDatabase(), 15u);
+        pager.Close();
+        EXPECT_EQ(cursors(), 0);
+    }
+    CRowPager pager(options);
+    ASSERT_TRUE(pager.Open(conn, source.RowReading(dialect))) << pager.LastError();
+    EXPECT_TRUE(pager.ReadToEnd());
+    EXPECT_EQ(pager.RowsRead(), 20000);
+    ExpectRow(pager, 19999);
+    EXPECT_EQ(cursors(), 0) << "closed with the last page";
+    conn->RollbackTrans();
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, RowPagerPostgresTest, ::testing::Values(test::DbKind::PostgreSQL),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo

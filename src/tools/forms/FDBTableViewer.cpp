@@ -1,5 +1,8 @@
 #include "tools/forms/FDBTableViewer.h"
 
+#include <charconv>
+#include <optional>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,6 +12,7 @@
 #include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "ado/Transaction.h"
 #include "host/Host.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
@@ -33,18 +37,26 @@ std::string CountText(long count) {
     return std::to_string(count) + " records.";
 }
 
-/// The count a count statement gave: its first field when it is a number,
-/// else -1 (not reported).
-long CountOf(ado::Connection& connection, const std::string& statement) {
-    auto rs = connection.Execute(statement);
-    if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) return -1;
-    const vb::Variant value = rs->Fields(0L).Value();
-    if (value.IsNull() || !vb::IsNumeric(value)) return -1;
-    try {
-        return vb::CLng(value);
-    } catch (const vb::RuntimeError&) {
-        return -1;  // beyond a 32-bit count
+/// The count that `reading` gives on `connection`: its first value when it is
+/// a whole number up to 2^31 - 1, else -1 (not reported). False with the
+/// reason in `error` when the reading fails.
+bool CountOf(const std::shared_ptr<ado::Connection>& connection, CRowPager::Reading reading,
+             long& count, std::string& error) {
+    count = -1;
+    CRowPager::Options options;
+    options.blockRows = 1;
+    CRowPager pager(options);
+    if (!pager.Open(connection, std::move(reading))) {
+        error = pager.LastError();
+        return false;
     }
+    const CRowPager::Cell cell = pager.Value(0, 0);
+    long value = -1;
+    const char* end = cell.text.data() + cell.text.size();
+    const auto [at, ec] = std::from_chars(cell.text.data(), end, value);
+    if (!cell.null && ec == std::errc() && at == end && value >= 0 && value <= 2147483647L)
+        count = value;
+    return true;
 }
 }  // namespace
 
@@ -62,9 +74,8 @@ FDBTableViewer::FDBTableViewer(QWidget* parent)
     ui->fgTableContents->horizontalHeader()->setResizeContentsPrecision(kFitRows);
     connect(ui->btnOK, &QPushButton::clicked, this, &QWidget::hide);
     connect(model_, &CRowPagerModel::PagerMoved, this, &FDBTableViewer::ShowCount);
-    connect(model_, &CRowPagerModel::ReadFailed, this, [](const QString& reason) {
-        host::MsgBox(reason.toStdString(), host::vbCritical);
-    });
+    connect(model_, &CRowPagerModel::ReadFailed, this,
+            [](const QString& reason) { host::MsgBox(reason.toStdString(), host::vbCritical); });
 }
 
 FDBTableViewer::~FDBTableViewer() {
@@ -139,20 +150,27 @@ bool FDBTableViewer::TableRefresh() {
         Status("Querying database...");
         std::shared_ptr<IDBInfo> dialect;
         MAdoHelper::GetDBInfoFromADOConnection(connection, dialect, /*ShowWarning=*/false);
-        if (dialect->DBType() == EDBType_PostgreSQL) {
+        const bool readOnly = dialect->DBType() == EDBType_PostgreSQL;
+        if (readOnly) {
             // Nothing the viewer runs may write: a function called by the
             // query fails here, and the transaction is rolled back at unload.
             connection->BeginTrans();
             connection->Execute("SET TRANSACTION READ ONLY");
         }
+        std::string error;
         if (source_.IsQuery()) {
-            try {
-                count = CountOf(*connection, source_.CountStatement(*dialect));
-            } catch (const ado::ComError&) {
-                count = -1;
-            }
+            // A query whose count cannot be had is shown without one; a
+            // savepoint keeps the read-only transaction usable after it.
+            std::optional<ado::Transaction> attempt;
+            if (readOnly) attempt.emplace(*connection);
+            if (CountOf(connection, source_.CountReading(*dialect), count, error) && attempt)
+                attempt->commit();
         } else {
-            count = CountOf(*connection, source_.CountStatement(*dialect));
+            if (!CountOf(connection, source_.CountReading(*dialect), count, error)) {
+                EndBusy();
+                host::MsgBox(error, host::vbCritical);
+                return false;
+            }
             if (count > kQuestionAbove) {
                 QApplication::restoreOverrideCursor();
                 const auto answer = host::MsgBox(
@@ -167,7 +185,7 @@ bool FDBTableViewer::TableRefresh() {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
             }
         }
-        if (!pager->Open(connection, source_.RowStatement(*dialect))) {
+        if (!pager->Open(connection, source_.RowReading(dialect))) {
             EndBusy();
             host::MsgBox(pager->LastError(), host::vbCritical);
             return false;

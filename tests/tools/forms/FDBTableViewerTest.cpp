@@ -30,13 +30,17 @@ using test::Find;
 /// The viewer on its own connection to a database with table T (Id 1..n).
 class TableViewerWindow : public test::DatabaseTest {
   protected:
+    // The viewer's read-only transaction goes before the database does (its
+    // removal would wait for the transaction's locks).
+    void TearDown() override {
+        viewer.reset();
+        test::DatabaseTest::TearDown();
+    }
     void MakeRows(long count) {
         conn->Execute("CREATE TABLE T (Id INTEGER, Name VARCHAR(20))");
         conn->Execute(test::InsertSeries(GetParam(), "T", 1, count, "n, 'row ' || n"));
     }
-    long Rows() {
-        return vb::CLng(conn->Execute("SELECT COUNT(*) FROM T")->Fields(0L).Value());
-    }
+    long Rows() { return vb::CLng(conn->Execute("SELECT COUNT(*) FROM T")->Fields(0L).Value()); }
     /// A refresh of a new viewer on `text`.
     bool Refresh(const std::string& text) {
         viewer = std::make_unique<CFDBTableViewer>();
@@ -49,9 +53,7 @@ class TableViewerWindow : public test::DatabaseTest {
     std::string CountLabel() {
         return Find<QLabel>(Window(), "lblRecordCount")->text().toStdString();
     }
-    std::string Caption() {
-        return Find<QGroupBox>(Window(), "fraMain")->title().toStdString();
-    }
+    std::string Caption() { return Find<QGroupBox>(Window(), "fraMain")->title().toStdString(); }
     QTableView* Grid() { return Find<QTableView>(Window(), "fgTableContents"); }
     std::string Cell(int row, int column) {
         return Grid()->model()->index(row, column).data().toString().toStdString();
@@ -136,9 +138,23 @@ TEST_P(TableViewerWindow, TextsTheViewerMustNotRunAreRefusedWithAClearText) {
     MakeRows(3);
     EXPECT_FALSE(Refresh("SELECT Id FROM T; DELETE FROM T"));
     EXPECT_FALSE(Refresh("T; DELETE FROM T"));
-    EXPECT_EQ(Prompts(), (std::vector<std::string>{"The query must be a single SELECT statement.",
-                                                   "'T; DELETE FROM T' is not a valid table name."}));
+    EXPECT_EQ(Prompts(),
+              (std::vector<std::string>{"The query must be a single SELECT statement.",
+                                        "'T; DELETE FROM T' is not a valid table name."}));
     EXPECT_EQ(Rows(), 3);
+}
+
+TEST_P(TableViewerWindow, ATextHidingASecondStatementInADollarQuoteRunsNothing) {
+    MakeRows(3);
+    for (const char* text : {"SELECT $q$'$q$; COMMIT; DELETE FROM T; SELECT '1'",
+                             "SELECT $$'$$; COMMIT; DELETE FROM T; SELECT '1'"}) {
+        SCOPED_TRACE(text);
+        host.msgBox->shown.clear();
+        EXPECT_FALSE(Refresh(text));
+        ASSERT_EQ(host.msgBox->shown.size(), 1u);
+        EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
+        EXPECT_EQ(Rows(), 3);
+    }
 }
 
 TEST_P(TableViewerWindow, EditModeIsShownButTheGridStaysReadOnly) {
@@ -199,8 +215,9 @@ class TableViewerPostgresWindow : public TableViewerWindow {};
 
 TEST_P(TableViewerPostgresWindow, AQueryCannotWriteThroughAFunction) {
     MakeRows(3);
-    conn->Execute("CREATE FUNCTION AddRow() RETURNS integer AS "
-                  "'INSERT INTO T VALUES (99, ''x''); SELECT 1' LANGUAGE sql");
+    conn->Execute(
+        "CREATE FUNCTION AddRow() RETURNS integer AS "
+        "'INSERT INTO T VALUES (99, ''x''); SELECT 1' LANGUAGE sql");
     EXPECT_FALSE(Refresh("SELECT AddRow() AS A"));
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_NE(host.msgBox->shown[0].prompt.find("read-only transaction"), std::string::npos)
@@ -208,8 +225,8 @@ TEST_P(TableViewerPostgresWindow, AQueryCannotWriteThroughAFunction) {
     EXPECT_EQ(Rows(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Db, TableViewerPostgresWindow,
-                         ::testing::Values(test::DbKind::PostgreSQL), test::DbKindParamName());
+INSTANTIATE_TEST_SUITE_P(Db, TableViewerPostgresWindow, ::testing::Values(test::DbKind::PostgreSQL),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
