@@ -1,10 +1,12 @@
 // The group tree window's build (RefreshTree, offscreen) over 1,000 groups
 // with 10 users, 10 report rows and 10 client rows each, on SQLite and (with
-// scripts/test-env sourced) PostgreSQL. Anchor in the same run: the same
-// CTableUserGroup calls made directly (GetGroupList, then per group
-// GetUserListForGroup, GetReportListForGroup and GetClientListForGroup), their
-// rows dropped. Target: the build takes at most 1.5 times the anchor; the tree
-// is hidden while it is built.   build/bench/bench_group_tree
+// scripts/test-env sourced) PostgreSQL. Peer in the same run: the lists read
+// group by group (GetGroupList, then per group GetUserListForGroup,
+// GetReportListForGroup and GetClientListForGroup, about 3,000 statements and
+// one more per client row), their rows dropped; beside it the tree's own reads
+// (GetGroupList and GetListsOfAllGroups, four statements). Target: the build
+// under one second on both; the tree is hidden while it is built.
+//   build/bench/bench_group_tree
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -39,10 +41,10 @@ struct Store {
         settings->SetConnectionString(db.ConnectionString());
         test::CreateTables(conn, settings,
                            {EAdminTable_Client, EAdminTable_ConfigAccountLevel, EAdminTable_Report,
-                            EAdminTable_User, EAdminTable_UserConfigOptions,
-                            EAdminTable_UserGroup, EAdminTable_UserGroupConfigOptions,
-                            EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
-                            EAdminTable_UserGroupReport, EAdminTable_UserGroupAccountStructure});
+                            EAdminTable_User, EAdminTable_UserConfigOptions, EAdminTable_UserGroup,
+                            EAdminTable_UserGroupConfigOptions, EAdminTable_UserToUserGroup,
+                            EAdminTable_UserGroupAccountCode, EAdminTable_UserGroupReport,
+                            EAdminTable_UserGroupAccountStructure});
         CTableClient clients;
         clients.SetAdoConnectionRef(conn);
         clients.SetConfigSettingsRef(settings.get());
@@ -59,9 +61,10 @@ struct Store {
         // them, one statement per table and group.
         for (int g = 1; g <= kGroups; ++g) {
             const std::string group = "G" + std::to_string(g);
-            conn->Execute("INSERT INTO TAVOUserGroup (GroupID, GroupFullName, GroupType, "
-                          "TransactionSecurity, RateSecurity, ClientSecurity) VALUES ('" +
-                          group + "', '" + group + " Group', 1, '0', '0', '0')");
+            conn->Execute(
+                "INSERT INTO TAVOUserGroup (GroupID, GroupFullName, GroupType, "
+                "TransactionSecurity, RateSecurity, ClientSecurity) VALUES ('" +
+                group + "', '" + group + " Group', 1, '0', '0', '0')");
             std::string users, members, reportRows, clientRows;
             for (int r = 1; r <= kRowsPerGroup; ++r) {
                 const std::string user = "U" + std::to_string(g) + "_" + std::to_string(r);
@@ -71,11 +74,15 @@ struct Store {
                 reportRows += sep + "('" + group + "', " + std::to_string(r) + ", 'Y')";
                 clientRows += sep + "('" + group + "', 'C" + std::to_string(r) + "')";
             }
-            conn->Execute("INSERT INTO TAVOUser (UserID, Password, SessionID, UserFullName, "
-                          "UserFlag1, UserFlag2, CrystalViewer) VALUES " + users);
+            conn->Execute(
+                "INSERT INTO TAVOUser (UserID, Password, SessionID, UserFullName, "
+                "UserFlag1, UserFlag2, CrystalViewer) VALUES " +
+                users);
             conn->Execute("INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES " + members);
-            conn->Execute("INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) "
-                          "VALUES " + reportRows);
+            conn->Execute(
+                "INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) "
+                "VALUES " +
+                reportRows);
             conn->Execute("INSERT INTO TAVOUserGroupAccountCode (GroupID, AccountCode) VALUES " +
                           clientRows);
         }
@@ -125,6 +132,26 @@ void BM_Calls(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+/// The tree's reads: the groups, then every group's lists in one go.
+void BM_SetReads(benchmark::State& state) {
+    Store* s = StoreOf(state);
+    if (s == nullptr) {
+        state.SkipWithError("the database is not available");
+        return;
+    }
+    for (auto _ : state) {
+        CTableUserGroup store;
+        store.SetAdoConnectionRef(s->conn);
+        store.SetConfigSettingsRef(s->settings.get());
+        vb::Variant groups;
+        long groupCount = 0;
+        store.GetGroupList(groups, groupCount);
+        CTableUserGroup::GroupLists lists;
+        if (!store.GetListsOfAllGroups(lists)) state.SkipWithError("the lists were not read");
+        benchmark::DoNotOptimize(lists);
+    }
+}
+
 /// The window's build of the shown tree.
 void BM_RefreshTree(benchmark::State& state) {
     Store* s = StoreOf(state);
@@ -139,6 +166,7 @@ void BM_RefreshTree(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Calls)->Apply(bench::OnBothDatabases);
+BENCHMARK(BM_SetReads)->Apply(bench::OnBothDatabases);
 BENCHMARK(BM_RefreshTree)->Apply(bench::OnBothDatabases);
 
 }  // namespace

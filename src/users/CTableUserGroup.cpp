@@ -421,6 +421,49 @@ bool CTableUserGroup::GetUserListForGroup(const std::string& GroupID, vb::Varian
         ListRet, ListCntRet);
 }
 
+bool CTableUserGroup::GetListsOfAllGroups(GroupLists& Lists) {
+    Lists = GroupLists{};
+    if (!CheckConnection()) return false;
+    const auto read = [this](const std::string& sql, auto&& row,
+                             std::map<std::string, std::vector<GroupListRow>>& list) {
+        auto rs = conn_->Execute(sql);
+        for (; rs && !rs->Eof(); rs->MoveNext()) list[Trimmed(*rs, "GroupID")].push_back(row(*rs));
+    };
+    const bool done = Guarded([&] {
+        // Each user once per group whose members name it in any letter case.
+        read(
+            "SELECT m.GroupID, u.UserID, u.UserFullName FROM " + tables_[User] +
+                " u JOIN (SELECT DISTINCT GroupID, UPPER(UserID) AS MemberID FROM " +
+                tables_[UserToUserGroup] +
+                ") m ON UPPER(u.UserID) = m.MemberID ORDER BY m.GroupID, u.UserID",
+            [](ado::Recordset& rs) {
+                return GroupListRow{Trimmed(rs, "UserID"), Trimmed(rs, "UserFullName")};
+            },
+            Lists.users);
+        read(
+            "SELECT g.GroupID, r.ReportID, r.ReportName FROM " + tables_[Report] +
+                " r JOIN (SELECT DISTINCT GroupID, ReportID FROM " + tables_[UserGroupReport] +
+                ") g ON r.ReportID = g.ReportID ORDER BY g.GroupID, r.ReportID",
+            [](ado::Recordset& rs) {
+                return GroupListRow{Trimmed(rs, "ReportID"), Trimmed(rs, "ReportName")};
+            },
+            Lists.reports);
+        read(
+            "SELECT a.GroupID, a.AccountCode, c.AccountName FROM " + tables_[UserGroupAccountCode] +
+                " a LEFT JOIN " + tables_[Client] +
+                " c ON c.AccountCode = a.AccountCode ORDER BY a.GroupID, a.AccountCode",
+            [](ado::Recordset& rs) {
+                const std::string code = Text(rs, "AccountCode");
+                if (IsBlank(code)) return GroupListRow{std::string(), std::string("All Clients")};
+                return GroupListRow{code, Text(rs, "AccountName")};
+            },
+            Lists.clients);
+        return true;
+    });
+    if (!done) Lists = GroupLists{};
+    return done;
+}
+
 bool CTableUserGroup::GetGroupListForUser(const std::string& UserId, vb::Variant& ListRet,
                                           long& ListCntRet) {
     const bool read = FillList(

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,18 @@ class CTableUserGroup : public CTableStore {
     bool GetReportListForGroup(const std::string& GroupID, vb::Variant& ListRet, long& ListCntRet);
     /// The members of the group by user id: id and full name, trimmed.
     bool GetUserListForGroup(const std::string& GroupID, vb::Variant& ListRet, long& ListCntRet);
+    /// One row of a group's list: its two texts.
+    using GroupListRow = std::array<std::string, 2>;
+    /// The lists of every group, by GroupID trimmed.
+    struct GroupLists {
+        std::map<std::string, std::vector<GroupListRow>> users, reports, clients;
+    };
+    /// The users, reports and clients of every group, each group's rows as
+    /// `GetUserListForGroup` (by user id), `GetReportListForGroup` (by report
+    /// id) and `GetClientListForGroup` (by account code) give them, read with
+    /// one statement per list for all groups together. A group without rows
+    /// has no entry. On a failure the lists are empty.
+    bool GetListsOfAllGroups(GroupLists& Lists);
     /// The user's groups by GroupID, in the six columns of `GetGroupList`. On a
     /// failure it also shows `LastErrorMessage` in a message box.
     bool GetGroupListForUser(const std::string& UserId, vb::Variant& ListRet, long& ListCntRet);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include <string>
 
 #include "UserGroupFixture.h"
@@ -204,6 +208,59 @@ TEST_P(GroupStore, ClientsAndReportsOfAGroup) {
     EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport"), std::vector<std::string>{"99|"});
     ASSERT_TRUE(store.RemoveAllReportsFromGroup("G1"));
     EXPECT_TRUE(Query("SELECT * FROM TAVOUserGroupReport").empty());
+}
+
+TEST_P(GroupStore, TheListsOfAllGroupsAreEachGroupsListsReadTogether) {
+    for (const char* id : {"G1", "G2", "G3"}) ASSERT_TRUE(AddGroup(id));
+    for (const char* id : {"U1", "U2", "U3"})
+        ASSERT_TRUE(store.AddUser(id, "", std::string("User ") + id, false, false, 0, ""));
+    // U1 is named twice in G1, in two letter cases; U3 is in no group.
+    conn->Execute(
+        "INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES ('U2', 'G1'), "
+        "('U1', 'G1'), ('u1', 'G1'), ('U1', 'G2')");
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('AB01', 'Acme')");
+    for (const char* code : {"AB01", "AB", "  "}) ASSERT_TRUE(store.AddClientToGroup(code, "G1"));
+    ASSERT_TRUE(store.AddClientToGroup("AB01", "G2"));
+    conn->Execute(
+        "INSERT INTO TAVOReport (ReportID, ReportName) VALUES (4, ' Usage '), (5, 'Cost')");
+    for (int32_t id : {5, 99, 4}) ASSERT_TRUE(store.AddReportToGroup(id, "G1"));
+    ASSERT_TRUE(store.AddReportToGroup(5, "G2"));
+
+    CTableUserGroup::GroupLists lists;
+    ASSERT_TRUE(store.GetListsOfAllGroups(lists)) << store.LastErrorMessage();
+    const auto texts =
+        [](const std::map<std::string, std::vector<CTableUserGroup::GroupListRow>>& list,
+           const std::string& group) {
+            std::vector<std::string> out;
+            if (auto it = list.find(group); it != list.end())
+                for (const auto& [a, b] : it->second) out.push_back(a + "|" + b + "|");
+            return out;
+        };
+    using Read = bool (CTableUserGroup::*)(const std::string&, vb::Variant&, long&);
+    for (const char* group : {"G1", "G2", "G3"}) {
+        SCOPED_TRACE(group);
+        for (const auto& [read, list] :
+             {std::pair<Read,
+                        const std::map<std::string, std::vector<CTableUserGroup::GroupListRow>>*>{
+                  &CTableUserGroup::GetUserListForGroup, &lists.users},
+              {&CTableUserGroup::GetReportListForGroup, &lists.reports},
+              {&CTableUserGroup::GetClientListForGroup, &lists.clients}}) {
+            vb::Variant rows;
+            long count = 0;
+            ASSERT_TRUE((store.*read)(group, rows, count));
+            auto one = ListRows(rows, count);
+            auto together = texts(*list, group);
+            std::sort(one.begin(), one.end());
+            std::sort(together.begin(), together.end());
+            EXPECT_EQ(together, one);
+        }
+    }
+    // Each group's rows in the order of their first column.
+    EXPECT_EQ(texts(lists.users, "G1"), (std::vector<std::string>{"U1|User U1|", "U2|User U2|"}));
+    EXPECT_EQ(texts(lists.clients, "G1"),
+              (std::vector<std::string>{"|All Clients|", "AB||", "AB01|Acme|"}));
+    EXPECT_EQ(texts(lists.reports, "G1"), (std::vector<std::string>{"4|Usage|", "5|Cost|"}));
+    EXPECT_FALSE(lists.users.count("G3") || lists.reports.count("G3") || lists.clients.count("G3"));
 }
 
 TEST_P(GroupStore, StructuresOfGroupsAndUsers) {

@@ -27,8 +27,15 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
     vb::Variant groups;
     long groupCount = 0;
     if (!store.GetGroupList(groups, groupCount)) groupCount = 0;
-    vb::Variant rows;
-    long count = 0;
+    CTableUserGroup::GroupLists lists;
+    if (groupCount > 0) store.GetListsOfAllGroups(lists);
+    using Rows = std::vector<CTableUserGroup::GroupListRow>;
+    const auto rowsOf = [](const std::map<std::string, Rows>& list,
+                           const std::string& groupId) -> const Rows& {
+        static const Rows none;
+        const auto it = list.find(groupId);
+        return it == list.end() ? none : it->second;
+    };
     for (long i = 1; i <= groupCount; ++i) {
         const vb::VariantArray& g = groups.Array();
         const std::string groupId = vb::CStr(g.At(1, i));
@@ -57,43 +64,39 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
             return nodes.back();
         };
 
-        if (store.GetUserListForGroup(groupId, rows, count))
-            for (long r = 1; r <= count; ++r) {
-                const std::string userId = vb::CStr(rows.Array().At(1, r));
-                const std::string name = vb::CStr(rows.Array().At(2, r));
-                GroupTreeNode& user = child(MakeUserKey(userId, groupId), group.key, NodeUser,
-                                            name.empty() ? userId : name);
-                user.picture = 2;
-                user.userId = userId;
-            }
+        for (const auto& [userId, name] : rowsOf(lists.users, groupId)) {
+            GroupTreeNode& user = child(MakeUserKey(userId, groupId), group.key, NodeUser,
+                                        name.empty() ? userId : name);
+            user.picture = 2;
+            user.userId = userId;
+        }
 
         const std::string reportsFolder = ReportsFolderKey(suffix);
         GroupTreeNode& reports =
             child(reportsFolder, group.key, NodeReportsFolder, "Reports Allowed");
         reports.picture = 5;
         reports.bold = true;
-        count = 0;
-        if (admin || !store.GetReportListForGroup(groupId, rows, count)) count = 0;
-        if (count == 0) child(AllReportsKey(suffix), reportsFolder, NodeAllReports, "All Reports");
-        for (long r = 1; r <= count; ++r) {
-            const int32_t reportId = static_cast<int32_t>(vb::CLng(rows.Array().At(1, r)));
-            GroupTreeNode& report = child(MakeReportKey(reportId, groupId), reportsFolder,
-                                          NodeReport, vb::CStr(rows.Array().At(2, r)));
-            report.reportId = reportId;
-        }
+        const auto& reportRows = rowsOf(lists.reports, groupId);
+        if (admin || reportRows.empty())
+            child(AllReportsKey(suffix), reportsFolder, NodeAllReports, "All Reports");
+        if (!admin)
+            for (const auto& [id, name] : reportRows) {
+                const int32_t reportId = static_cast<int32_t>(vb::CLng(vb::Variant(id)));
+                GroupTreeNode& report =
+                    child(MakeReportKey(reportId, groupId), reportsFolder, NodeReport, name);
+                report.reportId = reportId;
+            }
 
         const std::string clientsFolder = ClientsFolderKey(suffix);
         GroupTreeNode& clients =
             child(clientsFolder, group.key, NodeClientsFolder, "Clients Allowed");
         clients.picture = 5;
         clients.bold = true;
-        if (!store.GetClientListForGroup(groupId, rows, count)) count = 0;
-        if (count == 0) child(NoClientsKey(suffix), clientsFolder, NodeNoClients, "None");
-        for (long r = 1; r <= count; ++r) {
-            const std::string code = vb::CStr(rows.Array().At(1, r));
-            GroupTreeNode& client =
-                child(MakeClientKey(code, groupId), clientsFolder, NodeClient,
-                      ClientCaption(code, vb::CStr(rows.Array().At(2, r))));
+        const auto& clientRows = rowsOf(lists.clients, groupId);
+        if (clientRows.empty()) child(NoClientsKey(suffix), clientsFolder, NodeNoClients, "None");
+        for (const auto& [code, name] : clientRows) {
+            GroupTreeNode& client = child(MakeClientKey(code, groupId), clientsFolder, NodeClient,
+                                          ClientCaption(code, name));
             client.accountCode = code;
         }
     }
