@@ -24,6 +24,7 @@
 #include "host/Host.h"
 #include "rates/forms/CFSelectRateCode.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/MNumberBoxes.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
 
@@ -111,6 +112,7 @@ FClientBudgetMaint::FClientBudgetMaint(QWidget* parent) : CFormWindow(parent) {
                                      std::to_string(i) + ")";
             QLineEdit* box = MClientForms::NewTextBox(frame, name.c_str());
             box->setAlignment(Qt::AlignRight);
+            MNumberBoxes::AcceptNumbers(*box, MNumberBoxes::Form::Decimal);
             grid->addWidget(box, i + 1, column == State::Amount ? 1 : 2);
             boxes_[column][static_cast<std::size_t>(i)] = box;
             connect(box, &QLineEdit::textChanged, this, [this, column, i](const QString& text) {
@@ -272,6 +274,16 @@ void FClientBudgetMaint::ReturnToShownBudget() {
 }
 
 bool FClientBudgetMaint::Apply() {
+    // A slip in a shown box is refused: read as 0 it would replace the budget.
+    std::vector<MNumberBoxes::Field> shown;
+    const int periods = state_.Periods();
+    for (Column column : {State::Amount, State::Units})
+        for (int i = 0; i <= periods; ++i)
+            shown.push_back(
+                {boxes_[column][static_cast<std::size_t>(i)],
+                 std::string(column == State::Amount ? "Budget Amount" : "Budget Units") +
+                     (i == 0 ? std::string(" Total") : " Period " + std::to_string(i))});
+    if (!MNumberBoxes::CheckNumbers(shown)) return false;
     state_.ZeroNonNumericBoxes();
     ShowBoxes();
     for (Column column : {State::Units, State::Amount}) {
@@ -345,6 +357,7 @@ void FClientBudgetMaint::onAddYear() {
     box.Title("Add New Budget Year");
     box.Prompt("Enter new year to add:");
     box.MaxValueLength(4);
+    box.WholeNumber("Year");
     box.ShowForm(1);
     if (box.UserCancel()) return;
     std::vector<std::string> years;

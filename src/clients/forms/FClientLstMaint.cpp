@@ -226,6 +226,7 @@ void FClientLstMaint::onDivide(const DivideTexts& texts) {
     box.Title(texts.title);
     box.Prompt(texts.prompt);
     box.MaxValueLength(4);
+    box.WholeNumber("Year");
     box.Value(std::to_string(QDate::currentDate().year()));
     box.ShowForm(1);
     if (box.UserCancel()) return;

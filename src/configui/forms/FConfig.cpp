@@ -89,6 +89,10 @@ FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui:
             box->installEventFilter(this);
         }
     ui->txtProcessCloseDate->installEventFilter(this);
+    for (QLineEdit* box : {ui->txtReportInvoiceNumber, ui->txtDBConnectionTimeout,
+                           ui->cmbWebAccountParameterSelectionLevel->lineEdit(),
+                           ui->txtWebPortNumber, ui->txtWebSecurePort, ui->txtWebMenuVertStartPos})
+        MNumberBoxes::AcceptNumbers(*box, MNumberBoxes::Form::Whole);
 
     connect(ui->sstOptions, &QTabWidget::currentChanged, this, &FConfig::onPageChanged);
     connect(ui->sstOptionsReport, &QTabWidget::currentChanged, this, [this](int inner) {
@@ -509,6 +513,8 @@ bool FConfig::RefreshConfigOptionList(const std::string& SelectName) {
 
 void FConfig::onPageChanged(int page) {
     const int left = page_;
+    // A page whose numbers cannot be stored is not left.
+    if (isVisible() && ConfigSettingsRef() && !CheckPageNumbers(left)) return;
     page_ = page;
     HelpTopic(PageHelpTopic(page));
     if (!ConfigSettingsRef()) return;
@@ -569,33 +575,69 @@ void FConfig::onPageChanged(int page) {
 }
 
 void FConfig::onOk() {
+    for (int page : {Reporting, Database, Web})
+        if (!CheckPageNumbers(page)) return;
     const std::optional<Rules::Failure> failure =
         Rules::CheckOk(S(ui->txtWebSessionTimeoutMinutes->text()),
                        S(ui->txtWebReportScriptTimeout->text()));
     if (failure) {
         host::MsgBox(failure->Text, host::vbExclamation, failure->Title);
-        if (auto* field = findChild<QWidget*>(Q(failure->Field))) {
-            // The page and inner page that hold the field are brought forward
-            // as they are: nothing is written or refilled, so the text stays.
-            for (QWidget* w = field->parentWidget(); w != nullptr && w != this;
-                 w = w->parentWidget()) {
-                QWidget* stack = w->parentWidget();
-                auto* tabs = qobject_cast<QTabWidget*>(stack != nullptr ? stack->parentWidget()
-                                                                        : nullptr);
-                if (tabs == nullptr) continue;
-                const QSignalBlocker block(tabs);
-                tabs->setCurrentWidget(w);
-                if (tabs == ui->sstOptions) {
-                    page_ = tabs->currentIndex();
-                    HelpTopic(PageHelpTopic(page_));
-                }
-            }
-            field->setFocus();
-        }
+        if (auto* field = findChild<QWidget*>(Q(failure->Field))) ShowField(*field);
         return;
     }
     UpdateAllSettings();
     hide();
+}
+
+void FConfig::ShowField(QWidget& field) {
+    for (QWidget* w = field.parentWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+        QWidget* stack = w->parentWidget();
+        auto* tabs = qobject_cast<QTabWidget*>(stack != nullptr ? stack->parentWidget() : nullptr);
+        if (tabs == nullptr) continue;
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentWidget(w);
+        if (tabs == ui->sstOptions) {
+            page_ = tabs->currentIndex();
+            HelpTopic(PageHelpTopic(page_));
+        }
+    }
+    field.setFocus();
+}
+
+std::vector<MNumberBoxes::Field> FConfig::NumberFields(int page) const {
+    using MNumberBoxes::Form;
+    std::vector<MNumberBoxes::Field> fields;
+    switch (page) {
+        case Reporting:
+            if (ui->txtReportInvoiceNumber->isEnabled())
+                fields.push_back({ui->txtReportInvoiceNumber, "Invoice Number", Form::Whole});
+            break;
+        case Database:
+            fields.push_back(
+                {ui->txtDBConnectionTimeout, "Connection Timeout (seconds)", Form::Whole});
+            break;
+        case Web:
+            fields.push_back({ui->cmbWebAccountParameterSelectionLevel->lineEdit(),
+                              "Display Account Code Selection to Level", Form::Whole});
+            fields.push_back({ui->txtWebPortNumber, "Port Number", Form::Whole});
+            fields.push_back({ui->txtWebSecurePort, "Secure Port", Form::Whole});
+            if (Rules::CustomSiteFieldsVisible(S(ui->cmbWebCustomSite->currentText())))
+                fields.push_back(
+                    {ui->txtWebMenuVertStartPos, "Menu Vertical Start Position", Form::Whole});
+            break;
+        default:
+            break;
+    }
+    return fields;
+}
+
+bool FConfig::CheckPageNumbers(int page) {
+    for (const MNumberBoxes::Field& field : NumberFields(page)) {
+        if (MNumberBoxes::IsNumber(S(field.box->text()), field.form, field.emptyAllowed)) continue;
+        ShowField(*field.box);
+        return MNumberBoxes::CheckNumbers({field});
+    }
+    return true;
 }
 
 void FConfig::onResetToDefaults() {

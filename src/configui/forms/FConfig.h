@@ -4,6 +4,7 @@
 #include <string>
 
 #include "utilities/forms/CFormWindow.h"
+#include "utilities/forms/MNumberBoxes.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -80,6 +81,15 @@ class FConfig : public CFormWindow {
     void onCustomSite();
     void onCompressionChosen(int row);
     void CheckDayOfMonth();
+    /// Brings the page (and inner page) that holds the field forward as it
+    /// is, without storing or refilling anything, and focuses the field.
+    void ShowField(QWidget& field);
+    /// The number fields that storing the page reads (those shown and
+    /// enabled); an empty one stands for the page's value for empty.
+    std::vector<MNumberBoxes::Field> NumberFields(int page) const;
+    /// False, with the message naming it and its page brought forward, when a
+    /// number field of the page holds a text that is no whole number.
+    bool CheckPageNumbers(int page);
     void BrowseFolder(QLineEdit& field, const char* title, bool startAtField);
     void BrowseFile(QLineEdit& field, const char* title, const char* filter, bool nameOnly);
 

@@ -6,6 +6,7 @@
 #include "host/Host.h"
 #include "platform/CTableConfigOptions.h"
 #include "ui_FConfigOptionMaint.h"
+#include "utilities/forms/MNumberBoxes.h"
 #include "utilities/forms/MTextBoxes.h"
 #include "vb/Information.h"
 #include "vb/Strings.h"
@@ -119,6 +120,10 @@ void COptionEditWindow::onOk() {
     }
     const int index = ui->cmbPropertyDataType->currentIndex();
     const auto type = static_cast<ECONFIGOPTION_PROPTYPES>(index >= 1 && index <= 3 ? index + 1 : 1);
+    // A number option refuses a slip instead of storing it as 0; empty stays 0.
+    if ((type == ECONFIGOPTION_PROPTYPES_INT || type == ECONFIGOPTION_PROPTYPES_FLOAT) &&
+        !MNumberBoxes::CheckNumbers({{ui->txtPropertyValue, "Value"}}))
+        return;
     const vb::Variant value = TypedValue(ui->txtPropertyValue->text().toStdString(), type);
     if (!scope_.SetInformation(table, id_, name, value,
                                ui->txtPropertyDescription->text().toStdString(), sequence, type)) {

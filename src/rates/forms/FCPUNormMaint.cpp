@@ -6,6 +6,7 @@
 #include "host/Host.h"
 #include "rates/CTableProcess.h"
 #include "ui_FCPUNormMaint.h"
+#include "utilities/forms/MNumberBoxes.h"
 #include "utilities/forms/MTextBoxes.h"
 #include "vb/Information.h"
 #include "vb/Strings.h"
@@ -20,6 +21,7 @@ FCPUNormMaint::FCPUNormMaint(QWidget* parent)
     HelpTopic("normalizing_cpu");
     for (QLineEdit* box : {ui->txtSystemID, ui->txtWorkID, ui->txtFactor})
         MTextBoxes::SelectAllOnFocus(*box);
+    MNumberBoxes::AcceptNumbers(*ui->txtFactor, MNumberBoxes::Form::Decimal);
     connect(ui->btnOk, &QPushButton::clicked, this, &FCPUNormMaint::onOk);
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] {
         UserCancel(true);
@@ -60,6 +62,7 @@ bool FCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::strin
 }
 
 void FCPUNormMaint::onOk() {
+    if (!MNumberBoxes::CheckNumbers({{ui->txtFactor, "Factor"}})) return;
     CTableProcess process;
     process.SetAdoConnectionRef(AdoConnectionRef());
     process.SetConfigSettingsRef(ConfigSettingsRef().get());

@@ -17,6 +17,7 @@
 #include "rates/forms/MRateCodeRules.h"
 #include "ui_FRateCodeMaint.h"
 #include "utilities/forms/CFInputBox.h"
+#include "utilities/forms/MNumberBoxes.h"
 #include "utilities/forms/MTextBoxes.h"
 #include "vb/Information.h"
 #include "vb/Strings.h"
@@ -82,6 +83,9 @@ FRateCodeMaint::FRateCodeMaint(QWidget* parent)
          {ui->txtRateDescription, ui->txtRateValue, ui->txtRateIndex, ui->txtFactor,
           ui->txtRateValue8, ui->txtRateValue10, ui->txtDetailDescription, ui->txtComments})
         MTextBoxes::SelectAllOnFocus(*box);
+    for (QLineEdit* box : {ui->txtRateValue, ui->txtRateIndex, ui->txtFactor, ui->txtResourceValue,
+                           ui->txtDiscountDollars, ui->txtDiscount, ui->txtDiscountIndex})
+        MNumberBoxes::AcceptNumbers(*box, MNumberBoxes::Form::Decimal);
     connect(ui->cmbRateValue3, &QComboBox::activated, this, &FRateCodeMaint::ApplyFactorRule);
     connect(ui->chkRateValue7, &QCheckBox::toggled, this, &FRateCodeMaint::ApplyFlatFeeRule);
     connect(ui->btnOk, &QPushButton::clicked, this, &FRateCodeMaint::onOk);
@@ -227,6 +231,16 @@ void FRateCodeMaint::onOk() {
         hide();
         return;
     }
+    // A slip in a number is refused: read as 0 it would replace the stored value.
+    std::vector<MNumberBoxes::Field> typed{{ui->txtRateValue, "Rate Value"},
+                                           {ui->txtRateIndex, "Rate Index"}};
+    if (StoredOf(*ui->cmbRateValue3, Rules::ConversionEntries()) == Rules::FactorConversion)
+        typed.push_back({ui->txtFactor, "Conversion Factor"});
+    typed.insert(typed.end(), {{ui->txtResourceValue, "Resource Value"},
+                               {ui->txtDiscountDollars, "Discount Dollars"},
+                               {ui->txtDiscount, "Discount"},
+                               {ui->txtDiscountIndex, "Discount Index"}});
+    if (!MNumberBoxes::CheckNumbers(typed)) return;
     RateCodeValues values;
     values.Description = S(ui->txtRateDescription);
     std::vector<Rules::OutOfRange> outOfRange;

@@ -296,6 +296,7 @@ void FCalendar::AddYear() {
     box.Title("Add New Year");
     box.Prompt("Enter new year to create:");
     box.MaxValueLength(4);
+    box.WholeNumber("Year");
     box.Value(std::to_string(vb::Year(host::Today())));
     box.ShowForm(1, nullptr);
     if (box.UserCancel()) return;

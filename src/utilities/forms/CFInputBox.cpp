@@ -27,6 +27,10 @@ void CFInputBox::Value(const std::string& value) {
     if (auto* form = Loaded()) form->Value(value);
 }
 
+void CFInputBox::WholeNumber(const std::string& caption) {
+    if (auto* form = Loaded()) form->WholeNumber(caption);
+}
+
 bool CFInputBox::Ask(const std::string& title, const std::string& prompt, long maxLength,
                      const std::string& helpTopic, const std::string& initial, std::string& value) {
     CFInputBox box;

@@ -23,6 +23,8 @@ class CFInputBox : public CFormWrapper<FInputBox> {
     /// The text in the box; "" after UnloadForm.
     std::string Value();
     void Value(const std::string& value);
+    /// The box takes a whole number named `caption` in its refusal.
+    void WholeNumber(const std::string& caption);
 
     /// Asks one value in a fresh box shown modally without an owner; false
     /// when it was left with Cancel or empty, else the value as typed.

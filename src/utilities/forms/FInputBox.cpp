@@ -6,6 +6,7 @@
 
 #include "host/Host.h"
 #include "ui_FInputBox.h"
+#include "utilities/forms/MNumberBoxes.h"
 
 namespace tavo {
 
@@ -40,6 +41,11 @@ void FInputBox::Value(const std::string& value) {
     ui->txtValue->end(false);
 }
 
+void FInputBox::WholeNumber(const std::string& caption) {
+    numberCaption_ = caption;
+    MNumberBoxes::AcceptNumbers(*ui->txtValue, MNumberBoxes::Form::Whole);
+}
+
 void FInputBox::FormActivate() {
     if (isVisible()) ui->txtValue->setFocus(Qt::ActiveWindowFocusReason);
 }
@@ -50,6 +56,9 @@ void FInputBox::FormCloseBox() {
 }
 
 void FInputBox::onOk() {
+    if (!numberCaption_.empty() &&
+        !MNumberBoxes::CheckNumbers({{ui->txtValue, numberCaption_, MNumberBoxes::Form::Whole}}))
+        return;
     UserCancel(false);
     hide();
 }

@@ -28,6 +28,10 @@ class FInputBox : public CFormWindow {
     std::string Value() const;
     /// Puts the text in the box with the caret after its end.
     void Value(const std::string& value);
+    /// Makes the box take a whole number: letters are kept out, and OK with a
+    /// text that is no whole number shows "<caption> must be a whole number."
+    /// and keeps the box open. An empty box is left as before.
+    void WholeNumber(const std::string& caption);
 
   protected:
     void FormActivate() override;
@@ -40,6 +44,7 @@ class FInputBox : public CFormWindow {
     bool RefuseQuote(const QString& typed);
 
     std::unique_ptr<Ui::FInputBox> ui;
+    std::string numberCaption_;
 };
 
 }  // namespace tavo

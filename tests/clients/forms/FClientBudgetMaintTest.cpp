@@ -162,13 +162,19 @@ TEST_P(BudgetWindow, DivideSumResetAndApply) {
                          "budget units entered.\r\n\r\nOkay to save anyway?");
     EXPECT_EQ(Stored("*TOTAL*", 2026).size(), 1u);
 
-    // Sum makes them match; a box that is no number is saved as 0.
+    // Sum makes them match; a box that is no number is refused, an empty
+    // one is saved as 0.
     Units(1)->setText("20");
     Units(2)->setText("4");
     Units(3)->setText("some");
     Click("btnRetotalBudgetUnits");
     EXPECT_EQ(Units(0)->text().toStdString(), "24");
     host.msgBox->shown.clear();
+    Click("btnApply");
+    EXPECT_EQ(host.msgBox->Prompts(), Rows{"Budget Units Period 3 must be a number."});
+    EXPECT_EQ(Stored("*TOTAL*", 2026).size(), 1u);
+    host.msgBox->shown.clear();
+    Units(3)->setText("");
     Click("btnApply");
     EXPECT_TRUE(host.msgBox->shown.empty());
     EXPECT_EQ(Units(3)->text().toStdString(), "0");
@@ -291,12 +297,22 @@ TEST_P(BudgetWindow, YearsAreAddedAndRemoved) {
     EXPECT_EQ(Stored("*TOTAL*", 2027).size(), 13u);
     EXPECT_EQ(Amount(0)->text().toStdString(), "0");
 
-    // A year in the list, or no number, adds nothing and says nothing; a year
-    // outside 1980 - 2099 is refused.
-    script.AnswerInputBox("2025").AnswerInputBox("20x5").AnswerInputBox("1979");
-    Action("mnuAddYear")->trigger();
+    // A year in the list adds nothing and says nothing; a year that is no
+    // number keeps the box open with a message; a year outside 1980 - 2099 is
+    // refused.
+    script.AnswerInputBox("2025");
+    script.When("FInputBox", [&](QWidget& box) {
+        Find<QLineEdit>(&box, "txtValue")->setText("20x5");
+        Find<QPushButton>(&box, "btnOk")->click();
+        EXPECT_TRUE(box.isVisible());
+        Find<QPushButton>(&box, "btnCancel")->click();
+    });
+    script.AnswerInputBox("1979");
     Action("mnuAddYear")->trigger();
     EXPECT_TRUE(host.msgBox->shown.empty());
+    Action("mnuAddYear")->trigger();
+    EXPECT_EQ(host.msgBox->Prompts(), Rows{"Year must be a whole number."});
+    host.msgBox->shown.clear();
     Action("mnuAddYear")->trigger();
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(Prompt(0), "Unable to update Client budget table: The budget year must be in the "

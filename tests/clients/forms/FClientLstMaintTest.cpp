@@ -183,9 +183,16 @@ TEST_P(ClientList, TheToolsDivideYearlyBudgetsOfAllClients) {
                               "into 13 periods.",
                               0),
               0u);
-    script.AnswerInputBox("20x5");
+    // A year that is no number keeps the box open and says so; nothing is divided.
+    script.When("FInputBox", [&](QWidget& box) {
+        Find<QLineEdit>(&box, "txtValue")->setText("20x5");
+        Find<QPushButton>(&box, "btnOk")->click();
+        EXPECT_TRUE(box.isVisible());
+        Find<QPushButton>(&box, "btnCancel")->click();
+    });
     Trigger("mnuDivideTotalBudgetUnits");
-    EXPECT_EQ(host.msgBox->shown.size(), 1u);
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(Prompt(1), "Year must be a whole number.");
 }
 
 TEST_P(ClientList, TheEditorKeepsWhatItDidNotShow) {

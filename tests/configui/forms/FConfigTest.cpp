@@ -211,6 +211,65 @@ TEST_P(ConfigDialog, OkChecksTheTimeOutsAndKeepsTheDialogOpen) {
     EXPECT_EQ(Option("CurrencySymbol"), "EUR");
 }
 
+TEST_P(ConfigDialog, ANumberFieldHoldingNoNumberKeepsItsPageAndStoresNothing) {
+    settings->SetInvoiceNumberAutomation(true);
+    settings->SetInvoiceNumber(500);
+    settings->SetDatabaseConnectionTimeout(45);
+    settings->SetWebPortNumber(8080);
+    settings->SetWebSecurePort(8443);
+    Open();
+    struct Case {
+        int page;
+        const char* field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Reporting, "txtReportInvoiceNumber", "12a", "Invoice Number must be a whole number."},
+        {Database, "txtDBConnectionTimeout", "6O",
+         "Connection Timeout (seconds) must be a whole number."},
+        {Web, "txtWebPortNumber", "80a", "Port Number must be a whole number."},
+        {Web, "txtWebSecurePort", "4.43", "Secure Port must be a whole number."},
+        {Web, "txtWebPortNumber", "-", "Port Number must be a whole number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Tabs()->setCurrentIndex(c.page);
+        const QString good = Get<QLineEdit>(c.field)->text();
+        Get<QLineEdit>(c.field)->setText(c.text);
+        // Neither leaving the page nor OK stores it.
+        for (bool ok : {false, true}) {
+            host.msgBox->shown.clear();
+            if (ok)
+                Get<QPushButton>("btnOK")->click();
+            else
+                Tabs()->setCurrentIndex(Organization);
+            QApplication::processEvents();
+            EXPECT_EQ(Prompts(), std::vector<std::string>{c.message});
+            EXPECT_TRUE(Window()->isVisible());
+            EXPECT_EQ(Tabs()->currentIndex(), c.page);
+            EXPECT_EQ(QApplication::focusWidget(), Get<QLineEdit>(c.field));
+            EXPECT_EQ(Get<QLineEdit>(c.field)->text().toStdString(), c.text);
+        }
+        EXPECT_EQ(settings->InvoiceNumber(), 500);
+        EXPECT_EQ(settings->DatabaseConnectionTimeout(), 45);
+        EXPECT_EQ(settings->WebPortNumber(), 8080);
+        EXPECT_EQ(settings->WebSecurePort(), 8443);
+        Get<QLineEdit>(c.field)->setText(good);
+    }
+    // Typed, letters never reach a number field; an emptied port stores 0.
+    Tabs()->setCurrentIndex(Web);
+    Get<QLineEdit>("txtWebSecurePort")->clear();
+    QTest::keyClicks(Get<QLineEdit>("txtWebSecurePort"), "9x4a43");
+    EXPECT_EQ(Get<QLineEdit>("txtWebSecurePort")->text().toStdString(), "9443");
+    Get<QLineEdit>("txtWebPortNumber")->clear();
+    host.msgBox->shown.clear();
+    Tabs()->setCurrentIndex(Organization);
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_EQ(settings->WebSecurePort(), 9443);
+    EXPECT_EQ(settings->WebPortNumber(), 0);
+}
+
 TEST_P(ConfigDialog, ResetAnsweredCancelChangesNothingAndOkShowsTheDefaultsAndKeepsTheCounters) {
     settings->SetOrgName("Mine Ltd");
     settings->SetNextLoadTrackingUID(500);

@@ -377,11 +377,26 @@ TEST_P(OptionWindows, TheEditorKeepsSequenceAndTypesAndStaysOpenOnARefusedSave) 
                                "TAVOConfigOptions"),
               std::vector<std::string>{"text|1|12|"});
 
-    // Integer and floating point texts that are no numbers get the table's replacement.
+    // Integer and floating point texts that are no numbers are refused and
+    // nothing is written; an empty one gets the table's replacement.
     ASSERT_TRUE(editor.RefreshConfigOption("Odd"));
-    Find<QLineEdit>(window, "txtPropertyValue")->setText("many");
-    type->setCurrentIndex(2);
+    window->show();
+    for (int kind : {1, 2}) {
+        for (const char* slip : {"many", "12x.5", "1.2.3"}) {
+            SCOPED_TRACE(slip);
+            host.msgBox->shown.clear();
+            Find<QLineEdit>(window, "txtPropertyValue")->setText(slip);
+            type->setCurrentIndex(kind);
+            Find<QPushButton>(window, "btnOk")->click();
+            EXPECT_EQ(Prompts(), std::vector<std::string>{"Value must be a number."});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(QueryText(*conn, "SELECT PropertyValue FROM TAVOConfigOptions"), "text");
+        }
+    }
+    host.msgBox->shown.clear();
+    Find<QLineEdit>(window, "txtPropertyValue")->clear();
     Find<QPushButton>(window, "btnOk")->click();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(QueryText(*conn, "SELECT PropertyValue FROM TAVOConfigOptions"), "0.00");
 
     // A refused save keeps the window open with the entries; Cancel then writes nothing.

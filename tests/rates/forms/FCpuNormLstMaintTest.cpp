@@ -73,15 +73,23 @@ TEST_P(CpuNormList, FactorsAreAddedEditedAndRemovedByTheirIds) {
         caption = dialog.windowTitle().toStdString();
         Type(longSystem, "PAYROLL", "2")(dialog);
         EXPECT_TRUE(dialog.isVisible());
-        Type("SYS2", "BATCH", "abc")(dialog);
+        // A factor that is no number is refused and nothing is written; an
+        // empty factor saves 0.
+        for (const char* slip : {"1,2x", "12x.5", "1.2.3", "-", "abc"}) {
+            Type("SYS2", "BATCH", slip)(dialog);
+            EXPECT_TRUE(dialog.isVisible()) << slip;
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TAVOCPUNormalization"), "1") << slip;
+        }
+        Type("", "", "")(dialog);
     });
     Click("btnAdd");
     EXPECT_EQ(caption, "Add CPU Normalization Factor");
-    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    ASSERT_EQ(host.msgBox->shown.size(), 6u);
     EXPECT_EQ(host.msgBox->shown[0].prompt,
               "Unable to update CPU Normalization table: System ID / Work ID combination "
               "already exists.");
-    // A factor that is no number saves 0.
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(host.msgBox->shown[i].prompt, "Factor must be a number.");
     EXPECT_EQ(Rows(), (std::vector<std::string>{longSystem + "|PAYROLL|1.5", "SYS2|BATCH|0"}));
 
     // Edit keeps the ids locked and the edited row selected.
@@ -91,6 +99,8 @@ TEST_P(CpuNormList, FactorsAreAddedEditedAndRemovedByTheirIds) {
         EXPECT_FALSE(Find<QLineEdit>(&dialog, "txtSystemID")->isEnabled());
         EXPECT_EQ(Find<QLineEdit>(&dialog, "txtWorkID")->text().toStdString(), "BATCH");
         EXPECT_FALSE(test::SaveScreenshot({&dialog}, "FCPUNormMaint").empty());
+        Type("", "", "3x")(dialog);  // refused: the stored factor stays
+        EXPECT_TRUE(dialog.isVisible());
         Type("", "", "3.25")(dialog);
     });
     Click("btnEdit");

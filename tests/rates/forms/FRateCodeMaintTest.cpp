@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -138,9 +139,11 @@ struct IndexCase {
 class RateCodeEditorIndex : public RateCodeEditor {};
 
 TEST_P(RateCodeEditorIndex, TheRateIndexBoxBecomesAWholeNumber) {
-    const IndexCase cases[] = {{"Negative", "-5", 1}, {"NotANumber", "abc", 1},
-                               {"Empty", "", 1},      {"Zero", "0", 0},
-                               {"Rounded", "6.6", 7}, {"Plain", "12", 12}};
+    const IndexCase cases[] = {{"Negative", "-5", 1},
+                               {"Empty", "", 1},
+                               {"Zero", "0", 0},
+                               {"Rounded", "6.6", 7},
+                               {"Plain", "12", 12}};
     for (const IndexCase& c : cases) {
         Open();
         Set("txtRateIndex", c.typed);
@@ -148,6 +151,62 @@ TEST_P(RateCodeEditorIndex, TheRateIndexBoxBecomesAWholeNumber) {
         EXPECT_EQ(Column("RateIndex"), std::to_string(c.stored)) << c.name;
     }
     EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+struct SlipCase {
+    const char* box;
+    const char* text;
+    const char* message;
+};
+
+TEST_P(RateCodeEditor, ATypedNumberThatIsNoNumberIsRefusedAndNothingIsWritten) {
+    RateCodeValues values;
+    ASSERT_TRUE(rates.GetRateCode("STANDARD", "DAY", values));
+    values.RateValue = 4.5;
+    values.RateIndex = 3;
+    values.Flags[2] = "#";
+    values.Factor = 2;
+    values.Discount = 7;
+    ASSERT_TRUE(rates.UpdateRateCode("STANDARD", "DAY", values)) << rates.LastErrorMessage();
+    RateCodeValues before;
+    ASSERT_TRUE(rates.GetRateCode("STANDARD", "DAY", before));
+    const SlipCase cases[] = {
+        {"txtRateValue", "12x.5", "Rate Value must be a number."},
+        {"txtRateValue", "1.2.3", "Rate Value must be a number."},
+        {"txtRateIndex", "abc", "Rate Index must be a number."},
+        {"txtFactor", "1,2x", "Conversion Factor must be a number."},
+        {"txtResourceValue", "-", "Resource Value must be a number."},
+        {"txtDiscountDollars", "5-", "Discount Dollars must be a number."},
+        {"txtDiscount", "12a", "Discount must be a number."},
+        {"txtDiscountIndex", "1,2", "Discount Index must be a number."},
+    };
+    for (const SlipCase& c : cases) {
+        Open();
+        host.msgBox->shown.clear();
+        Set("txtRateDescription", "changed");
+        Set(c.box, c.text);
+        Click("btnOk");
+        EXPECT_EQ(host.msgBox->Prompts(), std::vector<std::string>{c.message}) << c.box;
+        EXPECT_TRUE(window->isVisible()) << c.box;
+        RateCodeValues stored;
+        ASSERT_TRUE(rates.GetRateCode("STANDARD", "DAY", stored));
+        EXPECT_EQ(stored.Description, before.Description) << c.box;
+        EXPECT_EQ(stored.RateValue, 4.5) << c.box;
+        EXPECT_EQ(stored.Discount, 7) << c.box;
+        EXPECT_EQ(stored.Factor, 2) << c.box;
+    }
+    // Typed, the letters never reach the box; an emptied value stores 0.
+    Open();
+    Box("txtRateValue")->clear();
+    QTest::keyClicks(Box("txtRateValue"), "12x.5");
+    EXPECT_EQ(Text("txtRateValue"), "12.5");
+    Box("txtDiscount")->clear();
+    Click("btnOk");
+    EXPECT_FALSE(window->isVisible());
+    RateCodeValues stored;
+    ASSERT_TRUE(rates.GetRateCode("STANDARD", "DAY", stored));
+    EXPECT_EQ(stored.RateValue, 12.5);
+    EXPECT_EQ(stored.Discount, 0);
 }
 
 TEST_P(RateCodeEditor, NumbersBeyondTheirRangeAreRefusedNamingTheBox) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -107,10 +108,21 @@ TEST_P(CalendarWindow, AddYearShowsTheNewYearAndItsStoredPeriods) {
     EXPECT_EQ(Line(2), "2024-02-01..2024-02-29");
     EXPECT_EQ(Count("Year = 2024"), 12);
 
-    script.AnswerInputBox("abc");
+    // A year that is no number keeps the box open and says so.
     const auto shown = host.msgBox->shown.size();
+    const int years = Years()->count();
+    script.When("FInputBox", [&](QWidget& box) {
+        for (const char* slip : {"abc", "20a4", "20.5", "-"}) {
+            test::Find<QLineEdit>(&box, "txtValue")->setText(slip);
+            test::Find<QPushButton>(&box, "btnOk")->click();
+            EXPECT_TRUE(box.isVisible()) << slip;
+        }
+        test::Find<QPushButton>(&box, "btnCancel")->click();
+    });
     Click("btnAddYear");
-    EXPECT_EQ(host.msgBox->shown.size(), shown) << "a year that is no number does nothing";
+    ASSERT_EQ(host.msgBox->shown.size(), shown + 4);
+    EXPECT_EQ(host.msgBox->shown.back().prompt, "Year must be a whole number.");
+    EXPECT_EQ(Years()->count(), years);
 }
 
 TEST_P(CalendarWindow, AFailedApplySavesNothingAndKeepsTheWindowOpen) {
