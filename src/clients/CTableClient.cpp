@@ -74,21 +74,26 @@ bool CTableClient::AddClient(long LoadTrackingUID, const std::string& AccountCod
     if (!CheckReferences()) return false;
     if (IsBlank(AccountCode)) return Refuse("AccountCode cannot be blank.");
     if (IsBlank(RateTable)) return Refuse("RateTable cannot be blank.");
-    return Guarded([&] {
+    bool inserting = false;  // a refusal of the insert itself, not of its texts
+    const bool added = Guarded([&] {
         std::string columns, values;
         for (std::size_t i = 0; i < ActionCodes.size(); ++i) {
             columns += std::string(", ") + kActionColumns[i];
             values += ", " + Literal(ActionCodes[i]);
         }
-        Execute("INSERT INTO " + Table(ClientTable) +
-                " (LoadTrackingUID, AccountCode, AccountName, AltAcctCode, RateTable, "
-                "InvoiceContact" +
-                columns + ") VALUES (" + std::to_string(LoadTrackingUID) + ", " +
-                Literal(AccountCode) + ", " + Literal(AccountName) + ", " +
-                Literal(AltAccountCode) + ", " + Literal(RateTable) + ", " +
-                std::to_string(InvoiceContact) + values + ")");
+        const std::string insert =
+            "INSERT INTO " + Table(ClientTable) +
+            " (LoadTrackingUID, AccountCode, AccountName, AltAcctCode, RateTable, "
+            "InvoiceContact" +
+            columns + ") VALUES (" + std::to_string(LoadTrackingUID) + ", " + Literal(AccountCode) +
+            ", " + Literal(AccountName) + ", " + Literal(AltAccountCode) + ", " +
+            Literal(RateTable) + ", " + std::to_string(InvoiceContact) + values + ")";
+        inserting = true;
+        Execute(insert);
         return Tested();
     });
+    if (added || !inserting) return added;
+    return KeyTaken("Account code", AccountCode);
 }
 
 bool CTableClient::GetClient(const std::string& AccountCode, Client& Values) {

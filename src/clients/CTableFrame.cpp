@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "ado/Connection.h"
+#include "ado/DuplicateKey.h"
 #include "ado/Recordset.h"
 #include "platform/CConfigSettings.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MDuplicateKey.h"
 #include "schema/CTableManager.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
@@ -63,6 +65,20 @@ bool CTableFrame::Fail(const std::exception& error) {
     const vb::RuntimeError other(vb::ErrInvalidProcedureCall, error.what());
     lastErrorMessage_ = MAdoHelper::BuildErrorMessage(runtime ? runtime : &other,
                                                       conn_ ? &conn_->Errors() : nullptr);
+    return false;
+}
+
+bool CTableFrame::KeyTaken(const std::string& What, const std::string& Key) {
+    if (!conn_) return false;
+    // Only a duplicate key of the failure at hand: the records of an earlier
+    // call stay until the next call on the connection.
+    for (const ado::Error& error : conn_->Errors()) {
+        if (!ado::IsDuplicateKey(error) ||
+            lastErrorMessage_.find(error.Description()) == std::string::npos)
+            continue;
+        lastErrorMessage_ = MDuplicateKey::AlreadyExists(What, Key, lastErrorMessage_);
+        break;
+    }
     return false;
 }
 

@@ -60,6 +60,11 @@ class CTableFrame {
         }
     }
     bool Fail(const std::exception& error);
+    /// After a failed write: when the connection's last errors refuse a key
+    /// that is already taken, `LastErrorMessage` becomes the sentence
+    /// `What` + " '" + `Key` + "' already exists." (the driver's text goes
+    /// to the event log). Returns False.
+    bool KeyTaken(const std::string& What, const std::string& Key);
     /// The error test: no provider error of the connection counts as real for
     /// the configuration's dialect. Raises "Object required" without one.
     bool Tested();

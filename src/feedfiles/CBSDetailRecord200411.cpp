@@ -17,14 +17,16 @@ std::string_view First(const std::string& field, std::size_t n) {
 /// A date field (YYYYMMDD) plus, when given, a time field (HH:MM:SS) whose
 /// parts carry over.
 vb::Date DateAndTime(const std::string& date, const std::string* time, bool end) {
-    vb::Date value = MFeedFields::ParseDateParts(date);
+    vb::Date value = MFeedFields::ParseDateParts(date, end ? "end date" : "start date");
     if (!time) return value;
     std::string t = time->substr(0, 8);
     if (end && t == "24:00:00") t = "23:59:59";
-    const int hours = MFeedFields::ParsePart(MFeedFields::Columns(t, 1, 2));
-    const int minutes = MFeedFields::ParsePart(MFeedFields::Columns(t, 4, 2));
-    const int seconds = MFeedFields::ParsePart(MFeedFields::Columns(t, 7, 2));
-    return vb::DateAdd("s", hours * 3600.0 + minutes * 60.0 + seconds, value);
+    return MFeedFields::Named(end ? "end time" : "start time", t, "a valid time", [&] {
+        const int hours = MFeedFields::ParsePart(MFeedFields::Columns(t, 1, 2));
+        const int minutes = MFeedFields::ParsePart(MFeedFields::Columns(t, 4, 2));
+        const int seconds = MFeedFields::ParsePart(MFeedFields::Columns(t, 7, 2));
+        return vb::DateAdd("s", hours * 3600.0 + minutes * 60.0 + seconds, value);
+    });
 }
 
 }  // namespace

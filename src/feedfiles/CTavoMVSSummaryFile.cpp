@@ -59,17 +59,17 @@ std::string CTavoMVSSummaryFile::Field_RateCode() const {
     return Text(58, 8);
 }
 
-vb::Date CTavoMVSSummaryFile::DateAt(std::size_t Column) const {
+vb::Date CTavoMVSSummaryFile::DateAt(std::size_t Column, std::string_view Field) const {
     if (!HasRecord()) return vb::Date{0};
-    return MFeedFields::ParseDateParts(Bytes(Column, 8));
+    return MFeedFields::ParseDateParts(Bytes(Column, 8), Field);
 }
 
 vb::Date CTavoMVSSummaryFile::Field_StartDate() const {
-    return DateAt(66);
+    return DateAt(66, "start date");
 }
 
 vb::Date CTavoMVSSummaryFile::Field_EndDate() const {
-    return DateAt(74);
+    return DateAt(74, "end date");
 }
 
 std::string CTavoMVSSummaryFile::Field_BillFlag(long Idx) const {

@@ -58,7 +58,7 @@ class CTavoMVSSummaryFile : public CTavoMVSFile {
 
   private:
     bool IsRecord(std::string_view Line) const override;
-    vb::Date DateAt(std::size_t Column) const;
+    vb::Date DateAt(std::size_t Column, std::string_view Field) const;
     /// The length text of a level's columns.
     std::string_view LengthText(long Idx) const;
     const SummaryCalendarPeriod* LookupPeriod();

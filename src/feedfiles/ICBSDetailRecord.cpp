@@ -118,13 +118,24 @@ bool ICBSDetailRecord::ParseFixed(std::string_view line, const FixedLayout& layo
     for (const bool end : {false, true}) {
         vb::Date& target = end ? endDateTime_ : startDateTime_;
         if (!FixedDateTime(line, end, target)) {
-            if (strictDates) throw vb::RuntimeError(vb::ErrTypeMismatch, "Type mismatch");
+            if (strictDates) {
+                // Name the part that is wrong: the date, else the time.
+                const std::string_view date = Columns(line, end ? 132 : 123, 8);
+                vb::Date day;
+                if (!MFeedFields::ParseDateTime(date, "", day))
+                    MFeedFields::FieldMismatch(end ? "end date" : "start date", date,
+                                               "a valid date");
+                MFeedFields::FieldMismatch(end ? "end time" : "start time",
+                                           Columns(line, end ? 150 : 141, 8), "a valid time");
+            }
             target = vb::Date::NoDate();
         }
     }
     if (layout.accountingDates) {
-        accountingStartDate_ = MFeedFields::ParseDateParts(Columns(line, 159, 8));
-        accountingEndDate_ = MFeedFields::ParseDateParts(Columns(line, 168, 8));
+        accountingStartDate_ =
+            MFeedFields::ParseDateParts(Columns(line, 159, 8), "accounting start date");
+        accountingEndDate_ =
+            MFeedFields::ParseDateParts(Columns(line, 168, 8), "accounting end date");
     }
     SetTextBytes(shift_, Columns(line, layout.shift, 1), 1);
     SetTextBytes(dayOfWeek_, Columns(line, layout.dayOfWeek, 1), 1);

@@ -95,9 +95,9 @@ std::string CBSSummaryLineRecord::TrimmedText(std::size_t column, std::size_t wi
     return ToText(TrimBlanks(MFeedFields::Columns(line_, column, width)));
 }
 
-vb::Date CBSSummaryLineRecord::DateAt(std::size_t column) const {
+vb::Date CBSSummaryLineRecord::DateAt(std::size_t column, std::string_view field) const {
     // Parts beyond the end of the line are blanks, which are no number.
-    return MFeedFields::ParseDateParts(MFeedFields::Columns(line_, column, 8));
+    return MFeedFields::ParseDateParts(MFeedFields::Columns(line_, column, 8), field);
 }
 
 double CBSSummaryLineRecord::ImpliedAt(std::size_t column, int decimals) const {
@@ -133,7 +133,7 @@ int32_t CBSSummaryChargeRecord::BreakId() const {
 }
 
 vb::Date CBSSummaryChargeRecord::EndDate() const {
-    return DateAt(175);
+    return DateAt(175, "end date");
 }
 
 int32_t CBSSummaryChargeRecord::LenLevel(int32_t Idx) const {
@@ -163,11 +163,13 @@ double CBSSummaryChargeRecord::ResourceUnits() const {
 }
 
 vb::Date CBSSummaryChargeRecord::RunDate() const {
-    const vb::Date date = DateAt(268);
+    const vb::Date date = DateAt(268, "run date");
     const std::string_view time = MFeedFields::Columns(line_, 276, 6);
-    const vb::Date clock = vb::TimeSerial(MFeedFields::ParsePart(MFeedFields::Columns(time, 1, 2)),
-                                          MFeedFields::ParsePart(MFeedFields::Columns(time, 3, 2)),
-                                          MFeedFields::ParsePart(MFeedFields::Columns(time, 5, 2)));
+    const vb::Date clock = MFeedFields::Named("run time", time, "a valid time", [time] {
+        return vb::TimeSerial(MFeedFields::ParsePart(MFeedFields::Columns(time, 1, 2)),
+                              MFeedFields::ParsePart(MFeedFields::Columns(time, 3, 2)),
+                              MFeedFields::ParsePart(MFeedFields::Columns(time, 5, 2)));
+    });
     // 24:00:00 adds a whole day: the next day's midnight.
     return vb::Date{date.serial + clock.serial};
 }
@@ -178,7 +180,7 @@ std::string CBSSummaryChargeRecord::Shift() const {
 }
 
 vb::Date CBSSummaryChargeRecord::StartDate() const {
-    return DateAt(167);
+    return DateAt(167, "start date");
 }
 
 // ---- 200106 --------------------------------------------------------------------
@@ -218,11 +220,11 @@ std::string CBSSummaryRecord200306::Year() const {
 }
 
 vb::Date CBSSummaryRecord200306::UsageEndDate() const {
-    return DateAt(296);
+    return DateAt(296, "usage end date");
 }
 
 vb::Date CBSSummaryRecord200306::UsageStartDate() const {
-    return DateAt(288);
+    return DateAt(288, "usage start date");
 }
 
 // ---- Detail links ------------------------------------------------------------------
@@ -247,9 +249,11 @@ vb::Date CBSSummaryRecordDetailUID::LinkDate(std::size_t column) const {
     if (field.empty()) return vb::Date::NoDate();
     // The first 4, the next 2 and the last 2 characters of the trimmed field.
     const std::size_t last = field.size() >= 2 ? field.size() - 2 : 0;
-    return vb::DateSerial(MFeedFields::ParsePart(field.substr(0, 4)),
-                          MFeedFields::ParsePart(field.size() > 4 ? field.substr(4, 2) : ""),
-                          MFeedFields::ParsePart(field.substr(last)));
+    return MFeedFields::Named(column == 31 ? "end date" : "start date", field, "a valid date", [&] {
+        return vb::DateSerial(MFeedFields::ParsePart(field.substr(0, 4)),
+                              MFeedFields::ParsePart(field.size() > 4 ? field.substr(4, 2) : ""),
+                              MFeedFields::ParsePart(field.substr(last)));
+    });
 }
 
 vb::Date CBSSummaryRecordDetailUID::EndDate() const {

@@ -83,7 +83,9 @@ class CBSSummaryLineRecord : public ICBSSummaryRecord {
     /// The same with the blanks at both ends trimmed off.
     std::string TrimmedText(std::size_t column, std::size_t width) const;
     /// The YYYYMMDD date at `column` (parts roll over; 13 when not numbers).
-    vb::Date DateAt(std::size_t column) const;
+    /// The YYYYMMDD date at `column`; a part that is no number raises 13
+    /// naming `field` and the date's bytes.
+    vb::Date DateAt(std::size_t column, std::string_view field) const;
     /// An 18-column number with `decimals` implied decimals at `column`.
     double ImpliedAt(std::size_t column, int decimals) const;
     /// The one-digit field at `column`, `otherwise` when it is no digit.

@@ -156,11 +156,21 @@ bool ParseDateTime(std::string_view Date, std::string_view Time, vb::Date& Out) 
     return true;
 }
 
-vb::Date ParseDateParts(std::string_view Date) {
-    const int year = ParsePart(Columns(Date, 1, 4));
-    const int month = ParsePart(Columns(Date, 5, 2));
-    const int day = ParsePart(Columns(Date, 7, 2));
-    return vb::DateSerial(year, month, day);
+vb::Date ParseDateParts(std::string_view Date, std::string_view Field) {
+    const auto read = [Date] {
+        const int year = ParsePart(Columns(Date, 1, 4));
+        const int month = ParsePart(Columns(Date, 5, 2));
+        const int day = ParsePart(Columns(Date, 7, 2));
+        return vb::DateSerial(year, month, day);
+    };
+    return Field.empty() ? read() : Named(Field, Date, "a valid date", read);
+}
+
+void FieldMismatch(std::string_view Field, std::string_view Value, std::string_view Expected) {
+    const std::string value = vb::IsAscii(Value) ? std::string(Value) : vb::Cp1252ToUtf8(Value);
+    throw vb::RuntimeError(vb::ErrTypeMismatch, "Type mismatch (" + std::string(Field) + " '" +
+                                                    value + "' is not " + std::string(Expected) +
+                                                    ")");
 }
 
 std::string ZeroFilled(int64_t Value, int Digits) {

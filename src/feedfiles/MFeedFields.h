@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "vb/OleDate.h"
+#include "vb/RuntimeError.h"
 
 /// The fields of the fixed-column and comma-separated feed records: reading
 /// them from a line's Windows-1252 bytes (columns count bytes, from 1; a
@@ -44,8 +45,26 @@ int ParsePart(std::string_view Text);
 /// bytes read as midnight. False when they give no valid date-time.
 bool ParseDateTime(std::string_view Date, std::string_view Time, vb::Date& Out);
 /// The date of YYYYMMDD bytes whose parts carry over (month 13 is January of
-/// the next year); raises 13 when a part is no number.
-vb::Date ParseDateParts(std::string_view Date);
+/// the next year); raises 13 when a part is no number, naming `Field` and the
+/// bytes when a field name is given (`FieldMismatch`).
+vb::Date ParseDateParts(std::string_view Date, std::string_view Field = {});
+/// Raises the type-mismatch error (13) of a field that cannot be read, its
+/// text naming the field and its value: "Type mismatch (start date
+/// '20240230' is not a valid date)". `Value` is the field's Windows-1252
+/// bytes; `Expected` what it is not ("a valid date").
+[[noreturn]] void FieldMismatch(std::string_view Field, std::string_view Value,
+                                std::string_view Expected);
+/// Runs `Read`; a type mismatch it raises becomes `FieldMismatch` of the field.
+template <class Read>
+auto Named(std::string_view Field, std::string_view Value, std::string_view Expected, Read&& read)
+    -> decltype(read()) {
+    try {
+        return read();
+    } catch (const vb::RuntimeError& e) {
+        if (e.Number != vb::ErrTypeMismatch) throw;
+        FieldMismatch(Field, Value, Expected);
+    }
+}
 
 /// `Value` as `Digits` digits with leading zeros (a negative value keeps its "-").
 std::string ZeroFilled(int64_t Value, int Digits);

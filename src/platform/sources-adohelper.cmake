@@ -1,4 +1,5 @@
 # Connection strings, connections, field values, error text and quoting.
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MAdoHelper.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MDuplicateKey.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CAdoErrors.cpp)

@@ -26,6 +26,11 @@ std::string SystemText(int number) {
     return text;
 }
 
+/// The system's text of an errno value, then the folder it concerns.
+std::string FolderText(int number, const std::string& folder) {
+    return SystemText(number) + " Folder: '" + folder + "'";
+}
+
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -77,7 +82,11 @@ bool CProcessDefList::AddDefinition(const std::string& DefName) {
     if (!CheckSettings() || !CheckName(DefName)) return false;
     const std::string path = FolderOf(DefName);
     if (IsFolder(path)) return Fail("Definition already exists.");
-    if (::mkdir(path.c_str(), 0777) != 0) return Fail(SystemText(errno));
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        // Without the definitions folder it is that folder that is missing.
+        const int error = errno;
+        return Fail(FolderText(error, error == ENOENT ? settings_->ProcessDefinitionPath() : path));
+    }
     return true;
 }
 
@@ -86,10 +95,10 @@ bool CProcessDefList::RemoveDefinition(const std::string& DefName) {
     if (!CheckSettings() || !CheckName(DefName)) return false;
     const std::string path = FolderOf(DefName);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return Fail(SystemText(errno));
+    if (::lstat(path.c_str(), &st) != 0) return Fail(FolderText(errno, path));
     std::error_code ec;
     fs::remove_all(path, ec);  // a symbolic link is removed as a link
-    if (ec) return Fail(SystemText(ec.value()));
+    if (ec) return Fail(FolderText(ec.value(), path));
     return ::lstat(path.c_str(), &st) != 0;
 }
 
@@ -100,7 +109,7 @@ bool CProcessDefList::RenameDefinition(const std::string& OldDefName,
     const std::string from = FolderOf(OldDefName);
     const std::string to = FolderOf(NewDefName);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
-        return Fail(errno == EEXIST ? "Definition already exists." : SystemText(errno));
+        return Fail(errno == EEXIST ? "Definition already exists." : FolderText(errno, from));
     return IsFolder(to);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ado/Connection.h"
+#include "ado/DuplicateKey.h"
 #include "testsupport/Database.h"
 
 namespace tavo::ado {
@@ -61,6 +62,55 @@ TEST_P(ErrorsTest, FailuresCarryNumberNativeErrorAndSource) {
         EXPECT_NE(first.Description().find(c.textPart), std::string::npos) << first.Description();
     }
     EXPECT_EQ(vb::RuntimeError(Failure("SELECT * FROM NoSuchTable")).Number, -2147217865);
+}
+
+TEST_P(ErrorsTest, OnlyARefusedKeyIsADuplicateKey) {
+    conn->Execute(
+        "CREATE TABLE Link (Code VARCHAR(10) NOT NULL, Seq INTEGER NOT NULL, "
+        "Tag VARCHAR(10), UNIQUE (Tag), CHECK (Seq > 0))");
+    conn->Execute("INSERT INTO Link VALUES ('L1', 1, 'T1')");
+    const struct {
+        const char* name;
+        const char* sql;
+        bool duplicate;
+    } cases[] = {
+        {"primary key", "INSERT INTO Client VALUES ('C1', 'Again')", true},
+        {"unique index", "INSERT INTO Link VALUES ('L2', 2, 'T1')", true},
+        {"not null", "INSERT INTO Link (Code, Seq) VALUES (NULL, 1)", false},
+        {"check", "INSERT INTO Link VALUES ('L3', 0, 'T3')", false},
+        {"missing table", "INSERT INTO NoSuchTable VALUES (1)", false},
+        {"syntax", "INSERT INTO Client VALUE ('C9', 'x')", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Failure(c.sql);
+        bool duplicate = false;
+        for (const Error& e : conn->Errors()) duplicate = duplicate || IsDuplicateKey(e);
+        EXPECT_EQ(duplicate, c.duplicate);
+    }
+}
+
+TEST(IsDuplicateKey, TheProductsCodes) {
+    const struct {
+        const char* name;
+        Error error;
+        bool duplicate;
+    } cases[] = {
+        {"PostgreSQL", Error(-1, "duplicate key value", "psql", "23505", 1), true},
+        {"SQL Server", Error(-1, "Violation of PRIMARY KEY", "mssql", "23000", 2627), true},
+        {"SQL Server index", Error(-1, "Cannot insert duplicate key", "mssql", "23000", 2601),
+         true},
+        {"DB2", Error(-1, "SQL0803N", "db2", "23505", -803), true},
+        {"Oracle", Error(-1, "ORA-00001: unique constraint violated", "ora", "23000", 1), true},
+        {"Oracle not null", Error(-1, "ORA-01400: cannot insert NULL", "ora", "23000", 1400),
+         false},
+        {"foreign key", Error(-1, "violates foreign key constraint", "psql", "23503", 1), false},
+        {"SQLite unique", Error(-1, "UNIQUE constraint failed: T.C", "sqlite", "HY000", 19), true},
+        {"SQLite not null", Error(-1, "NOT NULL constraint failed: T.C", "sqlite", "HY000", 19),
+         false},
+        {"informational", Error(0, "duplicate key value", "psql", "23505", 1), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsDuplicateKey(c.error), c.duplicate) << c.name;
 }
 
 TEST_P(ErrorsTest, ErrorsAreClearedWhenTheNextCallStarts) {

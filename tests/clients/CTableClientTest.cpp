@@ -9,6 +9,7 @@
 #include "ClientFixture.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
+#include "utilities/CTavoEventLog.h"
 
 namespace tavo {
 namespace {
@@ -19,6 +20,13 @@ using Rows = std::vector<std::string>;
 
 class Clients : public test::ClientTest {
   protected:
+    std::vector<WinEventLogRecord> EventEntries() {
+        CTavoEventLog log;
+        std::vector<WinEventLogRecord> list;
+        long count = 0;
+        EXPECT_TRUE(log.ReadAllEvents(-1, false, vb::Date::NoDate(), list, count));
+        return list;
+    }
     CTableClient::Contact ContactNamed(const std::string& name) {
         CTableClient::Contact c;
         c.ContactName = name;
@@ -99,6 +107,23 @@ TEST_P(Clients, ClientContactAndNumberTextsRoundTripWithQuotes) {
     ASSERT_TRUE(clients.UpdateClientContact("O'Neil", 1, contact));
     ASSERT_TRUE(clients.GetClientContact("O'Neil", 1, back));
     EXPECT_EQ(back.Comments, "changed 'again'");
+}
+
+TEST_P(Clients, AnAccountCodeAlreadyTakenIsSaidInPlainWordsAndTheDriverTextIsLogged) {
+    ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme")) << clients.LastErrorMessage();
+    const std::size_t before = EventEntries().size();
+    EXPECT_FALSE(clients.AddClient(0, "ACME", "PREMIUM", "Other"));
+    EXPECT_EQ(clients.LastErrorMessage(), "Account code 'ACME' already exists.");
+    const auto entries = EventEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    const std::string& entry = entries.back().StringList.at(0);
+    EXPECT_NE(entry.find("Account code 'ACME' already exists."), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Err#"), std::string::npos) << "the driver's text is kept: " << entry;
+
+    // Other refusals keep their own text.
+    EXPECT_FALSE(clients.AddClient(0, std::string("A\0B", 3), "STANDARD"));
+    EXPECT_EQ(clients.LastErrorMessage().find("Account code '"), std::string::npos)
+        << clients.LastErrorMessage();
 }
 
 TEST_P(Clients, AMissingClientIsNotFoundWithoutAnErrorAndKeepsTheOutputs) {

@@ -270,6 +270,37 @@ TEST_P(ServerLoad, ACancelHalfWayOrAFailingLineLeavesNoRowAndNoRegistration) {
     EXPECT_NE(entries.back().StringList.at(0).find("Loading failed: "), std::string::npos);
 }
 
+TEST_P(ServerLoad, AFieldThatCannotBeReadIsNamedWithItsValue) {
+    ASSERT_TRUE(loader.LoadGroupBegin());
+    struct Case {
+        std::size_t column;  // 1-based, of the fixed detail line
+        const char* value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {123, "20240230", "Err#13: Type mismatch (start date '20240230' is not a valid date)"},
+        {132, "2005XX01", "Err#13: Type mismatch (end date '2005XX01' is not a valid date)"},
+        {141, "25:00:00", "Err#13: Type mismatch (start time '25:00:00' is not a valid time)"},
+        {150, "09:7X:00", "Err#13: Type mismatch (end time '09:7X:00' is not a valid time)"},
+    };
+    const std::string good = test::ReadFile(DetailFile("good.txt", 3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text = good;
+        const std::size_t at = text.find("\r\n") + 2;
+        text.replace(at + c.column - 1, 8, c.value);
+        const std::string bad = text.substr(at, text.find("\r\n", at) - at);
+        EXPECT_FALSE(Load(dir.Write("bad.txt", text).string(), EAdminLoadCBS_Detail));
+        // The first words stay; the file details follow as before.
+        EXPECT_EQ(loader.LastErrorMessage().rfind(c.text, 0), 0u) << loader.LastErrorMessage();
+        EXPECT_NE(
+            loader.LastErrorMessage().find("File Details:\r\nLine#2\r\nLine Text: '" + bad + "'"),
+            std::string::npos)
+            << loader.LastErrorMessage();
+        EXPECT_EQ(DetailRows(), 0);
+    }
+}
+
 TEST_P(ServerLoad, AFailingLineOfMegabytesIsShownCutInTheTextAndTheEventLog) {
     ASSERT_TRUE(loader.LoadGroupBegin());
     std::string text = test::ReadFile(DetailFile("long.txt", 3));

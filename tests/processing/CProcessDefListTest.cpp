@@ -72,7 +72,8 @@ TEST(CProcessDefList, AddCreatesAnEmptyFolderOnce) {
     EXPECT_EQ(store.list.LastErrorMessage(), "Definition already exists.");
     store.settings.SetProcessDefinitionPath((store.root / "missing").string());
     EXPECT_FALSE(store.list.AddDefinition("Monthly"));
-    EXPECT_EQ(store.list.LastErrorMessage(), NotFoundText());
+    EXPECT_EQ(store.list.LastErrorMessage(),
+              NotFoundText() + " Folder: '" + (store.root / "missing").string() + "/'");
 }
 
 TEST(CProcessDefList, NamesThatAreNotOneFolderAreRefused) {
@@ -108,7 +109,8 @@ TEST(CProcessDefList, RemoveDeletesTheFolderAndOnlyTheLinkOfALinkedOne) {
     EXPECT_TRUE(fs::exists(elsewhere / "keep.txt"));
 
     EXPECT_FALSE(store.list.RemoveDefinition("Gone"));
-    EXPECT_EQ(store.list.LastErrorMessage(), NotFoundText());
+    EXPECT_EQ(store.list.LastErrorMessage(),
+              NotFoundText() + " Folder: '" + (store.root / "Gone").string() + "'");
 }
 
 TEST(CProcessDefList, RenameRefusesATakenName) {
@@ -123,7 +125,8 @@ TEST(CProcessDefList, RenameRefusesATakenName) {
     ASSERT_TRUE(store.list.RenameDefinition("A", "C")) << store.list.LastErrorMessage();
     EXPECT_EQ(test::ReadFile(store.root / "C" / "ProcessCntl.txt"), "DSN A\r\n");
     EXPECT_FALSE(store.list.RenameDefinition("A", "D"));
-    EXPECT_EQ(store.list.LastErrorMessage(), NotFoundText());
+    EXPECT_EQ(store.list.LastErrorMessage(),
+              NotFoundText() + " Folder: '" + (store.root / "A").string() + "'");
 }
 
 }  // namespace

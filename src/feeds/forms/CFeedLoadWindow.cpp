@@ -66,9 +66,17 @@ void CFeedLoadWindow::EndFileLoad(bool Loaded, long Count, const std::string& Er
     sizeBeforeRun_.Restore(*this);
     if (Loaded)
         host::MsgBox(std::to_string(Count) + " records loaded.", host::vbInformation);
+    else if (cancel_ || StoppedByUser(Error))
+        host::MsgBox(Error, host::vbInformation);  // the user's own choice is no error
     else
         host::MsgBox("Error loading file: " + Error, host::vbCritical);
     SetLoading(false);
+}
+
+bool CFeedLoadWindow::StoppedByUser(const std::string& Error) {
+    for (const char* choice : {"User cancelled loading.", "User stopped duplicate data loading."})
+        if (Error.rfind(choice, 0) == 0) return true;
+    return false;
 }
 
 void CFeedLoadWindow::FilePercentDone(long PctDone, bool& CancelFlag) {

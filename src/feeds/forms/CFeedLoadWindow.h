@@ -69,6 +69,9 @@ class CFeedLoadWindow : public CFormWindow {
     /// A file load's progress: the bar and the label at `PctDone`, a yield
     /// every five percent, and the cancel flag handed back.
     void FilePercentDone(long PctDone, bool& CancelFlag);
+    /// Whether a loader's error text is the user's own choice to stop (a
+    /// cancel, or No to a question), which is told as information.
+    static bool StoppedByUser(const std::string& Error);
 
     bool loading_ = false;
     bool cancel_ = false;

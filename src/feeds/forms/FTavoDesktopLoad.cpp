@@ -135,6 +135,8 @@ void FTavoDesktopLoad::OnLoad() {
     if (loaded)
         host::MsgBox(std::to_string(loader_->RecsLoadedCount()) + " records loaded.",
                      host::vbInformation);
+    else if (cancel_ || StoppedByUser(loader_->LastErrorMessage()))
+        host::MsgBox(loader_->LastErrorMessage(), host::vbInformation);  // no error
     else
         host::MsgBox(type.failure + loader_->LastErrorMessage(), host::vbCritical);
     ui->pbLoad->setValue(0);

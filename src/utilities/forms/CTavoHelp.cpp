@@ -34,8 +34,13 @@ bool CTavoHelp::ShowHelp() {
         return false;
     }
     if (result == 0) return true;
-    lastError_ = "Unable to start help: \r\nBase URL: '" + baseUrl_ + "'\r\nContext: '" + context_ +
-                 "'\r\nTopic: '" + topic_ + "'";
+    const std::string missing =
+        result == host::ShellNoAssociation
+            ? " no web browser is installed to show the help pages (install one, or name it "
+              "in BROWSER)."
+            : "";
+    lastError_ = "Unable to start help:" + missing + " \r\nBase URL: '" + baseUrl_ +
+                 "'\r\nContext: '" + context_ + "'\r\nTopic: '" + topic_ + "'";
     return false;
 }
 

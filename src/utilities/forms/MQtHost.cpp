@@ -21,6 +21,7 @@
 #include <X11/keysym.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "utilities/forms/MShellExecute.h"
 
@@ -141,6 +142,8 @@ class QtHelp : public host::IHelp {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(base.toLocalFile().toStdString(), ec)) return 2;
         }
+        if (!WebBrowserInstalled(std::getenv("BROWSER"), std::getenv("PATH")))
+            return host::ShellNoAssociation;
         const int result = RunOpener("xdg-open", HelpUrl(baseUrl, context, topic));
         return result > 32 ? 0 : result;
     }
@@ -274,6 +277,35 @@ vb::RegionalSettings RegionalFrom(const QLocale& locale) {
     s.shortDateFormat = ToVbPattern(locale.dateFormat(QLocale::ShortFormat), /*time=*/false);
     s.timeFormat = ToVbPattern(locale.timeFormat(QLocale::LongFormat), /*time=*/true);
     return s;
+}
+
+bool WebBrowserInstalled(const char* browser, const char* path) {
+    if (browser != nullptr && *browser != '\0') return true;
+    static const char* const programs[] = {"x-www-browser",  "www-browser",
+                                           "firefox",        "firefox-esr",
+                                           "chromium",       "chromium-browser",
+                                           "google-chrome",  "google-chrome-stable",
+                                           "microsoft-edge", "epiphany-browser",
+                                           "epiphany",       "konqueror",
+                                           "falkon",         "qutebrowser",
+                                           "opera",          "brave-browser",
+                                           "vivaldi",        "links2",
+                                           "elinks",         "links",
+                                           "lynx",           "w3m"};
+    const std::string folders = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty()) continue;
+        for (const char* program : programs) {
+            const std::string candidate = folder + "/" + program;
+            if (::access(candidate.c_str(), X_OK) == 0) return true;
+        }
+    }
+    return false;
 }
 
 int OpenWithOpener(const std::string& opener, const std::string& target) {

@@ -36,6 +36,12 @@ vb::RegionalSettings RegionalFrom(const QLocale& locale);
 /// installed or when no program takes the file; 5, 8 or 27 for other failures.
 int OpenWithOpener(const std::string& opener, const std::string& target);
 
+/// Whether a web browser can show the help pages: `BROWSER` names one, or a
+/// browser program (the desktop's "x-www-browser" choice or a known browser)
+/// lies in one of the folders of `path` (a PATH value). Looked up without
+/// starting anything, so a machine without one is told at once.
+bool WebBrowserInstalled(const char* browser, const char* path);
+
 /// The help page address: the base URL with the context and topic as its
 /// fragment ("#context=<context>&topic=<topic>", percent-encoded).
 std::string HelpUrl(const std::string& baseUrl, const std::string& context,

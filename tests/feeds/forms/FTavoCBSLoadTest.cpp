@@ -94,10 +94,8 @@ TEST_P(ServerLoadWindow, ADuplicateAnsweredNoEndsTheLoadWithTheLoadersText) {
               std::string::npos);
     EXPECT_EQ(host.msgBox->shown[1].style,
               host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
-    EXPECT_EQ(host.msgBox->shown[2].prompt.rfind(
-                  "Error loading file: User stopped duplicate data loading.", 0),
-              0u);
-    EXPECT_EQ(host.msgBox->shown[2].style, host::vbCritical);
+    EXPECT_EQ(host.msgBox->shown[2].prompt.rfind("User stopped duplicate data loading.", 0), 0u);
+    EXPECT_EQ(host.msgBox->shown[2].style, host::vbInformation);
     EXPECT_EQ(Rows("TAVODetail"), 10);
 }
 
@@ -106,7 +104,8 @@ TEST_P(ServerLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     host.msgBox->Answer(host::vbOK);
     Show([&](QWidget& window) { CloseDuringLoad(window, 2, path, "FTavoCBSLoad-loading"); });
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
-    EXPECT_EQ(host.msgBox->shown[0].prompt, "Error loading file: User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[0].prompt, "User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbInformation);
     EXPECT_EQ(Rows("TAVODetail"), 0);
     EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
 }

@@ -91,8 +91,8 @@ TEST_P(DesktopLoadWindow, NoToTheQuestionOrABlankFileLoadsNothing) {
         Load(window, 1, "   ");
     });
     ASSERT_EQ(host.msgBox->shown.size(), 3u);
-    EXPECT_EQ(host.msgBox->shown[1].prompt, "Error loading Client table: User cancelled loading.");
-    EXPECT_EQ(host.msgBox->shown[1].style, host::vbCritical);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[1].style, host::vbInformation);
     EXPECT_EQ(host.msgBox->shown[2].prompt, "The data source name cannot be blank.");
     EXPECT_EQ(Rows("TAVOClient"), 0);
     EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
@@ -155,7 +155,8 @@ TEST_P(DesktopLoadWindow, ACloseRequestDuringALoadCancelsIt) {
         EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "Cancel");
     });
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
-    EXPECT_EQ(host.msgBox->shown[0].prompt, "Error loading Summary table: User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[0].prompt, "User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbInformation);
     EXPECT_EQ(Rows("TAVOSummary"), 0);
     EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
 }

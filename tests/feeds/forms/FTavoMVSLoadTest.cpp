@@ -99,8 +99,8 @@ TEST_P(MainframeLoadWindow, TheOverwriteQuestionAnsweredNoChangesNothing) {
     host.msgBox->Answer(host::vbOK);
     Show([&](QWidget& window) { Load(window, 0, clients); });
     ASSERT_EQ(host.msgBox->shown.size(), 2u);
-    EXPECT_EQ(host.msgBox->shown[1].prompt, "Error loading file: User cancelled loading.");
-    EXPECT_EQ(host.msgBox->shown[1].style, host::vbCritical);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[1].style, host::vbInformation);
     EXPECT_EQ(Rows("TAVOClient"), 0);
     EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
 }
@@ -124,8 +124,8 @@ TEST_P(MainframeLoadWindow, ASummaryDuplicateAsksWithTheFirstRecordsDates) {
               "necessary.\r\n\r\nDo you want to continue the load?");
     EXPECT_EQ(host.msgBox->shown[1].style,
               host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
-    EXPECT_EQ(host.msgBox->shown[2].prompt,
-              "Error loading file: User stopped duplicate data loading.");
+    EXPECT_EQ(host.msgBox->shown[2].prompt, "User stopped duplicate data loading.");
+    EXPECT_EQ(host.msgBox->shown[2].style, host::vbInformation);
     EXPECT_EQ(Rows("TAVOSummary"), 1);
     EXPECT_EQ(Rows("TAVOLoadTracking"), 1);
 }
@@ -142,7 +142,8 @@ TEST_P(MainframeLoadWindow, ACloseRequestDuringALoadCancelsIt) {
     host.msgBox->Answer(host::vbOK);
     Show([&](QWidget& window) { CloseDuringLoad(window, 0, clients, "FTavoMVSLoad-loading"); });
     ASSERT_EQ(host.msgBox->shown.size(), 2u);
-    EXPECT_EQ(host.msgBox->shown[1].prompt, "Error loading file: User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "User cancelled loading.");
+    EXPECT_EQ(host.msgBox->shown[1].style, host::vbInformation);
     EXPECT_EQ(Rows("TAVOClient"), 0);
     EXPECT_EQ(Rows("TAVOLoadTracking"), 0);
 }

@@ -48,6 +48,18 @@ TEST(TavoHelp, ViewerFailureGivesTheFourLineText) {
     EXPECT_EQ(help.LastErrorMessage(), "");
 }
 
+TEST(TavoHelp, NoWebBrowserIsSaidInTheText) {
+    host::ScopedScriptedHost host;
+    host.help->result = host::ShellNoAssociation;
+    CTavoHelp help;
+    help.HelpTopic("budgets");
+    EXPECT_FALSE(help.ShowHelp());
+    EXPECT_EQ(help.LastErrorMessage(),
+              "Unable to start help: no web browser is installed to show the help pages "
+              "(install one, or name it in BROWSER). \r\nBase URL: '" +
+                  help.BaseUrl() + "'\r\nContext: 'TAVO_Server_Administrator'\r\nTopic: 'budgets'");
+}
+
 TEST(TavoHelp, ViewerThatCannotStartGivesItsDescription) {
     host::ScopedScriptedHost host;
     host::SetHelp(std::make_shared<ThrowingHelp>());

@@ -119,6 +119,65 @@ TEST_F(QtHostTest, HelpWithoutItsStartPageFailsWithoutStartingABrowser) {
     EXPECT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin"), 2);
 }
 
+/// Sets an environment variable for a scope and puts the old value back.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST_F(QtHostTest, HelpWithoutAWebBrowserFailsAtOnceWithoutStartingTheOpener) {
+    TempDir dir;
+    dir.Write("Help/wwhelp.htm", "<html></html>");
+    // The opener is there, no browser is: nothing is started.
+    dir.Write("bin/xdg-open", "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n");
+    std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    const ScopedEnv path("PATH", (dir / "bin").c_str());
+    const ScopedEnv browser("BROWSER", nullptr);
+    const std::string base = "file://" + (dir / "Help" / "wwhelp.htm").string();
+    EXPECT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin"),
+              host::ShellNoAssociation);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bin" / "xdg-open.ran"));
+}
+
+TEST(QtHelpBrowser, ABrowserIsFoundByNameOnThePathOrInBrowser) {
+    TempDir dir;
+    dir.Write("empty/readme", "");
+    dir.Write("one/x-www-browser", "");
+    dir.Write("two/lynx", "");
+    std::filesystem::permissions(dir / "one" / "x-www-browser", std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir / "two" / "lynx", std::filesystem::perms::owner_all);
+    const std::string empty = (dir / "empty").string();
+    EXPECT_FALSE(MQtHost::WebBrowserInstalled(nullptr, empty.c_str()));
+    EXPECT_FALSE(MQtHost::WebBrowserInstalled("", nullptr));
+    EXPECT_TRUE(MQtHost::WebBrowserInstalled("firefox", empty.c_str()));
+    EXPECT_TRUE(
+        MQtHost::WebBrowserInstalled(nullptr, (empty + ":" + (dir / "one").string()).c_str()));
+    EXPECT_TRUE(MQtHost::WebBrowserInstalled(nullptr, ("::" + (dir / "two").string()).c_str()));
+    // A file of a browser's name that cannot run is none.
+    dir.Write("three/firefox", "");
+    std::filesystem::permissions(dir / "three" / "firefox", std::filesystem::perms::owner_read);
+    EXPECT_FALSE(MQtHost::WebBrowserInstalled(nullptr, (dir / "three").c_str()));
+}
+
 TEST_F(QtHostTest, ShellRefusesWhatIsNeitherAFileNorAWebAddress) {
     EXPECT_EQ(host::ShellService().Open("ftp://example.com/x"), 31);
     EXPECT_EQ(host::ShellService().Open("/no/such/file.txt"), 2);
