@@ -658,9 +658,23 @@ void CConfigSettings::EnsureArchiveFolder() {
         values_[Setting_ArchivePath] = DefaultArchivePath();
         marks_[Setting_ArchivePath] = true;
     }
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::path folder(Text(values_[Setting_ArchivePath]));
-    if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directory(folder, ec);
+    const fs::path folder(Text(values_[Setting_ArchivePath]));
+    if (fs::is_directory(folder, ec)) return;
+    // The default folder is made with the folders above it; a folder the user
+    // chose is made only when its parent exists. Archives hold usage rows, so
+    // every folder made here is private to its owner.
+    const bool byDefault = folder == fs::path(DefaultArchivePath());
+    std::vector<fs::path> missing;
+    for (fs::path p = folder; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (!byDefault || p == p.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!fs::create_directory(*it, ec)) return;
+        fs::permissions(*it, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
 }
 
 namespace {

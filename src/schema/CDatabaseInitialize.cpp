@@ -145,13 +145,16 @@ bool CDatabaseInitialize::DropAllTables() {
     if (!HasReferences()) return false;
     CTableManager manager;
     PrepareTableManager(manager);
-    Progress("Dropping all tables...", true);
     EDatabaseContents contents;
     if (!InspectDatabase(contents)) {
+        Progress("Dropping all tables...", true);
         lastError_ += "\r\nNothing was dropped.";
         Progress("Error dropping tables.");
         return false;
     }
+    // A new database has no table to drop, and no line says otherwise.
+    if (contents == EDatabaseContents_Empty) return true;
+    Progress("Dropping all tables...", true);
     std::vector<long> ids = AllTables();
     if (manager.DropTables(ids)) {
         Progress("Tables dropped.");
@@ -176,21 +179,26 @@ void CDatabaseInitialize::DropObjects(const char* Folder, const std::string& Whi
     for (auto& object : objects) {
         if (object->ObjectType() == EDBObjectTypes_DBUpgrade) continue;
         const std::string name = object->ObjectName();
-        Progress("Dropping " + Which + " DB object '" + name + "'");
-        const bool existed = Which == "custom" && object->ObjectExists();
+        // Only what is there is reported: a new database has none of them.
+        const bool existed = object->ObjectExists();
+        if (existed && !dropHeaderShown_) {
+            Progress("Dropping all database objects...", true);
+            dropHeaderShown_ = true;
+        }
+        if (existed) Progress("Dropping " + Which + " DB object '" + name + "'");
         if (!object->DropObjectInDB()) {
             lastError_ = "Unable to drop " + Which + " db object '" + name +
                          "': " + object->LastErrorMessage();
             continue;
         }
-        if (existed) droppedCustom_.push_back(name);
+        if (existed && Which == "custom") droppedCustom_.push_back(name);
     }
 }
 
 bool CDatabaseInitialize::DropAllDBObjects() {
     lastError_.clear();
     if (!HasReferences()) return true;
-    Progress("Dropping all database objects...", true);
+    dropHeaderShown_ = false;
     droppedCustom_.clear();
     DropObjects("Standard", "standard");
     DropObjects("Custom", "custom");

@@ -132,6 +132,8 @@ class CDatabaseInitialize {
     std::string reportVersion_;
     std::string newTablesVersion_;
     std::vector<std::string> droppedCustom_;
+    /// Whether the header of the object drops has been shown in this run.
+    bool dropHeaderShown_ = false;
     CTableManager tableManager_;
     CDatabaseUpgrade upgrade_;
 };

@@ -535,6 +535,7 @@ ConnectionInformation CMainController::ConnectionInfo() {
     info.password = source.password.empty() ? "<none>" : "********";
     info.parameters = OrNone(ado::RedactConnectionString(source.parameters));
     info.driver = env_.DriverOf(source.name);
+    info.databaseFile = OrNone(env_.DatabaseFileOf(source.name));
     info.connectionType =
         Upper(connectionString).find("PROVIDER=") != std::string::npos ? "OLEDB" : "ODBC";
     return info;

@@ -24,6 +24,8 @@ struct ConnectionInformation {
     std::string parameters;
     std::string driver;
     std::string connectionType;
+    /// The database file of a file database, "<none>" for a database server.
+    std::string databaseFile;
 };
 
 /// A tree entry that opens a window of another area.

@@ -1,5 +1,7 @@
 #include "shell/CMainEnvironment.h"
 
+#include <filesystem>
+
 #include "ado/Connection.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CWebDSN.h"
@@ -100,6 +102,17 @@ std::string CMainEnvironment::DriverOf(const std::string& dsn) {
     entry.SetName(dsn);
     entry.RefreshResolved();
     return entry.Driver();
+}
+
+std::string CMainEnvironment::DatabaseFileOf(const std::string& dsn) {
+    if (dsn.empty()) return {};
+    CODBCDataSource entry;
+    entry.SetName(dsn);
+    entry.RefreshResolved();
+    const std::string database = entry.GetPropertyValue("Database");
+    std::error_code ec;
+    if (database.empty() || !std::filesystem::is_regular_file(database, ec)) return {};
+    return std::filesystem::absolute(database, ec).lexically_normal().string();
 }
 
 std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps() {

@@ -25,6 +25,7 @@ class CMainEnvironment : public IMainEnvironment {
     std::string LastConnectionFailure() const override { return lastConnectionFailure_; }
     /// The driver of a system data source, else of a user data source.
     std::string DriverOf(const std::string& dsn) override;
+    std::string DatabaseFileOf(const std::string& dsn) override;
     /// The five start-up steps in their order (the web reports version only
     /// with a chooser).
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;

@@ -65,6 +65,10 @@ class IMainEnvironment {
     virtual std::string LastConnectionFailure() const { return {}; }
     /// The ODBC driver of a DSN; "" when unknown.
     virtual std::string DriverOf(const std::string& dsn) = 0;
+    /// The database file the data source reaches (its "Database" value when
+    /// that names an existing file, as an absolute path); "" for a database
+    /// server or a data source that is not there.
+    virtual std::string DatabaseFileOf(const std::string& dsn) = 0;
 
     /// New start-up steps, in the order they run.
     virtual std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() = 0;

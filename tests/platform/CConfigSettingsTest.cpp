@@ -96,6 +96,32 @@ TEST_P(ConfigSettings, LoadReadsEachSettingByItsRule) {
     EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
 }
 
+TEST_P(ConfigSettings, TheDefaultArchiveFolderIsMadeWithItsParentsForItsOwnerOnly) {
+    namespace fs = std::filesystem;
+    settings.Load();
+    ASSERT_FALSE(fs::exists(admin.Path() / "Archive"));
+    const fs::path folder = settings.ArchivePath();
+    EXPECT_EQ(folder.string(), settings.ArchivePathExpected());
+    // "Archive", with the data source's name below it where it has one.
+    ASSERT_TRUE(folder == admin.Path() / "Archive" ||
+                folder.parent_path() == admin.Path() / "Archive")
+        << folder;
+    for (fs::path made = folder; made != admin.Path(); made = made.parent_path()) {
+        ASSERT_TRUE(fs::is_directory(made)) << made;
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+    }
+
+    // A folder the user chose is made only below a folder that exists.
+    const fs::path chosen = admin.Path() / "Elsewhere" / "Archives";
+    settings.SetArchivePath(chosen.string());
+    EXPECT_EQ(settings.ArchivePath(), chosen.string());
+    EXPECT_FALSE(fs::exists(chosen.parent_path()));
+    fs::create_directory(chosen.parent_path());
+    EXPECT_EQ(settings.ArchivePath(), chosen.string());
+    EXPECT_TRUE(fs::is_directory(chosen));
+    EXPECT_EQ(fs::status(chosen).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_P(ConfigSettings, GettersReloadWhenTheLastLoadIsOlderThan100Milliseconds) {
     AddOption("CurrencySymbol", "$");
     EXPECT_EQ(settings.CurrencySymbol(), "$");

@@ -1,6 +1,7 @@
 list(APPEND test_sources
   CControlFileTest.cpp
   CProcessDefListTest.cpp
+  SampleDefinitionTest.cpp
   CProcessTAVOTest.cpp
   CTableFileTest.cpp
   CTextFileSortTest.cpp

@@ -86,6 +86,13 @@ TEST_P(InitializeTest, BuildsTheDatabaseFromTheShippedFilesTwice) {
         EXPECT_EQ(messages.back(), "+Database initialization completed.");
         // The upgrade's own group marks are not passed on.
         EXPECT_TRUE(Has("No database upgrades required."));
+        // A new database has no tables or objects to drop, and none is said to be.
+        if (run == 0) {
+            for (const std::string& message : messages)
+                EXPECT_EQ(message.find("Dropping"), std::string::npos) << message;
+        } else {
+            EXPECT_TRUE(Has("+Dropping all tables...")) << ::testing::PrintToString(messages);
+        }
     }
     for (long id : CDatabaseInitialize::AllTables())
         EXPECT_TRUE(

@@ -580,6 +580,7 @@ TEST_F(MainController, ConnectionInformationMasksThePassword) {
     EXPECT_NE(info.connectionString.find("********"), std::string::npos);
     EXPECT_EQ(info.connectionType, "ODBC");
     EXPECT_EQ(info.driver, "SQLite3");
+    EXPECT_EQ(info.databaseFile, "/data/good.db");
 }
 
 TEST_F(MainController, ConnectionInformationMasksAPasswordAmongTheParameters) {

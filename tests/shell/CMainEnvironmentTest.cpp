@@ -42,8 +42,11 @@ TEST(CMainEnvironment, DriverOfADataSourceIsTheUserEntrysBeforeTheSystemOne) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "odbc.ini")
         << "[ODBC Data Sources]\nShared=SQL Server\nSystemOnly=SQL Server\n\n"
-           "[Shared]\nDriver=/opt/ms/sqlsrv.so\n\n[SystemOnly]\nDriver=/opt/ms/sqlsrv.so\n";
-    std::ofstream(folder / "user-odbc.ini") << "[Shared]\nDriver=SQLite3\n";
+           "[Shared]\nDriver=/opt/ms/sqlsrv.so\n\n[SystemOnly]\nDriver=/opt/ms/sqlsrv.so\n"
+           "Database=tavo\n";
+    std::ofstream(folder / "user-odbc.ini")
+        << "[Shared]\nDriver=SQLite3\nDatabase=" << (folder / "shared.db").string() << "\n";
+    std::ofstream(folder / "shared.db") << "";
     const char* system = std::getenv("ODBCSYSINI");
     const char* user = std::getenv("ODBCINI");
     const std::string systemBefore = system != nullptr ? system : "";
@@ -53,6 +56,10 @@ TEST(CMainEnvironment, DriverOfADataSourceIsTheUserEntrysBeforeTheSystemOne) {
 
     CMainEnvironment env;
     EXPECT_EQ(env.DriverOf("Shared"), "SQLite3");
+    // The database file of a file database; a server's database name is none.
+    EXPECT_EQ(env.DatabaseFileOf("Shared"), (folder / "shared.db").string());
+    EXPECT_EQ(env.DatabaseFileOf("SystemOnly"), "");
+    EXPECT_EQ(env.DatabaseFileOf("Nowhere"), "");
     EXPECT_EQ(env.DriverOf("SystemOnly"), "SQL Server");
     EXPECT_EQ(env.DriverOf("Nowhere"), "");
 

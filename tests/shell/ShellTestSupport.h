@@ -91,6 +91,9 @@ class MemoryEnvironment : public IMainEnvironment {
     std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
     std::string LastConnectionFailure() const override { return connectionFailure; }
     std::string DriverOf(const std::string& dsn) override { return dsn.empty() ? "" : "SQLite3"; }
+    std::string DatabaseFileOf(const std::string& dsn) override {
+        return dsn.empty() ? "" : "/data/" + dsn + ".db";
+    }
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
     bool RunConversionBuilder() override { return conversionBuilderRuns; }
 

@@ -14,6 +14,10 @@ void CFShowDBConnectionInfo::InfoDataSourceName(const std::string& text) {
     if (auto* window = Loaded()) window->InfoDataSourceName(text);
 }
 
+void CFShowDBConnectionInfo::InfoDatabaseFile(const std::string& text) {
+    if (auto* window = Loaded()) window->InfoDatabaseFile(text);
+}
+
 void CFShowDBConnectionInfo::InfoDriver(const std::string& text) {
     if (auto* window = Loaded()) window->InfoDriver(text);
 }

@@ -88,6 +88,10 @@ void FShowDBConnectionInfo::InfoDataSourceName(const std::string& text) {
     ui->lblDSN->setText(Q(text));
 }
 
+void FShowDBConnectionInfo::InfoDatabaseFile(const std::string& text) {
+    ui->lblDSNDatabase->setText(Q(text));
+}
+
 void FShowDBConnectionInfo::InfoDriver(const std::string& text) {
     ui->lblDSNDriver->setText(Q(text));
 }

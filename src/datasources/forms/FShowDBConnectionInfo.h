@@ -28,6 +28,8 @@ class FShowDBConnectionInfo : public CFormWindow {
     void InfoConnectionString(const std::string& text);
     void InfoConnectionType(const std::string& text);
     void InfoDataSourceName(const std::string& text);
+    /// The database file of a file database; "<none>" for a database server.
+    void InfoDatabaseFile(const std::string& text);
     void InfoDriver(const std::string& text);
     void InfoParameters(const std::string& text);
     void InfoPassword(const std::string& text);

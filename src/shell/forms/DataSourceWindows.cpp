@@ -24,6 +24,7 @@ void AddDataSourceWindows(CMainController::Windows& windows) {
         wrapper.InfoPassword(info.password);
         wrapper.InfoParameters(info.parameters);
         wrapper.InfoDriver(info.driver);
+        wrapper.InfoDatabaseFile(info.databaseFile);
         wrapper.InfoConnectionType(info.connectionType);
         wrapper.ShowForm(1, windows.owner);
     };

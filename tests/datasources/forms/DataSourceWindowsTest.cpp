@@ -52,9 +52,10 @@ TEST_F(DataSourceWindowsTest, MaintenanceEntryOpensTheListWithoutTheExplanationB
 
 TEST_F(DataSourceWindowsTest, ConnectionInformationShowsTheMaskedTexts) {
     test::WindowScript script;
-    std::string dsn, password, userId;
+    std::string dsn, password, userId, file;
     script.When("FShowDBConnectionInfo", [&](QWidget& window) {
         dsn = Find<QLabel>(&window, "lblDSN")->text().toStdString();
+        file = Find<QLabel>(&window, "lblDSNDatabase")->text().toStdString();
         userId = Find<QLabel>(&window, "lblDSNUID")->text().toStdString();
         password = Find<QLineEdit>(&window, "txtDSNPWD")->text().toStdString();
         Close("btnOk")(window);
@@ -62,6 +63,7 @@ TEST_F(DataSourceWindowsTest, ConnectionInformationShowsTheMaskedTexts) {
     controller.ShowConnectionInformation();
     EXPECT_EQ(title, "Database Connection Information");
     EXPECT_EQ(dsn, "good");
+    EXPECT_EQ(file, "/data/good.db");
     EXPECT_EQ(userId, "admin");
     EXPECT_EQ(password, "********");
 }

@@ -92,7 +92,8 @@ TEST_P(InitializeWindow, ARunFillsTheTreeIgnoresClicksAndAsksTheStrongerQuestion
     EXPECT_FALSE(clicks->hidden) << "the close button does nothing during a run";
     EXPECT_FALSE(window->isHidden());
     ASSERT_GT(Tree()->topLevelItemCount(), 5);
-    EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "Dropping all tables...");
+    // A new database has nothing to drop: the run starts by creating the tables.
+    EXPECT_EQ(Tree()->topLevelItem(0)->text(0).toStdString(), "Creating tables...");
     QTreeWidgetItem* last = Tree()->topLevelItem(Tree()->topLevelItemCount() - 1);
     EXPECT_EQ(last->text(0).toStdString(), "Database initialization completed.");
     bool details = false;
