@@ -19,7 +19,6 @@
 #include "usage/CTableDetail.h"
 #include "usage/CTableResourceUtil.h"
 #include "utilities/CLoadPriorityGuard.h"
-#include "utilities/CTavoEventLog.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
 
@@ -114,7 +113,7 @@ class ServerLoad : public test::UsageTest {
         loader.SetAdoConnectionRef(conn);
         loader.SetConfigSettingsRef(settings.get());
         loader.SetEvents(&events);
-        entriesBefore = AllEntries().size();
+        entriesBefore = EventLogEntries().size();
     }
 
     /// A detail file of `records` records, three resources each.
@@ -148,16 +147,9 @@ class ServerLoad : public test::UsageTest {
     }
     long Registered() { return Count("SELECT COUNT(*) FROM TAVOLoadTracking"); }
     long DetailRows() { return Count("SELECT COUNT(*) FROM TAVODetail"); }
-    std::vector<WinEventLogRecord> AllEntries() {
-        CTavoEventLog log;
-        std::vector<WinEventLogRecord> list;
-        long count = 0;
-        EXPECT_TRUE(log.ReadAllEvents(-1, false, vb::Date::NoDate(), list, count));
-        return list;
-    }
     /// The event-log entries written since the test began, oldest first.
     std::vector<WinEventLogRecord> Entries() {
-        std::vector<WinEventLogRecord> list = AllEntries();
+        std::vector<WinEventLogRecord> list = EventLogEntries();
         list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(entriesBefore));
         return list;
     }

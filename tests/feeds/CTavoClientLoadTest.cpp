@@ -10,7 +10,6 @@
 #include "UsageFixture.h"
 #include "clients/CTableClient.h"
 #include "testsupport/TempDir.h"
-#include "utilities/CTavoEventLog.h"
 #include "vb/OleDate.h"
 
 namespace tavo {

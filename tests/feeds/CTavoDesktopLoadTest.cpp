@@ -13,7 +13,6 @@
 #include "UsageFixture.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableLoadTracking.h"
-#include "utilities/CTavoEventLog.h"
 #include "vb/OleDate.h"
 
 namespace tavo {

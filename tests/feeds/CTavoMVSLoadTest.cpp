@@ -12,7 +12,6 @@
 #include "UsageFixture.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableLoadTracking.h"
-#include "utilities/CTavoEventLog.h"
 #include "vb/OleDate.h"
 
 namespace tavo {
@@ -57,20 +56,12 @@ class MainframeLoad : public test::UsageTest {
     void SetUp() override {
         test::UsageTest::SetUp();
         if (IsSkipped()) return;
-        test::CreateTables(
-            conn, settings,
-            {EAdminTable_Calendar, EAdminTable_Client, EAdminTable_ClientBudget,
-             EAdminTable_ClientContact, EAdminTable_ClientContactNumber, EAdminTable_Rate,
-             EAdminTable_RateGroup, EAdminTable_RateToRateGroup, EAdminTable_RateShift});
+        CreateClientAndRateTables();
         host.clock->SetNow(vb::MakeDate(2026, 5, 10, 14, 30, 0));
         loader.SetAdoConnectionRef(conn);
         loader.SetConfigSettingsRef(settings.get());
         loader.SetEvents(&events);
-        CTavoEventLog log;
-        std::vector<WinEventLogRecord> list;
-        long count = 0;
-        log.ReadAllEvents(-1, false, vb::Date::NoDate(), list, count);
-        entriesBefore = list.size();
+        entriesBefore = EventLogEntries().size();
     }
 
     bool Load(const std::vector<std::string>& lines, long type) {
@@ -85,10 +76,7 @@ class MainframeLoad : public test::UsageTest {
     }
     /// The event-log texts written since the test began, oldest first.
     std::vector<std::string> Entries() {
-        CTavoEventLog log;
-        std::vector<WinEventLogRecord> list;
-        long count = 0;
-        EXPECT_TRUE(log.ReadAllEvents(-1, false, vb::Date::NoDate(), list, count));
+        const std::vector<WinEventLogRecord> list = EventLogEntries();
         std::vector<std::string> texts;
         for (std::size_t i = entriesBefore; i < list.size(); ++i)
             texts.push_back(list[i].StringList.at(0));

@@ -261,11 +261,7 @@ class SampleLoad : public test::UsageTest {
     void SetUp() override {
         test::UsageTest::SetUp();
         if (IsSkipped()) return;
-        test::CreateTables(
-            conn, settings,
-            {EAdminTable_Calendar, EAdminTable_Client, EAdminTable_ClientBudget,
-             EAdminTable_ClientContact, EAdminTable_ClientContactNumber, EAdminTable_Rate,
-             EAdminTable_RateGroup, EAdminTable_RateToRateGroup, EAdminTable_RateShift});
+        CreateClientAndRateTables();
     }
     std::string Path(const char* name) { return (SamplesFolder() / name).string(); }
 };

@@ -9,6 +9,7 @@
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
 #include "platform/EAdminTables.h"
+#include "utilities/CTavoEventLog.h"
 #include "testsupport/SchemaTables.h"
 #include "vb/Variant.h"
 
@@ -43,6 +44,23 @@ class UsageTest : public DatabaseTest {
         const auto rows = Rows(
             conn, "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='" + name + "'");
         return rows.empty() ? "<none>" : rows[0].substr(0, rows[0].size() - 1);
+    }
+    /// The client, budget, contact and rate tables that the mainframe and
+    /// desktop loaders fill, and the calendar the budgets are cut by.
+    void CreateClientAndRateTables() {
+        CreateTables(conn, settings,
+                     {EAdminTable_Calendar, EAdminTable_Client, EAdminTable_ClientBudget,
+                      EAdminTable_ClientContact, EAdminTable_ClientContactNumber,
+                      EAdminTable_Rate, EAdminTable_RateGroup, EAdminTable_RateToRateGroup,
+                      EAdminTable_RateShift});
+    }
+    /// Every entry of the event log, oldest first.
+    static std::vector<WinEventLogRecord> EventLogEntries() {
+        CTavoEventLog log;
+        std::vector<WinEventLogRecord> list;
+        long count = 0;
+        EXPECT_TRUE(log.ReadAllEvents(-1, false, vb::Date::NoDate(), list, count));
+        return list;
     }
     long Count(const std::string& sql) {
         auto rs = conn->Execute(sql);

@@ -32,11 +32,7 @@ class MainframeLoadWindow : public test::FeedWindowTest {
     void SetUp() override {
         test::FeedWindowTest::SetUp();
         if (IsSkipped()) return;
-        test::CreateTables(
-            conn, settings,
-            {EAdminTable_Calendar, EAdminTable_Client, EAdminTable_ClientBudget,
-             EAdminTable_ClientContact, EAdminTable_ClientContactNumber, EAdminTable_Rate,
-             EAdminTable_RateGroup, EAdminTable_RateToRateGroup, EAdminTable_RateShift});
+        CreateClientAndRateTables();
     }
     std::string File(const std::string& name, const std::vector<std::string>& lines) {
         std::string text;
