@@ -233,7 +233,7 @@ CRowPager::Reading CTableViewerSource::RowReading(
 CRowPager::Reading CTableViewerSource::CountReading(const IDBInfo& dialect) const {
     CRowPager::Reading reading;
     reading.statement = CountStatement(dialect);
-    ThroughCursor(dialect, "tavo_view_count", reading.statement, reading);
+    if (IsQuery()) ThroughCursor(dialect, "tavo_view_count", reading.statement, reading);
     return reading;
 }
 

@@ -59,8 +59,11 @@ class CTableViewerSource {
     /// "tavo_view_rows"; else the row statement streamed. Only for a text
     /// that passed Check.
     CRowPager::Reading RowReading(const std::shared_ptr<const IDBInfo>& dialect) const;
-    /// How the viewer reads the count: through a one-query cursor named
-    /// "tavo_view_count" where the product has one, else the count statement.
+    /// How the viewer reads the count: a query's through a one-query cursor
+    /// named "tavo_view_count" where the product has one, else the count
+    /// statement. A table's count is the count statement itself (its text is
+    /// made here from a checked name), so the server may plan it in parallel,
+    /// which it never does for a cursor. Only for a text that passed Check.
     CRowPager::Reading CountReading(const IDBInfo& dialect) const;
 
   private:

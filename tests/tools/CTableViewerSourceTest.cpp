@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "SELECT x$y$ 'a$y$; DELETE FROM T; SELECT '"}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return info.param.name; });
 
-TEST(TableViewerSourceReading, SQLiteTablesComeInRowKeyPagesAndPostgreSQLThroughACursor) {
+TEST(TableViewerSourceReading, SQLiteTablesComeInRowKeyPagesAndPostgreSQLQueriesThroughACursor) {
     const auto sqlite = std::make_shared<CDBInfoSQLite>();
     const auto postgres = std::make_shared<CDBInfoPostgreSQL>();
     const CTableViewerSource table("T");
@@ -112,10 +112,13 @@ TEST(TableViewerSourceReading, SQLiteTablesComeInRowKeyPagesAndPostgreSQLThrough
     EXPECT_TRUE(rows.open.empty());
 
     for (const CRowPager::Reading& plain :
-         {query.RowReading(sqlite), query.CountReading(*sqlite), table.CountReading(*sqlite)}) {
+         {query.RowReading(sqlite), query.CountReading(*sqlite), table.CountReading(*sqlite),
+          table.CountReading(*postgres)}) {
         EXPECT_FALSE(plain.page);
         EXPECT_FALSE(plain.keyed);
+        EXPECT_TRUE(plain.open.empty());
     }
+    EXPECT_EQ(table.CountReading(*postgres).statement, table.CountStatement(*postgres));
     EXPECT_EQ(query.RowReading(sqlite).statement, "SELECT Id FROM T");
 
     struct Cursor {
@@ -124,8 +127,9 @@ TEST(TableViewerSourceReading, SQLiteTablesComeInRowKeyPagesAndPostgreSQLThrough
     };
     for (const Cursor& c :
          {Cursor{query.RowReading(postgres), "tavo_view_rows", "SELECT Id FROM T"},
-          Cursor{table.CountReading(*postgres), "tavo_view_count",
-                 table.CountStatement(*postgres)}}) {
+          Cursor{query.CountReading(*postgres), "tavo_view_count",
+                 query.CountStatement(*postgres)},
+          Cursor{table.RowReading(postgres), "tavo_view_rows", table.RowStatement(*postgres)}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.reading.page);
         EXPECT_FALSE(c.reading.keyed);

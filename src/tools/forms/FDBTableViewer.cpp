@@ -43,18 +43,38 @@ std::string CountText(long count) {
 bool CountOf(const std::shared_ptr<ado::Connection>& connection, CRowPager::Reading reading,
              long& count, std::string& error) {
     count = -1;
-    CRowPager::Options options;
-    options.blockRows = 1;
-    CRowPager pager(options);
-    if (!pager.Open(connection, std::move(reading))) {
-        error = pager.LastError();
-        return false;
+    std::string text;
+    bool null = true;
+    if (reading.page) {
+        CRowPager::Options options;
+        options.blockRows = 1;
+        CRowPager pager(options);
+        if (!pager.Open(connection, std::move(reading))) {
+            error = pager.LastError();
+            return false;
+        }
+        const CRowPager::Cell cell = pager.Value(0, 0);
+        text = cell.text;
+        null = cell.null;
+    } else {
+        // A plain statement is read whole, not through a streaming server
+        // cursor, which the server would never plan in parallel.
+        try {
+            auto rs = connection->Execute(reading.statement);
+            if (rs && !rs->Eof() && rs->Fields().Count() > 0) {
+                const vb::Variant& value = rs->Fields(0L).Value();
+                null = value.IsNull();
+                if (!null) text = vb::CStr(value);
+            }
+        } catch (const ado::ComError& e) {
+            error = MAdoHelper::BuildErrorMessage(&e, &connection->Errors());
+            return false;
+        }
     }
-    const CRowPager::Cell cell = pager.Value(0, 0);
     long value = -1;
-    const char* end = cell.text.data() + cell.text.size();
-    const auto [at, ec] = std::from_chars(cell.text.data(), end, value);
-    if (!cell.null && ec == std::errc() && at == end && value >= 0 && value <= 2147483647L)
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (!null && ec == std::errc() && at == end && value >= 0 && value <= 2147483647L)
         count = value;
     return true;
 }
