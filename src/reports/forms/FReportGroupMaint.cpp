@@ -204,8 +204,20 @@ std::string FReportGroupMaint::KeyOf(const QTreeWidgetItem* node) {
 
 QTreeWidgetItem* FReportGroupMaint::AddNode(QTreeWidgetItem* parent, const std::string& key,
                                             const std::string& text, const MT::NodeData& data) {
-    auto* node = parent != nullptr ? new QTreeWidgetItem(parent, QStringList{Q(text)})
-                                   : new QTreeWidgetItem(ui->tvwMain, QStringList{Q(text)});
+    // The node is filled before it joins its parent, so a parent in the tree
+    // tells the tree once that a row came, not once per value.
+    QTreeWidgetItem* node = MakeNode(key, text, data);
+    if (parent != nullptr) {
+        parent->addChild(node);
+    } else {
+        ui->tvwMain->addTopLevelItem(node);
+    }
+    return node;
+}
+
+QTreeWidgetItem* FReportGroupMaint::MakeNode(const std::string& key, const std::string& text,
+                                             const MT::NodeData& data) const {
+    auto* node = new QTreeWidgetItem(QStringList{Q(text)});
     node->setData(0, KeyRole, Q(key));
     node->setData(0, KindRole, static_cast<int>(data.Kind));
     node->setData(0, RootRole, data.Root);
@@ -260,12 +272,18 @@ bool FReportGroupMaint::RefreshTree() {
     bool done = false;
     std::unique_ptr<CTableReport> store = NewStore();
     Build build{*store, {}, {}};
-    try {
-        tree.clear();
-        QTreeWidgetItem* root = AddNode(nullptr, MT::RootKey(), "Report Groups", MT::RootNode());
-        build.keys.insert(MT::RootKey());
+    // The root gathers the whole tree before it joins the tree (also when the
+    // build stops midway), so the tree takes it in one step.
+    QTreeWidgetItem* root = MakeNode(MT::RootKey(), "Report Groups", MT::RootNode());
+    const auto showRoot = [&] {
+        if (root->treeWidget() != nullptr) return;
+        tree.addTopLevelItem(root);
         root->setExpanded(true);
         SelectNode(root);
+    };
+    try {
+        tree.clear();
+        build.keys.insert(MT::RootKey());
 
         vb::Variant starts;
         long count = 0;
@@ -281,12 +299,14 @@ bool FReportGroupMaint::RefreshTree() {
                         MT::StartGroupNode(startId, groupId, vb::CStr(a.At(4, r))));
             LoadGroupChildren(build, groupId, node);
         }
+        showRoot();
         MarkDefaultGroups();
         if (QTreeWidgetItem* node = remembered.empty() ? nullptr : FindNode(remembered))
             tree.setCurrentItem(node);
         NodeClick();
         done = true;
     } catch (const std::exception& error) {
+        showRoot();
         const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
         const vb::RuntimeError other(0, error.what());
         MsgBox(MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,

@@ -119,6 +119,9 @@ class FReportGroupMaint : public CFormWindow {
     void LoadGroupChildren(Build& build, int32_t groupId, QTreeWidgetItem* node);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& key,
                              const std::string& text, const MReportGroupTree::NodeData& data);
+    /// A node with its text and values, in no tree yet.
+    QTreeWidgetItem* MakeNode(const std::string& key, const std::string& text,
+                              const MReportGroupTree::NodeData& data) const;
     void MarkDefaultGroups();
     void NodeClick();
     void ForgetNode(QTreeWidgetItem* node);

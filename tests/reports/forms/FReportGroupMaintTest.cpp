@@ -127,6 +127,7 @@ TEST_P(ReportGroupTree, BuildsOnceEachNodeWithOneWarningAndFollowsTheSelection) 
     EXPECT_EQ(Lines(),
               (std::vector<std::string>{"Report Groups", "  1 - Sales", "    East", "      R5",
                                         "      R6", "      Deep", "      West", "  12 - Other"}));
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     EXPECT_EQ(Prompts(), std::vector<std::string>{
                              "These entries of the report groups are stored more than once and "
                              "are shown once:\nReport 'R6' in 'East'\nGroup 'East' in "
@@ -159,6 +160,7 @@ TEST_P(ReportGroupTree, BuildsOnceEachNodeWithOneWarningAndFollowsTheSelection) 
     window->RefreshTree();
     Prompts();
     EXPECT_EQ(window->Selected()->text(0).toStdString(), "Deep");
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
     conn->Execute("DELETE FROM TAVOReportToReportGroup WHERE MemberID = 4");
     window->RefreshTree();
     Prompts();
