@@ -9,12 +9,13 @@ namespace tavo {
 
 namespace {
 
-std::string Text(ado::Recordset& rs, const char* name) {
-    return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name)));
+// Fields are taken by their place in the statement's column list.
+std::string Text(ado::Recordset& rs, long field) {
+    return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(field)));
 }
 
-int32_t Number(ado::Recordset& rs, const char* name) {
-    return vb::CLng(MAdoHelper::GetFieldValue(rs.Fields(name)));
+int32_t Number(ado::Recordset& rs, long field) {
+    return vb::CLng(MAdoHelper::GetFieldValue(rs.Fields(field)));
 }
 
 bool Open(const std::shared_ptr<ado::Recordset>& rs) {
@@ -32,16 +33,14 @@ void CInpSrcCategoryTree::Read(ado::Connection& Conn, const std::string& Categor
     auto rs = Conn.Execute("SELECT CategoryUID, Name, ParentUID FROM " + CategoryTable +
                            " ORDER BY ParentUID, Name");
     for (; Open(rs) && !rs->Eof(); rs->MoveNext())
-        categories_.push_back(
-            {Number(*rs, "CategoryUID"), Number(*rs, "ParentUID"), Text(*rs, "Name")});
+        categories_.push_back({Number(*rs, 0), Number(*rs, 2), Text(*rs, 1)});
     for (std::size_t i = 0; i < categories_.size(); ++i)
         childrenOf_.emplace(categories_[i].ParentUID, i);
     if (MemberTable.empty()) return;
     rs = Conn.Execute("SELECT CategoryUID, SrcUID, Description, TargetMachine FROM " + MemberTable +
                       " ORDER BY CategoryUID");
     for (; Open(rs) && !rs->Eof(); rs->MoveNext())
-        members_.push_back({Number(*rs, "CategoryUID"), Text(*rs, "SrcUID"),
-                            Text(*rs, "Description"), Text(*rs, "TargetMachine")});
+        members_.push_back({Number(*rs, 0), Text(*rs, 1), Text(*rs, 2), Text(*rs, 3)});
     for (std::size_t i = 0; i < members_.size(); ++i)
         membersOf_.emplace(members_[i].CategoryUID, i);
 }
