@@ -1,11 +1,14 @@
 #pragma once
 
-// What the database benchmarks keep for their summaries: medians, and the
-// peak anonymous resident memory (RssAnon) of a run sampled while it works.
+// What the database benchmarks keep for their summaries: medians, the peak
+// anonymous resident memory (RssAnon) of a run sampled while it works, and
+// rounds of a measured run beside its anchor with each round's ratio.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -62,5 +65,24 @@ class RssSampler {
     std::atomic<long> peak_{0};
     std::thread thread_;
 };
+
+/// Runs `anchor`, then `measured`, `rounds` times, and prints under `title`
+/// each round's two times and its ratio measured / anchor.
+inline void PrintRounds(const std::string& title, int rounds, const std::function<void()>& anchor,
+                        const std::function<void()>& measured) {
+    const auto time = [](const std::function<void()>& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        const double a = time(anchor);
+        const double m = time(measured);
+        std::printf("%s, round %d: %.1f ms / anchor %.1f ms = %.2f\n", title.c_str(), round, m, a,
+                    a > 0 ? m / a : 0.0);
+        std::fflush(stdout);
+    }
+}
 
 }  // namespace tavo::bench

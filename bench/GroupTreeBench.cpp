@@ -93,13 +93,19 @@ struct Store {
     std::shared_ptr<CConfigSettings> settings;
 };
 
-Store* StoreOf(const benchmark::State& state) {
+/// The store on SQLite (0) or PostgreSQL (1), made once; nullptr when the
+/// database is not there.
+Store* StoreFor(int64_t product) {
     static std::map<int64_t, std::unique_ptr<Store>> stores;
-    auto& store = stores[state.range(0)];
+    auto& store = stores[product];
     if (!store)
-        store = std::make_unique<Store>(state.range(0) == 0 ? test::DbKind::SQLite
-                                                            : test::DbKind::PostgreSQL);
+        store = std::make_unique<Store>(product == 0 ? test::DbKind::SQLite
+                                                     : test::DbKind::PostgreSQL);
     return store->conn ? store.get() : nullptr;
+}
+
+Store* StoreOf(const benchmark::State& state) {
+    return StoreFor(state.range(0));
 }
 
 /// The anchor: the build's calls with their rows dropped.
@@ -132,24 +138,29 @@ void BM_Calls(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-/// The tree's reads: the groups, then every group's lists in one go.
+/// The tree's reads: the groups, then every group's lists in one go; false
+/// when the lists were not read.
+bool SetReads(Store& s) {
+    CTableUserGroup store;
+    store.SetAdoConnectionRef(s.conn);
+    store.SetConfigSettingsRef(s.settings.get());
+    vb::Variant groups;
+    long groupCount = 0;
+    store.GetGroupList(groups, groupCount);
+    CTableUserGroup::GroupLists lists;
+    const bool read = store.GetListsOfAllGroups(lists);
+    benchmark::DoNotOptimize(lists);
+    return read;
+}
+
 void BM_SetReads(benchmark::State& state) {
     Store* s = StoreOf(state);
     if (s == nullptr) {
         state.SkipWithError("the database is not available");
         return;
     }
-    for (auto _ : state) {
-        CTableUserGroup store;
-        store.SetAdoConnectionRef(s->conn);
-        store.SetConfigSettingsRef(s->settings.get());
-        vb::Variant groups;
-        long groupCount = 0;
-        store.GetGroupList(groups, groupCount);
-        CTableUserGroup::GroupLists lists;
-        if (!store.GetListsOfAllGroups(lists)) state.SkipWithError("the lists were not read");
-        benchmark::DoNotOptimize(lists);
-    }
+    for (auto _ : state)
+        if (!SetReads(*s)) state.SkipWithError("the lists were not read");
 }
 
 /// The window's build of the shown tree.
@@ -169,8 +180,23 @@ BENCHMARK(BM_Calls)->Apply(bench::OnBothDatabases);
 BENCHMARK(BM_SetReads)->Apply(bench::OnBothDatabases);
 BENCHMARK(BM_RefreshTree)->Apply(bench::OnBothDatabases);
 
+/// Five rounds of the tree's reads beside the shown window's build, each
+/// round's time and ratio printed, on each database there is.
+void PrintRatios() {
+    for (int64_t product : {0, 1}) {
+        Store* store = StoreFor(product);
+        if (store == nullptr) continue;
+        CFGroupListMaint wrapper;
+        wrapper.AdoConnectionRef(store->conn);
+        wrapper.ConfigSettingsRef(store->settings);
+        bench::PrintTreeRounds(
+            std::string(product == 0 ? "SQLite" : "PostgreSQL") + " tree build (target < 1000 ms)",
+            *dynamic_cast<FGroupListMaint*>(wrapper.Widget()), [&] { SetReads(*store); });
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tavo::bench::RunWindowBenchmarks(argc, argv);
+    return tavo::bench::RunWindowBenchmarks(argc, argv, {}, PrintRatios);
 }

@@ -4,7 +4,8 @@
 // the same run: both tables read in full through the ado layer into memory.
 // Beside them, the tree read as the windows once read it, two queries per
 // category (its members, its sub-categories), to show the cost of one round
-// trip per query. Target: the tree at most 3 times the floor.
+// trip per query. Target: the tree at most 3 times the floor. Five rounds of
+// the floor beside the tree follow, each round's ratio printed.
 //   build/bench/bench_inpsrc_tree
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
@@ -91,30 +93,43 @@ void ReadAll(ado::Connection& conn, const std::string& sql, benchmark::State& st
     if (rows == 0) state.SkipWithError("no rows");
 }
 
-void BM_Floor_BothTablesReadInFull(benchmark::State& state) {
+void ReadBothTables(benchmark::State& state) {
     Store& s = TheStore();
-    for (auto _ : state) {
-        ReadAll(*s.conn, "SELECT * FROM TAVOInpSrcCategory", state);
-        ReadAll(*s.conn, "SELECT * FROM TAVOInpSrcCategorySource", state);
-    }
+    ReadAll(*s.conn, "SELECT * FROM TAVOInpSrcCategory", state);
+    ReadAll(*s.conn, "SELECT * FROM TAVOInpSrcCategorySource", state);
+}
+
+void BM_Floor_BothTablesReadInFull(benchmark::State& state) {
+    for (auto _ : state) ReadBothTables(state);
 }
 BENCHMARK(BM_Floor_BothTablesReadInFull)->Unit(benchmark::kMillisecond);
 
-void BM_CategoryTree_Nodes(benchmark::State& state) {
+/// The tree read and listed as the windows show it.
+void ReadTree(benchmark::State& state) {
     Store& s = TheStore();
     CTableInpSrcCategory categories;
     categories.SetAdoConnectionRef(s.conn);
     categories.SetConfigSettingsRef(s.settings.get());
-    for (auto _ : state) {
-        CInpSrcCategoryTree tree;
-        if (!categories.GetCategoryTree(tree, /*WithMembers=*/true))
-            state.SkipWithError(categories.LastErrorMessage().c_str());
-        const auto nodes = tree.Nodes();
-        if (nodes.size() != kCategories + kMembers) state.SkipWithError("wrong node count");
-        benchmark::DoNotOptimize(nodes.data());
-    }
+    CInpSrcCategoryTree tree;
+    if (!categories.GetCategoryTree(tree, /*WithMembers=*/true))
+        state.SkipWithError(categories.LastErrorMessage().c_str());
+    const auto nodes = tree.Nodes();
+    if (nodes.size() != kCategories + kMembers) state.SkipWithError("wrong node count");
+    benchmark::DoNotOptimize(nodes.data());
+}
+
+void BM_CategoryTree_Nodes(benchmark::State& state) {
+    for (auto _ : state) ReadTree(state);
+}
+
+/// Five rounds of the floor beside the tree, each round's ratio printed.
+void BM_Rounds(benchmark::State& state) {
+    for (auto _ : state)
+        bench::PrintRounds("category tree", 5, [&] { ReadBothTables(state); },
+                           [&] { ReadTree(state); });
 }
 BENCHMARK(BM_CategoryTree_Nodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rounds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// Two queries per category, as the tree was read level by level.
 void AddLevel(CTableInpSrcCategory& categories, CTableInpSrcCatSource& members, int32_t id,

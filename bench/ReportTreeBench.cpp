@@ -4,7 +4,8 @@
 // source) on PostgreSQL. Anchor in the same run: the same statements (the
 // start list, then per group its member groups and its reports) through
 // CTableReport with their rows read and dropped. Target: the refresh takes at
-// most 1.5 times the anchor.   build/bench/bench_report_tree
+// most 1.5 times the anchor. Five rounds of both follow the benchmarks, each
+// round's ratio printed.   build/bench/bench_report_tree
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -131,6 +132,16 @@ long Walk(CTableReport& store, int32_t group) {
     return nodes;
 }
 
+/// The refresh's statements with their rows read and dropped; the nodes met.
+long ReadStatements(CTableReport& store) {
+    vb::Variant starts;
+    long count = 0;
+    store.GetReportStartList(starts, count);
+    long nodes = 0;
+    for (long r = 1; r <= count; ++r) nodes += Walk(store, vb::CLng(starts.Array().At(2, r)));
+    return nodes;
+}
+
 /// The anchor: the refresh's statements with their rows read and dropped.
 void BM_Statements(benchmark::State& state) {
     Store* s = StoreOf(state);
@@ -143,14 +154,28 @@ void BM_Statements(benchmark::State& state) {
     store.SetConfigSettingsRef(s->settings.get());
     long nodes = 0;
     for (auto _ : state) {
-        vb::Variant starts;
-        long count = 0;
-        store.GetReportStartList(starts, count);
-        nodes = 0;
-        for (long r = 1; r <= count; ++r) nodes += Walk(store, vb::CLng(starts.Array().At(2, r)));
+        nodes = ReadStatements(store);
         benchmark::DoNotOptimize(nodes);
     }
     state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+/// Five rounds of the anchor beside the shown window's refresh, each round's
+/// ratio printed, on each database there is.
+void PrintRatios() {
+    for (int product : {0, 1}) {
+        Store* s = product == 0 ? &SQLiteStore() : PostgresStore();
+        if (s == nullptr) continue;
+        CTableReport store;
+        store.SetAdoConnectionRef(s->conn);
+        store.SetConfigSettingsRef(s->settings.get());
+        CFReportGroupMaint wrapper;
+        wrapper.AdoConnectionRef(s->conn);
+        wrapper.ConfigSettingsRef(s->settings);
+        bench::PrintTreeRounds(std::string(product == 0 ? "SQLite" : "PostgreSQL") + " refresh",
+                               *dynamic_cast<FReportGroupMaint*>(wrapper.Widget()),
+                               [&] { benchmark::DoNotOptimize(ReadStatements(store)); });
+    }
 }
 
 /// The window's refresh (F5) of the shown tree.
@@ -172,7 +197,7 @@ BENCHMARK(BM_WindowRefresh)->Apply(bench::OnBothDatabases);
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int result = tavo::bench::RunWindowBenchmarks(argc, argv);
+    const int result = tavo::bench::RunWindowBenchmarks(argc, argv, {}, PrintRatios);
     std::filesystem::remove(File());
     return result;
 }

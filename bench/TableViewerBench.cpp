@@ -184,6 +184,10 @@ void Viewer(benchmark::State& state) {
     double peakMb = 0, growthMb = 0;
     int run = 0;
     for (auto _ : state) {
+        // Both the peer and the viewer start from a heap handed back to the
+        // system (the viewer's for its peak memory), so both pay for the
+        // memory they take.
+        malloc_trim(0);
         const double firstBlock = FirstBlock(product, rows);
 
         auto viewer = std::make_unique<CFDBTableViewer>();
