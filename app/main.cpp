@@ -191,31 +191,34 @@ std::string DescribeWindow(QWidget& window) {
 // main window that start-up opens is closed as Cancel would close it. The
 // file holds the first such window, else the main window once it is up, else
 // what was on the screen under the first message. Every message and window of
-// start-up is a reason: the run then ends with status 1, naming them.
+// start-up is a reason: the run then ends with status 1, naming them. It is
+// installed before the main window is created, whose load already connects
+// and may show messages and windows.
 class SnapshotRun : public tavo::host::IMessageBox {
   public:
-    SnapshotRun(tavo::CFMain& main, std::string file) : main_(main), file_(std::move(file)) {}
+    explicit SnapshotRun(std::string file) : file_(std::move(file)) {}
 
     tavo::host::MsgBoxResult Show(const std::string& prompt, int style,
                                   const std::string& title) override {
         const tavo::host::MsgBoxResult answer = tavo::host::DefaultButtonOf(style);
         std::cerr << "[" << title << "] " << prompt << " -> " << static_cast<int>(answer)
                   << std::endl;
-        if (ended_) return answer;
+        if (finished_) return answer;
         AddReason("showed the message \"" + OneLine(prompt) + "\"");
         if (!saved_) {
             QWidget* top = QApplication::activeModalWidget();
-            if (top == nullptr) top = main_.Widget();
+            if (top == nullptr) top = MainWindow();
             if (top != nullptr) Save(*top);
         }
         return answer;
     }
 
-    // Looks at the screen: run every 100 ms by the window's event loop.
+    // Looks at the screen: run every 100 ms by the window's event loop (and
+    // by the loops of the windows start-up opens).
     void Tick() {
-        QWidget* main = main_.Widget();
+        tavo::FMain* main = MainWindow();
         QWidget* active = QApplication::activeModalWidget();
-        if (ended_ || active == nullptr || !active->isVisible()) return;
+        if (active == nullptr || !active->isVisible()) return;
         if (active != main) {
             AddReason("opened the window \"" + active->windowTitle().toStdString() + "\"");
             if (!windowSaved_) Save(*active);
@@ -223,15 +226,25 @@ class SnapshotRun : public tavo::host::IMessageBox {
             active->hide();
             return;
         }
-        if (!windowSaved_) Save(*active);
-        windowSaved_ = true;
-        ended_ = true;
-        active->hide();
+        // The main window is up. Its first activation (which may open the
+        // data-source set-up) runs before it closes, whether or not the
+        // platform has activated it yet: queued, so that this timer goes on
+        // closing the windows it opens.
+        if (settling_) return;
+        settling_ = true;
+        QTimer::singleShot(0, main, [this, main] {
+            settling_ = false;
+            if (QApplication::activeModalWidget() != main) return;
+            main->Controller().Activate();
+            if (QApplication::activeModalWidget() != main || !main->isVisible()) return;
+            if (!windowSaved_) Save(*main);
+            main->hide();
+        });
     }
 
     // The run's exit status, once the main window has closed.
     int Finish() {
-        ended_ = true;
+        finished_ = true;
         std::cout << description_;
         if (!saved_) {
             std::cerr << "tavo-admin: the main window closed before anything could be saved\n";
@@ -247,6 +260,12 @@ class SnapshotRun : public tavo::host::IMessageBox {
     }
 
   private:
+    // The main window, also while it loads (before its wrapper is complete).
+    static tavo::FMain* MainWindow() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<tavo::FMain*>(widget)) return main;
+        return nullptr;
+    }
     static std::string OneLine(std::string text) {
         std::replace(text.begin(), text.end(), '\r', ' ');
         std::replace(text.begin(), text.end(), '\n', ' ');
@@ -262,14 +281,14 @@ class SnapshotRun : public tavo::host::IMessageBox {
         description_ = DescribeWindow(window);
     }
 
-    tavo::CFMain& main_;
     std::string file_;
     std::vector<std::string> reasons_;
     std::string description_;
     bool saved_ = false;
     bool written_ = false;
     bool windowSaved_ = false;
-    bool ended_ = false;
+    bool settling_ = false;
+    bool finished_ = false;
 };
 
 // Whether an openers file registers a window under `key`.
@@ -293,20 +312,20 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
     // and are written to standard error instead of waiting for a user.
     if (!openSnapshot.empty()) tavo::host::SetMessageBox(nullptr);
 
-    tavo::CFMain main;
-    main.AllowCBAdmin(true);
-    main.AllowSysAdmin(true);
-    main.Standalone(true);
-    int exitCode = 0;
     std::shared_ptr<SnapshotRun> snapshotRun;
     QTimer snapshotTimer;
     if (!snapshot.empty()) {
-        snapshotRun = std::make_shared<SnapshotRun>(main, snapshot);
+        snapshotRun = std::make_shared<SnapshotRun>(snapshot);
         tavo::host::SetMessageBox(snapshotRun);
         snapshotTimer.setInterval(100);
         QObject::connect(&snapshotTimer, &QTimer::timeout, [&] { snapshotRun->Tick(); });
         snapshotTimer.start();
     }
+    tavo::CFMain main;
+    main.AllowCBAdmin(true);
+    main.AllowSysAdmin(true);
+    main.Standalone(true);
+    int exitCode = 0;
     QTimer openTimer;
     QTimer openedTimer;
     bool opened = false;

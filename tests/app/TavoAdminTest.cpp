@@ -264,8 +264,11 @@ struct StartupCase {
     const char* name;
     /// Prepares the machine store and the database.
     std::function<void(class TavoAdminOwnStore&)> prepare;
-    /// Texts the reason on standard error holds.
+    /// Texts the reason on standard error holds ("{database}" and "{store}"
+    /// stand for the database file and the machine store's file).
     std::vector<std::string> named;
+    /// The caption of the window the snapshot holds.
+    std::string caption;
 };
 
 /// tavo-admin on a machine store of its own, so that a store without a data
@@ -289,6 +292,10 @@ class TavoAdminOwnStore : public TavoAdmin {
         Run({"--setup-default-datasource"}, code);
         ASSERT_EQ(code, 0);
     }
+    void DamageDatabase() {
+        SetUpDataSource();
+        dir.Write("tavo.db", std::string(8192, 'x'));
+    }
     void DamageMachineStore() {
         std::ofstream(tavo::win::Registry::HivePath(tavo::win::Hive::LocalMachine),
                       std::ios::binary | std::ios::trunc)
@@ -309,9 +316,15 @@ std::string HiveFile() {
     return tavo::win::Registry::HivePath(tavo::win::Hive::LocalMachine).string();
 }
 
+std::string Expand(std::string text, const std::string& name, const std::string& value) {
+    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+        text.replace(at, name.size(), value);
+    return text;
+}
+
 // A snapshot run never waits for a user: it saves what start-up shows and
-// ends with status 1, naming the message or window that stopped it. The
-// run is bounded so that a run that waits fails instead of hanging.
+// ends with status 1, naming the messages and windows that would have waited.
+// The run is bounded so that a run that waits fails instead of hanging.
 TEST_P(TavoAdminStartup, ASnapshotSavesWhatStartUpShowsAndNamesWhyItEnded) {
     GetParam().prepare(*this);
     const fs::path screenshot =
@@ -320,15 +333,18 @@ TEST_P(TavoAdminStartup, ASnapshotSavesWhatStartUpShowsAndNamesWhyItEnded) {
     fs::remove(screenshot);
     int code = -1;
     std::string out, err;
-    ASSERT_EQ(tavo::win::Process::Run({"timeout", "120", TAVO_ADMIN_EXE, "--snapshot",
+    ASSERT_EQ(tavo::win::Process::Run({"timeout", "60", TAVO_ADMIN_EXE, "--snapshot",
                                        screenshot.string()},
                                       out, err, code),
               0);
     EXPECT_EQ(code, 1) << err;
     EXPECT_TRUE(Contains(err, "tavo-admin: start-up waits for a user: it ")) << err;
-    for (const std::string& text : GetParam().named)
-        EXPECT_TRUE(Contains(err, text)) << text << "\n" << err;
-    EXPECT_TRUE(Contains(out, "caption: ")) << out;
+    for (const std::string& text : GetParam().named) {
+        const std::string expected =
+            Expand(Expand(text, "{database}", Database().string()), "{store}", HiveFile());
+        EXPECT_TRUE(Contains(err, expected)) << expected << "\n" << err;
+    }
+    EXPECT_TRUE(Contains(out, "caption: " + GetParam().caption + "\n")) << out;
     EXPECT_TRUE(fs::exists(screenshot));
 }
 
@@ -337,7 +353,35 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StartupCase{"NoDataSource",
                     [](TavoAdminOwnStore&) {},
-                    {"opened the window \"TAVO Data Source Maintenance\""}}),
+                    {"opened the window \"TAVO Data Source Maintenance\"",
+                     "showed the message \"Please configure a data source"},
+                    "TAVO Data Source Maintenance"},
+        StartupCase{"DamagedMachineStore",
+                    [](TavoAdminOwnStore& t) {
+                        t.SetUpDataSource();
+                        t.DamageMachineStore();
+                    },
+                    {"{store}: file is not a database"},
+                    "TAVO Administrator"},
+        StartupCase{"DamagedDatabase",
+                    [](TavoAdminOwnStore& t) { t.DamageDatabase(); },
+                    {"{database}", "file is not a database"},
+                    "TAVO - TAVO Administrator"},
+        StartupCase{"IncompleteDatabase",
+                    [](TavoAdminOwnStore& t) {
+                        t.Initialise();
+                        Sql(t.Database(), "UPDATE TAVOConfig SET DatabaseVersion = NULL");
+                    },
+                    {"not completely initialised"},
+                    "TAVO - TAVO Administrator"},
+        StartupCase{"DatabaseOneVersionBehind",
+                    [](TavoAdminOwnStore& t) {
+                        t.Initialise();
+                        Sql(t.Database(), "UPDATE TAVOConfig SET DatabaseVersion = '004.000'");
+                    },
+                    {"showed the message \"A database upgrade is available.",
+                     "then opened the window \"Database Upgrade\""},
+                    "Database Upgrade"}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TavoAdminOwnStore, ADamagedMachineStoreIsNamedByTheInitialisation) {
