@@ -19,6 +19,8 @@ namespace tavo {
 namespace {
 
 constexpr int CriticalBox = host::vbCritical | host::vbOKOnly;
+/// The tree entry of the Database Initialization window.
+constexpr const char* KeyDatabaseInitialize = "KEY_MAINT_DBINITIALIZE";
 
 std::string Upper(const std::string& text) {
     return vb::UCase(text);
@@ -201,6 +203,19 @@ std::shared_ptr<ado::Connection> CMainController::Connect(bool reopened) {
             Settings().PrepareConnection(connection_, reopened);
         } catch (const std::exception&) {
         }
+        // Opened on something that is no database (a damaged file): not
+        // connected, and said so with the database and the reason.
+        const std::string unreadable = env_.UnreadableDatabase(connection_, ConfigSettings());
+        if (!unreadable.empty()) {
+            try {
+                connection_->Close();
+            } catch (const std::exception&) {
+            }
+            ReportConnectionFailure(std::string(reopened ? "Unable to connect to database."
+                                                         : "Unable to make a connection to the "
+                                                           "database") +
+                                    "\n\n" + unreadable);
+        }
     }
     return connection_;
 }
@@ -267,6 +282,7 @@ void CMainController::RunStartupSteps() {
         auto* upgrade = dynamic_cast<CStartupDbUpgrade*>(step.get());
         if (upgrade != nullptr && windows_.upgradeWindow)
             upgrade->SetUpgradeWindow(windows_.upgradeWindow);
+        if (upgrade != nullptr) SetInitializeWindow(*upgrade);
         step->AdoConnectionRef(AdoConnection());
         step->ConfigSettingsRef(ConfigSettings());
         view_.StatusText(step->DisplayMessage());
@@ -282,15 +298,31 @@ void CMainController::RunStartupSteps() {
     stepsRunning_ = false;
 }
 
+void CMainController::SetInitializeWindow(CStartupDbUpgrade& step) {
+    const auto found = windows_.byKey.find(KeyDatabaseInitialize);
+    if (found == windows_.byKey.end()) return;
+    // The tree entry's window; the configuration is read again from the
+    // database it initialised.
+    step.SetInitializeWindow([this, open = found->second] {
+        open(*this);
+        if (!IsOpen(connection_)) return;
+        try {
+            Settings().Load();
+        } catch (const std::exception&) {
+        }
+    });
+}
+
 void CMainController::RefreshTAVODataSourceList() {
     view_.SelectorClear();
     const std::string defaultId = Upper(env_.DefaultAdminWebSiteUID());
     std::vector<std::string> ids;
     std::string error;
     if (!env_.DataSourceIds(ids, error)) {
-        host::MsgBox("Unable to load TAVO Data Source list: " + error, CriticalBox);
+        ShowListFailure(error);
         return;
     }
+    shownListFailure_.clear();
     if (ids.empty()) return;
     int selected = -1;
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -325,7 +357,23 @@ bool CMainController::ShowDataSourceMaintenance() {
     return env_.DataSourceIds(ids, error) && !ids.empty();
 }
 
+void CMainController::ShowListFailure(const std::string& error) {
+    shownListFailure_ = error;
+    host::MsgBox("Unable to load TAVO Data Source list: " + error, CriticalBox);
+}
+
 bool CMainController::EnsureDataSource() {
+    // A store that cannot be read stays so whatever is answered: its fault is
+    // shown once (not again right after the list refresh showed it) and no
+    // data-source set-up is offered.
+    std::vector<std::string> ids;
+    std::string error;
+    if (!env_.DataSourceIds(ids, error)) {
+        if (error != shownListFailure_) ShowListFailure(error);
+        shownListFailure_.clear();
+        view_.SelectorClear();
+        return false;
+    }
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (ShowDataSourceMaintenance()) {
             RefreshTAVODataSourceList();

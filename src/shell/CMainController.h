@@ -142,7 +142,9 @@ class CMainController {
     /// the default and the window reconnects.
     void SelectorClick();
     /// Up to three offers of the data-source maintenance; True once a data
-    /// source exists.
+    /// source exists. A data-source store that cannot be read offers nothing:
+    /// False, with the list failure shown unless the last list refresh has
+    /// just shown it.
     bool EnsureDataSource();
     /// First activation: offers the data-source set-up when no data source is
     /// configured or the left Shift key is held. False when the set-up failed:
@@ -178,7 +180,9 @@ class CMainController {
     std::shared_ptr<ado::Connection> Connect(bool reopened);
     void ReportConnectionFailure(const std::string& text);
     void RunStartupSteps();
+    void SetInitializeWindow(class CStartupDbUpgrade& step);
     bool ShowDataSourceMaintenance();
+    void ShowListFailure(const std::string& error);
     void Dispatch(const std::string& key, class CBusyScope& busy);
     void DataSourceMaintenanceAction(class CBusyScope& busy);
     void RebuildRateIdentifiers();
@@ -200,6 +204,9 @@ class CMainController {
     /// The keys of the tree as last built.
     std::vector<std::string> treeKeys_;
 
+    /// The data-source list failure the last list refresh showed; "" once
+    /// the list loads or the set-up has passed it over.
+    std::string shownListFailure_;
     // One connection failure box per user action.
     bool failureShown_ = false;
     int actionDepth_ = 0;

@@ -3,15 +3,18 @@
 #include <filesystem>
 
 #include "ado/Connection.h"
+#include "ado/Errors.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CWebDSN.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "schema/CDatabaseInitialize.h"
 #include "shell/CStartupCopyCrystalFiles.h"
 #include "shell/CStartupDbUpgrade.h"
 #include "shell/CStartupOracleCheck.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/CODBCDataSource.h"
+#include "vb/Variant.h"
 #include "vb/RuntimeError.h"
 #include "win/Components.h"
 #include "win/Process.h"
@@ -113,6 +116,42 @@ std::string CMainEnvironment::DatabaseFileOf(const std::string& dsn) {
     std::error_code ec;
     if (database.empty() || !std::filesystem::is_regular_file(database, ec)) return {};
     return std::filesystem::absolute(database, ec).lexically_normal().string();
+}
+
+std::string CMainEnvironment::UnreadableDatabase(const std::shared_ptr<ado::Connection>& connection,
+                                                 const std::shared_ptr<CConfigSettings>& settings) {
+    if (!connection || !settings) return {};
+    CDatabaseInitialize inspection;
+    inspection.SetAdoConnectionRef(connection);
+    inspection.SetConfigSettingsRef(settings);
+    EDatabaseContents contents = EDatabaseContents_Empty;
+    std::string reason;
+    try {
+        if (inspection.InspectDatabase(contents)) return {};
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    // The driver's own words, without the "[driver]" marks in front.
+    for (const ado::Error& error : connection->Errors()) {
+        std::string text = error.Description();
+        while (text.starts_with('[') && text.find(']') != std::string::npos)
+            text.erase(0, text.find(']') + 1);
+        if (!text.empty()) {
+            reason = text;
+            break;
+        }
+    }
+    if (reason.empty()) reason = inspection.LastErrorMessage();
+    std::string database = DatabaseFileOf(settings->DataSourceName());
+    if (database.empty()) {
+        try {
+            database = vb::CStr(connection->Properties().Item("Current Catalog").Value());
+        } catch (const std::exception&) {
+            // named by its data source
+        }
+    }
+    if (database.empty()) database = settings->DataSourceName();
+    return "The database " + database + " cannot be read: " + reason;
 }
 
 std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps() {

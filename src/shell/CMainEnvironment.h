@@ -26,6 +26,8 @@ class CMainEnvironment : public IMainEnvironment {
     /// The driver of a system data source, else of a user data source.
     std::string DriverOf(const std::string& dsn) override;
     std::string DatabaseFileOf(const std::string& dsn) override;
+    std::string UnreadableDatabase(const std::shared_ptr<ado::Connection>& connection,
+                                   const std::shared_ptr<CConfigSettings>& settings) override;
     /// The five start-up steps in their order (the web reports version only
     /// with a chooser).
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;

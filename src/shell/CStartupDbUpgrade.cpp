@@ -47,6 +47,7 @@ bool CStartupDbUpgrade::Run() {
         }
         switch (contents) {
             case EDatabaseContents_Empty:
+                OfferInitialization();
                 return true;
             case EDatabaseContents_Incomplete:
                 lastErrorMessage_ = CDatabaseInitialize::IncompleteDatabaseText;
@@ -61,6 +62,17 @@ bool CStartupDbUpgrade::Run() {
     }
     OfferUpgrade();
     return true;
+}
+
+void CStartupDbUpgrade::OfferInitialization() {
+    if (host::MsgBox(DatabaseText() + " holds none of the product's tables.\r\n\r\nWould you "
+                                      "like to open Database Initialization now?",
+                     host::vbYesNo | host::vbQuestion) != host::vbYes)
+        return;
+    if (initializeWindow_)
+        initializeWindow_();
+    else
+        host::MsgBox(CMainController::NotAvailableText, host::vbInformation | host::vbOKOnly);
 }
 
 void CStartupDbUpgrade::OfferUpgrade() {

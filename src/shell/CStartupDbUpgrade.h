@@ -10,7 +10,9 @@ namespace tavo {
 
 /// The first start-up step: when the open database has its configuration
 /// table and upgrade steps newer than its version exist, asks whether to
-/// upgrade now and on Yes opens the Database Upgrade window. A database whose
+/// upgrade now and on Yes opens the Database Upgrade window. A database that
+/// holds none of the product's tables is offered the Database Initialization
+/// window the same way. A database whose
 /// initialisation did not finish (product tables without a recorded version)
 /// fails the step with the text that says how to finish it, and one that
 /// cannot be read (a damaged file) fails it naming the database and the
@@ -28,6 +30,12 @@ class CStartupDbUpgrade : public CStartupStep {
 
     /// The window a Yes to the upgrade opens from now on.
     void SetUpgradeWindow(UpgradeWindow window) { window_ = std::move(window); }
+    /// The Database Initialization window (modal, on the main window's
+    /// connection and configuration) that a Yes to the initialisation opens;
+    /// without one a Yes shows "This window is not available in this build.".
+    void SetInitializeWindow(std::function<void()> window) {
+        initializeWindow_ = std::move(window);
+    }
 
   protected:
     bool Run() override;
@@ -37,8 +45,10 @@ class CStartupDbUpgrade : public CStartupStep {
     /// with "The database" in front; "The database" when the driver names none.
     std::string DatabaseText() const;
     void OfferUpgrade();
+    void OfferInitialization();
 
     UpgradeWindow window_;
+    std::function<void()> initializeWindow_;
 };
 
 }  // namespace tavo

@@ -70,6 +70,14 @@ class IMainEnvironment {
     /// server or a data source that is not there.
     virtual std::string DatabaseFileOf(const std::string& dsn) = 0;
 
+    /// Why the database of an open connection cannot be read (a file that is
+    /// no database): the database named, with the driver's reason; "" when it
+    /// can be read.
+    virtual std::string UnreadableDatabase(const std::shared_ptr<ado::Connection>& /*connection*/,
+                                           const std::shared_ptr<CConfigSettings>& /*settings*/) {
+        return {};
+    }
+
     /// New start-up steps, in the order they run.
     virtual std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() = 0;
 

@@ -269,6 +269,8 @@ struct StartupCase {
     std::vector<std::string> named;
     /// The caption of the window the snapshot holds.
     std::string caption;
+    /// The number of tree entries it holds.
+    std::size_t entries;
 };
 
 /// tavo-admin on a machine store of its own, so that a store without a data
@@ -345,6 +347,10 @@ TEST_P(TavoAdminStartup, ASnapshotSavesWhatStartUpShowsAndNamesWhyItEnded) {
         EXPECT_TRUE(Contains(err, expected)) << expected << "\n" << err;
     }
     EXPECT_TRUE(Contains(out, "caption: " + GetParam().caption + "\n")) << out;
+    std::size_t entries = 0;
+    for (auto at = out.find("\nentry: "); at != std::string::npos; at = out.find("\nentry: ", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, GetParam().entries) << out;
     EXPECT_TRUE(fs::exists(screenshot));
 }
 
@@ -355,25 +361,43 @@ INSTANTIATE_TEST_SUITE_P(
                     [](TavoAdminOwnStore&) {},
                     {"opened the window \"TAVO Data Source Maintenance\"",
                      "showed the message \"Please configure a data source"},
-                    "TAVO Data Source Maintenance"},
+                    "TAVO Data Source Maintenance",
+                    0},
+        // Named once, and no data-source set-up is offered.
         StartupCase{"DamagedMachineStore",
                     [](TavoAdminOwnStore& t) {
                         t.SetUpDataSource();
                         t.DamageMachineStore();
                     },
-                    {"{store}: file is not a database"},
-                    "TAVO Administrator"},
+                    {"it showed the message \"Unable to load TAVO Data Source list: The "
+                     "data-source store cannot be read: {store}: file is not a database\"\n"},
+                    "",
+                    0},
+        // Named with its file, and no tree is built on it.
         StartupCase{"DamagedDatabase",
                     [](TavoAdminOwnStore& t) { t.DamageDatabase(); },
-                    {"{database}", "file is not a database"},
-                    "TAVO - TAVO Administrator"},
+                    {"it showed the message \"Unable to make a connection to the database  The "
+                     "database {database} cannot be read: file is not a database"},
+                    "TAVO - TAVO Administrator",
+                    0},
+        StartupCase{"EmptyDatabase",
+                    [](TavoAdminOwnStore& t) {
+                        t.SetUpDataSource();
+                        Sql(t.Database(), "CREATE TABLE Other (Id INTEGER)");
+                    },
+                    {"it showed the message \"The database {database} holds none of the "
+                     "product's tables.    Would you like to open Database Initialization now?\"; "
+                     "then opened the window \"Database Initialization\""},
+                    "Database Initialization",
+                    0},
         StartupCase{"IncompleteDatabase",
                     [](TavoAdminOwnStore& t) {
                         t.Initialise();
                         Sql(t.Database(), "UPDATE TAVOConfig SET DatabaseVersion = NULL");
                     },
                     {"not completely initialised"},
-                    "TAVO - TAVO Administrator"},
+                    "TAVO - TAVO Administrator",
+                    93},
         StartupCase{"DatabaseOneVersionBehind",
                     [](TavoAdminOwnStore& t) {
                         t.Initialise();
@@ -381,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"showed the message \"A database upgrade is available.",
                      "then opened the window \"Database Upgrade\""},
-                    "Database Upgrade"}),
+                    "Database Upgrade",
+                    0}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TavoAdminOwnStore, ADamagedMachineStoreIsNamedByTheInitialisation) {

@@ -192,7 +192,43 @@ TEST_F(MainController, TheSourceListFailureIsShownAndLeavesTheSelectorEmpty) {
     EXPECT_TRUE(view.selector.empty());
 }
 
+// Opened on a file that is no database: not used, and the reason said once.
+TEST_F(MainController, ADatabaseThatCannotBeReadIsNamedAndLeftUnused) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    env.unreadable = "The database /data/good.db cannot be read: file is not a database";
+    Loaded();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database\n\n"
+                                                  "The database /data/good.db cannot be read: "
+                                                  "file is not a database"});
+    EXPECT_FALSE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_TRUE(env.stepLog.empty());
+    EXPECT_EQ(view.TreeCount(), 0);
+    controller.NodeClick("KEY_MAINT_CLIENT");
+    EXPECT_EQ(Prompts().back(), CMainController::GateText);
+    EXPECT_EQ(env.opens, 1);
+}
+
 // ---- Data-source set-up ----------------------------------------------------
+
+// A store that cannot be read is not mended by another offer: its fault is
+// shown once at start-up, and no set-up is offered.
+TEST_F(MainController, AnUnreadableStoreIsShownOnceAndOffersNoSetUp) {
+    env.listFails = true;
+    int shown = 0;
+    controller.RegisteredWindows().dataSourceMaintenance = [&] { return ++shown > 0; };
+    Loaded();
+    EXPECT_FALSE(controller.Activate());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{"Unable to load TAVO Data Source list: store unreadable"});
+    EXPECT_TRUE(view.hidden);
+
+    // Asked for later (the tree's data-source entry), the fault is shown again.
+    EXPECT_FALSE(controller.EnsureDataSource());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(Prompts().size(), 2u);
+}
 
 TEST_F(MainController, EnsureDataSourceGivesUpOnCancel) {
     host.msgBox->Answer(host::vbCancel);

@@ -8,6 +8,7 @@
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "platform/MAdoHelper.h"
 #include "shell/CMainController.h"
 #include "schema/CDatabaseInitialize.h"
 #include "shell/CStartupDbUpgrade.h"
@@ -72,10 +73,34 @@ class DbUpgradeStep : public testing::Test {
     std::filesystem::path previous;
 };
 
-TEST_F(DbUpgradeStep, ANewDatabaseWithoutItsConfigurationTableIsNotAsked) {
-    CStartupDbUpgrade step;
+// A database without the product's tables is offered the initialisation, as
+// a pending upgrade is offered the upgrade; never the upgrade itself.
+TEST_F(DbUpgradeStep, ADatabaseWithoutTheProductsTablesIsOfferedTheInitialisation) {
+    connection->Execute("CREATE TABLE SomethingElse (Id INTEGER)");
+    int upgrades = 0;
+    int initialisations = 0;
+    CStartupDbUpgrade step([&](const auto&, const auto&) { ++upgrades; });
+    step.SetInitializeWindow([&] { ++initialisations; });
+    host.msgBox->Answer(host::vbNo);
     EXPECT_TRUE(Run(step));
-    EXPECT_TRUE(host.msgBox->shown.empty());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "The database " + db.File().string() +
+                  " holds none of the product's tables.\r\n\r\nWould you like to open "
+                  "Database Initialization now?");
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbYesNo | host::vbQuestion);
+    EXPECT_EQ(initialisations, 0);
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(Run(step));
+    EXPECT_EQ(initialisations, 1);
+    EXPECT_EQ(upgrades, 0);
+    EXPECT_EQ(step.LastErrorMessage(), "");
+
+    CStartupDbUpgrade without;
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(Run(without));
+    ASSERT_EQ(host.msgBox->shown.size(), 4u);
+    EXPECT_EQ(host.msgBox->shown[3].prompt, CMainController::NotAvailableText);
 }
 
 // A damaged database file fails the step with the file and the driver's reason.
@@ -155,9 +180,11 @@ TEST_F(DbUpgradeStep, WithoutTheUpgradeWindowYesSaysItIsNotAvailable) {
 /// a database whose configuration row holds an old version.
 class UpgradeEnvironment : public test::MemoryEnvironment {
   public:
-    UpgradeEnvironment() {
+    /// `empty`: a database without the product's tables instead.
+    explicit UpgradeEnvironment(bool empty = false) {
         settings->SetConnectionString(db.ConnectionString());
         auto connection = db.Open();
+        if (empty) return;
         connection->Execute("CREATE TABLE TAVOConfig (DatabaseVersion VARCHAR(20))");
         connection->Execute("INSERT INTO TAVOConfig (DatabaseVersion) VALUES ('001.000')");
         Add("Main", {"good", "", "", "", ""});
@@ -215,6 +242,34 @@ TEST(StartupUpgradeWindow, TheMainWindowsUpgradeWindowIsWhatTheCheckOpens) {
         EXPECT_EQ(opened, 1);
         for (const auto& shown : host.msgBox->shown)
             EXPECT_NE(shown.prompt, CMainController::NotAvailableText);
+    }
+    std::filesystem::current_path(previous);
+}
+
+// On a database without the product's tables, a Yes opens the window of the
+// tree's Initialize Database entry, on the main window's connection.
+TEST(StartupUpgradeWindow, AYesToTheInitialisationOpensTheTreesInitialisationWindow) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::path(TAVO_SOURCE_DIR) / "product" / "Admin");
+    {
+        host::ScopedScriptedHost host;
+        UpgradeEnvironment env(/*empty=*/true);
+        env.Add("Main", {"good", "", "", "", ""});
+        env.defaultId = "Main";
+        test::MemoryMainView view;
+        CMainController controller(view, env);
+        int opened = 0;
+        controller.RegisteredWindows().byKey["KEY_MAINT_DBINITIALIZE"] = [&](CMainController& main) {
+            EXPECT_EQ(&main, &controller);
+            EXPECT_TRUE(MAdoHelper::IsConnectionOpen(main.ConnectionMember()));
+            ++opened;
+        };
+        host.msgBox->Answer(host::vbYes);
+        controller.ConnectAndRefresh();
+        EXPECT_EQ(opened, 1);
+        ASSERT_FALSE(host.msgBox->shown.empty());
+        EXPECT_NE(host.msgBox->shown[0].prompt.find(" holds none of the product's tables."),
+                  std::string::npos);
     }
     std::filesystem::current_path(previous);
 }

@@ -94,6 +94,10 @@ class MemoryEnvironment : public IMainEnvironment {
     std::string DatabaseFileOf(const std::string& dsn) override {
         return dsn.empty() ? "" : "/data/" + dsn + ".db";
     }
+    std::string UnreadableDatabase(const std::shared_ptr<ado::Connection>&,
+                                   const std::shared_ptr<CConfigSettings>&) override {
+        return unreadable;
+    }
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
     bool RunConversionBuilder() override { return conversionBuilderRuns; }
 
@@ -118,6 +122,8 @@ class MemoryEnvironment : public IMainEnvironment {
     int opens = 0;
     /// What LastConnectionFailure answers.
     std::string connectionFailure;
+    /// What UnreadableDatabase answers for every open connection.
+    std::string unreadable;
     // Start-up steps: "name" or "name:error" runs in order; each run is logged.
     std::vector<std::string> stepScript{"one", "two"};
     std::vector<std::string> stepLog;

@@ -1,5 +1,7 @@
 #include "datasources/forms/CFWebDSNLstMaint.h"
 
+#include <fstream>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/forms/CKeyedList.h"
+#include "win/Registry.h"
 
 namespace tavo {
 namespace {
@@ -67,6 +70,22 @@ TEST_F(FWebDSNLstMaintTest, AnEmptyStoreShowsTheSevenHeaders) {
     EXPECT_EQ(list->model()->headerData(3, Qt::Horizontal).toString().toStdString(),
               "Default for Web/Collectors?");
     EXPECT_FALSE(Find<QPushButton>(window, "btnRename")->isVisible());
+}
+
+TEST_F(FWebDSNLstMaintTest, AStoreThatCannotBeReadIsNamedAndTheListIsNotShown) {
+    AddThreeEntries();
+    std::ofstream(win::Registry::HivePath(win::Hive::LocalMachine),
+                  std::ios::binary | std::ios::trunc)
+        << std::string(4096, 'x');
+    wrapper.AllowMachineSelection(false);
+    EXPECT_FALSE(wrapper.RefreshList());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Unable to load TAVO data source list: The data-source store cannot be read: " +
+                  win::Registry::HivePath(win::Hive::LocalMachine).string() +
+                  ": file is not a database");
+    EXPECT_EQ(list->Count(), 0);
+    test::SaveScreenshot({window}, "FWebDSNLstMaint_unreadable_store");
 }
 
 TEST_F(FWebDSNLstMaintTest, AddWritesTheEditorsValuesAndSelectsTheNewRow) {
