@@ -6,6 +6,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -59,14 +62,12 @@ void DeclareInsert(ado::Command& insert, const std::string& table) {
     insert.AppendParameter("StartDate", ado::adDBTimeStamp);
 }
 
-/// An open connection with table B filled with kRows rows (made once per product).
-std::shared_ptr<ado::Connection> Prepared(int product, benchmark::State& state) {
+/// An open connection with table B filled with kRows rows (made once per
+/// product); nullptr when the product is unavailable.
+std::shared_ptr<ado::Connection> Filled(int product) {
     static std::shared_ptr<ado::Connection> connections[2];
     const std::string cs = ConnectionString(product);
-    if (cs.empty()) {
-        state.SkipWithError("PostgreSQL test server not available (source scripts/test-env)");
-        return nullptr;
-    }
+    if (cs.empty()) return nullptr;
     if (!connections[product]) {
         auto conn = std::make_shared<ado::Connection>();
         conn->Open(cs);
@@ -89,6 +90,13 @@ std::shared_ptr<ado::Connection> Prepared(int product, benchmark::State& state) 
     return connections[product];
 }
 
+/// Filled(product), or the run skipped with the reason.
+std::shared_ptr<ado::Connection> Prepared(int product, benchmark::State& state) {
+    auto conn = Filled(product);
+    if (!conn) state.SkipWithError("PostgreSQL test server not available (source scripts/test-env)");
+    return conn;
+}
+
 /// A raw ODBC connection of the same data source.
 struct RawConnection {
     SQLHENV env = SQL_NULL_HENV;
@@ -107,18 +115,53 @@ struct RawConnection {
     }
 };
 
+constexpr const char* kSelect = "SELECT Id, Name, Amount, StartDate FROM B";
+
+/// Reads table B whole through a recordset opened in `mode`, touching every
+/// value; the rows read.
+int64_t ReadThroughRecordset(const std::shared_ptr<ado::Connection>& conn, ado::FetchMode mode) {
+    int64_t rows = 0;
+    ado::Recordset rs;
+    rs.Open(kSelect, conn, mode, 500);
+    ado::Fields& f = rs.Fields();
+    for (; !rs.Eof(); rs.MoveNext()) {
+        for (long c = 0; c < 4; ++c) benchmark::DoNotOptimize(f[c].Value());
+        ++rows;
+    }
+    return rows;
+}
+
+/// Reads table B whole with SQLFetch and SQLGetData of each column; the rows read.
+int64_t ReadThroughRawCalls(SQLHDBC dbc) {
+    int64_t rows = 0;
+    SQLHSTMT stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS);
+    SQLINTEGER id;
+    char name[256];
+    SQLDOUBLE amount;
+    SQL_TIMESTAMP_STRUCT ts;
+    SQLLEN ind;
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        SQLGetData(stmt, 1, SQL_C_SLONG, &id, 0, &ind);
+        SQLGetData(stmt, 2, SQL_C_CHAR, name, sizeof name, &ind);
+        SQLGetData(stmt, 3, SQL_C_DOUBLE, &amount, 0, &ind);
+        SQLGetData(stmt, 4, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+        benchmark::DoNotOptimize(id);
+        benchmark::DoNotOptimize(name);
+        benchmark::DoNotOptimize(amount);
+        benchmark::DoNotOptimize(ts);
+        ++rows;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return rows;
+}
+
 void ReadRecordset(benchmark::State& state) {
     auto conn = Prepared(static_cast<int>(state.range(0)), state);
     if (!conn) return;
     int64_t rows = 0;
-    for (auto _ : state) {
-        auto rs = conn->Execute("SELECT Id, Name, Amount, StartDate FROM B");
-        ado::Fields& f = rs->Fields();
-        for (; !rs->Eof(); rs->MoveNext()) {
-            for (long c = 0; c < 4; ++c) benchmark::DoNotOptimize(f[c].Value());
-            ++rows;
-        }
-    }
+    for (auto _ : state) rows += ReadThroughRecordset(conn, ado::FetchMode::All);
     state.counters["rows/s"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
@@ -127,15 +170,7 @@ void ReadRecordsetStreaming(benchmark::State& state) {
     auto conn = Prepared(static_cast<int>(state.range(0)), state);
     if (!conn) return;
     int64_t rows = 0;
-    for (auto _ : state) {
-        ado::Recordset rs;
-        rs.Open("SELECT Id, Name, Amount, StartDate FROM B", conn, ado::FetchMode::Streaming, 500);
-        ado::Fields& f = rs.Fields();
-        for (; !rs.Eof(); rs.MoveNext()) {
-            for (long c = 0; c < 4; ++c) benchmark::DoNotOptimize(f[c].Value());
-            ++rows;
-        }
-    }
+    for (auto _ : state) rows += ReadThroughRecordset(conn, ado::FetchMode::Streaming);
     state.counters["rows/s"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
@@ -144,28 +179,7 @@ void ReadRawOdbc(benchmark::State& state) {
     if (!Prepared(static_cast<int>(state.range(0)), state)) return;
     RawConnection raw(ConnectionString(static_cast<int>(state.range(0))));
     int64_t rows = 0;
-    for (auto _ : state) {
-        SQLHSTMT stmt;
-        SQLAllocHandle(SQL_HANDLE_STMT, raw.dbc, &stmt);
-        SQLExecDirect(stmt, (SQLCHAR*)"SELECT Id, Name, Amount, StartDate FROM B", SQL_NTS);
-        SQLINTEGER id;
-        char name[256];
-        SQLDOUBLE amount;
-        SQL_TIMESTAMP_STRUCT ts;
-        SQLLEN ind;
-        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            SQLGetData(stmt, 1, SQL_C_SLONG, &id, 0, &ind);
-            SQLGetData(stmt, 2, SQL_C_CHAR, name, sizeof name, &ind);
-            SQLGetData(stmt, 3, SQL_C_DOUBLE, &amount, 0, &ind);
-            SQLGetData(stmt, 4, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
-            benchmark::DoNotOptimize(id);
-            benchmark::DoNotOptimize(name);
-            benchmark::DoNotOptimize(amount);
-            benchmark::DoNotOptimize(ts);
-            ++rows;
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    }
+    for (auto _ : state) rows += ReadThroughRawCalls(raw.dbc);
     state.counters["rows/s"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
@@ -337,6 +351,55 @@ BENCHMARK(WriteRawOdbc)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+/// Seconds of `reads` calls of `read`.
+template <class Read>
+double Seconds(int reads, Read&& read) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < reads; ++i) benchmark::DoNotOptimize(read());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Five rounds of the raw calls and each recordset mode back to back on each
+/// product (ten reads of the table each), with each round's ratio (raw time /
+/// recordset time) and the target of the static recordset (>= 0.80).
+void PrintRatiosToRawCalls() {
+    std::printf("\nRecordsets beside the raw calls (%d rows, ten reads a turn; ratio = raw / ours):\n",
+                kRows);
+    for (int product = 0; product < 2; ++product) {
+        auto conn = Filled(product);
+        if (!conn) continue;
+        if (conn->State() != ado::adStateOpen) conn->Open();
+        RawConnection raw(ConnectionString(product));
+        for (const auto& [name, mode] : {std::pair{"static", ado::FetchMode::All},
+                                         std::pair{"streaming", ado::FetchMode::Streaming}}) {
+            std::vector<double> ratios;
+            std::string each;
+            for (int round = 0; round < 5; ++round) {
+                const double rawTime = Seconds(10, [&] { return ReadThroughRawCalls(raw.dbc); });
+                const double ours = Seconds(10, [&] { return ReadThroughRecordset(conn, mode); });
+                ratios.push_back(rawTime / ours);
+                char buf[24];
+                std::snprintf(buf, sizeof buf, "%s%.2f", round ? ", " : "", rawTime / ours);
+                each += buf;
+            }
+            std::sort(ratios.begin(), ratios.end());
+            std::printf("  %-10s %-9s median %.2f%s; each round: %s\n",
+                        product == 0 ? "SQLite" : "PostgreSQL", name, ratios[2],
+                        mode == ado::FetchMode::All ? (ratios[2] >= 0.80 ? " (>= 0.80 met)"
+                                                                            : " (>= 0.80 MISSED)")
+                                                       : "",
+                        each.c_str());
+        }
+    }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatiosToRawCalls();
+    return 0;
+}

@@ -35,6 +35,9 @@ class IProviderCursor {
     /// (rows may still have been appended). The values of rows that `rows`
     /// cleared before may be reused in place.
     virtual bool Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) = 0;
+    /// The number of rows of the result when the driver holds it whole and
+    /// tells it before the first fetch; 0 when unknown.
+    virtual std::size_t RowsHeld() const { return 0; }
 };
 
 /// A prepared statement with "?" markers, for bulk inserts.

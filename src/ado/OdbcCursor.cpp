@@ -144,6 +144,9 @@ OdbcCursor::OdbcCursor(std::shared_ptr<odbc::ConnectionHandle> connection,
         readers_.push_back(reader);
     }
     BindFixedColumns(errors);
+    SQLLEN held = 0;
+    if (SQL_SUCCEEDED(SQLRowCount(stmt_.get(), &held)) && held > 0)
+        rowsHeld_ = static_cast<std::size_t>(held);
 }
 
 SQLSMALLINT OdbcCursor::FixedCType(Reader reader) {

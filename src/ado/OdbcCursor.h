@@ -24,6 +24,9 @@ class OdbcCursor : public IProviderCursor {
     /// Reads text into the strings that reused rows already hold, without new
     /// allocations.
     bool Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) override;
+    /// SQLRowCount of the executed query where the driver gives it for a
+    /// result it holds (psqlODBC does; the SQLite driver gives 0).
+    std::size_t RowsHeld() const override { return rowsHeld_; }
     /// The statement, for the calls that follow its first result (SQLMoreResults).
     SQLHSTMT Statement() const { return stmt_.get(); }
 
@@ -83,6 +86,7 @@ class OdbcCursor : public IProviderCursor {
     std::vector<Reader> readers_;
     std::vector<BoundColumn> bound_;  // one per column; its addresses are bound
     std::vector<char> buffer_;
+    std::size_t rowsHeld_ = 0;
     bool done_ = false;
 };
 

@@ -41,6 +41,11 @@ bool RecordsetData::FetchBlock() {
 
 void RecordsetData::FetchAll() {
     if (!cursor) return;
+    // One allocation for a result whose size the driver tells: growing the
+    // store step by step writes every value again and touches twice the
+    // memory, which costs more than the reading on a machine where fresh
+    // pages are dear.
+    rows.Reserve(cursor->RowsHeld());
     while (FetchFrom(*cursor, connection, 4096, rows)) {
     }
     cursor.reset();

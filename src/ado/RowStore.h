@@ -37,6 +37,9 @@ class RowStore {
         for (std::size_t c = 0; c < width_; ++c) row[c] = vb::Variant::Null();
         return row;
     }
+    /// Makes room for `count` rows in all, so that appending up to them moves
+    /// no value.
+    void Reserve(std::size_t count) { cells_.reserve(count * width_); }
     /// Drops every row, keeping their storage for reuse.
     void Clear() { count_ = 0; }
     /// Drops every row and its storage; rows to come have `width` values.
