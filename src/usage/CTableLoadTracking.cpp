@@ -1,6 +1,7 @@
 #include "usage/CTableLoadTracking.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr const char* kNoSettings = "The ConfigSettings reference has not been set.";
 constexpr int kMaxTries = 256;
 constexpr long kLoadColumns = 13;
-constexpr long kFirstRoom = 256;
+/// Rows a block when the load list is read.
+constexpr std::size_t kListBlockRows = 4096;
 
 /// A one-dimensional text array from 1 holding `values`.
 vb::Variant TextList(const std::vector<std::string>& values) {
@@ -374,43 +376,69 @@ bool CTableLoadTracking::GetFilteredLoadList(
     const std::string& SortFieldsSpec, vb::Variant& ListRet, long& ListCntRet) {
     ListRet = vb::Variant(EmptyList(kLoadColumns));
     ListCntRet = 0;
+    const LoadListFilter filter{SourceSystem,     SourceFeed,      SourceFileLocation,
+                                FileTypeSummary,  FileTypeDetail,  FileTypeIdent,
+                                FileTypeResource, DateLoadedStart, DateLoadedEnd,
+                                ToDateStart,      ToDateEnd,       ShowDeletedLoadsFlag,
+                                SortFieldsSpec};
+    // The loads are kept in blocks that never move, and the array is made
+    // once at its final size.
+    std::deque<LoadListCells> loads;
+    long count = 0;
+    const bool done = ReadFilteredLoadList(
+        filter, [&loads](const LoadListCells& cells) { loads.push_back(cells); }, count);
+    vb::VariantArray list({{1, kLoadColumns}, {1, count}});
+    long row = 0;
+    for (LoadListCells& cells : loads) {
+        ++row;
+        for (long c = 0; c < kLoadColumns; ++c)
+            list.At(c + 1, row) = vb::Variant(std::move(cells[static_cast<std::size_t>(c)]));
+    }
+    ListRet = vb::Variant(std::move(list));
+    ListCntRet = count;
+    return done;
+}
+
+bool CTableLoadTracking::ReadFilteredLoadList(const LoadListFilter& Filter,
+                                              const std::function<void(const LoadListCells&)>& Each,
+                                              long& ListCntRet) {
+    ListCntRet = 0;
     if (!CheckConnection()) return false;
-    const std::string system = vb::Trim(SourceSystem);
-    const std::string feed = vb::Trim(SourceFeed);
-    std::string location = vb::UCase(vb::Trim(SourceFileLocation));
+    const std::string system = vb::Trim(Filter.SourceSystem);
+    const std::string feed = vb::Trim(Filter.SourceFeed);
+    std::string location = vb::UCase(vb::Trim(Filter.SourceFileLocation));
     const bool byEnding = location.rfind("...", 0) == 0;
     if (byEnding) location.erase(0, 3);
 
-    vb::VariantArray list = EmptyList(kLoadColumns);
-    long room = 0;
-    long count = 0;
-    const bool done = Guarded([&] {
+    return Guarded([&] {
         std::vector<std::string> conditions;
-        if (!DateLoadedStart.IsNoDate()) {
+        if (!Filter.DateLoadedStart.IsNoDate()) {
             EnsureConfiguration();
             const std::shared_ptr<IDBInfo> dialect = Dialect();
-            std::string range =
-                "(DateLoaded >= " + dialect->FormatDateTimeUS(vb::DateValueOf(DateLoadedStart)) +
-                ")";
-            if (!DateLoadedEnd.IsNoDate())
+            std::string range = "(DateLoaded >= " +
+                                dialect->FormatDateTimeUS(vb::DateValueOf(Filter.DateLoadedStart)) +
+                                ")";
+            if (!Filter.DateLoadedEnd.IsNoDate())
                 range += " AND (DateLoaded <= " +
-                         dialect->FormatDateTimeUS(vb::Date{vb::DateValueOf(DateLoadedEnd).serial +
-                                                            vb::TimeSerial(23, 59, 59).serial}) +
+                         dialect->FormatDateTimeUS(
+                             vb::Date{vb::DateValueOf(Filter.DateLoadedEnd).serial +
+                                      vb::TimeSerial(23, 59, 59).serial}) +
                          ")";
             conditions.push_back("(" + range + ")");
         }
-        if (!ToDateStart.IsNoDate()) {
+        if (!Filter.ToDateStart.IsNoDate()) {
             EnsureConfiguration();
             const std::shared_ptr<IDBInfo> dialect = Dialect();
-            std::string range = "(EndDate >= " + dialect->FormatDateUS(ToDateStart) + ")";
-            if (!ToDateEnd.IsNoDate())
-                range += " AND (EndDate <= " + dialect->FormatDateUS(ToDateEnd) + ")";
+            std::string range = "(EndDate >= " + dialect->FormatDateUS(Filter.ToDateStart) + ")";
+            if (!Filter.ToDateEnd.IsNoDate())
+                range += " AND (EndDate <= " + dialect->FormatDateUS(Filter.ToDateEnd) + ")";
             conditions.push_back("(" + range + ")");
         }
         std::string types;
-        for (const auto& [chosen, type] :
-             {std::pair{FileTypeSummary, "'Summary'"}, std::pair{FileTypeDetail, "'Detail'"},
-              std::pair{FileTypeIdent, "'Ident'"}, std::pair{FileTypeResource, "'ResUtil'"}}) {
+        for (const auto& [chosen, type] : {std::pair{Filter.FileTypeSummary, "'Summary'"},
+                                           std::pair{Filter.FileTypeDetail, "'Detail'"},
+                                           std::pair{Filter.FileTypeIdent, "'Ident'"},
+                                           std::pair{Filter.FileTypeResource, "'ResUtil'"}}) {
             if (!chosen) continue;
             if (!types.empty()) types += ',';
             types += type;
@@ -418,16 +446,19 @@ bool CTableLoadTracking::GetFilteredLoadList(
         conditions.push_back("FileType IN (" + (types.empty() ? std::string("''") : types) + ")");
         if (!system.empty()) conditions.push_back("SourceSystem=" + Literal(system));
         if (!feed.empty()) conditions.push_back("SourceFeed=" + Literal(feed));
-        if (!ShowDeletedLoadsFlag) conditions.push_back("DateDeleted IS NULL");
+        if (!Filter.ShowDeletedLoadsFlag) conditions.push_back("DateDeleted IS NULL");
 
         std::string sql = "SELECT * FROM " + TableName();
         for (std::size_t i = 0; i < conditions.size(); ++i)
             sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-        sql += " ORDER BY " + BuildLoadOrderBy(SortFieldsSpec, ShowDeletedLoadsFlag);
+        sql += " ORDER BY " + BuildLoadOrderBy(Filter.SortFieldsSpec, Filter.ShowDeletedLoadsFlag);
 
-        auto rs = Query(sql);
-        if (!rs) return true;
-        ado::Fields& fields = rs->Fields();
+        // Read in blocks: the rows are turned into text as they come, and a
+        // whole result held as values would cost more than the reading.
+        ado::Recordset rs;
+        rs.Open(sql, conn_, ado::FetchMode::Streaming, kListBlockRows);
+        if (rs.State() != ado::adStateOpen) return true;
+        ado::Fields& fields = rs.Fields();
         // A missing column fails the call, except the two archive columns.
         const auto column = [&fields](const char* name) {
             fields.Item(name);
@@ -442,46 +473,54 @@ bool CTableLoadTracking::GetFilteredLoadList(
         const long archived = fields.IndexOf("DateArchived");
         const long archive = fields.IndexOf("ArchiveLocation");
         const std::string noDate = vb::CStr(vb::Variant(vb::Date::NoDate()));
-        const auto text = [&rs](long at) {
-            return vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(at)));
+        const auto text = [&fields](long at) {
+            return vb::CStr(MAdoHelper::GetFieldValue(fields.Item(at)));
         };
+        // A date column's text: rows in a row often hold the same date (the
+        // same day, or none), which is then formatted once.
+        struct LastDate {
+            vb::Date date;
+            bool known = false;
+            std::string text;
+        };
+        const auto dateText = [&fields](long at, LastDate& last) {
+            const vb::Variant value = MAdoHelper::GetFieldValue(fields.Item(at));
+            const auto* date = std::get_if<vb::Date>(&value.Raw());
+            if (date == nullptr) return vb::CStr(value);
+            if (!last.known || last.date.serial != date->serial)
+                last = {*date, true, vb::CStr(value)};
+            return last.text;
+        };
+        LastDate lastLoaded, lastDeleted, lastStart, lastEnd, lastArchived;
 
-        for (; !rs->Eof(); rs->MoveNext()) {
+        LoadListCells cells;
+        for (; !rs.Eof(); rs.MoveNext()) {
             // A registration that was never completed has no source system.
-            if (rs->Fields(sourceSystem).Value().IsNull()) continue;
+            if (fields.Item(sourceSystem).Value().IsNull()) continue;
             const std::string fileName = text(file);
             if (!location.empty()) {
                 const std::string folder = SourceLocationOf(vb::UCase(fileName));
                 if (byEnding ? !EndsWith(folder, location) : folder != location) continue;
             }
-            if (count == room) {
-                room = room == 0 ? kFirstRoom : room * 2;
-                list.RedimPreserve(room);
-            }
-            ++count;
-            const std::string cells[kLoadColumns] = {
-                text(uid),
-                MLoadTrackingHelper::NormalizeFileType(text(type)),
-                text(sourceSystem),
-                text(sourceFeed),
-                text(loaded),
-                text(deleted),
-                text(start),
-                text(end),
-                text(total),
-                SourceLocationOf(fileName),
-                archived >= 0 ? text(archived) : noDate,
-                archive >= 0 ? text(archive) : std::string(),
-                text(group)};
-            for (long c = 0; c < kLoadColumns; ++c) list.At(c + 1, count) = vb::Variant(cells[c]);
+            cells = {text(uid),
+                     MLoadTrackingHelper::NormalizeFileType(text(type)),
+                     text(sourceSystem),
+                     text(sourceFeed),
+                     dateText(loaded, lastLoaded),
+                     dateText(deleted, lastDeleted),
+                     dateText(start, lastStart),
+                     dateText(end, lastEnd),
+                     text(total),
+                     SourceLocationOf(fileName),
+                     archived >= 0 ? dateText(archived, lastArchived) : noDate,
+                     archive >= 0 ? text(archive) : std::string(),
+                     text(group)};
+            ++ListCntRet;
+            Each(cells);
         }
-        rs->Close();
-        if (room != count) list.RedimPreserve(count);
+        rs.Close();
         return true;
     });
-    ListRet = vb::Variant(std::move(list));
-    ListCntRet = count;
-    return done;
 }
 
 bool CTableLoadTracking::GetLoadDateRange(vb::Date& StartDate, vb::Date& EndDate) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -136,6 +138,28 @@ class CTableLoadTracking : public CTableFrame {
                              vb::Date ToDateEnd, bool ShowDeletedLoadsFlag,
                              const std::string& SortFieldsSpec, vb::Variant& ListRet,
                              long& ListCntRet);
+
+    /// The filters and order of `GetFilteredLoadList`, by the same names.
+    struct LoadListFilter {
+        std::string SourceSystem, SourceFeed, SourceFileLocation;
+        bool FileTypeSummary = true, FileTypeDetail = true, FileTypeIdent = true,
+             FileTypeResource = true;
+        vb::Date DateLoadedStart = vb::Date::NoDate(), DateLoadedEnd = vb::Date::NoDate(),
+                 ToDateStart = vb::Date::NoDate(), ToDateEnd = vb::Date::NoDate();
+        bool ShowDeletedLoadsFlag = false;
+        std::string SortFieldsSpec;
+    };
+    /// The 13 cells of one listed load, in the columns' order of `GetFilteredLoadList`.
+    using LoadListCells = std::array<std::string, 13>;
+    /// The loads `GetFilteredLoadList` lists, handed to `Each` one at a time in
+    /// the list's order while the registry is read (the cells are reused for
+    /// the next load), so that a caller building its own rows needs no array.
+    /// The rows are read in blocks (on PostgreSQL through a server-side
+    /// cursor). `ListCntRet` receives the number of loads handed over, also
+    /// on failure.
+    bool ReadFilteredLoadList(const LoadListFilter& Filter,
+                              const std::function<void(const LoadListCells&)>& Each,
+                              long& ListCntRet);
     /// The first and last DateLoaded of the registry; both the empty date when
     /// it holds no dated load. On failure both keep their values.
     bool GetLoadDateRange(vb::Date& StartDate, vb::Date& EndDate);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +270,74 @@ TEST_P(LoadList, TheArrayIsCutToTheRowCount) {
         EXPECT_EQ(ids.front(), "2");
         EXPECT_EQ(ids.back(), std::to_string(rows + 1));
     }
+}
+
+TEST_P(LoadList, ManyMoreLoadsThanAReadBlockKeepTheirOrderAndCells) {
+    // Loads 1 to 4,500, three to a group, every fourth deleted; the dates
+    // change from row to row in runs of equal days.
+    constexpr int kLoads = 4500;
+    const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    const auto day = [](int id) { return 1 + (id / 7) % 28; };
+    std::string sql;
+    for (int id = 1; id <= kLoads; ++id) {
+        sql += sql.empty() ? "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, "
+                             "FileType, FileName, DateLoaded, StartDate, EndDate, SourceSystem, "
+                             "SourceFeed, TotalRecsLoaded, DateDeleted) VALUES "
+                           : ",";
+        sql += "(" + std::to_string(id) + "," + std::to_string(id / 3) + ",'Detail','/srv/F" +
+               std::to_string(id % 5) + "/l.txt','2026-02-" + two(day(id)) + " " +
+               two(id % 10) + ":00:00','2026-01-" + two(day(id)) + " 00:00:00','2026-03-01 " +
+               "00:00:00','S','F'," + std::to_string(id) + "," +
+               (id % 4 == 0 ? "'2026-04-01 00:00:00'" : "NULL") + ")";
+        if (id % 500 == 0) {
+            conn->Execute(sql);
+            sql.clear();
+        }
+    }
+    const std::string none = vb::CStr(vb::Variant(vb::Date::NoDate()));
+    const auto cells = [&](int id) {
+        return std::to_string(id) + "|Detail|S|F|" +
+               vb::CStr(vb::Variant(vb::MakeDate(2026, 2, day(id), id % 10, 0, 0))) + "|" + none +
+               "|" + vb::CStr(vb::Variant(vb::MakeDate(2026, 1, day(id)))) + "|3/1/2026|" +
+               std::to_string(id) + "|F" + std::to_string(id % 5) + "|" + none + "||" +
+               std::to_string(id / 3);
+    };
+    std::vector<int> live;
+    for (int id = 1; id <= kLoads; ++id)
+        if (id % 4 != 0) live.push_back(id);
+
+    // The default order: group descending, then id.
+    std::vector<int> byGroup = live;
+    std::stable_sort(byGroup.begin(), byGroup.end(),
+                     [](int a, int b) { return a / 3 > b / 3; });
+    std::vector<std::string> expected;
+    for (int id : byGroup) expected.push_back(cells(id));
+    EXPECT_EQ(List(Filter{}), expected);
+
+    // A sort key of the user's, and a folder chosen, through both readers.
+    Filter f;
+    f.sort = "TotalRecords-";
+    f.location = "f3";
+    expected.clear();
+    for (auto id = live.rbegin(); id != live.rend(); ++id)
+        if (*id % 5 == 3) expected.push_back(cells(*id));
+    EXPECT_EQ(List(f), expected);
+    CTableLoadTracking::LoadListFilter filter;
+    filter.SourceFileLocation = f.location;
+    filter.SortFieldsSpec = f.sort;
+    std::vector<std::string> handed;
+    long count = -1;
+    EXPECT_TRUE(registry.ReadFilteredLoadList(
+        filter,
+        [&handed](const CTableLoadTracking::LoadListCells& loadCells) {
+            std::string row;
+            for (const std::string& cell : loadCells) row += (row.empty() ? "" : "|") + cell;
+            handed.push_back(row);
+        },
+        count))
+        << registry.LastErrorMessage();
+    EXPECT_EQ(handed, expected);
+    EXPECT_EQ(count, static_cast<long>(expected.size()));
 }
 
 TEST_P(LoadList, ValueListsOfferTheStoredChoices) {

@@ -388,13 +388,34 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
         // go once nothing runs them.
         long abandoned = 0;
         registry_.RemoveAbandonedLoads(abandoned);
-        vb::Variant loads;
+        CTableLoadTracking::LoadListFilter filter;
+        if (folder > 0)
+            filter.SourceFileLocation = ui->cmbFilterSourceLocation->currentText().toStdString();
+        filter.FileTypeSummary = TypeBox(0)->isChecked();
+        filter.FileTypeDetail = TypeBox(1)->isChecked();
+        filter.FileTypeIdent = TypeBox(2)->isChecked();
+        filter.FileTypeResource = TypeBox(3)->isChecked();
+        filter.DateLoadedStart = loadedStart;
+        filter.DateLoadedEnd = loadedEnd;
+        filter.ToDateStart = endStart;
+        filter.ToDateEnd = endEnd;
+        filter.ShowDeletedLoadsFlag = showDeleted;
+        filter.SortFieldsSpec = sortSpec;
+        // The rows are made while the registry is read, with no array between.
+        std::vector<rules::ListRow> rows;
+        std::string groupBefore;
         long count = 0;
-        if (!registry_.GetFilteredLoadList(
-                "", "", folder > 0 ? ui->cmbFilterSourceLocation->currentText().toStdString() : "",
-                TypeBox(0)->isChecked(), TypeBox(1)->isChecked(), TypeBox(2)->isChecked(),
-                TypeBox(3)->isChecked(), loadedStart, loadedEnd, endStart, endEnd, showDeleted,
-                sortSpec, loads, count)) {
+        long index = 0;
+        const bool read = registry_.ReadFilteredLoadList(
+            filter,
+            [&](const CTableLoadTracking::LoadListCells& cells) {
+                rules::AppendLoadRows(
+                    ++index,
+                    [&cells](long column) { return cells[static_cast<std::size_t>(column - 1)]; },
+                    showDeleted, groupBefore, rows);
+            },
+            count);
+        if (!read) {
             Critical("Unable to retrieve load tracking list: " + registry_.LastErrorMessage());
             return false;
         }
@@ -410,8 +431,6 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
             }
             progress.setRange(0, static_cast<int>(count));
             MListViewHelper::SetItemCount(list, std::lround(count * 1.5));
-            const std::vector<rules::ListRow> rows =
-                rules::BuildListRows(loads.Array(), count, showDeleted);
             auto fill = list.Refill();
             int done = 0;
             for (const rules::ListRow& row : rows) {

@@ -84,23 +84,29 @@ std::vector<ListRow> BuildListRows(const vb::VariantArray& List, long Count, boo
     std::vector<ListRow> rows;
     rows.reserve(static_cast<std::size_t>(Count + Count / 2));
     std::string groupBefore;
-    for (long i = 1; i <= Count; ++i) {
-        const std::string group = Cell(List, kGroup, i);
-        if (!rows.empty() && (group != groupBefore || group == "0"))
-            rows.push_back({"G#" + std::to_string(i), {}});
-        groupBefore = group;
-        const std::string id = Cell(List, kId, i);
-        const std::string deleted = Cell(List, kDeleted, i);
-        const std::string archive = Cell(List, kArchive, i);
-        rows.push_back({"L#" + id,
-                        {id, LoadTypeCaption(Cell(List, kType, i)), Cell(List, kSource, i),
-                         Cell(List, kStart, i), Cell(List, kEnd, i), Cell(List, kTotal, i),
-                         Cell(List, kLoaded, i),
-                         ShowDeleted && IsShownDate(deleted) ? deleted : std::string(),
-                         archive.empty() ? std::string() : Cell(List, kArchived, i), archive,
-                         group}});
-    }
+    for (long i = 1; i <= Count; ++i)
+        AppendLoadRows(
+            i, [&List, i](long column) { return Cell(List, column, i); }, ShowDeleted, groupBefore,
+            rows);
     return rows;
+}
+
+void AppendLoadRows(long Index, const std::function<std::string(long)>& Cell, bool ShowDeleted,
+                    std::string& GroupBefore, std::vector<ListRow>& Rows) {
+    std::string group = Cell(kGroup);
+    if (Index > 1 && (group != GroupBefore || group == "0"))
+        Rows.push_back({"G#" + std::to_string(Index), {}});
+    GroupBefore = group;
+    std::string id = Cell(kId);
+    std::string deleted = Cell(kDeleted);
+    std::string archive = Cell(kArchive);
+    std::string key = "L#" + id;
+    Rows.push_back({std::move(key),
+                    {std::move(id), LoadTypeCaption(Cell(kType)), Cell(kSource), Cell(kStart),
+                     Cell(kEnd), Cell(kTotal), Cell(kLoaded),
+                     ShowDeleted && IsShownDate(deleted) ? std::move(deleted) : std::string(),
+                     archive.empty() ? std::string() : Cell(kArchived), std::move(archive),
+                     std::move(group)}});
 }
 
 std::optional<long> LoadIdOfKey(const std::string& Key) {

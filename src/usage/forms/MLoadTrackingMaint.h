@@ -45,6 +45,13 @@ struct ListRow {
 /// when the archive location is not empty.
 std::vector<ListRow> BuildListRows(const vb::VariantArray& List, long Count, bool ShowDeleted);
 
+/// Appends to `Rows` what `BuildListRows` makes of load number `Index` (from
+/// 1) of such a list, whose cell in column c (1 to 13) `Cell(c)` gives:
+/// its separator, if any, and its row. `GroupBefore` holds the group of the
+/// load before it and receives this load's.
+void AppendLoadRows(long Index, const std::function<std::string(long)>& Cell, bool ShowDeleted,
+                    std::string& GroupBefore, std::vector<ListRow>& Rows);
+
 /// Whether a cell holds a date that is not the empty date (year 100).
 bool IsShownDate(const std::string& Text);
 
