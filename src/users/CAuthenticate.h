@@ -1,12 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
+
+namespace tavo::ado {
+class Connection;
+}
 
 namespace tavo {
 
-/// A property bag that holds a user id and a password for a caller. Nothing
-/// in the library creates or reads it; the password stays in memory only and
-/// is never hashed, written or logged here.
+class CConfigSettings;
+
+/// A property bag that holds a user id and a password for a caller, and
+/// checks that password against the user's stored form (`Authenticate`). The
+/// password stays in memory only and is never written or logged here.
 class CAuthenticate {
   public:
     /// Always "": the bag keeps no directory path.
@@ -22,9 +30,25 @@ class CAuthenticate {
     const std::string& UserPassword() const { return userPassword_; }
     void SetUserPassword(const std::string& Value) { userPassword_ = Value; }
 
+    /// The connection and configuration object `Authenticate` reads the user
+    /// table with (not owned).
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
+    void SetConfigSettingsRef(CConfigSettings* Settings) { settings_ = Settings; }
+    /// Whether `UserPassword` is the password of `UserId`: its salted stored
+    /// form or the legacy `CHash::HashPJW` number. A matching legacy form is
+    /// stored again in the salted form (unless the machine setting keeps the
+    /// legacy form). False for a wrong password or an unknown user, with an
+    /// empty `LastErrorMessage`; false with the reason when the check cannot
+    /// be made. See `CTableUserGroup::CheckUserPassword`.
+    bool Authenticate();
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+
   private:
     std::string userId_;
     std::string userPassword_;
+    std::shared_ptr<ado::Connection> conn_;
+    CConfigSettings* settings_ = nullptr;
+    std::string lastErrorMessage_;
 };
 
 }  // namespace tavo

@@ -1,9 +1,14 @@
 #include "users/CHash.h"
 
+#include <cerrno>
+#include <charconv>
 #include <limits>
+
+#include <sodium.h>
 
 #include "vb/Cp1252.h"
 #include "vb/RuntimeError.h"
+#include "win/Registry.h"
 
 namespace tavo {
 
@@ -25,6 +30,56 @@ int32_t CHash::HashSimpleAddition(const std::string& StrValue) {
             throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
     }
     return static_cast<int32_t>(sum);
+}
+
+namespace {
+
+constexpr unsigned long long kPasses = 4;
+constexpr std::size_t kMemory = std::size_t{32} << 20;
+constexpr const char* kArgon2idPrefix = "$argon2id$";
+
+void StartSodium() {
+    if (sodium_init() < 0) throw vb::RuntimeError(vb::ErrOutOfMemory, "Out of memory");
+}
+
+}  // namespace
+
+std::string CHash::HashPassword(const std::string& Password) {
+    StartSodium();
+    char text[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str_alg(text, Password.data(), Password.size(), kPasses, kMemory,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw vb::RuntimeError(vb::ErrOutOfMemory, "Out of memory");
+    return text;
+}
+
+bool CHash::IsLegacyForm(const std::string& Stored) {
+    if (Stored.empty()) return false;
+    int32_t value = 0;
+    const char* end = Stored.data() + Stored.size();
+    const auto [last, error] = std::from_chars(Stored.data(), end, value);
+    return error == std::errc() && last == end;
+}
+
+bool CHash::VerifyPassword(const std::string& Password, const std::string& Stored) {
+    if (Stored.rfind(kArgon2idPrefix, 0) == 0) {
+        if (Stored.size() > StoredFormMaxLength) return false;
+        StartSodium();
+        return crypto_pwhash_str_verify(Stored.c_str(), Password.data(), Password.size()) == 0;
+    }
+    if (!IsLegacyForm(Stored)) return false;
+    return std::to_string(HashPJW(Password)) == Stored;
+}
+
+bool CHash::WritesLegacyForm() {
+    win::RegData data;
+    return win::Registry::QueryValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
+                                     "LegacyPasswordHash", data) == win::RegOk &&
+           data.type == win::RegType::DWord && data.dword != 0;
+}
+
+std::string CHash::StoredForm(const std::string& Password) {
+    return WritesLegacyForm() ? std::to_string(HashPJW(Password)) : HashPassword(Password);
 }
 
 }  // namespace tavo

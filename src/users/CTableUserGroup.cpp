@@ -287,11 +287,12 @@ bool CTableUserGroup::AddUser(const std::string& UserId, const std::string& Pass
             lastErrorMessage_ = "User ID '" + UserId + "' already exists.";
             return false;
         }
-        const int32_t hash = IsBlank(Password) ? NoPasswordHash : CHash::HashPJW(Password);
+        const std::string stored =
+            IsBlank(Password) ? std::to_string(NoPasswordHash) : CHash::StoredForm(Password);
         Execute("INSERT INTO " + tables_[User] +
                 " (UserID, Password, SessionID, UserFullName, UserFlag1, UserFlag2, CrystalViewer, "
                 "EmailToAddress) VALUES (" +
-                Literal(UserId) + ", " + std::to_string(hash) + ",0, " + Literal(UserFullName) +
+                Literal(UserId) + ", " + Literal(stored) + ",0, " + Literal(UserFullName) +
                 ", " + Flag(FullPathOnFavoritesPageFlag) + ", " + Flag(FullPathOnSavedReportsFlag) +
                 ", " + std::to_string(CrystalViewer) + ", " + Literal(EmailToAddress) + " )");
         return true;
@@ -319,14 +320,14 @@ bool CTableUserGroup::DomainUserNameExists(const std::string& UserId,
 }
 
 vb::Variant CTableUserGroup::GetUserVariant(std::string& UserId) {
-    int32_t hash = 0, session = 0;
-    std::string name, domain, email;
+    int32_t session = 0;
+    std::string hash, name, domain, email;
     bool favorites = false, saved = false;
     int16_t viewer = 0;
     if (!GetUser(UserId, hash, session, name, favorites, saved, viewer, domain, email))
         return vb::Variant(vb::VariantArray({{0, -1}}));
     vb::VariantArray values({{0, 7}});
-    values.At(0) = std::to_string(hash);
+    values.At(0) = hash;
     values.At(1) = std::to_string(session);
     values.At(2) = name;
     values.At(3) = std::string(favorites ? "Y" : "N");
@@ -337,7 +338,8 @@ vb::Variant CTableUserGroup::GetUserVariant(std::string& UserId) {
     return vb::Variant(std::move(values));
 }
 
-bool CTableUserGroup::GetUser(const std::string& UserId, int32_t& PasswordHash, int32_t& SessionID,
+bool CTableUserGroup::GetUser(const std::string& UserId, std::string& PasswordHash,
+                              int32_t& SessionID,
                               std::string& UserFullName, bool& FullPathOnFavoritesPageFlag,
                               bool& FullPathOnSavedReportsFlag, int16_t& CrystalViewer,
                               std::string& DomainUserName, std::string& EmailToAddress) {
@@ -350,7 +352,7 @@ bool CTableUserGroup::GetUser(const std::string& UserId, int32_t& PasswordHash, 
         auto rs = conn_->Execute("SELECT * FROM " + tables_[User] +
                                  " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
         if (!rs || rs->Eof()) return false;
-        const int32_t hash = vb::CLng(Value(*rs, "Password"));
+        const std::string hash = Trimmed(*rs, "Password");
         const int32_t session = vb::CLng(Value(*rs, "SessionID"));
         const int16_t viewer = vb::CInt(Value(*rs, "CrystalViewer"));
         PasswordHash = hash;
@@ -881,12 +883,41 @@ bool CTableUserGroup::UpdateUserPassword(const std::string& UserId, const std::s
     }
     if (PasswordRefused(Password)) return false;
     return Guarded([&] {
-        const long changed = ExecuteCounting(
-            "UPDATE " + tables_[User] + " SET Password=" + std::to_string(CHash::HashPJW(Password)) +
-            " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        const long changed = ExecuteCounting("UPDATE " + tables_[User] + " SET Password=" +
+                                             Literal(CHash::StoredForm(Password)) +
+                                             " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
         if (!Tested()) return false;
         return Touched(changed, NoUser(UserId));
     });
+}
+
+bool CTableUserGroup::CheckUserPassword(const std::string& UserId, const std::string& Password) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    std::string stored;
+    const bool matches = Guarded([&] {
+        auto rs = conn_->Execute("SELECT Password FROM " + tables_[User] +
+                                 " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        if (!rs || rs->Eof()) return false;
+        stored = Trimmed(*rs, "Password");
+        return CHash::VerifyPassword(Password, stored);
+    });
+    if (!matches || !CHash::IsLegacyForm(stored) || CHash::WritesLegacyForm()) return matches;
+    // The legacy form gives way to the salted one now that the password is
+    // known; only while the row still holds the form that was checked.
+    Guarded([&] {
+        ExecuteCounting("UPDATE " + tables_[User] + " SET Password=" +
+                        Literal(CHash::HashPassword(Password)) + " WHERE UPPER(UserID)=" +
+                        UpperLiteral(UserId) + " AND Password=" + Literal(stored));
+        return true;
+    });
+    if (!lastErrorMessage_.empty())
+        lastErrorMessage_ = "The password matched; its stored form could not be renewed: " +
+                            lastErrorMessage_;
+    return true;
 }
 
 }  // namespace tavo

@@ -74,7 +74,7 @@ enum EClientSecurityType : int16_t {
 ///   (column, row), both from 1, and `ListCntRet` with the row count; both are
 ///   emptied first. A list that fails keeps the rows read before the error.
 /// - No password reaches a statement, an error text, a message box or a log:
-///   only its `CHash::HashPJW` number is written.
+///   only its stored form (`CHash::StoredForm`) is written.
 ///
 /// Members marked "for web pages" have no caller in the library. A caller that
 /// exposes them over a network must check the signed-in user's rights itself:
@@ -107,9 +107,10 @@ class CTableUserGroup : public CTableStore {
     /// Allows a report to the group. "ReportID was not specified: (<id>)" for
     /// an id of 0 or less; "GroupID cannot be blank.".
     bool AddReportToGroup(int32_t ReportID, const std::string& GroupID);
-    /// Adds a user. The password is stored as its `CHash::HashPJW`; an empty
-    /// or blank password stores -1, "no password set", which no input hashes
-    /// to. Refuses a blank id ("UserID cannot be blank."), a password holding
+    /// Adds a user. The password is stored in the form of `CHash::StoredForm`
+    /// (salted Argon2id, or the legacy number while the machine setting asks
+    /// for it); an empty or blank password stores -1, "no password set", which
+    /// no password matches. Refuses a blank id ("UserID cannot be blank."), a password holding
     /// characters without a Windows-1252 code ("The password holds characters
     /// that cannot be stored: " + those characters) and an id taken in any
     /// letter case ("User ID '<id>' already exists."). `DomainUserName` is not written.
@@ -147,7 +148,8 @@ class CTableUserGroup : public CTableStore {
     /// Reads the user (id in any letter case) into the out-arguments, texts
     /// untrimmed, each flag true when stored "Y". No row: false with an empty
     /// `LastErrorMessage` and the arguments unchanged. "UserID cannot be blank.".
-    bool GetUser(const std::string& UserId, int32_t& PasswordHash, int32_t& SessionID,
+    /// `PasswordHash` gets the stored form of the password as text.
+    bool GetUser(const std::string& UserId, std::string& PasswordHash, int32_t& SessionID,
                  std::string& UserFullName, bool& FullPathOnFavoritesPageFlag,
                  bool& FullPathOnSavedReportsFlag, int16_t& CrystalViewer,
                  std::string& DomainUserName, std::string& EmailToAddress);
@@ -291,6 +293,13 @@ class CTableUserGroup : public CTableStore {
     /// Windows-1252 code; nothing changes then. "User '<id>' does not exist."
     /// when no row has that id.
     bool UpdateUserPassword(const std::string& UserId, const std::string& Password);
+    /// Whether `Password` is the user's (id in any letter case): true when it
+    /// matches the stored form, of either kind. A legacy form that matches is
+    /// stored again in the salted form (unless the machine setting keeps the
+    /// legacy form); when that fails the result stays true and
+    /// `LastErrorMessage` says why. False with an empty `LastErrorMessage` for
+    /// a wrong password or an unknown user; "UserID cannot be blank.".
+    bool CheckUserPassword(const std::string& UserId, const std::string& Password);
 
     /// The stored password value of a user whose password was never set.
     static constexpr int32_t NoPasswordHash = -1;

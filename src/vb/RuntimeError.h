@@ -9,6 +9,7 @@ namespace tavo::vb {
 enum ErrNumber : long {
     ErrInvalidProcedureCall = 5,
     ErrOverflow = 6,
+    ErrOutOfMemory = 7,
     ErrSubscriptOutOfRange = 9,
     ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,

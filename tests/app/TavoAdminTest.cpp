@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/AdminFolder.h"
 #include "testsupport/TempDir.h"
 #include "win/Process.h"
 #include "win/Registry.h"
@@ -210,7 +211,7 @@ TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnl
     const std::string progress = Run({"--initialize-database", "--replace-existing"}, code);
     ASSERT_EQ(code, 0) << progress;
     EXPECT_EQ(Sql(Database(), "SELECT OrgName, DatabaseVersion FROM TAVOConfig"),
-              "Vid Avu Vive Didiriv|004.100\n");
+              "Vid Avu Vive Didiriv|" + tavo::test::NewestDatabaseVersion() + "\n");
     EXPECT_NE(Sql(Database(), "SELECT COUNT(*) FROM TAVOLanguage"), "0\n");
 }
 
@@ -228,7 +229,8 @@ TEST_F(TavoAdmin, AnIncompleteDatabaseIsNamedAndReplacedOnlyWhenAsked) {
     EXPECT_TRUE(Contains(state, "tavo-admin --initialize-database --replace-existing")) << state;
     Run({"--initialize-database", "--replace-existing"}, code);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(Sql(Database(), "SELECT DatabaseVersion FROM TAVOConfig"), "004.100\n");
+    EXPECT_EQ(Sql(Database(), "SELECT DatabaseVersion FROM TAVOConfig"),
+              tavo::test::NewestDatabaseVersion() + "\n");
 }
 
 TEST_F(TavoAdmin, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
@@ -455,7 +457,7 @@ TEST_F(TavoAdmin, TwoFirstUsesWithOneOdbcIniKeepTheFirstDatabase) {
     EXPECT_TRUE(Contains(out, "nothing is initialised")) << out;
     EXPECT_FALSE(fs::exists(second));
     EXPECT_EQ(Sql(first, "SELECT OrgName, DatabaseVersion FROM TAVOConfig"),
-              "First database|004.100\n");
+              "First database|" + tavo::test::NewestDatabaseVersion() + "\n");
     EXPECT_EQ(Sql(first, "SELECT COUNT(*) FROM TAVOUser"), users);
 
     // The first folder again: its database is not new, so it is left as it is.
@@ -470,7 +472,8 @@ TEST_F(TavoAdmin, TwoFirstUsesWithOneOdbcIniKeepTheFirstDatabase) {
         << (dir.path() / "second/../second//tavo/tavo.db").string() << "\n";
     ASSERT_EQ(prepare(dir.path() / "second", out), 0) << out;
     EXPECT_TRUE(Contains(out, "run: initialising the new database " + second.string())) << out;
-    EXPECT_EQ(Sql(second, "SELECT DatabaseVersion FROM TAVOConfig"), "004.100\n");
+    EXPECT_EQ(Sql(second, "SELECT DatabaseVersion FROM TAVOConfig"),
+              tavo::test::NewestDatabaseVersion() + "\n");
     EXPECT_EQ(Sql(first, "SELECT OrgName FROM TAVOConfig"), "First database\n");
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 }

@@ -9,9 +9,12 @@
 
 #include "SchemaTestSupport.h"
 #include "ado/Recordset.h"
+#include "platform/MAdoHelper.h"
+#include "schema/CDatabaseUpgrade.h"
 #include "schema/IReportServer.h"
 #include "schema/IWebReportsVersion.h"
 #include "schema/MTableDataFile.h"
+#include "testsupport/AdminFolder.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
 #include "vb/RuntimeError.h"
@@ -100,7 +103,7 @@ TEST_P(InitializeTest, BuildsTheDatabaseFromTheShippedFilesTwice) {
             << id;
     EXPECT_TRUE(config->DBInfo()->ObjectExists("vwTAVORateDetailUIDLine", EDBObjectTypes_View));
     EXPECT_EQ(Count("TAVOConfig"), 1);
-    EXPECT_EQ(Version(), "004.100");
+    EXPECT_EQ(Version(), test::NewestDatabaseVersion());
     EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
     EXPECT_EQ(Count("TAVOReport"), 8);
     EXPECT_GT(Count("TAVOConfigOptions"), 10);
@@ -121,7 +124,7 @@ TEST_P(InitializeTest, ReportingServicesLoadsItsReportFileAndWarnsWithoutTheRepo
         Has("+WARNING: The Reporting Services reports were not deployed; the database is "
             "complete."));
     EXPECT_EQ(messages.back(), "+Database initialization completed.");
-    EXPECT_EQ(Version(), "004.100");
+    EXPECT_EQ(Version(), test::NewestDatabaseVersion());
     EXPECT_EQ(Contents(), EDatabaseContents_Initialized);
     ado::Recordset rs;
     rs.Open("SELECT ReportFile FROM TAVOReport WHERE ReportID = 1", conn);
@@ -372,7 +375,7 @@ TEST(DatabaseInitialize, SqlServerGrantsTheWebLoginsWithQuotedNames) {
     }
     db.fake->Script("WHERE 1=0", ado::FakeResult::Table(columns, {}));
     db.fake->Script("SELECT DatabaseVersion",
-                    ado::FakeResult::Table({"DatabaseVersion"}, {{"004.100"}}));
+                    ado::FakeResult::Table({"DatabaseVersion"}, {{test::NewestDatabaseVersion()}}));
     ado::FakeResult exists;
     exists.Fails = true;
     exists.Records.emplace_back(ado::DB_E_ERRORSINCOMMAND, "exists", "TavoFake (42000)", "42000",
@@ -410,6 +413,68 @@ TEST(DatabaseInitialize, SqlServerGrantsTheWebLoginsWithQuotedNames) {
             s.find("CREATE TABLE DBO.TAVOClient") != std::string::npos)
             tableCreated = true;
     EXPECT_TRUE(tableCreated);
+}
+
+// A database whose user table holds passwords as the legacy numbers: the
+// upgrade turns the column into text with room for the salted form, keeps
+// every value, and changes nothing more when it runs again.
+TEST_P(InitializeTest, TheUpgradeWidensThePasswordColumnKeepingItsValuesAndRunsAgain) {
+    ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
+    conn->Execute("DROP TABLE TAVOUser");
+    conn->Execute(
+        "CREATE TABLE TAVOUser (UserID CHAR(8) NOT NULL, Password INTEGER, SessionID INTEGER, "
+        "UserFullName VARCHAR(255), UserFlag1 CHAR(1), UserFlag2 CHAR(1), CrystalViewer INTEGER, "
+        "DomainUserName VARCHAR(511), EmailToAddress VARCHAR(255), PRIMARY KEY (UserID))");
+    conn->Execute(
+        "INSERT INTO TAVOUser (UserID, Password, SessionID, UserFullName) VALUES "
+        "('ADMIN', -1, 0, 'Administrator'), ('BOB', 26499, 7, 'Bob'), ('NOPW', NULL, 0, 'N')");
+
+    const auto passwordField = [this] {
+        ado::Recordset rs;
+        rs.Open("SELECT Password FROM TAVOUser WHERE UserID = 'BOB'", conn);
+        return rs.Fields("Password").Info();
+    };
+    const auto users = [this] {
+        std::vector<std::string> rows;
+        ado::Recordset rs;
+        rs.Open("SELECT UserID, Password, SessionID, UserFullName FROM TAVOUser ORDER BY UserID",
+                conn);
+        for (; !rs.Eof(); rs.MoveNext())
+            rows.push_back(vb::Trim(vb::CStr(rs.Fields("UserID").Value())) + "|" +
+                           vb::CStr(MAdoHelper::GetFieldValue(rs.Fields("Password"))) + "|" +
+                           vb::CStr(rs.Fields("SessionID").Value()) + "|" +
+                           vb::CStr(rs.Fields("UserFullName").Value()));
+        return rows;
+    };
+    EXPECT_EQ(passwordField().Type, ado::adInteger);
+
+    for (int run = 0; run < 2; ++run) {
+        conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.100'");
+        CDatabaseUpgrade upgrade;
+        upgrade.SetAdoConnectionRef(conn);
+        upgrade.SetConfigSettingsRef(config);
+        ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+        const std::vector<std::string> steps = upgrade.GetUpgradeList();
+        EXPECT_NE(std::find(steps.begin(), steps.end(), "004.200"), steps.end());
+        ASSERT_TRUE(upgrade.UpgradeDatabase())
+            << "run " << run << ": " << upgrade.LastErrorMessage();
+        EXPECT_EQ(Version(), test::NewestDatabaseVersion());
+        EXPECT_EQ(passwordField().Type, ado::adVarChar) << "run " << run;
+        EXPECT_EQ(passwordField().DefinedSize, 128) << "run " << run;
+        EXPECT_EQ(users(), (std::vector<std::string>{"ADMIN|-1|0|Administrator", "BOB|26499|7|Bob",
+                                                     "NOPW||0|N"}))
+            << "run " << run;
+    }
+
+    // The widest stored form fits and reads back whole.
+    const std::string salted =
+        "$argon2id$v=19$m=32768,t=4,p=1$k4n6hWq9ruCk5nWEPTBcrg$XyCFMriA0DMHnRTBCCyYN01AOeH8YHhTkO"
+        "A6XE3dgOw";
+    const std::string widest = salted + std::string(128 - salted.size(), 'x');
+    for (const std::string& stored : {salted, widest}) {
+        conn->Execute("UPDATE TAVOUser SET Password = '" + stored + "' WHERE UserID = 'BOB'");
+        EXPECT_EQ(users()[1], "BOB|" + stored + "|7|Bob");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "SchemaTestSupport.h"
@@ -75,6 +76,10 @@ TEST_P(ShippedSchemaTest, EveryObjectIsCreatedFoundAndDropped) {
 TEST_P(ShippedSchemaTest, UpgradeStepRunsOverColumnsThatAreThere) {
     auto tables = LoadShipped(EDBObjectTypes_Table);
     auto steps = LoadShipped(EDBObjectTypes_DBUpgrade);
+    // The step that adds the archive columns.
+    steps.erase(std::remove_if(steps.begin(), steps.end(),
+                               [](const auto& s) { return s->ObjectVersion() != "004.100"; }),
+                steps.end());
     ASSERT_EQ(steps.size(), 1u);
     for (auto& table : tables) {
         if (table->ObjectName() == "TAVOLoadTracking") {

@@ -10,6 +10,7 @@
 
 #include "DefinitionFiles.h"
 #include "SchemaModel.h"
+#include "SqlProducts.h"
 #include "SchemaTestSupport.h"
 #include "testsupport/TempDir.h"
 
@@ -175,7 +176,10 @@ TEST(SchemaGen, EveryObjectCarriesTheNewestVersionAndTheConfigRowRecordsIt) {
     EXPECT_EQ(latest[3], '.');
     for (const auto& entry : std::filesystem::directory_iterator(test::StandardFolder())) {
         if (entry.path().extension() != ".xml") continue;
-        EXPECT_EQ(test::ReadDefinition(entry.path(), "SQLITE").version, latest) << entry.path();
+        // An upgrade step keeps the version it upgrades to.
+        const std::string name = entry.path().stem().string();
+        const std::string expected = name.rfind("TAVOUpg_", 0) == 0 ? name.substr(8) : latest;
+        EXPECT_EQ(test::ReadDefinition(entry.path(), "SQLITE").version, expected) << entry.path();
     }
     const auto upgrade =
         test::ReadDefinition(test::StandardFolder() / ("TAVOUpg_" + latest + ".xml"), "ORACLE");
@@ -291,6 +295,35 @@ INSTANTIATE_TEST_SUITE_P(
                        "line 6: format file x defined twice"},
         BadDescription{"UnknownKeyword", "tabel T | t\n", "line 1: unknown keyword 'tabel'"}),
     [](const testing::TestParamInfo<BadDescription>& info) { return info.param.name; });
+
+TEST(SchemaGen, ARetypedColumnIsChangedInPlaceOrThroughANewColumn) {
+    const Schema schema = ParseSchema(
+        "table T | t\n  K INTEGER NOT NULL\n  P VARCHAR(128)\n  key K\n"
+        "upgrade 001.000 | step\n  retypecolumn T P\n");
+    const auto sql = [&](Product product) {
+        std::string text;
+        for (const auto& s : UpgradeStatements(product, schema, schema.upgrades.back()))
+            text += s.sql + (s.reportError ? "" : " [errors passed over]") + "\n";
+        return text;
+    };
+    EXPECT_EQ(sql(Product::PostgreSQL),
+              "ALTER TABLE %DBOBJECTPREFIX%T ALTER COLUMN P TYPE VARCHAR(128) USING CAST(P AS "
+              "VARCHAR(128))\n");
+    EXPECT_EQ(sql(Product::SQLServer),
+              "ALTER TABLE %DBOBJECTPREFIX%T ALTER COLUMN P VARCHAR(128) NULL\n");
+    EXPECT_EQ(sql(Product::SQLite),
+              "ALTER TABLE %DBOBJECTPREFIX%T ADD COLUMN PNew VARCHAR(128) [errors passed over]\n"
+              "UPDATE %DBOBJECTPREFIX%T SET PNew = CAST(P AS VARCHAR(128)) [errors passed over]\n"
+              "ALTER TABLE %DBOBJECTPREFIX%T DROP COLUMN P [errors passed over]\n"
+              "ALTER TABLE %DBOBJECTPREFIX%T RENAME COLUMN PNew TO P\n");
+    EXPECT_NE(sql(Product::Oracle).find("ADD (PNew VARCHAR2(128))"), std::string::npos);
+
+    for (const char* bad : {"table T | t\n  K INTEGER NOT NULL\n  key K\n"
+                            "upgrade 001.000 | s\n  retypecolumn T K\n",
+                            "table T | t\n  K INTEGER NOT NULL\n"
+                            "upgrade 001.000 | s\n  changecolumn T K\n"})
+        EXPECT_THROW(ParseSchema(bad), std::runtime_error) << bad;
+}
 
 TEST(SchemaGen, ASchemaWithoutUpgradeStepIsRefused) {
     EXPECT_THROW(ParseSchema("table T | t\n  B INTEGER\n"), std::runtime_error);

@@ -115,12 +115,8 @@ TEST(SqliteSchemaUpgrade, TheStepAddsTheArchiveColumnsToAnOldLoadRegistryAndTole
                 "SourceSystem VARCHAR(32), SourceFeed VARCHAR(32), TotalRecsLoaded INTEGER, "
                 "DateDeleted TIMESTAMP)"),
         "");
-    std::vector<DefinedStatement> steps;
-    for (const auto& entry : std::filesystem::directory_iterator(StandardFolder())) {
-        const auto object = ReadDefinition(entry.path(), "SQLITE");
-        if (object.objectType == "DBUPGRADE")
-            steps.insert(steps.end(), object.create.begin(), object.create.end());
-    }
+    const std::vector<DefinedStatement> steps =
+        ReadDefinition(StandardFolder() / "TAVOUpg_004.100.xml", "SQLITE").create;
     ASSERT_FALSE(steps.empty());
     for (const auto& s : steps) {
         EXPECT_FALSE(s.reportError);
@@ -131,6 +127,43 @@ TEST(SqliteSchemaUpgrade, TheStepAddsTheArchiveColumnsToAnOldLoadRegistryAndTole
     EXPECT_NE(std::find(columns.begin(), columns.end(), "ArchiveLocation"), columns.end());
     // Run again on a table that has them: each statement fails, and none is reported.
     for (const auto& s : steps) EXPECT_NE(db.Exec(PlacePrefix(s.sql, "")), "");
+}
+
+// The step that turns the stored passwords into text runs as separate
+// statements; a run broken off after any of them is finished by the next run,
+// and a run over a finished step changes nothing.
+TEST(SqliteSchemaUpgrade, ThePasswordStepFinishesWhereverARunStoppedAndKeepsEveryValue) {
+    const std::vector<DefinedStatement> steps =
+        ReadDefinition(StandardFolder() / "TAVOUpg_004.200.xml", "SQLITE").create;
+    ASSERT_FALSE(steps.empty());
+    for (std::size_t stop = 0; stop <= steps.size(); ++stop) {
+        MemoryDatabase db;
+        ASSERT_EQ(db.Exec("CREATE TABLE TAVOUser (UserID CHAR(8) NOT NULL, Password INTEGER, "
+                          "SessionID INTEGER, UserFullName VARCHAR(255), PRIMARY KEY (UserID))"),
+                  "");
+        ASSERT_EQ(db.Exec("INSERT INTO TAVOUser VALUES ('ADMIN', -1, 0, 'Administrator'), "
+                          "('BOB', 26499, 7, 'Bob'), ('NOPW', NULL, 0, 'N')"),
+                  "");
+        for (std::size_t i = 0; i < stop; ++i) db.Exec(PlacePrefix(steps[i].sql, ""));
+        for (int run = 0; run < 2; ++run) {
+            for (const auto& s : steps) {
+                const std::string error = db.Exec(PlacePrefix(s.sql, ""));
+                if (s.reportError) {
+                    EXPECT_EQ(error, "") << "stopped after " << stop << ": " << s.sql;
+                }
+            }
+            EXPECT_EQ(db.Column("SELECT name || ' ' || type FROM pragma_table_info('TAVOUser') "
+                                "WHERE name LIKE 'Password%'"),
+                      std::vector<std::string>{"Password VARCHAR(128)"})
+                << "stopped after " << stop << ", run " << run;
+            EXPECT_EQ(db.Column("SELECT UserID || '|' || COALESCE(Password, '-') || '|' || "
+                                "typeof(Password) || '|' || SessionID || '|' || UserFullName "
+                                "FROM TAVOUser ORDER BY UserID"),
+                      (std::vector<std::string>{"ADMIN|-1|text|0|Administrator",
+                                                "BOB|26499|text|7|Bob", "NOPW|-|null|0|N"}))
+                << "stopped after " << stop << ", run " << run;
+        }
+    }
 }
 
 struct KeyCase {

@@ -5,6 +5,7 @@
 #include "users/CAuthenticate.h"
 #include "users/CHash.h"
 #include "vb/RuntimeError.h"
+#include "win/Registry.h"
 
 namespace tavo {
 namespace {
@@ -74,6 +75,81 @@ TEST(CAuthenticate, KeepsIdAndPasswordButNoPath) {
     EXPECT_EQ(bag.DSPath(), "");
     EXPECT_FALSE(bag.IsValidDSPath(""));
     EXPECT_FALSE(bag.IsValidDSPath("LDAP://x"));
+}
+
+/// Sets the machine setting that keeps the legacy form for its lifetime.
+class LegacyFormSetting {
+  public:
+    explicit LegacyFormSetting(uint32_t value) {
+        win::Registry::SetValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
+                                win::RegData::DWord("LegacyPasswordHash", value));
+    }
+    ~LegacyFormSetting() {
+        win::Registry::DeleteValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
+                                   "LegacyPasswordHash");
+    }
+};
+
+TEST(CHash, PasswordsAreStoredSaltedInTheArgon2idForm) {
+    EXPECT_FALSE(CHash::WritesLegacyForm());
+    const std::string first = CHash::StoredForm("s3cret");
+    const std::string second = CHash::HashPassword("s3cret");
+    for (const std::string& stored : {first, second}) {
+        EXPECT_EQ(stored.rfind("$argon2id$v=19$m=32768,t=4,p=1$", 0), 0u) << stored;
+        EXPECT_LE(stored.size(), CHash::StoredFormMaxLength);
+        EXPECT_FALSE(CHash::IsLegacyForm(stored));
+        EXPECT_TRUE(CHash::VerifyPassword("s3cret", stored));
+        EXPECT_FALSE(CHash::VerifyPassword("s3cret ", stored));
+        EXPECT_FALSE(CHash::VerifyPassword("S3cret", stored));
+        EXPECT_FALSE(CHash::VerifyPassword("", stored));
+    }
+    EXPECT_NE(first, second) << "each hash has a salt of its own";
+    // Texts beyond one byte a character, and the empty password.
+    EXPECT_TRUE(CHash::VerifyPassword("\u00e4\u20ac", CHash::HashPassword("\u00e4\u20ac")));
+    EXPECT_TRUE(CHash::VerifyPassword("", CHash::HashPassword("")));
+}
+
+struct StoredCase {
+    const char* name;
+    std::string password;
+    std::string stored;
+    bool legacy;
+    bool matches;
+};
+
+class StoredForms : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredForms, AreCheckedByTheirKind) {
+    EXPECT_EQ(CHash::IsLegacyForm(GetParam().stored), GetParam().legacy);
+    EXPECT_EQ(CHash::VerifyPassword(GetParam().password, GetParam().stored), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StoredForms,
+    ::testing::Values(StoredCase{"LegacyMatch", "abc", "26499", true, true},
+                      StoredCase{"LegacyOtherPassword", "abd", "26499", true, false},
+                      StoredCase{"LegacyEmptyPassword", "", "0", true, true},
+                      StoredCase{"NoPasswordSet", "", "-1", true, false},
+                      StoredCase{"NoPasswordSetIsNoNumberOfAPassword", "-1", "-1", true, false},
+                      StoredCase{"Empty", "", "", false, false},
+                      StoredCase{"NotANumber", "abc", "26499x", false, false},
+                      StoredCase{"BrokenArgon2id", "abc", "$argon2id$v=19$m=32768", false, false},
+                      StoredCase{"OtherScheme", "abc", "$2y$10$abcdefghijklmnopqrstuv", false,
+                                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CHash, TheMachineSettingKeepsTheLegacyFormForOldPeers) {
+    {
+        const LegacyFormSetting legacy(1);
+        EXPECT_TRUE(CHash::WritesLegacyForm());
+        EXPECT_EQ(CHash::StoredForm("abc"), "26499");
+    }
+    {
+        const LegacyFormSetting off(0);
+        EXPECT_FALSE(CHash::WritesLegacyForm());
+        EXPECT_EQ(CHash::StoredForm("abc").rfind("$argon2id$", 0), 0u);
+    }
+    EXPECT_FALSE(CHash::WritesLegacyForm());
 }
 
 }  // namespace

@@ -369,12 +369,12 @@ TEST_P(GroupStore, CallsOfTheUserAndGroupWindows) {
     EXPECT_TRUE(store.AddUser("JDOE", "", "", false, false, 0, ""));
     EXPECT_TRUE(store.GetUserList(list, count));
     EXPECT_EQ(count, 1);
-    int32_t hash = 0, session = 0;
-    std::string name, domain, email;
+    int32_t session = 0;
+    std::string hash, name, domain, email;
     bool f1 = true, f2 = true;
     int16_t viewer = 9;
     EXPECT_TRUE(store.GetUser("jdoe", hash, session, name, f1, f2, viewer, domain, email));
-    EXPECT_EQ(hash, CTableUserGroup::NoPasswordHash);
+    EXPECT_EQ(hash, std::to_string(CTableUserGroup::NoPasswordHash));
     EXPECT_FALSE(f1 || f2);
     EXPECT_EQ(viewer, 0);
     vb::Variant other;

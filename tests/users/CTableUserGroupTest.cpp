@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "UserGroupFixture.h"
 #include "platform/MSqlText.h"
+#include "users/CAuthenticate.h"
 #include "users/CHash.h"
+#include "win/Registry.h"
 
 namespace tavo {
 namespace {
@@ -23,13 +26,14 @@ class UserStore : public test::UserGroupTest {
 TEST_P(UserStore, AddsReadsListsUpdatesAndRemovesUsers) {
     ASSERT_TRUE(store.AddUser("BOB", "s3cret", "  Bob Smith ", true, false, 3, "bob@x.org"))
         << store.LastErrorMessage();
-    int32_t hash = 0, session = 7;
-    std::string name, domain = "keep", email;
+    int32_t session = 7;
+    std::string hash, name, domain = "keep", email;
     bool favorites = false, saved = true;
     int16_t viewer = 0;
     ASSERT_TRUE(store.GetUser("bob", hash, session, name, favorites, saved, viewer, domain, email))
         << store.LastErrorMessage();
-    EXPECT_EQ(hash, CHash::HashPJW("s3cret"));
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_TRUE(CHash::VerifyPassword("s3cret", hash));
     EXPECT_EQ(session, 0);
     EXPECT_EQ(name, "  Bob Smith ");  // untrimmed
     EXPECT_TRUE(favorites);
@@ -44,10 +48,13 @@ TEST_P(UserStore, AddsReadsListsUpdatesAndRemovesUsers) {
     long count = -1;
     ASSERT_TRUE(store.GetUserList(list, count)) << store.LastErrorMessage();
     ASSERT_EQ(count, 2);
-    EXPECT_EQ(ListRows(list, count)[0], "BOB|" + std::to_string(CHash::HashPJW("s3cret")) +
-                                            "|0|  Bob Smith |Y|N||bob@x.org|");
-    EXPECT_EQ(ListRows(list, count)[1], "O'Neil|" + std::to_string(CHash::HashPJW("pw")) +
-                                            "|0|Full O'Neil|N|N||O'Neil@example.com|");
+    const std::vector<std::string> bob = Query("SELECT Password FROM TAVOUser WHERE UserID='BOB'");
+    const std::vector<std::string> oneil =
+        Query("SELECT Password FROM TAVOUser WHERE UserID='O''Neil'");
+    ASSERT_EQ(bob.size() + oneil.size(), 2u);
+    EXPECT_EQ("BOB|" + bob[0] + "0|  Bob Smith |Y|N||bob@x.org|", ListRows(list, count)[0]);
+    EXPECT_EQ("O'Neil|" + oneil[0] + "0|Full O'Neil|N|N||O'Neil@example.com|",
+              ListRows(list, count)[1]);
 
     ASSERT_TRUE(store.UpdateUser("bob", "Robert", false, true, 4, "DOM\\bob", "r@x.org"))
         << store.LastErrorMessage();
@@ -99,8 +106,9 @@ TEST_P(UserStore, AnEmptyPasswordIsStoredAsNoPasswordSet) {
     EXPECT_EQ(Query("SELECT Password FROM TAVOUser WHERE UserID='NEW'"),
               std::vector<std::string>{"-1|"});
     ASSERT_TRUE(store.UpdateUserPassword("new", "abc")) << store.LastErrorMessage();
-    EXPECT_EQ(Query("SELECT Password FROM TAVOUser WHERE UserID='NEW'"),
-              std::vector<std::string>{"26499|"});
+    EXPECT_FALSE(store.CheckUserPassword("new2", ""));
+    EXPECT_FALSE(store.CheckUserPassword("new2", "-1"));
+    EXPECT_TRUE(store.CheckUserPassword("new", "abc"));
 }
 
 // Ids with letters outside ASCII: every call finds the row it names, on
@@ -112,18 +120,18 @@ TEST_P(UserStore, EveryCallFindsAnIdWithNonAsciiLetters) {
         ASSERT_TRUE(Add(id, "old")) << store.LastErrorMessage();
         const std::string where = " FROM TAVOUser WHERE UserID=" + MSqlText::Literal(id);
         ASSERT_TRUE(store.UpdateUserPassword(id, "new")) << store.LastErrorMessage();
-        EXPECT_EQ(Query("SELECT Password" + where),
-                  std::vector<std::string>{std::to_string(CHash::HashPJW("new")) + "|"});
+        EXPECT_TRUE(store.CheckUserPassword(id, "new")) << store.LastErrorMessage();
+        EXPECT_FALSE(store.CheckUserPassword(id, "old"));
         ASSERT_TRUE(store.UpdateUser(id, "Changed", false, false, 0, "", ""))
             << store.LastErrorMessage();
         EXPECT_EQ(Query("SELECT UserFullName" + where), std::vector<std::string>{"Changed|"});
-        int32_t hash = 0, session = 0;
-        std::string name, domain, email;
+        int32_t session = 0;
+        std::string hash, name, domain, email;
         bool favorites = false, saved = false;
         int16_t viewer = 0;
         EXPECT_TRUE(
             store.GetUser(id, hash, session, name, favorites, saved, viewer, domain, email));
-        EXPECT_EQ(hash, CHash::HashPJW("new"));
+        EXPECT_EQ(Query("SELECT Password" + where), std::vector<std::string>{hash + "|"});
         ASSERT_TRUE(store.AddUserToGroup(id, "G1")) << store.LastErrorMessage();
         EXPECT_TRUE(store.RemoveUserFromGroup(id, "G1")) << store.LastErrorMessage();
         EXPECT_TRUE(store.RemoveUserSession(id)) << store.LastErrorMessage();
@@ -195,6 +203,82 @@ TEST_P(UserStore, ChangesOfMissingRowsFail) {
     EXPECT_TRUE(store.RemoveAllUsers()) << store.LastErrorMessage();
 }
 
+// One password of two users, added and changed: four different stored texts,
+// each of which the password matches and another password does not.
+TEST_P(UserStore, EachStoredPasswordHasASaltOfItsOwn) {
+    ASSERT_TRUE(Add("A", "same")) << store.LastErrorMessage();
+    ASSERT_TRUE(Add("B", "same")) << store.LastErrorMessage();
+    std::vector<std::string> stored = Query("SELECT Password FROM TAVOUser ORDER BY UserID");
+    ASSERT_TRUE(store.UpdateUserPassword("A", "same")) << store.LastErrorMessage();
+    ASSERT_TRUE(store.UpdateUserPassword("B", "same")) << store.LastErrorMessage();
+    for (const std::string& row : Query("SELECT Password FROM TAVOUser ORDER BY UserID"))
+        stored.push_back(row);
+    ASSERT_EQ(stored.size(), 4u);
+    for (std::string& text : stored) {
+        text.pop_back();  // the row's closing "|"
+        EXPECT_TRUE(CHash::VerifyPassword("same", text)) << text;
+        EXPECT_FALSE(CHash::VerifyPassword("Same", text)) << text;
+    }
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(std::unique(stored.begin(), stored.end()), stored.end());
+    for (const char* id : {"A", "B"}) {
+        EXPECT_TRUE(store.CheckUserPassword(id, "same")) << id;
+        EXPECT_FALSE(store.CheckUserPassword(id, "other")) << id;
+    }
+}
+
+TEST_P(UserStore, AuthenticateChecksBothFormsAndRenewsAMatchingLegacyOne) {
+    conn->Execute("INSERT INTO TAVOUser (UserID, Password, SessionID) VALUES ('OLD', '26499', 0)");
+    CAuthenticate bag;
+    bag.SetAdoConnectionRef(conn);
+    bag.SetConfigSettingsRef(settings.get());
+    bag.SetUserId("old");
+    bag.SetUserPassword("abd");
+    EXPECT_FALSE(bag.Authenticate());
+    EXPECT_EQ(bag.LastErrorMessage(), "");
+    EXPECT_EQ(Query("SELECT Password FROM TAVOUser"), std::vector<std::string>{"26499|"});
+
+    bag.SetUserPassword("abc");
+    ASSERT_TRUE(bag.Authenticate()) << bag.LastErrorMessage();
+    EXPECT_EQ(bag.LastErrorMessage(), "");
+    std::string renewed = Query("SELECT Password FROM TAVOUser").at(0);
+    renewed.pop_back();
+    EXPECT_EQ(renewed.rfind("$argon2id$", 0), 0u) << renewed;
+    EXPECT_TRUE(CHash::VerifyPassword("abc", renewed));
+    // The salted form is checked as it is and stays.
+    EXPECT_TRUE(bag.Authenticate());
+    bag.SetUserPassword("abd");
+    EXPECT_FALSE(bag.Authenticate());
+    EXPECT_EQ(Query("SELECT Password FROM TAVOUser"), std::vector<std::string>{renewed + "|"});
+
+    bag.SetUserId("nobody");
+    EXPECT_FALSE(bag.Authenticate());
+    EXPECT_EQ(bag.LastErrorMessage(), "");
+    bag.SetUserId(" ");
+    EXPECT_FALSE(bag.Authenticate());
+    EXPECT_EQ(bag.LastErrorMessage(), "UserID cannot be blank.");
+    CAuthenticate unconnected;
+    unconnected.SetUserId("OLD");
+    unconnected.SetUserPassword("abc");
+    EXPECT_FALSE(unconnected.Authenticate());
+    EXPECT_EQ(unconnected.LastErrorMessage(), "The ADO Connection reference has not been set.");
+}
+
+TEST_P(UserStore, TheMachineSettingKeepsWritingTheLegacyForm) {
+    const char* key = "SOFTWARE\\TAVO\\Admin";
+    win::Registry::SetValue(win::Hive::LocalMachine, key,
+                            win::RegData::DWord("LegacyPasswordHash", 1));
+    const bool added = Add("L", "abc");
+    const bool changed = store.UpdateUserPassword("L", "xyz");
+    const std::vector<std::string> written = Query("SELECT Password FROM TAVOUser");
+    const bool checked = store.CheckUserPassword("L", "xyz");
+    const std::vector<std::string> afterCheck = Query("SELECT Password FROM TAVOUser");
+    win::Registry::DeleteValue(win::Hive::LocalMachine, key, "LegacyPasswordHash");
+    EXPECT_TRUE(added && changed && checked) << store.LastErrorMessage();
+    EXPECT_EQ(written, std::vector<std::string>{std::to_string(CHash::HashPJW("xyz")) + "|"});
+    EXPECT_EQ(afterCheck, written) << "a legacy form stays while the setting asks for it";
+}
+
 TEST_P(UserStore, RefusesPasswordsWithCharactersWithoutACode) {
     // "€" has a Windows-1252 code; "中" and "Ω" have none.
     const std::string password = "a\xE2\x82\xAC\xE4\xB8\xAD-\xCE\xA9\xE4\xB8\xAD";
@@ -206,8 +290,7 @@ TEST_P(UserStore, RefusesPasswordsWithCharactersWithoutACode) {
     EXPECT_FALSE(store.UpdateUserPassword("U1", password));
     EXPECT_EQ(store.LastErrorMessage(),
               "The password holds characters that cannot be stored: \xE4\xB8\xAD\xCE\xA9");
-    EXPECT_EQ(Query("SELECT Password FROM TAVOUser"),
-              std::vector<std::string>{std::to_string(97 * 16 + 128) + "|"});
+    EXPECT_TRUE(store.CheckUserPassword("U1", "a\xE2\x82\xAC"));
 }
 
 TEST_P(UserStore, DomainAccountsOfOtherUsers) {
@@ -249,7 +332,9 @@ TEST_P(UserStore, WebShapes) {
     const vb::Variant values = store.GetUserVariant(id);
     ASSERT_EQ(values.Array().LBound(1), 0);
     ASSERT_EQ(values.Array().UBound(1), 7);
-    EXPECT_EQ(vb::CStr(values.Array().At(0)), std::to_string(CHash::HashPJW("pw")));
+    EXPECT_EQ(Query("SELECT Password FROM TAVOUser"),
+              std::vector<std::string>{vb::CStr(values.Array().At(0)) + "|"});
+    EXPECT_TRUE(CHash::VerifyPassword("pw", vb::CStr(values.Array().At(0))));
     EXPECT_EQ(vb::CStr(values.Array().At(3)), "Y");
     EXPECT_EQ(vb::CStr(values.Array().At(4)), "N");
     EXPECT_EQ(vb::CStr(values.Array().At(5)), "2");

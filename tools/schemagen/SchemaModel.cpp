@@ -375,14 +375,24 @@ class Parser {
 
     void ParseUpgradeMember(const std::string& content) {
         const auto words = SplitWords(content);
-        if (words.size() != 3 || words[0] != "addcolumn")
-            Fail("expected 'addcolumn <table> <column>'");
+        if (words.size() != 3 || (words[0] != "addcolumn" && words[0] != "retypecolumn"))
+            Fail("expected 'addcolumn <table> <column>' or 'retypecolumn <table> <column>'");
+        const ColumnChange change =
+            words[0] == "addcolumn" ? ColumnChange::Add : ColumnChange::Retype;
         const Table* table = schema_.FindTable(words[1]);
         if (!table) Fail("unknown table " + words[1] + " (tables come before upgrade steps)");
         const Column* column = table->FindColumn(words[2]);
         if (!column) Fail("table " + words[1] + " has no column " + words[2]);
-        if (column->notNull) Fail("an added column must allow NULL");
-        schema_.upgrades.back().addedColumns.push_back(AddedColumn{table->name, column->name});
+        if (column->notNull)
+            Fail(change == ColumnChange::Add ? "an added column must allow NULL"
+                                             : "a retyped column must allow NULL");
+        if (change == ColumnChange::Retype && column->name.size() + 3 > 30)
+            Fail("a retyped column's name has at most 27 characters");
+        for (const auto& key : table->key)
+            if (change == ColumnChange::Retype && Upper(key) == Upper(column->name))
+                Fail("a key column cannot be retyped");
+        schema_.upgrades.back().addedColumns.push_back(
+            AddedColumn{table->name, column->name, change});
     }
 
     void Finish() {

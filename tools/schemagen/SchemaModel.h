@@ -52,9 +52,16 @@ struct View {
     std::string select;
 };
 
+/// What an upgrade step does to one column of a table's definition.
+enum class ColumnChange {
+    Add,     ///< adds the column
+    Retype,  ///< gives an existing column its definition's type, values kept
+};
+
 struct AddedColumn {
     std::string table;
     std::string column;
+    ColumnChange change = ColumnChange::Add;
 };
 
 struct UpgradeStep {

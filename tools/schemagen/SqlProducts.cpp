@@ -172,6 +172,45 @@ std::string AddColumnSql(Product product, const Table& table, const Column& colu
     return "";
 }
 
+/// Gives an existing column the type of its definition, keeping its values
+/// (converted with CAST). PostgreSQL and SQL Server change the type in place.
+/// The others add a column "<name>New" of the new type, copy the values,
+/// drop the old column and rename the new one; each statement stands alone,
+/// so a step broken off between two of them is finished when it runs again:
+/// only the last statement reports its error, as it succeeds on every rerun.
+std::vector<Statement> RetypeColumnStatements(Product product, const Table& table,
+                                              const Column& column) {
+    const std::string target = std::string(kPrefix) + table.name;
+    const std::string name = ColumnName(product, column.name);
+    const std::string type = TypeName(product, column);
+    const std::string what = " column " + column.name + " of " + table.name;
+    switch (product) {
+        case Product::PostgreSQL:
+            return {{"ALTER TABLE " + target + " ALTER COLUMN " + name + " TYPE " + type +
+                         " USING CAST(" + name + " AS " + type + ")",
+                     "Change the type of" + what, true}};
+        case Product::SQLServer:
+            return {{"ALTER TABLE " + target + " ALTER COLUMN " + name + " " +
+                         ColumnDefinition(product, column),
+                     "Change the type of" + what, true}};
+        case Product::SQLite:
+        case Product::Oracle:
+        case Product::DB2LUW:
+        case Product::DB2zOS:
+        case Product::Unknown:
+            break;
+    }
+    Column added = column;
+    added.name = column.name + "New";
+    const std::string addedName = ColumnName(product, added.name);
+    return {{AddColumnSql(product, table, added), "Add the new" + what, false},
+            {"UPDATE " + target + " SET " + addedName + " = CAST(" + name + " AS " + type + ")",
+             "Copy the values of" + what, false},
+            {"ALTER TABLE " + target + " DROP COLUMN " + name, "Drop the old" + what, false},
+            {"ALTER TABLE " + target + " RENAME COLUMN " + addedName + " TO " + name,
+             "Rename the new" + what, true}};
+}
+
 }  // namespace
 
 const std::vector<Product>& AllProducts() {
@@ -238,6 +277,11 @@ std::vector<Statement> UpgradeStatements(Product product, const Schema& schema,
     for (const auto& added : step.addedColumns) {
         const Table* table = schema.FindTable(added.table);
         const Column* column = table->FindColumn(added.column);
+        if (added.change == ColumnChange::Retype) {
+            for (auto& statement : RetypeColumnStatements(product, *table, *column))
+                statements.push_back(std::move(statement));
+            continue;
+        }
         statements.push_back({AddColumnSql(product, *table, *column),
                               "Add column " + column->name + " to " + table->name,
                               /*reportError=*/false});

@@ -35,7 +35,8 @@ std::vector<Statement> CreateViewStatements(Product product, const View& view);
 std::vector<Statement> DropViewStatements(Product product, const View& view);
 
 /// The statements of an upgrade step: each added column as ALTER TABLE ... ADD,
-/// with its error not reported (the column may already be there).
+/// with its error not reported (the column may already be there); each
+/// retyped column changed in place or through a new column (see the source).
 std::vector<Statement> UpgradeStatements(Product product, const Schema& schema,
                                          const UpgradeStep& step);
 

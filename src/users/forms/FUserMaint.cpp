@@ -70,7 +70,7 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
         ui->cmbCrystalViewer->addItem(Q(text));
     ui->cmbCrystalViewer->setCurrentIndex(0);
 
-    int32_t hash = 0;
+    std::string hash;
     int32_t session = 0;
     std::string fullName;
     bool favorites = false;

@@ -402,9 +402,12 @@ TEST_P(MainWindowEntries, YesToTheStartUpUpgradeOfferUpgradesInTheWindow) {
     settings->SetConnectionString(db->ConnectionString());
     upgrade.SetAdoConnectionRef(conn);
     upgrade.SetConfigSettingsRef(settings);
-    ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+    // One version behind: the version of the step before the newest one.
+    ASSERT_TRUE(upgrade.InitializeFrom("000.000")) << upgrade.LastErrorMessage();
     const std::string latest = upgrade.LatestDatabaseVersion();
-    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.000'");
+    const std::vector<std::string> steps = upgrade.GetUpgradeList();
+    ASSERT_GE(steps.size(), 2u);
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '" + steps[steps.size() - 2] + "'");
 
     Driver driver(Make());
     if (GetParam() == test::DbKind::SQLite) driver.screenshotPrefix = "startup_upgrade_";

@@ -27,7 +27,7 @@ TEST(UserWindowsFromTheMainWindow, UsersOpensTheListOnlyWhenItCanBeRead) {
     EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load user list: ", 0), 0u);
 
     controller.AdoConnection()->Execute(
-        "CREATE TABLE TAVOUser (UserID VARCHAR(8), Password INTEGER, SessionID INTEGER, "
+        "CREATE TABLE TAVOUser (UserID VARCHAR(8), Password VARCHAR(128), SessionID INTEGER, "
         "UserFullName VARCHAR(255), UserFlag1 CHAR(1), UserFlag2 CHAR(1), CrystalViewer "
         "SMALLINT, DomainUserName VARCHAR(255), EmailToAddress VARCHAR(255))");
     test::WindowScript script;

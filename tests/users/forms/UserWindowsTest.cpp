@@ -417,8 +417,10 @@ TEST_P(UserWindows, PasswordIsConfirmedThenStoredAsItsHash) {
     EXPECT_EQ(Prompt(0), "The new password and the confirmation password do not match.");
     EXPECT_EQ(host.msgBox->shown[0].style, host::vbCritical);
     EXPECT_EQ(Prompt(1), "Password has been changed.");
-    EXPECT_EQ(Query("SELECT Password FROM TAVOUser WHERE UserID = 'jdoe'"),
-              std::vector<std::string>{std::to_string(CHash::HashPJW("secret1")) + "|"});
+    const std::vector<std::string> stored =
+        Query("SELECT Password FROM TAVOUser WHERE UserID = 'jdoe'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(CHash::VerifyPassword("secret1", stored[0].substr(0, stored[0].size() - 1)));
     for (const auto& shown : host.msgBox->shown)
         EXPECT_EQ(shown.prompt.find("ecret1"), std::string::npos);
     EXPECT_TRUE(Find<QLineEdit>(window, "txtPassword")->text().isEmpty());
