@@ -102,6 +102,8 @@ FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui:
     });
     connect(ui->btnOK, &QPushButton::clicked, this, &FConfig::onOk);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::hide);
+    // Cancel is not shown, but Escape presses it.
+    SetCancelButton(ui->btnCancel);
     connect(ui->btnResetToDefaults, &QPushButton::clicked, this, &FConfig::onResetToDefaults);
     for (QRadioButton* option :
          {ui->optProcessCloseDate_0_, ui->optProcessCloseDate_1_, ui->optProcessCloseDate_2_})

@@ -22,7 +22,8 @@ class COptionListController;
 /// the global named options ("Option List"). A page is written back when the
 /// user leaves it while the window is visible, every page when "Option List"
 /// is entered (then saved) and on OK; the page entered is refilled. The
-/// window has no close box and Escape does nothing: it is left through OK.
+/// window has no close box and its Cancel button is not shown: it is left
+/// through OK, or through Escape, which presses Cancel (nothing written).
 /// "Reset To Defaults" keeps the id counters. F1 opens the topic of the page
 /// shown. The placement is remembered as "Configuration".
 class FConfig : public CFormWindow {

@@ -18,7 +18,9 @@ class CFormSettings;
 /// wrapper but not loaded: its load handler runs on first use (see
 /// CFormWrapper::Loaded) or when it is shown. OK, Cancel and the close box only
 /// hide it, so its values stay readable until the wrapper unloads it. F1 opens
-/// the window's help topic; Escape does nothing unless a cancel button is set.
+/// the window's help topic. Escape clicks the cancel button the window names,
+/// else its visible "Cancel" button, else its visible "Close" button; a window
+/// with none of them (only OK) ignores it.
 class CFormWindow : public QDialog {
     Q_OBJECT
   public:
@@ -73,7 +75,8 @@ class CFormWindow : public QDialog {
     /// Default" calls FormSettings()->FormPositionInitial_Restore().
     void RememberPlacement(std::string formName);
 
-    /// Escape clicks this button; without one Escape does nothing.
+    /// Escape clicks this button (shown or not) instead of the window's
+    /// visible Cancel or Close button.
     void SetCancelButton(QAbstractButton* button) { cancelButton_ = button; }
 
     bool event(QEvent* e) override;

@@ -293,7 +293,7 @@ TEST_P(ConfigDialog, ResetAnsweredCancelChangesNothingAndOkShowsTheDefaultsAndKe
     EXPECT_EQ(Option("LastLoadGroupUID"), "70");
 }
 
-TEST_P(ConfigDialog, F1OpensThePagesTopicAndEscapeDoesNothing) {
+TEST_P(ConfigDialog, F1OpensThePagesTopicAndEscapeCancelsButTheCloseBoxDoesNot) {
     Open();
     const std::pair<int, const char*> topics[] = {
         {Organization, "organization_settings"}, {Processing, "processing_settings"},
@@ -308,10 +308,29 @@ TEST_P(ConfigDialog, F1OpensThePagesTopicAndEscapeDoesNothing) {
         EXPECT_EQ(host.help->calls.back().topic, topic);
     }
     EXPECT_EQ(host.help->calls.size(), std::size(topics));
-    QTest::keyClick(Window(), Qt::Key_Escape);
-    EXPECT_TRUE(Window()->isVisible());
     Window()->close();
-    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Window()->isVisible()) << "the window has no close box";
+}
+
+TEST_P(ConfigDialog, EscapeOnTheFocusedFieldOfEveryPageCancelsWithoutStoringThePage) {
+    const std::string stored = QueryText(*conn, "SELECT OrgName FROM TAVOConfig");
+    for (int page : {Organization, Processing, Reporting, Database, Web, Auditing, Archiving,
+                     OptionList}) {
+        SCOPED_TRACE(page);
+        Open();
+        Tabs()->setCurrentIndex(page);
+        Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+        Get<QLineEdit>("txtOrgName")->setText("Typed, not stored");
+        QWidget* focused = QApplication::focusWidget();
+        const std::string on = focused != nullptr ? focused->objectName().toStdString() : "the window";
+        // As the window system delivers it: to the focused field, then up.
+        QTest::keyClick(Window()->windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(Window()->isVisible()) << "Escape on " << on;
+        Window()->hide();
+        EXPECT_EQ(QueryText(*conn, "SELECT OrgName FROM TAVOConfig"), stored);
+    }
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
 }
 
 TEST_P(ConfigDialog, FieldRulesOfThePages) {
