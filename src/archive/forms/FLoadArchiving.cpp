@@ -41,8 +41,8 @@ namespace {
 using Rows = CLoadArchiveListRows;
 using Actions = CLoadArchiveActionState;
 
-constexpr const char* kSelectAll = "Select All";
-constexpr const char* kUnselectAll = "Unselect All";
+constexpr const char* kSelectAll = "&Select All";
+constexpr const char* kUnselectAll = "&Unselect All";
 constexpr const char* kReady = "Ready.";
 
 QString Q(const std::string& text) {

@@ -53,10 +53,10 @@ FAcctStructLstMaint::FAcctStructLstMaint(QWidget* parent) : CFormWindow(parent) 
     lvwMain_->setObjectName("lvwMain");
     lvwMain_->SetColumns({{"Account Code Structure"}});
     lvwMain_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QPushButton* add = MClientForms::NewButton(this, "btnAdd", "Add");
-    QPushButton* remove = MClientForms::NewButton(this, "btnRemove", "Remove");
-    QPushButton* edit = MClientForms::NewButton(this, "btnEdit", "Edit");
-    QPushButton* rename = MClientForms::NewButton(this, "btnRename", "Rename");
+    QPushButton* add = MClientForms::NewButton(this, "btnAdd", "&Add");
+    QPushButton* remove = MClientForms::NewButton(this, "btnRemove", "&Remove");
+    QPushButton* edit = MClientForms::NewButton(this, "btnEdit", "&Edit");
+    QPushButton* rename = MClientForms::NewButton(this, "btnRename", "Re&name");
     QPushButton* close = MClientForms::NewButton(this, "btnOK", "C&lose");
     close->setDefault(true);
 

@@ -60,8 +60,8 @@ FCBTableManager::FCBTableManager(QWidget* parent) : CFormWindow(parent) {
             for (std::size_t b = 0; b < boxes_.size(); ++b) boxes_[b]->setChecked(states[b]);
         });
     }
-    btnUnload_ = MClientForms::NewButton(this, "btnUnloadTables", "Export Selected Tables");
-    btnLoad_ = MClientForms::NewButton(this, "btnLoadTables", "Load Selected Tables");
+    btnUnload_ = MClientForms::NewButton(this, "btnUnloadTables", "&Export Selected Tables");
+    btnLoad_ = MClientForms::NewButton(this, "btnLoadTables", "Load &Selected Tables");
     btnOK_ = MClientForms::NewButton(this, "btnOK", "C&lose");
     btnOK_->setDefault(true);
     SetCancelButton(btnOK_);

@@ -46,13 +46,13 @@ FIdentLstMaint::FIdentLstMaint(QWidget* parent) : CFormWindow(parent) {
     auto button = [this](const char* name, const char* caption) {
         return MClientForms::NewButton(this, name, caption);
     };
-    QPushButton* edit = button("btnEdit", "Edit");
-    QPushButton* removeUnused = button("btnRemoveUnusedIdentifiers", "Remove Unused Identifiers");
+    QPushButton* edit = button("btnEdit", "&Edit");
+    QPushButton* removeUnused = button("btnRemoveUnusedIdentifiers", "Remove &Unused Identifiers");
     QPushButton* close = button("btnOK", "C&lose");
     close->setDefault(true);
     // Add and Remove are offered by the context menu alone.
-    QPushButton* add = button("btnAdd", "Add");
-    QPushButton* remove = button("btnRemove", "Remove");
+    QPushButton* add = button("btnAdd", "&Add");
+    QPushButton* remove = button("btnRemove", "&Remove");
     add->setVisible(false);
     remove->setVisible(false);
 

@@ -100,7 +100,7 @@ void FTavoDesktopLoad::CancelRequested() {
 
 void FTavoDesktopLoad::SetLoading(bool loading) {
     loading_ = loading;
-    Controls().SetLoading(loading, "Cancel");
+    Controls().SetLoading(loading, "&Cancel");
     ui->fraOuter->setEnabled(!loading);
 }
 

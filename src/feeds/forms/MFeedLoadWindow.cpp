@@ -40,7 +40,7 @@ void LoadControls::SetLoading(bool Loading, const char* IdleClose) const {
     typeFrame->setEnabled(!Loading);
     fileFrame->setEnabled(!Loading);
     load->setEnabled(!Loading);
-    close->setText(Loading ? "Cancel" : IdleClose);
+    close->setText(Loading ? "&Cancel" : IdleClose);
     status->clearMessage();
 }
 

@@ -69,7 +69,7 @@ FInpSrcScheduler::FInpSrcScheduler(QWidget* parent) : CFormWindow(parent) {
     cmbMachineList = Named(new QComboBox, "cmbMachineList");
     cmbMachineList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Label1->setBuddy(cmbMachineList);
-    btnAddMachine = Button("Add Machine ...", "btnAddMachine");
+    btnAddMachine = Button("&Add Machine ...", "btnAddMachine");
     chkForceStart = Named(new QCheckBox("Start Scheduler Service"), "chkForceStart");
     fraScheduledSources =
         Named(new QGroupBox("[ Current Scheduled Input Sources ]"), "fraScheduledSources");
@@ -81,10 +81,10 @@ FInpSrcScheduler::FInpSrcScheduler(QWidget* parent) : CFormWindow(parent) {
                                      {"Last Run Time"},
                                      {"Last Run Result Code"},
                                      {"Schedule"}});
-    btnRunTask = Button("Run Task", "btnRunTask");
-    btnAddTask = Button("Add Task", "btnAddTask");
-    btnRemoveTask = Button("Remove Task", "btnRemoveTask");
-    btnEditTask = Button("Edit Task", "btnEditTask");
+    btnRunTask = Button("&Run Task", "btnRunTask");
+    btnAddTask = Button("Add &Task", "btnAddTask");
+    btnRemoveTask = Button("R&emove Task", "btnRemoveTask");
+    btnEditTask = Button("E&dit Task", "btnEditTask");
     btnOK = Named(new QPushButton("C&lose"), "btnOK");
     btnOK->setDefault(true);
     StatusBar1 = Named(new QStatusBar, "StatusBar1");

@@ -50,6 +50,12 @@ QString KeyOf(const std::string& name) {
     return Q("PID#" + name);
 }
 
+/// The Process button's caption with Alt and its first letter pressing it
+/// ("&Process", "&Cancel Processing").
+QString ProcessButtonText(const char* caption) {
+    return QLatin1Char('&') + QString::fromUtf8(caption);
+}
+
 }  // namespace
 
 FProcessDefLstMaint::FProcessDefLstMaint(QWidget* parent) : CFormWindow(parent) {
@@ -71,11 +77,12 @@ FProcessDefLstMaint::FProcessDefLstMaint(QWidget* parent) : CFormWindow(parent) 
     lblDefinitionPath_->setObjectName("lblDefinitionPath");
     lblDefinitionPath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    btnAdd_ = NewButton(this, "btnAdd", "Add");
-    btnRemove_ = NewButton(this, "btnRemove", "Remove");
-    btnEdit_ = NewButton(this, "btnEdit", "Edit");
-    btnRename_ = NewButton(this, "btnRename", "Rename");
+    btnAdd_ = NewButton(this, "btnAdd", "&Add");
+    btnRemove_ = NewButton(this, "btnRemove", "&Remove");
+    btnEdit_ = NewButton(this, "btnEdit", "&Edit");
+    btnRename_ = NewButton(this, "btnRename", "Re&name");
     btnProcess_ = NewButton(this, "btnProcess", CProcessRunState::ProcessCaption);
+    btnProcess_->setText(ProcessButtonText(CProcessRunState::ProcessCaption));
     btnOK_ = NewButton(this, "btnOK", "C&lose");
     btnOK_->setDefault(true);
     statusBar_ = new QStatusBar(this);
@@ -303,7 +310,7 @@ void FProcessDefLstMaint::onProcess() {
     const int running = runState_.BeginList(btnProcess_->width(), processAt.x(), closeAt.x(),
                                             btnOK_->width());
     btnProcess_->setMinimumWidth(std::max(running, btnProcess_->width()));
-    btnProcess_->setText(runState_.Caption());
+    btnProcess_->setText(ProcessButtonText(runState_.Caption()));
     btnProcess_->repaint();
     EnableIdleControls(false);
     QApplication::changeOverrideCursor(Qt::BusyCursor);
@@ -312,7 +319,7 @@ void FProcessDefLstMaint::onProcess() {
     const bool succeeded = processor_.ProcessTAVO();
 
     runState_.End();
-    btnProcess_->setText(runState_.Caption());
+    btnProcess_->setText(ProcessButtonText(runState_.Caption()));
     btnProcess_->setMinimumWidth(idleMin);
     btnProcess_->repaint();
     EnableIdleControls(true);

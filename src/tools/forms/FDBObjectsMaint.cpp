@@ -197,7 +197,7 @@ bool FDBObjectsMaint::FillObjectList(const std::string& typeText) {
                 ui->cmbObjectType->findText(Text(typeText), Qt::MatchExactly | Qt::MatchCaseSensitive);
             if (exact >= 0) ui->cmbObjectType->setCurrentIndex(exact);
         }
-        ui->btnSelectAll->setText("Select All");
+        ui->btnSelectAll->setText("&Select All");
     } catch (const std::exception& e) {
         host::MsgBox(std::string("Error#: ") + e.what(), host::vbCritical);
         filled = false;
@@ -214,8 +214,8 @@ void FDBObjectsMaint::SortBy(int column) {
 
 void FDBObjectsMaint::SelectAll() {
     if (working_) return;
-    const bool check = ui->btnSelectAll->text() == "Select All";
-    ui->btnSelectAll->setText(check ? "Unselect All" : "Select All");
+    const bool check = ui->btnSelectAll->text() == "&Select All";
+    ui->btnSelectAll->setText(check ? "&Unselect All" : "&Select All");
     for (int r = 0; r < ui->lvwMain->topLevelItemCount(); ++r)
         ui->lvwMain->topLevelItem(r)->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
     ui->lvwMain->setFocus();

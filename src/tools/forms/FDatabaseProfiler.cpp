@@ -32,7 +32,7 @@ FDatabaseProfiler::FDatabaseProfiler(QWidget* parent) : CFormWindow(parent) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnRefresh = new QPushButton("Refresh", this);
+    btnRefresh = new QPushButton("&Refresh", this);
     btnRefresh->setObjectName("btnRefresh");
     btnRefresh->setAutoDefault(false);
     buttons->addWidget(btnRefresh);

@@ -161,7 +161,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     txtMachine = new QLineEdit;
     txtMachine->setObjectName("txtMachine");
     filters->addWidget(txtMachine, 0, 1);
-    btnBrowseForMachine = new QPushButton("Browse...");
+    btnBrowseForMachine = new QPushButton("&Browse...");
     btnBrowseForMachine->setObjectName("btnBrowseForMachine");
     filters->addWidget(btnBrowseForMachine, 0, 2);
     filters->addWidget(new QLabel("Number of Days:"), 1, 0);
@@ -178,7 +178,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     chkReverseChronOrder = new QCheckBox("Reverse Chronological Order", fraFilters);
     chkReverseChronOrder->setObjectName("chkReverseChronOrder");
     chkReverseChronOrder->setVisible(false);
-    btnRefresh = new QPushButton("Apply Filters");
+    btnRefresh = new QPushButton("&Apply Filters");
     btnRefresh->setObjectName("btnRefresh");
     filters->addWidget(btnRefresh, 1, 2);
     eventsLayout->addWidget(fraFilters);
@@ -223,7 +223,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     lblApplyFilterMsg2->setObjectName("lblApplyFilterMsg2");
     lblApplyFilterMsg2->setAlignment(Qt::AlignCenter);
     status->addWidget(lblApplyFilterMsg2);
-    btnFilterCancel = new QPushButton("Cancel");
+    btnFilterCancel = new QPushButton("&Cancel");
     btnFilterCancel->setObjectName("btnFilterCancel");
     btnFilterCancel->setCursor(Qt::BusyCursor);
     status->addWidget(btnFilterCancel, 0, Qt::AlignCenter);
@@ -240,10 +240,10 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     txtMessageFilesPath = new QLineEdit;
     txtMessageFilesPath->setObjectName("txtMessageFilesPath");
     files->addWidget(txtMessageFilesPath, 0, 1);
-    auto* browse = new QPushButton("Browse");
+    auto* browse = new QPushButton("B&rowse");
     browse->setObjectName("btnMessageFilesPathBrowse");
     files->addWidget(browse, 0, 2);
-    auto* update = new QPushButton("Update");
+    auto* update = new QPushButton("&Update");
     update->setObjectName("btnMessageFilesPathUpdate");
     files->addWidget(update, 1, 2);
     files->setRowStretch(2, 1);
@@ -251,7 +251,7 @@ FEventViewer::FEventViewer(QWidget* parent) : CFormWindow(parent) {
     sstMain->setTabVisible(1, false);
 
     auto* buttons = new QHBoxLayout;
-    btnWinEventViewer = new QPushButton("Windows Event Viewer");
+    btnWinEventViewer = new QPushButton("&Windows Event Viewer");
     btnWinEventViewer->setObjectName("btnWinEventViewer");
     buttons->addWidget(btnWinEventViewer);
     buttons->addStretch();

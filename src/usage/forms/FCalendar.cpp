@@ -67,9 +67,9 @@ FCalendar::FCalendar(QWidget* parent) : CFormWindow(parent) {
     cmbYear_ = new QComboBox(this);
     cmbYear_->setObjectName("cmbYear");
     top->addWidget(cmbYear_);
-    auto* addYear = new QPushButton("Add Year", this);
+    auto* addYear = new QPushButton("&Add Year", this);
     addYear->setObjectName("btnAddYear");
-    auto* removeYear = new QPushButton("Remove Year", this);
+    auto* removeYear = new QPushButton("&Remove Year", this);
     removeYear->setObjectName("btnRemoveYear");
     top->addStretch();
     top->addWidget(addYear);
@@ -119,19 +119,19 @@ FCalendar::FCalendar(QWidget* parent) : CFormWindow(parent) {
         grid->addWidget(line.close, n, 3);
         lines_.push_back(line);
     }
-    auto* setFromFirst = new QPushButton("Set From Period 1", frame);
+    auto* setFromFirst = new QPushButton("&Set From Period 1", frame);
     setFromFirst->setObjectName("btnSetFromFirstPeriod");
     grid->addWidget(setFromFirst, kLines + 1, 1, 1, 2);
     layout->addWidget(frame);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton("OK", this);
+    auto* ok = new QPushButton("&OK", this);
     ok->setObjectName("btnOK");
     ok->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
+    auto* cancel = new QPushButton("&Cancel", this);
     cancel->setObjectName("btnCancel");
-    auto* apply = new QPushButton("Apply", this);
+    auto* apply = new QPushButton("A&pply", this);
     apply->setObjectName("btnApply");
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

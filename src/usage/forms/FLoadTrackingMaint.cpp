@@ -105,9 +105,9 @@ FLoadTrackingMaint::FLoadTrackingMaint(QWidget* parent)
     connect(ui->lvwLoadTracking->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FLoadTrackingMaint::UpdateButtons);
     connect(ui->lvwLoadTracking, &QAbstractItemView::clicked, this,
-            [this] { ui->btnSelectAll->setText("Select All"); });
+            [this] { ui->btnSelectAll->setText("&Select All"); });
     connect(ui->lvwLoadTracking, &QAbstractItemView::doubleClicked, this, [this] {
-        ui->btnSelectAll->setText("Select All");
+        ui->btnSelectAll->setText("&Select All");
         ViewLoad();
     });
     for (QComboBox* option : {ui->cmbFilterEndDateOption, ui->cmbFilterDateLoadedOption})
@@ -449,7 +449,7 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
         UpdateButtons();
         ui->lblLoadCount->setText(QStringLiteral("Matching Loads: %1").arg(count));
         ui->btnSelectAll->setEnabled(count != 0);
-        ui->btnSelectAll->setText("Select All");
+        ui->btnSelectAll->setText("&Select All");
     } catch (const vb::RuntimeError& e) {
         ui->fraApplyFilterStatus->hide();
         Critical("Error#" + std::to_string(e.Number) + ": " + e.Description);
@@ -503,12 +503,12 @@ void FLoadTrackingMaint::SelectAllLoads() {
 
 void FLoadTrackingMaint::SelectAllButton() {
     if (busy_) return;
-    if (ui->btnSelectAll->text() == "Select All") {
+    if (ui->btnSelectAll->text() == "&Select All") {
         SelectAllLoads();
-        ui->btnSelectAll->setText("Unselect All");
+        ui->btnSelectAll->setText("&Unselect All");
     } else {
         ui->lvwLoadTracking->selectionModel()->clearSelection();
-        ui->btnSelectAll->setText("Select All");
+        ui->btnSelectAll->setText("&Select All");
     }
     FocusList();
 }

@@ -46,6 +46,7 @@ void CKeyedList::SetColumns(const std::vector<Column>& columns) {
         tags << column.type;
     }
     model_.SetColumns(headers, tags);
+    MListViewHelper::AutoSizeColumns(*this, /*useHeader=*/true);
 }
 
 int CKeyedList::ColumnCount() const {

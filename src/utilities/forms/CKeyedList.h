@@ -49,7 +49,8 @@ class CKeyedList : public QTreeView {
     /// ascending. Selection: one row at a time (setSelectionMode to change).
     explicit CKeyedList(QWidget* parent = nullptr);
 
-    /// Removes every row and column and adds these columns with their types.
+    /// Removes every row and column and adds these columns with their types,
+    /// each as wide as its header text (a list left empty shows them whole).
     void SetColumns(const std::vector<Column>& columns);
     int ColumnCount() const;
 

@@ -297,21 +297,21 @@ TEST_P(LoadArchiveWindow, SelectAllClicksAndCtrlALeaveSeparatorsUnselected) {
     QPushButton* selectAll = Button("btnArchiveSelectAll");
     selectAll->click();
     EXPECT_EQ(archive->SelectedRows(), (QList<int>{0, 2, 3, 5, 7}));
-    EXPECT_EQ(selectAll->text().toStdString(), "Unselect All");
+    EXPECT_EQ(selectAll->text().toStdString(), "&Unselect All");
     selectAll->click();
     EXPECT_TRUE(archive->SelectedRows().isEmpty());
-    EXPECT_EQ(selectAll->text().toStdString(), "Select All");
+    EXPECT_EQ(selectAll->text().toStdString(), "&Select All");
 
     // A click on a separator leaves it unselected and resets the button.
     selectAll->click();
     const QRect separator = archive->visualRect(archive->Model().index(1, 0));
     QTest::mouseClick(archive->viewport(), Qt::LeftButton, Qt::ControlModifier, separator.center());
     EXPECT_FALSE(archive->SelectedRows().contains(1));
-    EXPECT_EQ(selectAll->text().toStdString(), "Select All");
+    EXPECT_EQ(selectAll->text().toStdString(), "&Select All");
 
     QTest::keyClick(archive, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(archive->SelectedRows(), (QList<int>{0, 2, 3, 5, 7}));
-    EXPECT_EQ(selectAll->text().toStdString(), "Unselect All");
+    EXPECT_EQ(selectAll->text().toStdString(), "&Unselect All");
     QTest::keyClick(archive, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(archive->SelectedRows().isEmpty());
 }

@@ -73,7 +73,7 @@ TEST_P(DesktopLoadWindow, LoadsATableAndRemembersTheFileButNeverThePassword) {
         test::SaveScreenshot({&window}, "FTavoDesktopLoad");
         Load(window, 0, desktop->Path());
         EXPECT_EQ(host.msgBox->shown.at(1).prompt, "2 records loaded.");
-        EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "Cancel");
+        EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "&Cancel");
     });
     EXPECT_EQ(Rows("TAVOClient"), 2);
     Show([&](QWidget& window) {
@@ -152,7 +152,7 @@ TEST_P(DesktopLoadWindow, ACloseRequestDuringALoadCancelsIt) {
         host::SetYield(host.yield);
         EXPECT_EQ(caption, "Canceling...");
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "Cancel");
+        EXPECT_EQ(Find<QPushButton>(&window, "btnCancel")->text().toStdString(), "&Cancel");
     });
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(host.msgBox->shown[0].prompt, "User cancelled loading.");

@@ -58,7 +58,7 @@ class FeedWindowTest : public UsageTest {
     void CloseDuringLoad(QWidget& window, int type, const std::string& file, const char* shot) {
         bool sawLoading = false;
         host::SetYield(std::make_shared<ActOnYield>([&] {
-            sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "Cancel" &&
+            sawLoading = Find<QPushButton>(&window, "btnCancel")->text() == "&Cancel" &&
                          !Find<QPushButton>(&window, "btnLoad")->isEnabled() &&
                          Find<QWidget>(&window, "fraProgress")->isVisible();
             SaveScreenshot({&window}, shot);

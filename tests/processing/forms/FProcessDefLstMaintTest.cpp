@@ -270,7 +270,7 @@ TEST(FProcessDefLstMaint, ProcessAsksAboutAnotherDataSourceAndRunsTheDefinition)
     bool runningSeen = false;
     w.Show([&](QWidget& window) {
         host::SetYield(std::make_shared<test::ActOnYield>([&] {
-            runningSeen = w.Button("btnProcess")->text() == "Cancel Processing" &&
+            runningSeen = w.Button("btnProcess")->text() == "&Cancel Processing" &&
                           !w.Button("btnAdd")->isEnabled() && !w.Button("btnOK")->isEnabled() &&
                           !w.list->isEnabled() &&
                           !window.findChild<QAction*>("mnuViewRefresh")->isEnabled();
@@ -278,7 +278,7 @@ TEST(FProcessDefLstMaint, ProcessAsksAboutAnotherDataSourceAndRunsTheDefinition)
         }));
         w.Button("btnProcess")->click();
         host::SetYield(w.host.yield);
-        EXPECT_EQ(w.Button("btnProcess")->text().toStdString(), "Process");
+        EXPECT_EQ(w.Button("btnProcess")->text().toStdString(), "&Process");
         EXPECT_TRUE(w.Button("btnAdd")->isEnabled());
         EXPECT_TRUE(w.list->isEnabled());
     });

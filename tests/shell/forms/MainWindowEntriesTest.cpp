@@ -1,14 +1,24 @@
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -132,6 +142,8 @@ class Driver {
             if (!closedIds_.count(id)) ++count;
         return count;
     }
+    /// The windows that Escape left open, in the order they were shown.
+    std::vector<std::string> TakeKeptByEscape() { return std::exchange(keptByEscape_, {}); }
     /// The answer to a message box whose prompt starts with `start`.
     void Answer(const std::string& start, QMessageBox::StandardButton button) {
         answers_[start] = button;
@@ -142,6 +154,8 @@ class Driver {
     }
     /// The screenshot name prefix ("" for none).
     std::string screenshotPrefix;
+    /// Runs on every window once it is active, before anything else.
+    std::function<void(QWidget&)> onEachWindow;
 
   private:
     void Tick() {
@@ -163,6 +177,7 @@ class Driver {
         handled_.insert(id);
         const std::string name = form->objectName().toStdString();
         seen_.push_back(name);
+        if (onEachWindow) onEachWindow(*form);
         if (!screenshotPrefix.empty())
             test::SaveScreenshot({&main_, form}, screenshotPrefix + name);
         QPointer<CFormWindow> guard(form);
@@ -170,8 +185,12 @@ class Driver {
             if (auto action = before_.find(name); action != before_.end()) action->second(*guard);
             if (!guard) return;
             closedIds_.insert(guard->property("entryShownId").toInt());
-            QTest::keyClick(guard, Qt::Key_Escape);
-            if (guard && guard->isVisible()) guard->close();
+            // Escape as the window system delivers it: to the focused field first.
+            QTest::keyClick(guard->windowHandle(), Qt::Key_Escape);
+            if (guard && guard->isVisible()) {
+                keptByEscape_.push_back(name);
+                guard->close();
+            }
             if (guard && guard->isVisible()) guard->hide();
         });
     }
@@ -211,9 +230,133 @@ class Driver {
     std::set<int> closedIds_;
     std::set<int> handled_;
     std::vector<std::string> seen_;
+    std::vector<std::string> keptByEscape_;
     std::map<std::string, QMessageBox::StandardButton> answers_;
     std::map<std::string, std::function<void(QWidget&)>> before_;
 };
+
+// ---- Mnemonics ---------------------------------------------------------------
+
+/// The letter Alt presses in `text` (its "&" letter), 0 for none.
+QChar MnemonicOf(const QString& text) {
+    const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+    if (mnemonic.isEmpty()) return QChar();
+    return QChar(mnemonic[0].key()).toUpper();
+}
+
+/// The tab and stack pages a widget of `window` sits on, outermost last;
+/// nullopt for a widget hidden in its own right (not by a page not shown).
+std::optional<std::vector<std::pair<const QWidget*, int>>> PagesOf(const QWidget& widget,
+                                                                  const QWidget& window) {
+    std::vector<std::pair<const QWidget*, int>> pages;
+    for (const QWidget* w = &widget; w != nullptr && w != &window; w = w->parentWidget()) {
+        auto* stack = qobject_cast<const QStackedWidget*>(w->parentWidget());
+        if (stack != nullptr) pages.emplace_back(stack, stack->indexOf(const_cast<QWidget*>(w)));
+        else if (w->isHidden()) return std::nullopt;
+    }
+    return pages;
+}
+
+/// True when both can be seen at once: no tab or stack shows one page of
+/// them and another page of the other.
+bool SeenTogether(const std::vector<std::pair<const QWidget*, int>>& a,
+                  const std::vector<std::pair<const QWidget*, int>>& b) {
+    for (const auto& [stack, page] : a)
+        for (const auto& [otherStack, otherPage] : b)
+            if (stack == otherStack && page != otherPage) return false;
+    return true;
+}
+
+/// What is wrong with the Alt keys of the window's buttons: a button shown
+/// without an "&" letter, two buttons seen together (or a button and a menu of
+/// the menu bar) with the same one.
+std::vector<std::string> MnemonicFaults(QWidget& window) {
+    struct Key {
+        QString text;
+        QChar letter;
+        std::vector<std::pair<const QWidget*, int>> pages;
+    };
+    std::vector<Key> keys;
+    std::vector<std::string> faults;
+    const std::string name = window.objectName().toStdString();
+    for (const QMenuBar* bar : window.findChildren<QMenuBar*>()) {
+        if (bar->window() != &window || bar->isHidden()) continue;
+        for (const QAction* menu : bar->actions())
+            if (menu->isVisible() && !MnemonicOf(menu->text()).isNull())
+                keys.push_back({menu->text(), MnemonicOf(menu->text()), {}});
+    }
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->window() != &window || button->text().isEmpty()) continue;
+        const auto pages = PagesOf(*button, window);
+        if (!pages) continue;
+        const QChar letter = MnemonicOf(button->text());
+        if (letter.isNull())
+            faults.push_back(name + ": \"" + button->text().toStdString() + "\" has no Alt key");
+        else
+            keys.push_back({button->text(), letter, *pages});
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        for (std::size_t j = i + 1; j < keys.size(); ++j)
+            if (keys[i].letter == keys[j].letter && SeenTogether(keys[i].pages, keys[j].pages))
+                faults.push_back(name + ": \"" + keys[i].text.toStdString() + "\" and \"" +
+                                 keys[j].text.toStdString() + "\" share Alt+" +
+                                 QString(keys[i].letter).toStdString());
+    return faults;
+}
+
+// ---- Whole texts ---------------------------------------------------------------
+
+/// True when the widget and every widget above it in `window` is shown.
+bool Shown(const QWidget& widget, const QWidget& window) {
+    return widget.isVisibleTo(&window) && window.isVisible();
+}
+
+/// What the window shows cut at its size: a button or a one-line label
+/// narrower than its text needs, a list column narrower than its header text,
+/// an empty list of a few columns whose columns do not fit beside each other.
+std::vector<std::string> CutFaults(QWidget& window) {
+    constexpr int kFewColumns = 4;
+    std::vector<std::string> faults;
+    const std::string name = window.objectName().toStdString() + ": ";
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->window() != &window || !Shown(*button, window)) continue;
+        if (button->width() < button->sizeHint().width())
+            faults.push_back(name + "button \"" + button->text().toStdString() + "\" " +
+                             std::to_string(button->width()) + " < " +
+                             std::to_string(button->sizeHint().width()));
+    }
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->window() != &window || !Shown(*label, window) || label->wordWrap() ||
+            label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        if (label->width() < label->sizeHint().width())
+            faults.push_back(name + "label \"" + label->text().toStdString() + "\" " +
+                             std::to_string(label->width()) + " < " +
+                             std::to_string(label->sizeHint().width()));
+    }
+    for (const QTreeView* list : window.findChildren<QTreeView*>()) {
+        if (list->window() != &window || !Shown(*list, window) || list->isHeaderHidden()) continue;
+        const QHeaderView* header = list->header();
+        const QFontMetrics metrics(header->font());
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) continue;
+            const QString text =
+                list->model()->headerData(column, Qt::Horizontal).toString();
+            if (header->sectionSize(column) < metrics.horizontalAdvance(text))
+                faults.push_back(name + "column \"" + text.toStdString() + "\" " +
+                                 std::to_string(header->sectionSize(column)) + " < " +
+                                 std::to_string(metrics.horizontalAdvance(text)));
+        }
+        // A list of a few columns shows them side by side; a wider one scrolls.
+        if (list->model()->rowCount() == 0 && header->count() <= kFewColumns &&
+            header->length() > list->viewport()->width())
+            faults.push_back(name + "the columns of the empty list " +
+                             list->objectName().toStdString() + " need " +
+                             std::to_string(header->length()) + " of " +
+                             std::to_string(list->viewport()->width()));
+    }
+    return faults;
+}
 
 // ---- What each entry shows -------------------------------------------------
 
@@ -346,6 +489,28 @@ class MainWindowEntries : public test::DatabaseTest {
         return item != nullptr && Tree()->currentItem() == item;
     }
 
+    /// The faults `faultsOf` finds in the main window and in every window a
+    /// registered key opens (each looked at once, when it is first active);
+    /// `inspected` gets the names of the windows looked at.
+    std::vector<std::string> FaultsOfEveryWindow(
+        const std::function<std::vector<std::string>(QWidget&)>& faultsOf,
+        std::set<std::string>& inspected) {
+        FMain& main = Make();
+        Driver driver(main);
+        std::vector<std::string> faults;
+        driver.onEachWindow = [&](QWidget& window) {
+            if (!inspected.insert(window.objectName().toStdString()).second) return;
+            for (std::string& fault : faultsOf(window)) faults.push_back(std::move(fault));
+        };
+        LoadAndShow();
+        for (std::string& fault : faultsOf(main)) faults.push_back(std::move(fault));
+        for (const auto& [key, open] : main.Controller().RegisteredWindows().byKey)
+            main.Controller().NodeClick(key);
+        driver.TakeSeen();
+        main.hide();
+        return faults;
+    }
+
     test::TempDir folder;
     std::unique_ptr<test::InFolder> inFolder;
     std::unique_ptr<host::ScopedScriptedHost> hostSeams;
@@ -393,7 +558,42 @@ TEST_P(MainWindowEntries, EveryEntryAndKeyShowsItsWindowAndTheMainWindowTakesCli
         EXPECT_EQ(driver.ClosedUnasked(), 0) << "a window went before it was closed";
         EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after " << key;
     }
+    const std::vector<std::string> kept = driver.TakeKeptByEscape();
+    EXPECT_EQ(kept, std::vector<std::string>{}) << "Escape left these windows open";
     main.hide();
+}
+
+TEST_P(MainWindowEntries, EveryButtonOfTheMainWindowAndItsWindowsHasAnAltKeyOfItsOwn) {
+    std::set<std::string> inspected;
+    EXPECT_EQ(FaultsOfEveryWindow(MnemonicFaults, inspected), std::vector<std::string>{});
+    // Among them the windows with pages of buttons and those built without a form file.
+    for (const char* window : {"FConfig", "FLoadArchiving", "FEventViewer", "FDBSPExec",
+                               "FLoadTrackingMaint", "FClientLstMaint", "FInpSrcScheduler"})
+        EXPECT_TRUE(inspected.count(window)) << window;
+}
+
+TEST_P(MainWindowEntries, EveryWindowShowsItsButtonsLabelsAndColumnHeadersWholeAtItsFirstSize) {
+    std::set<std::string> inspected;
+    const auto onEveryPage = [](QWidget& window) {
+        // Every page of its tabs, as the user would turn them.
+        std::vector<std::string> found = CutFaults(window);
+        for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+            if (!Shown(*tabs, window)) continue;
+            const int shown = tabs->currentIndex();
+            for (int page = 0; page < tabs->count(); ++page) {
+                if (!tabs->isTabVisible(page) || page == shown) continue;
+                tabs->setCurrentIndex(page);
+                for (std::string& fault : CutFaults(window)) found.push_back(std::move(fault));
+            }
+            tabs->setCurrentIndex(shown);
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    };
+    EXPECT_EQ(FaultsOfEveryWindow(onEveryPage, inspected), std::vector<std::string>{});
+    EXPECT_TRUE(inspected.count("FConfig"));
+    EXPECT_TRUE(inspected.count("FCpuNormLstMaint"));
 }
 
 TEST_P(MainWindowEntries, YesToTheStartUpUpgradeOfferUpgradesInTheWindow) {

@@ -149,7 +149,7 @@ TEST_P(ObjectsWindow, CreateGoesOnPastAFailureOnlyOnYesAndDropCountsWhatItDroppe
 
     host.msgBox->shown.clear();
     Find<QPushButton>(window, "btnSelectAll")->click();
-    EXPECT_EQ(Find<QPushButton>(window, "btnSelectAll")->text().toStdString(), "Unselect All");
+    EXPECT_EQ(Find<QPushButton>(window, "btnSelectAll")->text().toStdString(), "&Unselect All");
     Row("ObjA")->setCheckState(0, Qt::Unchecked);  // a view before its table
     Find<QPushButton>(window, "btnDrop")->click();
     EXPECT_EQ(Prompts().back(), "2 database objects dropped.") << ::testing::PrintToString(Prompts());

@@ -281,7 +281,7 @@ TEST_P(LoadTrackingWindow, DeleteLoadRemovesEachLoadAloneAndMarksIt) {
     FailOn("TAVODetail", "DELETE", 2);
     Show();
     Button("btnSelectAll")->click();
-    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "Unselect All");
+    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "&Unselect All");
     EXPECT_EQ(list->SelectedRows().size(), 3);
     host.msgBox->Answer(host::vbYes);
     Button("btnRemoveLoad")->click();
@@ -489,10 +489,10 @@ TEST_P(LoadTrackingWindow, CtrlAInTheListTogglesTheSelectionAndF1FollowsTheTab) 
     window->show();
     QTest::keyRelease(list, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(list->SelectedRows(), (QList<int>{0, 2})) << "the loads, not the separator";
-    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "Unselect All");
+    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "&Unselect All");
     QTest::keyRelease(list, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(list->SelectedRows().isEmpty());
-    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "Select All");
+    EXPECT_EQ(Button("btnSelectAll")->text().toStdString(), "&Select All");
 
     QTest::keyRelease(list, Qt::Key_F1);
     Find<QTabWidget>(window, "SSTab1")->setCurrentIndex(0);

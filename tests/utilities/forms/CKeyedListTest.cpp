@@ -1,6 +1,8 @@
 #include "utilities/forms/CKeyedList.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
@@ -255,6 +257,21 @@ TEST_F(KeyedList, TheListIsHiddenWhileItFillsAndKeepsItsPlace) {
     list().hide();
     Fill(Sample);
     EXPECT_TRUE(list().isHidden());
+}
+
+TEST_F(KeyedList, AnEmptyListShowsEveryColumnHeaderWhole) {
+    const QStringList headers{"Alternate Account Code", "Normalization Factor", "Id"};
+    list().SetColumns({{headers[0]}, {headers[1], ColumnTypeLong}, {headers[2]}});
+    QApplication::processEvents();
+    ASSERT_EQ(list().Count(), 0);
+    QHeaderView* header = list().header();
+    const QFontMetrics metrics(header->font());
+    for (int column = 0; column < headers.size(); ++column) {
+        SCOPED_TRACE(headers[column].toStdString());
+        EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(headers[column]));
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+    }
+    EXPECT_FALSE(test::SaveScreenshot({&window}, "keyed-list-empty").empty());
 }
 
 TEST_F(KeyedList, CellsWithSortValuesSortByThemAndColumnsFitTheirTexts) {
