@@ -699,7 +699,9 @@ bool FConfig::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, &FConfig::CheckDayOfMonth);
         return CFormWindow::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::KeyPress) {
+    // Escape is the window's (it presses Cancel), never a typed character.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.size() == 1) {
             const char key = typed[0].unicode() < 128 ? static_cast<char>(typed[0].unicode()) : '\x7f';
