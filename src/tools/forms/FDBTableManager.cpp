@@ -158,8 +158,11 @@ void FDBTableManager::Refresh() {
 void FDBTableManager::SelectAll() {
     if (busy_) return;
     bool checkAll = false;
-    ui->btnSelectAllTables->setText(QString::fromUtf8(CTableManagerRows::NextSelectCaption(
-        ui->btnSelectAllTables->text().toStdString(), checkAll)));
+    const QString next = QString::fromUtf8(CTableManagerRows::NextSelectCaption(
+        QString(ui->btnSelectAllTables->text()).remove(QLatin1Char('&')).toStdString(), checkAll));
+    // Alt+U unselects, Alt+A selects.
+    ui->btnSelectAllTables->setText(checkAll ? QLatin1Char('&') + next
+                                             : QString(next).replace(" all ", " &all "));
     for (int i = 0; i < ui->lvwMain->topLevelItemCount(); ++i)
         ui->lvwMain->topLevelItem(i)->setCheckState(0, checkAll ? Qt::Checked : Qt::Unchecked);
     ui->lvwMain->setFocus();

@@ -97,15 +97,15 @@ TEST_P(TableManagerWindow, ListsTheTablesAndSelectsThemAll) {
 
     Click("btnSelectAllTables");
     EXPECT_EQ(Find<QPushButton>(window, "btnSelectAllTables")->text().toStdString(),
-              "Unselect all tables");
+              "&Unselect all tables");
     EXPECT_EQ(typed->CheckedTables().size(), 51u);
     Find<QAction>(window, "mnuViewRefresh")->trigger();
     EXPECT_TRUE(typed->CheckedTables().empty()) << "Refresh clears the check marks";
     EXPECT_EQ(Find<QPushButton>(window, "btnSelectAllTables")->text().toStdString(),
-              "Unselect all tables");
+              "&Unselect all tables");
     Click("btnSelectAllTables");
     EXPECT_EQ(Find<QPushButton>(window, "btnSelectAllTables")->text().toStdString(),
-              "Select all tables");
+              "Select &all tables");
     EXPECT_TRUE(typed->CheckedTables().empty());
 
     Click("btnCreateTables");
