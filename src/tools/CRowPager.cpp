@@ -154,7 +154,9 @@ bool CRowPager::OpenReading(const std::shared_ptr<ado::Connection>& connection, 
 }
 
 bool CRowPager::OpenPage() {
-    recordset_ = std::make_unique<ado::Recordset>();
+    // One recordset serves every page: opened again, it keeps the room of its
+    // rows, so a page costs no fresh memory of that size.
+    if (!recordset_) recordset_ = std::make_unique<ado::Recordset>();
     recordset_->Open(reading_.page(lastKey_, options_.blockRows), connection_,
                      ado::FetchMode::Streaming, options_.blockRows);
     if (recordset_->State() == ado::adStateOpen) return true;
@@ -219,7 +221,7 @@ bool CRowPager::ReadNextBlock() {
     block->kinds.reserve(options_.blockRows * width);
     block->bytes.reserve(lastBlockBytes_ + lastBlockBytes_ / 8);
     try {
-        if (!recordset_ && !OpenPage()) return false;
+        if ((!recordset_ || recordset_->State() != ado::adStateOpen) && !OpenPage()) return false;
         ado::Fields& fields = recordset_->Fields();
         if (fields.Count() != static_cast<long>(width) + first) {
             Fail("The columns of the rows changed while they were read.");
@@ -244,11 +246,9 @@ bool CRowPager::ReadNextBlock() {
         lastBlockBytes_ = block->bytes.size();
         // A stream ends with its last row; pages end with one that is not full.
         const bool last = reading_.page ? rows < options_.blockRows : recordset_->Eof();
-        if (reading_.page || last) {
-            recordset_->Close();
-            recordset_.reset();
-        }
+        if (reading_.page || last) recordset_->Close();
         if (last) {
+            recordset_.reset();
             atEnd_ = true;
             RunClose();
         }

@@ -60,6 +60,14 @@ class RowPagerTest : public test::DatabaseTest {
             EXPECT_EQ(std::string(name.text), id % 11 == 0 ? "" : "n" + std::to_string(id));
         }
     }
+    /// Whether row `id` reads as ExpectRow expects it, without reporting.
+    static bool Reads(CRowPager& pager, long id) {
+        const CRowPager::Cell idCell = pager.Value(id, 0);
+        if (idCell.null || idCell.text != std::to_string(id)) return false;
+        const CRowPager::Cell name = pager.Value(id, 1);
+        if (id % 7 == 0) return name.null;
+        return !name.null && name.text == (id % 11 == 0 ? "" : "n" + std::to_string(id));
+    }
     bool SpillFolderEmpty() const { return std::filesystem::is_empty(spill.path()); }
 
     test::TempDir spill;
@@ -167,6 +175,53 @@ TEST_P(RowPagerTest, KeysThatDoNotRiseEndTheReading) {
     EXPECT_FALSE(pager.Reach(1000)) << "the second page repeats the first";
     EXPECT_FALSE(pager.IsOpen());
     EXPECT_EQ(pager.LastError(), "The keys of the rows read did not increase.");
+}
+
+/// Every value of every row, read in order over the block boundaries and then
+/// back, for each way the viewer reads on the product (a stream, pages by key,
+/// the viewer's own reading of a query: a cursor read page by page on
+/// PostgreSQL; and on SQLite of the table, pages by rowid), with blocks that
+/// end with the rows (1,000) and a last block that is not full (1,500).
+TEST_P(RowPagerTest, EveryRowReadsRightOverTheBlockBoundariesOfEachReading) {
+    std::shared_ptr<IDBInfo> dialect;
+    MAdoHelper::GetDBInfoFromADOConnection(conn, dialect, /*ShowWarning=*/false);
+    std::vector<std::pair<std::string, CRowPager::Reading>> readings;
+    readings.emplace_back("stream", CRowPager::Reading{});
+    readings.back().second.statement = "SELECT Id, Name FROM T ORDER BY Id";
+    readings.emplace_back("pages by key", PagesById("Id, Name"));
+    readings.emplace_back(
+        "the viewer's query",
+        CTableViewerSource("SELECT Id, Name FROM T ORDER BY Id").RowReading(dialect));
+    if (GetParam() == test::DbKind::SQLite)
+        readings.emplace_back("the viewer's table", CTableViewerSource("T").RowReading(dialect));
+    for (const std::size_t blockRows : {1000u, 1500u}) {
+        for (const auto& [what, reading] : readings) {
+            SCOPED_TRACE(what + ", blocks of " + std::to_string(blockRows));
+            options.blockRows = blockRows;
+            conn->BeginTrans();
+            CRowPager pager(options);
+            ASSERT_TRUE(pager.Open(conn, reading)) << pager.LastError();
+            ASSERT_EQ(pager.FieldNames().size(), 2u);
+            for (long id = 0; id < 20000; ++id) {
+                if (!Reads(pager, id)) {
+                    ExpectRow(pager, id);  // says what the row holds
+                    ADD_FAILURE() << "row " << id << " of " << pager.RowsRead() << " read";
+                    break;
+                }
+            }
+            EXPECT_FALSE(pager.Reach(20000));
+            EXPECT_TRUE(pager.AtEnd());
+            EXPECT_EQ(pager.RowsRead(), 20000);
+            EXPECT_EQ(pager.BlocksFromDatabase(), (20000 + blockRows - 1) / blockRows);
+            const long size = static_cast<long>(blockRows);
+            for (long id : {0L, size - 1, size, 2 * size - 1, 2 * size, 19999L})
+                ExpectRow(pager, id);
+            EXPECT_EQ(pager.BlocksFromDatabase(), (20000 + blockRows - 1) / blockRows)
+                << "rows passed are read back from the spill file";
+            pager.Close();
+            conn->CommitTrans();
+        }
+    }
 }
 
 /// Texts that hold a second statement, which the viewer's reading on each

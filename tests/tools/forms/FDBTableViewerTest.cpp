@@ -103,6 +103,40 @@ TEST_P(TableViewerWindow, AboveAThousandRowsTheQuestionDecides) {
     EXPECT_EQ(Cell(1000, 0), "1001");
 }
 
+/// Rows taken away or added after the first screen. SQLite's pages are read
+/// as the grid reaches them, so the grid ends with the rows the table has
+/// then; PostgreSQL's cursor reads the table as the refresh found it.
+TEST_P(TableViewerWindow, ATableThatChangesSizeAfterTheFirstScreen) {
+    struct Case {
+        std::string change;
+        long rowsAtEnd;  // on SQLite
+    };
+    const std::vector<Case> cases = {
+        {"DELETE FROM T WHERE Id > 4500", 4500},
+        {test::InsertSeries(GetParam(), "T", 5001, 5600, "n, 'row ' || n"), 5600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        viewer.reset();
+        conn->Execute("DROP TABLE IF EXISTS T");
+        MakeRows(5000);
+        host.msgBox->Answer(host::vbYes);
+        ASSERT_TRUE(Refresh("T")) << ::testing::PrintToString(Prompts());
+        EXPECT_EQ(Grid()->model()->rowCount(), 5000);
+        EXPECT_EQ(Cell(4095, 1), "row 4096") << "the last row of the first page";
+        conn->Execute(c.change);
+        const long rows = GetParam() == test::DbKind::SQLite ? c.rowsAtEnd : 5000;
+        // The grid asks for the last row it knows of, then takes in what the
+        // reading found.
+        Cell(4999, 0);
+        QApplication::processEvents();
+        ASSERT_EQ(Grid()->model()->rowCount(), rows);
+        EXPECT_EQ(CountLabel(), std::to_string(rows) + " records.");
+        EXPECT_EQ(Cell(4096, 1), "row 4097") << "the first row of the second page";
+        EXPECT_EQ(Cell(static_cast<int>(rows) - 1, 1), "row " + std::to_string(rows));
+        EXPECT_EQ(Cell(static_cast<int>(rows), 1), "");
+    }
+}
+
 TEST_P(TableViewerWindow, AMissingTableShowsTheProvidersTextAndGivesFalse) {
     EXPECT_FALSE(Refresh("NoSuchTable"));
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
