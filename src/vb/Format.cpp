@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -74,16 +75,32 @@ bool IsDateMask(const std::string& mask) {
     return false;
 }
 
-std::string Pad2(int v) {
+/// Appends `v` with at least `width` digits (zeros in front), as "%0*d".
+void AppendPadded(std::string& out, int v, int width) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
+    std::snprintf(buf, sizeof buf, "%0*d", width, v);
+    out += buf;
 }
 
-std::string Pad4(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d", v);
-    return buf;
+/// Appends `v` with at least two digits.
+void AppendPad2(std::string& out, int v) {
+    if (v >= 0 && v < 100) {
+        out += static_cast<char>('0' + v / 10);
+        out += static_cast<char>('0' + v % 10);
+    } else {
+        AppendPadded(out, v, 2);
+    }
+}
+
+/// Appends `v` without padding.
+void AppendNumber(std::string& out, int v) {
+    if (v >= 0 && v < 10) {
+        out += static_cast<char>('0' + v);
+    } else if (v >= 10 && v < 100) {
+        AppendPad2(out, v);
+    } else {
+        out += std::to_string(v);
+    }
 }
 
 char DateSeparator() {
@@ -109,19 +126,171 @@ bool HasAmPm(const std::string& mask) {
     return false;
 }
 
-std::string FormatDate(Date d, const std::string& mask);
+/// One piece of a date mask: literal text or what a token shows.
+enum class DatePiece : uint8_t {
+    Text,
+    Separator,  // "/": the regional date separator
+    DayOfYear,
+    Year2,
+    Year4,
+    Minute,
+    Minute2,
+    Month,
+    Month2,
+    MonthAbbreviation,
+    MonthName,
+    Day,
+    Day2,
+    DayAbbreviation,
+    DayName,
+    ShortDate,
+    LongDate,
+    Hour,
+    Hour2,
+    Second,
+    Second2,
+    Quarter,
+    Weekday,
+    WeekOfYear,
+    LongTime,
+    GeneralDate,
+    AmPmLower,  // "am"/"pm"
+    AmPmUpper,  // "AM"/"PM"
+    APLower,    // "a"/"p"
+    APUpper,    // "A"/"P"
+};
 
-std::string GeneralDate(Date d) {
-    DateParts p = SplitDate(d);
-    const bool hasDate = !(p.year == 1899 && p.month == 12 && p.day == 30);
-    const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
-    std::string out;
-    if (hasDate) out = FormatDate(d, Regional().shortDateFormat);
-    if (hasTime || !hasDate) {
-        if (!out.empty()) out += ' ';
-        out += FormatDate(d, Regional().timeFormat);
+struct DateStep {
+    DatePiece piece;
+    std::string text;  // of a Text piece
+};
+
+/// A date mask read into its pieces once.
+struct DateMask {
+    std::string mask;
+    bool twelveHour = false;
+    std::vector<DateStep> steps;
+};
+
+DateMask ReadDateMask(const std::string& mask) {
+    DateMask read{mask, HasAmPm(mask), {}};
+    std::vector<DateStep>& steps = read.steps;
+    const auto text = [&steps](const std::string& piece) {
+        if (steps.empty() || steps.back().piece != DatePiece::Text)
+            steps.push_back({DatePiece::Text, {}});
+        steps.back().text += piece;
+    };
+    const auto token = [&steps](DatePiece piece) { steps.push_back({piece, {}}); };
+    bool afterHour = false;  // an "m" right after an hour token is the minute
+    for (std::size_t i = 0; i < mask.size();) {
+        const char c = mask[i];
+        const char lc = Lower(c);
+        if (c == '"') {
+            std::size_t end = mask.find('"', i + 1);
+            if (end == std::string::npos) end = mask.size();
+            text(mask.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 < mask.size()) text(std::string(1, mask[i + 1]));
+            i += 2;
+            continue;
+        }
+        if (StartsWithNoCase(mask, i, "AM/PM") || StartsWithNoCase(mask, i, "A/P")) {
+            const bool longForm = StartsWithNoCase(mask, i, "AM/PM");
+            const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+            token(longForm ? (upper ? DatePiece::AmPmUpper : DatePiece::AmPmLower)
+                           : (upper ? DatePiece::APUpper : DatePiece::APLower));
+            i += longForm ? 5 : 3;
+            continue;
+        }
+        if (StartsWithNoCase(mask, i, "AMPM")) {
+            token(DatePiece::AmPmUpper);
+            i += 4;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < mask.size() && Lower(mask[i + run]) == lc) ++run;
+        bool isToken = true;
+        switch (lc) {
+            case 'y':
+                token(run == 1 ? DatePiece::DayOfYear : run < 4 ? DatePiece::Year2 : DatePiece::Year4);
+                break;
+            case 'm':
+                if (afterHour && run <= 2)
+                    token(run == 1 ? DatePiece::Minute : DatePiece::Minute2);
+                else
+                    token(run == 1   ? DatePiece::Month
+                          : run == 2 ? DatePiece::Month2
+                          : run == 3 ? DatePiece::MonthAbbreviation
+                                     : DatePiece::MonthName);
+                break;
+            case 'd':
+                token(run == 1   ? DatePiece::Day
+                      : run == 2 ? DatePiece::Day2
+                      : run == 3 ? DatePiece::DayAbbreviation
+                      : run == 4 ? DatePiece::DayName
+                      : run == 5 ? DatePiece::ShortDate
+                                 : DatePiece::LongDate);
+                break;
+            case 'h':
+                token(run == 1 ? DatePiece::Hour : DatePiece::Hour2);
+                break;
+            case 'n':
+                token(run == 1 ? DatePiece::Minute : DatePiece::Minute2);
+                break;
+            case 's':
+                token(run == 1 ? DatePiece::Second : DatePiece::Second2);
+                break;
+            case 'q':
+                token(DatePiece::Quarter);
+                break;
+            case 'w':
+                token(run == 1 ? DatePiece::Weekday : DatePiece::WeekOfYear);
+                break;
+            case 't':
+                if (run >= 5)
+                    token(DatePiece::LongTime);
+                else
+                    isToken = false;
+                break;
+            case 'c':
+                token(DatePiece::GeneralDate);
+                break;
+            default:
+                isToken = false;
+                break;
+        }
+        if (isToken) {
+            afterHour = lc == 'h';
+            i += run;
+            continue;
+        }
+        if (c == '/')
+            token(DatePiece::Separator);
+        else
+            text(std::string(1, c));
+        ++i;
     }
-    return out;
+    return read;
+}
+
+/// The mask read into its pieces: the last masks read are kept per thread,
+/// so a mask used again (the regional patterns, for every date of a list) is
+/// not read again. A mask is found by its text, so a changed pattern is read
+/// afresh.
+const DateMask& ReadDateMaskOnce(const std::string& mask) {
+    constexpr std::size_t kKept = 8;
+    thread_local std::vector<DateMask> kept;
+    thread_local std::size_t next = 0;
+    for (const DateMask& m : kept)
+        if (m.mask == mask) return m;
+    if (kept.size() < kKept) return kept.emplace_back(ReadDateMask(mask));
+    DateMask& replaced = kept[next];
+    next = (next + 1) % kKept;
+    replaced = ReadDateMask(mask);
+    return replaced;
 }
 
 int DayOfYear(const DateParts& p) {
@@ -130,124 +299,134 @@ int DayOfYear(const DateParts& p) {
            1;
 }
 
-std::string FormatDate(Date d, const std::string& mask) {
-    const DateParts p = SplitDate(d);
-    const bool twelveHour = HasAmPm(mask);
-    std::string out;
-    bool afterHour = false;  // an "m" right after an hour token is the minute
-    for (std::size_t i = 0; i < mask.size();) {
-        const char c = mask[i];
-        const char lc = Lower(c);
-        if (c == '"') {
-            std::size_t end = mask.find('"', i + 1);
-            if (end == std::string::npos) end = mask.size();
-            out += mask.substr(i + 1, end - i - 1);
-            i = end + 1;
-            continue;
+void AppendDate(std::string& out, Date d, const DateParts& p, const std::string& mask);
+
+void AppendGeneralDate(std::string& out, Date d, const DateParts& p) {
+    const bool hasDate = !(p.year == 1899 && p.month == 12 && p.day == 30);
+    const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
+    const std::size_t start = out.size();
+    if (hasDate) AppendDate(out, d, p, Regional().shortDateFormat);
+    if (hasTime || !hasDate) {
+        if (out.size() != start) out += ' ';
+        AppendDate(out, d, p, Regional().timeFormat);
+    }
+}
+
+void AppendDate(std::string& out, Date d, const DateParts& p, const std::string& mask) {
+    // The steps are copied out of the kept masks before a nested mask may
+    // replace one of them.
+    const DateMask& read = ReadDateMaskOnce(mask);
+    const bool twelveHour = read.twelveHour;
+    const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
+    const std::size_t count = read.steps.size();
+    const DateStep* steps = read.steps.data();
+    std::vector<DateStep> own;
+    for (std::size_t s = 0; s < count; ++s) {
+        const DatePiece piece = steps[s].piece;
+        const bool nested = piece == DatePiece::ShortDate || piece == DatePiece::LongDate ||
+                            piece == DatePiece::LongTime || piece == DatePiece::GeneralDate;
+        if (nested && own.empty()) {
+            own.assign(steps, steps + count);
+            steps = own.data();
         }
-        if (c == '\\') {
-            if (i + 1 < mask.size()) out += mask[i + 1];
-            i += 2;
-            continue;
-        }
-        if (StartsWithNoCase(mask, i, "AM/PM") || StartsWithNoCase(mask, i, "A/P")) {
-            const bool longForm = StartsWithNoCase(mask, i, "AM/PM");
-            const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
-            std::string word = p.hour < 12 ? (longForm ? "am" : "a") : (longForm ? "pm" : "p");
-            if (upper)
-                for (char& ch : word)
-                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            out += word;
-            i += longForm ? 5 : 3;
-            continue;
-        }
-        if (StartsWithNoCase(mask, i, "AMPM")) {
-            out += p.hour < 12 ? "AM" : "PM";
-            i += 4;
-            continue;
-        }
-        std::size_t run = 1;
-        while (i + run < mask.size() && Lower(mask[i + run]) == lc) ++run;
-        bool token = true;
-        const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
-        switch (lc) {
-            case 'y':
-                if (run == 1)
-                    out += std::to_string(DayOfYear(p));
-                else if (run < 4)
-                    out += Pad2(p.year % 100);
-                else
-                    out += Pad4(p.year);
+        switch (piece) {
+            case DatePiece::Text:
+                out += steps[s].text;
                 break;
-            case 'm':
-                if (afterHour && run <= 2)
-                    out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
-                else if (run == 1)
-                    out += std::to_string(p.month);
-                else if (run == 2)
-                    out += Pad2(p.month);
-                else if (run == 3)
-                    out += std::string(kMonthNames[p.month - 1]).substr(0, 3);
-                else
-                    out += kMonthNames[p.month - 1];
+            case DatePiece::Separator:
+                out += DateSeparator();
                 break;
-            case 'd':
-                if (run == 1)
-                    out += std::to_string(p.day);
-                else if (run == 2)
-                    out += Pad2(p.day);
-                else if (run == 3)
-                    out += std::string(kDayNames[p.weekday - 1]).substr(0, 3);
-                else if (run == 4)
-                    out += kDayNames[p.weekday - 1];
-                else if (run == 5)
-                    out += FormatDate(d, Regional().shortDateFormat);
-                else
-                    out += FormatDate(d, "dddd, mmmm d, yyyy");
+            case DatePiece::DayOfYear:
+                out += std::to_string(DayOfYear(p));
                 break;
-            case 'h':
-                out += run == 1 ? std::to_string(hour) : Pad2(hour);
+            case DatePiece::Year2:
+                AppendPad2(out, p.year % 100);
                 break;
-            case 'n':
-                out += run == 1 ? std::to_string(p.minute) : Pad2(p.minute);
+            case DatePiece::Year4:
+                AppendPadded(out, p.year, 4);
                 break;
-            case 's':
-                out += run == 1 ? std::to_string(p.second) : Pad2(p.second);
+            case DatePiece::Minute:
+                AppendNumber(out, p.minute);
                 break;
-            case 'q':
+            case DatePiece::Minute2:
+                AppendPad2(out, p.minute);
+                break;
+            case DatePiece::Month:
+                AppendNumber(out, p.month);
+                break;
+            case DatePiece::Month2:
+                AppendPad2(out, p.month);
+                break;
+            case DatePiece::MonthAbbreviation:
+                out.append(kMonthNames[p.month - 1], 3);
+                break;
+            case DatePiece::MonthName:
+                out += kMonthNames[p.month - 1];
+                break;
+            case DatePiece::Day:
+                AppendNumber(out, p.day);
+                break;
+            case DatePiece::Day2:
+                AppendPad2(out, p.day);
+                break;
+            case DatePiece::DayAbbreviation:
+                out.append(kDayNames[p.weekday - 1], 3);
+                break;
+            case DatePiece::DayName:
+                out += kDayNames[p.weekday - 1];
+                break;
+            case DatePiece::ShortDate:
+                AppendDate(out, d, p, Regional().shortDateFormat);
+                break;
+            case DatePiece::LongDate:
+                AppendDate(out, d, p, "dddd, mmmm d, yyyy");
+                break;
+            case DatePiece::Hour:
+                AppendNumber(out, hour);
+                break;
+            case DatePiece::Hour2:
+                AppendPad2(out, hour);
+                break;
+            case DatePiece::Second:
+                AppendNumber(out, p.second);
+                break;
+            case DatePiece::Second2:
+                AppendPad2(out, p.second);
+                break;
+            case DatePiece::Quarter:
                 out += std::to_string((p.month - 1) / 3 + 1);
                 break;
-            case 'w':
-                if (run == 1)
-                    out += std::to_string(p.weekday);
-                else
-                    out += std::to_string((DayOfYear(p) + Weekday(MakeDate(p.year, 1, 1)) - 2) / 7 +
-                                          1);
+            case DatePiece::Weekday:
+                out += std::to_string(p.weekday);
                 break;
-            case 't':
-                if (run >= 5)
-                    out += FormatDate(d, Regional().timeFormat);
-                else
-                    token = false;
+            case DatePiece::WeekOfYear:
+                out += std::to_string((DayOfYear(p) + Weekday(MakeDate(p.year, 1, 1)) - 2) / 7 + 1);
                 break;
-            case 'c':
-                out += GeneralDate(d);
+            case DatePiece::LongTime:
+                AppendDate(out, d, p, Regional().timeFormat);
                 break;
-            default:
-                token = false;
+            case DatePiece::GeneralDate:
+                AppendGeneralDate(out, d, p);
+                break;
+            case DatePiece::AmPmLower:
+                out += p.hour < 12 ? "am" : "pm";
+                break;
+            case DatePiece::AmPmUpper:
+                out += p.hour < 12 ? "AM" : "PM";
+                break;
+            case DatePiece::APLower:
+                out += p.hour < 12 ? 'a' : 'p';
+                break;
+            case DatePiece::APUpper:
+                out += p.hour < 12 ? 'A' : 'P';
                 break;
         }
-        if (token) {
-            afterHour = lc == 'h';
-            i += run;
-            continue;
-        }
-        if (c == '/')
-            out += DateSeparator();
-        else
-            out += c;
-        ++i;
     }
+}
+
+std::string FormatDate(Date d, const std::string& mask) {
+    std::string out;
+    AppendDate(out, d, SplitDate(d), mask);
     return out;
 }
 
@@ -448,6 +627,12 @@ std::string Format(const Variant& v, const std::string& mask) {
     Decimal d;
     if (!AsDecimal(v, d)) return text;
     return FormatNumber(d, numberMask);
+}
+
+std::string FormatGeneralDate(Date d) {
+    std::string out;
+    AppendGeneralDate(out, d, SplitDate(d));
+    return out;
 }
 
 }  // namespace tavo::vb

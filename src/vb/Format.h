@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "vb/OleDate.h"
+
 namespace tavo::vb {
 
 class Variant;
@@ -21,5 +23,10 @@ class Variant;
 /// Null gives "" (or the fourth section), Empty gives "", text that is not a
 /// number or date comes back unchanged, and an empty mask gives CStr of the value.
 std::string Format(const Variant& v, const std::string& mask = "");
+
+/// Format(d, "General Date"): the regional short date, then the regional long
+/// time when the time is not midnight (the time alone for a serial below 1),
+/// the text CStr gives a date.
+std::string FormatGeneralDate(Date d);
 
 }  // namespace tavo::vb

@@ -271,7 +271,7 @@ std::string CStr(const Variant& v) {
             [](float x) { return FloatText(static_cast<double>(x), 7); },
             [](double x) { return FloatText(x, 15); },
             [](Currency x) { return WithRegionalPoint(CDec(Variant(x)).ToString()); },
-            [](Date x) { return Format(Variant(x), "General Date"); },
+            [](Date x) { return FormatGeneralDate(x); },
             [](const std::string& x) { return x; },
             [](const std::shared_ptr<Object>&) -> std::string { TypeMismatch(); },
             [](ErrorTag x) { return "Error " + std::to_string(x.code); },

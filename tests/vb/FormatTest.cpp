@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "RegionalScope.h"
 #include "vb/Variant.h"
 
@@ -58,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"HourMinuteSecondRunTogether", MakeDate(2026, 1, 31, 9, 5, 3), "hms", "953"},
         FormatCase{"LongDate", kAfternoon, "Long Date", "Saturday, January 31, 2026"},
         FormatCase{"MediumTime", kAfternoon, "Medium Time", "01:05 PM"},
-        FormatCase{"LongTime", kAfternoon, "Long Time", "1:05:09 PM"}),
+        FormatCase{"LongTime", kAfternoon, "Long Time", "1:05:09 PM"},
+        FormatCase{"ShortDateAndLongTimeTokens", kAfternoon, "ddddd ttttt", "1/31/2026 1:05:09 PM"},
+        FormatCase{"LongDateToken", kAfternoon, "dddddd", "Saturday, January 31, 2026"},
+        FormatCase{"GeneralDateToken", kMorning, "c", "3/7/2026 8:04:00 AM"},
+        FormatCase{"OneLetterAmPm", kAfternoon, "h a/p, H A/P", "1 p, 1 P"},
+        FormatCase{"DayOfYearAndQuarter", kAfternoon, "y q", "31 1"},
+        FormatCase{"WeekdayAndWeekOfYear", kAfternoon, "w ww", "7 5"},
+        FormatCase{"TLettersShortOfFiveAreText", kAfternoon, "tt h", "tt 13"},
+        FormatCase{"MidnightHourOnTwelveHourClock", MakeDate(2026, 1, 31), "h:nn AMPM", "12:00 AM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +131,40 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"GeneralDate", kAfternoon, "General Date", "31.01.2026 13:05:09"},
                     FormatCase{"NumericTextInRegionalForm", "1.234,5", "0.00", "1234,50"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A mask is read once and kept; what it shows must still follow the regional
+// patterns of the moment and every mask must keep its own pieces.
+TEST(FormatDateMasks, FollowTheRegionalPatternsAsTheyChange) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(CStr(Variant(kAfternoon)), "1/31/2026 1:05:09 PM");
+        EXPECT_EQ(Format(kMorning, "dd/mm/yyyy"), "07/03/2026");
+        {
+            RegionalScope german(RegionalScope::German());
+            EXPECT_EQ(CStr(Variant(kAfternoon)), "31.01.2026 13:05:09");
+            EXPECT_EQ(Format(kMorning, "dd/mm/yyyy"), "07.03.2026");
+            EXPECT_EQ(Format(kAfternoon, "ddddd ttttt"), "31.01.2026 13:05:09");
+        }
+        RegionalSettings dashes;
+        dashes.shortDateFormat = "yyyy-MM-dd";
+        dashes.timeFormat = "hh:mm AM/PM";
+        RegionalScope iso(dashes);
+        EXPECT_EQ(CStr(Variant(kAfternoon)), "2026-01-31 01:05 PM");
+        EXPECT_EQ(Format(kMorning, "dd/mm/yyyy"), "07-03-2026");
+    }
+}
+
+TEST(FormatDateMasks, ManyMasksInTurnEachKeepTheirText) {
+    const std::vector<std::pair<std::string, std::string>> masks = {
+        {"yyyy", "2026"},         {"yy", "26"},           {"m/d", "1/31"},
+        {"mmm d", "Jan 31"},      {"hh:nn", "13:05"},     {"h:nn am/pm", "1:05 pm"},
+        {"dddd", "Saturday"},     {"\\d d", "d 31"},      {"\"at\" h", "at 13"},
+        {"ddddd", "1/31/2026"},   {"ttttt", "1:05:09 PM"}, {"c", "1/31/2026 1:05:09 PM"},
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& [mask, text] : masks)
+            EXPECT_EQ(Format(kAfternoon, mask), text) << "mask " << mask << ", round " << round;
+}
 
 }  // namespace
 }  // namespace tavo::vb
