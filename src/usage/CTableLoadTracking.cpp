@@ -456,7 +456,7 @@ bool CTableLoadTracking::ReadFilteredLoadList(const LoadListFilter& Filter,
         // Read in blocks: the rows are turned into text as they come, and a
         // whole result held as values would cost more than the reading.
         ado::Recordset rs;
-        rs.Open(sql, conn_, ado::FetchMode::Streaming, kListBlockRows);
+        rs.Open(sql, conn_, ado::FetchMode::ReadThrough, kListBlockRows);
         if (rs.State() != ado::adStateOpen) return true;
         ado::Fields& fields = rs.Fields();
         // A missing column fails the call, except the two archive columns.
@@ -474,7 +474,9 @@ bool CTableLoadTracking::ReadFilteredLoadList(const LoadListFilter& Filter,
         const long archive = fields.IndexOf("ArchiveLocation");
         const std::string noDate = vb::CStr(vb::Variant(vb::Date::NoDate()));
         const auto text = [&fields](long at) {
-            return vb::CStr(MAdoHelper::GetFieldValue(fields.Item(at)));
+            const ado::Field& field = fields.Item(at);
+            const vb::Variant& value = field.Value();
+            return value.IsNull() ? vb::CStr(MAdoHelper::GetFieldValue(field)) : vb::CStr(value);
         };
         // A date column's text: rows in a row often hold the same date (the
         // same day, or none), which is then formatted once.
