@@ -432,6 +432,7 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
             progress.setRange(0, static_cast<int>(count));
             MListViewHelper::SetItemCount(list, std::lround(count * 1.5));
             auto fill = list.Refill();
+            fill.Reserve(rows.size());
             int done = 0;
             for (const rules::ListRow& row : rows) {
                 QStringList texts;
@@ -441,10 +442,11 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
                 if (row.IsLoad() && ++done % kProgressStep == 0) progress.setValue(done);
             }
             progress.setValue(static_cast<int>(count));
-            fill.End();
+            fill.End();  // the columns fitted to the rows
             ui->fraApplyFilterStatus->hide();
+        } else {
+            MListViewHelper::AutoSizeColumns(list, /*useHeader=*/true);
         }
-        MListViewHelper::AutoSizeColumns(list, /*useHeader=*/true);
         if (list.Count() > 0 && !list.SelectKey(selectedKey)) list.SelectRow(0);
         UpdateButtons();
         ui->lblLoadCount->setText(QStringLiteral("Matching Loads: %1").arg(count));

@@ -205,17 +205,24 @@ void CKeyedList::Fill::Add(const QString& key, QStringList texts, std::vector<st
     CKeyedListModel::Row row;
     if (!key.isEmpty()) {
         row.key = key;
-        if (keys_.contains(key)) {
+        const qsizetype before = keys_.size();
+        keys_.insert(key);
+        if (keys_.size() == before) {
             int& next = suffixes_[key];
             next = std::max(next, 2);
             do row.key = key + QLatin1Char('#') + QString::number(next++);
             while (keys_.contains(row.key));
+            keys_.insert(row.key);
         }
-        keys_.insert(row.key);
     }
     row.texts = std::move(texts);
     row.values = std::move(values);
     rows_.push_back(std::move(row));
+}
+
+void CKeyedList::Fill::Reserve(std::size_t rows) {
+    rows_.reserve(rows_.size() + rows);
+    keys_.reserve(keys_.size() + static_cast<qsizetype>(rows));
 }
 
 void CKeyedList::Fill::SortValue(int column, const QVariant& value) {

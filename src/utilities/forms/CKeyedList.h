@@ -80,6 +80,8 @@ class CKeyedList : public QTreeView {
         /// "#3", … appended, so two rows never share one; an empty key leaves
         /// the row without one.
         void Add(const QString& key, QStringList texts, std::vector<std::string> values = {});
+        /// Makes room for `rows` more rows, so adding them moves none.
+        void Reserve(std::size_t rows);
         /// Gives the last added row's cell of a "DATE" (date serial) or "LONG"
         /// (whole number) column the value it sorts by, where its text is not
         /// to be read back.

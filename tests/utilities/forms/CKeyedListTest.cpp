@@ -145,6 +145,7 @@ TEST_F(KeyedList, AListThatOrdersItsRowsItselfGetsTheClicksAndTheFlippedOrder) {
 TEST_F(KeyedList, RowsKeepTheirExactValuesAndKeysStayUnique) {
     {
         auto fill = list().Refill();
+        fill.Reserve(4);
         // Two codes longer than the key's width with the same first characters.
         fill.Add("R#STANDARDLONGCODE", {"LONGCODE1"}, {"STANDARD", "LONGCODE1 "});
         fill.Add("R#STANDARDLONGCODE", {"LONGCODE2"}, {"STANDARD", "LONGCODE2"});
