@@ -386,7 +386,7 @@ bool CTableLoadTracking::GetFilteredLoadList(
     std::deque<LoadListCells> loads;
     long count = 0;
     const bool done = ReadFilteredLoadList(
-        filter, [&loads](const LoadListCells& cells) { loads.push_back(cells); }, count);
+        filter, [&loads](LoadListCells& cells) { loads.push_back(std::move(cells)); }, count);
     vb::VariantArray list({{1, kLoadColumns}, {1, count}});
     long row = 0;
     for (LoadListCells& cells : loads) {
@@ -400,7 +400,7 @@ bool CTableLoadTracking::GetFilteredLoadList(
 }
 
 bool CTableLoadTracking::ReadFilteredLoadList(const LoadListFilter& Filter,
-                                              const std::function<void(const LoadListCells&)>& Each,
+                                              const std::function<void(LoadListCells&)>& Each,
                                               long& ListCntRet) {
     ListCntRet = 0;
     if (!CheckConnection()) return false;

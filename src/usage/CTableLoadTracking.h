@@ -152,13 +152,14 @@ class CTableLoadTracking : public CTableFrame {
     /// The 13 cells of one listed load, in the columns' order of `GetFilteredLoadList`.
     using LoadListCells = std::array<std::string, 13>;
     /// The loads `GetFilteredLoadList` lists, handed to `Each` one at a time in
-    /// the list's order while the registry is read (the cells are reused for
-    /// the next load), so that a caller building its own rows needs no array.
+    /// the list's order while the registry is read (the cells are made afresh
+    /// for the next load, so `Each` may take their texts), so that a caller
+    /// building its own rows needs no array.
     /// The rows are read in blocks (on PostgreSQL through a server-side
     /// cursor). `ListCntRet` receives the number of loads handed over, also
     /// on failure.
     bool ReadFilteredLoadList(const LoadListFilter& Filter,
-                              const std::function<void(const LoadListCells&)>& Each,
+                              const std::function<void(LoadListCells&)>& Each,
                               long& ListCntRet);
     /// The first and last DateLoaded of the registry; both the empty date when
     /// it holds no dated load. On failure both keep their values.

@@ -329,7 +329,7 @@ TEST_P(LoadList, ManyMoreLoadsThanAReadBlockKeepTheirOrderAndCells) {
     long count = -1;
     EXPECT_TRUE(registry.ReadFilteredLoadList(
         filter,
-        [&handed](const CTableLoadTracking::LoadListCells& loadCells) {
+        [&handed](CTableLoadTracking::LoadListCells& loadCells) {
             std::string row;
             for (const std::string& cell : loadCells) row += (row.empty() ? "" : "|") + cell;
             handed.push_back(row);

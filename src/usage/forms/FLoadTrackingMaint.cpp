@@ -408,10 +408,12 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
         long index = 0;
         const bool read = registry_.ReadFilteredLoadList(
             filter,
-            [&](const CTableLoadTracking::LoadListCells& cells) {
+            [&](CTableLoadTracking::LoadListCells& cells) {
                 rules::AppendLoadRows(
                     ++index,
-                    [&cells](long column) { return cells[static_cast<std::size_t>(column - 1)]; },
+                    [&cells](long column) {
+                        return std::move(cells[static_cast<std::size_t>(column - 1)]);
+                    },
                     showDeleted, groupBefore, rows);
             },
             count);

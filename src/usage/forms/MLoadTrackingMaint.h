@@ -47,7 +47,8 @@ std::vector<ListRow> BuildListRows(const vb::VariantArray& List, long Count, boo
 
 /// Appends to `Rows` what `BuildListRows` makes of load number `Index` (from
 /// 1) of such a list, whose cell in column c (1 to 13) `Cell(c)` gives:
-/// its separator, if any, and its row. `GroupBefore` holds the group of the
+/// its separator, if any, and its row. `Cell` is asked at most once for each
+/// column, so it may hand its text over. `GroupBefore` holds the group of the
 /// load before it and receives this load's.
 void AppendLoadRows(long Index, const std::function<std::string(long)>& Cell, bool ShowDeleted,
                     std::string& GroupBefore, std::vector<ListRow>& Rows);
