@@ -101,15 +101,12 @@ class IProviderSession {
     /// `batchRows`. A provider whose plain result would be held whole in
     /// client memory reads it through a server-side cursor instead (psqlODBC:
     /// a declared cursor, on a lent connection inside a transaction too); the
-    /// others run Execute. With `readThrough` (the caller reads every row at
-    /// once) the SQLite driver hands the rows over as the engine steps
-    /// through them instead of copying the whole result first.
+    /// others run Execute.
     virtual std::unique_ptr<IProviderCursor> ExecuteStreaming(const std::string& sql,
                                                               std::size_t batchRows,
                                                               long timeoutSeconds,
-                                                              bool readThrough, Errors& errors) {
+                                                              Errors& errors) {
         (void)batchRows;
-        (void)readThrough;
         long affected = -1;
         return Execute(sql, {}, timeoutSeconds, affected, errors);
     }

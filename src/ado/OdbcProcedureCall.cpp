@@ -121,7 +121,7 @@ std::unique_ptr<IProviderCursor> OdbcSession::ExecuteProcedure(const std::string
                                                                std::vector<Parameter>& params,
                                                                long timeoutSeconds,
                                                                Errors& errors) {
-    odbc::StatementHandle stmt = NewStatement(errors);
+    odbc::StatementHandle stmt(dbc_, driver_, errors);
     SQLHSTMT h = stmt.get();
     if (timeoutSeconds > 0) {
         SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0);

@@ -110,18 +110,9 @@ std::string OdbcProvider::ShareKey(const std::string& odbcConnectionString) cons
 std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& connectionString,
                                                         long loginTimeoutSeconds, Errors& errors) {
     const auto pairs = ParseConnectionString(connectionString);
-    const std::string driver = DriverOf(pairs);
-    const bool postgres = IsPsqlOdbc(driver);
-    std::string odbcConnectionString =
+    const bool postgres = IsPsqlOdbc(DriverOf(pairs));
+    const std::string odbcConnectionString =
         postgres ? PsqlOdbcConnectionString(pairs, errors) : connectionString;
-    // The SQLite driver may then step through the rows of a forward-only
-    // statement as they are fetched; its other statements stay static cursors
-    // (OdbcSession::NewStatement), read whole when they run.
-    if (!postgres && ContainsNoCase(driver, "sqlite") && ValueOf(pairs, "StepAPI").empty()) {
-        if (!odbcConnectionString.empty() && odbcConnectionString.back() != ';')
-            odbcConnectionString += ';';
-        odbcConnectionString += "StepAPI=1";
-    }
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc);
     odbc::Check(rc, SQL_HANDLE_ENV, odbc::Environment(), "SQLAllocHandle", "ODBC", errors,

@@ -17,8 +17,7 @@ OdbcSession::OdbcSession(SQLHDBC dbc)
     : connection_(std::make_shared<odbc::ConnectionHandle>(dbc)), dbc_(dbc) {
     driver_ = Info(SQL_DRIVER_NAME);
     const std::string dbms = Info(SQL_DBMS_NAME);
-    sqlite_ = dbms == "SQLite";
-    datesAsText_ = sqlite_;
+    datesAsText_ = dbms == "SQLite";
     postgres_ = dbms == "PostgreSQL";
 }
 
@@ -55,30 +54,11 @@ void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors
     }
 }
 
-odbc::StatementHandle OdbcSession::NewStatement(Errors& errors, bool stepped) const {
-    odbc::StatementHandle stmt(dbc_, driver_, errors);
-    if (sqlite_) {
-        const SQLULEN type = stepped ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_STATIC;
-        odbc::Check(SQLSetStmtAttr(stmt.get(), SQL_ATTR_CURSOR_TYPE,
-                                   reinterpret_cast<SQLPOINTER>(type), SQL_IS_UINTEGER),
-                    SQL_HANDLE_STMT, stmt.get(), "SQLSetStmtAttr(SQL_ATTR_CURSOR_TYPE)", driver_,
-                    errors);
-    }
-    return stmt;
-}
-
 std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
                                                       const std::vector<Parameter>& params,
                                                       long timeoutSeconds, long& rowsAffected,
                                                       Errors& errors) {
-    return Run(NewStatement(errors), sql, params, timeoutSeconds, rowsAffected, errors);
-}
-
-std::unique_ptr<IProviderCursor> OdbcSession::Run(odbc::StatementHandle stmt,
-                                                  const std::string& sql,
-                                                  const std::vector<Parameter>& params,
-                                                  long timeoutSeconds, long& rowsAffected,
-                                                  Errors& errors) {
+    odbc::StatementHandle stmt(dbc_, driver_, errors);
     if (timeoutSeconds > 0) {
         SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(timeoutSeconds), 0);
@@ -114,11 +94,10 @@ std::unique_ptr<IProviderCursor> OdbcSession::Run(odbc::StatementHandle stmt,
 std::unique_ptr<IProviderCursor> OdbcSession::ExecuteStreaming(const std::string& sql,
                                                                std::size_t batchRows,
                                                                long timeoutSeconds,
-                                                               bool readThrough,
                                                                Errors& errors) {
     if (!postgres_ || !OdbcServerCursor::IsQuery(sql)) {
         long affected = -1;
-        return Run(NewStatement(errors, readThrough), sql, {}, timeoutSeconds, affected, errors);
+        return Execute(sql, {}, timeoutSeconds, affected, errors);
     }
     return std::make_unique<OdbcServerCursor>(connection_, driver_, sql, !autoCommit_,
                                               std::max(batchRows, kMinServerBatchRows),
@@ -149,7 +128,7 @@ void OdbcSession::EndTransaction(bool commit, Errors& errors) {
 std::unique_ptr<IProviderCursor> OdbcSession::CatalogQuery(CatalogFunction function,
                                                            const std::vector<CatalogArgument>& args,
                                                            Errors& errors) {
-    odbc::StatementHandle stmt = NewStatement(errors);
+    odbc::StatementHandle stmt(dbc_, driver_, errors);
     std::vector<CatalogArgument> a = args;
     a.resize(6);
     auto text = [&a](std::size_t i) {

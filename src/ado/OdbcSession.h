@@ -28,11 +28,9 @@ class OdbcSession : public IProviderSession {
                                              Errors& errors) override;
     /// On PostgreSQL a query is read through an OdbcServerCursor in batches
     /// of at least kMinServerBatchRows rows.
-    /// On SQLite a read-through query runs on a forward-only statement, which
-    /// the driver steps (its connections are opened with StepAPI=1).
     std::unique_ptr<IProviderCursor> ExecuteStreaming(const std::string& sql,
                                                       std::size_t batchRows, long timeoutSeconds,
-                                                      bool readThrough, Errors& errors) override;
+                                                      Errors& errors) override;
     std::unique_ptr<IProviderStatement> Prepare(const std::string& sql,
                                                 const std::vector<Parameter>& params,
                                                 Errors& errors) override;
@@ -63,18 +61,9 @@ class OdbcSession : public IProviderSession {
     /// Judges the return code of a statement that ran: like odbc::Check, but a
     /// failure after Cancel reached the statement is DB_E_CANCELED.
     void CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors);
-    /// A new statement. On SQLite it is a static cursor, whose whole result
-    /// the driver reads when it runs, unless `stepped`: then forward-only, so
-    /// the driver steps through the rows as they are fetched (outside a
-    /// transaction and while no other statement of the connection steps).
-    odbc::StatementHandle NewStatement(Errors& errors, bool stepped = false) const;
 
   private:
     std::string Info(SQLUSMALLINT infoType) const;
-    std::unique_ptr<IProviderCursor> Run(odbc::StatementHandle stmt, const std::string& sql,
-                                         const std::vector<Parameter>& params,
-                                         long timeoutSeconds, long& rowsAffected, Errors& errors);
-    bool sqlite_ = false;
     bool postgres_ = false;
     bool autoCommit_ = true;  // false while a transaction is open
 

@@ -11,7 +11,7 @@ OdbcStatement::OdbcStatement(OdbcSession& session, const std::string& sql,
                              std::vector<Parameter> params, Errors& errors)
     : session_(session),
       connection_(session.Handle()),
-      stmt_(session.NewStatement(errors)),
+      stmt_(connection_->get(), session.DriverName(), errors),
       params_(std::move(params)) {
     SQLRETURN rc = SQLPrepare(stmt_.get(),
                               reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);

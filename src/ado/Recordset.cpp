@@ -37,9 +37,9 @@ void Recordset::Open(const std::string& source, const std::shared_ptr<Connection
     IProviderSession& session = connection->Session();
     connection->Errors().Clear();
     std::unique_ptr<IProviderCursor> cursor;
-    if (mode != FetchMode::All) {
+    if (mode == FetchMode::Streaming) {
         cursor = session.ExecuteStreaming(source, blockRows, connection->CommandTimeout(),
-                                          mode == FetchMode::ReadThrough, connection->Errors());
+                                          connection->Errors());
     } else {
         long affected = -1;
         cursor = session.Execute(source, {}, connection->CommandTimeout(), affected,
@@ -57,7 +57,7 @@ void Recordset::OpenOnCursor(std::unique_ptr<IProviderCursor> cursor,
     data_->cursor = std::move(cursor);
     data_->connection = std::move(connection);
     data_->blockRows = blockRows == 0 ? 1 : blockRows;
-    data_->streaming = mode != FetchMode::All;
+    data_->streaming = mode == FetchMode::Streaming;
     fields_.Reset(data_->infos);
     if (data_->streaming) {
         data_->FetchBlock();

@@ -30,13 +30,6 @@ enum class FetchMode {
     /// the transaction's (ending it ends the rows: the next block fails),
     /// outside one the server keeps the result until the recordset closes.
     Streaming,
-    /// Streaming, for a caller that reads every row at once (a list being
-    /// filled) and runs nothing else on the connection meanwhile. On SQLite
-    /// the rows come as the engine steps through them, without the driver's
-    /// copy of the whole result; the statement holds its read of the database
-    /// file until the recordset closes or its last row has been read, so it
-    /// must not wait for a person between rows.
-    ReadThrough,
 };
 
 /// A set of rows with a current position, read from a statement or built in

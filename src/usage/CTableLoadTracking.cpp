@@ -456,7 +456,7 @@ bool CTableLoadTracking::ReadFilteredLoadList(const LoadListFilter& Filter,
         // Read in blocks: the rows are turned into text as they come, and a
         // whole result held as values would cost more than the reading.
         ado::Recordset rs;
-        rs.Open(sql, conn_, ado::FetchMode::ReadThrough, kListBlockRows);
+        rs.Open(sql, conn_, ado::FetchMode::Streaming, kListBlockRows);
         if (rs.State() != ado::adStateOpen) return true;
         ado::Fields& fields = rs.Fields();
         // A missing column fails the call, except the two archive columns.

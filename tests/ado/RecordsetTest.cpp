@@ -106,21 +106,19 @@ TEST_P(RecordsetDbTest, StreamingKeepsTextAndNullApartAcrossBlocks) {
         const std::string value = names[i].empty() ? "NULL" : "'" + names[i] + "'";
         conn->Execute("INSERT INTO T VALUES (" + std::to_string(i) + ", " + value + ")");
     }
-    for (FetchMode mode : {FetchMode::Streaming, FetchMode::ReadThrough}) {
-        Recordset rs;
-        rs.Open("SELECT Name FROM T ORDER BY Id", conn, mode, 2);
-        for (const std::string& expected : names) {
-            ASSERT_FALSE(rs.Eof());
-            const vb::Variant& v = rs.Fields(0L).Value();
-            if (expected.empty()) {
-                EXPECT_TRUE(v.IsNull());
-            } else {
-                EXPECT_EQ(vb::CStr(v), expected);
-            }
-            rs.MoveNext();
+    Recordset rs;
+    rs.Open("SELECT Name FROM T ORDER BY Id", conn, FetchMode::Streaming, 2);
+    for (const std::string& expected : names) {
+        ASSERT_FALSE(rs.Eof());
+        const vb::Variant& v = rs.Fields(0L).Value();
+        if (expected.empty()) {
+            EXPECT_TRUE(v.IsNull());
+        } else {
+            EXPECT_EQ(vb::CStr(v), expected);
         }
-        EXPECT_TRUE(rs.Eof());
+        rs.MoveNext();
     }
+    EXPECT_TRUE(rs.Eof());
 }
 
 TEST_P(RecordsetDbTest, NullsAndValuesOfEveryRowKeptInBothModes) {
@@ -135,15 +133,13 @@ TEST_P(RecordsetDbTest, NullsAndValuesOfEveryRowKeptInBothModes) {
                       (i % 4 == 1 ? "NULL" : std::to_string(i) + ".5") + ", " +
                       (i % 2 ? "'2026-02-0" + std::to_string(i) + "'" : "NULL") + ")");
     }
-    for (FetchMode mode : {FetchMode::All, FetchMode::Streaming, FetchMode::ReadThrough}) {
+    for (FetchMode mode : {FetchMode::All, FetchMode::Streaming}) {
         Recordset rs;
         rs.Open("SELECT I, T, F, D FROM T ORDER BY Id", conn, mode, 3);
         Fields& f = rs.Fields();
         for (int i = 0; i < rows; ++i, rs.MoveNext()) {
-            SCOPED_TRACE("row " + std::to_string(i) + (mode == FetchMode::All ? " (all rows)"
-                                                       : mode == FetchMode::Streaming
-                                                           ? " (streaming)"
-                                                           : " (read through)"));
+            SCOPED_TRACE("row " + std::to_string(i) +
+                         (mode == FetchMode::All ? " (all rows)" : " (streaming)"));
             ASSERT_FALSE(rs.Eof());
             if (i % 2) {
                 EXPECT_TRUE(f[0L].Value().IsNull());

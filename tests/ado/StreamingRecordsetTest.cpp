@@ -107,66 +107,8 @@ TEST_P(StreamingRecordsetTest, QueriesAfterCommentsAndOtherStatementsStream) {
     }
 }
 
-TEST_P(StreamingRecordsetTest, ReadThroughGivesEveryRowWhileAnotherReadRunsBesideIt) {
-    MakeRows(20000);
-    for (bool inTransaction : {false, true}) {
-        SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
-        if (inTransaction) conn->BeginTrans();
-        Recordset rs;
-        rs.Open("SELECT Id, Name FROM T ORDER BY Id", conn, FetchMode::ReadThrough, 4096);
-        EXPECT_EQ(rs.RecordCount(), -1);
-        long beside = 0;
-        EXPECT_EQ(ReadToEnd(rs, 1,
-                            [&] {
-                                // A second read, while the first is between its rows.
-                                for (FetchMode mode : {FetchMode::ReadThrough, FetchMode::All}) {
-                                    Recordset other;
-                                    other.Open("SELECT Id, Name FROM T WHERE Id > 19990 ORDER BY Id",
-                                               conn, mode, 4);
-                                    beside += ReadToEnd(other, 19991);
-                                }
-                            }),
-                  20000);
-        EXPECT_EQ(beside, 4 * 2 * 10);
-        if (inTransaction) conn->CommitTrans();
-    }
-}
-
-TEST_P(StreamingRecordsetTest, ReadThroughReportsAFailingRowWhenTheReadReachesIt) {
-    // The rows before the failing one are read before the failure is known;
-    // a full read fails at once. No order is asked for, so nothing sorts the
-    // rows (which would compute every row first): they come as stored. On
-    // PostgreSQL the read runs in a transaction, whose cursor computes the
-    // rows as they are fetched (one outside a transaction is computed whole
-    // when it opens); the SQLite driver steps through the rows outside one.
-    MakeRows(5000);
-    const bool postgres = GetParam() == test::DbKind::PostgreSQL;
-    const std::string failing =
-        postgres ? "1 / (Id - 3000)" : "abs(-9223372036854775807 - Id / 3000)";
-    const std::string sql = "SELECT Id, Name, " + failing + " AS F FROM T";
-    EXPECT_THROW(
-        {
-            Recordset all;
-            all.Open(sql, conn, FetchMode::All);
-        },
-        ComError);
-    if (postgres) conn->BeginTrans();
-    Recordset rs;
-    rs.Open(sql, conn, FetchMode::ReadThrough, 1000);
-    ASSERT_EQ(rs.State(), adStateOpen);
-    long read = 0;
-    EXPECT_THROW(read = ReadToEnd(rs, 1), ComError);
-    EXPECT_EQ(read, 0);  // ReadToEnd never returned
-    rs.Close();
-    if (postgres) conn->RollbackTrans();
-    // The connection reads on afterwards.
-    Recordset next;
-    next.Open("SELECT Id, Name FROM T ORDER BY Id", conn, FetchMode::ReadThrough, 1000);
-    EXPECT_EQ(ReadToEnd(next, 1), 5000);
-}
-
 TEST_P(StreamingRecordsetTest, MissingTableRaisesTheSameErrorAsAFullRead) {
-    for (FetchMode mode : {FetchMode::All, FetchMode::Streaming, FetchMode::ReadThrough}) {
+    for (FetchMode mode : {FetchMode::All, FetchMode::Streaming}) {
         Recordset rs;
         long number = 0;
         try {
