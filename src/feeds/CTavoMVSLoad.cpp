@@ -29,6 +29,12 @@ namespace {
 constexpr const char* kCancelled = "User cancelled loading.";
 constexpr const char* kConfigurationRecord = "TAVO CONFIGURATION RECORD";
 
+/// Whether a rate line closes a group of the codes above it (flag 6 "T" or "S").
+bool IsSubtotalLine(const CTavoMVSRateFile& Line) {
+    const std::string flag6 = Line.Field_RateValueX(6);
+    return flag6 == "T" || flag6 == "S";
+}
+
 /// A whole number of a file field; a text that is none raises 13.
 long WholeOf(const std::string& text) {
     return vb::CLng(vb::Variant(text));
@@ -118,12 +124,15 @@ bool CTavoMVSLoad::CancelBatch(CFeedLoadSteps& Steps) {
     return false;
 }
 
-template <class Reader>
-bool CTavoMVSLoad::CheckHoldsRecords(CFeedLoadSteps& Steps, const char* NoRecordsText) {
+template <class Reader, class Stores>
+bool CTavoMVSLoad::CheckHoldsRecords(CFeedLoadSteps& Steps, const char* NoRecordsText,
+                                     Stores StoresRecord) {
     std::error_code ec;
     if (std::filesystem::file_size(fileName_, ec) == 0 && !ec) return true;
     Reader probe;
-    if (probe.FileOpen(fileName_) && probe.FileMoveNext()) return true;
+    if (probe.FileOpen(fileName_))
+        while (probe.FileMoveNext())
+            if (StoresRecord(probe)) return true;
     Steps.EarlyFailure(lastErrorMessage_, NoRecordsText);
     Steps.Abandon();
     return false;
@@ -149,7 +158,10 @@ bool CTavoMVSLoad::LoadClientFile() {
         steps.Abandon();
         return false;
     }
-    if (!CheckHoldsRecords<CTavoMVSClientFile>(steps, "The file holds no client records."))
+    if (!CheckHoldsRecords<CTavoMVSClientFile>(
+            steps, "The file holds no client records.", [](const CTavoMVSClientFile& r) {
+                return r.Field_AccountCode() != kConfigurationRecord;
+            }))
         return false;
     CTableClient clients;
     Lend(clients);
@@ -241,7 +253,9 @@ bool CTavoMVSLoad::LoadRateFile() {
         return steps.EarlyFailure(lastErrorMessage_, "Unable to open file '" + fileName_ + "'");
     // The references are checked by the registry: without them no id is given.
     if (!steps.Register(group_.Id(), lastErrorMessage_)) return false;
-    if (!CheckHoldsRecords<CTavoMVSRateFile>(steps, "The file holds no rate records."))
+    if (!CheckHoldsRecords<CTavoMVSRateFile>(
+            steps, "The file holds no rate records.",
+            [this](const CTavoMVSRateFile& r) { return !useSubtotals_ || !IsSubtotalLine(r); }))
         return false;
     CTableRate rates;
     Lend(rates);
@@ -273,9 +287,7 @@ bool CTavoMVSLoad::LoadRateFile() {
         cancelLoad_ = false;
         ParametersEntry(steps);
         while (!cancelLoad_ && reader.FileMoveNext()) {
-            const std::string flag6 = reader.Field_RateValueX(6);
-            const bool subtotal = flag6 == "T" || flag6 == "S";
-            if (subtotal && useSubtotals_) {
+            if (useSubtotals_ && IsSubtotalLine(reader)) {
                 const std::string description = reader.Field_Description();
                 long group = 0;
                 if (!rates.AddRateGroup(0, vb::Left(description, 12), description, group, 0))

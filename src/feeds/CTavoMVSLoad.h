@@ -99,11 +99,11 @@ class CTavoMVSLoad {
     /// Ends a cancelled rate or summary load.
     bool CancelBatch(CFeedLoadSteps& Steps);
     /// Before a load replaces every client or rate: a file with content but
-    /// not one record of the load's kind (another kind of file) fails the
-    /// load with `NoRecordsText` (the registry row removed); an empty file
-    /// passes.
-    template <class Reader>
-    bool CheckHoldsRecords(CFeedLoadSteps& Steps, const char* NoRecordsText);
+    /// not one record the load would store (`StoresRecord` of the reader at a
+    /// record) fails the load with `NoRecordsText` (the registry row
+    /// removed); an empty file passes.
+    template <class Reader, class Stores>
+    bool CheckHoldsRecords(CFeedLoadSteps& Steps, const char* NoRecordsText, Stores StoresRecord);
     template <class Table>
     void Lend(Table& Data) const;
 

@@ -165,19 +165,6 @@ TEST_P(MainframeLoad, ClientFileReplacesClientsWithBudgetsAndContacts) {
               std::string::npos);
 }
 
-TEST_P(MainframeLoad, AClientFileOfTheConfigurationRecordAloneEmptiesTheClients) {
-    StoreEarlierClients();
-    MainframeClient config;
-    config.AccountCode = "TAVO CONFIGURATION RECORD";
-    host.msgBox->Answer(host::vbYes);
-    ASSERT_TRUE(Load({config.Line()}, EAdminLoadMVS_Client)) << loader.LastErrorMessage();
-    EXPECT_EQ(loader.RecsLoadedCount(), 0);
-    EXPECT_TRUE(Table("TAVOClient").empty());
-    EXPECT_TRUE(Table("TAVOClientBudget").empty());
-    EXPECT_TRUE(Table("TAVOClientContact").empty());
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE DateDeleted IS NULL"), 1);
-}
-
 TEST_P(MainframeLoad, ClientLoadAnsweredNoFailingOrCancelledLeavesEverythingAsItWas) {
     StoreEarlierClients();
     const auto before = ClientData();
@@ -348,10 +335,12 @@ TEST_P(MainframeLoad, RateLoadFailingOrCancelledLeavesTheRatesAsTheyWere) {
 TEST_P(MainframeLoad, AFileWithoutARecordOfTheLoadsKindReplacesNothing) {
     StoreEarlierClients();
     MainframeRate cpu;
-    MainframeClient client;
+    MainframeClient client, config;
     client.AccountCode = "NEW1";
+    config.AccountCode = "TAVO CONFIGURATION RECORD";
     host.msgBox->Answer(host::vbYes);
-    ASSERT_TRUE(Load({cpu.Line()}, EAdminLoadMVS_Rate)) << loader.LastErrorMessage();
+    ASSERT_TRUE(Load({cpu.Line(), MainframeRate::Subtotal("Processing")}, EAdminLoadMVS_Rate))
+        << loader.LastErrorMessage();
     const auto clients = ClientData();
     const auto rates = RateData();
     struct Case {
@@ -361,12 +350,28 @@ TEST_P(MainframeLoad, AFileWithoutARecordOfTheLoadsKindReplacesNothing) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"a rate file given to the client load", {cpu.Line(), MainframeRate::Subtotal("All")},
-         EAdminLoadMVS_Client, "The file holds no client records."},
-        {"a client file given to the rate load", {client.Line()}, EAdminLoadMVS_Rate,
+        {"a rate file given to the client load",
+         {cpu.Line(), MainframeRate::Subtotal("All")},
+         EAdminLoadMVS_Client,
+         "The file holds no client records."},
+        {"a client file given to the rate load",
+         {client.Line()},
+         EAdminLoadMVS_Rate,
          "The file holds no rate records."},
-        {"blank lines only", {"", "   "}, EAdminLoadMVS_Client, "The file holds no client records."},
+        {"blank lines only",
+         {"", "   "},
+         EAdminLoadMVS_Client,
+         "The file holds no client records."},
         {"a header alone", {"HEADER"}, EAdminLoadMVS_Rate, "The file holds no rate records."},
+        {"header, configuration record and trailer",
+         {"HEADER", config.Line(), "TRAILER"},
+         EAdminLoadMVS_Client,
+         "The file holds no client records."},
+        {"subtotal and total lines without a rate code",
+         {"HEADER", MainframeRate::Subtotal("Processing", "S"), MainframeRate::Subtotal("All"),
+          "TRAILER"},
+         EAdminLoadMVS_Rate,
+         "The file holds no rate records."},
     };
     for (const Case& c : cases) {
         host.msgBox->Answer(host::vbYes);
@@ -378,6 +383,15 @@ TEST_P(MainframeLoad, AFileWithoutARecordOfTheLoadsKindReplacesNothing) {
                   std::string("Loading failed: ") + c.text)
             << c.name;
     }
+
+    // Without groups made of them, subtotal lines are the rate codes the load stores.
+    loader.SetUseMVSSubtotalsForRateGroups(false);
+    host.msgBox->Answer(host::vbYes);
+    EXPECT_TRUE(Load({"HEADER", MainframeRate::Subtotal("All"), "TRAILER"}, EAdminLoadMVS_Rate))
+        << loader.LastErrorMessage();
+    EXPECT_EQ(test::Rows(conn, "SELECT RateCode, RateValue6 FROM TAVORate"),
+              std::vector<std::string>{"ZSUB|T|"});
+    loader.SetUseMVSSubtotalsForRateGroups(true);
 
     // An empty file replaces everything with nothing, as before.
     host.msgBox->Answer(host::vbYes);
