@@ -5,27 +5,27 @@
 namespace tavo {
 
 CComponentProgramClient::CComponentProgramClient(std::unique_ptr<win::ComponentProgram> program,
-                                                 std::function<void()> idle)
-    : program_(std::move(program)), idle_(std::move(idle)) {}
+                                                 ProgramWait wait)
+    : program_(std::move(program)), wait_(std::move(wait)) {}
 
 CComponentProgramClient::~CComponentProgramClient() = default;
 
 std::unique_ptr<IComponentProgram> CComponentProgramClient::Start(const win::Component& component,
-                                                                  const std::function<void()>& idle,
+                                                                  const ProgramWait& wait,
                                                                   std::string& reason) {
     std::unique_ptr<win::ComponentProgram> program = win::ComponentProgram::Start(
         component, win::ComponentProgram::ErrProgramUnavailable, reason);
     if (program == nullptr) return nullptr;
     return std::unique_ptr<IComponentProgram>(
-        new CComponentProgramClient(std::move(program), idle));
+        new CComponentProgramClient(std::move(program), wait));
 }
 
 void CComponentProgramClient::Let(const std::string& name, const std::string& value) {
-    program_->Let(name, value, win::AnswerWait{-1, idle_});
+    program_->Let(name, value, win::AnswerWait{-1, wait_.idle, wait_.cancel});
 }
 
 std::string CComponentProgramClient::Call(const std::string& method, const std::string& argument) {
-    return program_->Call(method, argument, win::AnswerWait{-1, idle_});
+    return program_->Call(method, argument, win::AnswerWait{-1, wait_.idle, wait_.cancel});
 }
 
 }  // namespace tavo

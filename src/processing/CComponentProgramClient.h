@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,25 +15,24 @@ struct Component;
 /// the component-program protocol client (`win::ComponentProgram`, whose
 /// header describes the protocol). An answer is awaited without a time bound
 /// (engines run for hours), with the caller's idle callback about every
-/// 50 ms. A program that cannot answer raises
-/// `win::ComponentProgram::ErrProgramUnavailable`.
+/// 50 ms and its cancel question after each. A program that cannot answer
+/// raises `win::ComponentProgram::ErrProgramUnavailable`; a request given up
+/// stops the program and raises `win::ComponentProgram::ErrCancelled`.
 class CComponentProgramClient : public IComponentProgram {
   public:
     /// The program of `component`, started; nullptr with the reason.
     static std::unique_ptr<IComponentProgram> Start(const win::Component& component,
-                                                    const std::function<void()>& idle,
-                                                    std::string& reason);
+                                                    const ProgramWait& wait, std::string& reason);
     ~CComponentProgramClient() override;
 
     void Let(const std::string& name, const std::string& value) override;
     std::string Call(const std::string& method, const std::string& argument) override;
 
   private:
-    CComponentProgramClient(std::unique_ptr<win::ComponentProgram> program,
-                            std::function<void()> idle);
+    CComponentProgramClient(std::unique_ptr<win::ComponentProgram> program, ProgramWait wait);
 
     std::unique_ptr<win::ComponentProgram> program_;
-    std::function<void()> idle_;
+    ProgramWait wait_;
 };
 
 }  // namespace tavo

@@ -37,6 +37,16 @@ int CProcessRunState::End() {
     return editor_ ? runWidth_ / 2 : idleWidth_;
 }
 
+void CProcessRunState::RequestCancel() {
+    if (!running_ || CancelRequested()) return;
+    tag_ = "CANCEL";
+    Show(CancellingText);
+}
+
+void CProcessRunState::CancelCheck(bool& CancelFlag) {
+    if (CancelRequested()) CancelFlag = true;
+}
+
 void CProcessRunState::Show(const std::string& text) {
     view_.StatusText(text);
     view_.Repaint();

@@ -24,6 +24,8 @@ class CProcessRunState : public IProcessTAVOEvents {
   public:
     static constexpr const char* ProcessCaption = "Process";
     static constexpr const char* CancelCaption = "Cancel Processing";
+    /// The status line from a cancel request until the run's next status.
+    static constexpr const char* CancellingText = "Cancelling processing...";
 
     explicit CProcessRunState(IProcessRunView& view) : view_(view) {}
 
@@ -42,11 +44,10 @@ class CProcessRunState : public IProcessTAVOEvents {
     int BeginEditor(int width);
     /// Leaves the running state; the button's width for the idle state.
     int End();
-    /// A click on the button while a run is going: the request reaches the
-    /// run with its next status message.
-    void RequestCancel() {
-        if (running_) tag_ = "CANCEL";
-    }
+    /// A click on the button while a run is going: the status line says the
+    /// cancel is under way; the request reaches the run with its next event
+    /// (while an engine works, within about 50 ms, and the engine is stopped).
+    void RequestCancel();
 
     // The run's events.
     void StatusMessage(const std::string& Msg, bool& CancelFlag) override;
@@ -55,6 +56,7 @@ class CProcessRunState : public IProcessTAVOEvents {
                               const std::string& SourceSystem, bool& CancelFlag) override;
     void DetailDuplicateData(vb::Date StartDate, vb::Date EndDate,
                              const std::string& AccountCode, bool& CancelFlag) override;
+    void CancelCheck(bool& CancelFlag) override;
 
     /// Before a run: when the definition does not use the administrator's
     /// connection and names another data source than the current one (in any

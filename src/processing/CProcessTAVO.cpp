@@ -132,6 +132,18 @@ void CProcessTAVO::CheckCancel() const {
     if (cancelFlag_) throw RunCancelled{};
 }
 
+bool CProcessTAVO::ProgramCancelled() {
+    if (!cancelFlag_ && events_ != nullptr) events_->CancelCheck(cancelFlag_);
+    if (cancelFlag_) programStopped_ = true;
+    return cancelFlag_;
+}
+
+void CProcessTAVO::CancelEnd(Run& run) {
+    EndLoadGroup(run);
+    lastErrorMessage_ = "User cancelled processing.";
+    Status(lastErrorMessage_);
+}
+
 bool CProcessTAVO::ProcessTAVO() {
     lastErrorMessage_.clear();
     if (!definitionPathSet_) {
@@ -147,6 +159,7 @@ bool CProcessTAVO::ProcessTAVO() {
         return false;
     }
     cancelFlag_ = false;
+    programStopped_ = false;
     duplicateCancelled_ = false;
     stepName_.clear();
     loadKind_.clear();
@@ -182,15 +195,18 @@ bool CProcessTAVO::ProcessTAVO() {
         RunSteps(run);
         return true;
     } catch (const RunCancelled&) {
-        EndLoadGroup(run);
-        lastErrorMessage_ = "User cancelled processing.";
-        Status(lastErrorMessage_);
+        CancelEnd(run);
     } catch (const RunFailure& failure) {
         EndLoadGroup(run);
         lastErrorMessage_ = duplicateCancelled_ ? "User cancelled duplicate load."
                                                 : stepName_ + ": " + failure.reason;
         Status("Process Complete - Errors Found");
     } catch (const vb::RuntimeError& error) {
+        // The error of a program stopped for the cancel request.
+        if (programStopped_) {
+            CancelEnd(run);
+            return false;
+        }
         EndLoadGroup(run);
         lastErrorMessage_ =
             duplicateCancelled_
@@ -324,7 +340,8 @@ void CProcessTAVO::LetDatabase(const Run& run, IProcessingEngine& engine) {
 void CProcessTAVO::RunAccountEngine(Run& run) {
     stepName_ = "TAVO Account";
     std::string reason;
-    run.acctEngine = Engines::CreateEngine(Engines::AccountEngineProgID, reason);
+    run.acctEngine = Engines::CreateEngine(Engines::AccountEngineProgID, reason,
+                                           [this] { return ProgramCancelled(); });
     if (run.acctEngine == nullptr) Fail("Unable to start TAVO Account: " + reason);
     IProcessingEngine& engine = *run.acctEngine;
     engine.Let("Path", run.folder);
@@ -388,7 +405,7 @@ void CProcessTAVO::RunAccountEngine(Run& run) {
 void CProcessTAVO::RunSort(Run& run) {
     stepName_ = "TAVO Sort";
     std::string reason;
-    run.sort = Engines::CreateSort(reason);
+    run.sort = Engines::CreateSort(reason, [this] { return ProgramCancelled(); });
     if (run.sort == nullptr) Fail("Unable to start TAVO Sort: " + reason);
     const std::string input = run.InFolder(run.acctDetail);
     if (!FileExists(input)) {
@@ -403,7 +420,8 @@ void CProcessTAVO::RunSort(Run& run) {
 void CProcessTAVO::RunBillEngine(Run& run) {
     stepName_ = "TAVO Bill";
     std::string reason;
-    run.billEngine = Engines::CreateEngine(Engines::BillEngineProgID, reason);
+    run.billEngine = Engines::CreateEngine(Engines::BillEngineProgID, reason,
+                                           [this] { return ProgramCancelled(); });
     if (run.billEngine == nullptr) Fail("Unable to start TAVOBILL: " + reason);
     IProcessingEngine& engine = *run.billEngine;
     engine.Let("Path", run.folder);

@@ -33,6 +33,10 @@ class IProcessTAVOEvents {
                                       const std::string& SourceSystem, bool& CancelFlag) = 0;
     virtual void DetailDuplicateData(vb::Date StartDate, vb::Date EndDate,
                                      const std::string& AccountCode, bool& CancelFlag) = 0;
+    /// Asked about every 50 ms while an engine or the sort program works
+    /// (after the thread yielded): True in CancelFlag stops that program at
+    /// once and the run takes its cancel end.
+    virtual void CancelCheck(bool& CancelFlag) { (void)CancelFlag; }
 };
 
 /// One processing run of a process definition: its control files are read,
@@ -44,6 +48,10 @@ class IProcessTAVOEvents {
 /// Calling order: `Events`, `AdoConnectionRef`, `ConfigSettingsRef`,
 /// `DefinitionPath`, `DefinitionName`, then `ProcessTAVO`; after False,
 /// `LastErrorMessage`. One object serves any number of runs, one at a time.
+///
+/// A cancel request reaches the run with any event; while an engine or the
+/// sort program works it is asked for (`CancelCheck`), and the program is
+/// stopped (asked to end, killed after a short grace) before the run ends.
 ///
 /// What a failure or a kill leaves: control files old or new; each archive
 /// copy complete or absent (a hidden ".tavo-" temporary may remain after a
@@ -108,6 +116,9 @@ class CProcessTAVO : private IProcessLoaderEvents {
                  IProcessLoader::LoadType type, const char* failureText);
     void ArchiveProcessFile(const std::string& file, const std::string& kind, long sequenceId);
     void CheckCancel() const;
+    void CancelEnd(Run& run);
+    /// The cancel question of a working engine or sort program.
+    bool ProgramCancelled();
 
     std::unique_ptr<IProcessLoader> loader_;
     IProcessTAVOEvents* events_ = nullptr;
@@ -118,6 +129,8 @@ class CProcessTAVO : private IProcessLoaderEvents {
     bool definitionPathSet_ = false;
     std::string lastErrorMessage_;
     bool cancelFlag_ = false;
+    /// Set when a program was stopped for a cancel request.
+    bool programStopped_ = false;
     /// Set when a duplicate question of the current load was answered with
     /// cancel.
     bool duplicateCancelled_ = false;

@@ -24,17 +24,27 @@ class IComponentProgram {
     virtual ~IComponentProgram() = default;
 
     /// `let<TAB>name<TAB>value`. Raises vb::RuntimeError with the program's
-    /// error number and description when it answers with an error, or when
-    /// it ends without answering.
+    /// error number and description when it answers with an error, when it
+    /// ends without answering, or when the wait's `cancel` gave it up.
     virtual void Let(const std::string& name, const std::string& value) = 0;
     /// `call<TAB>method<TAB>argument`; the answer's result. Raises as `Let`.
     virtual std::string Call(const std::string& method, const std::string& argument) = 0;
 };
 
-/// Starts the program of `component`. While an answer is awaited (there is no
-/// time bound: engines run for hours) `idle` is called about every 50 ms.
+/// How a started program's requests wait for their answers (there is no time
+/// bound: engines run for hours).
+struct ProgramWait {
+    /// Called about every 50 ms while an answer is awaited.
+    std::function<void()> idle;
+    /// Asked after each idle call; True gives the request up: the program is
+    /// stopped and the request raises run-time error 18 ("User interrupt
+    /// occurred"). Empty: never.
+    std::function<bool()> cancel;
+};
+
+/// Starts the program of `component`, its requests waiting as `wait` says.
 /// nullptr with the reason when the program cannot be started.
 using ComponentProgramStarter = std::function<std::unique_ptr<IComponentProgram>(
-    const win::Component& component, const std::function<void()>& idle, std::string& reason)>;
+    const win::Component& component, const ProgramWait& wait, std::string& reason)>;
 
 }  // namespace tavo

@@ -26,12 +26,13 @@ void YieldToWindow() {
 
 /// The program of a registered class, started; nullptr with the reason.
 std::unique_ptr<IComponentProgram> StartProgram(const win::Component& component,
-                                                std::string& reason) {
+                                                std::function<bool()> cancel, std::string& reason) {
     if (component.kind != win::ComponentKind::Program) {
         reason = "The class '" + component.progId + "' is not registered as a program.";
         return nullptr;
     }
-    std::unique_ptr<IComponentProgram> program = Starter()(component, &YieldToWindow, reason);
+    std::unique_ptr<IComponentProgram> program =
+        Starter()(component, ProgramWait{&YieldToWindow, std::move(cancel)}, reason);
     if (program == nullptr && reason.empty()) {
         reason = "The program '" + component.file.string() + "' could not be started.";
     }
@@ -57,16 +58,17 @@ void SetProgramStarter(ComponentProgramStarter starter) {
     Starter() = starter ? std::move(starter) : &CComponentProgramClient::Start;
 }
 
-std::unique_ptr<IProcessingEngine> CreateEngine(const std::string& progId, std::string& reason) {
+std::unique_ptr<IProcessingEngine> CreateEngine(const std::string& progId, std::string& reason,
+                                                std::function<bool()> cancel) {
     reason.clear();
     win::Component component;
     if (!win::Components::Find(progId, component, reason)) return nullptr;
-    std::unique_ptr<IComponentProgram> program = StartProgram(component, reason);
+    std::unique_ptr<IComponentProgram> program = StartProgram(component, std::move(cancel), reason);
     if (program == nullptr) return nullptr;
     return std::make_unique<CEngineProgram>(progId, std::move(program));
 }
 
-std::unique_ptr<ITextFileSort> CreateSort(std::string& reason) {
+std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<bool()> cancel) {
     reason.clear();
     win::Component component;
     std::string notFound;
@@ -74,7 +76,7 @@ std::unique_ptr<ITextFileSort> CreateSort(std::string& reason) {
         component.kind != win::ComponentKind::Program) {
         return std::make_unique<CTextFileSort>();
     }
-    std::unique_ptr<IComponentProgram> program = StartProgram(component, reason);
+    std::unique_ptr<IComponentProgram> program = StartProgram(component, std::move(cancel), reason);
     if (program == nullptr) return nullptr;
     return std::make_unique<CSortProgram>(SortProgID, std::move(program));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,12 +29,15 @@ void SetProgramStarter(ComponentProgramStarter starter);
 /// The engine registered for `progId`, its program started; nullptr with the
 /// reason ("The class 'TAVOACCT.TAVOACCT' is not registered.", or why its
 /// program could not start). While an answer is awaited the thread yields to
-/// the window about every 50 ms.
-std::unique_ptr<IProcessingEngine> CreateEngine(const std::string& progId, std::string& reason);
+/// the window about every 50 ms, then asks `cancel` (when given): True stops
+/// the program and gives the request up (run-time error 18).
+std::unique_ptr<IProcessingEngine> CreateEngine(const std::string& progId, std::string& reason,
+                                                std::function<bool()> cancel = {});
 
 /// The sort: the program registered for `SortProgID`, else the built-in one.
-/// nullptr with the reason when a registered program cannot start.
-std::unique_ptr<ITextFileSort> CreateSort(std::string& reason);
+/// nullptr with the reason when a registered program cannot start. `cancel`
+/// as for `CreateEngine`.
+std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<bool()> cancel = {});
 
 /// Where the implementation of a class is, for the version displays. Every
 /// lookup stands on its own.

@@ -178,7 +178,7 @@ std::string ComponentProgram::Request(const std::string& kind, const std::string
         Clock::now() + std::chrono::milliseconds(bounded ? wait.boundMs : 0);
     std::string line;
     while (true) {
-        int slice = wait.idle ? IdleIntervalMs : -1;
+        int slice = wait.idle || wait.cancel ? IdleIntervalMs : -1;
         if (bounded) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
@@ -196,6 +196,14 @@ std::string ComponentProgram::Request(const std::string& kind, const std::string
             RaiseUnavailable("did not answer " + request + " within " + BoundText(wait.boundMs));
         }
         if (wait.idle) wait.idle();
+        if (wait.cancel && wait.cancel()) {
+            // A program at work reads no request: it is asked to stop by a
+            // signal, it and whatever it started.
+            child_.Stop(StopGraceMs);
+            broken_ = true;
+            throw vb::RuntimeError(ErrCancelled, "The program '" + path_ + "' was stopped while " +
+                                                     "it worked on " + request + ".");
+        }
     }
     if (line == "ok") return {};
     if (line.rfind("ok\t", 0) == 0) return UnescapeField(line.substr(3));

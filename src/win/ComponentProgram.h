@@ -13,11 +13,19 @@ struct Component;
 
 /// How a request waits for its answer.
 struct AnswerWait {
+    AnswerWait() = default;
+    AnswerWait(int bound, std::function<void()> onIdle, std::function<bool()> onCancel = {})
+        : boundMs(bound), idle(std::move(onIdle)), cancel(std::move(onCancel)) {}
+
     /// Milliseconds to wait at most; negative: no bound.
     int boundMs = -1;
     /// Called about every 50 ms while the answer is awaited (a caller on a
     /// window's thread yields in it); empty: just wait.
     std::function<void()> idle;
+    /// Asked after each idle call (about every 50 ms); True gives the request
+    /// up: the program is stopped (`ComponentProgram::StopGraceMs`) and the
+    /// request raises `ComponentProgram::ErrCancelled`. Empty: never.
+    std::function<bool()> cancel;
 };
 
 /// The client of the component-program protocol: a class registered in the
@@ -42,12 +50,14 @@ struct AnswerWait {
 /// characters stand as they are. The instance ends when the client closes the
 /// program's input: the program reads the end of its input and ends; one
 /// still running 5 s later is killed. A program whose caller dies reads the
-/// end of its input the same way.
+/// end of its input the same way. A request its caller gives up while the
+/// program works stops the program at once: SIGTERM to its process group,
+/// SIGKILL to what is left of it after a short grace.
 ///
 /// The program is started by the absolute path of its registration, argv
 /// holding only that path, without a shell, with the caller's environment
-/// and current folder, and with no descriptor of the caller beyond standard
-/// input, output (the pipes) and error. Values (passwords among them) pass
+/// and current folder, as the leader of a process group of its own, and with no descriptor of the
+/// caller beyond standard input, output (the pipes) and error. Values (passwords among them) pass
 /// only in requests, never in argv or the environment, and no failure text
 /// of this class repeats a value.
 class ComponentProgram {
@@ -57,6 +67,12 @@ class ComponentProgram {
     /// unless the caller names another: "The remote procedure call server is
     /// unavailable" (800706BA hexadecimal, as a signed 32-bit value).
     static constexpr long ErrProgramUnavailable = static_cast<int32_t>(0x800706BAu);
+    /// The run-time error number of a request its caller gave up: "User
+    /// interrupt occurred".
+    static constexpr long ErrCancelled = 18;
+    /// How long a program that was asked to stop (SIGTERM to it and to the
+    /// programs it started) may take before it is killed.
+    static constexpr int StopGraceMs = 2000;
 
     /// Starts the program of `component`. nullptr with the reason when the
     /// class is no program, its path is not absolute, or it cannot start.
@@ -76,9 +92,10 @@ class ComponentProgram {
     ComponentProgram& operator=(const ComponentProgram&) = delete;
 
     /// `let<TAB>name<TAB>value`. Raises vb::RuntimeError with the program's
-    /// number and description for an `error` answer, and with the
-    /// unavailable number, naming the program and what happened, when it
-    /// cannot answer.
+    /// number and description for an `error` answer, with the unavailable
+    /// number, naming the program and what happened, when it cannot answer,
+    /// and with `ErrCancelled` when the wait's `cancel` gave the request up
+    /// (the program has been stopped then).
     void Let(const std::string& name, const std::string& value, const AnswerWait& wait);
 
     /// `call<TAB>method<TAB>argument`; the answer's result. Raises as `Let`.

@@ -91,6 +91,8 @@ int PipedChild::Start(const std::vector<std::string>& argv) {
         detail::SpawnSetup setup;
         posix_spawn_file_actions_adddup2(setup.actions(), inPipe[0], 0);
         posix_spawn_file_actions_adddup2(setup.actions(), outPipe[1], 1);
+        // A group of its own, whose id is the program's pid.
+        setup.NewProcessGroup();
         rc = setup.Spawn(argv, pid, environ, /*searchPath=*/false);
     }
     CloseFd(inPipe[0]);
@@ -219,8 +221,26 @@ bool PipedChild::WaitForExit(int timeoutMs) {
 int PipedChild::End(int graceMs) {
     if (pid_ <= 0) return exitCode_;
     CloseInput();
-    if (!WaitForExit(graceMs < 0 ? 0 : graceMs)) {
-        ::kill(pid_, SIGKILL);
+    if (!WaitForExit(graceMs < 0 ? 0 : graceMs)) return Finish();
+    CloseFd(output_);
+    pending_.clear();
+    pid_ = -1;
+    return exitCode_;
+}
+
+int PipedChild::Stop(int graceMs) {
+    if (pid_ <= 0) return exitCode_;
+    CloseInput();
+    ::kill(-pid_, SIGTERM);
+    WaitForExit(graceMs < 0 ? 0 : graceMs);
+    return Finish();
+}
+
+int PipedChild::Finish() {
+    // The group outlives its leader while a member runs; its id is not
+    // handed out again before the last member is gone.
+    ::kill(-pid_, SIGKILL);
+    if (!reaped_) {
         int status = 0;
         pid_t r;
         while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {

@@ -11,7 +11,8 @@ namespace tavo::win {
 /// spoken to in lines. The program is started without a shell (an argv array
 /// handed to posix_spawn, the caller's environment and current folder) and
 /// gets no descriptor of the caller but the two pipes and the caller's
-/// standard error.
+/// standard error. It leads a process group of its own, so that the programs
+/// it starts in turn can be ended with it.
 ///
 /// One object owns one child from `Start` to `End` (the destructor ends it
 /// too). Not thread-safe: one thread speaks to a child at a time.
@@ -58,6 +59,11 @@ class PipedChild {
     /// is no child. The second and later calls answer the first one's code.
     int End(int graceMs = 5000);
 
+    /// Stops the program at once: closes its input and asks its process group
+    /// to end (SIGTERM); whatever of the group still runs after `graceMs`
+    /// milliseconds is killed (SIGKILL). Returns as `End`.
+    int Stop(int graceMs);
+
     /// How the program ended, as `End` answered it; -1 while it runs.
     int ExitCode() const { return exitCode_; }
 
@@ -71,6 +77,8 @@ class PipedChild {
     /// output at its end.
     void ReadSome();
     bool WaitForExit(int timeoutMs);
+    /// Kills the program's group, reaps the program and closes what is left.
+    int Finish();
 
     pid_t pid_ = -1;
     int input_ = -1;   // our end of the program's standard input

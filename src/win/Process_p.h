@@ -43,6 +43,12 @@ class SpawnSetup {
         posix_spawnattr_setflags(&attr_, static_cast<short>(current | flags));
     }
 
+    /// The child leads a new process group (its id is the child's pid).
+    void NewProcessGroup() {
+        posix_spawnattr_setpgroup(&attr_, 0);
+        AddFlags(POSIX_SPAWN_SETPGROUP);
+    }
+
     /// Starts `argv` (searched on PATH when its name has no "/") with only
     /// descriptors 0 to 2 of the caller. Returns 0 or the errno value.
     /// With `searchPath` False the program's name is taken as it stands.

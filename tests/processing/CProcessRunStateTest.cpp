@@ -38,8 +38,15 @@ TEST_F(RunState, TheButtonShowsTheRunAndItsCancelRequestUntilTheRunEnds) {
     bool cancel = false;
     state.StatusMessage("Running TAVO Account...", cancel);
     EXPECT_FALSE(cancel);
+    state.CancelCheck(cancel);
+    EXPECT_FALSE(cancel);
     state.RequestCancel();
     EXPECT_EQ(state.Tag(), "CANCEL");
+    // While an engine works the run asks for the request instead.
+    bool asked = false;
+    state.CancelCheck(asked);
+    EXPECT_TRUE(asked);
+    state.RequestCancel();
     state.StatusMessage("Running TAVO Sort...", cancel);
     EXPECT_TRUE(cancel);
     bool again = false;
@@ -48,9 +55,12 @@ TEST_F(RunState, TheButtonShowsTheRunAndItsCancelRequestUntilTheRunEnds) {
     EXPECT_EQ(state.End(), 75);
     EXPECT_STREQ(state.Caption(), "Process");
     EXPECT_EQ(state.Tag(), "");
-    EXPECT_EQ(view.texts, (std::vector<std::string>{"Running TAVO Account...", "Running TAVO Sort...",
-                                                    "User cancelled processing."}));
-    EXPECT_EQ(view.repaints, 3);
+    // The status line says the cancel is under way (once) until the run's
+    // next status.
+    EXPECT_EQ(view.texts,
+              (std::vector<std::string>{"Running TAVO Account...", "Cancelling processing...",
+                                        "Running TAVO Sort...", "User cancelled processing."}));
+    EXPECT_EQ(view.repaints, 4);
     EXPECT_TRUE(Shown().empty());
 }
 

@@ -53,7 +53,7 @@ class FakeEngines {
         oldMachineDir_ = old ? old : "";
         setenv("TAVO_MACHINE_DIR", (machineDir_ / "machine").c_str(), 1);
         MProcessingEngines::SetProgramStarter(
-            [this](const win::Component& c, const std::function<void()>& idle,
+            [this](const win::Component& c, const ProgramWait& wait,
                    std::string& reason) -> std::unique_ptr<IComponentProgram> {
                 ++starts_[c.progId];
                 auto it = behaviours_.find(c.progId);
@@ -62,7 +62,7 @@ class FakeEngines {
                              "' could not be started: " + "Permission denied";
                     return nullptr;
                 }
-                return std::make_unique<FakeProgram>(logs_[c.progId], it->second, idle);
+                return std::make_unique<FakeProgram>(logs_[c.progId], it->second, wait.idle);
             });
     }
     ~FakeEngines() {

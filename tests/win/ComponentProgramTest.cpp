@@ -1,7 +1,13 @@
 #include "win/ComponentProgram.h"
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +32,7 @@ while IFS= read -r line; do
     FailBare) printf 'error\t%s\n' "$value" ;;
     Quit) exit 3 ;;
     Hang) exec sleep 30 ;;
+    Family) sleep 600 & echo "$$ $!" > "$value.part"; mv "$value.part" "$value"; wait ;;
     Slow) sleep 0.3; printf 'ok\tlate\n' ;;
     Garbage) printf 'maybe\n' ;;
     BadNumber) printf 'error\tx12\toops\n' ;;
@@ -148,6 +155,45 @@ TEST_F(ComponentProgramTest, NoAnswerWithinTheBoundEndsTheProgram) {
     EXPECT_EQ(e.Number, Unreachable);
     EXPECT_EQ(e.Description,
               "The program '" + program->Path() + "' did not answer 'call Hang' within 300 ms.");
+}
+
+TEST_F(ComponentProgramTest, ACancelledRequestStopsTheProgramAndWhatItStarted) {
+    auto program = StartProgram(Program());
+    ASSERT_NE(program, nullptr);
+    const std::filesystem::path pidsFile = dir_ / "pids";
+    int asked = 0;
+    const vb::RuntimeError e = Raised([&] {
+        program->Call("Family", pidsFile.string(),
+                      AnswerWait{-1, {}, [&] {
+                                     ++asked;
+                                     return std::filesystem::exists(pidsFile);
+                                 }});
+    });
+    EXPECT_EQ(e.Number, ComponentProgram::ErrCancelled);
+    EXPECT_EQ(e.Description, "The program '" + program->Path() +
+                                 "' was stopped while it worked on 'call Family'.");
+    EXPECT_GT(asked, 0);
+    // The program and the sleep it started end within seconds (at most their
+    // exit status is left to collect).
+    std::ifstream in(pidsFile);
+    std::vector<pid_t> pids;
+    for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+    ASSERT_EQ(pids.size(), 2u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const pid_t pid : pids) {
+        bool gone = false;
+        while (!gone && std::chrono::steady_clock::now() < deadline) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            const std::string text((std::istreambuf_iterator<char>(stat)),
+                                   std::istreambuf_iterator<char>());
+            gone = text.empty() || text.find(") Z ") != std::string::npos;
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!gone) ::kill(pid, SIGKILL);
+        EXPECT_TRUE(gone) << "process " << pid;
+    }
+    const vb::RuntimeError after = Raised([&] { program->Let("Anything", "", noBound_); });
+    EXPECT_EQ(after.Number, Unreachable);
 }
 
 TEST_F(ComponentProgramTest, IdleIsCalledWhileAnAnswerIsAwaited) {

@@ -1,5 +1,6 @@
 #include "processing/forms/CFProcessDefLstMaint.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "WindowOpeners.h"
 #include "FakeEngines.h"
+#include "HeldEngine.h"
 #include "ConnectedMainWindow.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
@@ -324,6 +326,61 @@ TEST(FProcessDefLstMaint, CancelProcessingOrTheCloseBoxStopsTheRunAndYesShowsThe
                   "Would you like to see the event log?");
         EXPECT_EQ(w.Shown()[1].style, host::vbYesNo | host::vbCritical | host::vbDefaultButton2);
     }
+}
+
+TEST(FProcessDefLstMaint, CancelProcessingStopsAnEngineThatNeverAnswers) {
+    ListWindow w;
+    test::TempDir programs;
+    test::HeldEngine engine(programs.path());
+    fs::create_directory(w.root / "Sample");
+    CControlFileProcess process;
+    process.DefinitionPath(w.root.path().string());
+    process.DefinitionName("Sample");
+    ASSERT_TRUE(process.LoadFile());
+    process.SetField_RunTAVOBill(false);
+    process.SetField_UseAdminDBConnectionInformation(true);
+    ASSERT_TRUE(process.SaveFile());
+    w.root.Write("Sample/CurrentXsr.txt", "input\r\n");
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    w.list->SelectKey("PID#Sample");
+    engine.Hold();
+    w.host.msgBox->Answer(host::vbNo);  // the event log question
+
+    using Clock = std::chrono::steady_clock;
+    bool clicked = false;
+    std::string statusAfterClick;
+    Clock::time_point clickedAt;
+    w.Show([&](QWidget& window) {
+        // "Cancel Processing" is clicked while the engine works; an engine
+        // never ended is let go half a minute later, so a failing run ends.
+        host::SetYield(std::make_shared<test::EveryYield>([&] {
+            if (!clicked && !engine.Pids().empty()) {
+                clicked = true;
+                clickedAt = Clock::now();
+                w.Button("btnProcess")->click();
+                statusAfterClick = w.Status();
+                test::SaveScreenshot({&window}, "FProcessDefLstMaint-cancelling");
+            } else if (clicked && Clock::now() - clickedAt > std::chrono::seconds(30)) {
+                engine.Release();
+            }
+        }));
+        w.Button("btnProcess")->click();
+        host::SetYield(w.host.yield);
+        EXPECT_EQ(w.Button("btnProcess")->text().toStdString(), "&Process");
+    });
+    ASSERT_TRUE(clicked);
+    EXPECT_LT(Clock::now() - clickedAt, std::chrono::seconds(20))
+        << "the run ends within seconds of the click";
+    EXPECT_EQ(statusAfterClick, "Cancelling processing...");
+    EXPECT_EQ(w.Status(), "User cancelled processing.");
+    ASSERT_FALSE(w.Shown().empty());
+    EXPECT_EQ(w.Shown().back().prompt,
+              "Process TAVO failed: User cancelled processing.\r\n\r\n"
+              "Would you like to see the event log?");
+    ASSERT_EQ(engine.Pids().size(), 2u);
+    for (const pid_t pid : engine.Pids())
+        EXPECT_TRUE(test::HeldEngine::EndsWithin(pid, 10)) << "process " << pid;
+    EXPECT_FALSE(fs::exists(w.root / "Sample" / "Detail.txt"));
 }
 
 TEST(FProcessDefLstMaint, TheMainWindowShowsItEvenWhenItsListCannotBeRead) {
