@@ -222,6 +222,16 @@ bool HasAdoErrors(const IDBInfo* DBInfo, const ado::Errors& Errors) {
     return false;
 }
 
+bool SaysDatabaseIsBusy(const std::string& ErrorText) {
+    std::string text = ErrorText;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* sign : {"database is locked", "database table is locked",
+                             "database is busy", "due to lock timeout"})
+        if (text.find(sign) != std::string::npos) return true;
+    return false;
+}
+
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors) {
     std::string text;
     if (ErrObject != nullptr && ErrObject->Number != 0)

@@ -112,6 +112,11 @@ bool HasAdoErrors(const IDBInfo* DBInfo, const ado::Errors& Errors);
 /// provider errors of `AdoErrors` (CAdoErrors::ErrorString).
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors);
 
+/// True when an error text says that another connection holds the database
+/// or the rows the statement needs: SQLite's "database is locked", "database
+/// table is locked" and "database is busy", PostgreSQL's lock timeout.
+bool SaysDatabaseIsBusy(const std::string& ErrorText);
+
 /// `Text` with every "'" doubled; the caller adds the enclosing quotes.
 std::string QuoteSqlString(const std::string& Text);
 

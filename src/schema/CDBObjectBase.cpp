@@ -35,6 +35,11 @@ constexpr long kDb2AlreadyThere[] = {-601, -612, -624};
 constexpr std::string_view kAlreadyThereStates[] = {"42S01", "42S11", "42S21", "42P07",
                                                     "42701", "42710", "42P06", "42723"};
 
+// Native errors that say a column named by the statement is not there.
+constexpr long kSqlServerColumnMissing[] = {207, 4924};
+constexpr long kOracleColumnMissing[] = {904};
+constexpr long kDb2ColumnMissing[] = {-205, -206};
+
 template <std::size_t N>
 bool IsOneOf(long Value, const long (&List)[N]) {
     return std::find(std::begin(List), std::end(List), Value) != std::end(List);
@@ -120,6 +125,35 @@ const ado::Error* CDBObjectBase::FirstFailure() const {
     return nullptr;
 }
 
+namespace {
+
+// The first line of an error text in lower case, without the names that the
+// driver manager and the driver put first ("[SQLite]...").
+std::string FirstLineOf(const std::string& Text) {
+    std::string first = vb::LCase(Text.substr(0, Text.find_first_of("\r\n")));
+    while (!first.empty() && first.front() == '[' && first.find(']') != std::string::npos)
+        first.erase(0, first.find(']') + 1);
+    return first;
+}
+
+}  // namespace
+
+bool CDBObjectBase::SaysColumnIsMissing(const ado::Error& Item, EDBType Type) {
+    switch (Type) {
+        case EDBType_SQLServer:
+            return IsOneOf(Item.NativeError(), kSqlServerColumnMissing);
+        case EDBType_Oracle:
+            return IsOneOf(Item.NativeError(), kOracleColumnMissing);
+        case EDBType_DB2:
+            return IsOneOf(Item.NativeError(), kDb2ColumnMissing);
+        default:
+            break;
+    }
+    const std::string& state = Item.SQLState();
+    if (!IsGeneralState(state)) return state == "42S22" || state == "42703";
+    return FirstLineOf(Item.Description()).rfind("no such column", 0) == 0;
+}
+
 bool CDBObjectBase::SaysAlreadyExists(const ado::Error& Item, EDBType Type) {
     switch (Type) {
         case EDBType_SQLServer:
@@ -137,11 +171,7 @@ bool CDBObjectBase::SaysAlreadyExists(const ado::Error& Item, EDBType Type) {
                std::end(kAlreadyThereStates);
     // A driver without its own states (SQLite): the first line of the text
     // names the object that is there, e.g. "table T already exists (1)".
-    const std::string& text = Item.Description();
-    std::string first = vb::LCase(text.substr(0, text.find_first_of("\r\n")));
-    // The driver manager and the driver put their names first: "[SQLite]...".
-    while (!first.empty() && first.front() == '[' && first.find(']') != std::string::npos)
-        first.erase(0, first.find(']') + 1);
+    const std::string first = FirstLineOf(Item.Description());
     if (first.rfind("duplicate column name", 0) == 0) return true;
     for (const char* kind : {"table ", "index ", "view ", "trigger "})
         if (first.rfind(kind, 0) == 0 && first.find(" already exists") != std::string::npos)

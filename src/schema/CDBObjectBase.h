@@ -110,6 +110,11 @@ class CDBObjectBase : public IDBObject {
     /// "table/index/view/trigger ... already exists", "duplicate column name").
     /// A duplicate key is never one, whatever its text holds further down.
     static bool SaysAlreadyExists(const ado::Error& Item, EDBType Type);
+    /// True for an error that says a column named by the statement is not in
+    /// its table: by the native error on SQL Server (207, 4924), Oracle (904)
+    /// and DB2 (-205, -206); by the SQLSTATE 42S22 or 42703; by SQLite's
+    /// "no such column" where the state is a general one.
+    static bool SaysColumnIsMissing(const ado::Error& Item, EDBType Type);
     /// The Oracle validity test of a procedure or view (`OracleObjectType` is
     /// "PROCEDURE" or "VIEW"): an object whose STATUS is not VALID is dropped
     /// again and the test fails.

@@ -14,10 +14,15 @@ constexpr long kErrorsOccurred = 265946;
 
 }  // namespace
 
-bool CDBObject_DBUpgrade::PassesOverInCreate(const ado::Error& Item) const {
+bool CDBObject_DBUpgrade::PassesOverInCreate(const ado::Error& Item, bool Reported) const {
     const EDBType type = Dialect()->DBType();
     switch (Item.Number()) {
         case ado::DB_E_ERRORSINCOMMAND:
+            // A statement whose errors are not reported is one that a rerun of
+            // a broken-off step finds done: the column it adds is there, or the
+            // column it reads or drops is gone. Nothing else proves that; a
+            // locked or busy database in particular fails the step.
+            if (!Reported) return SaysAlreadyExists(Item, type) || SaysColumnIsMissing(Item, type);
             if (type == EDBType_DB2 || type == EDBType_Oracle) return false;
             return SaysAlreadyExists(Item, type);
         case ado::DB_E_NOTABLE:
@@ -27,6 +32,54 @@ bool CDBObject_DBUpgrade::PassesOverInCreate(const ado::Error& Item) const {
         default:
             return false;
     }
+}
+
+bool CDBObject_DBUpgrade::HasTransactionalDdl() const {
+    const EDBType type = Dialect()->DBType();
+    return type == EDBType_SQLite || type == EDBType_PostgreSQL;
+}
+
+bool CDBObject_DBUpgrade::CreateObjectInDB(bool DropIfExists) {
+    if (!HasReferences() || !HasTransactionalDdl())
+        return CDBObjectBase::CreateObjectInDB(DropIfExists);
+    // Where the database keeps its schema changes in a transaction, the step
+    // is one: a step that stops on any statement leaves the database as it
+    // found it, and the next run starts it again from the first statement.
+    try {
+        stepLevel_ = conn_->BeginTrans();
+    } catch (const vb::RuntimeError& e) {
+        lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+        return false;
+    }
+    inTransaction_ = true;
+    bool ok = CDBObjectBase::CreateObjectInDB(DropIfExists);
+    inTransaction_ = false;
+    if (ok) {
+        try {
+            conn_->CommitTrans();
+        } catch (const vb::RuntimeError& e) {
+            lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+            ok = false;
+        }
+    }
+    // A failed step is undone whole: the savepoint of the statement that
+    // failed (when it is still open) and the step's transaction.
+    while (!ok && conn_->TransactionLevel() >= stepLevel_) {
+        try {
+            conn_->RollbackTrans();
+        } catch (const vb::RuntimeError&) {
+        }
+    }
+    if (!ok) lastError_ = WithBusyExplained(lastError_);
+    return ok;
+}
+
+std::string CDBObject_DBUpgrade::WithBusyExplained(const std::string& Text) const {
+    if (!MAdoHelper::SaysDatabaseIsBusy(Text)) return Text;
+    return "Another program is writing to the database; the upgrade step was undone and the "
+           "database version was kept. Run the upgrade again when the other program has "
+           "finished. (" +
+           Text + ")";
 }
 
 bool CDBObject_DBUpgrade::WaitForCompletion() {
@@ -50,8 +103,11 @@ bool CDBObject_DBUpgrade::WaitForCompletion() {
 
 bool CDBObject_DBUpgrade::RunCreateStatement(long, const CDBObjectStatement& Statement,
                                              const std::string& Sql) {
+    // Inside the step's transaction each statement has a savepoint of its own,
+    // so that an error that is passed over leaves the transaction usable.
     std::optional<vb::RuntimeError> raised;
     try {
+        if (inTransaction_) conn_->BeginTrans();
         conn_->Execute(Sql, nullptr,
                        ado::adCmdText | ado::adAsyncExecute | ado::adExecuteNoRecords);
     } catch (const vb::RuntimeError& e) {
@@ -61,11 +117,28 @@ bool CDBObject_DBUpgrade::RunCreateStatement(long, const CDBObjectStatement& Sta
         if (!WaitForCompletion()) return false;
         if (conn_->AsyncResult().Error) raised = *conn_->AsyncResult().Error;
     }
-    if (!raised || !Statement.ReportError()) return true;
+    if (!raised) return EndSavepoint(true);
     const ado::Error* item = FirstFailure();
-    if (item && PassesOverInCreate(*item)) return true;
-    lastError_ = MAdoHelper::BuildErrorMessage(&*raised, &conn_->Errors());
-    return false;
+    if (!item || !PassesOverInCreate(*item, Statement.ReportError())) {
+        lastError_ = MAdoHelper::BuildErrorMessage(&*raised, &conn_->Errors());
+        return false;
+    }
+    return EndSavepoint(false);
+}
+
+bool CDBObject_DBUpgrade::EndSavepoint(bool Keep) {
+    if (!inTransaction_ || conn_->TransactionLevel() <= stepLevel_) return true;
+    try {
+        if (Keep) {
+            conn_->CommitTrans();
+        } else {
+            conn_->RollbackTrans();
+        }
+    } catch (const vb::RuntimeError& e) {
+        lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tavo

@@ -16,17 +16,25 @@ using CancelCheckHandler = std::function<void(bool& CancelFlag)>;
 /// Each create statement runs asynchronously; while it runs the step raises
 /// CancelCheck and yields to the host, and a handler that sets the flag ends
 /// the step with "Cancelled by user" (the running statement is cancelled, the
-/// later ones do not run). A statement whose ReportError is False never fails
-/// the step. A failing statement is passed over when it only says that its
-/// object is already there: on SQL Server by the native errors 2714, 2705,
-/// 2729 and 1913, on Oracle and DB2 never, elsewhere by its text; a missing
-/// table is always passed over. Drop and alter run synchronously, without an
-/// existence test and without events.
+/// later ones do not run). A failing statement is passed over when it only
+/// says that its object is already there: on SQL Server by the native errors
+/// 2714, 2705, 2729 and 1913, on Oracle and DB2 never, elsewhere by its text; a
+/// missing table is always passed over. A statement whose ReportError is False
+/// is one that a rerun of a broken-off step may find done: it is passed over
+/// as well when its error says that the object or column it makes is there
+/// (on every product) or that the column it reads or drops is gone; any other
+/// error of it, a locked or busy database above all, fails the step.
+///
+/// On SQLite and PostgreSQL, whose schema changes are transactional, the step
+/// runs in one transaction (each statement in a savepoint of its own): a step
+/// that fails or is cancelled leaves nothing of itself behind. Drop and alter
+/// run synchronously, without an existence test and without events.
 class CDBObject_DBUpgrade : public CDBObjectBase {
   public:
     CDBObject_DBUpgrade() : CDBObjectBase(EDBObjectTypes_DBUpgrade, "Database Upgrade") {}
 
     std::string ObjectOwner() override { return ""; }
+    bool CreateObjectInDB(bool DropIfExists = false) override;
 
     /// CancelCheck: raised again and again while a create statement runs.
     void OnCancelCheck(CancelCheckHandler Handler) { cancelCheck_ = std::move(Handler); }
@@ -38,12 +46,21 @@ class CDBObject_DBUpgrade : public CDBObjectBase {
     bool DropTestsExistence() const override { return false; }
 
   private:
-    bool PassesOverInCreate(const ado::Error& Item) const;
+    bool PassesOverInCreate(const ado::Error& Item, bool Reported) const;
+    bool HasTransactionalDdl() const;
+    /// Ends the running statement's savepoint (kept or undone); False with
+    /// LastErrorMessage set when that fails.
+    bool EndSavepoint(bool Keep);
+    /// `Text`, led by a plain sentence when it says that another program
+    /// holds the database.
+    std::string WithBusyExplained(const std::string& Text) const;
     /// Waits for the running statement; False when the step was cancelled.
     bool WaitForCompletion();
 
     CancelCheckHandler cancelCheck_;
     bool cancelFlag_ = false;
+    bool inTransaction_ = false;
+    long stepLevel_ = 0;
 };
 
 }  // namespace tavo

@@ -125,7 +125,14 @@ bool CDatabaseUpgrade::SetDatabaseVersion(const std::string& Value) {
 }
 
 bool CDatabaseUpgrade::Recover() {
-    if (recordsVersion_) SetDatabaseVersion(completed_.empty() ? current_ : completed_);
+    if (!recordsVersion_) return false;
+    // The reason of the failure stays first; a version that cannot be
+    // written back (the database still busy, say) is told after it.
+    const std::string reason = lastError_;
+    if (SetDatabaseVersion(completed_.empty() ? current_ : completed_))
+        lastError_ = reason;
+    else if (!reason.empty())
+        lastError_ = reason + "\r\n" + lastError_;
     return false;
 }
 

@@ -207,6 +207,62 @@ TEST_P(UpgradeTest, VersionTextsAndMissingVersion) {
     EXPECT_EQ(unset.LastErrorMessage(), "The ADO Connection reference has not been set.");
 }
 
+// A step whose statements report no errors (reportError="no").
+std::string UnreportedStep(const std::string& version, const std::vector<std::string>& statements) {
+    std::string lists;
+    for (const char* id : {"SQLITE", "POSTGRESQL"}) {
+        lists += std::string("<CreateStatements Id=\"") + id + "\">";
+        for (const std::string& s : statements)
+            lists += "<Statement reportError=\"no\">" + s + "</Statement>";
+        lists += "</CreateStatements>";
+    }
+    return "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Upgrade to " + version +
+           "</Name><Version VersionNumber=\"" + version + "\"/>" + lists + "</TAVODbObject>";
+}
+
+// A statement whose errors are not reported is passed over only when its
+// error says that a rerun finds its work done; any other error stops the
+// upgrade with its text, and nothing of the step is kept.
+TEST_P(UpgradeTest, AnUnreportedStatementIsPassedOverOnlyWhenItsWorkIsDone) {
+    struct Case {
+        const char* statement;
+        bool passedOver;
+    };
+    const Case cases[] = {
+        {"ALTER TABLE UpgT ADD COLUMN A INTEGER", true},    // the column is there
+        {"UPDATE UpgT SET Gone = A", true},                 // the column read is gone
+        {"ALTER TABLE UpgT DROP COLUMN Gone", true},        // the column dropped is gone
+        {"INSERT INTO UpgK (K) VALUES (1)", false},         // a duplicate key
+        {"INSERT INTO UpgT (A) VALUES (1 +)", false},       // a syntax error
+        {"UPDATE UpgT SET A = 'text' || NoFunction(A)", false},  // no such function
+    };
+    conn->Execute("CREATE TABLE UpgT (A INTEGER)");
+    conn->Execute("CREATE TABLE UpgK (K INTEGER PRIMARY KEY)");
+    conn->Execute("INSERT INTO UpgK (K) VALUES (1)");
+    for (const Case& c : cases) {
+        conn->Execute("UPDATE TAVOConfig SET DatabaseVersion='004.100'");
+        conn->Execute("DELETE FROM UpgT");
+        Define("TAVOUpg_1.xml", UnreportedStep("004.200", {"INSERT INTO UpgT (A) VALUES (7)",
+                                                            c.statement,
+                                                            "INSERT INTO UpgT (A) VALUES (8)"}));
+        ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+        messages.clear();
+        const bool ok = upgrade.UpgradeDatabase();
+        EXPECT_EQ(ok, c.passedOver) << c.statement << ": " << upgrade.LastErrorMessage();
+        ado::Recordset rs;
+        rs.Open("SELECT COUNT(*) AS N FROM UpgT", conn);
+        if (c.passedOver) {
+            EXPECT_EQ(Recorded(), "004.200") << c.statement;
+            EXPECT_EQ(vb::CLng(rs.Fields("N").Value()), 2) << c.statement;
+        } else {
+            EXPECT_NE(upgrade.LastErrorMessage(), "") << c.statement;
+            EXPECT_EQ(Recorded(), "004.100") << c.statement;
+            EXPECT_EQ(vb::CLng(rs.Fields("N").Value()), 0)
+                << c.statement << ": the failed step keeps nothing";
+        }
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UpgradeTest);
 
 }  // namespace

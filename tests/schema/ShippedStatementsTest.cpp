@@ -98,5 +98,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   "CREATE TABLE TAVO.TAVOClient", "DROP TABLE TAVO.TAVOClient"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// PostgreSQL changes the password column's type by one statement, which
+// keeps the values or changes nothing: there is no step in between to break.
+TEST(ShippedUpgradeStep, ThePasswordColumnChangesItsTypeInOneStatementOnPostgreSql) {
+    test::FakeSchemaDatabase db("PostgreSQL");
+    for (const auto& object : LoadAll(db, "POSTGRESQL")) {
+        if (object->ObjectType() != EDBObjectTypes_DBUpgrade || object->ObjectVersion() != "004.200")
+            continue;
+        const DBObjectStatements create = object->ObjectStatementsCreate();
+        ASSERT_EQ(create.size(), 1u);
+        EXPECT_TRUE(create[0].ReportError());
+        EXPECT_EQ(create[0].SQLStatement(),
+                  "ALTER TABLE %DBOBJECTPREFIX%TAVOUser ALTER COLUMN Password TYPE VARCHAR(128) "
+                  "USING CAST(Password AS VARCHAR(128))");
+        return;
+    }
+    ADD_FAILURE() << "no step 004.200";
+}
+
 }  // namespace
 }  // namespace tavo

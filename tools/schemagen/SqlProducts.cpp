@@ -175,9 +175,13 @@ std::string AddColumnSql(Product product, const Table& table, const Column& colu
 /// Gives an existing column the type of its definition, keeping its values
 /// (converted with CAST). PostgreSQL and SQL Server change the type in place.
 /// The others add a column "<name>New" of the new type, copy the values,
-/// drop the old column and rename the new one; each statement stands alone,
-/// so a step broken off between two of them is finished when it runs again:
-/// only the last statement reports its error, as it succeeds on every rerun.
+/// drop the old column and rename the new one. On SQLite the upgrade runs the
+/// four in one transaction. Elsewhere a step broken off between two of them is
+/// finished when it runs again: the first three are marked as statements a
+/// rerun may find done, whose only errors passed over are "the new column is
+/// there" (the add) and "the old column is gone" (the copy and the drop, after
+/// a run that got past the drop); every other error, a busy database above
+/// all, stops the step before the old column is dropped.
 std::vector<Statement> RetypeColumnStatements(Product product, const Table& table,
                                               const Column& column) {
     const std::string target = std::string(kPrefix) + table.name;

@@ -1,0 +1,45 @@
+#include "testsupport/SqliteWriter.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace tavo::test {
+
+SqliteWriter::SqliteWriter(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open " + file.string() + ": " + why);
+    }
+}
+
+SqliteWriter::~SqliteWriter() {
+    if (releaser_.joinable()) releaser_.join();
+    Release();
+    sqlite3_close(db_);
+}
+
+bool SqliteWriter::Take() {
+    if (releaser_.joinable()) releaser_.join();
+    if (holds_) return true;
+    holds_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    return holds_;
+}
+
+void SqliteWriter::Release() {
+    if (!holds_) return;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    holds_ = false;
+}
+
+void SqliteWriter::ReleaseAfter(int milliseconds) {
+    if (releaser_.joinable()) releaser_.join();
+    releaser_ = std::thread([this, milliseconds] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        Release();
+    });
+}
+
+}  // namespace tavo::test
