@@ -93,6 +93,7 @@ void CLoadArchiveFileEntry::Clear() {
     sequenceId_ = 0;
     entries_.clear();
     contents_.clear();
+    databaseIdentity_.clear();
 }
 
 bool CLoadArchiveFileEntry::InitializeFromFilename(const std::string& ArchivePath,
@@ -174,7 +175,7 @@ bool CLoadArchiveFileEntry::ArchiveEntries(std::vector<CLoadArchiveEntry>& entri
             entries.clear();
             return false;
         }
-        if (!MArchiveContents::Read(contents_, read, error)) {
+        if (!MArchiveContents::Read(contents_, read, error, &databaseIdentity_)) {
             lastErrorMessage_ = "The contents file of the archive '" + fileName_ +
                                 "' cannot be read: " + error;
             entries.clear();

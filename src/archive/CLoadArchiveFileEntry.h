@@ -46,6 +46,9 @@ class CLoadArchiveFileEntry {
     static constexpr std::size_t kMaxContentsBytes = std::size_t{16} << 20;
     static constexpr const char* kContentsFile = "Contents.xml";
     const std::string& ArchivePath() const { return archivePath_; }
+    /// The identity of the database whose loads the archive holds, as its
+    /// contents file names it ("" when it names none, or before ArchiveEntries).
+    const std::string& DatabaseIdentity() const { return databaseIdentity_; }
     vb::Date EndDate() const { return endDate_; }
     const std::string& FileName() const { return fileName_; }
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
@@ -93,6 +96,7 @@ class CLoadArchiveFileEntry {
     int32_t sequenceId_ = 0;
     std::vector<CLoadArchiveEntry> entries_;
     std::string contents_;
+    std::string databaseIdentity_;
     std::string lastErrorMessage_;
 };
 

@@ -16,6 +16,7 @@
 #include <istream>
 #include <map>
 #include <ostream>
+#include <random>
 #include <set>
 
 #include "CArchiveFileWriter.h"
@@ -141,6 +142,48 @@ MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::str
     if (code != 0 && code != ZipResult::Aborted) back.code = code;
     return back;
 }
+
+/// The same calendar day (times of day aside).
+bool SameDay(vb::Date a, vb::Date b) {
+    if (a.IsNoDate() || b.IsNoDate()) return a.IsNoDate() == b.IsNoDate();
+    const vb::DateParts x = vb::SplitDate(a), y = vb::SplitDate(b);
+    return x.year == y.year && x.month == y.month && x.day == y.day;
+}
+
+/// The same moment to the second.
+bool SameSecond(vb::Date a, vb::Date b) {
+    if (!SameDay(a, b)) return false;
+    if (a.IsNoDate()) return true;
+    const vb::DateParts x = vb::SplitDate(a), y = vb::SplitDate(b);
+    return x.hour == y.hour && x.minute == y.minute && x.second == y.second;
+}
+
+/// True when an archive's entry and a registry row are the same load: id
+/// aside, every field the contents file keeps of it agrees (the type
+/// without regard to case and blanks, the dates as the contents file
+/// writes them: the load date to the second, the usage dates by day).
+bool SameLoad(const CLoadArchiveEntry& e, const CTableLoadTracking::ArchiveMark& row) {
+    return e.LoadGroupUID() == row.LoadGroupUID &&
+           MLoadTrackingHelper::NormalizeFileType(e.FileType()) ==
+               MLoadTrackingHelper::NormalizeFileType(row.FileType) &&
+           e.FileName() == row.FileName && SameSecond(e.DateLoaded(), row.DateLoaded) &&
+           SameDay(e.StartDate(), row.StartDate) && SameDay(e.EndDate(), row.EndDate) &&
+           e.TotalRecsLoaded() == row.TotalRecsLoaded;
+}
+
+/// 128 random bits as 32 lower-case hexadecimal digits.
+std::string NewIdentity() {
+    std::random_device device;
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+        text += part;
+    }
+    return text;
+}
+
+constexpr const char* kIdentityOption = "ArchiveDatabaseIdentity";
 
 int32_t Percent(long k, long n) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(k) / n * 100.0));
@@ -288,6 +331,8 @@ bool CLoadArchiveRestorePurge::RecordInterruptedArchives(
     std::set<std::string> named;
     for (const auto& [id, mark] : marks)
         if (!mark.ArchiveLocation.empty()) named.insert(MArchiveText::Upper(mark.ArchiveLocation));
+    std::string identity;
+    if (!DatabaseIdentity(identity)) return false;
     CFileSystemFileList files;
     files.Initialize((fs::path(archivePath) / "*.zip").string());
     bool told = false;
@@ -299,10 +344,12 @@ bool CLoadArchiveRestorePurge::RecordInterruptedArchives(
         if (!file.InitializeFromFilename(archivePath, name) || !file.ArchiveEntries(entries) ||
             entries.empty())
             continue;
+        // Only an archive of this database, of these very loads, is taken over.
+        if (!file.DatabaseIdentity().empty() && file.DatabaseIdentity() != identity) continue;
         const bool interrupted =
             std::all_of(entries.begin(), entries.end(), [&](const CLoadArchiveEntry& e) {
                 const auto mark = marks.find(e.LoadTrackingUID());
-                return mark != marks.end() &&
+                return mark != marks.end() && SameLoad(e, mark->second) &&
                        MArchiveText::Upper(e.ArchiveLocation()) == MArchiveText::Upper(name) &&
                        !e.DateArchived().IsNoDate() &&
                        (mark->second.DateArchived.IsNoDate() ||
@@ -452,6 +499,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
             return Fail(where + "the archive location is not a file name of the archive folder.");
         CLoadArchiveFileEntry file;
         file.InitializeFromFilename(archivePath, location);
+        if (!RestoresIntoItsOwnId(file, entry, where)) return false;
         std::string formatName, dataName;
         if (!file.ExtractLoad(entry, run.path().string(), formatName, dataName))
             return Fail(where + file.LastErrorMessage());
@@ -462,6 +510,49 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
     progress(100, "Restoring loads to database...", nullptr, n, k);
     if (k == 0) return Fail("No load was restored: the selected loads are already in the database.");
     return true;
+}
+
+bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(conn_);
+    options.SetConfigSettingsRef(settings_);
+    vb::Variant value;
+    if (options.GetConfigOptionValue(kIdentityOption, value) && !value.IsNull() &&
+        !value.IsEmpty()) {
+        identity = vb::CStr(value);
+        if (!identity.empty()) return true;
+    }
+    identity = NewIdentity();
+    if (!options.SetConfigOptionValue(kIdentityOption, vb::Variant(identity)))
+        return Fail("Unable to record the identity of the database: " +
+                    options.LastErrorMessage());
+    return true;
+}
+
+bool CLoadArchiveRestorePurge::RestoresIntoItsOwnId(CLoadArchiveFileEntry& file,
+                                                    const CLoadArchiveEntry& entry,
+                                                    const std::string& unreadable) {
+    const std::string id = std::to_string(entry.LoadTrackingUID());
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    std::map<int32_t, CTableLoadTracking::ArchiveMark> marks;
+    if (!registry.GetArchiveMarks(marks))
+        return Fail("Unable to restore load#" + id + ": " + registry.LastErrorMessage());
+    const auto row = marks.find(entry.LoadTrackingUID());
+    if (row == marks.end()) return true;  // a free id: the load is registered again
+    std::vector<CLoadArchiveEntry> entries;
+    if (!file.ArchiveEntries(entries)) return Fail(unreadable + file.LastErrorMessage());
+    std::string identity;
+    if (!DatabaseIdentity(identity)) return false;
+    const bool ours = file.DatabaseIdentity().empty() || file.DatabaseIdentity() == identity;
+    if (ours && SameLoad(entry, row->second)) return true;
+    return Fail("Load #" + id + " of the archive '" + file.FileName() +
+                "' is not the load #" + id + " of this database (" +
+                (ours ? "its file, dates or record count differ"
+                      : "the archive was written by another database") +
+                "); it was not restored, so that neither load's rows are mixed with the "
+                "other's.");
 }
 
 bool CLoadArchiveRestorePurge::RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArchiveEntry& entry,
@@ -554,6 +645,10 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     // (changed only when it can be set back).
     ApplyArchivePriority();
 
+    // The archive names the database its loads come from.
+    std::string identity;
+    if (!DatabaseIdentity(identity)) return false;
+
     // An archive a run left unrecorded is recorded first; when it holds every
     // load of this run, it is this run's archive and no second one is made.
     {
@@ -630,7 +725,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     {
         const std::unique_ptr<CArchiveFileWriter> file =
             FileWriterFactory ? FileWriterFactory() : std::make_unique<CArchiveFileWriter>();
-        if (!file->WriteNewFile(contents, MArchiveContents::Write(list)))
+        if (!file->WriteNewFile(contents, MArchiveContents::Write(list, identity)))
             return Fail("Unable to create Contents.xml file.");
     }
     for (const auto& e : list)

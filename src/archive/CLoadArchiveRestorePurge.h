@@ -19,6 +19,7 @@ class Connection;
 }
 class CArchiveFileWriter;
 class CConfigSettings;
+class CLoadArchiveFileEntry;
 class CLoadArchiveMgrDB;
 class CZipArchiver;
 namespace MArchiveRunFiles {
@@ -154,7 +155,10 @@ class CLoadArchiveRestorePurge {
     /// not record (it ended between the archive's final name and the
     /// registry update), as that run would have: an archive that no load
     /// names whose contents file names it and lists only registered loads
-    /// none of which was archived since it was written. Each is told through
+    /// none of which was archived since it was written, each the same load
+    /// as its registry row field by field (SameLoad), written by this
+    /// database (an archive naming another database's identity is never
+    /// one; one naming none is judged by the fields alone). Each is told through
     /// EventMessage; `recorded` gets the entries of their loads by id. False
     /// with the reason when the registry cannot be read or marked.
     bool RecordInterruptedArchives(const std::string& archivePath,
@@ -165,6 +169,18 @@ class CLoadArchiveRestorePurge {
     bool CountArchivedRows(const std::filesystem::path& archiveFile,
                            const std::vector<CLoadArchiveEntry>& list,
                            const std::filesystem::path& folder, std::vector<long>& rows);
+    /// The identity of this database that its archives carry: the option
+    /// "ArchiveDatabaseIdentity", written with a new random value when the
+    /// database has none yet (a new or re-initialised one). False with the
+    /// reason when it can be neither read nor written.
+    bool DatabaseIdentity(std::string& identity);
+    /// True when the archive's load may be restored under its id: the id is
+    /// not registered here, or its registry row is the archive's load (the
+    /// archive names this database or none, and SameLoad holds). Else False
+    /// with the reason in LastErrorMessage (`unreadable` and the archive's
+    /// text when its contents cannot be read).
+    bool RestoresIntoItsOwnId(CLoadArchiveFileEntry& file, const CLoadArchiveEntry& entry,
+                              const std::string& unreadable);
     bool Fail(const std::string& text);
     void Progress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry, int32_t n,
                   int32_t k);

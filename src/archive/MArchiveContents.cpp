@@ -17,10 +17,16 @@ std::string LocalName(const pugi::xml_node& node) {
 
 }  // namespace
 
-std::string Write(const std::vector<CLoadArchiveEntry>& entries) {
+std::string Write(const std::vector<CLoadArchiveEntry>& entries,
+                  const std::string& databaseIdentity) {
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Loads xmlns=\"";
     out += kNamespace;
-    out += "\">\r\n";
+    out += "\"";
+    // The identity is a text of hexadecimal digits; anything else is not written.
+    if (!databaseIdentity.empty() &&
+        databaseIdentity.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
+        out += " DatabaseIdentity=\"" + databaseIdentity + "\"";
+    out += ">\r\n";
     for (const auto& entry : entries) out += entry.XMLSerialize();
     out += "</Loads>\r\n";
     return out;
@@ -61,8 +67,10 @@ bool IsValidUtf8(const std::string& bytes) {
     return true;
 }
 
-bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std::string& error) {
+bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std::string& error,
+          std::string* databaseIdentity) {
     entries.clear();
+    if (databaseIdentity) databaseIdentity->clear();
     const std::string text = IsValidUtf8(bytes) ? bytes : vb::Cp1252ToUtf8(bytes);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
@@ -79,6 +87,7 @@ bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std
         error = "it has no Loads element.";
         return false;
     }
+    if (databaseIdentity) *databaseIdentity = loads.attribute("DatabaseIdentity").value();
     for (const pugi::xml_node child : loads.children()) {
         if (child.type() != pugi::node_element) continue;
         std::ostringstream xml;

@@ -11,15 +11,22 @@ namespace tavo::MArchiveContents {
 inline constexpr const char* kNamespace = "http://schemas.tavo.invalid/admin/archive/Contents.xsd";
 
 /// The whole `Contents.xml` of an archive, UTF-8 bytes: the declaration, the
-/// `Loads` root, each entry's `Load` element in order, "</Loads>"; CR LF line ends.
-std::string Write(const std::vector<CLoadArchiveEntry>& entries);
+/// `Loads` root (with the attribute `DatabaseIdentity` when one of
+/// hexadecimal digits is given: the identity of the database the loads come
+/// from), each entry's `Load`
+/// element in order, "</Loads>"; CR LF line ends.
+std::string Write(const std::vector<CLoadArchiveEntry>& entries,
+                  const std::string& databaseIdentity = "");
 
 /// The entries of a contents file, in document order. The bytes are taken as
 /// UTF-8 when they are valid UTF-8 and as Windows-1252 otherwise. Text that is
 /// not XML, or has no `Loads` element, gives False with the reason in `error`
 /// and no entries; an element that cannot be read gives False with its reason
 /// (and the entries read before it).
-bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std::string& error);
+/// `databaseIdentity`, when given, receives the root's `DatabaseIdentity`
+/// ("" when it has none).
+bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std::string& error,
+          std::string* databaseIdentity = nullptr);
 
 /// True when `bytes` is well-formed UTF-8.
 bool IsValidUtf8(const std::string& bytes);

@@ -241,11 +241,23 @@ bool CTableLoadTracking::GetArchiveMarks(std::map<int32_t, ArchiveMark>& Marks) 
     Marks.clear();
     if (!CheckConnection()) return false;
     const bool read = Guarded([&] {
-        auto rs = Query("SELECT LoadTrackingUID, DateArchived, ArchiveLocation FROM " + TableName());
+        auto rs = Query(
+            "SELECT LoadTrackingUID, DateArchived, ArchiveLocation, LoadGroupUID, FileType, "
+            "FileName, DateLoaded, StartDate, EndDate, TotalRecsLoaded FROM " +
+            TableName());
         for (; rs && !rs->Eof(); rs->MoveNext()) {
             ArchiveMark& mark = Marks[static_cast<int32_t>(vb::CLng(rs->Fields(0L).Value()))];
             mark.DateArchived = DateOf(MAdoHelper::GetFieldValue(rs->Fields(1L)));
             mark.ArchiveLocation = vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(2L)));
+            mark.LoadGroupUID = static_cast<int32_t>(
+                vb::CLng(MAdoHelper::GetFieldValue(rs->Fields(3L))));
+            mark.FileType = vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(4L)));
+            mark.FileName = vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(5L)));
+            mark.DateLoaded = DateOf(MAdoHelper::GetFieldValue(rs->Fields(6L)));
+            mark.StartDate = DateOf(MAdoHelper::GetFieldValue(rs->Fields(7L)));
+            mark.EndDate = DateOf(MAdoHelper::GetFieldValue(rs->Fields(8L)));
+            mark.TotalRecsLoaded = static_cast<int32_t>(
+                vb::CLng(MAdoHelper::GetFieldValue(rs->Fields(9L))));
         }
         return true;
     });

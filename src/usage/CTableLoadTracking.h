@@ -88,10 +88,18 @@ class CTableLoadTracking : public CTableFrame {
     /// of `IsLoadDeleted` for a whole list at once. False with the reason
     /// (and `Ids` empty) when the registry cannot be read.
     bool GetUndeletedLoadIds(std::set<int32_t>& Ids);
-    /// What the registry records of a load's archive.
+    /// What the registry records of a load's archive, with the fields that
+    /// tell the load apart from another of the same id.
     struct ArchiveMark {
         vb::Date DateArchived = vb::Date::NoDate();
         std::string ArchiveLocation;
+        int32_t LoadGroupUID = 0;
+        std::string FileType;
+        std::string FileName;
+        vb::Date DateLoaded = vb::Date::NoDate();
+        vb::Date StartDate = vb::Date::NoDate();
+        vb::Date EndDate = vb::Date::NoDate();
+        int32_t TotalRecsLoaded = 0;
     };
     /// The archive marks of every registered load, by id, in one query.
     /// False with the reason (and `Marks` empty) when the registry cannot be read.

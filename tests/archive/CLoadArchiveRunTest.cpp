@@ -499,6 +499,83 @@ TEST_P(ArchiveRun, TheArchiveRunWorksAtTheArchivePriorityAndEndsAtNormal) {
     }
 }
 
+/// The entries of one archive file of the archive folder.
+std::vector<CLoadArchiveEntry> EntriesOf(const fs::path& folder, const std::string& name) {
+    CLoadArchiveFileEntry file;
+    EXPECT_TRUE(file.InitializeFromFilename(folder.string(), name)) << name;
+    std::vector<CLoadArchiveEntry> entries;
+    EXPECT_TRUE(file.ArchiveEntries(entries)) << file.LastErrorMessage();
+    return entries;
+}
+
+// The database is made again on the same data source (the archive folder
+// stays) and loads of the same ids and sizes come in: the archive of the
+// loads of before is neither taken over nor restored over the new loads.
+TEST_P(ArchiveRun, AnArchiveOfAnotherDatabaseOrOtherLoadsIsNeverTakenOver) {
+    struct Case {
+        const char* name;
+        bool newDatabase;      // made again: it has no identity of its own yet
+        bool otherFileNames;   // the new loads come from other files
+    };
+    const std::string first = "TAVOArchive_20050101_20050128_1.zip";
+    const std::string second = "TAVOArchive_20050101_20050128_2.zip";
+    for (const Case c : {Case{"made again, same files", true, false},
+                         Case{"same identity, other files", false, true}}) {
+        SCOPED_TRACE(c.name);
+        for (const auto& name : Names(archive.path())) fs::remove(archive / name);
+        conn->Execute("DELETE FROM TAVOConfigOptions WHERE PropertyName='ArchiveDatabaseIdentity'");
+        std::vector<CLoadArchiveEntry> old = {AddLoad(1, "Detail", 2, 1), AddLoad(2, "Detail", 3, 1),
+                                              AddLoad(3, "Detail", 1, 1)};
+        conn->Execute("UPDATE TAVODetail SET RateCode = 'OLD'");
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(old, true)) << run.LastErrorMessage();
+        ASSERT_EQ(Names(archive.path()), std::vector<std::string>{first});
+
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        conn->Execute("DELETE FROM TAVODetail");
+        if (c.newDatabase)
+            conn->Execute(
+                "DELETE FROM TAVOConfigOptions WHERE PropertyName='ArchiveDatabaseIdentity'");
+        std::vector<CLoadArchiveEntry> fresh = {AddLoad(1, "Detail", 2, 1),
+                                                AddLoad(2, "Detail", 3, 1),
+                                                AddLoad(3, "Detail", 1, 1)};
+        if (c.otherFileNames) {
+            conn->Execute("UPDATE TAVOLoadTracking SET FileName = '/srv/P2/new.txt'");
+            for (auto& e : fresh) e.SetFileName("/srv/P2/new.txt");
+        }
+        const auto freshRows = test::Rows(
+            conn, "SELECT LoadTrackingUID, DetailUID, RateCode FROM TAVODetail ORDER BY 1, 2");
+        ASSERT_EQ(freshRows.size(), 6u);
+
+        recorder.messages.clear();
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(fresh, true)) << run.LastErrorMessage();
+        for (const auto& m : recorder.messages)
+            EXPECT_EQ(m.find("Recorded the archive"), std::string::npos) << m;
+        EXPECT_EQ(Names(archive.path()), (std::vector<std::string>{first, second}));
+        EXPECT_EQ(fresh[0].ArchiveLocation(), second);
+        EXPECT_EQ(Rows(1) + Rows(2) + Rows(3), 0);
+
+        // The old archive's loads are not restored over the new ones...
+        std::vector<CLoadArchiveEntry> oldEntries = EntriesOf(archive.path(), first);
+        EXPECT_FALSE(run.RestoreLoadsByEntryList(oldEntries));
+        EXPECT_EQ(run.LastErrorMessage().rfind("Load #1 of the archive '" + first +
+                                                   "' is not the load #1 of this database (",
+                                               0),
+                  0u)
+            << run.LastErrorMessage();
+        EXPECT_EQ(Rows(1) + Rows(2) + Rows(3), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE DateDeleted IS NULL"), 0);
+
+        // ...and the new archive gives every new row back.
+        std::vector<CLoadArchiveEntry> newEntries = EntriesOf(archive.path(), second);
+        ASSERT_TRUE(run.RestoreLoadsByEntryList(newEntries)) << run.LastErrorMessage();
+        EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID, DetailUID, RateCode FROM TAVODetail "
+                                   "ORDER BY 1, 2"),
+                  freshRows);
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        conn->Execute("DELETE FROM TAVODetail");
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveRun);
 
 }  // namespace
