@@ -3,7 +3,11 @@
 namespace tavo {
 
 bool CBSDetailRecord200106::ParseLine(std::string_view Bytes) {
-    return ParseFixed(Bytes, Layout200106, /*strictDates=*/false);
+    return ParseFixed(Bytes, Layout200106, DateCheck::BlankIsNoDate);
+}
+
+bool CBSDetailRecord200106::ParseLineDatesReadByCaller(std::string_view Bytes) {
+    return ParseFixed(Bytes, Layout200106, DateCheck::ReadByCaller);
 }
 
 }  // namespace tavo

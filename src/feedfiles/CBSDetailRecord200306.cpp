@@ -3,7 +3,7 @@
 namespace tavo {
 
 bool CBSDetailRecord200306::ParseLine(std::string_view Bytes) {
-    return ParseFixed(Bytes, Layout200306, /*strictDates=*/true);
+    return ParseFixed(Bytes, Layout200306, DateCheck::Strict);
 }
 
 }  // namespace tavo

@@ -14,18 +14,19 @@ std::string_view First(const std::string& field, std::size_t n) {
     return std::string_view(field).substr(0, n);
 }
 
-/// A date field (YYYYMMDD) plus, when given, a time field (HH:MM:SS) whose
-/// parts carry over.
+/// A date field (YYYYMMDD) plus, when given, a time field (HH:MM:SS); a start
+/// time of 24:00:00 is the midnight after the start date.
 vb::Date DateAndTime(const std::string& date, const std::string* time, bool end) {
     vb::Date value = MFeedFields::ParseDateParts(date, end ? "end date" : "start date");
     if (!time) return value;
     std::string t = time->substr(0, 8);
     if (end && t == "24:00:00") t = "23:59:59";
     return MFeedFields::Named(end ? "end time" : "start time", t, "a valid time", [&] {
-        const int hours = MFeedFields::ParsePart(MFeedFields::Columns(t, 1, 2));
-        const int minutes = MFeedFields::ParsePart(MFeedFields::Columns(t, 4, 2));
-        const int seconds = MFeedFields::ParsePart(MFeedFields::Columns(t, 7, 2));
-        return vb::DateAdd("s", hours * 3600.0 + minutes * 60.0 + seconds, value);
+        const int32_t seconds =
+            MFeedFields::SecondsOfTime(MFeedFields::ParsePart(MFeedFields::Columns(t, 1, 2)),
+                                       MFeedFields::ParsePart(MFeedFields::Columns(t, 4, 2)),
+                                       MFeedFields::ParsePart(MFeedFields::Columns(t, 7, 2)));
+        return vb::DateAdd("s", seconds, value);
     });
 }
 
@@ -50,8 +51,8 @@ bool CBSDetailRecord200411::ParseLine(std::string_view Bytes) {
     const std::string startTime = parser.GetField(), endTime = parser.GetField();
     startDateTime_ = DateAndTime(startDate, &startTime, false);
     endDateTime_ = DateAndTime(endDate, &endTime, true);
-    accountingStartDate_ = DateAndTime(parser.GetField(), nullptr, false);
-    accountingEndDate_ = DateAndTime(parser.GetField(), nullptr, false);
+    accountingStartDate_ = MFeedFields::ParseDateParts(parser.GetField(), "accounting start date");
+    accountingEndDate_ = MFeedFields::ParseDateParts(parser.GetField(), "accounting end date");
     SetTextBytes(shift_, First(parser.GetField(), 1), 1);
     SetTextBytes(dayOfWeek_, First(parser.GetField(), 1), 1);
     SetTextBytes(accountCode_, First(parser.GetField(), 128), 128);

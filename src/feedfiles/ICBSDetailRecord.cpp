@@ -105,7 +105,7 @@ bool ICBSDetailRecord::FixedDateTime(std::string_view Line, bool End, vb::Date& 
 }
 
 bool ICBSDetailRecord::ParseFixed(std::string_view line, const FixedLayout& layout,
-                                  bool strictDates) {
+                                  DateCheck dates) {
     Clear();
     if (Columns(line, 1, 3) != "991" || Columns(line, 14, 6) != layout.version) return false;
     SetTextBytes(recordID_, Columns(line, 5, 8), 8);
@@ -117,19 +117,21 @@ bool ICBSDetailRecord::ParseFixed(std::string_view line, const FixedLayout& layo
     SetTextBytes(workID_, Columns(line, 90, 32), 32);
     for (const bool end : {false, true}) {
         vb::Date& target = end ? endDateTime_ : startDateTime_;
-        if (!FixedDateTime(line, end, target)) {
-            if (strictDates) {
-                // Name the part that is wrong: the date, else the time.
-                const std::string_view date = Columns(line, end ? 132 : 123, 8);
-                vb::Date day;
-                if (!MFeedFields::ParseDateTime(date, "", day))
-                    MFeedFields::FieldMismatch(end ? "end date" : "start date", date,
-                                               "a valid date");
-                MFeedFields::FieldMismatch(end ? "end time" : "start time",
-                                           Columns(line, end ? 150 : 141, 8), "a valid time");
-            }
+        if (FixedDateTime(line, end, target)) continue;
+        const std::string_view date = Columns(line, end ? 132 : 123, 8);
+        // The older layout writes blank date columns for a record without a
+        // date; any other text must be a date-time.
+        if (dates == DateCheck::ReadByCaller ||
+            (dates == DateCheck::BlankIsNoDate && MFeedFields::TrimBlanks(date).empty())) {
             target = vb::Date::NoDate();
+            continue;
         }
+        // Name the part that is wrong: the date, else the time.
+        vb::Date day;
+        if (!MFeedFields::ParseDateTime(date, "", day))
+            MFeedFields::FieldMismatch(end ? "end date" : "start date", date, "a valid date");
+        MFeedFields::FieldMismatch(end ? "end time" : "start time",
+                                   Columns(line, end ? 150 : 141, 8), "a valid time");
     }
     if (layout.accountingDates) {
         accountingStartDate_ =

@@ -99,9 +99,14 @@ class ICBSDetailRecord {
     static constexpr FixedLayout Layout200306{"200306", true, 177, 179, 181, 310, 380, 382};
 
     ICBSDetailRecord();
-    /// Parses a fixed-column line of `layout`. With `strictDates` a start or
-    /// end that is no valid date-time raises 13, else it reads as no date.
-    bool ParseFixed(std::string_view line, const FixedLayout& layout, bool strictDates);
+    /// How a fixed-column line's start and end are checked.
+    enum class DateCheck {
+        Strict,         ///< no valid date-time raises 13 naming the field
+        BlankIsNoDate,  ///< as Strict, but blank date columns read as no date
+        ReadByCaller,   ///< no valid date-time reads as no date: the caller reads them
+    };
+    /// Parses a fixed-column line of `layout`, its start and end checked by `dates`.
+    bool ParseFixed(std::string_view line, const FixedLayout& layout, DateCheck dates);
     /// Sets the count read from a line (a negative one raises 9) and blanks
     /// the resources above it.
     void TakeResourceCount(int32_t count);

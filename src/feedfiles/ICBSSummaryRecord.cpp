@@ -166,9 +166,11 @@ vb::Date CBSSummaryChargeRecord::RunDate() const {
     const vb::Date date = DateAt(268, "run date");
     const std::string_view time = MFeedFields::Columns(line_, 276, 6);
     const vb::Date clock = MFeedFields::Named("run time", time, "a valid time", [time] {
-        return vb::TimeSerial(MFeedFields::ParsePart(MFeedFields::Columns(time, 1, 2)),
-                              MFeedFields::ParsePart(MFeedFields::Columns(time, 3, 2)),
-                              MFeedFields::ParsePart(MFeedFields::Columns(time, 5, 2)));
+        return vb::Date{
+            MFeedFields::SecondsOfTime(MFeedFields::ParsePart(MFeedFields::Columns(time, 1, 2)),
+                                       MFeedFields::ParsePart(MFeedFields::Columns(time, 3, 2)),
+                                       MFeedFields::ParsePart(MFeedFields::Columns(time, 5, 2))) /
+            86400.0};
     });
     // 24:00:00 adds a whole day: the next day's midnight.
     return vb::Date{date.serial + clock.serial};
@@ -250,9 +252,10 @@ vb::Date CBSSummaryRecordDetailUID::LinkDate(std::size_t column) const {
     // The first 4, the next 2 and the last 2 characters of the trimmed field.
     const std::size_t last = field.size() >= 2 ? field.size() - 2 : 0;
     return MFeedFields::Named(column == 31 ? "end date" : "start date", field, "a valid date", [&] {
-        return vb::DateSerial(MFeedFields::ParsePart(field.substr(0, 4)),
-                              MFeedFields::ParsePart(field.size() > 4 ? field.substr(4, 2) : ""),
-                              MFeedFields::ParsePart(field.substr(last)));
+        return MFeedFields::DateOfParts(
+            MFeedFields::ParsePart(field.substr(0, 4)),
+            MFeedFields::ParsePart(field.size() > 4 ? field.substr(4, 2) : ""),
+            MFeedFields::ParsePart(field.substr(last)));
     });
 }
 

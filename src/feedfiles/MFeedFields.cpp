@@ -7,6 +7,7 @@
 #include "utilities/MMath.h"
 #include "vb/Cp1252.h"
 #include "vb/RuntimeError.h"
+#include "vb/Variant.h"
 
 namespace tavo::MFeedFields {
 
@@ -68,6 +69,20 @@ bool SignedNumber(std::string_view text, bool allowExponent, bool bothSigns, dou
 
 [[noreturn]] void TypeMismatch() {
     throw vb::RuntimeError(vb::ErrTypeMismatch, "Type mismatch");
+}
+
+int DaysIn(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+/// The type-mismatch error of a field, its value given as UTF-8 text.
+[[noreturn]] void NamedMismatch(std::string_view Field, std::string_view Value,
+                                std::string_view Expected) {
+    throw vb::RuntimeError(vb::ErrTypeMismatch, "Type mismatch (" + std::string(Field) + " '" +
+                                                    std::string(Value) + "' is not " +
+                                                    std::string(Expected) + ")");
 }
 
 int TwoDigits(std::string_view s, std::size_t at, bool& ok) {
@@ -156,21 +171,44 @@ bool ParseDateTime(std::string_view Date, std::string_view Time, vb::Date& Out) 
     return true;
 }
 
+bool IsCalendarDate(int Year, int Month, int Day) {
+    return Year >= 100 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 &&
+           Day <= DaysIn(Year, Month);
+}
+
+vb::Date DateOfParts(int Year, int Month, int Day) {
+    if (!IsCalendarDate(Year, Month, Day)) TypeMismatch();
+    return vb::DateSerial(Year, Month, Day);
+}
+
+int32_t SecondsOfTime(int Hour, int Minute, int Second) {
+    const bool midnightAfter = Hour == 24 && Minute == 0 && Second == 0;
+    if (!midnightAfter &&
+        (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59))
+        TypeMismatch();
+    return Hour * 3600 + Minute * 60 + Second;
+}
+
 vb::Date ParseDateParts(std::string_view Date, std::string_view Field) {
     const auto read = [Date] {
-        const int year = ParsePart(Columns(Date, 1, 4));
-        const int month = ParsePart(Columns(Date, 5, 2));
-        const int day = ParsePart(Columns(Date, 7, 2));
-        return vb::DateSerial(year, month, day);
+        return DateOfParts(ParsePart(Columns(Date, 1, 4)), ParsePart(Columns(Date, 5, 2)),
+                           ParsePart(Columns(Date, 7, 2)));
     };
     return Field.empty() ? read() : Named(Field, Date, "a valid date", read);
 }
 
 void FieldMismatch(std::string_view Field, std::string_view Value, std::string_view Expected) {
-    const std::string value = vb::IsAscii(Value) ? std::string(Value) : vb::Cp1252ToUtf8(Value);
-    throw vb::RuntimeError(vb::ErrTypeMismatch, "Type mismatch (" + std::string(Field) + " '" +
-                                                    value + "' is not " + std::string(Expected) +
-                                                    ")");
+    NamedMismatch(Field, vb::IsAscii(Value) ? std::string(Value) : vb::Cp1252ToUtf8(Value),
+                  Expected);
+}
+
+int32_t WholeNumber(std::string_view Field, const std::string& Text) {
+    try {
+        return static_cast<int32_t>(vb::CLng(vb::Variant(Text)));
+    } catch (const vb::RuntimeError& e) {
+        if (e.Number != vb::ErrTypeMismatch) throw;
+        NamedMismatch(Field, Text, "a whole number");
+    }
 }
 
 std::string ZeroFilled(int64_t Value, int Digits) {

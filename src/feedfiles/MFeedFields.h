@@ -44,9 +44,17 @@ int ParsePart(std::string_view Text);
 /// The date-time of YYYYMMDD date bytes and HH:MM:SS time bytes; blank time
 /// bytes read as midnight. False when they give no valid date-time.
 bool ParseDateTime(std::string_view Date, std::string_view Time, vb::Date& Out);
-/// The date of YYYYMMDD bytes whose parts carry over (month 13 is January of
-/// the next year); raises 13 when a part is no number, naming `Field` and the
-/// bytes when a field name is given (`FieldMismatch`).
+/// Whether year, month and day name a day of the calendar (years 100 to 9999).
+bool IsCalendarDate(int Year, int Month, int Day);
+/// The date of its parts; raises 13 when they name no day (30 February,
+/// month 13): an impossible date is never stored as another.
+vb::Date DateOfParts(int Year, int Month, int Day);
+/// The seconds since midnight of a time of day's parts (24:00:00 is the
+/// midnight after, 86,400); raises 13 for any other part beyond its range.
+int32_t SecondsOfTime(int Hour, int Minute, int Second);
+/// The date of YYYYMMDD bytes (blanks around a part and a sign are allowed);
+/// raises 13 when a part is no number or the parts name no day, naming
+/// `Field` and the bytes when a field name is given (`FieldMismatch`).
 vb::Date ParseDateParts(std::string_view Date, std::string_view Field = {});
 /// Raises the type-mismatch error (13) of a field that cannot be read, its
 /// text naming the field and its value: "Type mismatch (start date
@@ -54,6 +62,10 @@ vb::Date ParseDateParts(std::string_view Date, std::string_view Field = {});
 /// bytes; `Expected` what it is not ("a valid date").
 [[noreturn]] void FieldMismatch(std::string_view Field, std::string_view Value,
                                 std::string_view Expected);
+/// A whole number of a field's UTF-8 text, as the run time converts it
+/// (halves to even); a text that is no number raises 13 naming the field and
+/// its value: "Type mismatch (rate index '00A1' is not a whole number)".
+int32_t WholeNumber(std::string_view Field, const std::string& Text);
 /// Runs `Read`; a type mismatch it raises becomes `FieldMismatch` of the field.
 template <class Read>
 auto Named(std::string_view Field, std::string_view Value, std::string_view Expected, Read&& read)

@@ -10,6 +10,7 @@
 #include "feedfiles/CTavoCBSIdentFile.h"
 #include "feedfiles/CTavoCBSResourceUtilFile.h"
 #include "feedfiles/CTavoCBSSummaryFile.h"
+#include "feedfiles/MFeedFields.h"
 #include "feeds/CFeedLoadSteps.h"
 #include "feeds/ICBSLoadEvents.h"
 #include "feeds/MFeedCalendar.h"
@@ -382,15 +383,6 @@ bool CTavoCBSLoad::LoadResourceUtilFile() {
 
 // ---- Summary file -----------------------------------------------------------------
 
-namespace {
-
-/// A whole number of a summary field; a text that is none raises 13.
-int32_t WholeField(const std::string& text) {
-    return static_cast<int32_t>(vb::CLng(vb::Variant(text)));
-}
-
-}  // namespace
-
 bool CTavoCBSLoad::CalendarRows(std::vector<SummaryCalendarPeriod>& Rows) {
     return MFeedCalendar::ReadPeriods(conn_, settings_, Rows);
 }
@@ -473,8 +465,8 @@ bool CTavoCBSLoad::LoadSummaryFile() {
             if (!rec) throw vb::RuntimeError(vb::ErrObjectRequired, "Object required");
             if (reader.RecordType() == CTavoCBSSummaryFile::SummaryRecord) {
                 row.LoadTrackingUID = steps.LoadTrackingUID();
-                row.Year = WholeField(rec->Year());
-                row.Period = WholeField(rec->Period());
+                row.Year = MFeedFields::WholeNumber("year", rec->Year());
+                row.Period = MFeedFields::WholeNumber("period", rec->Period());
                 row.Shift = rec->Shift();
                 row.AccountCode = rec->AccountCode(4);
                 for (int i = 0; i < 4; ++i)

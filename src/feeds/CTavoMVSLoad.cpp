@@ -11,6 +11,7 @@
 #include "feedfiles/CTavoMVSClientFile.h"
 #include "feedfiles/CTavoMVSRateFile.h"
 #include "feedfiles/CTavoMVSSummaryFile.h"
+#include "feedfiles/MFeedFields.h"
 #include "feeds/MFeedCalendar.h"
 #include "host/Host.h"
 #include "rates/CTableRate.h"
@@ -33,11 +34,6 @@ constexpr const char* kConfigurationRecord = "TAVO CONFIGURATION RECORD";
 bool IsSubtotalLine(const CTavoMVSRateFile& Line) {
     const std::string flag6 = Line.Field_RateValueX(6);
     return flag6 == "T" || flag6 == "S";
-}
-
-/// A whole number of a file field; a text that is none raises 13.
-long WholeOf(const std::string& text) {
-    return vb::CLng(vb::Variant(text));
 }
 
 }  // namespace
@@ -301,7 +297,7 @@ bool CTavoMVSLoad::LoadRateFile() {
                 const std::string code = reader.Field_RateCode();
                 if (!rates.AddRateCode(steps.LoadTrackingUID(), table, code)) return refused();
                 RateCodeValues values;
-                values.RateIndex = WholeOf(reader.Field_RateIndex());
+                values.RateIndex = MFeedFields::WholeNumber("rate index", reader.Field_RateIndex());
                 values.Description = reader.Field_Description();
                 values.RateValue = reader.Field_RateValue();
                 values.ResourceValue = reader.Field_ResourceValue();
@@ -387,7 +383,7 @@ bool CTavoMVSLoad::LoadSummaryFile() {
             row.StartDate = reader.Field_StartDate();
             row.EndDate = reader.Field_EndDate();
             row.Year = reader.Field_Year();
-            row.Period = WholeOf(reader.Field_Period());
+            row.Period = MFeedFields::WholeNumber("period", reader.Field_Period());
             for (long level = 1; level <= 4; ++level)
                 row.LenLevel[static_cast<std::size_t>(level - 1)] =
                     static_cast<int32_t>(vb::Utf8Length(reader.Field_AccountCode(level)));

@@ -204,11 +204,17 @@ TEST(SummaryRecord, NumbersDatesAndDetailIdsAsTheColumnsHoldThem) {
     EXPECT_DOUBLE_EQ(money("12 45"), 0);
     EXPECT_DOUBLE_EQ(money("-123-"), 0);
 
-    std::string rolled = Summary("200306", "CPU", "20031332");
-    rolled.replace(275, 6, "240000");
-    ASSERT_TRUE(r.InitializeFromInputRecord(rolled));
-    EXPECT_EQ(vb::ToIsoDate(r.StartDate()), "2004-02-01") << "month 13, day 32 roll over";
+    std::string midnight = Summary("200306", "CPU", "20031231");
+    midnight.replace(275, 6, "240000");
+    ASSERT_TRUE(r.InitializeFromInputRecord(midnight));
     EXPECT_EQ(vb::ToIsoDateTime(r.RunDate()), "2003-04-02 00:00:00") << "24:00:00 is next midnight";
+    ASSERT_TRUE(r.InitializeFromInputRecord(Summary("200306", "CPU", "20031332")));
+    try {
+        r.StartDate();
+        ADD_FAILURE() << "month 13, day 32 is no date";
+    } catch (const vb::RuntimeError& e) {
+        EXPECT_EQ(e.Description, "Type mismatch (start date '20031332' is not a valid date)");
+    }
 
     EXPECT_FALSE(r.InitializeFromInputRecord(Summary("200106"))) << "another version";
     EXPECT_THROW(r.StartDate(), vb::RuntimeError) << "dates of an empty line fail";

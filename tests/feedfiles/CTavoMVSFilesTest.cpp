@@ -257,15 +257,21 @@ TEST_F(MainframeFiles, SummaryReaderPassesOverTotalsSubtotalsAndOtherLines) {
     EXPECT_EQ(file.Field_Period(), "12") << "the period of the date 0";
 }
 
-TEST_F(MainframeFiles, SummaryDatesRollOverAndRaiseOnNonNumbers) {
+TEST_F(MainframeFiles, SummaryDatesRaiseOnImpossibleDatesAndNonNumbers) {
     MainframeSummary s;
     s.Start = "20050230";
     s.End = "20051301";
     CTavoMVSSummaryFile file;
     ASSERT_TRUE(file.FileOpen(Write({s.Line()})));
     ASSERT_TRUE(file.FileMoveNext());
-    EXPECT_EQ(vb::ToIsoDate(file.Field_StartDate()), "2005-03-02");
-    EXPECT_EQ(vb::ToIsoDate(file.Field_EndDate()), "2006-01-01");
+    EXPECT_THROW(file.Field_StartDate(), vb::RuntimeError) << "30 February is no date";
+    EXPECT_THROW(file.Field_EndDate(), vb::RuntimeError) << "month 13 is no month";
+    s.Start = "20040229";
+    s.End = "20051231";
+    ASSERT_TRUE(file.FileOpen(Write({s.Line()})));
+    ASSERT_TRUE(file.FileMoveNext());
+    EXPECT_EQ(vb::ToIsoDate(file.Field_StartDate()), "2004-02-29");
+    EXPECT_EQ(vb::ToIsoDate(file.Field_EndDate()), "2005-12-31");
     s.Start = "2005AB01";
     ASSERT_TRUE(file.FileOpen(Write({s.Line()})));
     ASSERT_TRUE(file.FileMoveNext());

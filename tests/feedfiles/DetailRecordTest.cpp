@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "FeedLines.h"
 #include "feedfiles/CBSDetailRecord200106.h"
@@ -67,16 +68,23 @@ TEST(DetailRecord, LinesOfAnotherVersionOrTypeLeaveTheRecordCleared) {
     EXPECT_EQ(r3.RecordID(), "        ");
 }
 
-TEST(DetailRecord, BadDatesAreNoDateIn200106AndAnErrorIn200306) {
+TEST(DetailRecord, BlankDatesAreNoDateIn200106AndAnErrorIn200306) {
     CBSDetailRecord200106 r1;
     ASSERT_TRUE(r1.InitializeFromInputRecord(
         DetailLine("200106", "        ", "        ", "        ", "        ", "00")));
     EXPECT_TRUE(r1.StartDateTime().IsNoDate());
     EXPECT_TRUE(r1.EndDateTime().IsNoDate());
     ASSERT_TRUE(r1.InitializeFromInputRecord(
-        DetailLine("200106", "20030615", "20030615", "24:00:00", "24:00:00", "00")));
-    EXPECT_TRUE(r1.StartDateTime().IsNoDate()) << "a start of 24:00:00 is no time";
+        DetailLine("200106", "20030615", "20030615", "08:00:00", "24:00:00", "00")));
     EXPECT_EQ(vb::ToIsoDateTime(r1.EndDateTime()), "2003-06-15 23:59:59");
+    // Dates that are there but impossible are never read as no date.
+    for (const auto& [start, time] : {std::pair<const char*, const char*>{"20030631", "08:00:00"},
+                                      {"2003XX15", "08:00:00"},
+                                      {"20030615", "24:00:00"}}) {
+        SCOPED_TRACE(std::string(start) + " " + time);
+        EXPECT_EQ(ErrorOf(r1, DetailLine("200106", start, "20030615", time, "09:00:00", "00")),
+                  vb::ErrTypeMismatch);
+    }
 
     CBSDetailRecord200306 r3;
     EXPECT_EQ(

@@ -57,4 +57,29 @@ inline std::string DetailLine(const std::string& version, const std::string& sta
     return l.Text();
 }
 
+/// A 200306 summary line of account `account` and rate code `rate`, units `units` (5 decimals).
+inline std::string SummaryLine(const std::string& account, const std::string& rate, long units,
+                               const std::string& start = "20050301") {
+    FeedLine l(303);
+    l.Put(1, "SUMMARY").Put(9, "004004000000").Put(21, Left(account, 128));
+    l.Put(149, "TBL1").Put(158, Left(rate, 8)).Put(166, "1");
+    l.Put(167, start).Put(175, "20050331").Put(183, "YNNNNNNNNNN");
+    l.Put(194, Right(std::to_string(12500000), 18));
+    l.Put(212, Right(std::to_string(units), 18));
+    l.Put(230, Right("1234", 18)).Put(248, "1");
+    l.Put(262, "200306").Put(268, "20050402").Put(276, "101500");
+    l.Put(282, " 3").Put(284, "2005").Put(288, "20050301").Put(296, "20050331");
+    return l.Text();
+}
+
+/// A line linking the summary lines above it to detail record `uid`.
+inline std::string DetailUIDLine(int uid, const std::string& start, const std::string& end) {
+    return FeedLine(38)
+        .Put(1, "DetailUID")
+        .Put(11, Right(std::to_string(uid), 10))
+        .Put(22, start)
+        .Put(31, end)
+        .Text();
+}
+
 }  // namespace tavo::test

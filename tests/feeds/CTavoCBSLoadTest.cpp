@@ -75,29 +75,8 @@ void FillDetail(ICBSDetailRecord& r, int32_t uid, int32_t line, int resources, d
     }
 }
 
-/// A 200306 summary line of account `account` and rate code `rate`, units `units` (5 decimals).
-std::string SummaryLine(const std::string& account, const std::string& rate, long units,
-                        const std::string& start = "20050301") {
-    test::FeedLine l(303);
-    l.Put(1, "SUMMARY").Put(9, "004004000000").Put(21, test::Left(account, 128));
-    l.Put(149, "TBL1").Put(158, test::Left(rate, 8)).Put(166, "1");
-    l.Put(167, start).Put(175, "20050331").Put(183, "YNNNNNNNNNN");
-    l.Put(194, test::Right(std::to_string(12500000), 18));
-    l.Put(212, test::Right(std::to_string(units), 18));
-    l.Put(230, test::Right("1234", 18)).Put(248, "1");
-    l.Put(262, "200306").Put(268, "20050402").Put(276, "101500");
-    l.Put(282, " 3").Put(284, "2005").Put(288, "20050301").Put(296, "20050331");
-    return l.Text();
-}
-
-std::string DetailUIDLine(int uid, const std::string& start, const std::string& end) {
-    return test::FeedLine(38)
-        .Put(1, "DetailUID")
-        .Put(11, test::Right(std::to_string(uid), 10))
-        .Put(22, start)
-        .Put(31, end)
-        .Text();
-}
+using test::DetailUIDLine;
+using test::SummaryLine;
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string text;
