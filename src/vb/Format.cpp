@@ -103,9 +103,24 @@ void AppendNumber(std::string& out, int v) {
     }
 }
 
+/// The first character of the regional short date pattern that is neither a
+/// letter nor part of a quoted or escaped literal, nor outside ASCII (a
+/// direction mark before the separator of a right-to-left pattern).
 char DateSeparator() {
-    for (char c : Regional().shortDateFormat)
-        if (!std::isalpha(static_cast<unsigned char>(c))) return c;
+    const std::string& f = Regional().shortDateFormat;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const char c = f[i];
+        if (c == '"') {
+            const std::size_t end = f.find('"', i + 1);
+            if (end == std::string::npos) break;
+            i = end;
+        } else if (c == '\\') {
+            ++i;
+        } else if (static_cast<unsigned char>(c) < 0x80 &&
+                   !std::isalpha(static_cast<unsigned char>(c))) {
+            return c;
+        }
+    }
     return '/';
 }
 
@@ -299,20 +314,32 @@ int DayOfYear(const DateParts& p) {
            1;
 }
 
-void AppendDate(std::string& out, Date d, const DateParts& p, const std::string& mask);
+/// The patterns that the short-date, long-time and general-date tokens stand
+/// for: the regional ones, except inside a regional pattern itself, where
+/// such a token stands for the built-in pattern, so that no pattern can
+/// expand into itself.
+const RegionalSettings& PatternsFor(bool insideRegional) {
+    static const RegionalSettings builtIn;
+    return insideRegional ? builtIn : Regional();
+}
 
-void AppendGeneralDate(std::string& out, Date d, const DateParts& p) {
+void AppendDate(std::string& out, Date d, const DateParts& p, const std::string& mask,
+                bool insideRegional);
+
+void AppendGeneralDate(std::string& out, Date d, const DateParts& p, bool insideRegional) {
+    const RegionalSettings& patterns = PatternsFor(insideRegional);
     const bool hasDate = !(p.year == 1899 && p.month == 12 && p.day == 30);
     const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
     const std::size_t start = out.size();
-    if (hasDate) AppendDate(out, d, p, Regional().shortDateFormat);
+    if (hasDate) AppendDate(out, d, p, patterns.shortDateFormat, true);
     if (hasTime || !hasDate) {
         if (out.size() != start) out += ' ';
-        AppendDate(out, d, p, Regional().timeFormat);
+        AppendDate(out, d, p, patterns.timeFormat, true);
     }
 }
 
-void AppendDate(std::string& out, Date d, const DateParts& p, const std::string& mask) {
+void AppendDate(std::string& out, Date d, const DateParts& p, const std::string& mask,
+                bool insideRegional) {
     // The steps are copied out of the kept masks before a nested mask may
     // replace one of them.
     const DateMask& read = ReadDateMaskOnce(mask);
@@ -376,10 +403,10 @@ void AppendDate(std::string& out, Date d, const DateParts& p, const std::string&
                 out += kDayNames[p.weekday - 1];
                 break;
             case DatePiece::ShortDate:
-                AppendDate(out, d, p, Regional().shortDateFormat);
+                AppendDate(out, d, p, PatternsFor(insideRegional).shortDateFormat, true);
                 break;
             case DatePiece::LongDate:
-                AppendDate(out, d, p, "dddd, mmmm d, yyyy");
+                AppendDate(out, d, p, "dddd, mmmm d, yyyy", true);
                 break;
             case DatePiece::Hour:
                 AppendNumber(out, hour);
@@ -403,10 +430,10 @@ void AppendDate(std::string& out, Date d, const DateParts& p, const std::string&
                 out += std::to_string((DayOfYear(p) + Weekday(MakeDate(p.year, 1, 1)) - 2) / 7 + 1);
                 break;
             case DatePiece::LongTime:
-                AppendDate(out, d, p, Regional().timeFormat);
+                AppendDate(out, d, p, PatternsFor(insideRegional).timeFormat, true);
                 break;
             case DatePiece::GeneralDate:
-                AppendGeneralDate(out, d, p);
+                AppendGeneralDate(out, d, p, insideRegional);
                 break;
             case DatePiece::AmPmLower:
                 out += p.hour < 12 ? "am" : "pm";
@@ -424,9 +451,10 @@ void AppendDate(std::string& out, Date d, const DateParts& p, const std::string&
     }
 }
 
-std::string FormatDate(Date d, const std::string& mask) {
+/// `regional`: the mask is a regional pattern itself.
+std::string FormatDate(Date d, const std::string& mask, bool regional = false) {
     std::string out;
-    AppendDate(out, d, SplitDate(d), mask);
+    AppendDate(out, d, SplitDate(d), mask, regional);
     return out;
 }
 
@@ -610,7 +638,7 @@ std::string Format(const Variant& v, const std::string& mask) {
     if (!dateMask.empty()) {
         Date d;
         if (!AsDate(v, d)) return text;
-        return FormatDate(d, dateMask);
+        return FormatDate(d, dateMask, lower == "short date" || lower == "long time");
     }
     if (lower == "general number") {
         Decimal d;
@@ -631,7 +659,7 @@ std::string Format(const Variant& v, const std::string& mask) {
 
 std::string FormatGeneralDate(Date d) {
     std::string out;
-    AppendGeneralDate(out, d, SplitDate(d));
+    AppendGeneralDate(out, d, SplitDate(d), false);
     return out;
 }
 

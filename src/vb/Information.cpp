@@ -1,8 +1,10 @@
 #include "vb/Information.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "vb/Number_p.h"
@@ -234,13 +236,52 @@ bool ResolveDate(const std::vector<DateItem>& items, int& year, int& month, int&
     return ValidDate(year, month, day);
 }
 
+/// The text without direction marks and with each word that the regional
+/// short date pattern shows as it stands ("г" of `d.MM.yyyy "г".`) blanked,
+/// so that a date shown in that pattern reads back. Only words of letters or
+/// other characters outside ASCII count; separators are read as they are.
+std::string WithoutPatternWords(std::string text) {
+    // Right-to-left patterns mark the direction around their separators.
+    for (const char* mark : {"\u200e", "\u200f", "\u061c"})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.erase(at, std::char_traits<char>::length(mark));
+    const std::string& f = Regional().shortDateFormat;
+    const auto blank = [&text](const std::string& word) {
+        const bool isWord = std::any_of(word.begin(), word.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) != 0 ||
+                   static_cast<unsigned char>(c) >= 0x80;
+        });
+        if (!isWord) return;
+        const auto letterAt = [&text](std::size_t at) {
+            return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+        };
+        // Only where it stands as a word of its own: the "M" of "PM" stays.
+        for (std::size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + 1))
+            if ((at == 0 || !letterAt(at - 1)) && !letterAt(at + word.size()))
+                text.replace(at, word.size(), std::string(word.size(), ' '));
+    };
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == '"') {
+            std::size_t end = f.find('"', i + 1);
+            if (end == std::string::npos) end = f.size();
+            if (end > i + 1) blank(f.substr(i + 1, end - i - 1));
+            i = end;
+        } else if (f[i] == '\\' && i + 1 < f.size()) {
+            blank(f.substr(++i, 1));
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 bool ParseDateText(const std::string& text, Date& out) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b])) ++b;
-    while (e > b && IsBlank(text[e - 1])) --e;
-    const std::string s = text.substr(b, e - b);
+    const std::string words = WithoutPatternWords(text);
+    std::size_t b = 0, e = words.size();
+    while (b < e && IsBlank(words[b])) ++b;
+    while (e > b && IsBlank(words[e - 1])) --e;
+    const std::string s = words.substr(b, e - b);
     if (s.empty()) return false;
     if (ParseIsoDateTime(s, out)) return true;
 

@@ -154,6 +154,39 @@ TEST(FormatDateMasks, FollowTheRegionalPatternsAsTheyChange) {
     }
 }
 
+// A regional pattern whose tokens stand for regional patterns (its own
+// included) is shown once: inside it such a token is the built-in pattern.
+TEST(FormatDateMasks, ARegionalPatternNeverExpandsIntoItself) {
+    struct Case {
+        const char* name;
+        const char* shortDate;
+        const char* time;
+        const char* general;  // CStr of the afternoon
+        const char* mask;
+        const char* masked;  // Format of the afternoon with `mask`
+    };
+    const Case cases[] = {
+        {"QuotedWordWithC", "dd.MM.yyyy", "\"Klock\" HH:nn:ss", "31.01.2026 Klock 13:05:09", "c",
+         "31.01.2026 Klock 13:05:09"},
+        {"GeneralDateInTheTime", "dd.MM.yyyy", "HH:nn:ss c",
+         "31.01.2026 13:05:09 1.31.2026 1:05:09 PM", "ttttt", "13:05:09 1.31.2026 1:05:09 PM"},
+        {"ShortDateInTheShortDate", "ddddd", "HH:nn", "1/31/2026 13:05", "Short Date", "1/31/2026"},
+        {"LongTimeInTheTime", "d.M.yyyy", "ttttt", "31.1.2026 1:05:09 PM", "Long Time",
+         "1:05:09 PM"},
+        {"LongDateInTheShortDate", "dddddd", "HH:nn", "Saturday, January 31, 2026 13:05", "ddddd",
+         "Saturday, January 31, 2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionalSettings patterns;
+        patterns.shortDateFormat = c.shortDate;
+        patterns.timeFormat = c.time;
+        RegionalScope scope(patterns);
+        EXPECT_EQ(CStr(Variant(kAfternoon)), c.general);
+        EXPECT_EQ(Format(kAfternoon, c.mask), c.masked);
+    }
+}
+
 TEST(FormatDateMasks, ManyMasksInTurnEachKeepTheirText) {
     const std::vector<std::pair<std::string, std::string>> masks = {
         {"yyyy", "2026"},         {"yy", "26"},           {"m/d", "1/31"},

@@ -149,6 +149,33 @@ TEST(Information, DateTextOfCStrReadsBackInBothRegions) {
     }
 }
 
+// A short date pattern may show words of its own ("13.12.2026 г."): a
+// date shown in it reads back as that date.
+TEST(Information, ADateShownWithTheWordsOfItsPatternReadsBack) {
+    struct Case {
+        const char* pattern;
+        const char* text;  // of 13 December 2026
+    };
+    const Case cases[] = {
+        {"d.MM.yyyy \"\u0433\".", "13.12.2026 \u0433."},
+        {"\"Den\" d.M.yyyy", "Den 13.12.2026"},
+        {"yyyy\\Ym\\Md\\D", "2026Y12M13D"},
+        {"d\u200f/M\u200f/yyyy", "13\u200f/12\u200f/2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        RegionalSettings region;
+        region.shortDateFormat = c.pattern;
+        RegionalScope regional(region);
+        const Date day = MakeDate(2026, 12, 13);
+        EXPECT_EQ(CStr(Variant(day)), c.text);
+        Date read;
+        ASSERT_TRUE(ParseDateText(c.text, read));
+        EXPECT_EQ(ToIsoDateTime(read), "2026-12-13 00:00:00");
+        EXPECT_FALSE(IsDate(Variant(std::string("Den"))));
+    }
+}
+
 TEST(Information, IsDateOfVariants) {
     EXPECT_TRUE(IsDate(Variant(Date{})));
     EXPECT_FALSE(IsDate(Variant(46053.0)));

@@ -180,12 +180,53 @@ QString AsciiOr(const QString& text, char fallback) {
     return text.size() == 1 && text.at(0).unicode() < 128 ? text : QString(QChar(fallback));
 }
 
+/// Appends literal text to a VB pattern, quoted, so that none of its letters
+/// is read as a date token ("c" is the general date, "q" the quarter).
+void AppendVbLiteral(std::string& out, const QString& text) {
+    if (text.isEmpty()) return;
+    const std::string utf8 = text.toStdString();
+    std::size_t from = 0;
+    for (std::size_t quote = utf8.find('"'); quote != std::string::npos;
+         from = quote + 1, quote = utf8.find('"', from)) {
+        if (quote > from) out += '"' + utf8.substr(from, quote - from) + '"';
+        out += "\\\"";
+    }
+    if (from < utf8.size()) out += '"' + utf8.substr(from) + '"';
+}
+
 /// Qt's date and time pattern letters in the VB notation: minutes "nn",
-/// AM/PM "AMPM", two-digit years as four, time zones left out.
+/// AM/PM "AMPM", two-digit years as four, time zones left out. Quoted text
+/// ('Klock', with '' for a quote) and letters that are no Qt pattern letter
+/// stay literal text.
 std::string ToVbPattern(const QString& pattern, bool time) {
     std::string out;
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern.at(i);
+        if (c == '\'') {
+            // '' is a quote; otherwise the text up to the closing quote, in
+            // which '' is a quote too.
+            QString text;
+            qsizetype j = i + 1;
+            if (j < pattern.size() && pattern.at(j) == '\'') {
+                text = "'";
+                ++j;
+            } else {
+                while (j < pattern.size()) {
+                    if (pattern.at(j) != '\'') {
+                        text += pattern.at(j++);
+                    } else if (j + 1 < pattern.size() && pattern.at(j + 1) == '\'') {
+                        text += '\'';
+                        j += 2;
+                    } else {
+                        ++j;
+                        break;
+                    }
+                }
+            }
+            AppendVbLiteral(out, text);
+            i = j;
+            continue;
+        }
         qsizetype run = 1;
         while (i + run < pattern.size() && pattern.at(i + run) == c) ++run;
         if (c == 'A' || c == 'a') {
@@ -196,7 +237,19 @@ std::string ToVbPattern(const QString& pattern, bool time) {
         } else if (time && c == 'm') {
             out += run >= 2 ? "nn" : "n";
         } else if (c == 't') {
+            // The zone goes with the brackets around it: "H:mm:ss (t)".
+            const bool bracketed = !out.empty() && i + run < pattern.size() &&
+                                   ((out.back() == '(' && pattern.at(i + run) == ')') ||
+                                    (out.back() == '[' && pattern.at(i + run) == ']'));
+            if (bracketed) {
+                out.pop_back();
+                ++run;
+            }
             while (!out.empty() && out.back() == ' ') out.pop_back();
+        } else if (c == 'd' || c == 'M' || c == 'h' || c == 'H' || c == 'm' || c == 's') {
+            out += QString(run, c).toStdString();
+        } else if (c.isLetter() || c == '"' || c == '\\') {
+            AppendVbLiteral(out, QString(run, c));
         } else {
             out += QString(run, c).toStdString();
         }

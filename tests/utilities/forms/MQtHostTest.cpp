@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QLocale>
@@ -15,6 +17,11 @@
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/MQtHost.h"
+#include "vb/Format.h"
+#include "vb/Information.h"
+#include "vb/OleDate.h"
+#include "vb/Regional.h"
+#include "vb/Variant.h"
 
 namespace tavo::test {
 namespace {
@@ -203,6 +210,53 @@ TEST(QtLocale, RegionalSettingsInVbNotation) {
     EXPECT_EQ(de.groupSeparator, '.');
     EXPECT_EQ(de.shortDateFormat, "dd.MM.yyyy");
     EXPECT_EQ(de.timeFormat, "HH:nn:ss");
+}
+
+TEST(QtLocale, QuotedTextOfAPatternStaysText) {
+    struct Case {
+        const char* locale;
+        const char* shortDate;
+        const char* time;
+    };
+    const Case cases[] = {
+        {"nds_DE", "d.MM.yyyy", "\"Klock\" H.nn:ss"},
+        {"nds_NL", "d.MM.yyyy", "\"Klock\" H.nn:ss"},
+        {"bg_BG", "d.MM.yyyy \"\u0433\".", "H:nn:ss \"\u0447\"."},
+        {"fr_CA", "yyyy-MM-dd", "HH \"h\" nn \"min\" ss \"s\""},
+        {"zh_TW", "yyyy/M/d", "\"B\"h:nn:ss"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const vb::RegionalSettings s = MQtHost::RegionalFrom(QLocale(c.locale));
+        EXPECT_EQ(s.shortDateFormat, c.shortDate);
+        EXPECT_EQ(s.timeFormat, c.time);
+    }
+}
+
+// Every locale Qt knows: its patterns format a date-time, and the short date
+// they show reads back as the same date (lists sort and look up dates by
+// their shown text).
+TEST(QtLocale, EveryLocaleFormatsADateTimeAndReadsItsShortDateBack) {
+    const vb::RegionalSettings saved = vb::Regional();
+    const vb::Date when = vb::MakeDate(2026, 12, 13, 14, 5, 9);
+    const vb::Date day = vb::MakeDate(2026, 12, 13);
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    std::vector<std::string> unread;
+    for (const QLocale& locale : locales) {
+        vb::SetRegional(MQtHost::RegionalFrom(locale));
+        const std::string general = vb::CStr(vb::Variant(when));
+        const std::string shortDate = vb::Format(vb::Variant(day), "Short Date");
+        vb::Date back;
+        if (general.empty() || !vb::ParseDateText(shortDate, back) || back.serial != day.serial)
+            unread.push_back(locale.name().toStdString() + ": '" + shortDate + "', '" + general +
+                             "'");
+    }
+    vb::SetRegional(saved);
+    EXPECT_GT(locales.size(), 300);
+    std::string list;
+    for (const std::string& entry : unread) list += "\n" + entry;
+    EXPECT_TRUE(unread.empty()) << unread.size() << " locales:" << list;
 }
 
 TEST(QtKeyboard, SkipStartupOverridesThenX11ThenModifier) {
