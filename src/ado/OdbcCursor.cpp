@@ -42,11 +42,13 @@ long FixedSize(DataTypeEnum type) {
     }
 }
 
-/// The SQL type of a column whose declared type names an exact number
-/// ("DECIMAL", "NUMERIC") while the driver reports another type, as the SQLite
-/// driver does (text or double): SQL_DECIMAL or SQL_NUMERIC, so its values
-/// come back as Decimals as on other products. Other columns keep `sqlType`.
-SQLSMALLINT ExactNumericByName(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT sqlType) {
+/// The SQL type of a column whose declared type the driver reports as
+/// another type, as the SQLite driver does (text or double): a declared exact
+/// number ("DECIMAL", "NUMERIC") is SQL_DECIMAL or SQL_NUMERIC, so its values
+/// come back as Decimals, and a declared fixed-width text ("CHAR",
+/// "CHARACTER", "NCHAR") reported as SQL_VARCHAR is SQL_CHAR or SQL_WCHAR, as
+/// on other products. Other columns keep `sqlType`.
+SQLSMALLINT TypeByDeclaredName(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT sqlType) {
     if (sqlType != SQL_VARCHAR && sqlType != SQL_DOUBLE && sqlType != SQL_FLOAT) return sqlType;
     char name[64] = {};
     SQLSMALLINT length = 0;
@@ -58,6 +60,8 @@ SQLSMALLINT ExactNumericByName(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT s
                    [](unsigned char ch) { return std::toupper(ch); });
     if (upper == "DECIMAL") return SQL_DECIMAL;
     if (upper == "NUMERIC") return SQL_NUMERIC;
+    if (sqlType == SQL_VARCHAR && (upper == "CHAR" || upper == "CHARACTER")) return SQL_CHAR;
+    if (sqlType == SQL_VARCHAR && upper == "NCHAR") return SQL_WCHAR;
     return sqlType;
 }
 
@@ -81,7 +85,7 @@ OdbcCursor::OdbcCursor(std::shared_ptr<odbc::ConnectionHandle> connection,
                     SQL_HANDLE_STMT, stmt_.get(), "SQLDescribeCol", driver_, errors);
         FieldInfo info;
         info.Name = reinterpret_cast<char*>(name);
-        sqlType = ExactNumericByName(stmt_.get(), c, sqlType);
+        sqlType = TypeByDeclaredName(stmt_.get(), c, sqlType);
         info.Type = AdoTypeOfSqlType(sqlType);
         info.Nullable = nullable != SQL_NO_NULLS;
         long fixed = FixedSize(info.Type);

@@ -42,6 +42,11 @@ bool IsTextType(int t) {
            t == ado::adLongVarChar || t == ado::adLongVarWChar || t == ado::adBSTR;
 }
 
+// CHAR columns: the database pads their values with blanks to the width.
+bool IsFixedWidthText(int t) {
+    return t == ado::adChar || t == ado::adWChar;
+}
+
 bool IsNumberType(int t) {
     return t == ado::adInteger || t == ado::adDouble || t == ado::adDecimal ||
            t == ado::adNumeric || t == ado::adTinyInt || t == ado::adUnsignedTinyInt ||
@@ -179,7 +184,9 @@ std::string ValueText(const vb::Variant& Value, int AdoType) {
         case vb::VarType::Boolean:
             return vb::CBool(value) ? "True" : "False";
         case vb::VarType::String:
-            return vb::CStr(value);
+            // The padding of a fixed-width column is not part of its value: a
+            // product that does not pad would keep it as trailing blanks.
+            return IsFixedWidthText(AdoType) ? vb::RTrim(vb::CStr(value)) : vb::CStr(value);
         default:
             return vb::CStr(MMath::NormalizeDecimalSeparator(vb::CStr(value)));
     }

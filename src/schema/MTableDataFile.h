@@ -29,7 +29,8 @@ std::vector<std::string> DecodeRecord(const std::string& Line);
 /// The text of a value read from the database: Null as the empty value of
 /// the column's ADO type, numbers with "." and without grouping, dates as
 /// "YYYY-MM-DD HH:MM:SS" (the empty date "0100-01-01 00:00:00"), Booleans as
-/// "True" or "False".
+/// "True" or "False". The text of a fixed-width (CHAR) column is written
+/// without its trailing blanks; other texts keep theirs.
 std::string ValueText(const vb::Variant& Value, int AdoType);
 
 /// The longest number (sign, digits, point and exponent) a field may hold.

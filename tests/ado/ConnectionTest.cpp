@@ -94,6 +94,20 @@ TEST_P(ConnectionTest, ReadsTypedValuesAndKeepsNull) {
     for (long i = 0; i < f.Count(); ++i) EXPECT_TRUE(f[i].Value().IsNull()) << f[i].Name();
 }
 
+TEST_P(ConnectionTest, AFixedWidthTextColumnIsCharOnEveryProduct) {
+    conn->Execute("CREATE TABLE C (F CHAR(8), V VARCHAR(8), G CHARACTER(2))");
+    conn->Execute("INSERT INTO C VALUES ('ab', 'ab ', 'x')");
+    auto rs = conn->Execute("SELECT F, V, G FROM C");
+    Fields& f = rs->Fields();
+    EXPECT_EQ(f["F"].Type(), adChar);
+    EXPECT_EQ(f["F"].DefinedSize(), 8);
+    EXPECT_EQ(f["V"].Type(), adVarChar);
+    EXPECT_EQ(f["G"].Type(), adChar);
+    // The values are what each product keeps: PostgreSQL pads, SQLite does not.
+    EXPECT_EQ(vb::CStr(f["F"].Value()), OnPostgres() ? "ab      " : "ab");
+    EXPECT_EQ(vb::CStr(f["V"].Value()), "ab ");
+}
+
 TEST_P(ConnectionTest, OtherStatementsRunWhileRecordsetIsOpen) {
     conn->Execute("CREATE TABLE T (Id INTEGER)");
     for (int i = 1; i <= 3; ++i) conn->Execute("INSERT INTO T VALUES (" + std::to_string(i) + ")");

@@ -12,6 +12,7 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
 #include "schema/ICalendarYears.h"
+#include "schema/MTableDataFile.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
@@ -140,6 +141,32 @@ TEST_P(TableOperationsTest, AwkwardValuesComeBackUnchanged) {
     EXPECT_EQ(Rows("TAVORate", rateColumns), rate);
     // NULLs of numbers and texts are written as the empty value of their type.
     EXPECT_EQ(Rows("TAVORate", "ResourceValue, Description"), (std::vector<std::string>{"0||"}));
+}
+
+TEST_P(TableOperationsTest, FixedWidthTextsAreWrittenWithoutTheirPadding) {
+    std::vector<long> ids{EAdminTable_Rate};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    // RateTable and RateCode are CHAR(8), Description and Comments VARCHAR.
+    conn->Execute(
+        "INSERT INTO TAVORate (RateTable, RateCode, RateIndex, Description, Comments) VALUES "
+        "('STD', 'ZZ  ', 1, 'Zed  ', ' ')");
+    test::TempDir out;
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    const std::string text = test::ReadFile(out / "TAVORate.txt");
+    const auto header = MTableDataFile::DecodeRecord(text.substr(0, text.find("\r\n")));
+    const auto row = MTableDataFile::DecodeRecord(text.substr(text.find("\r\n") + 2));
+    std::map<std::string, std::string> value;
+    for (std::size_t i = 0; i < header.size(); ++i)
+        value[vb::UCase(header[i])] = i < row.size() ? row[i] : std::string();
+    EXPECT_EQ(value["RATETABLE"], "STD");
+    EXPECT_EQ(value["RATECODE"], "ZZ");
+    EXPECT_EQ(value["DESCRIPTION"], "Zed  ");
+    EXPECT_EQ(value["COMMENTS"], " ");
+
+    ASSERT_TRUE(manager.LoadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVORate", "Description, Comments"), (std::vector<std::string>{"Zed  | |"}));
+    EXPECT_EQ(Rows("TAVORate WHERE RateTable = 'STD' AND RateCode = 'ZZ'", "RateIndex"),
+              (std::vector<std::string>{"1|"}));
 }
 
 TEST_P(TableOperationsTest, LoadOrderStatusTextsAndRollback) {

@@ -73,6 +73,34 @@ TEST(MTableDataFile, ValuesAreWrittenInvariantly) {
     EXPECT_EQ(MTableDataFile::ValueText(vb::Variant(true), ado::adBoolean), "True");
 }
 
+struct TextCase {
+    const char* name;
+    std::string value;
+    int type;
+    std::string text;
+};
+
+class TextValueTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextValueTest, KeepsTrailingBlanksOfVariableWidthTextsOnly) {
+    EXPECT_EQ(MTableDataFile::ValueText(vb::Variant(GetParam().value), GetParam().type),
+              GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextValueTest,
+    ::testing::Values(TextCase{"PaddedChar", "ADMIN   ", ado::adChar, "ADMIN"},
+                      TextCase{"PaddedWChar", "*TOTAL* ", ado::adWChar, "*TOTAL*"},
+                      TextCase{"BlankChar", "        ", ado::adChar, ""},
+                      TextCase{"CharKeepsLeadingBlanks", " A  ", ado::adChar, " A"},
+                      TextCase{"CharKeepsInnerBlanks", "A B     ", ado::adChar, "A B"},
+                      TextCase{"CharKeepsATrailingLineBreak", "A\r\n ", ado::adChar, "A\r\n"},
+                      TextCase{"VarChar", "trail ", ado::adVarChar, "trail "},
+                      TextCase{"VarWChar", "x  ", ado::adVarWChar, "x  "},
+                      TextCase{"LongVarChar", "memo ", ado::adLongVarChar, "memo "},
+                      TextCase{"BlankVarChar", "  ", ado::adVarChar, "  "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct LiteralCase {
     const char* name;
     std::string field;
