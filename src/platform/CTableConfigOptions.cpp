@@ -815,7 +815,7 @@ void CTableConfigOptions::GetDefaultOptionValues(vb::Collection& colConfigOption
     }
     std::stringstream bytes;
     bytes << file.rdbuf();
-    std::istringstream lines(vb::Cp1252ToUtf8(bytes.str()));
+    std::istringstream lines(vb::FileTextToUtf8(bytes.str()));
     std::string line;
     long number = 0;
     while (std::getline(lines, line)) {

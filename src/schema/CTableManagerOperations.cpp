@@ -33,20 +33,6 @@ std::string FolderText(const std::string& path) {
     return path + "/";
 }
 
-// The lines of a Windows-1252 file as UTF-8; CR, LF or CR LF end a line.
-// `ends` holds the byte offset after each line, for the percentage read.
-void ReadLines(const std::string& bytes, std::vector<std::string>& lines,
-               std::vector<std::size_t>& ends) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= bytes.size(); ++i) {
-        if (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') continue;
-        lines.push_back(vb::Cp1252ToUtf8(std::string_view(bytes).substr(start, i - start)));
-        if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n') ++i;
-        ends.push_back(std::min(i + 1, bytes.size()));
-        start = i + 1;
-    }
-}
-
 struct PlannedColumn {
     std::string name;  // the table's own spelling
     int type = 0;
@@ -218,7 +204,7 @@ bool CTableManager::LoadOneTable(const std::string& Folder, long Id, int& LastPe
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> lines;
     std::vector<std::size_t> ends;
-    ReadLines(bytes, lines, ends);
+    MTableDataFile::ReadLines(bytes, lines, ends);
 
     lastSql_ = "SELECT * FROM " + table + " WHERE 1=0";
     ado::Recordset columns;
@@ -370,34 +356,36 @@ bool CTableManager::WriteQueryFile(const std::string& Sql, const fs::path& File,
 
 bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
                                    const fs::path& Temporary, bool Announce) {
-    const fs::path& temporary = Temporary;
     lastSql_ = Sql;
     ado::Recordset rs;
     rs.Open(Sql, conn_, ado::FetchMode::Streaming);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        lastError_ = "Unable to write file '" + temporary.string() + "'.";
+    MTableDataFile::Writer out(Temporary);
+    if (!out.IsOpen()) {
+        lastError_ = "Unable to write file '" + Temporary.string() + "': " + out.Reason() + ".";
         return false;
     }
     if (Announce) Status("Unloading query results to '" + File.string() + "'");
     std::vector<std::string> names;
     const long count = rs.Fields().Count();
     for (long f = 0; f < count; ++f) names.push_back(rs.Fields().Item(f).Name());
-    // Row 0 is the header. A record holding a character that Windows-1252
-    // cannot hold fails the file: it is never written with a stand-in.
+    // Row 0 is the header.
     auto writeRecord = [&](const std::vector<std::string>& fields, long row) {
-        std::string bytes;
-        char32_t bad = 0;
-        if (vb::TryUtf8ToCp1252(MTableDataFile::EncodeRecord(fields), bytes, bad)) {
-            out << bytes << kCrLf;
-            return true;
+        const std::string record =
+            row == 0 ? std::string("the header") : "row " + std::to_string(row);
+        switch (out.Write(MTableDataFile::EncodeRecord(fields))) {
+            case MTableDataFile::Writer::Outcome::Written:
+                return true;
+            case MTableDataFile::Writer::Outcome::NotWritten:
+                lastError_ = "Unable to write " + record + " of '" + File.string() +
+                             "': " + out.Reason() + ".";
+                return false;
+            case MTableDataFile::Writer::Outcome::NotUtf8:
+                break;
         }
         std::size_t column = 0;
-        while (column + 1 < fields.size() && vb::TryUtf8ToCp1252(fields[column], bytes, bad))
-            ++column;
-        lastError_ = (row == 0 ? std::string("The header") : "Row " + std::to_string(row)) +
-                     " of '" + File.string() + "', column '" + names[column] +
-                     "': " + vb::NotInCp1252Text(bad) + ".";
+        while (column + 1 < fields.size() && vb::IsUtf8(fields[column])) ++column;
+        lastError_ = "Unable to write " + record + " of '" + File.string() + "': column '" +
+                     names[column] + "' holds bytes that are not UTF-8 text.";
         return false;
     };
     if (!writeRecord(names, 0)) return false;
@@ -412,12 +400,11 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
         if (row % 500 == 0) host::Yield();
     }
     rs.Close();
-    out.close();
-    if (!out) {
-        lastError_ = "Unable to write file '" + temporary.string() + "'.";
+    if (!out.Close()) {
+        lastError_ = "Unable to write file '" + File.string() + "': " + out.Reason() + ".";
         return false;
     }
-    fs::rename(temporary, File);
+    fs::rename(Temporary, File);
     return true;
 }
 

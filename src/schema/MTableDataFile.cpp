@@ -1,11 +1,15 @@
 #include "schema/MTableDataFile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string_view>
+#include <system_error>
 
 #include "ado/Field.h"
 #include "platform/MAdoHelper.h"
 #include "utilities/MMath.h"
+#include "vb/Cp1252.h"
 #include "vb/Information.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
@@ -81,6 +85,106 @@ bool IsDateType(int t) {
 }
 
 }  // namespace
+
+void ReadLines(std::string_view Bytes, std::vector<std::string>& Lines,
+               std::vector<std::size_t>& Ends) {
+    const bool utf8 = Bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark;
+    std::size_t start = utf8 ? kUtf8Mark.size() : 0;
+    for (std::size_t i = start; i <= Bytes.size(); ++i) {
+        if (i < Bytes.size() && Bytes[i] != '\r' && Bytes[i] != '\n') continue;
+        const std::string_view line = Bytes.substr(start, i - start);
+        Lines.push_back(utf8 ? std::string(line) : vb::Cp1252ToUtf8(line));
+        if (i + 1 < Bytes.size() && Bytes[i] == '\r' && Bytes[i + 1] == '\n') ++i;
+        Ends.push_back(std::min(i + 1, Bytes.size()));
+        start = i + 1;
+    }
+}
+
+Writer::Writer(std::filesystem::path File)
+    : file_(std::move(File)), out_(file_, std::ios::binary | std::ios::trunc) {
+    if (!out_) Fail();
+}
+
+bool Writer::Fail() {
+    const int error = errno;
+    reason_ = error != 0 ? std::generic_category().message(error) : "The file could not be written";
+    return false;
+}
+
+Writer::Outcome Writer::Write(const std::string& Record) {
+    if (!utf8_) {
+        std::string bytes;
+        char32_t bad = 0;
+        if (vb::TryUtf8ToCp1252(Record, bytes, bad)) return Put(bytes);
+        if (bad == vb::kNotUtf8 || !vb::IsUtf8(Record)) return Outcome::NotUtf8;
+        if (!SwitchToUtf8()) return Outcome::NotWritten;
+    } else if (!vb::IsUtf8(Record)) {
+        return Outcome::NotUtf8;
+    }
+    return Put(Record);
+}
+
+Writer::Outcome Writer::Put(const std::string& Bytes) {
+    errno = 0;
+    out_ << Bytes << "\r\n";
+    if (!out_) {
+        Fail();
+        return Outcome::NotWritten;
+    }
+    written_ += Bytes.size() + 2;
+    return Outcome::Written;
+}
+
+// The bytes written so far are Windows-1252: they are copied behind the mark
+// into a second file, which then takes the place of the first.
+bool Writer::SwitchToUtf8() {
+    errno = 0;
+    out_.close();
+    if (!out_) return Fail();
+    const std::filesystem::path converted = file_.string() + ".utf8";
+    std::uintmax_t size = MTableDataFile::kUtf8Mark.size();
+    {
+        std::ifstream in(file_, std::ios::binary);
+        std::ofstream to(converted, std::ios::binary | std::ios::trunc);
+        to << kUtf8Mark;
+        std::string chunk(std::size_t{1} << 16, '\0');
+        for (std::uintmax_t left = written_; left > 0 && in && to;) {
+            in.read(chunk.data(),
+                    static_cast<std::streamsize>(std::min<std::uintmax_t>(left, chunk.size())));
+            const std::string text = vb::Cp1252ToUtf8(
+                std::string_view(chunk.data(), static_cast<std::size_t>(in.gcount())));
+            to << text;
+            size += text.size();
+            left -= static_cast<std::uintmax_t>(in.gcount());
+        }
+        to.close();
+        if (!in || !to) {
+            Fail();
+            std::error_code ec;
+            std::filesystem::remove(converted, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(converted, file_, ec);
+    if (ec) {
+        reason_ = ec.message();
+        std::filesystem::remove(converted, ec);
+        return false;
+    }
+    out_.clear();
+    out_.open(file_, std::ios::binary | std::ios::app);
+    if (!out_) return Fail();
+    written_ = size;
+    utf8_ = true;
+    return true;
+}
+
+bool Writer::Close() {
+    errno = 0;
+    out_.close();
+    return out_ ? true : Fail();
+}
 
 std::string EncodeField(const std::string& Value) {
     std::string text;

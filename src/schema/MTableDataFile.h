@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/IDBInfo.h"
+#include "vb/Cp1252.h"
 #include "vb/Variant.h"
 
 /// The table data file format: one record per line, fields separated by ",",
@@ -15,7 +20,57 @@
 /// as "\\" and every line break (CR LF, LF or CR) as the two characters "\n";
 /// a NUL becomes a blank. Reading undoes all of this; a file without double
 /// quotes or backslashes reads as the plain comma-separated text it is.
+///
+/// Encoding: Windows-1252, unless the file opens with the UTF-8 byte-order
+/// mark; a writer uses UTF-8 for a file whose values do not all fit
+/// Windows-1252.
 namespace tavo::MTableDataFile {
+
+/// The mark that opens a table file written in UTF-8.
+inline constexpr std::string_view kUtf8Mark = vb::kUtf8Mark;
+
+/// The lines of a whole file as UTF-8 (CR, LF or CR LF end a line), read as
+/// UTF-8 past the mark when the file opens with it, as Windows-1252 otherwise.
+/// `Ends` gets the byte offset after each line, for the share of the file read.
+void ReadLines(std::string_view Bytes, std::vector<std::string>& Lines,
+               std::vector<std::size_t>& Ends);
+
+/// Writes the records of one file. They go out in Windows-1252 while every
+/// record fits it; the first one that does not turns the file into UTF-8: the
+/// mark, the records written so far in UTF-8, then every further record.
+class Writer {
+  public:
+    /// Creates or empties the file.
+    explicit Writer(std::filesystem::path File);
+    bool IsOpen() const { return out_.is_open(); }
+
+    enum class Outcome {
+        Written,
+        /// The record is not well-formed UTF-8 text; nothing was written.
+        NotUtf8,
+        /// The file refused the bytes: `Reason()` says why.
+        NotWritten,
+    };
+    /// Writes a record (UTF-8 text, without line end) and its CR LF.
+    Outcome Write(const std::string& Record);
+    /// Closes the file; False, with `Reason()`, when it could not be completed.
+    bool Close();
+    /// Whether the file is in UTF-8 (so far).
+    bool IsUtf8() const { return utf8_; }
+    /// The system's text of the last failure.
+    const std::string& Reason() const { return reason_; }
+
+  private:
+    Outcome Put(const std::string& Bytes);
+    bool SwitchToUtf8();
+    bool Fail();
+
+    std::filesystem::path file_;
+    std::ofstream out_;
+    std::uintmax_t written_ = 0;
+    bool utf8_ = false;
+    std::string reason_;
+};
 
 /// One field as it stands in a record.
 std::string EncodeField(const std::string& Value);

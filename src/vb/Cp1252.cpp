@@ -97,6 +97,20 @@ bool IsAscii(std::string_view bytes) {
     return true;
 }
 
+std::string FileTextToUtf8(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        return std::string(bytes.substr(kUtf8Mark.size()));
+    return Cp1252ToUtf8(bytes);
+}
+
+bool IsUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < bytes.size())
+        if (!detail::DecodeUtf8(bytes, i, cp)) return false;
+    return true;
+}
+
 std::size_t Utf8Length(std::string_view utf8) {
     std::size_t n = 0;
     for (char c : utf8)

@@ -23,6 +23,13 @@ bool TryUtf8ToCp1252(std::string_view utf8, std::string& out, char32_t& bad);
 std::string NotInCp1252Text(char32_t bad);
 /// True when every byte is below 0x80 (then both forms are the same bytes).
 bool IsAscii(std::string_view bytes);
+/// The byte-order mark that opens a text file written in UTF-8.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+/// The text of a whole file: UTF-8 past the mark when it opens with one,
+/// otherwise Windows-1252 bytes decoded.
+std::string FileTextToUtf8(std::string_view bytes);
+/// True when the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
 /// Number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view utf8);
 

@@ -334,6 +334,14 @@ TEST_F(DefaultsFile, HeaderThenLinesOfAtLeastThreeFields) {
     EXPECT_FALSE(col.Exists("Old"));
 }
 
+TEST_F(DefaultsFile, UsesUtf8BehindTheMarkAndWindows1252Otherwise) {
+    const std::string utf8 =
+        "\xEF\xBB\xBFName,Value,Description\r\nA,Caf\xC3\xA9 \xE6\x97\xA5,x\r\n";
+    EXPECT_EQ(vb::CStr(Read(utf8).Item("A")), "Caf\xC3\xA9 \xE6\x97\xA5");
+    const std::string cp1252 = "Name,Value,Description\r\nA,Caf\xE9,x\r\n";
+    EXPECT_EQ(vb::CStr(Read(cp1252).Item("A")), "Caf\xC3\xA9");
+}
+
 TEST_F(DefaultsFile, MissingFileOrHeaderOnlyGivesXyzAlone) {
     EXPECT_EQ(Read("").Count(), 1);
     EXPECT_EQ(Read("Name,Value,Description\r\n").Count(), 1);

@@ -15,6 +15,7 @@
 #include "schema/MTableDataFile.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
+#include "vb/Cp1252.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
 
@@ -230,23 +231,65 @@ TEST_P(TableOperationsTest, AnOverlongNumberIsRefusedNamingItsLineAndColumn) {
     EXPECT_TRUE(Rows("TAVOClientBudget").empty());
 }
 
-TEST_P(TableOperationsTest, UnloadRefusesATextWindows1252CannotHold) {
-    std::vector<long> ids{EAdminTable_Client};
+TEST_P(TableOperationsTest, TextsBeyondWindows1252TravelInUtf8) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_Rate};
     ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    // "Café" comes before the row that Windows-1252 cannot hold.
     conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'Caf\xC3\xA9')");
     conn->Execute(
         "INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A2', 'Tokyo \xE6\x9D\xB1')");
+    conn->Execute(
+        "INSERT INTO TAVORate (RateTable, RateCode, RateIndex, Description) VALUES "
+        "('STD', 'JP', 1, '\xE6\x97\xA5\xE6\x9C\xAC \xE2\x82\xAC')");
+    conn->Execute(
+        "INSERT INTO TAVOClientBudget (AccountCode, RateCode, Year, Period) VALUES "
+        "('Stra\xC3\x9F"
+        "e', 'R1', 2026, 1)");
+    const std::string clientColumns = "AccountCode, AccountName";
+    const std::string rateColumns = "RateTable, RateCode, RateIndex, Description";
+    const std::string budgetColumns = "AccountCode, RateCode, Year, Period";
+    const auto clients = Rows("TAVOClient", clientColumns);
+    const auto rates = Rows("TAVORate", rateColumns);
+    const auto budgets = Rows("TAVOClientBudget", budgetColumns);
+
     test::TempDir out;
-    EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
-    const std::string text = manager.LastErrorMessage();
-    const std::string file = out.path().string() + "/TAVOClient.txt";
-    EXPECT_EQ(vb::UCase(text.substr(0, text.find('\r'))),
-              vb::UCase("Row 2 of '" + file +
-                        "', column 'AccountName': the character '\xE6\x9D\xB1' (U+6771) cannot "
-                        "be written in Windows-1252."))
-        << text;
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_FALSE(fs::exists(file + ".tmp"));
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    const std::string mark(MTableDataFile::kUtf8Mark);
+    for (const char* file : {"TAVOClient.txt", "TAVORate.txt"}) {
+        const std::string bytes = test::ReadFile(out / file);
+        EXPECT_EQ(bytes.substr(0, 3), mark) << file;
+        EXPECT_TRUE(vb::IsUtf8(bytes)) << file;
+    }
+    EXPECT_NE(test::ReadFile(out / "TAVOClient.txt").find(",Caf\xC3\xA9,"), std::string::npos);
+    // A table whose values all fit stays in Windows-1252.
+    const std::string budgetBytes = test::ReadFile(out / "TAVOClientBudget.txt");
+    EXPECT_NE(budgetBytes.substr(0, 3), mark);
+    EXPECT_NE(budgetBytes.find(",Stra\xDF"
+                               "e,"),
+              std::string::npos);
+
+    conn->Execute("DELETE FROM TAVOClient");
+    conn->Execute("DELETE FROM TAVORate");
+    conn->Execute("DELETE FROM TAVOClientBudget");
+    ASSERT_TRUE(manager.LoadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVOClient", clientColumns), clients);
+    EXPECT_EQ(Rows("TAVORate", rateColumns), rates);
+    EXPECT_EQ(Rows("TAVOClientBudget", budgetColumns), budgets);
+}
+
+TEST_P(TableOperationsTest, AFileWithTheMarkLoadsAsUtf8AndOneWithoutAsWindows1252) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_Rate};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    test::TempDir in;
+    in.Write("TAVOClient.txt",
+             std::string(MTableDataFile::kUtf8Mark) +
+                 "AccountCode,AccountName\r\nA1,\"Caf\xC3\xA9 \xE6\x97\xA5\"\r\n");
+    in.Write("TAVORate.txt", "RateTable,RateCode,RateIndex,Description\r\nSTD,R1,1,Caf\xE9\r\n");
+    ASSERT_TRUE(manager.LoadTables(ids, in.path().string())) << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVOClient", "AccountCode, AccountName"),
+              (std::vector<std::string>{"A1|Caf\xC3\xA9 \xE6\x97\xA5|"}));
+    EXPECT_EQ(Rows("TAVORate", "RateIndex, Description"),
+              (std::vector<std::string>{"1|Caf\xC3\xA9|"}));
 }
 
 TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {

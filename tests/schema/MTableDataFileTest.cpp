@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "ado/Field.h"
 #include "platform/CDBInfoSQLite.h"
+#include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
 namespace tavo {
@@ -71,6 +75,94 @@ TEST(MTableDataFile, ValuesAreWrittenInvariantly) {
                                         ado::adDBTimeStamp),
               "2026-03-05 14:05:09");
     EXPECT_EQ(MTableDataFile::ValueText(vb::Variant(true), ado::adBoolean), "True");
+}
+
+const std::string kMark(MTableDataFile::kUtf8Mark);
+
+struct WriterCase {
+    const char* name;
+    std::vector<std::string> records;
+    std::string bytes;
+};
+
+class WriterTest : public ::testing::TestWithParam<WriterCase> {};
+
+// Windows-1252 while every record fits; UTF-8 behind the mark from the first
+// record that does not, the records before it included.
+TEST_P(WriterTest, WritesWindows1252UntilARecordDoesNotFit) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir / "T.txt";
+    {
+        MTableDataFile::Writer out(file);
+        ASSERT_TRUE(out.IsOpen()) << out.Reason();
+        for (const std::string& record : GetParam().records)
+            ASSERT_EQ(out.Write(record), MTableDataFile::Writer::Outcome::Written) << record;
+        ASSERT_TRUE(out.Close()) << out.Reason();
+    }
+    EXPECT_EQ(test::ReadFile(file), GetParam().bytes);
+    // No helper file is left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    std::vector<std::string> lines;
+    std::vector<std::size_t> ends;
+    MTableDataFile::ReadLines(GetParam().bytes, lines, ends);
+    std::vector<std::string> expected = GetParam().records;
+    expected.push_back("");  // after the last line end
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(ends.back(), GetParam().bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WriterTest,
+    ::testing::Values(
+        WriterCase{"Ascii", {"A,B", "1,x"}, "A,B\r\n1,x\r\n"},
+        WriterCase{"Windows1252", {"A", "Caf\xC3\xA9 \xE2\x82\xAC"}, "A\r\nCaf\xE9 \x80\r\n"},
+        WriterCase{"FirstRecordBeyond",
+                   {"\xE6\x97\xA5\xE6\x9C\xAC", "Caf\xC3\xA9"},
+                   kMark + "\xE6\x97\xA5\xE6\x9C\xAC\r\nCaf\xC3\xA9\r\n"},
+        WriterCase{"EarlierRecordsReencoded",
+                   {"A",
+                    "Stra\xC3\x9F"
+                    "e \xE2\x82\xAC",
+                    "\xE6\x97\xA5", "\xC3\xA9"},
+                   kMark + "A\r\nStra\xC3\x9F"
+                           "e \xE2\x82\xAC\r\n\xE6\x97\xA5\r\n\xC3\xA9\r\n"},
+        WriterCase{"NoRecords", {}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MTableDataFile, ABrokenUtf8RecordIsRefusedInEitherEncoding) {
+    test::TempDir dir;
+    MTableDataFile::Writer out(dir / "T.txt");
+    EXPECT_EQ(out.Write("caf\xE9"), MTableDataFile::Writer::Outcome::NotUtf8);
+    EXPECT_EQ(out.Write("\xE6\x97\xA5 and \xFF"), MTableDataFile::Writer::Outcome::NotUtf8);
+    EXPECT_FALSE(out.IsUtf8());
+    EXPECT_EQ(out.Write("\xE6\x97\xA5"), MTableDataFile::Writer::Outcome::Written);
+    EXPECT_EQ(out.Write("\xC3"), MTableDataFile::Writer::Outcome::NotUtf8);
+    EXPECT_TRUE(out.IsUtf8());
+    ASSERT_TRUE(out.Close());
+    EXPECT_EQ(test::ReadFile(dir / "T.txt"), kMark + "\xE6\x97\xA5\r\n");
+}
+
+TEST(MTableDataFile, LinesWithoutTheMarkAreWindows1252AndTheMarkIsNoText) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"Caf\xE9\rx\ny", {"Caf\xC3\xA9", "x", "y"}},
+                           // Bytes that look like UTF-8 are Windows-1252 without the mark.
+                           {"\xC3\xA9", {"\xC3\x83\xC2\xA9"}},
+                           {kMark + "\xC3\xA9\r\n\xE6\x97\xA5", {"\xC3\xA9", "\xE6\x97\xA5"}},
+                           {kMark, {""}},
+                           // A mark anywhere else is Windows-1252 text.
+                           {"A\r\n" + kMark, {"A", "\xC3\xAF\xC2\xBB\xC2\xBF"}}}) {
+        std::vector<std::string> lines;
+        std::vector<std::size_t> ends;
+        MTableDataFile::ReadLines(c.bytes, lines, ends);
+        EXPECT_EQ(lines, c.lines) << c.bytes;
+        EXPECT_EQ(ends.size(), lines.size());
+    }
 }
 
 struct TextCase {

@@ -75,5 +75,26 @@ TEST(Cp1252, CountsCharactersAndTellsAscii) {
     EXPECT_FALSE(IsAscii("caf\xE9"));
 }
 
+TEST(Cp1252, AFileIsUtf8BehindTheMarkOnly) {
+    EXPECT_EQ(FileTextToUtf8("\xEF\xBB\xBF"
+                             "Caf\xC3\xA9 \xE6\x97\xA5"),
+              "Caf\xC3\xA9 \xE6\x97\xA5");
+    EXPECT_EQ(FileTextToUtf8("Caf\xE9"), "Caf\xC3\xA9");
+    EXPECT_EQ(FileTextToUtf8("\xC3\xA9"), "\xC3\x83\xC2\xA9");
+    EXPECT_EQ(FileTextToUtf8("\xEF\xBB\xBF"), "");
+    EXPECT_EQ(FileTextToUtf8(""), "");
+}
+
+TEST(Cp1252, TellsWellFormedUtf8) {
+    for (const char* text : {"", "plain",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e",
+                             "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80"})
+        EXPECT_TRUE(IsUtf8(text)) << text;
+    // A Windows-1252 byte, a cut sequence, an overlong form, a surrogate.
+    for (const char* text : {"caf\xE9", "\xE6\x97", "\xC0\xAF", "\xED\xA0\x80"})
+        EXPECT_FALSE(IsUtf8(text)) << text;
+}
+
 }  // namespace
 }  // namespace tavo::vb

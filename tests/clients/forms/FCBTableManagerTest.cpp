@@ -1,6 +1,8 @@
 #include "clients/forms/CFCBTableManager.h"
 
 #include <filesystem>
+#include <iterator>
+#include <memory>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -31,17 +33,30 @@ TEST(TableTicks, LeadersTickTheirDependentsAndIdsKeepTheirOrder) {
     EXPECT_TRUE(MTableTicks::SelectedTableIds(boxes).empty());
 }
 
-class TableManagerWindow : public test::ClientTest {};
+class TableManagerWindow : public test::ClientTest {
+  protected:
+    // The window with a table manager on the fixture's database.
+    QWidget* Open() {
+        auto manager = std::make_shared<CTableManager>();
+        manager->SetAdoConnectionRef(conn);
+        manager->SetConfigSettingsRef(settings);
+        wrapper = std::make_unique<CFCBTableManager>();
+        wrapper->TableManagerRef(manager);
+        wrapper->ConfigSettingsRef(settings);
+        return wrapper->Widget();
+    }
+    // The window goes before the database does.
+    void TearDown() override {
+        wrapper.reset();
+        test::ClientTest::TearDown();
+    }
+
+    std::unique_ptr<CFCBTableManager> wrapper;
+};
 
 TEST_P(TableManagerWindow, TicksTablesUnloadsThemToAFolderAndLoadsThemBack) {
     ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme"));
-    auto manager = std::make_shared<CTableManager>();
-    manager->SetAdoConnectionRef(conn);
-    manager->SetConfigSettingsRef(settings);
-    CFCBTableManager wrapper;
-    wrapper.TableManagerRef(manager);
-    wrapper.ConfigSettingsRef(settings);
-    QWidget* window = wrapper.Widget();
+    QWidget* window = Open();
     EXPECT_EQ(window->windowTitle().toStdString(), "Chargeback Tables");
     test::ScopedCommonDialogs dialogs;
     test::TempDir dir;
@@ -76,6 +91,46 @@ TEST_P(TableManagerWindow, TicksTablesUnloadsThemToAFolderAndLoadsThemBack) {
               std::vector<std::string>{"ACME|Acme|"});
     window->show();
     test::SaveScreenshot({window}, "FCBTableManager");
+}
+
+TEST_P(TableManagerWindow, ExportsAndLoadsBackTextsThatWindows1252CannotHold) {
+    test::CreateTables(conn, settings,
+                       {EAdminTable_RateGroup, EAdminTable_RateToRateGroup, EAdminTable_RateShift});
+    ASSERT_TRUE(clients.AddClient(0, "ZZ.UNI", "STD", "\xE6\x97\xA5\xE6\x9C\xAC University"))
+        << clients.LastErrorMessage();
+    conn->Execute(
+        "INSERT INTO TAVORate (RateTable, RateCode, RateIndex, Description) VALUES "
+        "('STD', 'JP', 1, 'Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC')");
+    const std::string clientQuery = "SELECT AccountCode, RateTable, AccountName FROM TAVOClient";
+    const std::string rateQuery =
+        "SELECT RateTable, RateCode, RateIndex, Description FROM TAVORate";
+    const auto clientRows = Query(clientQuery);
+    const auto rateRows = Query(rateQuery);
+    QWidget* window = Open();
+    window->show();
+    test::ScopedCommonDialogs dialogs;
+    test::TempDir dir;
+
+    // The two leaders tick all eight tables.
+    Find<QCheckBox>(window, "chkTableClient")->click();
+    Find<QCheckBox>(window, "chkTableRate")->click();
+    dialogs.dialogs->ChooseFolder(dir.path().string());
+    Find<QPushButton>(window, "btnUnloadTables")->click();
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt, "Selected tables have been unloaded.");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              8);
+
+    conn->Execute("DELETE FROM TAVOClient");
+    conn->Execute("DELETE FROM TAVORate");
+    dialogs.dialogs->ChooseFolder(dir.path().string());
+    Find<QPushButton>(window, "btnLoadTables")->click();
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "Selected tables have been loaded.");
+    EXPECT_EQ(Query(clientQuery), clientRows);
+    EXPECT_EQ(Query(rateQuery), rateRows);
+    EXPECT_EQ(clientRows.size(), 1u);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TableManagerWindow);
