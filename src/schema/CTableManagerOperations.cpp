@@ -411,6 +411,8 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
 bool CTableManager::UnloadOneTable(const std::string& Folder, const std::string& Name) {
     lastFunction_ = "Table Manager - Unload Tables - " + Name;
     if (!TableExists(Prefix() + Name)) return true;
+    // The existence test names itself as the last function; the rows are this step's.
+    lastFunction_ = "Table Manager - Unload Tables - " + Name;
     return WriteQueryFile("SELECT * FROM " + Prefix() + Name, Folder + Name + ".txt",
                           /*Announce=*/false);
 }

@@ -292,6 +292,29 @@ TEST_P(TableOperationsTest, AFileWithTheMarkLoadsAsUtf8AndOneWithoutAsWindows125
               (std::vector<std::string>{"1|Caf\xC3\xA9|"}));
 }
 
+TEST_P(TableOperationsTest, ARowThatCannotBeWrittenNamesTheUnloadStep) {
+    std::vector<long> ids{EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    // Far more rows than a write buffer holds.
+    conn->Execute(test::InsertSeries(db->Kind(), "TAVOClient (AccountCode, AccountName)", 1, 2000,
+                                     "'A' || n, 'Client number ' || n"));
+    test::TempDir out;
+    // The disk is full: the file being written is the device that takes no byte.
+    fs::create_symlink("/dev/full", out / "TAVOClient.txt.tmp");
+    EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
+    const std::string text = manager.LastErrorMessage();
+    EXPECT_EQ(text.rfind("Unable to write row ", 0), 0u) << text;
+    EXPECT_NE(
+        text.find(" of '" + out.path().string() + "/TAVOClient.txt': No space left on device."),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Last Function: Table Manager - Unload Tables - TAVOClient\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(out / "TAVOClient.txt"));
+    EXPECT_FALSE(fs::is_symlink(out / "TAVOClient.txt.tmp"));
+}
+
 TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {
     std::vector<long> ids{EAdminTable_Report, EAdminTable_ReportReportingServices,
                           EAdminTable_Client};
