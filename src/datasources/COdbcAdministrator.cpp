@@ -1,6 +1,7 @@
 #include "datasources/COdbcAdministrator.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <odbcinst.h>
 
@@ -48,9 +49,27 @@ bool COdbcAdministrator::WriteFailed(bool system, const COdbcIniFile& file) {
     return false;
 }
 
+namespace {
+
+/// Whether a name begins or ends with a blank, which the driver manager drops.
+bool HasOuterBlanks(const std::string& name) {
+    return !name.empty() && (std::isspace(static_cast<unsigned char>(name.front())) != 0 ||
+                             std::isspace(static_cast<unsigned char>(name.back())) != 0);
+}
+
+}  // namespace
+
 bool COdbcAdministrator::NameRefused(const std::string& name) {
     if (vb::Trim(name).empty() || name.find_first_of("[]=;") != std::string::npos) {
         lastError_ = "A data source name may not be empty or hold \"[\", \"]\", \"=\" or \";\".";
+        return true;
+    }
+    if (HasOuterBlanks(name)) {
+        lastError_ = "A data source name may not begin or end with a blank.";
+        return true;
+    }
+    if (SameName(name, DataSourcesSection)) {
+        lastError_ = "'" + name + "' is the list of the data sources; it cannot be a data source.";
         return true;
     }
     lastError_ = COdbcIniFile::RefusalOf("A data source name", name);
@@ -62,6 +81,16 @@ bool COdbcAdministrator::EntriesRefused(
     for (const auto& [key, value] : values) {
         if (vb::Trim(key).empty() || key.find_first_of("[]=;") != std::string::npos) {
             lastError_ = "An attribute name may not be empty or hold \"[\", \"]\", \"=\" or \";\".";
+            return true;
+        }
+        if (HasOuterBlanks(key)) {
+            lastError_ = "The attribute name '" + key + "' may not begin or end with a blank.";
+            return true;
+        }
+        if (key.front() == '#') {
+            lastError_ = "The attribute name '" + key +
+                         "' may not begin with \"#\": the ODBC driver manager reads such a line "
+                         "as a comment.";
             return true;
         }
         lastError_ = COdbcIniFile::RefusalOf("An attribute name", key);

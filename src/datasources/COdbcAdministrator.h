@@ -50,12 +50,15 @@ class IOdbcAdministrator {
 };
 
 /// The installer over the driver manager's files: the system `odbc.ini` (in
-/// the folder ODBCSYSINI names, else /etc) and the user's (ODBCINI, else
-/// ~/.odbc.ini), and the installed drivers of unixODBC's odbcinst API. A list
-/// reads each file once; a change reads its file once and replaces it whole
-/// in one step (COdbcIniFile::Save), so a kill leaves the old file or the new
-/// one. A name, attribute name or value with a line feed or a carriage return
-/// is refused. A write the file or its folder refuses (the system file needs
+/// the folder ODBCSYSINI names, else /etc) and the user's (ODBCINI, else the
+/// one the driver manager finds in the account's home folder), and the
+/// installed drivers of unixODBC's odbcinst API. A list reads each file once;
+/// a change reads its file once and replaces it whole in one step
+/// (COdbcIniFile::Save), so a kill leaves the old file or the new one, and
+/// only when the new text reads back through the driver manager as written. A
+/// name, attribute name or value with a line feed or a carriage return is
+/// refused, and so are names with a blank at either end, an attribute name
+/// starting with "#" and a data source named "ODBC Data Sources". A write the file or its folder refuses (the system file needs
 /// root) fails with the reason and changes nothing.
 class COdbcAdministrator : public IOdbcAdministrator {
   public:

@@ -13,9 +13,12 @@
 
 #include <fcntl.h>
 #include <odbcinst.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The driver manager's own finding of the user's file, which `odbcinst -j`
+// shows; exported by libodbcinst, declared in no installed header.
+extern "C" BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
 
 namespace tavo {
 namespace {
@@ -116,6 +119,26 @@ void ForgetValuesReadBefore(const fs::path& folder, const std::string& name) {
     ::unlink(scratch.c_str());
 }
 
+/// The user's data-source file as the driver manager finds it (the file
+/// ODBCINI names, else .odbc.ini in the home folder the password database
+/// gives): what `odbcinst -j` shows.
+std::string DriverManagerUserFile() {
+    std::vector<char> name(8192, '\0');
+    if (!_odbcinst_UserINI(name.data(), 0) || name[0] == '\0') return {};
+    name.back() = '\0';
+    return name.data();
+}
+
+/// A list of names as the driver manager hands it out: each ended by a zero.
+std::vector<std::string> ZeroSeparated(const char* text, int length) {
+    std::vector<std::string> names;
+    for (int at = 0; at < length && text[at] != '\0';) {
+        names.emplace_back(text + at);
+        at += static_cast<int>(names.back().size()) + 1;
+    }
+    return names;
+}
+
 }  // namespace
 
 std::string COdbcIniFile::PathOf(bool system) {
@@ -126,12 +149,7 @@ std::string COdbcIniFile::PathOf(bool system) {
     }
     const char* file = std::getenv("ODBCINI");
     if (file != nullptr && *file != '\0') return file;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        const struct passwd* entry = ::getpwuid(::getuid());
-        home = entry != nullptr ? entry->pw_dir : "";
-    }
-    return (fs::path(home) / ".odbc.ini").string();
+    return DriverManagerUserFile();
 }
 
 COdbcIniFile COdbcIniFile::Read(bool system) {
@@ -255,8 +273,8 @@ std::string COdbcIniFile::Value(const std::string& section, const std::string& k
 bool COdbcIniFile::HoldsPassword() const {
     for (const Block& block : blocks_)
         for (const Line& line : block.lines)
-            if (line.isEntry && !line.value.empty() &&
-                (SameName(line.key, "PWD") || SameName(line.key, "Password")))
+            if (line.isEntry && !Trim(line.value).empty() &&
+                (SameName(Trim(line.key), "PWD") || SameName(Trim(line.key), "Password")))
                 return true;
     return false;
 }
@@ -307,6 +325,60 @@ std::string COdbcIniFile::Text() const {
         for (const Line& line : block.lines) text += line.text + "\n";
     }
     return text;
+}
+
+std::string COdbcIniFile::ReadBackMismatch(const std::string& path, std::size_t size) const {
+    std::vector<char> buffer(size + 64);
+    const int capacity = static_cast<int>(buffer.size());
+    const auto list = [&](const char* section, std::vector<std::string>& names) {
+        const int n =
+            SQLGetPrivateProfileString(section, nullptr, "", buffer.data(), capacity, path.c_str());
+        if (n < 0) return false;
+        names = ZeroSeparated(buffer.data(), n);
+        return true;
+    };
+    std::vector<std::string> expected, read;
+    for (const Block& block : blocks_)
+        if (!SameName(block.name, DataSourcesSection)) expected.push_back(block.name);
+    if (!list(nullptr, read)) return "the ODBC driver manager could not read the file written.";
+    for (std::size_t i = 0; i < std::max(expected.size(), read.size()); ++i) {
+        if (i < expected.size() && i < read.size() && expected[i] == read[i]) continue;
+        const std::string& name = i < expected.size() ? expected[i] : read[i];
+        return "the ODBC driver manager would not read the section '" + name + "' as written.";
+    }
+    std::vector<std::string> checked;
+    for (const Block& block : blocks_) {
+        if (std::any_of(checked.begin(), checked.end(),
+                        [&](const std::string& n) { return SameName(n, block.name); }))
+            continue;  // the driver manager reads the first section of a name
+        checked.push_back(block.name);
+        const std::string where = "' of the section '" + block.name + "'";
+        std::vector<std::string> keys;
+        if (!list(block.name.c_str(), keys)) return "the ODBC driver manager could not read it.";
+        std::vector<const Line*> entries;
+        for (const Line& line : block.lines)
+            if (line.isEntry) entries.push_back(&line);
+        for (std::size_t i = 0; i < std::max(entries.size(), keys.size()); ++i) {
+            if (i < entries.size() && i < keys.size() && Trim(entries[i]->key) == keys[i]) continue;
+            const std::string key = i < entries.size() ? Trim(entries[i]->key) : keys[i];
+            return "the ODBC driver manager would not read the key '" + key + where +
+                   " as written.";
+        }
+        for (const Line* entry : entries) {
+            const std::string key = Trim(entry->key);
+            const auto first = std::find_if(entries.begin(), entries.end(), [&](const Line* l) {
+                return SameName(Trim(l->key), key);
+            });
+            if (*first != entry) continue;  // the driver manager reads the first key of a name
+            // A value is never shown: it may be a password.
+            const int n = SQLGetPrivateProfileString(block.name.c_str(), key.c_str(), "\n",
+                                                     buffer.data(), capacity, path.c_str());
+            if (n < 0 || std::string(buffer.data(), static_cast<std::size_t>(n)) != entry->value)
+                return "the ODBC driver manager would not read the value of '" + key + where +
+                       " as written (it drops blanks at either end).";
+        }
+    }
+    return {};
 }
 
 bool COdbcIniFile::Save(bool ownerOnlyWithPassword) {
@@ -375,8 +447,17 @@ bool COdbcIniFile::Save(bool ownerOnlyWithPassword) {
         ::unlink(temporary.c_str());
         return false;
     };
-    if (!WriteAll(fd, Text()) || ::fsync(fd) != 0)
+    const std::string text = Text();
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0)
         return fail("'" + temporary + "' cannot be written");
+    ForgetValuesReadBefore(folder, name);  // nothing read before stands for the new file
+    const std::string mismatch = ReadBackMismatch(fs::absolute(temporary).string(), text.size());
+    if (!mismatch.empty()) {
+        lastError_ = "'" + path_ + "' was not changed: " + mismatch;
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
     if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
         ::fchown(fd, st.st_uid, st.st_gid) != 0)
         return fail("The owner of '" + path_ + "' cannot be kept");

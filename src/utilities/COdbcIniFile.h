@@ -41,7 +41,9 @@ class COdbcIniFile {
 
     /// The file the driver manager reads for system (`system` true) or user
     /// data sources: "odbc.ini" in the folder ODBCSYSINI names (else /etc),
-    /// and the file ODBCINI names (else ~/.odbc.ini).
+    /// and the file ODBCINI names, else the one the driver manager gives
+    /// (".odbc.ini" in the account's home folder of the password database,
+    /// whatever HOME says).
     static std::string PathOf(bool system);
 
     /// The system or user file as it is now; a file that cannot be read reads
@@ -74,7 +76,8 @@ class COdbcIniFile {
     /// The value of the first key of that name in the first section of that
     /// name; "" when either is missing.
     std::string Value(const std::string& section, const std::string& key) const;
-    /// Whether a section holds a password ("PWD" or "Password" key with a value).
+    /// Whether a section holds a password ("PWD" or "Password" key with a
+    /// value; keys compared trimmed and without regard to letter case).
     bool HoldsPassword() const;
 
     /// Replaces the keys of the first section of that name by `entries`
@@ -94,10 +97,12 @@ class COdbcIniFile {
     /// password and `ownerOnlyWithPassword` is set, its group and other bits
     /// are cleared. A new file is created 0600 when it holds a password, else
     /// 0666 less the umask. Refuses a file the driver manager cannot read, a
-    /// line longer than MaxLineBytes, a read-only file and a file whose owner
-    /// could not be kept. False with the reason in LastErrorMessage; the file
-    /// is then unchanged. A temporary file left by a killed save of a process
-    /// that no longer runs is removed.
+    /// line longer than MaxLineBytes, a read-only file, a file whose owner
+    /// could not be kept, and a text that would not read back through the
+    /// driver manager's own reading (SQLGetPrivateProfileString) with every
+    /// section, key and value as this object holds them. False with the
+    /// reason in LastErrorMessage; the file is then unchanged. A temporary
+    /// file left by a killed save of a process that no longer runs is removed.
     bool Save(bool ownerOnlyWithPassword);
 
   private:
@@ -114,6 +119,11 @@ class COdbcIniFile {
         std::vector<Line> lines;
     };
 
+    /// Why the file written to `path` (an absolute path, `size` bytes) does not
+    /// read back through the driver manager's own reading as this object holds
+    /// it: every section in order, the keys of the first section of each name
+    /// and the first value of each key; "" when it does.
+    std::string ReadBackMismatch(const std::string& path, std::size_t size) const;
     Block* Find(const std::string& section);
     const Block* Find(const std::string& section) const;
     Block& FindOrAdd(const std::string& section);

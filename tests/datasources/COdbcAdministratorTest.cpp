@@ -133,6 +133,77 @@ TEST_F(COdbcAdministratorTest, RefusesLineBreaksInNamesAndValuesAndChangesNothin
               system);
 }
 
+TEST_F(COdbcAdministratorTest, RefusesWhatWouldNotReadBackAndChangesNothing) {
+    odbc.WriteUser("[Mine]\nDriver=SQLite3\n [Next]\nDriver=SQLite3\nDatabase=/next.db\n");
+    const std::string user = std::getenv("ODBCINI");
+    const std::string before = test::ReadFile(user);
+    const std::string listText =
+        "'ODBC Data Sources' is the list of the data sources; it cannot "
+        "be a data source.";
+    struct Case {
+        const char* name;
+        std::function<bool()> call;
+        std::string error;  // the whole text, or its end after the file's name
+    };
+    const std::vector<Case> cases = {
+        {"the list's own name",
+         [&] { return admin.AddDataSource(false, "ODBC Data Sources", "SQLite3"); }, listText},
+        {"the list's name in other letters",
+         [&] { return admin.AddDataSource(false, "odbc data sources", "SQLite3"); },
+         "'odbc data sources' is the list of the data sources; it cannot be a data source."},
+        {"a name with a leading blank",
+         [&] { return admin.AddDataSource(false, " Lead", "SQLite3"); },
+         "A data source name may not begin or end with a blank."},
+        {"a name with a trailing blank",
+         [&] { return admin.AddDataSource(false, "Trail\t", "SQLite3"); },
+         "A data source name may not begin or end with a blank."},
+        {"an attribute that is a comment",
+         [&] {
+             return admin.SetAttributes(false, "Mine",
+                                        {{"Driver", "SQLite3"}, {"#Database", "/a.db"}});
+         },
+         "The attribute name '#Database' may not begin with \"#\": the ODBC driver manager reads "
+         "such a line as a comment."},
+        {"an attribute after a semicolon",
+         [&] {
+             return admin.SetAttributes(false, "Mine", {{";Database", "/a.db"}});
+         },
+         "An attribute name may not be empty or hold \"[\", \"]\", \"=\" or \";\"."},
+        {"a password key with a blank",
+         [&] {
+             return admin.SetAttributes(false, "Mine", {{" PWD", "s3cret"}});
+         },
+         "The attribute name ' PWD' may not begin or end with a blank."},
+        {"a configured comment",
+         [&] {
+             return admin.ConfigureDataSource(IOdbcAdministrator::ConfigSystemDsn, "SQLite3",
+                                              "DSN=LiteDSN;#Database=/a.db");
+         },
+         "The attribute name '#Database' may not begin with \"#\": the ODBC driver manager reads "
+         "such a line as a comment."},
+        {"removing the data source before an indented section",
+         [&] { return admin.RemoveDataSource(false, "Mine"); },
+         "' was not changed: the ODBC driver manager could not read the file written."},
+    };
+    const std::string system =
+        test::ReadFile(std::filesystem::path(std::getenv("ODBCSYSINI")) / "odbc.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.call());
+        const std::string& text = admin.LastErrorMessage();
+        EXPECT_TRUE(text == c.error ||
+                    (text.size() > c.error.size() &&
+                     text.compare(text.size() - c.error.size(), c.error.size(), c.error) == 0))
+            << text;
+        EXPECT_EQ(test::ReadFile(user), before);
+    }
+    EXPECT_EQ(test::ReadFile(std::filesystem::path(std::getenv("ODBCSYSINI")) / "odbc.ini"),
+              system);
+    EXPECT_EQ(admin.Attributes(false, "Next"),
+              (std::vector<std::pair<std::string, std::string>>{{"Driver", "SQLite3"},
+                                                                {"Database", "/next.db"}}));
+}
+
 TEST_F(COdbcAdministratorTest, AUserFileWithAPasswordIsPrivate) {
     odbc.WriteUser("");
     const std::string user = std::getenv("ODBCINI");

@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <odbcinst.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,10 +254,77 @@ TEST_F(OdbcIniFileTest, RefusesWhatWouldBreakTheFileAndLeavesItAsItWas) {
     }
 }
 
+// ---- Reading back through the driver manager --------------------------------------
+
+struct ReadBackCase {
+    const char* name;
+    std::string before;
+    std::function<void(COdbcIniFile&)> change;
+    const char* why;  // a part of the refusal
+};
+
+class OdbcIniReadBackTest : public OdbcIniFileTest,
+                            public testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(OdbcIniReadBackTest, AChangeThatWouldNotReadBackWritesNothing) {
+    const ReadBackCase& c = GetParam();
+    Write(c.before);
+    const std::string view = DriverManagerView();
+    COdbcIniFile file;
+    ASSERT_TRUE(file.Load(file_.string()));
+    ASSERT_TRUE(file.Readable());
+    c.change(file);
+    EXPECT_FALSE(file.Save(/*ownerOnlyWithPassword=*/true));
+    EXPECT_EQ(file.LastErrorMessage().rfind("'" + file_.string() + "' was not changed: ", 0), 0u)
+        << file.LastErrorMessage();
+    EXPECT_NE(file.LastErrorMessage().find(c.why), std::string::npos) << file.LastErrorMessage();
+    EXPECT_EQ(file.LastErrorMessage().find("s3cret"), std::string::npos);
+    EXPECT_EQ(Text(), c.before);
+    EXPECT_EQ(DriverManagerView(), view);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OdbcIniReadBackTest,
+    testing::Values(ReadBackCase{"RemovingTheSectionBeforeAnIndentedOne",
+                                 "[A]\nDriver=SQLite3\n [B]\nDriver=SQLite3\nDatabase=/b.db\n",
+                                 [](COdbcIniFile& f) { f.RemoveSection("A"); }, "could not read"},
+                    ReadBackCase{"AKeyThatIsAComment", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) { f.SetValue("A", "#Database", "/a.db"); },
+                                 "the key '#Database' of the section 'A'"},
+                    ReadBackCase{"AKeyThatIsASemicolonComment", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) { f.SetValue("A", ";Database", "/a.db"); },
+                                 "the key ';Database' of the section 'A'"},
+                    ReadBackCase{"ASectionNamedWithBlanks", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) { f.SetValue(" B ", "Driver", "SQLite3"); },
+                                 "the section ' B '"},
+                    ReadBackCase{"ASectionNameWithABracket", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) { f.SetValue("B]C", "Driver", "SQLite3"); },
+                                 "the section 'B]C'"},
+                    ReadBackCase{"AValueWithBlanksAtItsEnds", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) { f.SetValue("A", "PWD", " s3cret "); },
+                                 "the value of 'PWD' of the section 'A'"}),
+    [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OdbcIniFileTest, TheUserFileIsTheOneTheDriverManagerFinds) {
+    const char* home = std::getenv("HOME");
+    const std::string homeBefore = home != nullptr ? home : "";
+    unsetenv("ODBCINI");
+    setenv("HOME", dir_.path().c_str(), 1);
+    const struct passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string path = COdbcIniFile::PathOf(/*system=*/false);
+    setenv("HOME", homeBefore.c_str(), 1);
+    EXPECT_EQ(path, (fs::path(account->pw_dir) / ".odbc.ini").string());
+    setenv("ODBCINI", file_.c_str(), 1);
+    EXPECT_EQ(COdbcIniFile::PathOf(/*system=*/false), file_.string());
+}
+
 struct ModeCase {
     const char* name;
     int existingMode;  // -1: no file yet
-    bool password;
+    const char* key;   // of the value "secret"
     bool ownerOnlyWithPassword;
     mode_t expected;
 };
@@ -270,7 +340,7 @@ TEST_P(OdbcIniModeTest, KeepsTheModeAndMakesAFileWithAPasswordPrivate) {
     }
     COdbcIniFile file;
     ASSERT_TRUE(file.Load(file_.string()));
-    file.SetValue("A", c.password ? "PWD" : "UID", "secret");
+    file.SetValue("A", c.key, "secret");
     const bool saved = file.Save(c.ownerOnlyWithPassword);
     ::umask(mask);
     ASSERT_TRUE(saved) << file.LastErrorMessage();
@@ -279,12 +349,14 @@ TEST_P(OdbcIniModeTest, KeepsTheModeAndMakesAFileWithAPasswordPrivate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, OdbcIniModeTest,
-    testing::Values(ModeCase{"NewWithoutPassword", -1, false, true, 0644},
-                    ModeCase{"NewWithPassword", -1, true, true, 0600},
-                    ModeCase{"NewSystemFileWithPassword", -1, true, false, 0600},
-                    ModeCase{"ExistingKeepsItsMode", 0640, false, true, 0640},
-                    ModeCase{"ExistingUserFileWithPassword", 0644, true, true, 0600},
-                    ModeCase{"ExistingSystemFileWithPassword", 0644, true, false, 0644}),
+    testing::Values(ModeCase{"NewWithoutPassword", -1, "UID", true, 0644},
+                    ModeCase{"NewWithPassword", -1, "PWD", true, 0600},
+                    ModeCase{"NewSystemFileWithPassword", -1, "PWD", false, 0600},
+                    ModeCase{"ExistingKeepsItsMode", 0640, "UID", true, 0640},
+                    ModeCase{"ExistingUserFileWithPassword", 0644, "PWD", true, 0600},
+                    ModeCase{"ExistingSystemFileWithPassword", 0644, "PWD", false, 0644},
+                    ModeCase{"PasswordKeyWithBlanks", 0644, " PWD", true, 0600},
+                    ModeCase{"PasswordKeyInOtherCaseWithBlanks", -1, "password\t", true, 0600}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OdbcIniFileTest, ASymbolicLinkStaysAndItsFileIsReplaced) {
