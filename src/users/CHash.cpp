@@ -42,6 +42,14 @@ void StartSodium() {
     if (sodium_init() < 0) throw vb::RuntimeError(vb::ErrOutOfMemory, "Out of memory");
 }
 
+thread_local uint64_t argon2idChecks = 0;
+
+bool VerifyArgon2id(const std::string& Password, const std::string& Stored) {
+    StartSodium();
+    ++argon2idChecks;
+    return crypto_pwhash_str_verify(Stored.c_str(), Password.data(), Password.size()) == 0;
+}
+
 }  // namespace
 
 std::string CHash::HashPassword(const std::string& Password) {
@@ -64,11 +72,28 @@ bool CHash::IsLegacyForm(const std::string& Stored) {
 bool CHash::VerifyPassword(const std::string& Password, const std::string& Stored) {
     if (Stored.rfind(kArgon2idPrefix, 0) == 0) {
         if (Stored.size() > StoredFormMaxLength) return false;
-        StartSodium();
-        return crypto_pwhash_str_verify(Stored.c_str(), Password.data(), Password.size()) == 0;
+        return VerifyArgon2id(Password, Stored);
     }
     if (!IsLegacyForm(Stored)) return false;
     return std::to_string(HashPJW(Password)) == Stored;
+}
+
+const std::string& CHash::DummyStoredForm() {
+    // A salt of 16 zero bytes and a hash of 32 zero bytes, in the standard
+    // text's unpadded Base64.
+    static const std::string form = std::string(kArgon2idPrefix) +
+                                    "v=19$m=" + std::to_string(kMemory >> 10) +
+                                    ",t=" + std::to_string(kPasses) + ",p=1$" +
+                                    std::string(22, 'A') + "$" + std::string(43, 'A');
+    return form;
+}
+
+void CHash::VerifyAgainstDummy(const std::string& Password) {
+    VerifyArgon2id(Password, DummyStoredForm());
+}
+
+uint64_t CHash::Argon2idChecks() {
+    return argon2idChecks;
 }
 
 bool CHash::WritesLegacyForm() {

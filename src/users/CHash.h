@@ -28,6 +28,17 @@ class CHash {
     /// `HashPJW` number. False for anything else, "-1" (no password set)
     /// included.
     static bool VerifyPassword(const std::string& Password, const std::string& Stored);
+    /// Spends on `Password` what `VerifyPassword` spends on an Argon2id form of
+    /// `HashPassword`: it verifies it against `DummyStoredForm`, which no
+    /// password matches. A sign-in with an unknown user id runs it, so the
+    /// time of a refusal does not tell which ids exist.
+    static void VerifyAgainstDummy(const std::string& Password);
+    /// A fixed Argon2id form of the cost of `HashPassword` (same passes and
+    /// memory) whose hash no password gives.
+    static const std::string& DummyStoredForm();
+    /// How many Argon2id verifications this thread has run, the dummy ones
+    /// included.
+    static uint64_t Argon2idChecks();
     /// True when `Stored` is the legacy form: a decimal number.
     static bool IsLegacyForm(const std::string& Stored);
     /// True when new and changed passwords are stored in the legacy form: the

@@ -901,7 +901,11 @@ bool CTableUserGroup::CheckUserPassword(const std::string& UserId, const std::st
     const bool matches = Guarded([&] {
         auto rs = conn_->Execute("SELECT Password FROM " + tables_[User] +
                                  " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
-        if (!rs || rs->Eof()) return false;
+        if (!rs || rs->Eof()) {
+            // An unknown id costs what a known one costs.
+            CHash::VerifyAgainstDummy(Password);
+            return false;
+        }
         stored = Trimmed(*rs, "Password");
         return CHash::VerifyPassword(Password, stored);
     });

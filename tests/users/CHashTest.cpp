@@ -109,6 +109,27 @@ TEST(CHash, PasswordsAreStoredSaltedInTheArgon2idForm) {
     EXPECT_TRUE(CHash::VerifyPassword("", CHash::HashPassword("")));
 }
 
+TEST(CHash, TheDummyFormCostsWhatAStoredFormCostsAndNothingMatchesIt) {
+    const std::string& dummy = CHash::DummyStoredForm();
+    const std::string stored = CHash::HashPassword("s3cret");
+    const auto cost = [](const std::string& form) {
+        // "$argon2id$v=19$m=…,t=…,p=…$": the text before the salt.
+        std::size_t at = 0;
+        for (int i = 0; i < 3 && at != std::string::npos; ++i) at = form.find('$', at + 1);
+        return form.substr(0, at);
+    };
+    EXPECT_EQ(cost(dummy), cost(stored));
+    EXPECT_EQ(cost(dummy), "$argon2id$v=19$m=32768,t=4,p=1");
+    EXPECT_EQ(dummy.size(), stored.size());
+    EXPECT_FALSE(CHash::IsLegacyForm(dummy));
+    for (const std::string password : {"", "s3cret", "AAAA", "-1"}) {
+        const uint64_t before = CHash::Argon2idChecks();
+        EXPECT_FALSE(CHash::VerifyPassword(password, dummy)) << password;
+        CHash::VerifyAgainstDummy(password);
+        EXPECT_EQ(CHash::Argon2idChecks() - before, 2u) << "both are full checks";
+    }
+}
+
 struct StoredCase {
     const char* name;
     std::string password;

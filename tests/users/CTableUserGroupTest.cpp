@@ -111,6 +111,26 @@ TEST_P(UserStore, AnEmptyPasswordIsStoredAsNoPasswordSet) {
     EXPECT_TRUE(store.CheckUserPassword("new", "abc"));
 }
 
+TEST_P(UserStore, AnUnknownIdCostsTheFullPasswordCheckOfAKnownOne) {
+    ASSERT_TRUE(Add("BOB", "s3cret")) << store.LastErrorMessage();
+    struct Case {
+        const char* id;
+        const char* password;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"bob", "s3cret", true}, {"BOB", "wrong", false},    {"nobody", "s3cret", false},
+        {"nobody", "", false},   {"BOBBY", "s3cret", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + "/" + c.password);
+        const uint64_t before = CHash::Argon2idChecks();
+        EXPECT_EQ(store.CheckUserPassword(c.id, c.password), c.matches);
+        EXPECT_EQ(store.LastErrorMessage(), "");
+        EXPECT_EQ(CHash::Argon2idChecks() - before, 1u);
+    }
+}
+
 // Ids with letters outside ASCII: every call finds the row it names, on
 // every database, however that database folds such letters.
 TEST_P(UserStore, EveryCallFindsAnIdWithNonAsciiLetters) {
