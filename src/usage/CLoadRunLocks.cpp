@@ -1,6 +1,7 @@
 #include "usage/CLoadRunLocks.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,20 @@ void CLoadRunLocks::Resolve() {
         tableOid_ = static_cast<int64_t>(vb::CDbl(oid));
         supported_ = true;
     }
+}
+
+bool CLoadRunLocks::WriteLockIsFree() {
+    Resolve();
+    if (kind_ != EDBType_SQLite || databaseFile_.empty()) return true;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databaseFile_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return true;  // the statements that follow tell why the file cannot be used
+    }
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return (rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED;
 }
 
 bool CLoadRunLocks::Supported() {

@@ -50,6 +50,11 @@ class CLoadRunLocks {
     void Release(int32_t LoadTrackingUID);
     /// Of `Ids`, those marked running by any holder, this process included.
     std::set<int32_t> Running(const std::set<int32_t>& Ids);
+    /// False when another connection holds the write lock of the SQLite
+    /// database file at this moment (tried without waiting, through a
+    /// connection of its own that writes nothing); True when it is free and
+    /// on the other products, whose writers wait row by row.
+    bool WriteLockIsFree();
 
   private:
     void Resolve();

@@ -348,6 +348,17 @@ bool CTableLoadTracking::RemoveLoadEntry(int32_t LoadTrackingUID) {
     }
 }
 
+bool CTableLoadTracking::WriteLockIsFree() {
+    if (!CheckConnection()) return true;
+    bool free = true;
+    Guarded([&] {
+        EnsureConfiguration();
+        free = RunLocks().WriteLockIsFree();
+        return true;
+    });
+    return free;
+}
+
 bool CTableLoadTracking::RemoveAbandonedLoads(long& Removed) {
     Removed = 0;
     if (!CheckConnection()) return false;
@@ -355,7 +366,7 @@ bool CTableLoadTracking::RemoveAbandonedLoads(long& Removed) {
     return Guarded([&] {
         EnsureConfiguration();
         CLoadRunLocks& locks = RunLocks();
-        if (!locks.Supported()) return true;
+        if (!locks.Supported() || !locks.WriteLockIsFree()) return true;
         const std::string neverCompleted = " FileType IS NULL AND SourceSystem IS NULL";
         std::set<int32_t> registered;
         auto rs = Query("SELECT LoadTrackingUID FROM " + TableName() + " WHERE" + neverCompleted);

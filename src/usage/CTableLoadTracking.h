@@ -114,7 +114,13 @@ class CTableLoadTracking : public CTableFrame {
     /// marks them. Removes nothing while the connection has a transaction open
     /// (its own uncommitted registrations cannot be told apart) nor on products
     /// that cannot mark loads. `Removed` receives the number of rows removed.
+    /// Nothing either when the database's write lock is not free at once (a
+    /// SQLite file another program is writing): the clean-up never waits for
+    /// another writer, and the next call tries again.
     bool RemoveAbandonedLoads(long& Removed);
+    /// False when another program holds the write lock of the SQLite database
+    /// at this moment (CLoadRunLocks::WriteLockIsFree); True on other products.
+    bool WriteLockIsFree();
 
     // ---- The load list and the filter choices ----------------------------
     //

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "UsageFixture.h"
+#include "testsupport/SqliteWriter.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "vb/OleDate.h"
 
@@ -263,6 +264,28 @@ TEST_P(LoadRegistry, OnlyRegistrationsThatNothingRunsAreRemovedAsAbandoned) {
     ASSERT_TRUE(cleaner.RemoveAbandonedLoads(removed)) << cleaner.LastErrorMessage();
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(ids(), (std::vector<std::string>{"60|"}));
+}
+
+// While another program writes to the SQLite file, the clean-up of abandoned
+// registrations is passed over at once (the list it runs before is never held
+// up by it); the next call removes them.
+TEST_P(LoadRegistry, TheCleanUpNeverWaitsForAnotherWriter) {
+    if (GetParam() != test::DbKind::SQLite) GTEST_SKIP() << "a SQLite file's write lock";
+    CTableLoadTracking cleaner;
+    cleaner.SetAdoConnectionRef(conn);
+    cleaner.SetConfigSettingsRef(settings.get());
+    AddRow(70);  // the registration of a load whose process is gone
+    test::SqliteWriter other(db->File());
+    ASSERT_TRUE(other.Take());
+    EXPECT_FALSE(cleaner.WriteLockIsFree());
+    long removed = -1;
+    EXPECT_TRUE(cleaner.RemoveAbandonedLoads(removed)) << cleaner.LastErrorMessage();
+    EXPECT_EQ(removed, 0);
+    other.Release();
+    EXPECT_TRUE(cleaner.WriteLockIsFree());
+    ASSERT_TRUE(cleaner.RemoveAbandonedLoads(removed)) << cleaner.LastErrorMessage();
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 0);
 }
 
 TEST_P(LoadRegistry, ARestoredRegistrationIsMarkedUntilItsObjectEnds) {
