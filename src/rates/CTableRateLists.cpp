@@ -15,15 +15,16 @@ using namespace rates_detail;
 
 namespace {
 
-// One group title of the rate code list, keyed for lookups without regard to
-// letter case or trailing blanks.
+// One group title of the rate code list, keyed by its code as codes are
+// stored and told apart: letter case counts, the blanks that pad a CHAR
+// column do not.
 struct Title {
     std::string key;
     std::string title;
 };
 
 std::string TitleKey(const std::string& code) {
-    return vb::UCase(vb::RTrim(code));
+    return vb::RTrim(code);
 }
 
 // A 16-bit count, as the web pages' interface gives it; larger raises overflow.

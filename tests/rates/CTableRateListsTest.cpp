@@ -38,8 +38,8 @@ TEST_P(RateLists, TheCodeListCarriesTheGroupTitleOfEveryCode) {
     Code("OTHER", "ZZZ", 4);
     const long compute = Group("Compute");
     ASSERT_TRUE(rates.AddRateCodeToRateGroup("CPU", compute));
-    // A link in other letter case still finds its code; a link to a removed
-    // group and a group without long title give "".
+    // A link in other letter case is another code's (DISK has none); a link to
+    // a removed group and a group without long title give "".
     conn->Execute("UPDATE TAVORateToRateGroup SET RateCode='disk' WHERE RateCode='DISK'");
     const long untitled = Group("Untitled");
     conn->Execute("UPDATE TAVORateGroup SET GroupTitleLong=NULL WHERE RateGroup=" +
@@ -65,6 +65,24 @@ TEST_P(RateLists, TheCodeListCarriesTheGroupTitleOfEveryCode) {
     ASSERT_TRUE(rates.GetRateCodeList("NONE", list, count));
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST_P(RateLists, CodesThatDifferOnlyInLetterCaseShowTheirOwnGroups) {
+    Code("STD", "CPU", 1);
+    Code("STD", "cpu", 2);
+    Code("STD", "Cpu", 3);
+    ASSERT_TRUE(rates.AddRateCodeToRateGroup("CPU", Group("Processing")));
+    ASSERT_TRUE(rates.AddRateCodeToRateGroup("cpu", Group("Storage")));
+    vb::Variant list;
+    long count = 0;
+    ASSERT_TRUE(rates.GetRateCodeList("STD", list, count)) << rates.LastErrorMessage();
+    std::vector<std::string> rows;
+    for (long r = 1; r <= count; ++r)
+        rows.push_back(vb::RTrim(vb::CStr(list.Array().At(2, r))) + "|" +
+                       vb::CStr(list.Array().At(6, r)));
+    // "Cpu" was linked to "All Unassigned" when it was added.
+    EXPECT_EQ(rows, (std::vector<std::string>{"CPU|Processing long", "cpu|Storage long",
+                                              "Cpu|All unassigned rate codes"}));
 }
 
 TEST_P(RateLists, IdentifierArraysNestPerCodeOrGroupAndAreEmptyWithoutRows) {
