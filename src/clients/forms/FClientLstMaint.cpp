@@ -18,6 +18,7 @@
 #include "utilities/forms/MErrorBox.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"
+#include "vb/Strings.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -140,14 +141,16 @@ void FClientLstMaint::onAdd() {
         list.setFocus();
         return;
     }
-    if (!clients_.AddClient(0, value, "STANDARD")) {
+    // Codes are stored trimmed, as their keys are made.
+    const std::string code = vb::Trim(value);
+    if (!clients_.AddClient(0, code, "STANDARD")) {
         MsgBox("Unable to add account code '" + value + "': " + clients_.LastErrorMessage(),
                host::vbCritical);
         return;
     }
     RefreshList();
-    // The new client's row (by the code as typed) opens in the editor.
-    if (list.SelectKey(Q("A#" + value))) onEdit();
+    // The new client's row opens in the editor.
+    if (list.SelectKey(Q(MClientEntries::ClientKey(code)))) onEdit();
     list.setFocus();
 }
 

@@ -84,6 +84,24 @@ TEST_P(ClientList, AddOpensTheEditorOnTheNewClient) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_P(ClientList, ANewCodeTypedWithBlanksIsStoredTrimmedAndItsEditorOpens) {
+    ASSERT_TRUE(wrapper.RefreshList());
+    test::WindowScript script;
+    std::string shownCode;
+    script.AnswerInputBox("  Sp.Code  ").When("FClientMaint", [&](QWidget& editor) {
+        shownCode = Find<QLabel>(&editor, "lblAccountCode")->text().toStdString();
+        Find<QLineEdit>(&editor, "txtAccountName")->setText("Special");
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    Click("btnAdd");
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_EQ(shownCode, "Sp.Code");
+    EXPECT_EQ(Query("SELECT AccountCode, AccountName FROM TAVOClient WHERE AccountCode = "
+                    "'Sp.Code'"),
+              std::vector<std::string>{"Sp.Code|Special|"});
+    EXPECT_EQ(Count("TAVOClient"), 1);
+}
+
 TEST_P(ClientList, RemoveDeletesTheCodesAsStored) {
     ASSERT_TRUE(clients.AddClient(0, "B1  ", "STANDARD", "Padded"));
     ASSERT_TRUE(clients.AddClient(0, "C2", "STANDARD"));
