@@ -9,6 +9,7 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
+#include "platform/CChangedColumns.h"
 #include "platform/EAdminTables.h"
 #include "platform/MAdoHelper.h"
 #include "vb/Information.h"
@@ -42,22 +43,8 @@ bool CTableAccountStructure::DefineAccountStructure(const std::string& AccountSt
     if (!CheckReferences() || !CheckName(AccountStructureName, kBlankName)) return false;
     if (StartOffset < 1 || StartOffset > 128)
         return Refuse("Start Offset must be between 1 and 128.");
-    struct Level {
-        long length;
-        std::string description;
-    };
     std::vector<Level> levels;
-    const bool read = Guarded([&] {
-        for (long n = 1; n <= ListCnt; ++n) {
-            const vb::VariantArray& rows = List.Array();
-            const vb::Variant& length = rows.At(1, n);
-            if (length.IsNull() || !vb::IsNumeric(length))
-                return Refuse("Level length must be numeric.");
-            levels.push_back({vb::CLng(length), vb::CStr(rows.At(2, n))});
-        }
-        return true;
-    });
-    if (!read) return false;
+    if (!ReadLevels(List, ListCnt, levels)) return false;
     return Guarded([&] {
         const std::string name = Literal(AccountStructureName);
         ado::Transaction tx(*conn_);
@@ -73,6 +60,78 @@ bool CTableAccountStructure::DefineAccountStructure(const std::string& AccountSt
         tx.commit();
         return true;
     });
+}
+
+bool CTableAccountStructure::ReadLevels(const vb::Variant& list, long count,
+                                        std::vector<Level>& levels) {
+    return Guarded([&] {
+        for (long n = 1; n <= count; ++n) {
+            const vb::VariantArray& rows = list.Array();
+            const vb::Variant& length = rows.At(1, n);
+            if (length.IsNull() || !vb::IsNumeric(length))
+                return Refuse("Level length must be numeric.");
+            levels.push_back({vb::CLng(length), vb::CStr(rows.At(2, n))});
+        }
+        return true;
+    });
+}
+
+bool CTableAccountStructure::UpdateAccountStructureChanges(const std::string& AccountStructureName,
+                                                           long ReadOffset,
+                                                           const vb::Variant& ReadList,
+                                                           long ReadCnt, long StartOffset,
+                                                           const vb::Variant& List, long ListCnt) {
+    if (ReadCnt <= 0)
+        return DefineAccountStructure(AccountStructureName, StartOffset, List, ListCnt);
+    if (!CheckReferences() || !CheckName(AccountStructureName, kBlankName)) return false;
+    if (StartOffset < 1 || StartOffset > 128)
+        return Refuse("Start Offset must be between 1 and 128.");
+    std::vector<Level> read, levels;
+    if (!ReadLevels(ReadList, ReadCnt, read) || !ReadLevels(List, ListCnt, levels)) return false;
+    bool gone = false;
+    const bool done = Guarded([&] {
+        const std::string name = Literal(AccountStructureName);
+        const std::string structure = "AccountStructureName=" + name;
+        ado::Transaction tx(*conn_);
+        // Without changes the write only counts the structure's rows.
+        gone = CChangedColumns().Write(*conn_, Table(LevelTable), structure) == 0;
+        if (gone) return false;
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const Level& level = levels[i];
+            const std::string number = std::to_string(i + 1);
+            CChangedColumns changes;
+            const auto compare = [&](const char* column, const std::string& before,
+                                     const std::string& after) {
+                // A level that was not read is written whole.
+                changes.Compare(column, i < read.size() ? before : std::string(), after);
+            };
+            compare("StartPosition", std::to_string(ReadOffset), std::to_string(StartOffset));
+            compare("AccountLength", i < read.size() ? std::to_string(read[i].length) : "",
+                    std::to_string(level.length));
+            compare("AccountDescription", i < read.size() ? Literal(read[i].description) : "",
+                    Literal(level.description));
+            if (changes.Write(*conn_, Table(LevelTable),
+                              structure + " AND AccountLevel=" + number) > 0)
+                continue;
+            // The level was removed meanwhile, or is new: this editor's level stands.
+            Execute("INSERT INTO " + Table(LevelTable) +
+                    " (AccountStructureName, StartPosition, AccountLevel, AccountLength, "
+                    "AccountDescription) VALUES (" +
+                    name + "," + std::to_string(StartOffset) + "," + number + "," +
+                    std::to_string(level.length) + "," + Literal(level.description) + ")");
+        }
+        if (read.size() > levels.size())
+            Execute("DELETE FROM " + Table(LevelTable) + " WHERE " + structure +
+                    " AND AccountLevel>" + std::to_string(levels.size()) +
+                    " AND AccountLevel<=" + std::to_string(read.size()));
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+    if (gone)
+        return Refuse("The account code structure '" + AccountStructureName +
+                      "' no longer exists.");
+    return done;
 }
 
 bool CTableAccountStructure::GetAccountStructure(const std::string& AccountStructureName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "clients/CTableFrame.h"
 #include "vb/Variant.h"
@@ -31,6 +32,18 @@ class CTableAccountStructure : public CTableFrame {
     /// 128.", "Level length must be numeric." (nothing written).
     bool DefineAccountStructure(const std::string& AccountStructureName, long StartOffset,
                                 const vb::Variant& List, long ListCnt);
+    /// The editor's write of a structure it read as `ReadOffset` and the
+    /// first `ReadCnt` rows of `ReadList` (as `GetAccountStructure` gives
+    /// them): of each level only the values that differ from those read are
+    /// written, levels past the read ones are added and read levels past
+    /// `ListCnt` removed, so a level another user changed meanwhile, and this
+    /// editor did not, stays theirs. A structure read without levels is
+    /// written whole, as `DefineAccountStructure`. Checks as
+    /// `DefineAccountStructure`; "The account code structure '<name>' no
+    /// longer exists." when it was read with levels and has none now.
+    bool UpdateAccountStructureChanges(const std::string& AccountStructureName, long ReadOffset,
+                                       const vb::Variant& ReadList, long ReadCnt, long StartOffset,
+                                       const vb::Variant& List, long ListCnt);
     /// Reads the start offset and the levels by level number (descriptions
     /// trimmed). A name without rows gives True, offset 0 and no rows.
     bool GetAccountStructure(const std::string& AccountStructureName, long& StartOffset,
@@ -49,7 +62,13 @@ class CTableAccountStructure : public CTableFrame {
 
   private:
     enum TableIndex : int { LevelTable, LinkTable };
+    struct Level {
+        long length;
+        std::string description;
+    };
     bool CheckName(const std::string& name, const char* blankText);
+    /// The first `count` levels of a level list; "Level length must be numeric.".
+    bool ReadLevels(const vb::Variant& list, long count, std::vector<Level>& levels);
 };
 
 }  // namespace tavo

@@ -7,6 +7,7 @@
 #include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
+#include "platform/CChangedColumns.h"
 #include "platform/EAdminTables.h"
 #include "platform/MAdoHelper.h"
 #include "vb/Strings.h"
@@ -147,6 +148,30 @@ bool CTableClient::UpdateClient(const std::string& AccountCode, const Client& Va
     });
 }
 
+bool CTableClient::UpdateClientChanges(const std::string& AccountCode, const Client& Read,
+                                       const Client& Values) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(AccountCode)) return Refuse("AccountCode cannot be blank.");
+    bool gone = false;
+    const bool done = Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("AltAcctCode", Literal(Read.AltAccountCode),
+                        Literal(Values.AltAccountCode));
+        changes.Compare("AccountName", Literal(Read.AccountName), Literal(Values.AccountName));
+        changes.Compare("RateTable", Literal(Read.RateTable), Literal(Values.RateTable));
+        changes.Compare("InvoiceContact", std::to_string(Read.InvoiceContact),
+                        std::to_string(Values.InvoiceContact));
+        for (std::size_t i = 0; i < Values.ActionCodes.size(); ++i)
+            changes.Compare(kActionColumns[i], Literal(Read.ActionCodes[i]),
+                            Literal(Values.ActionCodes[i]));
+        gone =
+            changes.Write(*conn_, Table(ClientTable), "AccountCode = " + Literal(AccountCode)) == 0;
+        return !gone;
+    });
+    if (gone) return Refuse("The client '" + AccountCode + "' no longer exists.");
+    return done;
+}
+
 // ---- Contacts -------------------------------------------------------------------
 
 bool CTableClient::AddClientContact(long LoadTrackingUID, const std::string& AccountCode,
@@ -238,6 +263,32 @@ bool CTableClient::UpdateClientContact(const std::string& AccountCode, long Cont
                 Literal(AccountCode) + " AND ContactIdx=" + std::to_string(ContactIdx));
         return Tested();
     });
+}
+
+bool CTableClient::UpdateClientContactChanges(const std::string& AccountCode, long ContactIdx,
+                                              const Contact& Read, const Contact& Values) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(AccountCode)) return Refuse("Account code cannot be blank.");
+    if (ContactIdx <= 0) return Refuse("Contact Index must be greater than 0.");
+    bool gone = false;
+    const bool done = Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("ContactName", Literal(Read.ContactName), Literal(Values.ContactName));
+        for (std::size_t i = 0; i < Values.AddressLines.size(); ++i)
+            changes.Compare(kAddressColumns[i], Literal(Read.AddressLines[i]),
+                            Literal(Values.AddressLines[i]));
+        changes.Compare("Department", Literal(Read.Department), Literal(Values.Department));
+        changes.Compare("Office", Literal(Read.Office), Literal(Values.Office));
+        changes.Compare("Comments", Literal(Read.Comments), Literal(Values.Comments));
+        gone = changes.Write(*conn_, Table(ContactTable),
+                             "AccountCode = " + Literal(AccountCode) +
+                                 " AND ContactIdx=" + std::to_string(ContactIdx)) == 0;
+        return !gone && Tested();
+    });
+    if (gone)
+        return Refuse("Contact " + std::to_string(ContactIdx) + " of client '" + AccountCode +
+                      "' no longer exists.");
+    return done;
 }
 
 bool CTableClient::UpdateClientContactNumber(const std::string& AccountCode, long ContactIdx,

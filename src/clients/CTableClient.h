@@ -95,10 +95,20 @@ class CTableClient : public CTableFrame {
     /// Writes a client's columns; True also when no row matched.
     /// "AccountCode cannot be blank.".
     bool UpdateClient(const std::string& AccountCode, const Client& Values);
+    /// The editor's write of a client: only the columns whose value in
+    /// `Values` differs from `Read` (the row as the editor read and showed
+    /// it), so what another user changed meanwhile in other columns stays.
+    /// "The client '<code>' no longer exists." when no row has the code.
+    bool UpdateClientChanges(const std::string& AccountCode, const Client& Read,
+                             const Client& Values);
     /// Writes a contact's columns. "Account code cannot be blank.", "Contact
     /// Index must be greater than 0.".
     bool UpdateClientContact(const std::string& AccountCode, long ContactIdx,
                              const Contact& Values);
+    /// The editor's write of a contact, as `UpdateClientChanges`: "Contact
+    /// <index> of client '<code>' no longer exists." when the row is gone.
+    bool UpdateClientContactChanges(const std::string& AccountCode, long ContactIdx,
+                                    const Contact& Read, const Contact& Values);
     /// Writes one number of a contact, keyed by its description: the row with
     /// that description (and an index above 0) is updated, else one is inserted
     /// under the contact's next number index. Checks as `UpdateClientContact`.
@@ -118,9 +128,17 @@ class CTableClient : public CTableFrame {
     /// Writes the two budget values of one row: updates it (its actual values
     /// and load stay) or inserts it through `AddClientBudget` with load 0 and
     /// actual values 0. Negative units are stored as 0. "Account Code cannot
-    /// be blank.", the year range as `AddClientBudget`.
+    /// be blank.", the year range as `AddClientBudget`; a value the columns
+    /// cannot hold: "The value <v> is too large for the field <column> of the
+    /// table <table>.".
     bool UpdateClientBudget(const std::string& AccountCode, long BudgetYear, long BudgetPeriod,
                             const std::string& RateCode, double BudgetAmt, double BudgetUnits);
+    /// The editor's write of one budget row: a stored row gets only the
+    /// values that differ from `ReadAmt` and `ReadUnits` (as the editor read
+    /// them); a missing row is inserted as `UpdateClientBudget` does.
+    bool UpdateClientBudgetChanges(const std::string& AccountCode, long BudgetYear,
+                                   long BudgetPeriod, const std::string& RateCode, double ReadAmt,
+                                   double ReadUnits, double BudgetAmt, double BudgetUnits);
     /// Spreads every yearly total amount (period 0) of the year over its 12 or
     /// 13 periods: each period gets total / n rounded to four decimals, the
     /// last one what is left, so they add up to the total exactly. Only the
@@ -198,6 +216,11 @@ class CTableClient : public CTableFrame {
     std::shared_ptr<ado::Recordset> QueryClientsForUser(const std::string& UserId,
                                                         int AccountLength);
     bool BudgetChecks(const std::string& AccountCode, const char* blankText, long BudgetYear);
+    bool BudgetValuesFit(double BudgetAmt, double BudgetUnits);
+    /// The condition that selects one budget row into `key`, and whether the
+    /// row is stored.
+    bool FindBudgetRow(const std::string& AccountCode, long BudgetYear, long BudgetPeriod,
+                       const std::string& RateCode, std::string& key, bool& exists);
     bool FillTextList(const std::string& sql, long columns,
                       const std::vector<std::pair<const char*, bool>>& fields, vb::Variant& ListRet,
                       long& ListCntRet);

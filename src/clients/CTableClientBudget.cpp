@@ -12,6 +12,7 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "platform/AccountingYears.h"
+#include "platform/CChangedColumns.h"
 #include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
 #include "utilities/MMath.h"
@@ -42,6 +43,17 @@ std::string CurrencyText(vb::Currency value) {
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     if (!fraction.empty()) text += "." + fraction;
     return negative ? "-" + text : text;
+}
+
+// Whether a budget value fits its columns (the Currency range, which
+// NUMERIC(19,4) holds).
+bool FitsBudgetColumn(double value) {
+    try {
+        vb::Currency::FromDouble(value);
+        return true;
+    } catch (const vb::RuntimeError&) {
+        return false;
+    }
 }
 
 vb::Currency NonNegative(vb::Currency value) {
@@ -79,36 +91,71 @@ bool CTableClient::AddClientBudget(long LoadTrackingUID, const std::string& Acco
     });
 }
 
+bool CTableClient::BudgetValuesFit(double BudgetAmt, double BudgetUnits) {
+    for (const auto& [column, value] : {std::pair<const char*, double>{"BudgetAmt", BudgetAmt},
+                                        std::pair<const char*, double>{"BudgetUnits", BudgetUnits}})
+        if (!FitsBudgetColumn(value))
+            return Refuse("The value " + MMath::NumberToInvariantText(value) +
+                          " is too large for the field " + column + " of the table " +
+                          Table(BudgetTable) + ".");
+    return true;
+}
+
+bool CTableClient::FindBudgetRow(const std::string& AccountCode, long BudgetYear, long BudgetPeriod,
+                                 const std::string& RateCode, std::string& key, bool& exists) {
+    return Guarded([&] {
+        key = "AccountCode=" + Literal(AccountCode) + " AND Year=" + std::to_string(BudgetYear) +
+              " AND Period=" + std::to_string(BudgetPeriod) +
+              " AND RateCode=" + Literal(BudgetRateCode(RateCode));
+        auto rs = Query("SELECT * FROM " + Table(BudgetTable) + " WHERE " + key);
+        exists = rs && !rs->Eof();
+        return true;
+    });
+}
+
 bool CTableClient::UpdateClientBudget(const std::string& AccountCode, long BudgetYear,
                                       long BudgetPeriod, const std::string& RateCode,
                                       double BudgetAmt, double BudgetUnits) {
     if (!BudgetChecks(AccountCode, "Account Code cannot be blank.", BudgetYear)) return false;
+    if (!BudgetValuesFit(BudgetAmt, BudgetUnits)) return false;
     const std::string rate = BudgetRateCode(RateCode);
+    std::string key;
     bool exists = false;
-    const std::string key =
-        " WHERE AccountCode=" + Literal(AccountCode) + " AND Year=" + std::to_string(BudgetYear) +
-        " AND Period=" + std::to_string(BudgetPeriod) + " AND RateCode=" + Literal(rate);
-    if (!Guarded([&] {
-            auto rs = Query("SELECT * FROM " + Table(BudgetTable) + key);
-            exists = rs && !rs->Eof();
-            return true;
-        }))
-        return false;
-    if (!exists) {
-        vb::Currency amount, units;
-        if (!Guarded([&] {
-                amount = vb::Currency::FromDouble(BudgetAmt);
-                units = vb::Currency::FromDouble(BudgetUnits);
-                return true;
-            }))
-            return false;
-        return AddClientBudget(0, AccountCode, rate, BudgetYear, BudgetPeriod, amount, units,
-                               vb::Currency{}, vb::Currency{});
-    }
+    if (!FindBudgetRow(AccountCode, BudgetYear, BudgetPeriod, RateCode, key, exists)) return false;
+    if (!exists)
+        return AddClientBudget(
+            0, AccountCode, rate, BudgetYear, BudgetPeriod, vb::Currency::FromDouble(BudgetAmt),
+            vb::Currency::FromDouble(BudgetUnits), vb::Currency{}, vb::Currency{});
     return Guarded([&] {
         Execute("UPDATE " + Table(BudgetTable) +
                 " SET BudgetAmt=" + MMath::NumberToInvariantText(BudgetAmt) + ", BudgetUnits=" +
-                MMath::NumberToInvariantText(BudgetUnits < 0 ? 0 : BudgetUnits) + key);
+                MMath::NumberToInvariantText(BudgetUnits < 0 ? 0 : BudgetUnits) + " WHERE " + key);
+        return Tested();
+    });
+}
+
+bool CTableClient::UpdateClientBudgetChanges(const std::string& AccountCode, long BudgetYear,
+                                             long BudgetPeriod, const std::string& RateCode,
+                                             double ReadAmt, double ReadUnits, double BudgetAmt,
+                                             double BudgetUnits) {
+    if (!BudgetChecks(AccountCode, "Account Code cannot be blank.", BudgetYear)) return false;
+    if (!BudgetValuesFit(BudgetAmt, BudgetUnits)) return false;
+    std::string key;
+    bool exists = false;
+    if (!FindBudgetRow(AccountCode, BudgetYear, BudgetPeriod, RateCode, key, exists)) return false;
+    if (!exists)
+        return UpdateClientBudget(AccountCode, BudgetYear, BudgetPeriod, RateCode, BudgetAmt,
+                                  BudgetUnits);
+    const auto number = [](double value) { return MMath::NumberToInvariantText(value); };
+    const auto units = [](double value) {
+        return MMath::NumberToInvariantText(value < 0 ? 0 : value);
+    };
+    return Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("BudgetAmt", number(ReadAmt), number(BudgetAmt));
+        changes.Compare("BudgetUnits", units(ReadUnits), units(BudgetUnits));
+        if (changes.Empty()) return true;
+        changes.Write(*conn_, Table(BudgetTable), key);
         return Tested();
     });
 }

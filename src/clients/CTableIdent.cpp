@@ -7,6 +7,7 @@
 #include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
+#include "platform/CChangedColumns.h"
 #include "platform/CConfigSettings.h"
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
@@ -302,6 +303,24 @@ bool CTableIdent::UpdateIdent(int32_t IdentUID, const std::string& IdentName,
                 " WHERE IdentNumber = " + std::to_string(IdentUID));
         return Tested();
     });
+}
+
+bool CTableIdent::UpdateIdentChanges(int32_t IdentUID, const IdentValues& Read,
+                                     const IdentValues& Values) {
+    if (!CheckReferences()) return false;
+    bool gone = false;
+    const bool done = Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("IdentName", Literal(Read.Name), Literal(Values.Name));
+        changes.Compare("IdentDescription", Literal(Read.Description), Literal(Values.Description));
+        changes.Compare("IdentActiveFlag", Literal(Read.ActiveFlag), Literal(Values.ActiveFlag));
+        changes.Compare("IdentReportFlag", Literal(Read.ReportFlag), Literal(Values.ReportFlag));
+        gone =
+            changes.Write(*conn_, Table(Ident), "IdentNumber = " + std::to_string(IdentUID)) == 0;
+        return !gone && Tested();
+    });
+    if (gone) return Refuse("The identifier " + std::to_string(IdentUID) + " no longer exists.");
+    return done;
 }
 
 }  // namespace tavo

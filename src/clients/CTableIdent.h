@@ -76,6 +76,15 @@ class CTableIdent : public CTableFrame {
     bool UpdateIdent(int32_t IdentUID, const std::string& IdentName,
                      const std::string& IdentDescription, const std::string& IdentActiveFlag,
                      const std::string& IdentReportFlag);
+    /// The columns of an identifier other than its number.
+    struct IdentValues {
+        std::string Name, Description, ActiveFlag, ReportFlag;
+    };
+    /// The editor's write of an identifier: only the columns whose value in
+    /// `Values` differs from `Read` (as the editor read it), so what another
+    /// user changed meanwhile in other columns stays. "The identifier
+    /// <number> no longer exists." when no row has the number.
+    bool UpdateIdentChanges(int32_t IdentUID, const IdentValues& Read, const IdentValues& Values);
     bool RemoveUnusedIdentifiers();
 
   private:

@@ -3,6 +3,7 @@
 #include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
+#include "platform/CChangedColumns.h"
 #include "platform/EAdminTables.h"
 #include "rates/CRateDataAccess_p.h"
 #include "schema/CTableManager.h"
@@ -201,6 +202,59 @@ bool CTableRate::UpdateRateCode(const std::string& RateTable, const std::string&
         Execute(sql);
         return NoProviderError();
     });
+}
+
+std::vector<std::pair<std::string, std::string>> CTableRate::RateCodeColumns(
+    const RateCodeValues& Values) {
+    std::vector<std::pair<std::string, std::string>> columns{
+        {"RateIndex", std::to_string(Values.RateIndex)},
+        {"Description", Text(Values.Description)},
+        {"RateValue", Number(Values.RateValue)},
+        {"ResourceValue", Number(Values.ResourceValue)},
+        {"DiscountDollars", Number(Values.DiscountDollars)},
+        {"Discount", Number(Values.Discount)},
+        {"DiscountIndex", Number(Values.DiscountIndex)},
+        {"Factor", Number(Values.Factor)}};
+    for (std::size_t i = 0; i < Values.Flags.size(); ++i)
+        columns.emplace_back("RateValue" + std::to_string(i + 1), Text(Values.Flags[i]));
+    columns.insert(columns.end(), {{"EffDate", DateLiteral(Values.EffectiveDate)},
+                                   {"TermDate", DateLiteral(Values.TerminationDate)},
+                                   {"Comments", Text(Values.Comments)},
+                                   {"DetailDescription", Text(Values.DetailDescription)},
+                                   {"CurrencySymbol", Text(Values.CurrencySymbol)}});
+    return columns;
+}
+
+bool CTableRate::RateCodeGone(const std::string& RateTable, const std::string& RateCode) {
+    return Refuse("The rate code '" + vb::Trim(RateCode) + "' of rate table '" +
+                  vb::Trim(RateTable) + "' no longer exists.");
+}
+
+bool CTableRate::UpdateRateCodeChanges(const std::string& RateTable, const std::string& RateCode,
+                                       const RateCodeValues& Read, const RateCodeValues& Values) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(RateTable)) return Refuse(kBlankTable);
+    if (IsBlank(RateCode)) return Refuse(kBlankCode);
+    if (Values.RateIndex < 0) return Refuse("Rate index must be greater than 0.");
+    std::string holder;
+    if (Values.RateIndex != Read.RateIndex &&
+        RateIndexExists(RateTable, RateCode, Values.RateIndex, holder))
+        return Refuse("Rate index '" + std::to_string(Values.RateIndex) +
+                      "' is already used by rate code '" + vb::Trim(holder) + "'");
+    bool gone = false;
+    const bool done = Guarded(false, [&] {
+        const auto before = RateCodeColumns(Read);
+        const auto after = RateCodeColumns(Values);
+        CChangedColumns changes;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            changes.Compare(after[i].first, before[i].second, after[i].second);
+        gone =
+            changes.Write(*conn_, Name(Rate),
+                          "RateTable=" + Text(RateTable) + " AND RateCode=" + Text(RateCode)) == 0;
+        return !gone && NoProviderError();
+    });
+    if (gone) return RateCodeGone(RateTable, RateCode);
+    return done;
 }
 
 }  // namespace tavo

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rates/CRateDataAccess.h"
 #include "vb/Currency.h"
@@ -96,6 +98,13 @@ class CTableRate : public CRateDataAccess {
     /// nothing changed.
     bool UpdateRateCode(const std::string& RateTable, const std::string& RateCode,
                         const RateCodeValues& Values);
+    /// The editor's write of a rate code: only the columns whose value in
+    /// `Values` differs from `Read` (the code as the editor read it), so what
+    /// another user changed meanwhile in other columns stays. The index check
+    /// of `UpdateRateCode` when the index changes; "The rate code '<code>' of
+    /// rate table '<table>' no longer exists." when the row is gone.
+    bool UpdateRateCodeChanges(const std::string& RateTable, const std::string& RateCode,
+                               const RateCodeValues& Read, const RateCodeValues& Values);
 
     // ---- Rate groups -------------------------------------------------------------
 
@@ -234,6 +243,13 @@ class CTableRate : public CRateDataAccess {
     /// Writes such a list back row by row (insert or update); rows whose shift
     /// code is not 2 to 9 are left alone. Stops at the first failing row.
     bool UpdateRateShiftList(const vb::Variant& RateShiftList, long RateShiftListCnt);
+    /// The editor's write of such a list, read as `ReadList`: a stored shift
+    /// gets only the columns whose text differs from the row read; a shift
+    /// not stored is added as `UpdateRateShiftList` adds it. "The rate code
+    /// '<code>' of rate table '<table>' no longer exists." (nothing written)
+    /// when the code of the list is gone. Stops at the first failing row.
+    bool UpdateRateShiftListChanges(const vb::Variant& ReadList, const vb::Variant& RateShiftList,
+                                    long RateShiftListCnt);
     /// Removes every shift of the code in the table.
     bool RemoveAllRateShiftsFromRateCode(const std::string& RateTable,
                                          const std::string& RateCode);
@@ -247,6 +263,15 @@ class CTableRate : public CRateDataAccess {
     std::shared_ptr<ado::Recordset> Recordset(const std::string& Sql);
     bool LinkRateCode(const std::string& RateCode, long RateGroup);
     std::string ShiftValuesSql(const RateShiftValues& Values) const;
+    /// The column names and SQL literals of a rate code's values.
+    std::vector<std::pair<std::string, std::string>> RateCodeColumns(const RateCodeValues& Values);
+    /// The column names and SQL literals of a shift's values.
+    std::vector<std::pair<std::string, std::string>> ShiftColumns(const RateShiftValues& Values);
+    /// Whether the table holds that shift of the code.
+    bool ShiftStored(const std::string& RateTable, const std::string& RateCode,
+                     const std::string& ShiftCode, bool& Stored);
+    /// "The rate code '<code>' of rate table '<table>' no longer exists." and False.
+    bool RateCodeGone(const std::string& RateTable, const std::string& RateCode);
 
     long unassignedGroup_ = 0;
 };

@@ -1,8 +1,12 @@
 #include "rates/CTableRate.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "ado/Connection.h"
+#include "platform/CChangedColumns.h"
 #include "rates/CRateDataAccess_p.h"
 #include "vb/Information.h"
 
@@ -123,16 +127,53 @@ bool CTableRate::GetRateShiftList(const std::string& RateTable, const std::strin
     });
 }
 
+namespace {
+
+using ShiftRow = std::array<std::string, kShiftColumns + 1>;
+
+// The texts of the first `count` rows of a shift list, columns from 1.
+std::vector<ShiftRow> ShiftRows(const vb::Variant& list, long count) {
+    std::vector<ShiftRow> rows;
+    const vb::VariantArray& cells = list.Array();
+    for (long i = 1; i <= count; ++i) {
+        auto& row = rows.emplace_back();
+        for (long c = 1; c <= kShiftColumns; ++c) row[c] = vb::CStr(cells.At(c, i));
+    }
+    return rows;
+}
+
+// The values of one row of a shift list.
+RateShiftValues ShiftRowValues(const ShiftRow& row) {
+    RateShiftValues values;
+    values.RateValue =
+        vb::IsNumeric(vb::Variant(row[4])) ? vb::CCur(vb::Variant(row[4])) : vb::Currency{};
+    values.Description = row[5];
+    for (std::size_t f = 0; f < values.Flags.size(); ++f) values.Flags[f] = row[6 + f];
+    values.EffDate = ListDate(row[17], vb::DateSerial(1980, 1, 1));
+    values.TermDate = ListDate(row[18], vb::DateSerial(2099, 12, 31));
+    values.Comments = row[19];
+    return values;
+}
+
+}  // namespace
+
+bool CTableRate::ShiftStored(const std::string& RateTable, const std::string& RateCode,
+                             const std::string& ShiftCode, bool& Stored) {
+    return Guarded(false, [&] {
+        Stored = !Query("SELECT RateValue FROM " + Name(RateShift) +
+                        " WHERE RateTable=" + Text(RateTable) + " AND RateCode=" + Text(RateCode) +
+                        " AND ShiftCode=" + Text(ShiftCode))
+                      ->Eof();
+        return true;
+    });
+}
+
 bool CTableRate::UpdateRateShiftList(const vb::Variant& RateShiftList, long RateShiftListCnt) {
     if (!CheckConnection()) return false;
     if (RateShiftListCnt <= 0) return true;
-    std::vector<std::array<std::string, kShiftColumns + 1>> rows;
+    std::vector<ShiftRow> rows;
     if (!Guarded(false, [&] {
-            const vb::VariantArray& list = RateShiftList.Array();
-            for (long i = 1; i <= RateShiftListCnt; ++i) {
-                auto& row = rows.emplace_back();
-                for (long c = 1; c <= kShiftColumns; ++c) row[c] = vb::CStr(list.At(c, i));
-            }
+            rows = ShiftRows(RateShiftList, RateShiftListCnt);
             return true;
         }))
         return false;
@@ -140,25 +181,74 @@ bool CTableRate::UpdateRateShiftList(const vb::Variant& RateShiftList, long Rate
         long shift = 0;
         if (!ShiftNumber(row[3], shift) || shift < 2 || shift > 9) continue;
         bool exists = false;
-        if (!Guarded(false, [&] {
-                exists = !Query("SELECT RateValue FROM " + Name(RateShift) +
-                                " WHERE RateTable=" + Text(row[1]) + " AND RateCode=" +
-                                Text(row[2]) + " AND ShiftCode=" + Text(row[3]))
-                              ->Eof();
-                return true;
-            }))
-            return false;
-        RateShiftValues values;
-        values.RateValue = vb::IsNumeric(vb::Variant(row[4])) ? vb::CCur(vb::Variant(row[4]))
-                                                              : vb::Currency{};
-        values.Description = row[5];
-        for (std::size_t f = 0; f < values.Flags.size(); ++f) values.Flags[f] = row[6 + f];
-        values.EffDate = ListDate(row[17], vb::DateSerial(1980, 1, 1));
-        values.TermDate = ListDate(row[18], vb::DateSerial(2099, 12, 31));
-        values.Comments = row[19];
+        if (!ShiftStored(row[1], row[2], row[3], exists)) return false;
+        const RateShiftValues values = ShiftRowValues(row);
         const bool written = exists ? UpdateRateShift(row[1], row[2], shift, values)
                                     : AddRateShift(row[1], row[2], row[3], values);
         if (!written) return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> CTableRate::ShiftColumns(
+    const RateShiftValues& Values) {
+    std::vector<std::pair<std::string, std::string>> columns{
+        {"RateValue", Number(Values.RateValue.ToDouble())},
+        {"Description", Text(Values.Description)}};
+    for (std::size_t i = 0; i < Values.Flags.size(); ++i)
+        columns.emplace_back("RateValue" + std::to_string(i + 1), Text(Values.Flags[i]));
+    columns.insert(columns.end(), {{"EffDate", DateLiteral(Values.EffDate)},
+                                   {"TermDate", DateLiteral(Values.TermDate)},
+                                   {"Comments", Text(Values.Comments)}});
+    return columns;
+}
+
+bool CTableRate::UpdateRateShiftListChanges(const vb::Variant& ReadList,
+                                            const vb::Variant& RateShiftList,
+                                            long RateShiftListCnt) {
+    if (!CheckReferences()) return false;
+    if (RateShiftListCnt <= 0) return true;
+    std::vector<ShiftRow> read, rows;
+    if (!Guarded(false, [&] {
+            read = ShiftRows(ReadList, RateShiftListCnt);
+            rows = ShiftRows(RateShiftList, RateShiftListCnt);
+            return true;
+        }))
+        return false;
+    bool codeStored = false;
+    if (!Guarded(false, [&] {
+            codeStored = !Query("SELECT RateCode FROM " + Name(Rate) + " WHERE RateTable=" +
+                                Text(rows[0][1]) + " AND RateCode=" + Text(rows[0][2]))
+                              ->Eof();
+            return true;
+        }))
+        return false;
+    if (!codeStored) return RateCodeGone(rows[0][1], rows[0][2]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ShiftRow& row = rows[i];
+        long shift = 0;
+        if (!ShiftNumber(row[3], shift) || shift < 2 || shift > 9) continue;
+        bool exists = false;
+        if (!ShiftStored(row[1], row[2], row[3], exists)) return false;
+        const RateShiftValues values = ShiftRowValues(row);
+        if (exists) {
+            long matched = 0;
+            if (!Guarded(false, [&] {
+                    const auto before = ShiftColumns(ShiftRowValues(read[i]));
+                    const auto after = ShiftColumns(values);
+                    CChangedColumns changes;
+                    for (std::size_t c = 0; c < after.size(); ++c)
+                        changes.Compare(after[c].first, before[c].second, after[c].second);
+                    matched = changes.Write(*conn_, Name(RateShift),
+                                            "RateTable=" + Text(row[1]) + " AND RateCode=" +
+                                                Text(row[2]) + " AND ShiftCode=" + Text(row[3]));
+                    return NoProviderError();
+                }))
+                return false;
+            if (matched != 0) continue;
+        }
+        // A shift not stored, or removed meanwhile: this editor's shift stands.
+        if (!AddRateShift(row[1], row[2], row[3], values)) return false;
     }
     return true;
 }

@@ -132,6 +132,7 @@ bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::stri
     const int periods = Periods();
     for (auto& column : boxes_)
         for (int i = 0; i <= periods; ++i) column[static_cast<std::size_t>(i)] = ZeroText();
+    read_ = boxes_;
     shownYear_ = YearOfText(yearText);
     shownRateCode_ = RateCodeOfKey(nodeKey);
     vb::Variant list;
@@ -150,6 +151,7 @@ bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::stri
         boxes_[Amount][index] = vb::CStr(rows.At(2, r));
         boxes_[Units][index] = vb::CStr(rows.At(4, r));
     }
+    read_ = boxes_;
     changed_ = {false, false};
     return true;
 }
@@ -227,10 +229,19 @@ bool CClientBudgetState::Save() {
     std::string error;
     const bool saved = InOneTransaction(
         [&] {
+            CTableClient::Client client;
+            if (!clients->GetClient(accountCode_, client)) {
+                error = clients->LastErrorMessage().empty()
+                            ? "The client '" + accountCode_ + "' no longer exists."
+                            : clients->LastErrorMessage();
+                return false;
+            }
             for (int period = 0; period <= periods; ++period) {
-                if (!clients->UpdateClientBudget(accountCode_, shownYear_, period, shownRateCode_,
-                                                 NumberOf(Box(Amount, period)),
-                                                 NumberOf(Box(Units, period)))) {
+                const auto index = static_cast<std::size_t>(period);
+                if (!clients->UpdateClientBudgetChanges(
+                        accountCode_, shownYear_, period, shownRateCode_,
+                        NumberOf(read_[Amount][index]), NumberOf(read_[Units][index]),
+                        NumberOf(Box(Amount, period)), NumberOf(Box(Units, period)))) {
                     error = clients->LastErrorMessage();
                     return false;
                 }
@@ -239,6 +250,7 @@ bool CClientBudgetState::Save() {
         },
         error);
     if (!saved) return Fail("Unable to update Client table: ", error);
+    read_ = boxes_;
     changed_ = {false, false};
     return true;
 }

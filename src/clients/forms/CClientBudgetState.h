@@ -102,7 +102,9 @@ class CClientBudgetState {
     /// Boxes that hold no number become "0" (Apply's first step).
     void ZeroNonNumericBoxes();
     /// Writes the total and the shown periods of both columns to the budget on
-    /// screen in one transaction and clears both flags. On the first failure
+    /// screen in one transaction and clears both flags: of a stored row only
+    /// the values that differ from those read, a missing row whole; a client
+    /// removed meanwhile fails with "The client '<code>' no longer exists.". On the first failure
     /// everything is rolled back, the flags stay and `LastErrorMessage` is
     /// "Unable to update Client table: " + the reason.
     bool Save();
@@ -167,6 +169,8 @@ class CClientBudgetState {
     long shownYear_ = 0;
     std::string shownRateCode_;
     std::array<std::array<std::string, BoxCount>, 2> boxes_;
+    /// The boxes as read or last saved: Save writes only the values that differ.
+    std::array<std::array<std::string, BoxCount>, 2> read_;
     std::array<bool, 2> changed_{};
     std::string lastErrorMessage_;
 };

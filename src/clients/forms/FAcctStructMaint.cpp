@@ -149,6 +149,7 @@ bool FAcctStructMaint::RefreshAcctCodeStruct(const std::string& name) {
         txtStartOffset_->setText("1");
     }
     RenumberLevels();
+    EditedStructure(readOffset_, readLevels_, readCount_);
     return true;
 }
 
@@ -199,10 +200,9 @@ void FAcctStructMaint::onRemoveEntry() {
     grdMain_->setFocus();
 }
 
-void FAcctStructMaint::onOk() {
+void FAcctStructMaint::EditedStructure(long& startOffset, vb::Variant& list, long& count) const {
     const std::string offsetText = S(txtStartOffset_);
-    const long startOffset =
-        vb::IsNumericText(offsetText) ? vb::CLng(vb::Variant(offsetText)) : 1;
+    startOffset = vb::IsNumericText(offsetText) ? vb::CLng(vb::Variant(offsetText)) : 1;
     std::vector<std::pair<long, std::string>> levels;
     for (int row = 1; row < grdMain_->Rows(); ++row) {
         const std::string total = grdMain_->TextMatrix(row, ColFullLength).toStdString();
@@ -210,17 +210,25 @@ void FAcctStructMaint::onOk() {
             levels.emplace_back(vb::CLng(vb::Variant(total)),
                                 vb::Trim(grdMain_->TextMatrix(row, ColDescription).toStdString()));
     }
-    const long count = static_cast<long>(levels.size());
-    vb::VariantArray list({{1, 2}, {1, count}});
+    count = static_cast<long>(levels.size());
+    vb::VariantArray rows({{1, 2}, {1, count}});
     for (long n = 1; n <= count; ++n) {
-        list.At(1, n) = static_cast<int32_t>(levels[n - 1].first);
-        list.At(2, n) = levels[n - 1].second;
+        rows.At(1, n) = static_cast<int32_t>(levels[n - 1].first);
+        rows.At(2, n) = levels[n - 1].second;
     }
+    list = vb::Variant(std::move(rows));
+}
+
+void FAcctStructMaint::onOk() {
+    long startOffset = 1;
+    vb::Variant list;
+    long count = 0;
+    EditedStructure(startOffset, list, count);
     CTableAccountStructure structures;
     structures.SetAdoConnectionRef(AdoConnectionRef());
     structures.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!structures.DefineAccountStructure(name_, startOffset, vb::Variant(std::move(list)),
-                                           count)) {
+    if (!structures.UpdateAccountStructureChanges(name_, readOffset_, readLevels_, readCount_,
+                                                  startOffset, list, count)) {
         MsgBox("Unable to update account structure: " + structures.LastErrorMessage(),
                host::vbCritical);
         return;

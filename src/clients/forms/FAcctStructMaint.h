@@ -3,6 +3,7 @@
 #include <string>
 
 #include "utilities/forms/CFormWindow.h"
+#include "vb/Variant.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,9 @@ class CEditGrid;
 
 /// "Account Code Structure Maintenance": one structure's start offset and its
 /// levels (description and length) in a grid with their running totals, a
-/// total above 128 shown red. OK stores the levels that have a length.
+/// total above 128 shown red. OK stores the levels that have a length, writing
+/// only what differs from the structure as read; a structure removed meanwhile
+/// is reported and the window stays open.
 class FAcctStructMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -30,6 +33,8 @@ class FAcctStructMaint : public CFormWindow {
     void onAddEntry();
     void onInsertEntry();
     void onRemoveEntry();
+    /// The start offset and levels as the window holds them, as OK writes them.
+    void EditedStructure(long& startOffset, vb::Variant& list, long& count) const;
     void onOk();
     void onCancel();
 
@@ -38,6 +43,10 @@ class FAcctStructMaint : public CFormWindow {
     CEditGrid* grdMain_ = nullptr;
     std::string name_;
     bool filling_ = false;
+    /// The structure as shown when read: OK writes only what differs from it.
+    long readOffset_ = 0;
+    vb::Variant readLevels_;
+    long readCount_ = 0;
 };
 
 }  // namespace tavo

@@ -136,6 +136,8 @@ bool FClientContactMaint::RefreshClient(const std::string& accountCode, long con
     lblContactIdx_->clear();
     accountCode_.clear();
     contactIdx_ = 0;
+    read_ = {};
+    readNumbers_ = {};
     for (QLineEdit* line : findChildren<QLineEdit*>()) line->clear();
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
@@ -153,14 +155,17 @@ bool FClientContactMaint::RefreshClient(const std::string& accountCode, long con
         txtDepartment_->setText(Q(vb::Trim(contact.Department)));
         txtOffice_->setText(Q(vb::Trim(contact.Office)));
         txtComments_->setText(Q(vb::Trim(contact.Comments)));
+        read_ = EditedContact();
         vb::Variant numbers;
         long count = 0;
         if (clients.GetClientContactNumberList(accountCode, contactIdx, numbers, count)) {
             for (long r = 1; r <= count; ++r) {
                 const std::string description = vb::UCase(vb::CStr(numbers.Array().At(2, r)));
                 for (std::size_t i = 0; i < NumberDescriptions.size(); ++i)
-                    if (description == NumberDescriptions[i])
+                    if (description == NumberDescriptions[i]) {
                         txtNumbers_[i]->setText(Q(vb::CStr(numbers.Array().At(3, r))));
+                        readNumbers_[i] = S(txtNumbers_[i]);
+                    }
             }
         }
     }
@@ -185,10 +190,7 @@ void FClientContactMaint::FormActivate() {
     TabChanged();
 }
 
-void FClientContactMaint::onOk() {
-    CTableClient clients;
-    clients.SetAdoConnectionRef(AdoConnectionRef());
-    clients.SetConfigSettingsRef(ConfigSettingsRef().get());
+CTableClient::Contact FClientContactMaint::EditedContact() const {
     CTableClient::Contact contact;
     contact.ContactName = vb::Trim(S(txtContactName_));
     for (std::size_t i = 0; i < txtAddressLines_.size(); ++i)
@@ -196,14 +198,22 @@ void FClientContactMaint::onOk() {
     contact.Department = vb::Trim(S(txtDepartment_));
     contact.Office = vb::Trim(S(txtOffice_));
     contact.Comments = vb::Trim(S(txtComments_));
+    return contact;
+}
+
+void FClientContactMaint::onOk() {
+    CTableClient clients;
+    clients.SetAdoConnectionRef(AdoConnectionRef());
+    clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     const std::string accountCode = vb::Trim(accountCode_);
-    if (!clients.UpdateClientContact(accountCode, contactIdx_, contact)) {
+    if (!clients.UpdateClientContactChanges(accountCode, contactIdx_, read_, EditedContact())) {
         MsgBox("Unable to update Client table: " + clients.LastErrorMessage(), host::vbCritical);
         return;
     }
     std::string failures;
     for (std::size_t i = 0; i < NumberDescriptions.size(); ++i)
-        if (!clients.UpdateClientContactNumber(accountCode, contactIdx_, NumberDescriptions[i],
+        if (readNumbers_[i] != S(txtNumbers_[i]) &&
+            !clients.UpdateClientContactNumber(accountCode, contactIdx_, NumberDescriptions[i],
                                                S(txtNumbers_[i])))
             failures += std::string("\r\n") + NumberDescriptions[i] + ": " +
                         clients.LastErrorMessage();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include "clients/CTableClient.h"
 #include "utilities/forms/CFormWindow.h"
 
 class QLabel;
@@ -15,8 +17,9 @@ namespace tavo {
 /// "Client Contact Maintenance": one contact of a client on three tabs (its
 /// address, its phone numbers, its department, office, comments and web
 /// page) with nine of its numbers, the street map of its address and its web
-/// page. OK writes the contact and its nine numbers; a number that cannot be
-/// written is shown and the window stays open.
+/// page. OK writes what the user changed of the contact and its nine numbers
+/// (and the numbers not stored yet); a number that cannot be written, or a
+/// contact removed meanwhile, is shown and the window stays open.
 class FClientContactMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -39,6 +42,8 @@ class FClientContactMaint : public CFormWindow {
   private:
     void TabChanged();
     void NextTab();
+    /// The contact as the boxes hold it, trimmed as it is written.
+    CTableClient::Contact EditedContact() const;
     void onOk();
     void onCancel();
     void onViewMap();
@@ -57,6 +62,11 @@ class FClientContactMaint : public CFormWindow {
 
     std::string accountCode_;
     long contactIdx_ = 0;
+    /// The contact as shown when read: OK writes only what differs from it.
+    CTableClient::Contact read_;
+    /// The numbers as shown when read; none for a number that is not stored,
+    /// which OK writes.
+    std::array<std::optional<std::string>, 9> readNumbers_{};
 };
 
 }  // namespace tavo

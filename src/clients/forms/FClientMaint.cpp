@@ -14,7 +14,10 @@
 #include "clients/forms/MClientEntries.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/EAdminTables.h"
+#include "platform/MColumnWidths.h"
 #include "rates/CTableRate.h"
+#include "utilities/forms/MTextBoxes.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
 
@@ -111,9 +114,19 @@ bool FClientMaint::RefreshClient(const std::string& accountCode) {
         return false;
     }
     accountCode_ = accountCode;
+    // The row in the form the editor writes it: what OK compares with.
+    read_ = client;
+    read_.AccountName = vb::Trim(client.AccountName);
+    read_.RateTable = vb::Trim(client.RateTable);
+    for (std::string& code : read_.ActionCodes) code = vb::Trim(code);
     lblAccountCode_->setText(Q(accountCode));
-    txtAltAccountCode_->setText(Q(client.AltAccountCode));
-    txtAccountName_->setText(Q(vb::Trim(client.AccountName)));
+    // The boxes take no more than their columns hold.
+    const auto widths = MColumnWidths::TextColumnWidths(
+        AdoConnectionRef(), ConfigSettingsRef().get(), EAdminTable_Client);
+    MTextBoxes::SetTextWithin(*txtAltAccountCode_, Q(client.AltAccountCode),
+                              MColumnWidths::WidthOf(widths, "AltAcctCode"));
+    MTextBoxes::SetTextWithin(*txtAccountName_, Q(vb::Trim(client.AccountName)),
+                              MColumnWidths::WidthOf(widths, "AccountName"));
     for (std::size_t i = 0; i < txtActionCodes_.size(); ++i)
         txtActionCodes_[i]->setText(Q(vb::Trim(client.ActionCodes[i])));
     FillRateTables(vb::Trim(client.RateTable));
@@ -192,7 +205,7 @@ void FClientMaint::onOk() {
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!clients.UpdateClient(accountCode_, client)) {
+    if (!clients.UpdateClientChanges(accountCode_, read_, client)) {
         MsgBox("Unable to update Client table: " + clients.LastErrorMessage(), host::vbCritical);
         return;
     }

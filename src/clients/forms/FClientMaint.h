@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "clients/CTableClient.h"
 #include "utilities/forms/CFormWindow.h"
 
 class QComboBox;
@@ -13,13 +14,14 @@ class QPushButton;
 
 namespace tavo {
 
-class CTableClient;
-
 /// "Client Maintenance": edits one client's name, alternate account code,
 /// rate table, invoice contact and eight one-character action codes. It never
 /// rewrites what it did not show: a rate table that is not among the listed
 /// tables (or a list that cannot be read) stays the client's, and a contact
-/// list that cannot be read keeps the stored invoice contact.
+/// list that cannot be read keeps the stored invoice contact. OK writes only
+/// the fields that differ from the client as read, so another user's edit of
+/// other fields stands; a client removed meanwhile is reported and the window
+/// stays open.
 class FClientMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -58,6 +60,8 @@ class FClientMaint : public CFormWindow {
     std::string accountCode_;
     /// The invoice contact read with the client.
     long invoiceContact_ = 0;
+    /// The client as read, trimmed as OK trims: OK writes only what differs.
+    CTableClient::Client read_;
 };
 
 }  // namespace tavo

@@ -85,12 +85,19 @@ bool FIdentMaint::RefreshIdentifier(int32_t identUID) {
     txtIdentDescription_->setText(Q(vb::Trim(description)));
     txtIdentReportFlag_->setText(Q(reportFlag));
     (activeFlag == "I" ? chkInactive_ : chkActive_)->setChecked(true);
+    read_ = Edited();
     return true;
+}
+
+CTableIdent::IdentValues FIdentMaint::Edited() const {
+    return {vb::Trim(S(txtIdentName_)), vb::Trim(S(txtIdentDescription_)),
+            chkInactive_->isChecked() ? "I" : "", S(txtIdentReportFlag_)};
 }
 
 void FIdentMaint::onOk() {
     const int32_t number = lblIdentUID_->text().toInt();
-    const std::string name = vb::Trim(S(txtIdentName_));
+    const CTableIdent::IdentValues edited = Edited();
+    const std::string& name = edited.Name;
     if (name.empty()) {
         MsgBox("The identifier name cannot be blank.", host::vbCritical);
         txtIdentName_->setFocus();
@@ -104,8 +111,7 @@ void FIdentMaint::onOk() {
         MsgBox("Identifier '" + name + "' already exists. Do you want to save this name anyway?",
                host::vbYesNo | host::vbExclamation | host::vbDefaultButton2) != host::vbYes)
         return;
-    if (!idents.UpdateIdent(number, name, vb::Trim(S(txtIdentDescription_)),
-                            chkInactive_->isChecked() ? "I" : "", S(txtIdentReportFlag_))) {
+    if (!idents.UpdateIdentChanges(number, read_, edited)) {
         MsgBox("Unable to update identifier : " + idents.LastErrorMessage(), host::vbCritical);
         return;
     }

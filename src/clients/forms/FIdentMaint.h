@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "clients/CTableIdent.h"
 #include "utilities/forms/CFormWindow.h"
 
 class QLabel;
@@ -12,7 +13,9 @@ namespace tavo {
 
 /// "Identifier Maintenance": one identifier's name, description, active flag
 /// and report flag. OK refuses a blank name and asks before saving a name
-/// that another identifier has (in any letter case).
+/// that another identifier has (in any letter case). OK writes only the fields
+/// that differ from the identifier as read; one removed meanwhile is reported
+/// and the window stays open.
 class FIdentMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -24,6 +27,8 @@ class FIdentMaint : public CFormWindow {
     bool RefreshIdentifier(int32_t identUID);
 
   private:
+    /// The identifier as the boxes hold it, as OK writes it.
+    CTableIdent::IdentValues Edited() const;
     void onOk();
     void onCancel();
 
@@ -33,6 +38,8 @@ class FIdentMaint : public CFormWindow {
     QRadioButton* chkActive_ = nullptr;
     QRadioButton* chkInactive_ = nullptr;
     QLineEdit* txtIdentReportFlag_ = nullptr;
+    /// The identifier as shown when read: OK writes only what differs from it.
+    CTableIdent::IdentValues read_;
 };
 
 }  // namespace tavo

@@ -11,6 +11,8 @@
 #include <QPushButton>
 
 #include "host/Host.h"
+#include "platform/EAdminTables.h"
+#include "platform/MColumnWidths.h"
 #include "rates/CTableRate.h"
 #include "rates/forms/CFRateGroupMaint.h"
 #include "rates/forms/CFRateShiftMaint.h"
@@ -127,7 +129,14 @@ bool FRateCodeMaint::RefreshRateCode(const std::string& rateTable, const std::st
         rateTable_ = rateTable;
         rateCode_ = rateCode;
         ui->fraRate->setTitle(Q("[ " + rateTable + " / " + rateCode + " ]"));
-        ui->txtRateDescription->setText(Q(vb::Trim(values.Description)));
+        // The boxes take no more than their columns hold.
+        const auto widths = MColumnWidths::TextColumnWidths(
+            AdoConnectionRef(), ConfigSettingsRef().get(), EAdminTable_Rate);
+        const auto width = [&widths](const char* column) {
+            return MColumnWidths::WidthOf(widths, column);
+        };
+        MTextBoxes::SetTextWithin(*ui->txtRateDescription, Q(vb::Trim(values.Description)),
+                                  width("Description"));
         ui->txtRateValue->setText(Q(vb::CStr(values.RateValue)));
         ui->txtRateIndex->setText(Q(vb::CStr(static_cast<int32_t>(values.RateIndex))));
         ui->txtResourceValue->setText(Q(vb::CStr(values.ResourceValue)));
@@ -148,12 +157,15 @@ bool FRateCodeMaint::RefreshRateCode(const std::string& rateTable, const std::st
         ui->chkRateValue11->setChecked(Rules::Ticked(f[10], "Y"));
         ui->txtFactor->setText(f[2] == Rules::FactorConversion ? Q(vb::CStr(values.Factor))
                                                                : QString());
-        ui->txtCurrencySymbol->setText(Q(values.CurrencySymbol));
-        ui->txtDetailDescription->setText(Q(values.DetailDescription));
-        ui->txtComments->setText(Q(values.Comments));
+        MTextBoxes::SetTextWithin(*ui->txtCurrencySymbol, Q(values.CurrencySymbol),
+                                  width("CurrencySymbol"));
+        MTextBoxes::SetTextWithin(*ui->txtDetailDescription, Q(values.DetailDescription),
+                                  width("DetailDescription"));
+        MTextBoxes::SetTextWithin(*ui->txtComments, Q(values.Comments), width("Comments"));
         effectiveDate_ = values.EffectiveDate;
         terminationDate_ = values.TerminationDate;
         FillRateGroupCombo();
+        read_ = values;
     } else {
         rateTable_.clear();
         rateCode_.clear();
@@ -193,6 +205,7 @@ void FRateCodeMaint::FillRateGroupCombo() {
     CTableRate rates;
     Lend(rates);
     long group = rates.GetRateGroupForRateCode(rateCode_);
+    storedGroup_ = group;
     if (group < 0) group = rates.GetUnassignedRateGroup();
     QComboBox& combo = *ui->cmbRateGroups;
     combo.clear();
@@ -211,6 +224,7 @@ void FRateCodeMaint::FillRateGroupCombo() {
     if (!listed && group > 0 && FindGroupTitle(rates, 0, group, title))
         combo.addItem(Q(Rules::GroupEntry(title, group)));
     SelectGroup(group);
+    shownGroup_ = ChosenGroup(rates);
 }
 
 void FRateCodeMaint::SelectGroup(long group) {
@@ -223,27 +237,9 @@ void FRateCodeMaint::SelectGroup(long group) {
     }
 }
 
-void FRateCodeMaint::onOk() {
-    CTableRate rates;
-    Lend(rates);
-    if (rateTable_.empty() && rateCode_.empty()) {
-        UserCancel(false);
-        hide();
-        return;
-    }
-    // A slip in a number is refused: read as 0 it would replace the stored value.
-    std::vector<MNumberBoxes::Field> typed{{ui->txtRateValue, "Rate Value"},
-                                           {ui->txtRateIndex, "Rate Index"}};
-    if (StoredOf(*ui->cmbRateValue3, Rules::ConversionEntries()) == Rules::FactorConversion)
-        typed.push_back({ui->txtFactor, "Conversion Factor"});
-    typed.insert(typed.end(), {{ui->txtResourceValue, "Resource Value"},
-                               {ui->txtDiscountDollars, "Discount Dollars"},
-                               {ui->txtDiscount, "Discount"},
-                               {ui->txtDiscountIndex, "Discount Index"}});
-    if (!MNumberBoxes::CheckNumbers(typed)) return;
+RateCodeValues FRateCodeMaint::EditedValues(std::vector<Rules::OutOfRange>& outOfRange) const {
     RateCodeValues values;
     values.Description = S(ui->txtRateDescription);
-    std::vector<Rules::OutOfRange> outOfRange;
     long index = 0;
     if (!Rules::RateIndexOf(S(ui->txtRateIndex), index))
         outOfRange.push_back({"Rate Index", S(ui->txtRateIndex)});
@@ -275,28 +271,60 @@ void FRateCodeMaint::onOk() {
     values.Factor = 0;
     if (f[2] == Rules::FactorConversion) {
         const std::string factor = Rules::CutFactorText(S(ui->txtFactor));
-        if (factor != S(ui->txtFactor)) ui->txtFactor->setText(Q(factor));
         if (!Rules::NumberOf(factor, values.Factor))
             outOfRange.push_back({"Conversion Factor", factor});
-    }
-    if (!outOfRange.empty()) {
-        MsgBox(outOfRange.front().Message(), host::vbExclamation);
-        return;
     }
     values.Comments = S(ui->txtComments);
     values.DetailDescription = S(ui->txtDetailDescription);
     values.CurrencySymbol = S(ui->txtCurrencySymbol);
     values.EffectiveDate = effectiveDate_;
     values.TerminationDate = terminationDate_;
-    const long group = ui->cmbRateGroups->currentIndex() >= 0
-                           ? Rules::GroupOfEntry(ui->cmbRateGroups->currentText().toStdString())
-                           : rates.GetUnassignedRateGroup();
+    return values;
+}
 
-    if (!rates.UpdateRateCode(rateTable_, rateCode_, values)) {
+long FRateCodeMaint::ChosenGroup(CTableRate& rates) const {
+    return ui->cmbRateGroups->currentIndex() >= 0
+               ? Rules::GroupOfEntry(ui->cmbRateGroups->currentText().toStdString())
+               : rates.GetUnassignedRateGroup();
+}
+
+void FRateCodeMaint::onOk() {
+    CTableRate rates;
+    Lend(rates);
+    if (rateTable_.empty() && rateCode_.empty()) {
+        UserCancel(false);
+        hide();
+        return;
+    }
+    // A slip in a number is refused: read as 0 it would replace the stored value.
+    std::vector<MNumberBoxes::Field> typed{{ui->txtRateValue, "Rate Value"},
+                                           {ui->txtRateIndex, "Rate Index"}};
+    if (StoredOf(*ui->cmbRateValue3, Rules::ConversionEntries()) == Rules::FactorConversion)
+        typed.push_back({ui->txtFactor, "Conversion Factor"});
+    typed.insert(typed.end(), {{ui->txtResourceValue, "Resource Value"},
+                               {ui->txtDiscountDollars, "Discount Dollars"},
+                               {ui->txtDiscount, "Discount"},
+                               {ui->txtDiscountIndex, "Discount Index"}});
+    if (!MNumberBoxes::CheckNumbers(typed)) return;
+    if (StoredOf(*ui->cmbRateValue3, Rules::ConversionEntries()) == Rules::FactorConversion) {
+        const std::string factor = Rules::CutFactorText(S(ui->txtFactor));
+        if (factor != S(ui->txtFactor)) ui->txtFactor->setText(Q(factor));
+    }
+    std::vector<Rules::OutOfRange> outOfRange;
+    const RateCodeValues values = EditedValues(outOfRange);
+    if (!outOfRange.empty()) {
+        MsgBox(outOfRange.front().Message(), host::vbExclamation);
+        return;
+    }
+    const long group = ChosenGroup(rates);
+
+    if (!rates.UpdateRateCodeChanges(rateTable_, rateCode_, read_, values)) {
         MsgBox("Unable to update Rate table: " + rates.LastErrorMessage(), host::vbCritical);
         return;
     }
-    if (!rates.AddRateCodeToRateGroup(rateCode_, group)) {
+    // The link is written when the user chose another group, or when the code has none.
+    if ((group != shownGroup_ || storedGroup_ < 0) &&
+        !rates.AddRateCodeToRateGroup(rateCode_, group)) {
         MsgBox("Unable to add rate code to rate group: " + rates.LastErrorMessage(),
                host::vbCritical);
         return;

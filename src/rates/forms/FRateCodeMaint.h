@@ -2,7 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "rates/CTableRate.h"
+#include "rates/forms/MRateCodeRules.h"
 #include "utilities/forms/CFormWindow.h"
 #include "vb/OleDate.h"
 
@@ -12,13 +15,13 @@ class FRateCodeMaint;
 
 namespace tavo {
 
-class CTableRate;
-
 /// "Rate Code Maintenance": one rate code of one rate table with its option
 /// flags, conversion factor and rate group. From it a top-level rate group can
 /// be added, the code's shifts edited or removed, and (when the caller allows
-/// it) the rate group tree opened. OK writes the code and its group link; a
-/// failure keeps the window open with what was typed.
+/// it) the rate group tree opened. OK writes what the user changed of the
+/// code and its group link, so another user's edit of other fields stands; a
+/// failure (a code removed meanwhile included) keeps the window open with
+/// what was typed.
 class FRateCodeMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -48,12 +51,21 @@ class FRateCodeMaint : public CFormWindow {
     /// group: a deeper group gets an entry of its own.
     void FillRateGroupCombo();
     void SelectGroup(long group);
+    /// The code's values as the window holds them, as OK writes them; boxes
+    /// whose number is out of range are added to `outOfRange`.
+    RateCodeValues EditedValues(std::vector<MRateCodeRules::OutOfRange>& outOfRange) const;
+    /// The group of the combo's entry; "All Unassigned" without one.
+    long ChosenGroup(CTableRate& rates) const;
     /// A CTableRate with both references.
     void Lend(CTableRate& rates) const;
 
     std::unique_ptr<Ui::FRateCodeMaint> ui;
     std::string rateTable_, rateCode_;
     vb::Date effectiveDate_ = vb::Date::NoDate(), terminationDate_ = vb::Date::NoDate();
+    /// The code as read: OK writes only what differs from it.
+    RateCodeValues read_;
+    /// The code's stored group link (-1: none) and the group the combo showed.
+    long storedGroup_ = -1, shownGroup_ = -1;
 };
 
 }  // namespace tavo

@@ -78,6 +78,7 @@ bool FRateShiftMaint::RefreshShiftList(const std::string& rateTable, const std::
                    host::vbCritical);
             return false;
         }
+        readShifts_ = shifts_;
         for (long r = 1; r <= shiftCount_; ++r) {
             const std::string shift = vb::CStr(shifts_.Array().At(3, r));
             if (!vb::IsNumericText(shift)) continue;
@@ -147,7 +148,7 @@ bool FRateShiftMaint::SaveShifts() {
     // All eight shifts or none: a failing row leaves the stored shifts as they were.
     std::optional<ado::Transaction> transaction;
     if (AdoConnectionRef()) transaction.emplace(*AdoConnectionRef());
-    if (!rates.UpdateRateShiftList(shifts_, shiftCount_)) {
+    if (!rates.UpdateRateShiftListChanges(readShifts_, shifts_, shiftCount_)) {
         if (transaction) transaction->rollback();
         MsgBox("Unable to update rate shift table: " + rates.LastErrorMessage(), host::vbCritical);
         return false;

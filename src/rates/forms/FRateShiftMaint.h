@@ -15,8 +15,10 @@ namespace tavo {
 /// "Rate Shift Maintenance": the rate values and descriptions of shifts 2 to
 /// 9 of one rate code in one rate table, in a grid of eight rows. The other
 /// columns of each shift (flags, dates, comments) travel unchanged in the
-/// shift list. OK writes all eight shifts in one transaction, or, when every
-/// rate value is zero and the user says so, removes the code's shifts.
+/// shift list. OK writes, in one transaction, what the user changed of the
+/// stored shifts and the shifts not stored yet (a rate code removed meanwhile
+/// is reported and the window stays open), or, when every rate value is zero
+/// and the user says so, removes the code's shifts.
 class FRateShiftMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -38,6 +40,8 @@ class FRateShiftMaint : public CFormWindow {
     /// The shift list as read: 19 columns by `shiftCount_` rows.
     vb::Variant shifts_;
     long shiftCount_ = 0;
+    /// The list as read, which OK compares with.
+    vb::Variant readShifts_;
 };
 
 }  // namespace tavo

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tavo::MTextBoxes {
 
 namespace {
@@ -32,6 +34,11 @@ class SelectAllFilter : public QObject {
 
 void SelectAllOnFocus(QLineEdit& box, SelectWhen when) {
     box.installEventFilter(new SelectAllFilter(box, when));
+}
+
+void SetTextWithin(QLineEdit& box, const QString& text, int width) {
+    if (width > 0) box.setMaxLength(std::max(width, static_cast<int>(text.size())));
+    box.setText(text);
 }
 
 }  // namespace tavo::MTextBoxes

@@ -22,6 +22,8 @@ class BudgetState : public test::ClientTest {
     void SetUp() override {
         ClientTest::SetUp();
         if (IsSkipped()) return;
+        // The budgets are a client's: Save refuses them once the client is gone.
+        ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
         state.References(conn, settings);
         state.Account("ACME", "Acme Corp");
     }

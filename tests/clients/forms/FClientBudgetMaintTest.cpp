@@ -206,6 +206,20 @@ TEST_P(BudgetWindow, DivideSumResetAndApply) {
     EXPECT_EQ(host.help->calls[0].topic, "budgets");
 }
 
+TEST_P(BudgetWindow, ABudgetTooLargeForItsColumnNamesTheTableTheFieldAndTheValue) {
+    ASSERT_TRUE(Add("", 2026, 0, 0, 5));
+    ASSERT_TRUE(wrapper.RefreshBudget("ACME", "Acme Corp"));
+    window->show();
+    // Beyond what NUMERIC(19,4) and the Currency type hold; the periods stay 0.
+    Units(0)->setText("1000000000000000");
+    Click("btnOK");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              Rows{"Unable to update Client table: The value 1E+15 is too large for the field "
+                   "BudgetUnits of the table TAVOClientBudget."});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Stored("*TOTAL*", 2026), Rows{"0:0/5"});
+}
+
 TEST_P(BudgetWindow, AFailedSaveKeepsTheWindowOpenWithTheEdits) {
     for (long p = 0; p <= 12; ++p) ASSERT_TRUE(Add("", 2026, p, 1, 1));
     ASSERT_TRUE(wrapper.RefreshBudget("ACME", "Acme Corp"));

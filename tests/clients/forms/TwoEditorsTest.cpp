@@ -1,0 +1,268 @@
+// Two administrators, each with a connection of their own, edit one row in
+// the client editors at the same time.
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClientFixture.h"
+#include "ClientFormsTest.h"
+#include "ado/Connection.h"
+#include "clients/CTableAccountStructure.h"
+#include "clients/CTableIdent.h"
+#include "clients/forms/CFAcctStructMaint.h"
+#include "clients/forms/CFClientBudgetMaint.h"
+#include "clients/forms/CFClientContactMaint.h"
+#include "clients/forms/CFClientMaint.h"
+#include "clients/forms/CFIdentMaint.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/OpenEditor.h"
+#include "utilities/forms/CEditGrid.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using Rows = std::vector<std::string>;
+
+void Type(QWidget& w, const char* box, const char* text) {
+    Find<QLineEdit>(&w, box)->setText(text);
+}
+
+/// Types `text` into a cell of the account structure grid as the user does.
+void TypeCell(QWidget& w, int row, int col, const char* text) {
+    auto* grid = Find<CEditGrid>(&w, "grdMain");
+    grid->SetCurrentCell(row, col);
+    ASSERT_TRUE(grid->EditCell());
+    qobject_cast<QLineEdit*>(grid->Editor())->setText(text);
+    ASSERT_TRUE(grid->CommitEdit());
+}
+
+class TwoEditors : public test::ClientTest {
+  protected:
+    void SetUp() override {
+        ClientTest::SetUp();
+        if (IsSkipped()) return;
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Ident, EAdminTable_DetailIdent, EAdminTable_RateIdentifiers});
+        otherConn = db->Open();
+        otherSettings = std::make_shared<CConfigSettings>();
+        otherSettings->SetConnectionString(db->ConnectionString());
+    }
+
+    /// One editor of the table: how its row is made, how each administrator
+    /// opens and edits it, what is stored after both saved, and how the row is
+    /// removed and what the save into it then says.
+    struct Case {
+        std::string name;
+        std::function<void(TwoEditors&)> seed;
+        std::function<std::unique_ptr<test::OpenEditor>(std::shared_ptr<ado::Connection>,
+                                              std::shared_ptr<CConfigSettings>)>
+            open;
+        const char* ok;
+        std::function<void(QWidget&)> editA, editB;
+        /// The columns both administrators edited, as stored.
+        std::function<Rows(TwoEditors&)> stored;
+        Rows bothEdits;
+        std::function<void(TwoEditors&)> remove;
+        std::string goneText;
+    };
+
+    static std::vector<Case> Cases() {
+        using Conn = std::shared_ptr<ado::Connection>;
+        using Settings = std::shared_ptr<CConfigSettings>;
+        return {
+            {"client",
+             [](TwoEditors& t) {
+                 ASSERT_TRUE(t.clients.AddClient(0, "FIN.AR", "STANDARD", "Receivables", 0, "AR"));
+             },
+             [](Conn c, Settings s) {
+                 return test::Open<CFClientMaint>(
+                     c, s, [](CFClientMaint& w) { return w.RefreshClient("FIN.AR"); });
+             },
+             "btnOk",
+             [](QWidget& w) { Type(w, "txtAccountName", "Accounts Receivable"); },
+             [](QWidget& w) { Type(w, "txtAltAccountCode", "AR-2"); },
+             [](TwoEditors& t) {
+                 return t.Query(
+                     "SELECT AccountName, AltAcctCode FROM TAVOClient WHERE AccountCode = "
+                     "'FIN.AR'");
+             },
+             {"Accounts Receivable|AR-2|"},
+             [](TwoEditors& t) { ASSERT_TRUE(t.clients.RemoveClient("FIN.AR")); },
+             "Unable to update Client table: The client 'FIN.AR' no longer exists."},
+            {"contact",
+             [](TwoEditors& t) {
+                 ASSERT_TRUE(t.clients.AddClient(0, "FIN.GL", "STANDARD"));
+                 long idx = 0;
+                 CTableClient::Contact ann = test::Named("Ann");
+                 ann.Office = "North";
+                 ASSERT_TRUE(t.clients.AddClientContact(0, "FIN.GL", idx, ann));
+                 ASSERT_TRUE(t.clients.UpdateClientContactNumber("FIN.GL", idx, "VOICE1", "100"));
+             },
+             [](Conn c, Settings s) {
+                 return test::Open<CFClientContactMaint>(
+                     c, s, [](CFClientContactMaint& w) { return w.RefreshClient("FIN.GL", 1); });
+             },
+             "btnOk",
+             [](QWidget& w) {
+                 Type(w, "txtContactName", "Anne");
+                 Type(w, "txtVoice1", "101");
+             },
+             [](QWidget& w) { Type(w, "txtDepartment", "Sales"); },
+             [](TwoEditors& t) {
+                 return t.Query(
+                     "SELECT ContactName, Department, Office, NumberValue FROM TAVOClientContact "
+                     "C, "
+                     "TAVOClientContactNumber N WHERE C.AccountCode = 'FIN.GL' AND N.AccountCode = "
+                     "C.AccountCode AND N.NumberDescription = 'VOICE1'");
+             },
+             {"Anne|Sales|North|101|"},
+             [](TwoEditors& t) { ASSERT_TRUE(t.clients.RemoveClientContact("FIN.GL", 1)); },
+             "Unable to update Client table: Contact 1 of client 'FIN.GL' no longer exists."},
+            {"budget",
+             [](TwoEditors& t) {
+                 ASSERT_TRUE(t.clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
+                 for (long p = 0; p <= 12; ++p)
+                     ASSERT_TRUE(test::AddBudgetRow(t.clients, "", 2026, p, p == 0 ? 12 : 1,
+                                                    p == 0 ? 12 : 1));
+             },
+             [](Conn c, Settings s) {
+                 return test::Open<CFClientBudgetMaint>(c, s, [](CFClientBudgetMaint& w) {
+                     return w.RefreshBudget("ACME", "Acme Corp");
+                 });
+             },
+             "btnOK",
+             [](QWidget& w) {
+                 Type(w, "txtBudgetAmt(1)", "2");
+                 Type(w, "txtBudgetAmt(2)", "0");
+             },
+             [](QWidget& w) {
+                 Type(w, "txtBudgetUnits(1)", "3");
+                 Type(w, "txtBudgetUnits(3)", "-1");
+             },
+             [](TwoEditors& t) {
+                 Rows rows = test::StoredBudget(t.conn, "*TOTAL*", 2026);
+                 return rows.empty() ? rows : Rows(rows.begin() + 1, rows.begin() + 4);
+             },
+             {"1:2/3", "2:0/1", "3:1/0"},
+             [](TwoEditors& t) { ASSERT_TRUE(t.clients.RemoveClient("ACME")); },
+             "Unable to update Client table: The client 'ACME' no longer exists."},
+            {"identifier",
+             [](TwoEditors& t) {
+                 CTableIdent idents;
+                 idents.SetAdoConnectionRef(t.conn);
+                 idents.SetConfigSettingsRef(t.settings.get());
+                 int32_t number = 0;
+                 ASSERT_TRUE(idents.AddIdent("HOST", "Host name", number, "", vb::Variant("Y")));
+                 ASSERT_EQ(number, 1);
+             },
+             [](Conn c, Settings s) {
+                 return test::Open<CFIdentMaint>(c, s,
+                                           [](CFIdentMaint& w) { return w.RefreshIdentifier(1); });
+             },
+             "btnOk",
+             [](QWidget& w) { Type(w, "txtIdentName", "HOSTNAME"); },
+             [](QWidget& w) { Type(w, "txtIdentDescription", "Machine"); },
+             [](TwoEditors& t) {
+                 return t.Query(
+                     "SELECT IdentName, IdentDescription, IdentReportFlag FROM TAVOIdent");
+             },
+             {"HOSTNAME|Machine|Y|"},
+             [](TwoEditors& t) { t.conn->Execute("DELETE FROM TAVOIdent WHERE IdentNumber = 1"); },
+             "Unable to update identifier : The identifier 1 no longer exists."},
+            {"account structure",
+             [](TwoEditors& t) {
+                 CTableAccountStructure structures;
+                 structures.SetAdoConnectionRef(t.conn);
+                 structures.SetConfigSettingsRef(t.settings.get());
+                 vb::VariantArray levels({{1, 2}, {1, 2}});
+                 levels.At(1, 1) = int32_t{2};
+                 levels.At(2, 1) = std::string("Division");
+                 levels.At(1, 2) = int32_t{5};
+                 levels.At(2, 2) = std::string("Department");
+                 ASSERT_TRUE(structures.DefineAccountStructure("DEPT", 1,
+                                                               vb::Variant(std::move(levels)), 2));
+             },
+             [](Conn c, Settings s) {
+                 return test::Open<CFAcctStructMaint>(
+                     c, s, [](CFAcctStructMaint& w) { return w.RefreshAcctCodeStruct("DEPT"); });
+             },
+             "btnOk",
+             [](QWidget& w) { TypeCell(w, 1, 1, "Div"); },
+             [](QWidget& w) { TypeCell(w, 2, 2, "4"); },
+             [](TwoEditors& t) {
+                 return t.Query(
+                     "SELECT AccountLevel, AccountLength, AccountDescription FROM "
+                     "TAVOConfigAccountLevel ORDER BY AccountLevel");
+             },
+             {"1|2|Div|", "2|6|Department|"},
+             [](TwoEditors& t) { t.conn->Execute("DELETE FROM TAVOConfigAccountLevel"); },
+             "Unable to update account structure: The account code structure 'DEPT' no "
+             "longer exists."},
+        };
+    }
+
+    std::shared_ptr<ado::Connection> otherConn;
+    std::shared_ptr<CConfigSettings> otherSettings;
+};
+
+TEST_P(TwoEditors, EditsOfDifferentFieldsByTwoAdministratorsBothStand) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        c.seed(*this);
+        auto a = c.open(conn, settings);
+        auto b = c.open(otherConn, otherSettings);
+        c.editA(*a->Widget());
+        Find<QPushButton>(a->Widget(), c.ok)->click();
+        EXPECT_FALSE(a->Widget()->isVisible());
+        c.editB(*b->Widget());
+        Find<QPushButton>(b->Widget(), c.ok)->click();
+        EXPECT_FALSE(b->Widget()->isVisible());
+        EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->shown.at(0).prompt;
+        EXPECT_EQ(c.stored(*this), c.bothEdits);
+    }
+}
+
+TEST_P(TwoEditors, TheSameFieldChangedByBothKeepsTheLaterSave) {
+    ASSERT_TRUE(clients.AddClient(0, "FIN.AR", "STANDARD", "Receivables"));
+    const auto open = [](std::shared_ptr<ado::Connection> c, std::shared_ptr<CConfigSettings> s) {
+        return test::Open<CFClientMaint>(c, s,
+                                   [](CFClientMaint& w) { return w.RefreshClient("FIN.AR"); });
+    };
+    auto a = open(conn, settings);
+    auto b = open(otherConn, otherSettings);
+    Type(*a->Widget(), "txtAccountName", "First");
+    Find<QPushButton>(a->Widget(), "btnOk")->click();
+    Type(*b->Widget(), "txtAccountName", "Second");
+    Find<QPushButton>(b->Widget(), "btnOk")->click();
+    EXPECT_EQ(Query("SELECT AccountName FROM TAVOClient"), Rows{"Second|"});
+}
+
+TEST_P(TwoEditors, ASaveIntoARemovedRowSaysSoAndTheEditorStaysOpen) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        c.seed(*this);
+        auto b = c.open(otherConn, otherSettings);
+        c.remove(*this);
+        c.editB(*b->Widget());
+        Find<QPushButton>(b->Widget(), c.ok)->click();
+        ASSERT_EQ(host.msgBox->Prompts(), Rows{c.goneText});
+        EXPECT_TRUE(b->Widget()->isVisible());
+        // Nothing of the edit is stored, nor anything made in place of the row.
+        EXPECT_EQ(c.stored(*this), Rows{});
+    }
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoEditors);
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,2 @@
+list(APPEND test_sources TwoRateEditorsTest.cpp)
+list(APPEND test_sources RateBoxWidthsTest.cpp)
