@@ -14,6 +14,7 @@
 #include "processing/CControlFileAcct.h"
 #include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
+#include "processing/CDefinitionLock.h"
 #include "processing/MProcessDefinition.h"
 #include "processing/MProcessingEngines.h"
 #include "processing/MReplaceFile.h"
@@ -164,8 +165,26 @@ bool CProcessTAVO::ProcessTAVO() {
     stepName_.clear();
     loadKind_.clear();
 
+    // The definition runs once at a time, in any process: a run that finds
+    // another one at work leaves everything to it. The lock outlives the
+    // run's engines, which end with `run`.
+    const std::string folder = MProcessDefinition::Folder(definitionPath_, definitionName_);
+    CDefinitionLock lock;
+    std::string reason;
+    switch (lock.Take(folder, reason)) {
+        case CDefinitionLock::Result::Taken:
+            break;
+        case CDefinitionLock::Result::Busy:
+            lastErrorMessage_ =
+                "The process definition '" + definitionName_ + "' is already being processed.";
+            return false;
+        case CDefinitionLock::Result::Failed:
+            lastErrorMessage_ = "Error loading process control file: " + reason;
+            return false;
+    }
+
     Run run;
-    run.folder = MProcessDefinition::Folder(definitionPath_, definitionName_);
+    run.folder = folder;
     run.process.DefinitionPath(definitionPath_);
     run.process.DefinitionName(definitionName_);
     if (!run.process.LoadFile()) {

@@ -49,6 +49,12 @@ class IProcessTAVOEvents {
 /// `DefinitionPath`, `DefinitionName`, then `ProcessTAVO`; after False,
 /// `LastErrorMessage`. One object serves any number of runs, one at a time.
 ///
+/// A run holds the lock of its definition folder (`CDefinitionLock`) from
+/// before it reads the process control file until its engines have ended; a
+/// run of a definition that another run, in this process or another, holds
+/// is refused at once with "The process definition '<name>' is already being
+/// processed." and touches nothing.
+///
 /// A cancel request reaches the run with any event; while an engine or the
 /// sort program works it is asked for (`CancelCheck`), and the program is
 /// stopped (asked to end, killed after a short grace) before the run ends.

@@ -1,2 +1,2 @@
 # The processing engines' programs started through the component-program client.
-list(APPEND sources CComponentProgramClient.cpp)
+list(APPEND sources CComponentProgramClient.cpp CDefinitionLock.cpp)

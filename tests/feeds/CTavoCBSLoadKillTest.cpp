@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,9 +20,8 @@
 #include "host/Scripted.h"
 #include "platform/IDBInfo.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestChild.h"
 #include "vb/OleDate.h"
-
-extern char** environ;
 
 namespace tavo {
 namespace {
@@ -93,23 +90,8 @@ class ServerLoadKill : public test::UsageTest {
     }
     /// Starts this test program as the child test `test`, with `variable` set.
     pid_t StartChild(const std::string& test, const std::string& variable) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-        env.push_back(std::string(kChildConnection) + "=" + db->ConnectionString());
-        env.push_back(variable);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string exe = "/proc/self/exe";
-        std::string filter = "--gtest_filter=" + test;
-        char* argv[] = {exe.data(), filter.data(), nullptr};
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &quiet, nullptr, argv, envp.data()), 0);
-        posix_spawn_file_actions_destroy(&quiet);
-        return pid;
+        return test::StartTestChild(
+            test, {std::string(kChildConnection) + "=" + db->ConnectionString(), variable});
     }
     test::TempDir dir;
 };

@@ -40,7 +40,7 @@ class EveryYield : public host::IYield {
 /// component-program client.
 /// Lets are answered ok; Execute appends the engine's pid to "starts" beside
 /// it, then, while `Hold` is in force, keeps a `sleep` of its own running
-/// (both pids in "pids") and does not answer; afterwards it writes the detail
+/// (both pids added to "pids") and does not answer; afterwards it writes the detail
 /// and identifier outputs it was named and answers 0. `Deaf` makes it (and
 /// its sleep) ignore SIGTERM.
 class HeldEngine {
@@ -61,10 +61,13 @@ class HeldEngine {
         c.file = file;
         EXPECT_EQ(win::Components::Register(c), 0);
     }
-    /// Lets a held engine go and kills one a failing test left behind.
+    /// Lets a held engine go and kills those a failing test left behind.
     ~HeldEngine() {
         Release();
-        for (const pid_t pid : Pids()) ::kill(pid, SIGKILL);
+        for (const pid_t pid : Pids()) {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
         setenv("TAVO_MACHINE_DIR", oldMachineDir_.c_str(), 1);
     }
 
@@ -85,7 +88,7 @@ class HeldEngine {
         for (const char* name : {"pids", "starts", "deaf"})
             std::filesystem::remove(folder_ / name, ec);
     }
-    /// The engine's pid and that of its sleep once it holds; empty before.
+    /// The pids of each engine that held and of its sleep; empty before.
     std::vector<pid_t> Pids() const {
         std::vector<pid_t> pids;
         std::ifstream in(folder_ / "pids");
@@ -134,7 +137,7 @@ while IFS= read -r line; do
       echo "$$" >> "$here/starts"
       if [ -f "$here/hold" ]; then
         sleep 600 &
-        echo "$$ $!" > "$here/pids.part" && mv "$here/pids.part" "$here/pids"
+        echo "$$ $!" >> "$here/pids"
         while [ -f "$here/hold" ]; do sleep 0.05; done
         kill $! 2>/dev/null
       fi

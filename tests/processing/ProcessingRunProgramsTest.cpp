@@ -1,12 +1,17 @@
 // Processing runs whose account engine is a real program (/bin/sh) started by
-// the component-program client: a cancel while the engine works.
+// the component-program client: a cancel while the engine works, and one run
+// of a definition at a time across processes.
 #include "processing/CProcessTAVO.h"
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -24,6 +29,7 @@
 #include "processing/CProcessRunState.h"
 #include "processing/MProcessingEngines.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestChild.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -67,6 +73,44 @@ struct StatusLine : IProcessRunView {
     void Repaint() override {}
 };
 
+constexpr const char* ChildDefinitions = "TAVO_RUN_CHILD_DEFINITIONS";
+constexpr const char* ChildMachine = "TAVO_RUN_CHILD_MACHINE";
+constexpr const char* ChildReport = "TAVO_RUN_CHILD_REPORT";
+
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : value;
+}
+
+/// A run of "Sample" that the tests below start in a process of its own (this
+/// test program, running this test only). Skipped when not started so.
+class ProcessingRunChild : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (Variable(ChildDefinitions).empty()) GTEST_SKIP() << "started by other tests only";
+        setenv("TAVO_MACHINE_DIR", Variable(ChildMachine).c_str(), 1);
+        Engines::SetProgramStarter({});
+    }
+    host::ScopedScriptedHost host_;
+};
+
+/// Runs "Sample" of the parent's definitions folder and reports "1|", or "0|"
+/// and the run's error, in the parent's report file.
+TEST_F(ProcessingRunChild, RunsTheDefinition) {
+    std::vector<std::string> loads;
+    CConfigSettings settings;
+    CProcessTAVO run(std::make_unique<RecordingLoader>(loads));
+    run.ConfigSettingsRef(&settings);
+    run.AdoConnectionRef(std::make_shared<ado::Connection>());
+    run.DefinitionPath(Variable(ChildDefinitions));
+    run.DefinitionName("Sample");
+    const bool succeeded = run.ProcessTAVO();
+    const std::string report = Variable(ChildReport);
+    std::ofstream(report + ".part") << (succeeded ? "1|" : "0|")
+                                    << vb::CStr(run.LastErrorMessage());
+    fs::rename(report + ".part", report);
+}
+
 /// A definition "Sample" in a definitions folder: the account engine runs
 /// (archiving on), the bill engine does not, its identifier output is loaded
 /// through the administrator's connection. The account engine is a held
@@ -102,6 +146,47 @@ class ProcessingRunPrograms : public testing::Test {
         run->DefinitionPath(Definitions().string());
         run->DefinitionName("Sample");
         return run;
+    }
+
+    /// Starts a run of "Sample" in another process (this test program as
+    /// ProcessingRunChild); `report` receives its outcome.
+    pid_t StartChildRun(const fs::path& report) {
+        return test::StartTestChild(
+            "ProcessingRunChild.RunsTheDefinition",
+            {std::string(ChildDefinitions) + "=" + Definitions().string(),
+             std::string(ChildMachine) + "=" + engine_->MachineDir().string(),
+             std::string(ChildReport) + "=" + report.string()});
+    }
+    /// The outcome of a child run: "1|", or "0|" and its error; a child still
+    /// running half a minute later is killed and reported so.
+    static std::string ChildOutcome(pid_t pid, const fs::path& report) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return "still running after 30 s";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::error_code ec;
+        if (!fs::exists(report, ec)) return "no report";
+        std::string outcome = test::ReadFile(report);
+        fs::remove(report, ec);
+        return outcome;
+    }
+    /// A run of "Sample" in another process, to its end.
+    std::string ChildRun() {
+        const fs::path report = dir_ / "child-report";
+        return ChildOutcome(StartChildRun(report), report);
+    }
+    /// Every file of the definition folder with its contents.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(Definition()))
+            files[entry.path().filename().string()] = test::ReadFile(entry.path());
+        return files;
     }
 
     host::ScopedScriptedHost host_;
@@ -181,6 +266,80 @@ TEST_F(ProcessingRunPrograms, WithoutACancelTheHeldEngineFinishesAndItsOutputIsL
     EXPECT_EQ(loads,
               (std::vector<std::string>{"begin", "file " + (Definition() / "Ident.txt").string(),
                                         "load 1", "end"}));
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST_F(ProcessingRunPrograms, ASecondRunOfTheDefinitionIsRefusedAtOnceInAnyProcess) {
+    std::vector<std::string> loads;
+    auto run = NewRun(loads);
+    engine_->Hold();
+    bool tried = false;
+    std::string otherProcess, thisProcess;
+    std::map<std::string, std::string> before, after;
+    // While the first run's engine works: a run of the same definition from
+    // another process, then from another run object of this one (whose
+    // engine, were one started, is let go after ten seconds).
+    bool inner = false;
+    Clock::time_point innerStarted;
+    host::SetYield(std::make_shared<test::EveryYield>([&] {
+        if (inner && Clock::now() - innerStarted > std::chrono::seconds(10)) engine_->Release();
+        if (tried || engine_->Pids().empty()) return;
+        tried = true;
+        before = Files();
+        otherProcess = ChildRun();
+        std::vector<std::string> otherLoads;
+        auto other = NewRun(otherLoads);
+        inner = true;
+        innerStarted = Clock::now();
+        thisProcess = other->ProcessTAVO() ? "1|" : "0|" + vb::CStr(other->LastErrorMessage());
+        inner = false;
+        EXPECT_TRUE(otherLoads.empty());
+        after = Files();
+        engine_->Release();
+    }));
+    EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
+    host::SetYield(host_.yield);
+    ASSERT_TRUE(tried);
+    const std::string refused = "0|The process definition 'Sample' is already being processed.";
+    EXPECT_EQ(otherProcess, refused);
+    EXPECT_EQ(thisProcess, refused);
+    // Nothing of the first run was touched (its control file keeps the archive
+    // number it took), no second engine started, and the first run loaded its
+    // own output.
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(engine_->Starts(), 1);
+    EXPECT_EQ(loads, (std::vector<std::string>{
+                         "begin", "file " + (Definition() / "Ident.txt").string(), "load 1", "end"}));
+    // The lock ended with the run: the next run, from another process, runs.
+    EXPECT_EQ(ChildRun(), "1|");
+    EXPECT_EQ(engine_->Starts(), 2);
+}
+
+TEST_F(ProcessingRunPrograms, TheLockOfAProcessThatDiesIsGivenBack) {
+    engine_->Hold();
+    const fs::path report = dir_ / "child-report";
+    const pid_t child = StartChildRun(report);
+    ASSERT_GT(child, 0);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (engine_->Pids().empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(engine_->Pids().empty()) << "the child's engine never started";
+    // The process running the definition dies; its engine is ended too.
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (const pid_t pid : engine_->Pids()) ::kill(pid, SIGKILL);
+    engine_->Release();
+
+    std::vector<std::string> loads;
+    auto run = NewRun(loads);
+    EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
+    EXPECT_EQ(engine_->Starts(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "processing/CDefinitionLock.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tavo {
+
+CDefinitionLock::~CDefinitionLock() {
+    Release();
+}
+
+CDefinitionLock::Result CDefinitionLock::Take(const std::string& folder, std::string& reason) {
+    reason.clear();
+    if (fd_ >= 0) return Result::Taken;
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += FileName;
+    // Never through a link someone put in its place; not handed to programs
+    // the run starts.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        reason = "Unable to lock the definition folder '" + folder + "': " + std::strerror(errno);
+        return Result::Failed;
+    }
+    int rc;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) return Result::Busy;
+        reason = "Unable to lock the definition folder '" + folder + "': " + std::strerror(error);
+        return Result::Failed;
+    }
+    fd_ = fd;
+    return Result::Taken;
+}
+
+void CDefinitionLock::Release() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace tavo

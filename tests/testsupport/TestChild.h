@@ -1,0 +1,16 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tavo::test {
+
+/// Starts this test program again as another process that runs the one test
+/// `test` ("Suite.Name"), with the caller's environment and `variables`
+/// ("NAME=value") added, its standard output thrown away. The pid, or -1
+/// when it could not start (the test fails then).
+pid_t StartTestChild(const std::string& test, const std::vector<std::string>& variables);
+
+}  // namespace tavo::test
