@@ -40,6 +40,16 @@ CDefinitionLock::Result CDefinitionLock::Take(const std::string& folder, std::st
     return Result::Taken;
 }
 
+bool CDefinitionLock::Busy(const std::string& folder) {
+    CDefinitionLock probe;
+    std::string reason;
+    return probe.Take(folder, reason) == Result::Busy;
+}
+
+std::string CDefinitionLock::BusyText(const std::string& name) {
+    return "The process definition '" + name + "' is already being processed.";
+}
+
 void CDefinitionLock::Release() {
     if (fd_ < 0) return;
     ::close(fd_);

@@ -35,6 +35,12 @@ class CDefinitionLock {
     void Release();
     bool Held() const { return fd_ >= 0; }
 
+    /// True when a run holds the lock of `folder` now (a folder that cannot
+    /// be locked at all counts as free: the run says why).
+    static bool Busy(const std::string& folder);
+    /// "The process definition '<name>' is already being processed."
+    static std::string BusyText(const std::string& name);
+
   private:
     int fd_ = -1;
 };

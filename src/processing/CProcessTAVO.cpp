@@ -175,8 +175,7 @@ bool CProcessTAVO::ProcessTAVO() {
         case CDefinitionLock::Result::Taken:
             break;
         case CDefinitionLock::Result::Busy:
-            lastErrorMessage_ =
-                "The process definition '" + definitionName_ + "' is already being processed.";
+            lastErrorMessage_ = CDefinitionLock::BusyText(definitionName_);
             return false;
         case CDefinitionLock::Result::Failed:
             lastErrorMessage_ = "Error loading process control file: " + reason;

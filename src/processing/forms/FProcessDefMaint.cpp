@@ -41,6 +41,8 @@
 #include "processing/CAcctTabMapping.h"
 #include "processing/CBillTabMapping.h"
 #include "processing/CControlFileBill.h"
+#include "processing/CDefinitionLock.h"
+#include "processing/MProcessDefinition.h"
 #include "processing/CEditorCommands.h"
 #include "processing/CEditorGridRules.h"
 #include "processing/forms/CFAcctTableMaint.h"
@@ -785,6 +787,14 @@ void FProcessDefMaint::onProcess() {
     processor_.DefinitionPath(state_.DefinitionPath());
     processor_.DefinitionName(state_.DefinitionName());
 
+    // Saving would change the control files under a run of this definition
+    // that is at work elsewhere; this run would be refused anyway.
+    if (CDefinitionLock::Busy(
+            MProcessDefinition::Folder(state_.DefinitionPath(), state_.DefinitionName()))) {
+        CProcessRunState::ShowEditorOutcome(false, {},
+                                            CDefinitionLock::BusyText(state_.DefinitionName()));
+        return;
+    }
     StatusText("Updating control files...");
     if (!SaveControlFiles()) {
         StatusText("");

@@ -30,6 +30,7 @@
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
 #include "processing/CControlFileProcess.h"
+#include "processing/CDefinitionLock.h"
 #include "processing/MProcessingEngines.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
@@ -93,6 +94,16 @@ struct Editor {
         wrapper.ShowForm(1);
     }
 };
+
+/// An account engine that writes its detail output and succeeds.
+void RegisterAccountEngine(test::FakeEngines& engines) {
+    engines.Register(Engines::AccountEngineProgID,
+                     [](const std::string&, const std::map<std::string, std::string>& lets) {
+                         std::ofstream(fs::path(lets.at("Path")) / lets.at("DetailFile"))
+                             << "b\r\na\r\n";
+                         return std::string("0");
+                     });
+}
 
 TEST(FProcessDefMaint, ShowsTheDefinitionAndOKWritesTheChanges) {
     Editor e;
@@ -219,12 +230,7 @@ TEST(FProcessDefMaint, F1FollowsTheTabShown) {
 TEST(FProcessDefMaint, ProcessSavesFirstRunsAndReportsTheOutcome) {
     Editor e;
     test::FakeEngines engines;
-    engines.Register(Engines::AccountEngineProgID,
-                     [](const std::string&, const std::map<std::string, std::string>& lets) {
-                         std::ofstream(fs::path(lets.at("Path")) / lets.at("DetailFile"))
-                             << "b\r\na\r\n";
-                         return std::string("0");
-                     });
+    RegisterAccountEngine(engines);
     ASSERT_TRUE(e.wrapper.RefreshDefinition());
     EXPECT_EQ(Find<QLabel>(e.window, "lblAcctEngineVersion")->text().toStdString(),
               "4.1.2200.0");
@@ -265,6 +271,41 @@ TEST(FProcessDefMaint, ProcessSavesFirstRunsAndReportsTheOutcome) {
               "TAVO Processing failed: TAVO Account: Unable to start TAVO Account: The class "
               "'TAVOACCT.TAVOACCT' is not registered.");
     EXPECT_EQ(e.Shown()[3].style, host::vbCritical);
+}
+
+TEST(FProcessDefMaint, ProcessWhileTheDefinitionRunsElsewhereSavesNothingAndRunsNothing) {
+    Editor e;
+    test::FakeEngines engines;
+    RegisterAccountEngine(engines);
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    const std::string before = e.File();
+    // Another run of "Nightly" at work.
+    CDefinitionLock other;
+    std::string reason;
+    ASSERT_EQ(other.Take((e.root / "Nightly").string(), reason), CDefinitionLock::Result::Taken)
+        << reason;
+    e.Show([&](QWidget&) {
+        e.Text("txtProcessDescription")->textEdited("Not while another run works");
+        e.Button("btnProcess")->click();
+    });
+    ASSERT_EQ(e.Shown().size(), 1u);
+    EXPECT_EQ(e.Shown()[0].prompt,
+              "TAVO Processing failed: The process definition 'Nightly' is already being "
+              "processed.");
+    EXPECT_EQ(e.Shown()[0].style, host::vbCritical);
+    EXPECT_EQ(e.File(), before);
+    EXPECT_EQ(engines.Starts(Engines::AccountEngineProgID), 0);
+
+    // Once that run has ended, Process saves and runs.
+    other.Release();
+    e.host.msgBox->Answer(host::vbYes);  // the other data source
+    e.Show([&](QWidget&) {
+        e.Text("txtProcessDescription")->textEdited("After the other run");
+        e.Button("btnProcess")->click();
+    });
+    EXPECT_NE(e.File().find("Description After the other run"), std::string::npos);
+    EXPECT_EQ(engines.Starts(Engines::AccountEngineProgID), 1);
+    EXPECT_EQ(e.Shown().back().prompt, "Processing Complete!");
 }
 
 TEST(FProcessDefMaint, BrowseLeftWithCancelChangesNothing) {
