@@ -40,7 +40,7 @@ bool CLoadArchiveMgrZip::GetArchiveFileList(std::vector<CLoadArchiveFileEntry>& 
 bool CLoadArchiveMgrZip::ReadEntries(CLoadArchiveFileEntry& file,
                                      std::vector<CLoadArchiveEntry>& entries) {
     if (file.ArchiveEntries(entries)) return true;
-    lastErrorMessage_ = file.LastErrorMessage();
+    skipped_.push_back(file.LastErrorMessage());
     return false;
 }
 
@@ -50,6 +50,7 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
                                              bool FilterTypeIdent, bool FilterTypeResource,
                                              std::vector<CLoadArchiveEntry>& FilterListRet) {
     FilterListRet.clear();
+    skipped_.clear();
     std::vector<CLoadArchiveFileEntry> files;
     if (!GetArchiveFileList(files)) return false;
     const MArchiveText::LocationFilter location(FilterSourceFileLocation);
@@ -69,10 +70,7 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
     for (auto& file : files) {
         if (dateFilter && file.EndDate() < FilterToDateStart) continue;
         std::vector<CLoadArchiveEntry> entries;
-        if (!ReadEntries(file, entries)) {
-            FilterListRet.clear();
-            return false;
-        }
+        if (!ReadEntries(file, entries)) continue;  // named in SkippedArchives
         for (const auto& entry : entries) {
             if (!location.Passes(CLoadArchiveEntry::SourceLocationOf(entry.FileName()))) continue;
             if (!allTypes) {
@@ -97,15 +95,13 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
 
 bool CLoadArchiveMgrZip::GetSourceLocationList(std::vector<std::string>& ListRet) {
     ListRet.clear();
+    skipped_.clear();
     std::vector<CLoadArchiveFileEntry> files;
     if (!GetArchiveFileList(files)) return false;
     std::set<std::string> seen;
     for (auto& file : files) {
         std::vector<CLoadArchiveEntry> entries;
-        if (!ReadEntries(file, entries)) {
-            ListRet.clear();
-            return false;
-        }
+        if (!ReadEntries(file, entries)) continue;  // named in SkippedArchives
         for (const auto& entry : entries) {
             const std::string source = CLoadArchiveEntry::SourceLocationOf(Trim(entry.FileName()));
             if (seen.insert(Upper(source)).second) ListRet.push_back(source);

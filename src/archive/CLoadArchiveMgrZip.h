@@ -48,13 +48,20 @@ class CLoadArchiveMgrZip {
     /// The source locations of every archived load, each once (compared
     /// without regard to case, the first form kept), sorted without regard to case.
     bool GetSourceLocationList(std::vector<std::string>& ListRet);
+    /// The archives the last list passed over because their contents cannot
+    /// be read (no contents file, an unreadable or damaged file, a contents
+    /// file beyond the limit): one text each, naming the file and the reason.
+    /// Both lists go on with the other archives.
+    const std::vector<std::string>& SkippedArchives() const { return skipped_; }
 
   private:
+    /// The entries of `file`; False with its reason kept in SkippedArchives.
     bool ReadEntries(CLoadArchiveFileEntry& file, std::vector<CLoadArchiveEntry>& entries);
 
     std::shared_ptr<ado::Connection> conn_;
     CConfigSettings* settings_ = nullptr;
     std::string lastErrorMessage_;
+    std::vector<std::string> skipped_;
 };
 
 }  // namespace tavo

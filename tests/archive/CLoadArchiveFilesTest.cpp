@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +341,55 @@ TEST_P(ArchiveFolder, ABadlyNamedFileFailsTheLists) {
                                          true, true, list));
     std::vector<std::string> locations;
     EXPECT_FALSE(mgr.GetSourceLocationList(locations));
+}
+
+// Archives whose contents cannot be read are passed over by both lists and
+// named, each with its reason; the good archives stay listed.
+TEST_P(ArchiveFolder, ADamagedArchiveHidesNoOtherAndIsNamed) {
+    const std::string missing = "TAVOArchive_20050301_20050331_2.zip";
+    const std::string unreadable = "TAVOArchive_20050301_20050331_3.zip";
+    const std::string oversized = "TAVOArchive_20050301_20050331_4.zip";
+    {
+        test::TempDir work;
+        CZipArchiver zip;
+        zip.SetZipFilename((folder / missing).string());
+        zip.SetFilesToProcess(work.Write("9.txt", "row\r\n").string());
+        ASSERT_EQ(zip.Zip(), 0);
+    }
+    folder.Write(unreadable, "PK half a copy");
+    {
+        std::string huge = "<Loads>";
+        huge.append(CLoadArchiveFileEntry::kMaxContentsBytes, ' ');
+        huge += "</Loads>";
+        test::TempDir work;
+        CZipArchiver zip;
+        zip.SetZipFilename((folder / oversized).string());
+        zip.SetCompressionMethod(ZipMethod::Deflate);
+        zip.SetFilesToProcess(work.Write("Contents.xml", huge).string());
+        ASSERT_EQ(zip.Zip(), 0);
+    }
+    const vb::Date none = vb::Date::NoDate();
+    auto all = Ids("", none, none, true, true, true, true);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<int32_t>{-1, 2, 2, 3, 4, 5}));
+    const auto named = [this](const std::vector<std::string>& reasons) {
+        const std::vector<std::string>& skipped = mgr.SkippedArchives();
+        EXPECT_EQ(skipped.size(), 3u) << ::testing::PrintToString(skipped);
+        for (const std::string& reason : reasons)
+            EXPECT_EQ(std::count_if(skipped.begin(), skipped.end(),
+                                    [&](const std::string& s) {
+                                        return s.find(reason) != std::string::npos;
+                                    }),
+                      1)
+                << reason << " in " << ::testing::PrintToString(skipped);
+    };
+    named({"'" + missing + "'", "'" + unreadable + "'", "'" + oversized + "'",
+           "holds no contents file (Contents.xml).", "larger than 16 MB"});
+
+    std::vector<std::string> locations;
+    ASSERT_TRUE(mgr.GetSourceLocationList(locations)) << mgr.LastErrorMessage();
+    EXPECT_EQ(locations, (std::vector<std::string>{"01", "c.txt", "Server01", "server01x"}));
+    named({"'" + missing + "'", "'" + unreadable + "'", "'" + oversized + "'"});
 }
 
 TEST_P(ArchiveFolder, AMissingFolderGivesEmptyLists) {

@@ -407,11 +407,17 @@ bool FLoadArchiving::FetchList(ELoadArchiveTab tab, std::vector<CLoadArchiveEntr
         CLoadArchiveMgrZip manager;
         manager.SetAdoConnectionRef(AdoConnectionRef());
         manager.SetConfigSettingsRef(settings.get());
-        if (manager.GetFilteredLoadList(filter.sourceLocation, filter.start, filter.end, summary,
-                                        detail, ident, resource, list))
-            return true;
-        error = manager.LastErrorMessage();
-        return false;
+        if (!manager.GetFilteredLoadList(filter.sourceLocation, filter.start, filter.end, summary,
+                                         detail, ident, resource, list)) {
+            error = manager.LastErrorMessage();
+            return false;
+        }
+        // A damaged archive hides none of the others; it is named once, here.
+        std::string skipped;
+        for (const std::string& text : manager.SkippedArchives())
+            skipped += (skipped.empty() ? "Not listed: " : "  ") + text;
+        if (!skipped.empty()) ui->StatusBar1->showMessage(Q(skipped));
+        return true;
     }
     CLoadArchiveMgrDB manager;
     manager.SetAdoConnectionRef(AdoConnectionRef());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -446,6 +447,33 @@ TEST_P(LoadArchiveWindow, TheRestoreTabSaysSoWhenNoLoadIsLeftToRestore) {
     EXPECT_FALSE(Button("btnRestoreSelectAll")->isEnabled());
     EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 0 ]");
     EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+// A half-copied archive beside a good one: the good one's loads are listed
+// and restorable, and the damaged one is named once in the status line.
+TEST_P(LoadArchiveWindow, ADamagedArchiveIsNamedAndTheOthersStayListed) {
+    ArchiveAndPurge({1, 2});
+    // Named like the good archive, so that the date filter passes both.
+    ASSERT_EQ(Archives().size(), 1u);
+    std::string damaged = Archives()[0];
+    damaged.replace(damaged.rfind('_') + 1, std::string::npos, "7.zip");
+    {
+        std::ofstream half(archivePath / damaged, std::ios::binary);
+        half << "PK\x03\x04 half a copy";
+    }
+    Open();
+    Tabs()->setCurrentIndex(1);
+    CKeyedList* restore = List("lvwRestore");
+    ASSERT_EQ(restore->Count(), 2);
+    EXPECT_TRUE(host.msgBox->shown.empty()) << ::testing::PrintToString(Prompts());
+    EXPECT_EQ(Status().rfind("Not listed: The archive '" + damaged + "' cannot be read: ", 0), 0u)
+        << Status();
+    test::SaveScreenshot({window}, "FLoadArchiving-DamagedArchive");
+    const long before = UsageRows();
+    Select(*restore, {RowOf(*restore, "1"), RowOf(*restore, "2")});
+    host.msgBox->Answer(host::vbYes);
+    Button("btnRestore")->click();
+    EXPECT_GT(UsageRows(), before) << ::testing::PrintToString(Prompts());
 }
 
 TEST_P(LoadArchiveWindow, AFailedListRequestShowsBothBoxesOnTheArchiveTab) {
