@@ -176,6 +176,15 @@ bool CTableReport::GetReportList(vb::Variant& ListRet, long& ListCntRet) {
                     ListRet, ListCntRet);
 }
 
+std::string CTableReport::GroupsAllowedReport(const std::string& ReportID) {
+    std::string groups;
+    auto rs = Open("SELECT DISTINCT GroupID FROM " + tables_[UserGroupReport] +
+                   " WHERE ReportID=" + ReportID + " ORDER BY GroupID");
+    for (; !rs->Eof(); rs->MoveNext())
+        groups += (groups.empty() ? "" : ", ") + Trimmed(*rs, "GroupID");
+    return groups;
+}
+
 bool CTableReport::RemoveReport(int32_t ReportID) {
     if (!CheckReferences()) return false;
     if (ReportID == 0) return Refuse("The Report ID was not specified.");
@@ -191,11 +200,20 @@ bool CTableReport::RemoveReport(int32_t ReportID) {
             return Refuse(
                 "Report exists in at least one report E-mail distribution group. Remove the "
                 "report from all report E-mail distribution groups first.");
-        const bool grants = TableExists(tables_[UserGroupReport]);
+        // A group whose allowed reports name this one only would lose its last
+        // grant and with it the restriction: no grant row means every report.
+        if (TableExists(tables_[UserGroupReport])) {
+            const std::string groups = GroupsAllowedReport(id);
+            if (!groups.empty()) {
+                lastErrorMessage_ =
+                    "Report is allowed to at least one user group. Remove the report from the "
+                    "groups' allowed reports first: " + groups;
+                return false;
+            }
+        }
         ado::Transaction tx(*conn_);
         Execute("DELETE FROM " + tables_[ReportCustomFields] + " WHERE ReportID=" + id);
         Execute("DELETE FROM " + tables_[ReportDistributionParm] + " WHERE ReportID=" + id);
-        if (grants) Execute("DELETE FROM " + tables_[UserGroupReport] + " WHERE ReportID=" + id);
         if (!Tested()) return false;
         Execute("DELETE FROM " + tables_[Report] + " WHERE ReportID=" + id);
         if (!Tested()) return false;

@@ -67,10 +67,12 @@ class CTableReport : public CTableStore {
     /// The catalogue by name: ReportID, ReportName, ReportFile,
     /// ReportDescription, ReportTemplateFile.
     bool GetReportList(vb::Variant& ListRet, long& ListCntRet);
-    /// Removes a report that is in no report group and in no distribution
-    /// request, with its custom fields, its request parameters and the user
-    /// groups' grants of it (a later report may get the same key), in one
-    /// transaction. "The Report ID was not specified." for 0.
+    /// Removes a report that is in no report group, in no distribution request
+    /// and in no user group's allowed reports, with its custom fields and its
+    /// request parameters, in one transaction. A report some group is allowed
+    /// is refused with a text that names those groups: removing the group's
+    /// last grant would open every report to it. "The Report ID was not
+    /// specified." for 0.
     bool RemoveReport(int32_t ReportID);
     /// Writes the four texts unchanged; true also when no row has that key.
     bool UpdateReport(int32_t ReportID, const std::string& ReportName,
@@ -160,6 +162,9 @@ class CTableReport : public CTableStore {
     int32_t NextNumber(const std::string& column, Table table, const std::string& where = {});
     std::shared_ptr<ado::Recordset> Open(const std::string& sql);
     bool Refuse(const char* message);
+    /// The user groups whose allowed reports name the report, by GroupID,
+    /// joined by ", "; "" when none.
+    std::string GroupsAllowedReport(const std::string& ReportID);
 
     std::array<std::string, TableCount> tables_;
 };

@@ -124,7 +124,7 @@ TEST_P(ReportStore, ReadsListsAndUpdatesReports) {
     EXPECT_FALSE(store.GetReportCustomFields(0));
 }
 
-TEST_P(ReportStore, RemovalRefusesUsedReportsAndWithdrawsGrants) {
+TEST_P(ReportStore, RemovalRefusesUsedReports) {
     const int32_t grouped = Add("Grouped"), mailed = Add("Mailed"), free = Add("Free");
     conn->Execute("INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, "
                   "Sequence) VALUES (" + std::to_string(grouped) + ", 'R', 1, 1)");
@@ -149,8 +149,6 @@ TEST_P(ReportStore, RemovalRefusesUsedReportsAndWithdrawsGrants) {
     conn->Execute("INSERT INTO TAVOReportCustomFields (ReportID, FieldName) VALUES (" + id +
                   ", 'F')");
     conn->Execute("INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES "
-                  "('G1', " + id + ", 'Y')");
-    conn->Execute("INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES "
                   "('G1', " + std::to_string(grouped) + ", 'Y')");
 
     // A failing last delete rolls the earlier ones back.
@@ -160,7 +158,6 @@ TEST_P(ReportStore, RemovalRefusesUsedReportsAndWithdrawsGrants) {
     EXPECT_EQ(conn->TransactionLevel(), 0);
     EXPECT_EQ(Query("SELECT ReportID FROM TAVOReportCustomFields"),
               std::vector<std::string>{id + "|"});
-    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserGroupReport"), std::vector<std::string>{"2|"});
     conn->Execute(GetParam() == test::DbKind::SQLite
                       ? "DROP TRIGGER refuse_TAVOReport_DELETE"
                       : "DROP TRIGGER refuse_TAVOReport_DELETE ON TAVOReport");
@@ -169,8 +166,43 @@ TEST_P(ReportStore, RemovalRefusesUsedReportsAndWithdrawsGrants) {
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportCustomFields"), std::vector<std::string>{"0|"});
     EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport"),
               std::vector<std::string>{std::to_string(grouped) + "|"});
-    // The next report takes the removed key but none of its grants.
     EXPECT_EQ(Add("Next"), free);
+}
+
+// A group whose allowed reports name only this report would see every report
+// once its grant row went with the report.
+TEST_P(ReportStore, RemovalRefusesAReportThatGroupsAreAllowed) {
+    const int32_t secret = Add("Secret"), other = Add("Other");
+    const std::string id = std::to_string(secret);
+    const auto grant = [&](const char* group, int32_t report) {
+        conn->Execute("INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES "
+                      "('" + std::string(group) + "', " + std::to_string(report) + ", 'Y')");
+    };
+    grant("MKT", secret);
+    grant("FIN", secret);
+    grant("FIN", other);
+    conn->Execute("INSERT INTO TAVOReportCustomFields (ReportID, FieldName) VALUES (" + id +
+                  ", 'F')");
+
+    EXPECT_FALSE(store.RemoveReport(secret));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Report is allowed to at least one user group. Remove the report from the groups' "
+              "allowed reports first: FIN, MKT");
+    EXPECT_EQ(Query("SELECT GroupID, ReportID FROM TAVOUserGroupReport ORDER BY GroupID, ReportID"),
+              (std::vector<std::string>{"FIN|" + id + "|", "FIN|" + std::to_string(other) + "|",
+                                        "MKT|" + id + "|"}));
+    EXPECT_EQ(Query("SELECT ReportName FROM TAVOReport WHERE ReportID=" + id),
+              std::vector<std::string>{"Secret|"});
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportCustomFields"), std::vector<std::string>{"1|"});
+
+    // Once the administrator withdrew both grants the report goes, and the
+    // other group's grant stays.
+    conn->Execute("DELETE FROM TAVOUserGroupReport WHERE ReportID=" + id);
+    ASSERT_TRUE(store.RemoveReport(secret)) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReport WHERE ReportID=" + id),
+              std::vector<std::string>{"0|"});
+    EXPECT_EQ(Query("SELECT GroupID, ReportID FROM TAVOUserGroupReport"),
+              std::vector<std::string>{"FIN|" + std::to_string(other) + "|"});
 }
 
 TEST_P(ReportStore, BuildsAndEditsTheGroupTree) {
