@@ -22,6 +22,10 @@ namespace tavo::MInpSrcForms {
 void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& Conn,
                      CConfigSettings* Settings, QStatusBar* Status) {
     if (Status) Status->showMessage("Loading machine list ...");
+    // The box keeps the window's width whatever the names: a long one is cut
+    // in the box and shown whole in its drop-down list.
+    Combo.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo.setMinimumContentsLength(16);
     {
         const QSignalBlocker quiet(Combo);
         Combo.clear();

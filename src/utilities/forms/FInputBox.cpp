@@ -76,9 +76,19 @@ bool FInputBox::RefuseQuote(const QString& typed) {
     return true;
 }
 
+void FInputBox::showEvent(QShowEvent* event) {
+    selectOnFocus_ = true;
+    CFormWindow::showEvent(event);
+}
+
 bool FInputBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->txtValue) {
-        if (event->type() == QEvent::FocusIn) ui->txtValue->selectAll();
+        // Only the first focus after opening selects the text: focus that
+        // comes back after a message leaves what was typed as it was.
+        if (event->type() == QEvent::FocusIn && selectOnFocus_) {
+            selectOnFocus_ = false;
+            ui->txtValue->selectAll();
+        }
         if (event->type() == QEvent::KeyPress &&
             RefuseQuote(static_cast<QKeyEvent*>(event)->text()))
             return true;

@@ -14,7 +14,8 @@ namespace tavo {
 /// The one-line question dialog ("Input Box"): a prompt, a text box, OK and
 /// Cancel. OK and Enter hide it with UserCancel false; Cancel and the close box
 /// hide it with UserCancel true; Escape does nothing. Under the help topic
-/// "groups_add" typed quotes are refused.
+/// "groups_add" typed quotes are refused. The text is selected whole when the
+/// box opens, not when the focus comes back to it later.
 class FInputBox : public CFormWindow {
     Q_OBJECT
   public:
@@ -37,6 +38,7 @@ class FInputBox : public CFormWindow {
     void FormActivate() override;
     void FormCloseBox() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void onOk();
@@ -45,6 +47,8 @@ class FInputBox : public CFormWindow {
 
     std::unique_ptr<Ui::FInputBox> ui;
     std::string numberCaption_;
+    /// Set when the box opens; the next focus on the text selects it all.
+    bool selectOnFocus_ = false;
 };
 
 }  // namespace tavo

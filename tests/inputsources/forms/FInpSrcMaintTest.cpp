@@ -1,6 +1,8 @@
 #include "inputsources/forms/CFInpSrcMaint.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -67,6 +69,27 @@ TEST_P(SourceListWindow, ListsTheLocalRegisterWithTypesShownAsWords) {
                   .toStdString()
                   .find("Remote registry access is not supported."),
               std::string::npos);
+}
+
+// A machine name of 255 characters (the longest the list takes) is cut in the
+// machine box: the window keeps its designed width and stays within the screen.
+TEST_P(SourceListWindow, ALongMachineNameKeepsTheDesignedWidth) {
+    const int designed = w->width();
+    ListMachine(std::string(255, 'm'));
+    CFInpSrcMaint other;
+    other.AdoConnectionRef(conn);
+    other.ConfigSettingsRef(settings);
+    script.When("FInpSrcMaint", [](QWidget&) {});
+    EXPECT_EQ(other.ShowForm(0), 0);
+    QWidget* shown = other.Widget();
+    QApplication::processEvents();
+    auto* machines = Find<QComboBox>(shown, "cmbMachineList");
+    ASSERT_EQ(machines->count(), 3);
+    EXPECT_EQ(machines->itemText(2).size(), 255);
+    EXPECT_EQ(shown->width(), designed);
+    EXPECT_LE(shown->minimumSizeHint().width(), designed);
+    EXPECT_TRUE(shown->screen()->availableGeometry().contains(shown->frameGeometry()));
+    test::SaveScreenshot({shown}, "FInpSrcMaint-long-machine");
 }
 
 TEST_P(SourceListWindow, AddsFromADefinitionFileAndSaysWhyAFileIsRefused) {

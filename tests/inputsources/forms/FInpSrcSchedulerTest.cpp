@@ -1,6 +1,7 @@
 #include "inputsources/forms/CFInpSrcScheduler.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -159,6 +160,28 @@ TEST_P(SchedulerWindow, ListsTasksAndAddsOneForAPickedInputSource) {
               std::string::npos)
         << Crontab();
     EXPECT_TRUE(Prompts().empty());
+}
+
+// A machine name of 255 characters (the longest the list takes) is cut in the
+// machine box: the window keeps its designed width, so it stays within every
+// screen that holds that width.
+TEST_P(SchedulerWindow, ALongMachineNameKeepsTheDesignedWidth) {
+    ListMachine(std::string(255, 'm'));
+    int width = 0, minimum = 0;
+    script.When("FInpSrcScheduler", [&](QWidget& w) {
+        QApplication::processEvents();
+        auto* machines = Find<QComboBox>(&w, "cmbMachineList");
+        EXPECT_EQ(machines->count(), 2);
+        width = w.width();
+        minimum = w.minimumSizeHint().width();
+        test::SaveScreenshot({&w}, "FInpSrcScheduler-long-machine");
+        Click(w, "btnOK");
+    });
+    window.ShowForm(1);
+    ASSERT_EQ(script.Shown(), std::vector<std::string>{"FInpSrcScheduler"});
+    CFInpSrcScheduler designed;
+    EXPECT_EQ(width, designed.Widget()->width());
+    EXPECT_LE(minimum, width);
 }
 
 TEST_P(SchedulerWindow, RemoveRunEditAndTheRefreshInterval) {

@@ -2,10 +2,12 @@
 #include "reports/forms/CFReportGroupMaint.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -168,6 +170,26 @@ TEST_P(ReportGroupTree, BuildsOnceEachNodeWithOneWarningAndFollowsTheSelection) 
     window->show();
     Select("East");
     test::SaveScreenshot({window}, "FReportGroupMaint");
+}
+
+// A description without blanks is cut in its label: the window keeps its
+// designed width and stays within the screen.
+TEST_P(ReportGroupTree, ALongDescriptionKeepsTheDesignedWidth) {
+    const std::string description(250, 'x');
+    conn->Execute("UPDATE TAVOReportGroup SET ReportGroupDesc='" + description +
+                  "' WHERE ReportGroupID=7");
+    Load();
+    Prompts();
+    window->show();
+    QApplication::processEvents();
+    const int designed = window->width();
+    Select("12 - Other");
+    QApplication::processEvents();
+    EXPECT_EQ(Label("lblDescription"), "Start Group Description: " + description);
+    EXPECT_EQ(window->width(), designed);
+    EXPECT_LE(window->minimumSizeHint().width(), designed);
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    test::SaveScreenshot({window}, "FReportGroupMaint-long-description");
 }
 
 TEST_P(ReportGroupTree, DefaultGroupsAreAnnouncedOnlyAfterASave) {

@@ -108,6 +108,29 @@ TEST_F(InputBoxTest, QuotesAreRefusedOnlyWhenTypedUnderGroupsAdd) {
     EXPECT_EQ(Text()->text(), "pa\"sted");
 }
 
+// After the message about a quote the focus comes back to the box: what was
+// typed stays, and the next key goes after it.
+TEST_F(InputBoxTest, FocusComingBackKeepsTheTypedText) {
+    box.HelpTopic("groups_add");
+    box.Value("G");
+    std::string afterMessage;
+    script.When("FInputBox", [&](QWidget& w) {
+        auto* text = Find<QLineEdit>(&w, "txtValue");
+        EXPECT_EQ(text->selectedText(), "G");
+        QTest::keyClicks(text, "GR");
+        text->insert(QStringLiteral("\u00fc"));
+        QTest::keyClicks(text, "'");
+        ASSERT_EQ(host.msgBox->shown.size(), 1u);
+        Find<QPushButton>(&w, "btnCancel")->setFocus(Qt::OtherFocusReason);
+        text->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::keyClicks(text, "x");
+        afterMessage = text->text().toStdString();
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+    box.ShowForm(1);
+    EXPECT_EQ(afterMessage, "GR\u00fcx");
+}
+
 TEST_F(InputBoxTest, QuotesAreAcceptedUnderAnyOtherTopic) {
     box.HelpTopic("Groups_Add");
     QTest::keyClicks(Text(), "a'b");
