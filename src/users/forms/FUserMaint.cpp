@@ -2,6 +2,9 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+#include <vector>
+
 #include "configui/forms/CFUserConfigOptionLstMaint.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
@@ -59,6 +62,7 @@ void FUserMaint::Clear() {
     ui->cmbCrystalViewer->setCurrentIndex(0);
     ui->cmbGroup->clear();
     storedViewer_ = 0;
+    userGroups_.clear();
 }
 
 bool FUserMaint::RefreshUser(const std::string& UserId) {
@@ -97,22 +101,27 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
     ui->txtDomainName->setText(Q(domainName));
     ui->txtDomainUserId->setText(Q(domainUser));
 
+    // A user in no group shows "(none)": choosing a group, the administrators'
+    // among them, is always the administrator's own step.
     ui->cmbGroup->clear();
+    ui->cmbGroup->addItem(QStringLiteral("(none)"));
+    userGroups_.clear();
     vb::Variant userGroups;
     long userGroupCount = 0;
     vb::Variant groups;
     long groupCount = 0;
     if (store.GetGroupListForUser(UserId, userGroups, userGroupCount) &&
         store.GetGroupList(groups, groupCount)) {
-        for (long g = 1; g <= groupCount; ++g)
-            ui->cmbGroup->addItem(Q(vb::CStr(groups.Array().At(1, g))));
+        for (long g = 1; g <= groupCount; ++g) {
+            const QString group = Q(vb::CStr(groups.Array().At(1, g)));
+            ui->cmbGroup->addItem(group, group);
+        }
+        for (long g = 1; g <= userGroupCount; ++g)
+            userGroups_.push_back(vb::CStr(userGroups.Array().At(1, g)));
         if (userGroupCount > 0)
             ui->cmbGroup->setCurrentIndex(
-                ui->cmbGroup->findText(Q(vb::CStr(userGroups.Array().At(1, 1))),
-                                       Qt::MatchFixedString | Qt::MatchCaseSensitive));
+                std::max(0, ui->cmbGroup->findData(Q(userGroups_.front()))));
     }
-    if (ui->cmbGroup->currentIndex() < 0 && ui->cmbGroup->count() > 0)
-        ui->cmbGroup->setCurrentIndex(0);
     return true;
 }
 
@@ -152,9 +161,16 @@ void FUserMaint::onOk() {
                      host::vbCritical);
         return;
     }
-    const std::string group = S(ui->cmbGroup->currentText());
+    const std::string group = S(ui->cmbGroup->currentData().toString());
     if (!group.empty() && !store.AddUserToGroup(userId, group)) {
         host::MsgBox("Unable to add user to group: " + store.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    // "(none)" takes the user out of the groups he was in.
+    for (const std::string& former : group.empty() ? userGroups_ : std::vector<std::string>{}) {
+        if (store.RemoveUserFromGroup(userId, former)) continue;
+        host::MsgBox("Unable to remove user from group: " + store.LastErrorMessage(),
+                     host::vbCritical);
         return;
     }
     ui->txtPassword->clear();

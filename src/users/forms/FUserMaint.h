@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "utilities/forms/CFormWindow.h"
 
@@ -40,6 +41,8 @@ class FUserMaint : public CFormWindow {
     std::unique_ptr<Ui::FUserMaint> ui;
     /// The viewer code as read, written back while no entry is chosen.
     int16_t storedViewer_ = 0;
+    /// The groups the user was in when the editor read him.
+    std::vector<std::string> userGroups_;
 };
 
 }  // namespace tavo

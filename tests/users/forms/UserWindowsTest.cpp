@@ -281,9 +281,11 @@ TEST_P(UserWindows, EditorChoosesAGroupAndSavesTheFields) {
     EXPECT_EQ(window->windowTitle().toStdString(), "User Maintenance");
     EXPECT_EQ(Find<QGroupBox>(window, "fraMain")->title().toStdString(), "jdoe");
     auto* group = Find<QComboBox>(window, "cmbGroup");
-    ASSERT_EQ(group->count(), 2);
-    // No group yet: the first of the list (by full name) is chosen.
-    EXPECT_EQ(group->currentText().toStdString(), "ZETA");
+    ASSERT_EQ(group->count(), 3);
+    // No group yet: "(none)", then the groups by full name.
+    EXPECT_EQ(group->currentText().toStdString(), "(none)");
+    EXPECT_EQ(group->itemText(1).toStdString(), "ZETA");
+    group->setCurrentIndex(1);
     auto* viewer = Find<QComboBox>(window, "cmbCrystalViewer");
     EXPECT_EQ(viewer->count(), 4);
     EXPECT_EQ(viewer->currentIndex(), 0);  // stored 0: "Default"
@@ -331,12 +333,67 @@ TEST_P(UserWindows, EditorChoosesAGroupAndSavesTheFields) {
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
+// Pressing OK on a user in no group never makes him a member of the first
+// group of the list (with the default data, the administrators).
+TEST_P(UserWindows, EditorLeavesAUserWithoutAGroupOutOfEveryGroup) {
+    ASSERT_TRUE(store.AddGroup("ADMINS", "Administrators", EGroupType_Administrator, "9", "9",
+                               "9", ""));
+    AddGroups();
+
+    // Add, then OK at once.
+    CFUserLstMaint users;
+    Lend(users);
+    ASSERT_TRUE(users.RefreshList());
+    test::WindowScript script;
+    script.AnswerInputBox("newbie");
+    std::string shown;
+    script.When("FUserMaint", [&](QWidget& editor) {
+        shown = Find<QComboBox>(&editor, "cmbGroup")->currentText().toStdString();
+        test::SaveScreenshot({&editor}, "FUserMaint-new");
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    Find<QPushButton>(users.Widget(), "btnAdd")->click();
+    EXPECT_EQ(shown, "(none)");
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOUser WHERE UserID = 'newbie'"),
+              std::vector<std::string>{"newbie|"});
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup").empty());
+
+    // A user whose group was removed: an e-mail edit leaves him in none.
+    ASSERT_TRUE(store.AddUserToGroup("bob", "SALES"));
+    ASSERT_TRUE(store.RemoveGroup("SALES"));
+    CFUserMaint editor;
+    Lend(editor);
+    ASSERT_TRUE(editor.RefreshUser("bob"));
+    QWidget* window = editor.Widget();
+    auto* group = Find<QComboBox>(window, "cmbGroup");
+    EXPECT_EQ(group->currentText().toStdString(), "(none)");
+    Find<QLineEdit>(window, "txtEmailToAddress")->setText("bob@example.com");
+    Find<QPushButton>(window, "btnOk")->click();
+    EXPECT_EQ(Query("SELECT EmailToAddress FROM TAVOUser WHERE UserID = 'bob'"),
+              std::vector<std::string>{"bob@example.com|"});
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup").empty());
+
+    // Choosing a group still works, and "(none)" takes the user out again.
+    ASSERT_TRUE(editor.RefreshUser("bob"));
+    group->setCurrentIndex(group->findText("ZETA"));
+    Find<QPushButton>(window, "btnOk")->click();
+    EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"),
+              std::vector<std::string>{"bob|ZETA|"});
+    ASSERT_TRUE(editor.RefreshUser("bob"));
+    EXPECT_EQ(group->currentText().toStdString(), "ZETA");
+    group->setCurrentIndex(0);
+    Find<QPushButton>(window, "btnOk")->click();
+    EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup").empty());
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
 TEST_P(UserWindows, EditorWithoutGroupsWritesNoMembership) {
     CFUserMaint editor;
     Lend(editor);
     ASSERT_TRUE(editor.RefreshUser("amy"));
     QWidget* window = editor.Widget();
-    EXPECT_EQ(Find<QComboBox>(window, "cmbGroup")->count(), 0);
+    EXPECT_EQ(Find<QComboBox>(window, "cmbGroup")->count(), 1);
+    EXPECT_EQ(Find<QComboBox>(window, "cmbGroup")->currentText().toStdString(), "(none)");
     EXPECT_EQ(Find<QComboBox>(window, "cmbCrystalViewer")->currentIndex(), 2);
     EXPECT_TRUE(Find<QCheckBox>(window, "chkFullPathOnFavorites")->isChecked());
     EXPECT_EQ(Find<QLineEdit>(window, "txtEmailToAddress")->text().toStdString(),
