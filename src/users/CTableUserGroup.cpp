@@ -1,5 +1,6 @@
 #include "users/CTableUserGroup.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/MSqlText.h"
 #include "schema/CTableManager.h"
 #include "users/CHash.h"
+#include "users/MUserIds.h"
 #include "vb/Cp1252.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
@@ -94,7 +96,9 @@ CTableUserGroup::CTableUserGroup() {
                                                EAdminTable_UserToUserGroup,
                                                EAdminTable_Client,
                                                EAdminTable_Report,
-                                               EAdminTable_ConfigAccountLevel};
+                                               EAdminTable_ConfigAccountLevel,
+                                               EAdminTable_ReportDistribution,
+                                               EAdminTable_ReportDistributionParm};
     for (std::size_t i = 0; i < ids.size(); ++i) tables_[i] = registry.GetTableName(ids[i]);
 }
 
@@ -113,6 +117,42 @@ bool CTableUserGroup::TableExists(Table table) {
 long CTableUserGroup::DeleteIfTableExists(Table table, const std::string& where) {
     if (!TableExists(table)) return 0;
     return ExecuteCounting("DELETE FROM " + tables_[table] + (where.empty() ? "" : " WHERE " + where));
+}
+
+std::vector<std::string> CTableUserGroup::StoredUserIds(Table table) {
+    std::vector<std::string> ids;
+    auto rs = conn_->Execute("SELECT DISTINCT UserID FROM " + tables_[table] +
+                             " WHERE UserID IS NOT NULL");
+    for (; rs && !rs->Eof(); rs->MoveNext()) ids.push_back(Text(*rs, "UserID"));
+    return ids;
+}
+
+std::string CTableUserGroup::UserCondition(Table table, const std::string& UserId,
+                                           const std::string& column) {
+    const std::vector<std::string> users = StoredUserIds(User);
+    std::vector<std::string> named = MUserIds::Matching(users, UserId);
+    if (table != User) {
+        // Rows of another table belong to the user when they hold one of his
+        // stored forms, or fold to it without being another user's own form.
+        std::vector<std::string> targets = named;
+        if (targets.empty()) targets.push_back(UserId);
+        named.clear();
+        for (const std::string& id : StoredUserIds(table)) {
+            const bool own = std::find(targets.begin(), targets.end(), id) != targets.end();
+            const bool anothers = std::find(users.begin(), users.end(), id) != users.end();
+            if (own || (!anothers && !MUserIds::Matching(targets, id).empty()))
+                named.push_back(id);
+        }
+    }
+    if (named.empty()) return "1=0";
+    std::string list;
+    for (const std::string& id : named) list += (list.empty() ? "" : ", ") + Literal(id);
+    return column + " IN (" + list + ")";
+}
+
+std::string CTableUserGroup::StoredUserId(const std::string& UserId) {
+    const std::vector<std::string> named = MUserIds::Matching(StoredUserIds(User), UserId);
+    return named.empty() ? MUserIds::Trimmed(UserId) : named.front();
 }
 
 bool CTableUserGroup::Touched(long affected, const std::string& text) {
@@ -219,11 +259,12 @@ bool CTableUserGroup::AddUserToGroup(const std::string& UserId, const std::strin
         return false;
     }
     return Guarded([&] {
+        const std::string member = StoredUserId(UserId);
+        const std::string where = UserCondition(UserToUserGroup, UserId);
         ado::Transaction tx(*conn_);
-        Execute("DELETE FROM " + tables_[UserToUserGroup] +
-                " WHERE UPPER(UserID) = " + UpperLiteral(UserId));
+        Execute("DELETE FROM " + tables_[UserToUserGroup] + " WHERE " + where);
         Execute("INSERT INTO " + tables_[UserToUserGroup] + " (UserID, GroupID) VALUES (" +
-                Literal(UserId) + ", " + Literal(GroupID) + ")");
+                Literal(member) + ", " + Literal(GroupID) + ")");
         tx.commit();
         return true;
     });
@@ -280,11 +321,12 @@ bool CTableUserGroup::AddUser(const std::string& UserId, const std::string& Pass
         return false;
     }
     if (PasswordRefused(Password)) return false;
+    const std::string id = MUserIds::Trimmed(UserId);
     return Guarded([&] {
-        auto taken = conn_->Execute("SELECT UserID FROM " + tables_[User] +
-                                    " WHERE UPPER(UserID) = " + UpperLiteral(UserId));
-        if (taken && !taken->Eof()) {
-            lastErrorMessage_ = "User ID '" + UserId + "' already exists.";
+        const std::string key = MUserIds::Folded(id);
+        for (const std::string& stored : StoredUserIds(User)) {
+            if (MUserIds::Folded(stored) != key) continue;
+            lastErrorMessage_ = "User ID '" + id + "' already exists.";
             return false;
         }
         const std::string stored =
@@ -292,7 +334,7 @@ bool CTableUserGroup::AddUser(const std::string& UserId, const std::string& Pass
         Execute("INSERT INTO " + tables_[User] +
                 " (UserID, Password, SessionID, UserFullName, UserFlag1, UserFlag2, CrystalViewer, "
                 "EmailToAddress) VALUES (" +
-                Literal(UserId) + ", " + Literal(stored) + ",0, " + Literal(UserFullName) +
+                Literal(id) + ", " + Literal(stored) + ",0, " + Literal(UserFullName) +
                 ", " + Flag(FullPathOnFavoritesPageFlag) + ", " + Flag(FullPathOnSavedReportsFlag) +
                 ", " + std::to_string(CrystalViewer) + ", " + Literal(EmailToAddress) + " )");
         return true;
@@ -312,7 +354,8 @@ bool CTableUserGroup::DomainUserNameExists(const std::string& UserId,
     return Guarded([&] {
         auto rs = conn_->Execute("SELECT UserId AS ExistUserID FROM " + tables_[User] +
                                  " WHERE UPPER(DomainUserName) = " + UpperLiteral(DomainUserName) +
-                                 " AND UPPER(UserID) <> " + UpperLiteral(UserId));
+                                 " AND NOT (" +
+                                 UserCondition(User, UserId) + ")");
         if (!rs || rs->Eof()) return false;
         UserIDReturned = Trimmed(*rs, "ExistUserID");
         return true;
@@ -349,8 +392,8 @@ bool CTableUserGroup::GetUser(const std::string& UserId, std::string& PasswordHa
         return false;
     }
     return Guarded([&] {
-        auto rs = conn_->Execute("SELECT * FROM " + tables_[User] +
-                                 " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        auto rs = conn_->Execute("SELECT * FROM " + tables_[User] + " WHERE " +
+                                 UserCondition(User, UserId));
         if (!rs || rs->Eof()) return false;
         const std::string hash = Trimmed(*rs, "Password");
         const int32_t session = vb::CLng(Value(*rs, "SessionID"));
@@ -368,14 +411,25 @@ bool CTableUserGroup::GetUser(const std::string& UserId, std::string& PasswordHa
 }
 
 bool CTableUserGroup::GetUserList(vb::Variant& ListRet, long& ListCntRet) {
-    return FillList(
-        "SELECT * FROM " + tables_[User] + " ORDER BY UserID", 8,
+    const bool read = FillList(
+        "SELECT * FROM " + tables_[User] + " ORDER BY UserID", 9,
         [](ado::Recordset& rs) {
             return Row{Trimmed(rs, "UserID"),      Text(rs, "Password"),      Text(rs, "SessionID"),
                        Text(rs, "UserFullName"),   Text(rs, "UserFlag1"),     Text(rs, "UserFlag2"),
-                       Text(rs, "DomainUserName"), Text(rs, "EmailToAddress")};
+                       Text(rs, "DomainUserName"), Text(rs, "EmailToAddress"), Text(rs, "UserID")};
         },
         ListRet, ListCntRet);
+    if (ListCntRet == 0) return read;
+    // The key drops the trailing blanks a CHAR column pads with, unless two
+    // stored ids differ only by them: those keep their whole stored form.
+    std::map<std::string, int> padded;
+    vb::VariantArray& rows = ListRet.Array();
+    for (long r = 1; r <= ListCntRet; ++r) ++padded[vb::RTrim(vb::CStr(rows.At(9, r)))];
+    for (long r = 1; r <= ListCntRet; ++r) {
+        const std::string key = vb::RTrim(vb::CStr(rows.At(9, r)));
+        if (padded[key] == 1) rows.At(9, r) = key;
+    }
+    return read;
 }
 
 // ---- What a group may see ---------------------------------------------------------
@@ -472,7 +526,7 @@ bool CTableUserGroup::GetGroupListForUser(const std::string& UserId, vb::Variant
         "SELECT GroupID, GroupType, GroupFullName, TransactionSecurity, RateSecurity, "
         "ClientSecurity FROM " +
             tables_[UserGroup] + " WHERE GroupID IN (SELECT GroupID FROM " +
-            tables_[UserToUserGroup] + " WHERE UPPER(UserID)=" + UpperLiteral(UserId) +
+            tables_[UserToUserGroup] + " WHERE " + UserCondition(UserToUserGroup, UserId) +
             ") ORDER BY GroupID",
         6, GroupRow, ListRet, ListCntRet);
     if (!read && conn_) host::MsgBox(lastErrorMessage_, host::vbOKOnly);
@@ -524,8 +578,8 @@ std::string CTableUserGroup::GetAccessForUser(const std::string& UserId, int16_t
     Guarded([&] {
         auto rs = conn_->Execute("SELECT MAX(" + groups + "." + column + ") FROM " + groups +
                                  " INNER JOIN " + members + " ON " + groups +
-                                 ".GroupID = " + members + ".GroupID  WHERE UPPER(" + members +
-                                 ".UserID) = " + UpperLiteral(UserId));
+                                 ".GroupID = " + members + ".GroupID  WHERE " +
+                                 UserCondition(UserToUserGroup, UserId, members + ".UserID"));
         value = vb::Trim(vb::NzStr(rs->Fields(0L).Value()));
         return true;
     });
@@ -544,7 +598,7 @@ bool CTableUserGroup::GetAcctStructureListForUser(const std::string& UserId, vb:
         "SELECT " + links + ".AccountStructureName, " + links + ".GroupDefault  FROM " + members +
             " INNER JOIN " + groups + " ON " + members + ".GroupID = " + groups +
             ".GroupID  INNER JOIN " + links + " ON " + groups + ".GroupID = " + links +
-            ".GroupID  WHERE UPPER(" + members + ".UserID) = " + UpperLiteral(UserId),
+            ".GroupID  WHERE " + UserCondition(UserToUserGroup, UserId, members + ".UserID"),
         2,
         [&copy](ado::Recordset& rs) {
             copy.emplace_back(rs.Fields("AccountStructureName").Value(),
@@ -588,8 +642,8 @@ std::shared_ptr<ado::Recordset> CTableUserGroup::LevelsForUser(const std::string
             "SELECT " + levels + ".* FROM " + users + " INNER JOIN " + members + " ON UPPER(" +
             users + ".UserID) = UPPER(" + members + ".UserID) INNER JOIN " + links + " ON " +
             members + ".GroupID =" + links + ".GroupID INNER JOIN " + levels + " ON " + levels +
-            ".AccountStructureName = " + links + ".AccountStructureName WHERE UPPER(" + users +
-            ".UserID) =" + UpperLiteral(UserId) + " and " + condition + " ORDER BY " + levels +
+            ".AccountStructureName = " + links + ".AccountStructureName WHERE " +
+            UserCondition(User, UserId, users + ".UserID") + " and " + condition + " ORDER BY " + levels +
             ".AccountLevel");
         return true;
     });
@@ -643,8 +697,8 @@ int16_t CTableUserGroup::GetViewerForUser(const std::string& UserId) {
     }
     int16_t viewer = 0;
     Guarded([&] {
-        auto rs = conn_->Execute("SELECT CrystalViewer FROM " + tables_[User] +
-                                 " WHERE UPPER(UserID) = " + UpperLiteral(UserId));
+        auto rs = conn_->Execute("SELECT CrystalViewer FROM " + tables_[User] + " WHERE " +
+                                 UserCondition(User, UserId));
         const vb::Variant stored = rs->Fields(0L).Value();
         if (stored.IsNull()) return true;
         const int16_t value = vb::CInt(stored);
@@ -686,12 +740,37 @@ bool CTableUserGroup::RemoveUser(const std::string& UserId) {
     if (!CheckConnection()) return false;
     return Guarded([&] {
         ado::Transaction tx(*conn_);
-        const std::string where = "UPPER(UserID)=" + UpperLiteral(UserId);
-        for (Table table : {UserToUserGroup, UserConfigOptions}) DeleteIfTableExists(table, where);
-        const long removed = DeleteIfTableExists(User, where);
+        for (Table table : {UserToUserGroup, UserConfigOptions})
+            if (TableExists(table)) DeleteIfTableExists(table, UserCondition(table, UserId));
+        // His e-mail requests go with him: none is sent to a removed user, and
+        // a later user of the same id starts without any.
+        if (TableExists(ReportDistribution)) {
+            const std::string mine = UserCondition(ReportDistribution, UserId);
+            auto requests = conn_->Execute("SELECT DISTINCT ReportCycleID, RequestID FROM " +
+                                           tables_[ReportDistribution] + " WHERE " + mine);
+            std::vector<std::string> keys;
+            for (; requests && !requests->Eof(); requests->MoveNext())
+                keys.push_back("ReportCycleID=" + Text(*requests, "ReportCycleID") +
+                               " AND RequestID=" + Text(*requests, "RequestID"));
+            for (const std::string& key : keys) DeleteIfTableExists(ReportDistributionParm, key);
+            DeleteIfTableExists(ReportDistribution, mine);
+        }
+        const long removed = DeleteIfTableExists(User, UserCondition(User, UserId));
         if (!Tested()) return false;
         if (!Touched(removed, NoUser(UserId))) return false;
         tx.commit();
+        return true;
+    });
+}
+
+bool CTableUserGroup::GetDistributionRequestCount(const std::string& UserId, long& Count) {
+    Count = 0;
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        if (!TableExists(ReportDistribution)) return true;
+        auto rs = conn_->Execute("SELECT COUNT(*) FROM " + tables_[ReportDistribution] +
+                                 " WHERE " + UserCondition(ReportDistribution, UserId));
+        Count = vb::CLng(rs->Fields(0L).Value());
         return true;
     });
 }
@@ -736,7 +815,7 @@ bool CTableUserGroup::RemoveUserFromGroup(const std::string& UserId, const std::
     return Guarded([&] {
         const long removed = DeleteIfTableExists(
             UserToUserGroup,
-            "UPPER(UserID)=" + UpperLiteral(UserId) + " AND GroupID =" + Literal(GroupID));
+            UserCondition(UserToUserGroup, UserId) + " AND GroupID =" + Literal(GroupID));
         if (!Tested()) return false;
         return Touched(removed, "User '" + UserId + "' is not a member of group '" + GroupID + "'.");
     });
@@ -746,8 +825,8 @@ bool CTableUserGroup::RemoveUserSession(const std::string& UserId) {
     if (!CheckConnection()) return false;
     return Guarded([&] {
         const long changed = ExecuteCounting("UPDATE " + tables_[User] +
-                                             " Set SessionID=NULL WHERE UPPER(UserId)=" +
-                                             UpperLiteral(UserId));
+                                             " Set SessionID=NULL WHERE " +
+                                             UserCondition(User, UserId));
         if (!Tested()) return false;
         return Touched(changed, NoUser(UserId));
     });
@@ -864,8 +943,8 @@ bool CTableUserGroup::UpdateUser(const std::string& UserId, const std::string& U
             ", UserFlag2=" + Flag(FullPathOnSavedReportsFlag) +
             " , CrystalViewer=" + std::to_string(CrystalViewer) +
             ", DomainUserName=" + Literal(DomainUserName) +
-            ", EmailToAddress=" + Literal(EmailToAddress) +
-            " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+            ", EmailToAddress=" + Literal(EmailToAddress) + " WHERE " +
+            UserCondition(User, UserId));
         if (!Tested()) return false;
         return Touched(changed, NoUser(UserId));
     });
@@ -884,8 +963,8 @@ bool CTableUserGroup::UpdateUserPassword(const std::string& UserId, const std::s
     if (PasswordRefused(Password)) return false;
     return Guarded([&] {
         const long changed = ExecuteCounting("UPDATE " + tables_[User] + " SET Password=" +
-                                             Literal(CHash::StoredForm(Password)) +
-                                             " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+                                             Literal(CHash::StoredForm(Password)) + " WHERE " +
+                                             UserCondition(User, UserId));
         if (!Tested()) return false;
         return Touched(changed, NoUser(UserId));
     });
@@ -899,8 +978,8 @@ bool CTableUserGroup::CheckUserPassword(const std::string& UserId, const std::st
     }
     std::string stored;
     const bool matches = Guarded([&] {
-        auto rs = conn_->Execute("SELECT Password FROM " + tables_[User] +
-                                 " WHERE UPPER(UserID)=" + UpperLiteral(UserId));
+        auto rs = conn_->Execute("SELECT Password FROM " + tables_[User] + " WHERE " +
+                                 UserCondition(User, UserId));
         if (!rs || rs->Eof()) {
             // An unknown id costs what a known one costs.
             CHash::VerifyAgainstDummy(Password);
@@ -914,8 +993,8 @@ bool CTableUserGroup::CheckUserPassword(const std::string& UserId, const std::st
     // known; only while the row still holds the form that was checked.
     Guarded([&] {
         ExecuteCounting("UPDATE " + tables_[User] + " SET Password=" +
-                        Literal(CHash::HashPassword(Password)) + " WHERE UPPER(UserID)=" +
-                        UpperLiteral(UserId) + " AND Password=" + Literal(stored));
+                        Literal(CHash::HashPassword(Password)) + " WHERE " +
+                        UserCondition(User, UserId) + " AND Password=" + Literal(stored));
         return true;
     });
     if (!lastErrorMessage_.empty())

@@ -64,8 +64,11 @@ enum EClientSecurityType : int16_t {
 /// - A run-time error (a refused statement included) ends the member with its
 ///   failure result and the library's "Err#" text in `LastErrorMessage`.
 /// - Texts reach SQL quote-doubled; a text holding a NUL character is refused.
-///   Users are found by `UPPER(UserID) = UPPER('<id>')` everywhere: the
-///   database folds both sides, so they agree on every letter.
+/// - User ids are stored trimmed. A user is found by his id without regard
+///   to blanks around it or to letter case, letters outside ASCII included:
+///   the ids are compared here (`MUserIds`), not by the database, whose
+///   folding differs from product to product. An id stored with blanks
+///   before ids were trimmed is found by that stored form first.
 /// - A change of a named row that touches none fails with a text that says
 ///   so ("User '<id>' does not exist.", "Group '<id>' does not exist.", …).
 /// - Writes of several statements run in one transaction (a savepoint inside
@@ -113,7 +116,8 @@ class CTableUserGroup : public CTableStore {
     /// no password matches. Refuses a blank id ("UserID cannot be blank."), a password holding
     /// characters without a Windows-1252 code ("The password holds characters
     /// that cannot be stored: " + those characters) and an id taken in any
-    /// letter case ("User ID '<id>' already exists."). `DomainUserName` is not written.
+    /// letter case ("User ID '<id>' already exists."). The id is stored
+    /// trimmed. `DomainUserName` is not written.
     bool AddUser(const std::string& UserId, const std::string& Password,
                  const std::string& UserFullName, bool FullPathOnFavoritesPageFlag,
                  bool FullPathOnSavedReportsFlag, int16_t CrystalViewer,
@@ -154,7 +158,9 @@ class CTableUserGroup : public CTableStore {
                  bool& FullPathOnSavedReportsFlag, int16_t& CrystalViewer,
                  std::string& DomainUserName, std::string& EmailToAddress);
     /// Every user by id: UserID (trimmed), Password (the hash), SessionID ("0"
-    /// for NULL), UserFullName, UserFlag1, UserFlag2, DomainUserName, EmailToAddress.
+    /// for NULL), UserFullName, UserFlag1, UserFlag2, DomainUserName,
+    /// EmailToAddress, and UserID as stored (the key that finds this very row
+    /// when an id was stored with blanks).
     bool GetUserList(vb::Variant& ListRet, long& ListCntRet);
 
     // ---- What a group may see ---------------------------------------------
@@ -230,10 +236,14 @@ class CTableUserGroup : public CTableStore {
     /// the group row (each table only when it exists), in one transaction.
     /// "Group '<id>' does not exist." (nothing deleted) without a group row.
     bool RemoveGroup(const std::string& GroupID);
-    /// Deletes the user's memberships, option rows and the user row (each
-    /// table only when it exists), in one transaction. "User '<id>' does not
-    /// exist." (nothing deleted) without a user row.
+    /// Deletes the user's memberships, option rows, e-mail distribution
+    /// requests with their parameters and the user row (each table only when
+    /// it exists), in one transaction. "User '<id>' does not exist." (nothing
+    /// deleted) without a user row.
     bool RemoveUser(const std::string& UserId);
+    /// The number of the user's e-mail distribution requests (0 when the
+    /// table does not exist).
+    bool GetDistributionRequestCount(const std::string& UserId, long& Count);
     /// Deletes one allowed code of the group. Needs both references. "Group
     /// '<id>' does not allow account code '<code>'." ("… all clients." for a
     /// blank code) when there is no such row.
@@ -317,10 +327,23 @@ class CTableUserGroup : public CTableStore {
         Client,
         Report,
         ConfigAccountLevel,
+        ReportDistribution,
+        ReportDistributionParm,
         TableCount
     };
 
     bool TableExists(Table table);
+    /// The distinct non-Null ids of the table's UserID column, as stored.
+    std::vector<std::string> StoredUserIds(Table table);
+    /// A condition on `column` that picks the rows of `table` that belong to
+    /// the user `UserId` names (see `MUserIds::Matching`): "<column> IN (...)"
+    /// of the stored forms, or "1=0" when there is none. Ids are compared
+    /// here, not by the database, so every database agrees.
+    std::string UserCondition(Table table, const std::string& UserId,
+                              const std::string& column = "UserID");
+    /// The stored form of the user `UserId` names, or the trimmed id when no
+    /// user has it.
+    std::string StoredUserId(const std::string& UserId);
     /// The rows deleted; 0 when the table does not exist.
     long DeleteIfTableExists(Table table, const std::string& where);
     /// False with `text` in `LastErrorMessage` when a change touched no row.

@@ -2,4 +2,5 @@
 list(APPEND sources
   CHash.cpp
   CAuthenticate.cpp
-  CTableUserGroup.cpp)
+  CTableUserGroup.cpp
+  MUserIds.cpp)

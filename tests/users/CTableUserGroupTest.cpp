@@ -9,6 +9,7 @@
 #include "platform/MSqlText.h"
 #include "users/CAuthenticate.h"
 #include "users/CHash.h"
+#include "vb/Strings.h"
 #include "win/Registry.h"
 
 namespace tavo {
@@ -52,8 +53,8 @@ TEST_P(UserStore, AddsReadsListsUpdatesAndRemovesUsers) {
     const std::vector<std::string> oneil =
         Query("SELECT Password FROM TAVOUser WHERE UserID='O''Neil'");
     ASSERT_EQ(bob.size() + oneil.size(), 2u);
-    EXPECT_EQ("BOB|" + bob[0] + "0|  Bob Smith |Y|N||bob@x.org|", ListRows(list, count)[0]);
-    EXPECT_EQ("O'Neil|" + oneil[0] + "0|Full O'Neil|N|N||O'Neil@example.com|",
+    EXPECT_EQ("BOB|" + bob[0] + "0|  Bob Smith |Y|N||bob@x.org|BOB|", ListRows(list, count)[0]);
+    EXPECT_EQ("O'Neil|" + oneil[0] + "0|Full O'Neil|N|N||O'Neil@example.com|O'Neil|",
               ListRows(list, count)[1]);
 
     ASSERT_TRUE(store.UpdateUser("bob", "Robert", false, true, 4, "DOM\\bob", "r@x.org"))
@@ -162,6 +163,146 @@ TEST_P(UserStore, EveryCallFindsAnIdWithNonAsciiLetters) {
     ASSERT_TRUE(Add("j\u00fcrgen"));
     EXPECT_FALSE(Add("J\u00fcRGEN"));
     EXPECT_EQ(store.LastErrorMessage(), "User ID 'J\u00fcRGEN' already exists.");
+}
+
+// Whether a new id is taken is decided the same way on every database: blanks
+// around an id and the letter case of every letter, ASCII or not, make no
+// other user.
+struct IdCase {
+    const char* name;
+    const char* existing;
+    const char* added;
+    bool accepted;
+};
+
+TEST_P(UserStore, NewIdsAreTrimmedAndComparedWithoutLetterCase) {
+    const IdCase cases[] = {
+        {"trailing blank", "carol", "carol ", false},
+        {"leading blank", "bob", " bob", false},
+        {"ASCII case", "bob", "BOB", false},
+        {"umlaut", "j\u00fcrgen", "J\u00dcRGEN", false},
+        {"acute and umlaut", "j\u00f6rg\u00e9", "J\u00d6RG\u00c9", false},
+        {"slashed o", "\u00f8ystein", "\u00d8YSTEIN", false},
+        {"Greek", "\u03b1\u03bb\u03c6\u03b1", "\u0391\u039b\u03a6\u0391", false},
+        {"Cyrillic", "\u0438\u0432\u0430\u043d", "\u0418\u0412\u0410\u041d", false},
+        {"another letter", "j\u00fcrgen", "jurgen", true},
+        {"another id", "carol", "carol2", true},
+    };
+    for (const IdCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        conn->Execute("DELETE FROM TAVOUser");
+        ASSERT_TRUE(Add(row.existing)) << store.LastErrorMessage();
+        EXPECT_EQ(Add(row.added), row.accepted) << store.LastErrorMessage();
+        if (!row.accepted) {
+            EXPECT_EQ(store.LastErrorMessage(),
+                      "User ID '" + vb::Trim(row.added) + "' already exists.");
+        }
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUser"),
+                  std::vector<std::string>{row.accepted ? "2|" : "1|"});
+        // The other form finds the existing user.
+        ASSERT_TRUE(store.UpdateUser(row.accepted ? row.existing : row.added, "Found", false,
+                                     false, 0, "", ""))
+            << store.LastErrorMessage();
+        EXPECT_EQ(Query("SELECT UserFullName FROM TAVOUser WHERE UserID=" +
+                        MSqlText::Literal(row.existing)),
+                  std::vector<std::string>{"Found|"});
+    }
+    conn->Execute("DELETE FROM TAVOUser");
+    ASSERT_TRUE(Add("  dave ")) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOUser WHERE UserID='dave'"),
+              std::vector<std::string>{"dave|"});
+    ASSERT_TRUE(store.AddUserToGroup(" DAVE", "G1")) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"),
+              std::vector<std::string>{"dave|G1|"});
+}
+
+// Ids stored with blanks before ids were trimmed: the list keys each row by
+// its stored form, and editing or removing by that key acts on that user only.
+TEST_P(UserStore, IdsStoredWithBlanksAreEditedAndRemovedByTheirListKey) {
+    ASSERT_TRUE(Add("carol"));
+    ASSERT_TRUE(store.AddUserToGroup("carol", "G1"));
+    const bool sqlite = GetParam() == test::DbKind::SQLite;
+    conn->Execute("INSERT INTO TAVOUser (UserID, Password, UserFullName) VALUES (' bob', '-1', "
+                  "'Bob')");
+    conn->Execute("INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES (' bob', 'G2')");
+    // Only SQLite keeps a trailing blank apart: the others pad CHAR columns.
+    if (sqlite) {
+        conn->Execute("INSERT INTO TAVOUser (UserID, Password, UserFullName) VALUES ('carol ', "
+                      "'-1', 'Second')");
+        conn->Execute("INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES ('carol ', 'G3')");
+    }
+    vb::Variant list;
+    long count = 0;
+    ASSERT_TRUE(store.GetUserList(list, count)) << store.LastErrorMessage();
+    std::vector<std::string> keys;
+    for (long r = 1; r <= count; ++r)
+        keys.push_back(vb::CStr(list.Array().At(1, r)) + "=" + vb::CStr(list.Array().At(9, r)));
+    EXPECT_EQ(keys, sqlite ? (std::vector<std::string>{"bob= bob", "carol=carol", "carol=carol "})
+                           : (std::vector<std::string>{"bob= bob", "carol=carol"}));
+
+    ASSERT_TRUE(store.UpdateUser(" bob", "Bobby", false, false, 0, "", "b@x.org"))
+        << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT UserFullName FROM TAVOUser WHERE UserID=' bob'"),
+              std::vector<std::string>{"Bobby|"});
+    if (sqlite) {
+        ASSERT_TRUE(store.RemoveUser("carol ")) << store.LastErrorMessage();
+        EXPECT_EQ(Query("SELECT UserID, UserFullName FROM TAVOUser WHERE UserID LIKE 'carol%'"),
+                  std::vector<std::string>{"carol|Full carol|"});
+        EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"),
+                  (std::vector<std::string>{" bob|G2|", "carol|G1|"}));
+    }
+    ASSERT_TRUE(store.RemoveUser(" bob")) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOUser"), std::vector<std::string>{"carol|"});
+    EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"),
+              std::vector<std::string>{"carol|G1|"});
+}
+
+// A removed user is sent no more reports: his requests and their parameters
+// go with him, and a later user of the same id starts without any.
+TEST_P(UserStore, RemovingAUserRemovesHisDistributionRequests) {
+    test::CreateTables(conn, settings,
+                       {EAdminTable_ReportDistribution, EAdminTable_ReportDistributionParm});
+    ASSERT_TRUE(Add("amy"));
+    ASSERT_TRUE(Add("bob"));
+    const auto request = [&](int cycle, int id, const std::string& user,
+                             const std::string& group) {
+        const std::string key = std::to_string(cycle) + ", " + std::to_string(id) + ", 5";
+        conn->Execute("INSERT INTO TAVOReportDistribution (ReportCycleID, RequestID, ReportID, "
+                      "UserID, GroupID) VALUES (" + key + ", " +
+                      (user.empty() ? "NULL" : "'" + user + "'") + ", " +
+                      (group.empty() ? "NULL" : "'" + group + "'") + ")");
+        conn->Execute("INSERT INTO TAVOReportDistributionParm (ReportCycleID, RequestID, "
+                      "ReportID, ParmName, ParmValue) VALUES (" + key + ", 'P', 'V')");
+    };
+    request(1, 1, "amy", "");
+    request(2, 1, "AMY", "");
+    request(1, 2, "bob", "");
+    request(1, 3, "", "G1");
+
+    long count = -1;
+    ASSERT_TRUE(store.GetDistributionRequestCount("Amy", count)) << store.LastErrorMessage();
+    EXPECT_EQ(count, 2);
+
+    // A failing last delete keeps every request.
+    test::RefuseStatements(GetParam(), *conn, "TAVOUser", "DELETE");
+    EXPECT_FALSE(store.RemoveUser("amy"));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistributionParm"),
+              std::vector<std::string>{"4|"});
+    conn->Execute(GetParam() == test::DbKind::SQLite
+                      ? "DROP TRIGGER refuse_TAVOUser_DELETE"
+                      : "DROP TRIGGER refuse_TAVOUser_DELETE ON TAVOUser");
+
+    ASSERT_TRUE(store.RemoveUser("amy")) << store.LastErrorMessage();
+    const std::string keys = "SELECT ReportCycleID, RequestID FROM ";
+    EXPECT_EQ(Query(keys + "TAVOReportDistribution ORDER BY ReportCycleID, RequestID"),
+              (std::vector<std::string>{"1|2|", "1|3|"}));
+    EXPECT_EQ(Query(keys + "TAVOReportDistributionParm ORDER BY ReportCycleID, RequestID"),
+              (std::vector<std::string>{"1|2|", "1|3|"}));
+    ASSERT_TRUE(Add("amy"));
+    ASSERT_TRUE(store.GetDistributionRequestCount("amy", count));
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(store.GetDistributionRequestCount("bob", count));
+    EXPECT_EQ(count, 1);
 }
 
 // A change of a row that is not there fails with its text and changes nothing.

@@ -7,6 +7,7 @@
 #include "platform/CConfigSettings.h"
 #include "ui_FUserLstMaint.h"
 #include "users/CTableUserGroup.h"
+#include "users/MUserIds.h"
 #include "users/forms/CFUserMaint.h"
 #include "users/forms/MUserForms.h"
 #include "utilities/forms/CFInputBox.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::size_t ValueUserId = 0;
 constexpr std::size_t ValueFullName = 1;
+constexpr std::size_t ValueShownId = 2;
 
 }  // namespace
 
@@ -85,15 +87,16 @@ void FUserLstMaint::onAdd() {
                      host::vbCritical);
         return;
     }
+    const std::string stored = MUserIds::Trimmed(id);
     CKeyedList& list = *ui->lvwUsers;
     {
         auto add = list.Append();
-        add.Add(Q("U#" + id), {Q(id), QString(), QString()}, {id, ""});
+        add.Add(Q("U#" + stored), {Q(stored), QString(), QString()}, {stored, "", stored});
     }
-    list.SelectKey(Q("U#" + id));
+    list.SelectKey(Q("U#" + stored));
     onEdit();
     RefreshList();
-    list.SelectKey(Q("U#" + id));
+    list.SelectKey(Q("U#" + stored));
     FocusList();
 }
 
@@ -116,18 +119,32 @@ void FUserLstMaint::onRemove() {
     const int row = list.SelectedRow();
     if (row < 0) return;
     const std::string id = list.Value(row, ValueUserId);
+    const std::string shown = list.Value(row, ValueShownId);
     const std::string name = list.Value(row, ValueFullName);
-    std::string question = "Do you want to remove User ID '" + id + "'";
-    if (!name.empty()) question += " - '" + name + "'";
-    question += "?";
-    if (host::MsgBox(question, host::vbYesNo | host::vbQuestion | host::vbDefaultButton2,
-                     "Remove User") != host::vbYes)
-        return;
     CTableUserGroup store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    long requests = 0;
+    if (!store.GetDistributionRequestCount(id, requests)) {
+        host::MsgBox("Unable to read the e-mail distribution requests of User ID '" + shown +
+                         "': " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    std::string question = "Do you want to remove User ID '" + shown + "'";
+    if (!name.empty()) question += " - '" + name + "'";
+    question += "?";
+    if (requests == 1)
+        question += "\r\n\r\nThe user has 1 e-mail distribution request, which is removed with "
+                    "the user.";
+    if (requests > 1)
+        question += "\r\n\r\nThe user has " + std::to_string(requests) +
+                    " e-mail distribution requests, which are removed with the user.";
+    if (host::MsgBox(question, host::vbYesNo | host::vbQuestion | host::vbDefaultButton2,
+                     "Remove User") != host::vbYes)
+        return;
     if (!store.RemoveUser(id)) {
-        host::MsgBox("Unable to remove User ID '" + id + "': " + store.LastErrorMessage(),
+        host::MsgBox("Unable to remove User ID '" + shown + "': " + store.LastErrorMessage(),
                      host::vbCritical);
         return;
     }

@@ -11,11 +11,12 @@ bool AddUserRows(CKeyedList::Fill& fill, CTableUserGroup& store, bool withSessio
     if (!store.GetUserList(rows, count)) return false;
     const vb::VariantArray& a = rows.Array();
     for (long r = 1; r <= count; ++r) {
-        const std::string id = vb::CStr(a.At(1, r));
+        const std::string shown = vb::CStr(a.At(1, r));
+        const std::string id = vb::CStr(a.At(9, r));
         const std::string name = vb::CStr(a.At(4, r));
-        QStringList cells{Q(id), Q(name)};
+        QStringList cells{Q(shown), Q(name)};
         if (withSession) cells << Q(vb::CStr(a.At(3, r)));
-        fill.Add(Q("U#" + id), cells, {id, name});
+        fill.Add(Q("U#" + id), cells, {id, name, shown});
     }
     return true;
 }

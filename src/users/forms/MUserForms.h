@@ -15,9 +15,10 @@ namespace tavo::MUserForms {
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 inline std::string S(const QString& text) { return text.toStdString(); }
 
-/// Reads every user and adds one row per user (key "U#" + id; cells the id,
-/// the full name and, with `withSession`, the web session id; values the id
-/// and the full name). False when the list cannot be read.
+/// Reads every user and adds one row per user (key "U#" + the id as stored;
+/// cells the id trimmed, the full name and, with `withSession`, the web
+/// session id; values the id as stored, the full name and the id trimmed).
+/// False when the list cannot be read.
 bool AddUserRows(CKeyedList::Fill& fill, CTableUserGroup& store, bool withSession);
 
 /// "Error#" + number + ": " + description, the text of an unexpected error.

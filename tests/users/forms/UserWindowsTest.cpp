@@ -229,6 +229,70 @@ TEST_P(UserWindows, ListRemovesAfterAskingWithOrWithoutTheFullName) {
     EXPECT_EQ(Prompt(2), "Do you want to remove User ID 'amy'?");
 }
 
+TEST_P(UserWindows, ListRemovalSaysHowManyDistributionRequestsGoWithTheUser) {
+    test::CreateTables(conn, settings,
+                       {EAdminTable_ReportDistribution, EAdminTable_ReportDistributionParm});
+    for (const char* key : {"1, 1", "2, 1"}) {
+        conn->Execute("INSERT INTO TAVOReportDistribution (ReportCycleID, RequestID, ReportID, "
+                      "UserID) VALUES (" + std::string(key) + ", 4, 'jdoe')");
+        conn->Execute("INSERT INTO TAVOReportDistributionParm (ReportCycleID, RequestID, "
+                      "ReportID, ParmName) VALUES (" + std::string(key) + ", 4, 'P')");
+    }
+    conn->Execute("INSERT INTO TAVOReportDistribution (ReportCycleID, RequestID, ReportID, "
+                  "UserID) VALUES (1, 2, 4, 'bob')");
+    CFUserLstMaint users;
+    Lend(users);
+    ASSERT_TRUE(users.RefreshList());
+    auto* list = Find<CKeyedList>(users.Widget(), "lvwUsers");
+    list->SelectKey("U#jdoe");
+    host.msgBox->Answer(host::vbYes);
+    Find<QPushButton>(users.Widget(), "btnRemove")->click();
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0),
+              "Do you want to remove User ID 'jdoe' - 'John Doe'?\r\n\r\nThe user has 2 e-mail "
+              "distribution requests, which are removed with the user.");
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOReportDistribution"), std::vector<std::string>{"bob|"});
+    EXPECT_TRUE(Query("SELECT * FROM TAVOReportDistributionParm").empty());
+
+    list->SelectKey("U#bob");
+    host.msgBox->Answer(host::vbNo);
+    Find<QPushButton>(users.Widget(), "btnRemove")->click();
+    EXPECT_EQ(Prompt(1),
+              "Do you want to remove User ID 'bob' - 'Bob Brown'?\r\n\r\nThe user has 1 e-mail "
+              "distribution request, which is removed with the user.");
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOReportDistribution"), std::vector<std::string>{"bob|"});
+}
+
+// An id stored with a leading blank before ids were trimmed: the list shows
+// it trimmed and edits and removes that very user.
+TEST_P(UserWindows, ListEditsAndRemovesAnIdStoredWithABlank) {
+    conn->Execute("INSERT INTO TAVOUser (UserID, Password, UserFullName) VALUES (' carl', '-1', "
+                  "'Carl')");
+    CFUserLstMaint users;
+    Lend(users);
+    ASSERT_TRUE(users.RefreshList());
+    auto* list = Find<CKeyedList>(users.Widget(), "lvwUsers");
+    ASSERT_TRUE(list->SelectKey("U# carl"));
+    EXPECT_EQ(list->Text(list->SelectedRow(), 0).toStdString(), "carl");
+    test::WindowScript script;
+    script.When("FUserMaint", [&](QWidget& editor) {
+        Find<QLineEdit>(&editor, "txtEmailToAddress")->setText("carl@example.com");
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    Find<QPushButton>(users.Widget(), "btnEdit")->click();
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_EQ(Query("SELECT EmailToAddress FROM TAVOUser WHERE UserID=' carl'"),
+              std::vector<std::string>{"carl@example.com|"});
+
+    ASSERT_TRUE(list->SelectKey("U# carl"));
+    host.msgBox->Answer(host::vbYes);
+    Find<QPushButton>(users.Widget(), "btnRemove")->click();
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0), "Do you want to remove User ID 'carl' - 'Carl'?");
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOUser ORDER BY UserID"),
+              (std::vector<std::string>{"amy|", "bob|", "jdoe|"}));
+}
+
 TEST_P(UserWindows, ListAddsAndOpensTheEditorOrSaysWhyNot) {
     CFUserLstMaint users;
     Lend(users);
