@@ -23,7 +23,13 @@ CDefinitionLock::Result CDefinitionLock::Take(const std::string& folder, std::st
     // the run starts.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        reason = "Unable to lock the definition folder '" + folder + "': " + std::strerror(errno);
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) {
+            reason = "The definition folder '" + folder + "' does not exist.";
+        } else {
+            reason =
+                "Unable to lock the definition folder '" + folder + "': " + std::strerror(error);
+        }
         return Result::Failed;
     }
     int rc;

@@ -29,7 +29,8 @@ class CDefinitionLock {
     CDefinitionLock& operator=(const CDefinitionLock&) = delete;
 
     /// Takes the lock of `folder` (a definition folder), without waiting.
-    /// `reason` is set for `Failed` only.
+    /// `reason` is set for `Failed` only: "The definition folder '<folder>'
+    /// does not exist." when it is gone (or a file stands in its place).
     Result Take(const std::string& folder, std::string& reason);
     /// Gives the lock up; nothing when none is held.
     void Release();

@@ -313,8 +313,9 @@ TEST_F(ProcessingRunPrograms, ASecondRunOfTheDefinitionIsRefusedAtOnceInAnyProce
     // own output.
     EXPECT_EQ(after, before);
     EXPECT_EQ(engine_->Starts(), 1);
-    EXPECT_EQ(loads, (std::vector<std::string>{
-                         "begin", "file " + (Definition() / "Ident.txt").string(), "load 1", "end"}));
+    EXPECT_EQ(loads, (std::vector<std::string>{"begin",
+                                               "file " + (Definition() / "Ident.txt").string(),
+                                               "load 1", "end"}));
     // The lock ended with the run: the next run, from another process, runs.
     EXPECT_EQ(ChildRun(), "1|");
     EXPECT_EQ(engine_->Starts(), 2);
@@ -340,6 +341,49 @@ TEST_F(ProcessingRunPrograms, TheLockOfAProcessThatDiesIsGivenBack) {
     auto run = NewRun(loads);
     EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
     EXPECT_EQ(engine_->Starts(), 2);
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST_F(ProcessingRunPrograms, ADefinitionWhoseFolderIsGoneFailsAtItsControlFileStep) {
+    struct Case {
+        const char* what;
+        bool fileInItsPlace;
+    };
+    for (const Case& c : {Case{"moved away", false}, Case{"a file in its place", true}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path moved = dir_ / "moved";
+        fs::rename(Definition(), moved);
+        if (c.fileInItsPlace) dir_.Write("defs/Sample", "not a folder");
+        const std::string control = test::ReadFile(moved / "ProcessCntl.txt");
+        std::vector<std::string> loads;
+        auto run = NewRun(loads);
+        StatusLine status;
+        CProcessRunState state(status);
+        run->Events(&state);
+
+        EXPECT_FALSE(run->ProcessTAVO());
+        EXPECT_EQ(vb::CStr(run->LastErrorMessage()),
+                  "Error loading process control file: The definition folder '" +
+                      Definition().string() + "/' does not exist.");
+        // No engine started, no event raised, nothing made in its place, and
+        // the moved definition keeps its archive number.
+        EXPECT_EQ(engine_->Starts(), 0);
+        EXPECT_TRUE(status.texts.empty());
+        EXPECT_TRUE(loads.empty());
+        if (c.fileInItsPlace) {
+            EXPECT_EQ(test::ReadFile(Definition()), "not a folder");
+            fs::remove(Definition());
+        } else {
+            EXPECT_FALSE(fs::exists(Definition()));
+        }
+        EXPECT_EQ(test::ReadFile(moved / "ProcessCntl.txt"), control);
+        fs::rename(moved, Definition());
+    }
 }
 
 }  // namespace
