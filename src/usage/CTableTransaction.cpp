@@ -19,6 +19,7 @@
 #include "usage/MSqlCondition.h"
 #include "utilities/MMath.h"
 #include "utilities/MVBHelper.h"
+#include "vb/Collection.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
@@ -116,6 +117,10 @@ void CTableTransaction::SetConfigSettingsRef(CConfigSettings* Settings) {
     if (!settings_) return;
     const std::string prefix = settings_->DatabaseObjectPrefix();
     if (!prefix.empty() && table_.compare(0, prefix.size(), prefix) != 0) table_ = prefix + table_;
+}
+
+std::shared_ptr<vb::Collection> CTableTransaction::TransactionCollection() const {
+    return nullptr;
 }
 
 bool CTableTransaction::CheckReferences() {

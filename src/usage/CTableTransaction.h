@@ -9,6 +9,10 @@
 
 #include "vb/Variant.h"
 
+namespace tavo::vb {
+class Collection;
+}  // namespace tavo::vb
+
 namespace tavo::ado {
 class Connection;
 class Recordset;
@@ -57,6 +61,9 @@ class CTableTransaction {
     int32_t RecordsProcessed() const { return recordsProcessed_; }
     /// The table name as used in statements.
     const std::string& TableName() const { return table_; }
+    /// The transactions as a collection: no member fills one, so this is
+    /// always null; the lists come from `GetTransactions`.
+    std::shared_ptr<vb::Collection> TransactionCollection() const;
 
     // ---- The property bag: one transaction as text, filled by GetTransaction ----
     std::string TransactionUID, AccountCode, TransactionType, ShiftCode, RateCode,

@@ -157,6 +157,7 @@ TEST_P(Transactions, ListFiltersByDatesAccountRangeAndCondition) {
     EXPECT_EQ(Accounts("M", "Note LIKE '%y%' AND NOT FromDate IS NULL"), "B ");
     EXPECT_EQ(Accounts("M", "Frequency1 BETWEEN 1 AND 3 AND DateTimeSent IS NULL"), "D B A ");
     EXPECT_EQ(tx.RecordsProcessed(), 3);
+    EXPECT_EQ(tx.TransactionCollection(), nullptr) << "listing fills no collection";
     EXPECT_EQ(Accounts("X"), "refused: Transaction type must be M, R or C.");
     EXPECT_EQ(Accounts("M", "", "soon"), "refused: From Date is not a valid date format.");
 }

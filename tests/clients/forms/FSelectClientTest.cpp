@@ -1,5 +1,6 @@
 #include "clients/forms/CFSelectClient.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,9 @@ TEST_P(ClientPicker, PicksClientsWithTheirCodesAsStored) {
     ASSERT_TRUE(picker.RefreshList());
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(window->windowTitle().toStdString(), "Select Client");
+    const auto* caption = Find<QLabel>(window, "lblAvailable");
+    EXPECT_EQ(caption->text().toStdString(), "Available Clients:");
+    EXPECT_EQ(caption->buddy(), list);
     EXPECT_EQ(list->Key(0).toStdString(), "ID#A1  ");
 
     Select({0, 1});
