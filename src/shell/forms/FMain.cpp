@@ -159,6 +159,17 @@ bool FMain::eventFilter(QObject* watched, QEvent* event) {
     return CFormWindow::eventFilter(watched, event);
 }
 
+void FMain::keyPressEvent(QKeyEvent* event) {
+    // Enter that no control took (the focus on the selector, or on nothing)
+    // does not press Exit: Exit is pressed by Enter only when it has the focus,
+    // and the button takes that Enter itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    CFormWindow::keyPressEvent(event);
+}
+
 void FMain::resizeEvent(QResizeEvent* event) {
     CFormWindow::resizeEvent(event);
     ui->imgBackground->setPixmap(MShellImages::Background(ui->imgBackground->size()));
@@ -233,10 +244,20 @@ void FMain::LoadingTimerEnabled(bool enabled) {
 }
 
 void FMain::ControlsEnabled(bool enabled) {
+    // Disabling the focused control would pass the focus on along the tab
+    // order (to Exit, or to nothing); the busy state keeps it where it was.
+    const bool wasDisabled = controlsDisabled_;
+    if (!enabled && !wasDisabled) focusBeforeBusy_ = focusWidget();
+    controlsDisabled_ = !enabled;
     for (QMenu* menu : {mnuFile_, mnuView_, mnuHelp_}) menu->menuAction()->setEnabled(enabled);
     ui->tvwMenu->setEnabled(enabled);
     ui->btnOK->setEnabled(enabled);
     ui->cmbTAVODataSource->setEnabled(enabled);
+    if (!enabled || !wasDisabled) return;
+    QWidget* back = focusBeforeBusy_;
+    focusBeforeBusy_.clear();
+    if (back == nullptr || back->window() != this || !back->isEnabled()) back = ui->tvwMenu;
+    back->setFocus(Qt::OtherFocusReason);
 }
 
 void FMain::WaitCursor(bool wait) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <QPointer>
+
 #include "shell/CMainController.h"
 #include "shell/IMainView.h"
 #include "utilities/forms/CFormWindow.h"
@@ -76,6 +78,7 @@ class FMain : public CFormWindow, public IMainView {
     void FormUnload() override;
     void FormCloseBox() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -99,6 +102,10 @@ class FMain : public CFormWindow, public IMainView {
     QStatusBar* statusBar_ = nullptr;
     QTimer* timer_ = nullptr;
     std::map<std::string, QTreeWidgetItem*> items_;
+    /// The widget that had the focus when the controls were disabled; it gets
+    /// it back when they are enabled again (the tree when there was none).
+    QPointer<QWidget> focusBeforeBusy_;
+    bool controlsDisabled_ = false;
 };
 
 }  // namespace tavo

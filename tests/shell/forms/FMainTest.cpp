@@ -1,5 +1,6 @@
 #include "FMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -46,6 +47,23 @@ class CFProbe : public CFormWrapper<FProbe> {
   public:
     using CFormWrapper<FProbe>::AdoConnectionRef;
     using CFormWrapper<FProbe>::ConfigSettingsRef;
+};
+
+/// A window of another area that closes with Escape (its Close button).
+class FClosingProbe : public CFormWindow {
+  public:
+    FClosingProbe() {
+        setObjectName("FClosingProbe");
+        setWindowTitle("Closing probe");
+        auto* close = new QPushButton("C&lose", this);
+        connect(close, &QPushButton::clicked, this, &QWidget::hide);
+        resize(240, 120);
+    }
+};
+class CFClosingProbe : public CFormWrapper<FClosingProbe> {
+  public:
+    using CFormWrapper<FClosingProbe>::AdoConnectionRef;
+    using CFormWrapper<FClosingProbe>::ConfigSettingsRef;
 };
 
 int refreshes = 0;
@@ -171,9 +189,116 @@ TEST_F(MainWindow, EnterOnTheTreeOpensItsEntryAndPressesExitElsewhere) {
     EXPECT_EQ(opened, 2);
     EXPECT_TRUE(window->isVisible()) << "Enter on the tree is not Exit";
     EXPECT_TRUE(window->IsLoaded());
+    // Exit stays the default button, but Enter presses it only with the focus on it.
+    auto* exit = Find<QPushButton>(window.get(), "btnOK");
+    EXPECT_TRUE(exit->isDefault());
     QTest::keyClick(Find<QComboBox>(window.get(), "cmbTAVODataSource"), Qt::Key_Return);
-    EXPECT_FALSE(window->IsLoaded()) << "Exit stays the default button";
+    EXPECT_TRUE(window->IsLoaded()) << "Enter on the selector is not Exit";
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(window->IsLoaded()) << "Enter with the focus nowhere is not Exit";
+    exit->setFocus();
+    QTest::keyClick(exit, Qt::Key_Return);
+    EXPECT_FALSE(window->IsLoaded()) << "Enter on Exit exits";
     EXPECT_FALSE(window->isVisible());
+}
+
+/// The main window shown and active, as the user has it in front of them.
+void ShowActive(FMain& window) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+/// A key as the window system delivers it: to the window's focused widget.
+void Press(FMain& window, Qt::Key key) {
+    QTest::keyClick(window.windowHandle(), key);
+}
+
+TEST_F(MainWindow, EnterAfterAFolderClickFoldsAndUnfoldsItAndNeverExits) {
+    auto window = LoadedWindow();
+    ShowActive(*window);
+    auto* tree = Find<QTreeWidget>(window.get(), "tvwMenu");
+    auto* folder = Item(*window, "KEY_MENU_SYSADMIN");
+    ASSERT_FALSE(folder->isExpanded());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(folder).center());
+    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_EQ(QApplication::focusWidget(), tree) << "the busy state gives the focus back";
+    Press(*window, Qt::Key_Return);
+    EXPECT_FALSE(folder->isExpanded());
+    Press(*window, Qt::Key_Return);
+    EXPECT_TRUE(window->IsLoaded()) << "the second Enter ended the program";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(folder->isExpanded()) << "the folder is open again";
+
+    // The same from the keyboard alone: Home, Down onto a folder, Enter, Enter.
+    Press(*window, Qt::Key_Home);
+    Press(*window, Qt::Key_Down);
+    auto* first = tree->currentItem();
+    ASSERT_NE(first, nullptr);
+    ASSERT_GT(first->childCount(), 0) << "the row below the root is a folder";
+    const bool open = first->isExpanded();
+    Press(*window, Qt::Key_Return);
+    Press(*window, Qt::Key_Return);
+    EXPECT_TRUE(window->IsLoaded());
+    EXPECT_EQ(first->isExpanded(), open);
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    window->hide();
+}
+
+TEST_F(MainWindow, AfterAWindowOpenedFromTheTreeClosesEnterStaysInTheTree) {
+    auto window = LoadedWindow();
+    AddWindow<CFClosingProbe>(window->Controller().RegisteredWindows(), "KEY_MAINT_CLIENT");
+    ShowActive(*window);
+    auto* tree = Find<QTreeWidget>(window.get(), "tvwMenu");
+    test::WindowScript script;
+    const auto closeWithEscape = [](QWidget& shown) {
+        QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(shown.isVisible()) << "Escape closes the window";
+    };
+    script.When("FClosingProbe", closeWithEscape).When("FClosingProbe", closeWithEscape);
+    auto* item = Item(*window, "KEY_MAINT_CLIENT");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(window->focusWidget(), tree) << "the tree has the focus when the window is active";
+    // The window system makes the main window active again.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    // Enter opens the entry again, from the tree, and the program goes on.
+    Press(*window, Qt::Key_Return);
+    EXPECT_EQ(script.Shown().size(), 2u);
+    EXPECT_TRUE(window->IsLoaded()) << "Enter after the window closed ended the program";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->focusWidget(), tree);
+    window->hide();
+}
+
+TEST_F(MainWindow, TheFocusOfBeforeABusyActionComesBack) {
+    auto window = LoadedWindow();
+    ShowActive(*window);
+    auto* selector = Find<QComboBox>(window.get(), "cmbTAVODataSource");
+    selector->setFocus();
+    window->ControlsEnabled(false);
+    window->ControlsEnabled(true);
+    EXPECT_EQ(QApplication::focusWidget(), selector);
+    window->hide();
+}
+
+TEST_F(MainWindow, StarExpandsEveryBranchAfterAFolderClick) {
+    auto window = LoadedWindow();
+    ShowActive(*window);
+    auto* tree = Find<QTreeWidget>(window.get(), "tvwMenu");
+    auto* root = Item(*window, "KEY_MENU_MAIN");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
+    ASSERT_EQ(tree->currentItem(), root);
+    Press(*window, Qt::Key_Asterisk);
+    std::vector<std::string> closed;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+        if ((*it)->childCount() > 0 && !(*it)->isExpanded())
+            closed.push_back((*it)->data(0, Qt::UserRole).toString().toStdString());
+    EXPECT_EQ(closed, std::vector<std::string>{}) << "every branch is open";
+    EXPECT_TRUE(window->IsLoaded());
+    window->hide();
 }
 
 TEST_F(MainWindow, AnEntryWithoutAnOpenerSaysItIsNotAvailable) {
