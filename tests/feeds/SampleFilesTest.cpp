@@ -5,6 +5,7 @@
 // the tests; TAVO_WRITE_SAMPLES=1 writes them into the source tree again.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,65 @@ std::string ClientTable() {
     for (const Account& a : kAccounts)
         lines.push_back("0," + Quoted(a.code) + "," + Quoted(a.name) + ",," + Quoted("STANDARD") +
                         ",,,,,,,,,");
+    return Cp1252Lines(lines);
+}
+
+/// The year the sample budgets and usage belong to.
+constexpr int kSampleYear = 2026;
+/// Budget rows: every client budgets processor seconds for the year (period
+/// 0, the yearly total) and for each of its twelve periods.
+constexpr int kBudgetRows = kAccountCount * 13;
+
+/// The client budget table file: "CPU" budgets of every client.
+std::string ClientBudgetTable() {
+    std::vector<std::string> lines{
+        "LoadTrackingUID,AccountCode,RateCode,Year,Period,BudgetAmt,BudgetUnits,ActualAmt,"
+        "ActualUnits"};
+    for (int a = 0; a < kAccountCount; ++a) {
+        const long amount = 100L * (1 + a % 5);  // a period's budget
+        const long units = 400L * (1 + a % 7);
+        for (int period = 0; period <= 12; ++period) {
+            const long factor = period == 0 ? 12 : 1;
+            lines.push_back("0," + Quoted(kAccounts[a].code) + "," + Quoted(kRates[0].code) + "," +
+                            std::to_string(kSampleYear) + "," + std::to_string(period) + "," +
+                            std::to_string(amount * factor) + "," +
+                            std::to_string(units * factor) + ",0,0");
+        }
+    }
+    return Cp1252Lines(lines);
+}
+
+/// The client contact table file: one contact per client, its department
+/// being the part of the account name after " - ".
+std::string ClientContactTable() {
+    std::vector<std::string> lines{
+        "LoadTrackingUID,AccountCode,ContactIdx,AddressLine1,AddressLine2,AddressLine3,"
+        "AddressLine4,AddressLine5,ContactName,Department,Office,Comments"};
+    for (int a = 0; a < kAccountCount; ++a) {
+        const std::string name = kAccounts[a].name;
+        const std::string department = name.substr(name.find(" - ") + 3);
+        lines.push_back("0," + Quoted(kAccounts[a].code) + ",1," +
+                        Quoted(std::to_string(10 + a) + " Market Street") + "," +
+                        Quoted("Springfield") + ",,,," + Quoted("Head of " + department) + "," +
+                        Quoted(department) + "," + Quoted("Building " + std::string(1, static_cast<char>('A' + a % 4))) +
+                        ",");
+    }
+    return Cp1252Lines(lines);
+}
+
+/// The client contact number table file: a telephone number and a mail
+/// address for every contact.
+std::string ClientContactNumberTable() {
+    std::vector<std::string> lines{
+        "LoadTrackingUID,AccountCode,ContactIdx,NumberIdx,NumberDescription,NumberValue"};
+    for (int a = 0; a < kAccountCount; ++a) {
+        std::string mail = kAccounts[a].code;
+        for (char& c : mail) c = c == '.' ? '-' : static_cast<char>(std::tolower(c));
+        lines.push_back("0," + Quoted(kAccounts[a].code) + ",1,1," + Quoted("Telephone") + "," +
+                        Quoted("+1 555 01" + std::to_string(10 + a)));
+        lines.push_back("0," + Quoted(kAccounts[a].code) + ",1,2," + Quoted("Email") + "," +
+                        Quoted(mail + "@example.com"));
+    }
     return Cp1252Lines(lines);
 }
 
@@ -202,6 +262,9 @@ std::string ServerIdent() {
 /// Every file of the sample set by its name.
 std::map<std::string, std::string> SampleFiles(const fs::path& scratch) {
     return {{"TAVOClient.txt", ClientTable()},
+            {"TAVOClientBudget.txt", ClientBudgetTable()},
+            {"TAVOClientContact.txt", ClientContactTable()},
+            {"TAVOClientContactNumber.txt", ClientContactNumberTable()},
             {"MainframeRates.txt", MainframeRates()},
             {"ServerSummary.txt", ServerSummary()},
             {"ServerDetail.txt", ServerDetail(scratch)},
@@ -270,9 +333,14 @@ TEST_P(SampleLoad, EveryShippedSampleLoadsThroughTheProgramsLoaders) {
     CTableManager tables;
     tables.SetAdoConnectionRef(conn);
     tables.SetConfigSettingsRef(settings);
-    std::vector<long> clients{EAdminTable_Client};
+    // "Client" ticks its budgets, contacts and contact numbers too.
+    std::vector<long> clients{EAdminTable_Client, EAdminTable_ClientBudget,
+                              EAdminTable_ClientContact, EAdminTable_ClientContactNumber};
     ASSERT_TRUE(tables.LoadTables(clients, SamplesFolder().string())) << tables.LastErrorMessage();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOClient"), kAccountCount);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOClientBudget"), kBudgetRows);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOClientContact"), kAccountCount);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOClientContactNumber"), kAccountCount * 2);
     EXPECT_EQ(test::Rows(conn, "SELECT AccountName FROM TAVOClient WHERE AccountCode='OPS.CAF'"),
               std::vector<std::string>{"Operations - Caf\u00e9|"});
 
