@@ -292,6 +292,9 @@ void CMainController::RunStartupSteps() {
             host::MsgBox(step->DisplayMessage() + " failed: " + step->LastErrorMessage(),
                          CriticalBox);
             view_.WaitCursor(true);
+            // A database that is not completely initialised: once that is
+            // said, the later steps (report versions, files) are not run on it.
+            if (upgrade != nullptr && upgrade->StopsStartup()) break;
         }
     }
     view_.WaitCursor(false);

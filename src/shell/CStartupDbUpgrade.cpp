@@ -35,6 +35,7 @@ std::string CStartupDbUpgrade::DatabaseText() const {
 }
 
 bool CStartupDbUpgrade::Run() {
+    stopsStartup_ = false;
     if (!MAdoHelper::IsConnectionOpen(connection_)) return true;
     try {
         CDatabaseInitialize inspection;
@@ -51,6 +52,7 @@ bool CStartupDbUpgrade::Run() {
                 return true;
             case EDatabaseContents_Incomplete:
                 lastErrorMessage_ = CDatabaseInitialize::IncompleteDatabaseText;
+                stopsStartup_ = true;
                 return false;
             case EDatabaseContents_Initialized:
                 break;

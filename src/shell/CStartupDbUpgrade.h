@@ -36,6 +36,9 @@ class CStartupDbUpgrade : public CStartupStep {
     void SetInitializeWindow(std::function<void()> window) {
         initializeWindow_ = std::move(window);
     }
+    /// True after a run that found the database not completely initialised:
+    /// the steps after this one have nothing to work on, and are not run.
+    bool StopsStartup() const { return stopsStartup_; }
 
   protected:
     bool Run() override;
@@ -49,6 +52,7 @@ class CStartupDbUpgrade : public CStartupStep {
 
     UpgradeWindow window_;
     std::function<void()> initializeWindow_;
+    bool stopsStartup_ = false;
 };
 
 }  // namespace tavo

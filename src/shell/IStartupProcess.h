@@ -28,8 +28,9 @@ class IStartupProcess {
     /// Runs the step once: True exactly when LastErrorMessage is "" at the
     /// end. A missing reference gives "ADO Connection has not been set" or
     /// "Config Settings has not been set"; a precondition that does not hold
-    /// (no open connection, not the product concerned) gives True. False never
-    /// means that the start-up must stop.
+    /// (no open connection, not the product concerned) gives True. False
+    /// alone does not stop the start-up; the database check stops it when it
+    /// finds a database that is not completely initialised.
     virtual bool Startup() = 0;
 };
 
