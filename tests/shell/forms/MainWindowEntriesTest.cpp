@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeView>
@@ -40,6 +41,7 @@
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableCalendar.h"
+#include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/MFormHelper.h"
 #include "utilities/forms/MQtHost.h"
 #include "vb/Variant.h"
@@ -173,6 +175,9 @@ class Driver {
         if (handled_.count(id)) return;
         // The event loop runs the window's activation first.
         if (!form->isActiveWindow() && ++waits_ < 200) return;
+        if (!form->isActiveWindow())
+            ADD_FAILURE() << form->objectName().toStdString()
+                          << " was shown but never became the active window";
         waits_ = 0;
         handled_.insert(id);
         const std::string name = form->objectName().toStdString();
@@ -636,6 +641,116 @@ TEST_P(MainWindowEntries, YesToTheStartUpUpgradeOfferUpgradesInTheWindow) {
     EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
     EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after the upgrade";
     window->hide();
+}
+
+/// The README's steps for the shipped samples, in its order and as a user
+/// takes them through the windows, on a new database.
+TEST_P(MainWindowEntries, TheReadmeSampleStepsLoadEverySampleFile) {
+    FMain& main = Make();
+    Driver driver(main);
+    LoadAndShow();
+    driver.TakeSeen();
+    const fs::path samples = folder.path() / "Admin" / "Samples";
+    const auto press = [](QWidget& window, const char* name) {
+        test::Find<QAbstractButton>(&window, name)->click();
+    };
+    const auto choose = [](QWidget& window, const QString& caption) {
+        for (QRadioButton* option : window.findChildren<QRadioButton*>())
+            if (option->text() == caption) return option->click();
+        ADD_FAILURE() << "no option " << caption.toStdString();
+    };
+    const auto count = [&](const std::string& table) {
+        ado::Recordset rs;
+        rs.Open("SELECT COUNT(*) FROM " + table, conn);
+        return vb::CLng(rs.Fields().Item(0L).Value());
+    };
+
+    // 1. Table Manager: tick "Client", "Load Selected Tables", the folder.
+    driver.Before("FCBTableManager", [&](QWidget& window) {
+        press(window, "chkTableClient");
+        dialogs->dialogs->ChooseFolder(samples.string());
+        press(window, "btnLoadTables");
+    });
+    ASSERT_TRUE(Click("KEY_MAINT_CBTABLES"));
+    EXPECT_EQ(driver.TakeSeen(), (std::vector<std::string>{
+                                     "FCBTableManager", "msg:Selected tables have been loaded."}));
+    EXPECT_EQ(count("TAVOClient"), 20);
+    EXPECT_EQ(count("TAVOClientBudget"), 20 * 13);
+    EXPECT_EQ(count("TAVOClientContact"), 20);
+    EXPECT_EQ(count("TAVOClientContactNumber"), 40);
+
+    // 2. From TAVO Mainframe: "Rate", "Select File ...", "Load Data", Yes.
+    driver.Answer("Warning: Existing Rate information will be removed.", QMessageBox::Yes);
+    driver.Before("FTavoMVSLoad", [&](QWidget& window) {
+        choose(window, "Rate");
+        dialogs->dialogs->ChooseFile((samples / "MainframeRates.txt").string());
+        press(window, "btnSelectFileName");
+        press(window, "btnLoad");
+    });
+    ASSERT_TRUE(Click("KEY_DATALOAD_TAVOMVS"));
+    EXPECT_EQ(driver.TakeSeen(),
+              (std::vector<std::string>{"FTavoMVSLoad",
+                                        "msg:Warning: Existing Rate information will be removed.\r",
+                                        "msg:9 records loaded."}));
+    EXPECT_EQ(count("TAVORate"), 6);
+
+    // 3. From TAVO Server: Summary, then TAVOBILL Detail, then Ident.
+    driver.Before("FTavoCBSLoad", [&](QWidget& window) {
+        for (const auto& [type, file] : std::vector<std::pair<QString, const char*>>{
+                 {"Summary", "ServerSummary.txt"},
+                 {"TAVOBILL Detail", "ServerDetail.txt"},
+                 {"Ident", "ServerIdent.txt"}}) {
+            choose(window, type);
+            dialogs->dialogs->ChooseFile((samples / file).string());
+            press(window, "btnSelectFileName");
+            press(window, "btnLoad");
+        }
+    });
+    ASSERT_TRUE(Click("KEY_DATALOAD_TAVOCBS"));
+    EXPECT_EQ(driver.TakeSeen(),
+              (std::vector<std::string>{"FTavoCBSLoad", "msg:120 records loaded.",
+                                        "msg:300 records loaded.", "msg:600 records loaded."}));
+    EXPECT_EQ(count("TAVOSummary"), 120);
+    EXPECT_EQ(count("TAVODetail"), 600);
+    EXPECT_EQ(count("TAVODetailIdent"), 600);
+
+    // Load Tracking lists the three server loads, each with the rows it wrote.
+    std::vector<std::string> listed;
+    driver.Before("FLoadTrackingMaint", [&](QWidget& window) {
+        auto* list = test::Find<CKeyedList>(&window, "lvwLoadTracking");
+        for (int row = 0; row < list->Count(); ++row)
+            if (!list->Text(row, 1).isEmpty())  // not a separator between load groups
+                listed.push_back(list->Text(row, 1).toStdString() + " " +
+                             list->Text(row, 5).toStdString());
+    });
+    ASSERT_TRUE(Click("KEY_DATALOAD_TRACKING"));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Ident 600", "Summary 120",
+                                                "TAVOBILL Detail 600"}));
+    EXPECT_EQ(driver.TakeSeen(), std::vector<std::string>{"FLoadTrackingMaint"});
+    main.hide();
+}
+
+TEST_P(MainWindowEntries, AnIncompleteDatabaseStopsTheStartUpAfterItsMessage) {
+    // The tables are there, the version and the report release are not: the
+    // initialisation did not finish.
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = ''");
+    conn->Execute("DELETE FROM TAVOConfigOptions WHERE PropertyName = 'CrystalRelease'");
+    FMain& main = Make();
+    int versionQuestions = 0;
+    environment->ReportVersionChooser([&] {
+        ++versionQuestions;
+        return std::string();
+    });
+    Driver driver(main);
+    LoadAndShow();
+    EXPECT_EQ(driver.TakeSeen(),
+              std::vector<std::string>{std::string("msg:Checking for database upgrade failed: ") +
+                                       CDatabaseInitialize::IncompleteDatabaseText});
+    EXPECT_EQ(versionQuestions, 0) << "the report version is not asked after that message";
+    // The tree stays, so that Database Initialization can finish the database.
+    EXPECT_NE(Item("KEY_MAINT_DBINITIALIZE"), nullptr);
+    main.hide();
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(MainWindowEntries);
