@@ -1,5 +1,6 @@
 #include "archive/forms/FLoadArchiving.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <tuple>
@@ -490,7 +491,11 @@ bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
             ui->lblRestoreNoLoads->setVisible(!any);
             list.selectionModel()->clear();
         }
-        ListFrame(tab)->setTitle(Q(Rows::FrameCaption(static_cast<long>(entries.size()))));
+        // The loads listed, which on the Restore tab leave out those that are
+        // in the database again.
+        const auto listed = std::count_if(rows.begin(), rows.end(),
+                                          [](const Rows::Row& row) { return !row.IsSeparator(); });
+        ListFrame(tab)->setTitle(Q(Rows::FrameCaption(static_cast<long>(listed))));
         SelectAllButton(tab)->setText(kSelectAll);
         FocusList(tab);
     } catch (const std::exception& e) {

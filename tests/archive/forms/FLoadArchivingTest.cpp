@@ -708,8 +708,8 @@ TEST_P(LoadArchiveWindow, RestoreBringsArchivedLoadsBackUntilNoneIsLeft) {
     EXPECT_EQ(DetailRows(1), 3);
     EXPECT_EQ(restore->Count(), 1);
     EXPECT_EQ(restore->Value(0, 1), "LID#2");
-    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 2 ]")
-        << "the loads back in the database still count";
+    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 1 ]")
+        << "the count is of the loads listed, not of those back in the database";
     host.msgBox->shown.clear();
 
     Select(*restore, {0});
@@ -719,7 +719,8 @@ TEST_P(LoadArchiveWindow, RestoreBringsArchivedLoadsBackUntilNoneIsLeft) {
     EXPECT_FALSE(restore->isVisible());
     EXPECT_TRUE(Find<QLabel>(window, "lblRestoreNoLoads")->isVisible());
     EXPECT_FALSE(Button("btnRestore")->isEnabled());
-    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 2 ]");
+    EXPECT_EQ(Caption("fraRestoreLoadList"), "[ Matching Loads - 0 ]")
+        << "no load listed, none counted";
     Tabs()->setCurrentIndex(0);
     EXPECT_EQ(List("lvwArchive")->Count(), 8) << "both loads are back in the Archive list";
     EXPECT_EQ(UsageRows(), 9);
