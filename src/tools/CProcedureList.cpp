@@ -31,6 +31,15 @@ bool HoldsCharacters(ado::DataTypeEnum type) {
     }
 }
 
+/// The schemas that hold the database product's own functions, not the
+/// database's: PostgreSQL's catalog and the standard information schema.
+bool IsSystemSchema(const std::string& schema) {
+    std::string lower = schema;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower == "pg_catalog" || lower == "information_schema";
+}
+
 }  // namespace
 
 void CProcedureList::Fill(const std::vector<ado::CatalogProcedure>& procedures) {
@@ -38,7 +47,7 @@ void CProcedureList::Fill(const std::vector<ado::CatalogProcedure>& procedures) 
     std::string previous;
     bool first = true;
     for (const ado::CatalogProcedure& procedure : procedures) {
-        if (procedure.Name.compare(0, 3, "dt_") == 0) continue;
+        if (procedure.Name.compare(0, 3, "dt_") == 0 || IsSystemSchema(procedure.Schema)) continue;
         if (!first && procedure.Name == previous) continue;
         first = false;
         previous = procedure.Name;

@@ -30,8 +30,9 @@ class CProcedureList {
     static constexpr const char* PlaceholderKey = "SP#1";
 
     /// Takes the procedures in the catalog's order (by name), leaving out
-    /// names beginning "dt_" (exactly, letter case counts) and a name equal
-    /// to the one taken before.
+    /// names beginning "dt_" (exactly, letter case counts), the product's own
+    /// functions (schemas "pg_catalog" and "information_schema", in any
+    /// letter case) and a name equal to the one taken before.
     void Fill(const std::vector<ado::CatalogProcedure>& procedures);
     void Clear() { entries_.clear(); }
     const std::vector<Entry>& Entries() const { return entries_; }

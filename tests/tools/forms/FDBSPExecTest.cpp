@@ -238,6 +238,13 @@ TEST_P(RunnerOnTheDatabases, ListsAndRunsWhatTheDriverReports) {
         EXPECT_TRUE(host.msgBox->shown.empty());
         return;
     }
+    // Only the database's own functions: none of PostgreSQL's catalog.
+    const auto& entries = static_cast<FDBSPExec*>(window)->Procedures().Entries();
+    for (const auto& entry : entries)
+        EXPECT_TRUE(entry.Schema != "pg_catalog" && entry.Schema != "information_schema")
+            << entry.Schema << "." << entry.CatalogName;
+    for (const char* system : {"abs", "now", "version", "_pg_expandarray"})
+        EXPECT_TRUE(list->findItems(system, Qt::MatchExactly, 0).isEmpty()) << system;
     auto found = list->findItems("tavo_runner_sum", Qt::MatchExactly, 0);
     ASSERT_EQ(found.size(), 1);
     list->setCurrentItem(found.front());
