@@ -1,5 +1,7 @@
 #include "tools/forms/CRowPagerModel.h"
 
+#include <string_view>
+
 #include <QMetaObject>
 
 #include "tools/CRowPager.h"
@@ -37,7 +39,12 @@ QVariant CRowPagerModel::data(const QModelIndex& index, int role) const {
     const CRowPager::Cell cell = pager_->Value(index.row(), static_cast<std::size_t>(index.column()));
     if (pager_->RowsRead() != seenRowsRead_ || !pager_->IsOpen()) ScheduleSync();
     if (cell.null) return {};
-    return QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(cell.text.size()));
+    // A fixed-width text column comes padded with blanks to its declared
+    // width (PostgreSQL's CHAR(n)); the grid shows, and sizes its columns by,
+    // the text without them.
+    std::string_view text = cell.text;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QVariant CRowPagerModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -87,6 +87,19 @@ TEST_P(TableViewerWindow, AThousandRowsShowWithoutAQuestion) {
     EXPECT_FALSE(Window()->isVisible());
 }
 
+TEST_P(TableViewerWindow, ColumnsAreSizedByTheirContentNotTheirDeclaredWidth) {
+    conn->Execute("CREATE TABLE P (Id INTEGER, Code CHAR(128), Note VARCHAR(128))");
+    conn->Execute("INSERT INTO P (Id, Code, Note) VALUES (1, 'A1', ' B2 ')");
+    ASSERT_TRUE(Refresh("P")) << ::testing::PrintToString(Prompts());
+    EXPECT_EQ(Cell(0, 1), "A1") << "no blanks up to the declared width";
+    EXPECT_EQ(Cell(0, 2), " B2") << "leading blanks are content";
+    Window()->show();
+    const int narrow = Grid()->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('x')));
+    EXPECT_LT(Grid()->columnWidth(1), narrow);
+    EXPECT_LT(Grid()->columnWidth(2), narrow);
+    Window()->hide();
+}
+
 TEST_P(TableViewerWindow, AboveAThousandRowsTheQuestionDecides) {
     MakeRows(1001);
     host.msgBox->Answer(host::vbNo);
