@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 #include <X11/XKBlib.h>
@@ -142,10 +143,17 @@ class QtHelp : public host::IHelp {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(base.toLocalFile().toStdString(), ec)) return 2;
         }
-        if (!WebBrowserInstalled(std::getenv("BROWSER"), std::getenv("PATH")))
+        // The desktop's opener first (it honours BROWSER); without one that
+        // shows the page, a browser of the list on the path; else none is found.
+        const std::string url = HelpUrl(baseUrl, context, topic);
+        if (RunOpener("xdg-open", url) > 32) return 0;
+        const std::string browser = WebBrowserOnPath(std::getenv("PATH"));
+        if (browser.empty()) return host::ShellNoAssociation;
+        // The browser lives on after the page is shown: started apart, not waited for.
+        if (!QProcess::startDetached(QString::fromStdString(browser),
+                                     {QString::fromStdString(url)}))
             return host::ShellNoAssociation;
-        const int result = RunOpener("xdg-open", HelpUrl(baseUrl, context, topic));
-        return result > 32 ? 0 : result;
+        return 0;
     }
     // The pages open in the desktop's browser, which owns its windows.
     void Close() override {}
@@ -332,8 +340,7 @@ vb::RegionalSettings RegionalFrom(const QLocale& locale) {
     return s;
 }
 
-bool WebBrowserInstalled(const char* browser, const char* path) {
-    if (browser != nullptr && *browser != '\0') return true;
+std::string WebBrowserOnPath(const char* path) {
     static const char* const programs[] = {"x-www-browser",  "www-browser",
                                            "firefox",        "firefox-esr",
                                            "chromium",       "chromium-browser",
@@ -355,10 +362,10 @@ bool WebBrowserInstalled(const char* browser, const char* path) {
         if (folder.empty()) continue;
         for (const char* program : programs) {
             const std::string candidate = folder + "/" + program;
-            if (::access(candidate.c_str(), X_OK) == 0) return true;
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
         }
     }
-    return false;
+    return "";
 }
 
 int OpenWithOpener(const std::string& opener, const std::string& target) {

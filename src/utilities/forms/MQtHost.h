@@ -36,11 +36,11 @@ vb::RegionalSettings RegionalFrom(const QLocale& locale);
 /// installed or when no program takes the file; 5, 8 or 27 for other failures.
 int OpenWithOpener(const std::string& opener, const std::string& target);
 
-/// Whether a web browser can show the help pages: `BROWSER` names one, or a
-/// browser program (the desktop's "x-www-browser" choice or a known browser)
-/// lies in one of the folders of `path` (a PATH value). Looked up without
-/// starting anything, so a machine without one is told at once.
-bool WebBrowserInstalled(const char* browser, const char* path);
+/// The help's browser when the desktop's opener (xdg-open) shows no page: the
+/// first browser program (the desktop's "x-www-browser" choice, then known
+/// browsers) that can run in the folders of `path` (a PATH value), as its
+/// full path; "" when there is none.
+std::string WebBrowserOnPath(const char* path);
 
 /// The help page address: the base URL with the context and topic as its
 /// fragment ("#context=<context>&topic=<topic>", percent-encoded).

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -151,21 +152,62 @@ class ScopedEnv {
     std::string old_;
 };
 
-TEST_F(QtHostTest, HelpWithoutAWebBrowserFailsAtOnceWithoutStartingTheOpener) {
+/// F1 with BROWSER unset, on a path of made-up programs: each leaves a file
+/// "<name>.ran" holding the address it was given.
+struct HelpOpenerCase {
+    const char* name;
+    int xdgOpenExit;        // -1: no xdg-open on the path
+    const char* browser;    // "" for none; else a browser of the list
+    int result;
+    const char* ran;        // the program that got the address; "" for none
+};
+
+class QtHelpOpener : public QtHostTest, public ::testing::WithParamInterface<HelpOpenerCase> {};
+
+TEST_P(QtHelpOpener, TriesXdgOpenThenABrowserOfTheListThenSaysNoneIsFound) {
+    const HelpOpenerCase& c = GetParam();
     TempDir dir;
     dir.Write("Help/wwhelp.htm", "<html></html>");
-    // The opener is there, no browser is: nothing is started.
-    dir.Write("bin/xdg-open", "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n");
-    std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    const auto program = [&](const std::string& name, int exitCode) {
+        dir.Write("bin/" + name,
+                  "#!/bin/sh\nprintf %s \"$1\" > \"$0.ran\"\nexit " + std::to_string(exitCode) + "\n");
+        std::filesystem::permissions(dir / "bin" / name, std::filesystem::perms::owner_all);
+    };
+    dir.Write("bin/readme", "");
+    if (c.xdgOpenExit >= 0) program("xdg-open", c.xdgOpenExit);
+    if (*c.browser != '\0') program(c.browser, 0);
     const ScopedEnv path("PATH", (dir / "bin").c_str());
     const ScopedEnv browser("BROWSER", nullptr);
     const std::string base = "file://" + (dir / "Help" / "wwhelp.htm").string();
-    EXPECT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin"),
-              host::ShellNoAssociation);
-    EXPECT_FALSE(std::filesystem::exists(dir / "bin" / "xdg-open.ran"));
+    EXPECT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin"), c.result);
+    const std::string url = MQtHost::HelpUrl(base, "TAVO_Server_Administrator", "tavo_admin");
+    for (const char* name : {"xdg-open", "x-www-browser", "lynx"}) {
+        const std::filesystem::path ran = dir / "bin" / (std::string(name) + ".ran");
+        const bool tried = std::string(name) == "xdg-open" && c.xdgOpenExit >= 0;
+        if (std::string(name) == c.ran) {
+            // A browser is started apart and not waited for.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ran); }, 10000))
+                << name;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return test::ReadFile(ran) == url; }, 10000))
+                << name << " got " << test::ReadFile(ran);
+        } else if (!tried) {
+            EXPECT_FALSE(std::filesystem::exists(ran)) << name << " was started";
+        }
+    }
 }
 
-TEST(QtHelpBrowser, ABrowserIsFoundByNameOnThePathOrInBrowser) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QtHelpOpener,
+    ::testing::Values(
+        HelpOpenerCase{"XdgOpenShowsIt", 0, "lynx", 0, "xdg-open"},
+        HelpOpenerCase{"XdgOpenFindsNoToolSoTheListsBrowser", 3, "x-www-browser", 0,
+                       "x-www-browser"},
+        HelpOpenerCase{"NoXdgOpenSoTheListsBrowser", -1, "lynx", 0, "lynx"},
+        HelpOpenerCase{"XdgOpenFailsAndNoBrowser", 3, "", host::ShellNoAssociation, ""},
+        HelpOpenerCase{"NothingAtAll", -1, "", host::ShellNoAssociation, ""}),
+    [](const ::testing::TestParamInfo<HelpOpenerCase>& info) { return info.param.name; });
+
+TEST(QtHelpBrowser, ABrowserIsFoundByNameOnThePath) {
     TempDir dir;
     dir.Write("empty/readme", "");
     dir.Write("one/x-www-browser", "");
@@ -173,16 +215,16 @@ TEST(QtHelpBrowser, ABrowserIsFoundByNameOnThePathOrInBrowser) {
     std::filesystem::permissions(dir / "one" / "x-www-browser", std::filesystem::perms::owner_all);
     std::filesystem::permissions(dir / "two" / "lynx", std::filesystem::perms::owner_all);
     const std::string empty = (dir / "empty").string();
-    EXPECT_FALSE(MQtHost::WebBrowserInstalled(nullptr, empty.c_str()));
-    EXPECT_FALSE(MQtHost::WebBrowserInstalled("", nullptr));
-    EXPECT_TRUE(MQtHost::WebBrowserInstalled("firefox", empty.c_str()));
-    EXPECT_TRUE(
-        MQtHost::WebBrowserInstalled(nullptr, (empty + ":" + (dir / "one").string()).c_str()));
-    EXPECT_TRUE(MQtHost::WebBrowserInstalled(nullptr, ("::" + (dir / "two").string()).c_str()));
+    EXPECT_EQ(MQtHost::WebBrowserOnPath(empty.c_str()), "");
+    EXPECT_EQ(MQtHost::WebBrowserOnPath(nullptr), "");
+    EXPECT_EQ(MQtHost::WebBrowserOnPath((empty + ":" + (dir / "one").string()).c_str()),
+              (dir / "one" / "x-www-browser").string());
+    EXPECT_EQ(MQtHost::WebBrowserOnPath(("::" + (dir / "two").string()).c_str()),
+              (dir / "two" / "lynx").string());
     // A file of a browser's name that cannot run is none.
     dir.Write("three/firefox", "");
     std::filesystem::permissions(dir / "three" / "firefox", std::filesystem::perms::owner_read);
-    EXPECT_FALSE(MQtHost::WebBrowserInstalled(nullptr, (dir / "three").c_str()));
+    EXPECT_EQ(MQtHost::WebBrowserOnPath((dir / "three").c_str()), "");
 }
 
 TEST_F(QtHostTest, ShellRefusesWhatIsNeitherAFileNorAWebAddress) {
