@@ -101,6 +101,22 @@ std::string Sql(const fs::path& file, const std::string& statement) {
     return out;
 }
 
+/// The version a database has one step behind the newest: that of the
+/// shipped upgrade step before the newest one (steps are "TAVOUpg_<version>.xml"
+/// and run in the text order of their versions).
+std::string VersionBeforeNewestStep() {
+    std::vector<std::string> versions;
+    for (const auto& entry :
+         fs::directory_iterator(tavo::test::ShippedAdminFolder() / "DBObjects" / "Standard")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("TAVOUpg_") && name.ends_with(".xml"))
+            versions.push_back(name.substr(8, name.size() - 12));
+    }
+    std::sort(versions.begin(), versions.end());
+    EXPECT_GE(versions.size(), 2u);
+    return versions.size() >= 2 ? versions[versions.size() - 2] : "";
+}
+
 std::string FileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -403,7 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"DatabaseOneVersionBehind",
                     [](TavoAdminOwnStore& t) {
                         t.Initialise();
-                        Sql(t.Database(), "UPDATE TAVOConfig SET DatabaseVersion = '004.000'");
+                        Sql(t.Database(), "UPDATE TAVOConfig SET DatabaseVersion = '" +
+                                              VersionBeforeNewestStep() + "'");
                     },
                     {"showed the message \"A database upgrade is available.",
                      "then opened the window \"Database Upgrade\""},

@@ -26,6 +26,7 @@
 #include "archive/CZipArchiver.h"
 #include "archive/CArchiveFileWriter.h"
 #include "platform/CBCPFormatFile.h"
+#include "testsupport/StartNice.h"
 #include "utilities/CLoadPriorityGuard.h"
 #include "utilities/CWin32Process.h"
 #include "testsupport/TempDir.h"
@@ -468,8 +469,7 @@ struct NiceRecorder : test::RunRecorder {
 TEST_P(ArchiveRun, TheArchiveRunWorksAtTheArchivePriorityAndEndsAtNormal) {
     // Going back to Normal from a lower class needs the right to lower the
     // nice value; without it the run leaves the priority alone.
-    const bool mayGoBack = CLoadPriorityGuard::MayLowerNiceTo(0);
-    ASSERT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
+    test::StartNice nice0;
     for (const auto& [option, cls] :
          std::vector<std::pair<std::string, long>>{{"Idle", EPriorityClass_Idle},
                                                    {"", EPriorityClass_BelowNormal},
@@ -488,14 +488,14 @@ TEST_P(ArchiveRun, TheArchiveRunWorksAtTheArchivePriorityAndEndsAtNormal) {
         run.SetEvents(&nice);
         ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, true)) << run.LastErrorMessage();
         // From the contents file to the purge's last event.
-        EXPECT_EQ(nice.nices, std::set<int>{mayGoBack ? CWin32Process::NiceOf(cls) : 0});
-        EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
+        EXPECT_EQ(nice.nices, std::set<int>{nice0.During(cls)});
+        EXPECT_EQ(test::StartNice::Now(), nice0.After());
         // Purge and restore runs never raise it, and end at Normal.
         nice.nices.clear();
         ASSERT_TRUE(run.RestoreLoadsByEntryList(list)) << run.LastErrorMessage();
         EXPECT_TRUE(run.PurgeLoadsByEntryList(list)) << run.LastErrorMessage();
-        EXPECT_EQ(nice.nices, std::set<int>{0});
-        EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
+        EXPECT_EQ(nice.nices, std::set<int>{nice0.After()});
+        EXPECT_EQ(test::StartNice::Now(), nice0.After());
     }
 }
 

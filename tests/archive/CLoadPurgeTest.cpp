@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../usage/UsageFixture.h"
+#include "testsupport/StartNice.h"
 #include "utilities/CLoadPriorityGuard.h"
 #include "utilities/CWin32Process.h"
 #include "vb/OleDate.h"
@@ -166,13 +167,12 @@ TEST_P(LoadPurge, ReferencesListingAndPriority) {
     EXPECT_EQ(purge.ProcessPriorityClass(), 64);
     // The purge runs at the class (when the process may go back to Normal
     // afterwards) and leaves the process at Normal.
+    test::StartNice start;
     nices.clear();
     EXPECT_TRUE(purge.Purge(Day(6, 1), Day(6, 30), true, false, false, false));
-    EXPECT_EQ(nices, std::set<int>{CLoadPriorityGuard::MayLowerNiceTo(0)
-                                       ? CWin32Process::NiceOf(EPriorityClass_Idle)
-                                       : 0});
-    EXPECT_EQ(CWin32Process().PriorityClass(), EPriorityClass_Normal);
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), 0);
+    EXPECT_EQ(nices, std::set<int>{start.During(EPriorityClass_Idle)});
+    if (start.MayGoBack()) EXPECT_EQ(CWin32Process().PriorityClass(), EPriorityClass_Normal);
+    EXPECT_EQ(test::StartNice::Now(), start.After());
 
     // A failed listing fails the purge.
     conn->Execute("ALTER TABLE TAVOLoadTracking RENAME TO TAVOLoadTrackingAway");

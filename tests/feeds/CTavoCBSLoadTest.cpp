@@ -18,6 +18,7 @@
 #include "testsupport/TempDir.h"
 #include "usage/CTableDetail.h"
 #include "usage/CTableResourceUtil.h"
+#include "testsupport/StartNice.h"
 #include "utilities/CLoadPriorityGuard.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
@@ -522,6 +523,7 @@ class NiceRecorder : public Recorder {
 TEST_P(ServerLoad, TheLoadRunsAtTheConfiguredPriorityAndEndsAtNormal) {
     if (!CLoadPriorityGuard::MayLowerNiceTo(0))
         GTEST_SKIP() << "this process may not set its priority back to normal";
+    const test::StartNice start;  // put back at the end
     NiceRecorder nice;
     loader.SetEvents(&nice);
     ASSERT_TRUE(loader.LoadGroupBegin());

@@ -333,6 +333,25 @@ TEST_P(ConfigDialog, EscapeOnTheFocusedFieldOfEveryPageCancelsWithoutStoringTheP
     EXPECT_EQ(Prompts(), std::vector<std::string>{});
 }
 
+TEST_P(ConfigDialog, APageLeftIsStoredAndEscapeAfterwardsKeepsIt) {
+    Open();
+    Tabs()->setCurrentIndex(Organization);
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    Get<QLineEdit>("txtOrgName")->setText("Stored on leaving");
+    // Leaving the page stores its values at once.
+    Tabs()->setCurrentIndex(Processing);
+    EXPECT_EQ(QueryText(*conn, "SELECT OrgName FROM TAVOConfig"), "Stored on leaving");
+    // Escape then closes the window; what was stored stays, what was typed
+    // on the page left open since is not stored.
+    Get<QLineEdit>("txtOrgName")->setText("Typed after, not stored");
+    QTest::keyClick(Window()->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(Window()->isVisible());
+    Window()->hide();
+    EXPECT_EQ(QueryText(*conn, "SELECT OrgName FROM TAVOConfig"), "Stored on leaving");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
+}
+
 TEST_P(ConfigDialog, FieldRulesOfThePages) {
     Open();
     // Custom site fields are shown for "Custom" only.
