@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
@@ -31,8 +32,8 @@ constexpr std::size_t kArray = 500;
 std::string ConnectionString(int product) {
     if (product == 0) {
         static const std::string file = [] {
-            auto path = std::filesystem::temp_directory_path() /
-                        ("tavo-bench-ado-" + std::to_string(getpid()) + ".sqlite");
+            auto path = bench::RemovedAtExit(std::filesystem::temp_directory_path() /
+                        ("tavo-bench-ado-" + std::to_string(getpid()) + ".sqlite"));
             std::filesystem::remove(path);
             return path.string();
         }();

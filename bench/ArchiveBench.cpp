@@ -15,8 +15,11 @@
 // - the bytes the process writes (write calls, /proc/self/io wchar) in one
 //   archive run of twenty loads holding the same rows, against the archive's size.
 // The database is made from the shipped definition files (indexes included);
-// the default compression settings (DEFLATE, level 9). The run ends with the
-// medians (three runs each), the ratios peer time / our time and the memory growth.
+// the default compression settings (DEFLATE, level 9). At the full row count
+// our runs and the peers' run round by round, alternately first, so that both
+// meet the same load of a shared machine, and each round prints its ratios.
+// The run ends with the medians (three rounds each), the ratios peer time /
+// our time, each round's ratio and the memory growth.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -245,12 +248,11 @@ bool Unavailable(benchmark::State& state, const Fixture& f) {
     return true;
 }
 
+/// The smaller row count on both products (the full one runs beside the
+/// peers, in BM_BesidePeers).
 void Products(benchmark::internal::Benchmark* b) {
     b->ArgNames({"db", "rows"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-    for (int db : {0, 1}) {
-        b->Args({db, Rows()});
-        b->Args({db, BaselineRows()});
-    }
+    for (int db : {0, 1}) b->Args({db, BaselineRows()});
 }
 
 std::string Key(test::DbKind kind, const char* what, long rows) {
@@ -389,50 +391,99 @@ bool Shell(const fs::path& folder, const std::string& command) {
     return std::system(("bash '" + script.string() + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
-/// The peers: the load's rows out as CSV and zipped at level 9; then that
-/// member unzipped into the table (emptied of the load first) in one transaction.
-void BM_Peers(benchmark::State& state) {
+/// The peer of the archive run: the load's rows out as CSV and zipped at
+/// level 9 into `zip`. Its seconds, or a negative value when it failed.
+double PeerArchive(Fixture& f, const std::string& csv, const std::string& zip) {
+    fs::remove(csv);
+    fs::remove(zip);
+    const std::string select = "SELECT * FROM TAVODetail WHERE LoadTrackingUID=1";
+    const std::string out =
+        f.kind == test::DbKind::SQLite
+            ? "sqlite3 '" + f.db.File().string() + "' '.mode csv' '.once " + csv + "' '" + select +
+                  "'"
+            : PsqlCommand(f, "\\copy (" + select + ") TO '" + csv + "' (FORMAT csv)");
+    const auto start = Clock::now();
+    const bool exported =
+        Shell(f.archive.path(), out) &&
+        Shell(f.archive.path(), "cd " + f.work.path().string() + " && zip -q -9 " + zip + " 1.csv");
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return exported ? seconds : -1;
+}
+
+/// The peer of the restore run: the member of `zip` unzipped into the table
+/// (emptied of the load first) in one transaction. Its seconds, or a negative
+/// value when it failed.
+double PeerRestore(Fixture& f, const std::string& zip) {
+    const std::string in =
+        f.kind == test::DbKind::SQLite
+            ? "unzip -p " + zip + " 1.csv | sqlite3 '" + f.db.File().string() +
+                  "' 'BEGIN' '.import --csv /dev/stdin TAVODetail' 'COMMIT'"
+            : "unzip -p " + zip + " 1.csv | " +
+                  PsqlCommand(f, "\\copy TAVODetail FROM STDIN (FORMAT csv)");
+    f.conn->Execute("DELETE FROM TAVODetail WHERE LoadTrackingUID=1");
+    const auto start = Clock::now();
+    const bool imported = Shell(f.archive.path(), in);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    auto rs = f.conn->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1");
+    return imported && vb::CLng(rs->Fields(0L).Value()) == f.rows ? seconds : -1;
+}
+
+/// The archive run (without purge) and the restore run of the load beside
+/// their peers, round by round: ours first in odd rounds, the peers first in
+/// even ones, so that both meet the same load of a shared machine. Prints each
+/// round's ratios (peer time / our time) as it goes.
+void BM_BesidePeers(benchmark::State& state) {
     const auto kind = static_cast<test::DbKind>(state.range(0));
     host::ScopedScriptedHost host;
     Fixture f(kind, state.range(1));
     if (Unavailable(state, f)) return;
     const std::string csv = (f.work / "1.csv").string(), zip = (f.work / "peer.zip").string();
-    const std::string select = "SELECT * FROM TAVODetail WHERE LoadTrackingUID=1";
+    const std::string archiveKey = Key(kind, "archive", f.rows);
+    const std::string restoreKey = Key(kind, "restore", f.rows);
+    int round = 0;
     for (auto _ : state) {
-        fs::remove(csv);
-        fs::remove(zip);
-        std::string out, in;
-        if (kind == test::DbKind::SQLite) {
-            out = "sqlite3 '" + f.db.File().string() + "' '.mode csv' '.once " + csv + "' '" +
-                  select + "'";
-            in = "unzip -p " + zip + " 1.csv | sqlite3 '" + f.db.File().string() +
-                 "' 'BEGIN' '.import --csv /dev/stdin TAVODetail' 'COMMIT'";
-        } else {
-            out = PsqlCommand(f, "\\copy (" + select + ") TO '" + csv + "' (FORMAT csv)");
-            in = "unzip -p " + zip + " 1.csv | " +
-                 PsqlCommand(f, "\\copy TAVODetail FROM STDIN (FORMAT csv)");
-        }
-        auto start = Clock::now();
-        const bool exported =
-            Shell(f.archive.path(), out) &&
-            Shell(f.archive.path(), "cd " + f.work.path().string() + " && zip -q -9 " + zip + " 1.csv");
-        const double archiveSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        f.conn->Execute("DELETE FROM TAVODetail WHERE LoadTrackingUID=1");
-        start = Clock::now();
-        const bool imported = Shell(f.archive.path(), in);
-        const double restoreSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        auto rs = f.conn->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1");
-        if (!exported || !imported || vb::CLng(rs->Fields(0L).Value()) != f.rows) {
-            state.SkipWithError("a peer did not do its part");
+        ++round;
+        const bool oursFirst = round % 2 == 1;
+        double peerArchive = -1, peerRestore = -1;
+        const auto ourArchive = [&] { return ArchiveOnce(state, archiveKey, f); };
+        const auto theirArchive = [&] { return (peerArchive = PeerArchive(f, csv, zip)) >= 0; };
+        if (!(oursFirst ? ourArchive() && theirArchive() : theirArchive() && ourArchive())) {
+            if (peerArchive < 0) state.SkipWithError("the peer did not archive the load");
             break;
         }
-        state.SetIterationTime(archiveSeconds + restoreSeconds);
-        Times()[Key(kind, "peer archive", f.rows)].push_back(archiveSeconds);
-        Times()[Key(kind, "peer restore", f.rows)].push_back(restoreSeconds);
+        const auto ourRestore = [&] {
+            auto list = f.List();
+            CLoadArchiveRestorePurge purge;
+            purge.SetAdoConnectionRef(f.conn);
+            purge.SetConfigSettingsRef(f.settings.get());
+            if (!purge.PurgeLoadsByEntryList(list)) {
+                state.SkipWithError(purge.LastErrorMessage().c_str());
+                return false;
+            }
+            return Measure(state, restoreKey, f, [&](CLoadArchiveRestorePurge& run) {
+                return run.RestoreLoadsByEntryList(list);
+            });
+        };
+        const auto theirRestore = [&] { return (peerRestore = PeerRestore(f, zip)) >= 0; };
+        if (!(oursFirst ? ourRestore() && theirRestore() : theirRestore() && ourRestore())) {
+            if (peerRestore < 0) state.SkipWithError("the peer did not restore the load");
+            break;
+        }
+        const double ourArchiveSeconds = Times()[archiveKey].back();
+        const double ourRestoreSeconds = Times()[restoreKey].back();
+        state.SetIterationTime(ourArchiveSeconds + ourRestoreSeconds);
+        Times()[Key(kind, "peer archive", f.rows)].push_back(peerArchive);
+        Times()[Key(kind, "peer restore", f.rows)].push_back(peerRestore);
         Sizes()[Key(kind, "peer archive", f.rows)] = static_cast<double>(fs::file_size(zip));
+        std::printf("%s round %d (%s first): archive %.2f s, peer %.2f s, ratio %.2f; "
+                    "restore %.2f s, peer %.2f s, ratio %.2f\n",
+                    KindName(kind), round, oursFirst ? "ours" : "peer", ourArchiveSeconds,
+                    peerArchive, peerArchive / ourArchiveSeconds, ourRestoreSeconds, peerRestore,
+                    peerRestore / ourRestoreSeconds);
+        std::fflush(stdout);
     }
 }
-BENCHMARK(BM_Peers)->Apply([](benchmark::internal::Benchmark* b) { FullSize(b, 3); });
+BENCHMARK(BM_BesidePeers)->Apply([](benchmark::internal::Benchmark* b) { FullSize(b, 3); });
 
 void PrintSummary() {
     std::printf("\nLoad archive, one detail load of %ld rows (medians of the runs above)\n", Rows());
@@ -455,10 +506,10 @@ void PrintSummary() {
         std::printf("  %-10s %s %.2f s, %s %.2f s: ratio %.2f (required >= %.2f) %s\n",
                     KindName(t.kind), t.what, ours, t.peer, peer, peer / ours, t.required,
                     peer / ours >= t.required ? "met" : "NOT MET");
-        // Each run beside the peer's run of the same number.
+        // Each round beside the peer's run of the same round (alternated).
         const auto& runs = Times()[Key(t.kind, t.what, Rows())];
         const auto& peers = Times()[Key(t.kind, (std::string("peer ") + t.what).c_str(), Rows())];
-        std::printf("             runs:");
+        std::printf("             rounds:");
         for (std::size_t i = 0; i < runs.size() && i < peers.size(); ++i)
             std::printf(" %.2f/%.2f s = %.2f", peers[i], runs[i], peers[i] / runs[i]);
         std::printf("\n");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <map>
@@ -16,6 +17,25 @@
 #include <vector>
 
 namespace tavo::bench {
+
+/// Registers a file or folder that the program makes in the temporary folder
+/// for removal, with everything below it, when the program ends (after main
+/// returns, or at exit()); gives `path` back.
+inline std::filesystem::path RemovedAtExit(std::filesystem::path path) {
+    static std::vector<std::filesystem::path> paths;
+    static const bool registered = [] {
+        std::atexit([] {
+            for (const std::filesystem::path& made : paths) {
+                std::error_code ec;
+                std::filesystem::remove_all(made, ec);
+            }
+        });
+        return true;
+    }();
+    (void)registered;
+    paths.push_back(path);
+    return path;
+}
 
 /// The times of the runs by name, and the highest RssAnon (MB) by name.
 inline std::map<std::string, std::vector<double>>& Times() {

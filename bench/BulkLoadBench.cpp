@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "BulkLoadTestSupport.h"
 #include "ado/Connection.h"
 #include "platform/CDBBulkLoadADO.h"
@@ -38,8 +39,8 @@ long RowCount() {
 
 std::filesystem::path WorkFolder() {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("tavo-bench-bulk-" + std::to_string(getpid()));
+        auto path = bench::RemovedAtExit(std::filesystem::temp_directory_path() /
+                    ("tavo-bench-bulk-" + std::to_string(getpid())));
         std::filesystem::create_directories(path);
         return path;
     }();

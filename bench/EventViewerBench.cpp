@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QTreeWidget>
 
+#include "BenchMeasures.h"
 #include "WindowBench.h"
 #include "host/Host.h"
 #include "tools/CEventViewerFilter.h"
@@ -34,8 +35,10 @@ constexpr long kToday = 4000;
 constexpr long kEntriesPerRun = 50;
 
 std::filesystem::path Dir() {
-    return std::filesystem::temp_directory_path() /
-           ("tavo-bench-eventviewer-" + std::to_string(getpid()));
+    static const std::filesystem::path dir =
+        bench::RemovedAtExit(std::filesystem::temp_directory_path() /
+                             ("tavo-bench-eventviewer-" + std::to_string(getpid())));
+    return dir;
 }
 
 /// The entry text of a run's line: the process lines, then the message.

@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMeasures.h"
 #include "utilities/CCSVFile.h"
 #include "utilities/CTextFileReaderMapped.h"
 #include "utilities/CTextFileReaderScrRun.h"
@@ -56,9 +57,12 @@ const DataFile& Data() {
         const int64_t size = (mb ? std::atoll(mb) : 64) * 1024 * 1024;
         const char* dir = std::getenv("TAVO_BENCH_DIR");
         DataFile d;
+        // A file of TAVO_BENCH_DIR is kept for the next run; one of the
+        // temporary folder goes at the end.
         d.path = (fs::path(dir ? dir : fs::temp_directory_path().string()) /
                   ("tavo-bench-lines-" + std::to_string(size >> 20) + "MB.txt"))
                      .string();
+        if (dir == nullptr) tavo::bench::RemovedAtExit(d.path);
         std::string chunk;
         std::ofstream out;
         const bool reuse =

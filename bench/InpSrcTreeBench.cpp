@@ -34,8 +34,10 @@ constexpr int kCategories = 2000;
 constexpr int kMembers = 10000;
 
 std::filesystem::path File() {
-    return std::filesystem::temp_directory_path() /
-           ("tavo-bench-inpsrctree-" + std::to_string(getpid()) + ".sqlite");
+    static const std::filesystem::path file =
+        bench::RemovedAtExit(std::filesystem::temp_directory_path() /
+                             ("tavo-bench-inpsrctree-" + std::to_string(getpid()) + ".sqlite"));
+    return file;
 }
 
 struct Store {

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QHeaderView>
 
+#include "BenchMeasures.h"
 #include "WindowBench.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
@@ -42,8 +43,10 @@ using namespace tavo;
 constexpr long kLoads = 100000;
 
 std::filesystem::path File() {
-    return std::filesystem::temp_directory_path() /
-           ("tavo-bench-loadtracking-" + std::to_string(getpid()) + ".sqlite");
+    static const std::filesystem::path file =
+        bench::RemovedAtExit(std::filesystem::temp_directory_path() /
+                             ("tavo-bench-loadtracking-" + std::to_string(getpid()) + ".sqlite"));
+    return file;
 }
 
 /// The registry of `loads` live completed loads of the four listed types,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchMeasures.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "rates/CTableRate.h"
@@ -46,8 +47,10 @@ std::shared_ptr<ado::Connection> RateModel(const std::filesystem::path& file, lo
 }
 
 void RateCodeList(benchmark::State& state) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("tavo-bench-rates-" + std::to_string(getpid()) + ".sqlite");
+    const auto file = bench::RemovedAtExit(
+        std::filesystem::temp_directory_path() /
+        ("tavo-bench-rates-" + std::to_string(state.range(0)) + "-" + std::to_string(getpid()) +
+         ".sqlite"));
     const auto conn = RateModel(file, state.range(0));
     CTableRate rates;
     rates.SetAdoConnectionRef(conn);

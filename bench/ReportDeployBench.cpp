@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMeasures.h"
 #include "platform/CConfigSettings.h"
 #include "reports/CReportingServices.h"
 #include "reports/MReportFormatter.h"
@@ -43,7 +44,7 @@ struct Setup {
     tavo::CConfigSettings settings;
 
     Setup() {
-        root = fs::temp_directory_path() / "tavo-bench-report-deploy";
+        root = tavo::bench::RemovedAtExit(fs::temp_directory_path() / "tavo-bench-report-deploy");
         fs::remove_all(root);
         fs::create_directories(root / "Admin");
         fs::create_directories(root / "Reports" / "Custom");

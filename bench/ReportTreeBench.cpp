@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMeasures.h"
 #include "WindowBench.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
@@ -32,8 +33,10 @@ constexpr int kGroups = 1000;
 constexpr int kReportsPerGroup = 10;
 
 std::filesystem::path File() {
-    return std::filesystem::temp_directory_path() /
-           ("tavo-bench-reporttree-" + std::to_string(getpid()) + ".sqlite");
+    static const std::filesystem::path file =
+        bench::RemovedAtExit(std::filesystem::temp_directory_path() /
+                             ("tavo-bench-reporttree-" + std::to_string(getpid()) + ".sqlite"));
+    return file;
 }
 
 struct Store {

@@ -16,9 +16,10 @@
 //   around each statement;
 // - the peak anonymous resident memory (RssAnon) of a 100,000-record load and
 //   of the full load.
-// At the end it prints the medians, the ratios (peer time / loader time), each
-// run's ratio (run n of the loader beside run n of the peer) and the memory
-// growth against their targets.
+// The full load and its peer run round by round, alternately first, so that
+// both meet the same load of a shared machine; each round prints its ratio
+// (peer time / loader time). At the end it prints the medians, the ratios,
+// each round's ratio and the memory growth against their targets.
 //
 //   source scripts/test-env && build/bench/bench_serverload
 //
@@ -78,13 +79,10 @@ long BaselineRecords() {
     return std::min<long>(100000, std::max<long>(1, Records() / 10));
 }
 
+/// A file of this run in the temporary folder, removed when the program ends.
 fs::path TempFile(const std::string& what) {
-    return fs::temp_directory_path() / ("tavo-serverload-" + std::to_string(getpid()) + "-" + what);
-}
-
-std::vector<fs::path>& Made() {
-    static std::vector<fs::path> files;
-    return files;
+    return bench::RemovedAtExit(fs::temp_directory_path() /
+                                ("tavo-serverload-" + std::to_string(getpid()) + "-" + what));
 }
 
 /// The generated files of `records` records and the resource rows they hold.
@@ -162,8 +160,6 @@ const DetailFiles& Files(long records) {
     DetailFiles f;
     f.detail = TempFile(std::to_string(records) + ".txt").string();
     f.csv = TempFile(std::to_string(records) + ".csv").string();
-    Made().push_back(f.detail);
-    Made().push_back(f.csv);
     WriteDetailFile(f.detail, records, f.rows);
     WriteCsvFile(f.detail, f.csv);
     return made.emplace(records, f).first->second;
@@ -173,7 +169,6 @@ const DetailFiles& Files(long records) {
 const std::string& SummaryFile(long lines) {
     static const std::string name = [lines] {
         const std::string path = TempFile("summary.txt").string();
-        Made().push_back(path);
         std::FILE* out = std::fopen(path.c_str(), "wb");
         if (!out) std::abort();
         for (long i = 0; i < lines; ++i) {
@@ -294,13 +289,46 @@ void BM_WcLines(benchmark::State& state) {
 }
 BENCHMARK(BM_WcLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-/// A detail load of range(1) records (0: the full count) into a fresh
-/// database of range(0); range(2) is UseBulkLoad. Keeps each run's time and
-/// the peak RssAnon of the bulk loads.
+/// The same rows as the file of `f` through the database's own tool into
+/// `fresh`: `sqlite3` `.import` in one transaction, or `psql` `\copy`. The
+/// seconds it took, or a negative value with `error` set.
+double PeerImport(FreshDatabase& fresh, test::DbKind kind, const DetailFiles& f,
+                  std::string& error) {
+    std::string command;
+    if (kind == test::DbKind::SQLite) {
+        // The journal and synchronous settings of the library's own connection.
+        auto pragma = [&](const char* name) {
+            auto rs = fresh.conn->Execute(std::string("PRAGMA ") + name);
+            return vb::NzStr(rs->Fields(0L).Value());
+        };
+        const std::string script = TempFile("import.sql").string();
+        std::ofstream(script) << "PRAGMA journal_mode=" << pragma("journal_mode")
+                              << ";\nPRAGMA synchronous=" << pragma("synchronous")
+                              << ";\nBEGIN;\n.import --csv '" << f.csv << "' TAVODetail\nCOMMIT;\n";
+        command = "sqlite3 '" + fresh.db.File().string() + "' <'" + script + "' >/dev/null";
+    } else {
+        const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
+        command = std::string("psql -X -q -h '") + (socket ? socket : "") +
+                  "' -U tavo -d tavo_test -c \"\\copy " + fresh.db.Schema() + ".TAVODetail FROM '" +
+                  f.csv + "' (FORMAT csv)\" >/dev/null";
+    }
+    const auto start = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (status != 0 || Count(*fresh.conn, "TAVODetail") != f.rows) {
+        error = "the peer did not load the rows: " + command;
+        return -1;
+    }
+    return seconds;
+}
+
+/// A detail load of BaselineRecords() records into a fresh database of
+/// range(0); range(1) is UseBulkLoad. Keeps each run's time and the peak
+/// RssAnon of the bulk load.
 void BM_LoadDetailFile(benchmark::State& state) {
     const auto kind = static_cast<test::DbKind>(state.range(0));
-    const long records = state.range(1) == 0 ? Records() : BaselineRecords();
-    const bool bulk = state.range(2) != 0;
+    const long records = BaselineRecords();
+    const bool bulk = state.range(1) != 0;
     const DetailFiles& f = Files(records);
     host::ScopedScriptedHost host;
     const std::string key =
@@ -329,67 +357,84 @@ void BM_LoadDetailFile(benchmark::State& state) {
 }
 // The smaller load first: the memory of the full load is compared with it.
 BENCHMARK(BM_LoadDetailFile)
-    ->ArgNames({"db", "baseline", "bulk"})
-    ->Args({0, 1, 1})
-    ->Args({1, 1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK(BM_LoadDetailFile)
-    ->ArgNames({"db", "baseline", "bulk"})
-    ->Args({0, 0, 1})
-    ->Args({1, 0, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
-BENCHMARK(BM_LoadDetailFile)
-    ->ArgNames({"db", "baseline", "bulk"})
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
+    ->ArgNames({"db", "bulk"})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);
 
-/// The same rows through the database's own tool into a fresh database of
-/// range(0): `sqlite3` `.import` in one transaction, or `psql` `\copy`.
-void BM_PeerImport(benchmark::State& state) {
+/// The full detail load (UseBulkLoad True) and the peer's import of the same
+/// rows, round by round into fresh databases of range(0): the loader first in
+/// odd rounds, the peer first in even ones, so that both meet the same load of
+/// a shared machine. Prints each round's ratio (peer time / loader time) as it
+/// goes; the iteration time is the loader's.
+void BM_LoadBesidePeer(benchmark::State& state) {
     const auto kind = static_cast<test::DbKind>(state.range(0));
     const DetailFiles& f = Files(Records());
+    host::ScopedScriptedHost host;
+    const std::string key = std::string(KindName(kind)) + " bulk " + std::to_string(Records());
+    int round = 0;
     for (auto _ : state) {
-        FreshDatabase fresh(kind);
-        if (Unavailable(state, fresh)) break;
-        std::string command;
-        if (kind == test::DbKind::SQLite) {
-            // The journal and synchronous settings of the library's own connection.
-            auto pragma = [&](const char* name) {
-                auto rs = fresh.conn->Execute(std::string("PRAGMA ") + name);
-                return vb::NzStr(rs->Fields(0L).Value());
-            };
-            const std::string script = TempFile("import.sql").string();
-            std::ofstream(script) << "PRAGMA journal_mode=" << pragma("journal_mode")
-                                  << ";\nPRAGMA synchronous=" << pragma("synchronous")
-                                  << ";\nBEGIN;\n.import --csv '" << f.csv
-                                  << "' TAVODetail\nCOMMIT;\n";
-            command = "sqlite3 '" + fresh.db.File().string() + "' <'" + script + "' >/dev/null";
-        } else {
-            const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
-            command = std::string("psql -X -q -h '") + (socket ? socket : "") +
-                      "' -U tavo -d tavo_test -c \"\\copy " + fresh.db.Schema() +
-                      ".TAVODetail FROM '" + f.csv + "' (FORMAT csv)\" >/dev/null";
-        }
-        const auto start = Clock::now();
-        const int status = std::system(command.c_str());
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (status != 0 || Count(*fresh.conn, "TAVODetail") != f.rows) {
-            state.SkipWithError(("the peer did not load the rows: " + command).c_str());
+        ++round;
+        double ours = -1, peer = -1;
+        long peak = 0;
+        std::string error;
+        const auto loader = [&] {
+            FreshDatabase fresh(kind);
+            if (Unavailable(state, fresh)) return false;
+            RssSampler sampler;
+            ours = Load(fresh, f.detail, EAdminLoadCBS_Detail, true, error);
+            peak = sampler.Stop();
+            if (ours >= 0 && Count(*fresh.conn, "TAVODetail") != f.rows) {
+                error = "the table does not hold the file's rows";
+                ours = -1;
+            }
+            return ours >= 0;
+        };
+        const auto tool = [&] {
+            FreshDatabase fresh(kind);
+            if (Unavailable(state, fresh)) return false;
+            peer = PeerImport(fresh, kind, f, error);
+            return peer >= 0;
+        };
+        const bool done = round % 2 == 1 ? loader() && tool() : tool() && loader();
+        if (!done) {
+            if (!error.empty()) state.SkipWithError(error.c_str());
             break;
         }
-        state.SetIterationTime(seconds);
-        Times()[std::string(KindName(kind)) + " peer"].push_back(seconds);
+        state.SetIterationTime(ours);
+        Times()[key].push_back(ours);
+        Times()[std::string(KindName(kind)) + " peer"].push_back(peer);
+        PeakRssAnon()[key] = std::max(PeakRssAnon()[key], peak / 1024.0);
+        std::printf("%s round %d (%s first): loader %.2f s, peer %.2f s, ratio %.2f\n",
+                    KindName(kind), round, round % 2 == 1 ? "loader" : "peer", ours, peer,
+                    peer / ours);
+        std::fflush(stdout);
     }
     state.counters["rows/s"] = PerSecond(static_cast<double>(f.rows));
 }
-BENCHMARK(BM_PeerImport)->Apply(OnBothProducts)->Iterations(3);
+BENCHMARK(BM_LoadBesidePeer)->Apply(OnBothProducts)->Iterations(3);
+
+/// The row-by-row path (UseBulkLoad False) at the full count, one run.
+void BM_LoadDetailFileRowByRow(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    const DetailFiles& f = Files(Records());
+    host::ScopedScriptedHost host;
+    for (auto _ : state) {
+        FreshDatabase fresh(kind);
+        if (Unavailable(state, fresh)) break;
+        std::string error;
+        const double seconds = Load(fresh, f.detail, EAdminLoadCBS_Detail, false, error);
+        if (seconds < 0) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["rows/s"] = PerSecond(static_cast<double>(f.rows));
+}
+BENCHMARK(BM_LoadDetailFileRowByRow)->Apply(OnBothProducts)->Iterations(1);
 
 /// A summary file of as many lines as the detail file has records.
 void BM_LoadSummaryFile(benchmark::State& state) {
@@ -457,14 +502,14 @@ void PrintSummary() {
             t.kind, ours, RowsPerSecond(rows, ours).c_str(), t.peer, peer,
             RowsPerSecond(rows, peer).c_str(), peer / ours, t.required,
             peer / ours >= t.required ? "met" : "NOT MET");
-        // Run n of the loader beside run n of the peer.
+        // Round n of the loader beside round n of the peer.
         std::string each;
         for (std::size_t i = 0; i < std::min(loads.size(), peers.size()); ++i) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%s%.2f", i ? ", " : "", peers[i] / loads[i]);
             each += buf;
         }
-        std::printf("  %-10s each run's ratio: %s\n", t.kind, each.c_str());
+        std::printf("  %-10s each round's ratio (alternated): %s\n", t.kind, each.c_str());
     }
     for (const char* kind : {"SQLite", "PostgreSQL"}) {
         const double small =
@@ -490,9 +535,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();
-    for (const fs::path& file : Made()) {
-        std::error_code ec;
-        fs::remove(file, ec);
-    }
     return 0;
 }

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMeasures.h"
 #include "WindowBench.h"
 #include "processing/CTableFile.h"
 #include "processing/forms/CFAcctTableMaint.h"
@@ -30,7 +31,8 @@ namespace fs = std::filesystem;
 const std::string& TableFile() {
     static const std::string path = [] {
         const std::string file =
-            (fs::temp_directory_path() / "tavo-bench-conversion-100000.txt").string();
+            tavo::bench::RemovedAtExit(fs::temp_directory_path() / "tavo-bench-conversion-100000.txt")
+                .string();
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         for (int i = 0; i < 100000; ++i) {
             out << 100000 + i * 10 << ',' << 100009 + i * 10 << ",DEPT" << i % 977 << "-@" << i % 10

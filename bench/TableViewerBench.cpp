@@ -55,8 +55,8 @@ using namespace tavo;
 std::string ConnectionString(int product) {
     if (product == 0) {
         static const std::string file = [] {
-            auto path = std::filesystem::temp_directory_path() /
-                        ("tavo-bench-viewer-" + std::to_string(getpid()) + ".sqlite");
+            auto path = bench::RemovedAtExit(std::filesystem::temp_directory_path() /
+                        ("tavo-bench-viewer-" + std::to_string(getpid()) + ".sqlite"));
             std::filesystem::remove(path);
             return path.string();
         }();
