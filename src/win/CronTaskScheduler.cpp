@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::size_t InfoLimit = 127;
 constexpr std::size_t ScheduleLimit = 1023;
+constexpr const char* LineBreakRefused = "A path that holds a line break cannot go into the crontab.";
 
 std::string MachineValue(const char* name, const std::string& fallback) {
     RegData data;
@@ -170,6 +171,20 @@ std::filesystem::path CronTaskScheduler::RunnerPath() {
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::string fallback = ec ? "tavo-taskrun" : (self.parent_path() / "tavo-taskrun").string();
     return MachineValue("TaskRunner", fallback);
+}
+
+std::string CronTaskScheduler::RunnerProblem(const std::filesystem::path& runner) {
+    const std::string shown = "The task runner " + runner.string();
+    const std::string unscheduled = "; the task is not scheduled.";
+    if (runner.string().find_first_of("\r\n") != std::string::npos)
+        return LineBreakRefused;
+    if (!runner.is_absolute()) return shown + " is not an absolute path" + unscheduled;
+    struct stat st {};
+    if (::stat(runner.c_str(), &st) != 0)
+        return shown + " cannot be used: " + std::strerror(errno) + unscheduled;
+    if (!S_ISREG(st.st_mode) || ::access(runner.c_str(), X_OK) != 0)
+        return shown + " is not an executable program" + unscheduled;
+    return "";
 }
 
 bool CronTaskScheduler::DaemonRunning() {
@@ -363,7 +378,7 @@ long CronTaskScheduler::RegenerateBlock(const std::string& skipId, long failCode
     const std::string configDir = Registry::UserDir().string();
     if (runner.find_first_of("\r\n") != std::string::npos ||
         configDir.find_first_of("\r\n") != std::string::npos)
-        return Fail(failCode, "A path that holds a line break cannot go into the crontab.");
+        return Fail(failCode, LineBreakRefused);
     const std::string tail = " " + QuoteForCron(runner) + " --task ";
     const std::string config = " --config-dir " + QuoteForCron(configDir) + "\n";
     std::string block;
@@ -550,6 +565,12 @@ long CronTaskScheduler::EditTask(long handle, long /*reserved*/, const std::stri
         return Fail(TaskCannotEdit, "Application: a task needs a program to run.");
     edited.taskId = previous.taskId;
     const std::string stored = previous.name;
+    // A line that cron cannot start is never written: the runner it would
+    // name must be there to run.
+    if (edited.enabled && !edited.schedule.empty()) {
+        if (std::string problem = RunnerProblem(RunnerPath()); !problem.empty())
+            return Fail(TaskCannotEdit, problem);
+    }
 
     CrontabLock lock;
     if (!lock.Held()) return Fail(TaskCannotEdit, lock.Reason());

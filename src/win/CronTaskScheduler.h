@@ -43,7 +43,10 @@ namespace tavo::win {
 ///
 /// Machine hive `SOFTWARE\TAVO\Admin\Scheduler`: "CronPidFile" (the cron
 /// daemon's pid file, default /run/crond.pid), "CronServiceName" (default
-/// "cron"), "TaskRunner" (default tavo-taskrun beside the running program).
+/// "cron"), "TaskRunner" (default tavo-taskrun beside the running program,
+/// where the build and the installation put it beside tavo-admin). An edit
+/// that gives an enabled task a schedule is refused, nothing written, while
+/// that runner is not an executable file.
 class CronTaskScheduler : public ITaskSchedulerLibrary {
   public:
     /// Starts the service unit of the cron daemon (asked by OpenConnection
@@ -93,6 +96,10 @@ class CronTaskScheduler : public ITaskSchedulerLibrary {
     static std::string QuoteForCron(const std::string& text);
     /// The runner program's path (machine hive value "TaskRunner").
     static std::filesystem::path RunnerPath();
+    /// Why `runner` cannot go into a crontab line (a line break, not an
+    /// absolute path, not there, not an executable file), naming it; "" when
+    /// it can.
+    static std::string RunnerProblem(const std::filesystem::path& runner);
     /// True while the cron daemon of the pid file runs.
     static bool DaemonRunning();
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "testsupport/AdminFolder.h"
 #include "testsupport/TempDir.h"
 #include "win/Process.h"
@@ -160,6 +162,18 @@ TEST_F(TavoAdmin, RefusesUnknownAndExtraArgumentsWithTheUsageAndChangesNothing) 
          {"tavo-admin --snapshot FILE", "tavo-admin --open KEY", "tavo-admin --check-database",
           "tavo-admin --setup-default-datasource [ID] [DSN]"})
         EXPECT_TRUE(Contains(usage, line)) << usage;
+}
+
+TEST(TavoAdminBuild, TheRunnerOfScheduledTasksIsBesideTheProgram) {
+    // The crontab lines name the runner beside the program that schedules.
+    const fs::path runner = fs::path(TAVO_ADMIN_EXE).parent_path() / "tavo-taskrun";
+    ASSERT_TRUE(fs::is_regular_file(runner)) << runner;
+    EXPECT_EQ(::access(runner.c_str(), X_OK), 0) << runner;
+    std::string out, err;
+    int code = -1;
+    ASSERT_EQ(tavo::win::Process::Run({runner.string(), "--task"}, out, err, code), 0);
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(Contains(err, "usage:")) << err;
 }
 
 TEST_F(TavoAdmin, OpenNamesAKeyThatNoWindowIsRegisteredUnder) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -219,6 +220,8 @@ TEST_F(CronTaskSchedulerTest, PathsAreQuotedForCron) {
     EXPECT_EQ(CronTaskScheduler::QuoteForCron("/opt/my dir's 100%/run"),
               "'/opt/my dir'\\''s 100\\%/run'");
     const std::string runner = (dir_ / "my dir's 100%" / "tavo-taskrun").string();
+    std::filesystem::create_directories(dir_ / "my dir's 100%");
+    std::filesystem::copy_file(TAVO_TASKRUN_EXE, runner);
     SetScheduler("TaskRunner", runner);
     const std::string config = (dir_ / "conf 'x' %y").string();
     setenv("TAVO_USER_DIR", config.c_str(), 1);
@@ -332,6 +335,85 @@ TEST_F(CronTaskSchedulerTest, RunTaskStartsTheRunner) {
     SetScheduler("TaskRunner", (dir_ / "no-such-runner").string());
     EXPECT_EQ(lib.RunTask(handle, "Run me"), TaskCannotRun);
     EXPECT_NE(lib.LastReason().find("no-such-runner"), std::string::npos);
+}
+
+// The command of a crontab line as cron's shell gets it: the words after the
+// five time fields, a "\\%" made "%".
+std::string CronCommand(const std::string& line) {
+    std::size_t at = 0;
+    for (int field = 0; field < 5; ++field) {
+        at = line.find_first_not_of(' ', at);
+        at = line.find(' ', at);
+    }
+    std::string command;
+    for (std::size_t i = at + 1; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '%') continue;
+        command += line[i];
+    }
+    return command;
+}
+
+TEST_F(CronTaskSchedulerTest, WithoutAConfiguredRunnerTheLineNamesTheRunnerBesideTheProgram) {
+    ASSERT_EQ(Registry::DeleteValue(Hive::LocalMachine, TaskStore::SchedulerKey, "TaskRunner"),
+              RegOk);
+    std::error_code ec;
+    const std::filesystem::path beside =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "tavo-taskrun";
+    ASSERT_FALSE(ec);
+    EXPECT_EQ(CronTaskScheduler::RunnerPath(), beside);
+
+    const std::string out = (dir_ / "ran").string();
+    ASSERT_EQ(lib.AddTask(handle, "Nightly", "/bin/sh", "-c \"echo ran > '" + out + "'; exit 3\"",
+                          "", "", ""),
+              TaskOk);
+    ASSERT_EQ(Schedule("Nightly", "0 2 * * *"), TaskOk) << lib.LastReason();
+    const std::string id = Stored("TavoInpSrc_Nightly").taskId;
+    std::istringstream lines(Crontab());
+    std::string line;
+    while (std::getline(lines, line) && line.find(" --task " + id) == std::string::npos) {
+    }
+    ASSERT_NE(line.find(" --task " + id), std::string::npos) << Crontab();
+    EXPECT_EQ(line.rfind("0 2 * * * " + CronTaskScheduler::QuoteForCron(beside.string()) + " ", 0),
+              0u)
+        << line;
+    EXPECT_EQ(::access(beside.c_str(), X_OK), 0) << beside;
+
+    // The line's command, run as cron runs it, runs the task.
+    std::string stdOut, stdErr;
+    int exitCode = -1;
+    ASSERT_EQ(Process::Run({"/bin/sh", "-c", CronCommand(line)}, stdOut, stdErr, exitCode), 0);
+    EXPECT_EQ(exitCode, 3) << stdErr;
+    EXPECT_EQ(test::ReadFile(out), "ran\n");
+    EXPECT_EQ(Stored("TavoInpSrc_Nightly").lastRunResult, "3");
+}
+
+TEST_F(CronTaskSchedulerTest, ARunnerThatCannotRunIsRefusedNamedAndNothingIsWritten) {
+    ASSERT_EQ(lib.AddTask(handle, "A", "/bin/true", "", "", "", ""), TaskOk);
+    ASSERT_EQ(Schedule("A", "0 2 * * *"), TaskOk) << lib.LastReason();
+    const std::string before = Crontab();
+    const std::filesystem::path plain = dir_.Write("plain-file", "not a program\n");
+    std::filesystem::create_directories(dir_ / "a-folder");
+    const struct {
+        std::string runner, why;
+    } cases[] = {
+        {(dir_ / "no-such-runner").string(), " cannot be used: No such file or directory"},
+        {plain.string(), " is not an executable program"},
+        {(dir_ / "a-folder").string(), " is not an executable program"},
+        {"tavo-taskrun", " is not an absolute path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runner);
+        SetScheduler("TaskRunner", c.runner);
+        EXPECT_EQ(Schedule("A", "30 3 * * *"), TaskCannotEdit);
+        EXPECT_EQ(lib.LastReason(),
+                  "The task runner " + c.runner + c.why + "; the task is not scheduled.");
+        EXPECT_EQ(Crontab(), before);
+        EXPECT_EQ(Stored("TavoInpSrc_A").schedule, "0 2 * * *");
+    }
+    // Taking the schedule away needs no runner.
+    editor.change = [](ScheduledTask& t) { t.schedule.clear(); };
+    EXPECT_EQ(lib.EditTask(handle, 0, "A"), TaskOk) << lib.LastReason();
+    EXPECT_EQ(Crontab(), "");
 }
 
 }  // namespace
