@@ -17,14 +17,26 @@ function(tavo_add_library target)
   set(TAVO_LIBRARY_TARGETS ${TAVO_LIBRARY_TARGETS} ${target} CACHE INTERNAL "")
 endfunction()
 
-# tavo_add_test(<name> SOURCES ... [LINK ...] [LABELS postgres] [QT])
+# The tests that need the PostgreSQL test server, by name: the PostgreSQL
+# case of a suite instantiated on the database products ("Db/Suite.Test/PostgreSQL",
+# from TAVO_INSTANTIATE_DATABASE_TEST_BOTH and the other "Db" instantiations
+# over DbKind), and any test that is no case of a parameterised suite whose
+# name ends in "OnPostgreSQL" ("Suite.ReachesTheServerOnPostgreSQL").
+set(TAVO_POSTGRES_TEST_NAMES [==[^Db/.*/PostgreSQL$]==] [==[^[^/]*OnPostgreSQL$]==])
+
+# tavo_add_test(<name> SOURCES ... [LINK ...] [LABELS postgres]
+#               [POSTGRES_TESTS <regex>...] [QT])
 # One GoogleTest executable (test_<name>, a "/" becoming "_"), registered with
 # CTest. Its tests carry the label of the folder below tests/ that declares
-# them ("reports" for a subsystem core, "reports/forms" for its windows), plus
-# "postgres" when they need the database server; tests/README.md describes the
-# scheme. QT runs the tests on the offscreen platform with a QApplication.
+# them ("reports" for a subsystem core, "reports/forms" for its windows), and
+# those that need the database server "postgres" as well: every test named by
+# TAVO_POSTGRES_TEST_NAMES, and those that match one of the POSTGRES_TESTS
+# regular expressions (for a test that needs the server without that name).
+# LABELS postgres is still taken and changes nothing: the label goes by test,
+# never to a whole executable. tests/README.md describes the scheme. QT runs
+# the tests on the offscreen platform with a QApplication.
 function(tavo_add_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LINK;LABELS;POSTGRES_TESTS" ${ARGN})
   file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   if(folder STREQUAL "" OR folder MATCHES "^\\.\\.")
     message(FATAL_ERROR "tavo_add_test(${name}): declare tests in a folder below tests/")
@@ -47,14 +59,13 @@ function(tavo_add_test name)
   endif()
   target_compile_definitions(${exe} PRIVATE
     TAVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(labels ${folder} ${ARG_LABELS})
+  set(labels ${folder})
   set(env "")
   if(ARG_QT)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTOUIC ON)
     target_link_libraries(${exe} PRIVATE Qt6::Widgets Qt6::Test)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  list(REMOVE_DUPLICATES labels)
   # Every value-parameterised suite names its cases (a name generator), so the
   # CTest name is Suite.Test/CaseName alone: without NO_PRETTY_VALUES CMake keeps
   # "# GetParam() = <raw bytes>" in the name of a case that has a name.
@@ -64,12 +75,25 @@ function(tavo_add_test name)
   # separators on the way.
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake")
   set(props "LABELS [==[${labels}]==]")
+  set(pgProps "LABELS [==[${labels};postgres]==]")
   if(env)
     string(APPEND props " ENVIRONMENT [==[${env}]==]")
+    string(APPEND pgProps " ENVIRONMENT [==[${env}]==]")
   endif()
+  set(pgNames ${TAVO_POSTGRES_TEST_NAMES} ${ARG_POSTGRES_TESTS})
+  string(JOIN "|" pgRegex ${pgNames})
   file(WRITE "${script}"
     "if(${exe}_TESTS)\n"
     "  set_tests_properties(\${${exe}_TESTS} PROPERTIES ${props})\n"
+    "  set(pgTests \"\")\n"
+    "  foreach(test IN LISTS ${exe}_TESTS)\n"
+    "    if(test MATCHES [==[${pgRegex}]==])\n"
+    "      list(APPEND pgTests \"\${test}\")\n"
+    "    endif()\n"
+    "  endforeach()\n"
+    "  if(pgTests)\n"
+    "    set_tests_properties(\${pgTests} PROPERTIES ${pgProps})\n"
+    "  endif()\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

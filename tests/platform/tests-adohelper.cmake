@@ -5,3 +5,5 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MAdoHelperTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ConnectionLoginTest.cpp)
 list(APPEND test_labels postgres)
+# Every awkward login is tried on the test server.
+list(APPEND test_postgres "^Values/AwkwardLoginTest\\.")
