@@ -61,6 +61,13 @@ int SetUpDefaultDataSource(const HostArguments& args) {
         std::cerr << "tavo-admin: " << store.LastErrorMessage() << "\n";
         return 1;
     }
+    // With --keep-default a default the user chose stands while its data
+    // source is still in the store.
+    const std::string chosen = store.DefaultAdminWebSiteUID();
+    if (args.Has("--keep-default") && !chosen.empty() && store.WebSiteUIDExists(chosen)) {
+        std::cout << "The administrator's data source is \"" << chosen << "\".\n";
+        return 0;
+    }
     store.SetDefaultAdminWebSiteUID(id);
     std::cout << "The administrator's data source is \"" << id << "\".\n";
     return 0;
@@ -379,9 +386,10 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
          "run the administrator",
          [=](const HostArguments&) { return RunAdministrator(argc, argv, ""); }},
         {"--setup-default-datasource",
-         {"[ID]", "[DSN]"},
+         {"[ID]", "[DSN]", "[--keep-default]"},
          "add the data source ID (default \"TAVO\") on the ODBC data source DSN (default: ID) "
-         "unless it exists, and make it the administrator's default",
+         "unless it exists, and make it the administrator's default; --keep-default leaves a "
+         "default that names a data source of the store as it is",
          SetUpDefaultDataSource},
         {"--initialize-database",
          {"[--replace-existing]"},

@@ -509,4 +509,54 @@ TEST_F(TavoAdmin, TwoFirstUsesWithOneOdbcIniKeepTheFirstDatabase) {
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 }
 
+// scripts/run prepares the default at every start: a data source the user
+// chose since stands, and only a default that names no data source of the
+// store any more goes back to "TAVO".
+TEST_F(TavoAdminOwnStore, PreparingTheDefaultAgainKeepsTheChosenDataSource) {
+    const fs::path other = dir.path() / "other.db";
+    std::ofstream(dir.path() / "odbc.ini", std::ios::trunc)
+        << "[Other]\nDriver=SQLite3\nDatabase=" << other.string() << "\n";
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+    const fs::path script = fs::path(TAVO_SOURCE_DIR) / "scripts" / "prepare-default";
+    auto prepare = [&] {
+        std::string out, err;
+        int code = -1;
+        EXPECT_EQ(tavo::win::Process::Run({"bash", script.string(), TAVO_ADMIN_EXE}, out, err, code),
+                  0);
+        EXPECT_EQ(code, 0) << out << err;
+        return out + err;
+    };
+    auto check = [&] {
+        int code = -1;
+        std::string err;
+        return Run({"--check-database"}, code, err) + err;
+    };
+    const fs::path tavoDb = dir.path() / "data" / "tavo" / "tavo.db";
+    std::string out = prepare();
+    EXPECT_TRUE(Contains(out, "run: initialising the new database " + tavoDb.string())) << out;
+    EXPECT_TRUE(Contains(check(), "the data source \"TAVO\"")) << check();
+
+    // The user picks "Other", a database of no product tables yet.
+    int code = -1;
+    Run({"--setup-default-datasource", "Other"}, code);
+    ASSERT_EQ(code, 0);
+    fs::remove(tavoDb);
+    out = prepare();
+    EXPECT_TRUE(Contains(out, "the administrator's data source is \"Other\", chosen before")) << out;
+    EXPECT_FALSE(Contains(out, "initialising")) << out;
+    EXPECT_TRUE(Contains(check(), "the data source \"Other\"")) << check();
+    EXPECT_TRUE(Contains(check(), "holds none of the product's tables")) << check();
+    EXPECT_FALSE(fs::exists(tavoDb));
+
+    // "Other" is taken out of the store: "TAVO" is the default again.
+    ASSERT_EQ(tavo::win::Registry::DeleteKey(tavo::win::Hive::LocalMachine,
+                                             "SOFTWARE\\TAVO\\Admin\\Web Data Sources\\Other"),
+              0);
+    out = prepare();
+    EXPECT_TRUE(Contains(out, "run: initialising the new database " + tavoDb.string())) << out;
+    EXPECT_TRUE(Contains(check(), "the data source \"TAVO\"")) << check();
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+}
+
 }  // namespace
