@@ -42,6 +42,15 @@ std::filesystem::path AdminFolder() {
     return configured != nullptr && *configured != '\0' ? configured : TAVO_ADMIN_DIR_DEFAULT;
 }
 
+// A file named on the command line, relative to the folder tavo-admin was
+// started in (it is called before the administration folder is entered).
+std::string FromStartingFolder(const std::string& file) {
+    if (file.empty()) return file;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    return ec ? file : absolute.string();
+}
+
 // The administration folder becomes the current directory: relative paths of
 // the library (definition files, defaults, help) resolve against it.
 bool EnterAdminFolder() {
@@ -404,11 +413,12 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
          CheckDatabase},
         {"--snapshot",
          {"FILE"},
-         "run, and once the main window is up save it as FILE (PNG), print its caption and "
+         "run, and once the main window is up save it as FILE (PNG; a relative name is taken "
+         "from the folder tavo-admin was started in), print its caption and "
          "tree entries, and end; when start-up shows a message or opens another window, save "
          "what it shows (that window, closed as Cancel would) and end with 1, naming each",
          [=](const HostArguments& args) {
-             return RunAdministrator(argc, argv, args.Value("FILE"));
+             return RunAdministrator(argc, argv, FromStartingFolder(args.Value("FILE")));
          }},
         {"--open",
          {"KEY", "[FILE]"},
@@ -423,7 +433,7 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
                            << tavo::app::Usage(Commands(argc, argv), "tavo-admin");
                  return kUsageExit;
              }
-             return RunAdministrator(argc, argv, "", key, args.Value("FILE"));
+             return RunAdministrator(argc, argv, "", key, FromStartingFolder(args.Value("FILE")));
          }},
         {"--help", {}, "show this text", nullptr},
     };

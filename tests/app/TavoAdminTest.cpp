@@ -212,6 +212,33 @@ TEST_P(TavoAdminOpen, SavesTheOpenedWindowOverTheMainWindow) {
     EXPECT_TRUE(fs::exists(screenshot));
 }
 
+// A relative FILE is a file of the folder tavo-admin was started in, not of
+// the administration folder it works in.
+TEST_F(TavoAdmin, ARelativeSnapshotFileIsTakenFromTheStartingFolder) {
+    Initialise();
+    const fs::path start = dir.path() / "started here";
+    fs::create_directories(start / "out");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--snapshot", "out/main.png"},
+        {"--open", "KEY_INPUTSOURCE_MAINT_MACHINELIST", "out/window.png"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        std::vector<std::string> command = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"",
+                                            start.string(), TAVO_ADMIN_EXE};
+        command.insert(command.end(), args.begin(), args.end());
+        std::string out, err;
+        int code = -1;
+        ASSERT_EQ(tavo::win::Process::Run(command, out, err, code), 0);
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_TRUE(Contains(out, "caption: ")) << out;
+        const fs::path file = start / args.back();
+        std::error_code ec;
+        EXPECT_GT(fs::file_size(file, ec), 0u) << file << ": " << ec.message();
+        EXPECT_FALSE(fs::exists(tavo::test::ShippedAdminFolder() / args.back()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Windows, TavoAdminOpen,
     testing::Values(OpenCase{"machine_list", "KEY_INPUTSOURCE_MAINT_MACHINELIST",
