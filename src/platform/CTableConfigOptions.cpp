@@ -795,9 +795,12 @@ bool CTableConfigOptions::CommandTimeoutSource::CommandTimeout(ado::Connection& 
 
 // ---- Defaults file -------------------------------------------------------------
 
+std::filesystem::path CTableConfigOptions::DefaultsFolder() {
+    return std::filesystem::current_path() / "Defaults";
+}
+
 std::string CTableConfigOptions::DefaultsFilePath() {
-    const std::filesystem::path parent = std::filesystem::current_path().parent_path();
-    return (parent / "Admin" / "Defaults" / "TAVOConfigOptions.txt").string();
+    return (DefaultsFolder() / "TAVOConfigOptions.txt").string();
 }
 
 void CTableConfigOptions::GetDefaultOptionValues(vb::Collection& colConfigOptions) {

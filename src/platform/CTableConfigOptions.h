@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,15 +144,19 @@ class CTableConfigOptions {
     bool SetUserGroupConfigOptionValue(const std::string& GroupID, const std::string& PropertyName,
                                        const vb::Variant& PropertyValue);
 
-    /// The defaults file "TAVOConfigOptions.txt" in "Admin/Defaults" of the
-    /// current folder's parent: after a header line, each line of at least
+    /// The defaults file "TAVOConfigOptions.txt" in the administration
+    /// folder's "Defaults" (DefaultsFolder): after a header line, each line of at least
     /// three comma-separated fields puts field 2 under the key field 1. The
     /// collection is emptied first and always holds "" under "xyz". A missing
     /// file is no failure; a repeated key skips its line (the text says which)
     /// and reading goes on; an unreadable file leaves its text in
     /// `LastErrorMessage`.
     void GetDefaultOptionValues(vb::Collection& colConfigOptions);
-    /// The defaults file's path for the current folder.
+    /// The "Defaults" folder of the administration folder, which the host
+    /// program makes the current folder whatever its name: the default data
+    /// of the database's initialisation and the option defaults.
+    static std::filesystem::path DefaultsFolder();
+    /// The option defaults file in DefaultsFolder.
     static std::string DefaultsFilePath();
 
     /// The command time-out of new connections: the global option

@@ -4,6 +4,7 @@
 
 #include "ado/Connection.h"
 #include "platform/IDBInfoSource.h"
+#include "platform/CTableConfigOptions.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDBObjectFactory.h"
 #include "schema/IDBObject.h"
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace tavo {
 namespace {
-
-std::string DefaultsFolder() {
-    return (fs::current_path() / "Defaults").string() + "/";
-}
 
 // A provider error of a grant that is not one of SQL Server's "already done" answers.
 bool IsSqlError(const ado::Errors& errors) {
@@ -235,7 +232,7 @@ bool CDatabaseInitialize::LoadDefaults(const std::vector<long>& Ids, const std::
     PrepareTableManager(tableManager_);
     Progress(Start, true);
     std::vector<long> list = Ids;
-    if (tableManager_.LoadTables(list, DefaultsFolder())) return true;
+    if (tableManager_.LoadTables(list, CTableConfigOptions::DefaultsFolder().string() + "/")) return true;
     lastError_ = tableManager_.LastErrorMessage();
     Progress(lastError_);
     return false;

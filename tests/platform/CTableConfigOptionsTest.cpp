@@ -1,5 +1,7 @@
 #include "platform/CTableConfigOptions.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -340,6 +342,29 @@ TEST_F(DefaultsFile, UsesUtf8BehindTheMarkAndWindows1252Otherwise) {
     EXPECT_EQ(vb::CStr(Read(utf8).Item("A")), "Caf\xC3\xA9 \xE6\x97\xA5");
     const std::string cp1252 = "Name,Value,Description\r\nA,Caf\xE9,x\r\n";
     EXPECT_EQ(vb::CStr(Read(cp1252).Item("A")), "Caf\xC3\xA9");
+}
+
+// The defaults come from the administration folder in use, whatever it is
+// called, never from an "Admin" folder beside it.
+TEST(DefaultsFileFolder, TheAdministrationFolderInUseWhateverItsName) {
+    for (const std::string name : {"Admin", "tavo-admin-4.1", "admin"}) {
+        SCOPED_TRACE(name);
+        test::AdminFolder admin("Name,Value,Description\r\nPicked,in use,x\r\n", name);
+        if (name != "Admin") {
+            const auto beside = admin.Path().parent_path() / "Admin" / "Defaults";
+            std::filesystem::create_directories(beside);
+            std::ofstream(beside / "TAVOConfigOptions.txt")
+                << "Name,Value,Description\r\nPicked,beside,x\r\n";
+        }
+        EXPECT_EQ(CTableConfigOptions::DefaultsFolder(), admin.Path() / "Defaults");
+        EXPECT_EQ(CTableConfigOptions::DefaultsFilePath(),
+                  (admin.Path() / "Defaults" / "TAVOConfigOptions.txt").string());
+        CTableConfigOptions options;
+        vb::Collection col;
+        options.GetDefaultOptionValues(col);
+        ASSERT_TRUE(col.Exists("Picked"));
+        EXPECT_EQ(vb::CStr(col.Item("Picked")), "in use");
+    }
 }
 
 TEST_F(DefaultsFile, MissingFileOrHeaderOnlyGivesXyzAlone) {

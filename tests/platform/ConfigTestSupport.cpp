@@ -99,9 +99,10 @@ std::filesystem::path ShippedDefaultsFile() {
            "TAVOConfigOptions.txt";
 }
 
-AdminFolder::AdminFolder(const std::string& defaults) : admin_(root_ / "Admin") {
+AdminFolder::AdminFolder(const std::string& defaults, const std::string& name)
+    : admin_(root_ / name) {
     std::filesystem::create_directories(admin_ / "Defaults");
-    if (!defaults.empty()) root_.Write("Admin/Defaults/TAVOConfigOptions.txt", defaults);
+    if (!defaults.empty()) root_.Write(name + "/Defaults/TAVOConfigOptions.txt", defaults);
     cwd_ = std::make_unique<ScopedCurrentDir>(admin_);
 }
 

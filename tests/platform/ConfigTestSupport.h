@@ -60,11 +60,11 @@ namespace tavo::test {
 /// The shipped defaults file (product/Admin/Defaults/TAVOConfigOptions.txt).
 std::filesystem::path ShippedDefaultsFile();
 
-/// An administration folder "<temp>/Admin" made the current folder, with
+/// An administration folder "<temp>/<name>" made the current folder, with
 /// `defaults` as its Defaults/TAVOConfigOptions.txt (none when empty).
 class AdminFolder {
   public:
-    explicit AdminFolder(const std::string& defaults);
+    explicit AdminFolder(const std::string& defaults, const std::string& name = "Admin");
     const std::filesystem::path& Path() const { return admin_; }
 
   private:
