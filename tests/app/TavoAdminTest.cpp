@@ -586,4 +586,85 @@ TEST_F(TavoAdminOwnStore, PreparingTheDefaultAgainKeepsTheChosenDataSource) {
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 }
 
+/// The shell block of README.md that follows `heading`.
+std::string ReadmeBlock(const std::string& heading) {
+    const std::string readme = FileBytes(fs::path(TAVO_SOURCE_DIR) / "README.md");
+    const std::size_t at = readme.find(heading);
+    if (at == std::string::npos) return "";
+    const std::size_t begin = readme.find("```sh\n", at);
+    const std::size_t end = readme.find("```\n", begin + 6);
+    if (begin == std::string::npos || end == std::string::npos) return "";
+    return readme.substr(begin + 6, end - begin - 6);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The README's command-line way to a PostgreSQL server, run as written on a
+// fresh home folder against the test server: its host, database, role and
+// password put in for the example's, the role one that must give its password.
+TEST(TavoAdminReadme, TheCommandLineWayReachesAnInitialisedDatabaseOnPostgreSQL) {
+    const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
+    if (socket == nullptr || std::getenv("TAVO_TEST_PG_DSN") == nullptr)
+        GTEST_SKIP() << "the PostgreSQL test server is not available (TAVO_TEST_PG_DSN is not set)";
+    std::string block = ReadmeBlock("From the command line");
+    ASSERT_TRUE(Contains(block, "tavo-admin --initialize-database")) << block;
+    const std::string id = std::to_string(::getpid());
+    const std::string role = "readme_role_" + id;
+    const std::string database = "readme_db_" + id;
+    const std::string password = "pw-" + id + "-x";
+    auto psql = [&](const std::string& statement) {
+        std::string out, err;
+        int code = -1;
+        EXPECT_EQ(tavo::win::Process::Run({"psql", "-h", socket, "-U", "tavo", "-d", "postgres",
+                                           "-v", "ON_ERROR_STOP=1", "-qc", statement},
+                                          out, err, code),
+                  0);
+        EXPECT_EQ(code, 0) << err;
+    };
+    psql("CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "' IN ROLE tavo_password_login");
+    psql("CREATE DATABASE " + database + " OWNER " + role);
+
+    block = Replaced(block, "db.example.org:5432:tavo:tavo:the-password",
+                     std::string(socket) + ":5432:" + database + ":" + role + ":" + password);
+    block = Replaced(block, "db.example.org", socket);
+    block = Replaced(block, "Database=tavo\n", "Database=" + database + "\n");
+    block = Replaced(block, "Username=tavo\n", "Username=" + role + "\n");
+    block = Replaced(block, "tavo-admin --", std::string(TAVO_ADMIN_EXE) + " --");
+    ASSERT_FALSE(Contains(block, "tavo\n")) << block;
+
+    // A fresh account: its home folder is the test's, which the driver manager
+    // and libpq find through the passwd database of a real account; here they
+    // are told by ODBCINI and PGPASSFILE.
+    tavo::test::TempDir dir;
+    const fs::path home = dir.path() / "home";
+    const std::vector<std::string> fresh = {
+        "env", "-u", "ODBCSYSINI", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
+        "HOME=" + home.string(), "ODBCINI=" + (home / ".odbc.ini").string(),
+        "PGPASSFILE=" + (home / ".pgpass").string(),
+        "TAVO_MACHINE_DIR=" + (dir.path() / "machine").string(),
+        "TAVO_USER_DIR=" + (dir.path() / "user").string(), "QT_QPA_PLATFORM=offscreen"};
+    fs::create_directories(home);
+    auto run = [&](const std::vector<std::string>& command, std::string& out, std::string& err) {
+        std::vector<std::string> args = fresh;
+        args.insert(args.end(), command.begin(), command.end());
+        int code = -1;
+        EXPECT_EQ(tavo::win::Process::Run(args, out, err, code), 0);
+        return code;
+    };
+    std::string out, err;
+    EXPECT_EQ(run({"bash", "-euc", block}, out, err), 0) << block << out << err;
+    EXPECT_TRUE(Contains(out, "Database initialization completed.")) << out << err;
+    EXPECT_FALSE(Contains(FileBytes(home / ".odbc.ini"), password));
+
+    EXPECT_EQ(run({TAVO_ADMIN_EXE, "--check-database"}, out, err), 0) << out << err;
+    EXPECT_EQ(out, "the data source \"TAVOPG\" (database " + database + ") is initialised.\n")
+        << err;
+    psql("DROP DATABASE " + database + " WITH (FORCE)");
+    psql("DROP ROLE " + role);
+}
+
 }  // namespace

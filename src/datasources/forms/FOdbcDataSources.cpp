@@ -1,10 +1,14 @@
 #include "datasources/forms/FOdbcDataSources.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "datasources/COdbcDriverKeywords.h"
 #include "host/Host.h"
 #include "ui_FOdbcDataSources.h"
+#include "utilities/COdbcIniFile.h"
 
 namespace tavo {
 namespace {
@@ -21,7 +25,39 @@ QString KeyOf(const TOdbcSource& source) {
     return Q((source.system ? "S#" : "U#") + source.name);
 }
 
+constexpr int NameColumn = 0;
+constexpr int ValueColumn = 1;
+/// Marks a row the window offers for the driver's keyword, not yet saved: left
+/// empty, it is not written.
+constexpr int OfferedRole = Qt::UserRole + 1;
+const char* const Masked = "********";
+
+// Whether the row of a cell holds a password.
+bool SecretRow(const QModelIndex& index) {
+    return IsOdbcSecretKeyword(
+        index.siblingAtColumn(NameColumn).data().toString().trimmed().toStdString());
+}
+
 }  // namespace
+
+QString FOdbcValueDelegate::ShownText(const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    return SecretRow(index) && !text.isEmpty() ? QString(Masked) : text;
+}
+
+void FOdbcValueDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                         const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->text = ShownText(index);
+}
+
+QWidget* FOdbcValueDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (line != nullptr && SecretRow(index)) line->setEchoMode(QLineEdit::Password);
+    return editor;
+}
 
 FOdbcDataSources::FOdbcDataSources(IOdbcAdministrator& administrator, QWidget* parent)
     : CFormWindow(parent),
@@ -31,6 +67,12 @@ FOdbcDataSources::FOdbcDataSources(IOdbcAdministrator& administrator, QWidget* p
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     HelpTopic("odbc");
     ui->lvwSources->SetColumns({{"Data Source Name"}, {"ODBC Driver"}, {"Scope"}});
+    QHeaderView& header = *ui->grdAttributes->horizontalHeader();
+    header.setSectionResizeMode(NameColumn, QHeaderView::ResizeToContents);
+    header.setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
+    ui->grdAttributes->setWordWrap(false);
+    ui->grdAttributes->setItemDelegateForColumn(ValueColumn,
+                                                new FOdbcValueDelegate(ui->grdAttributes));
     connect(ui->lvwSources->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FOdbcDataSources::ShowAttributes);
     connect(ui->btnAdd, &QPushButton::clicked, this, &FOdbcDataSources::onAdd);
@@ -79,15 +121,38 @@ void FOdbcDataSources::ShowAttributes() {
          administrator_.Attributes(system, ui->lvwSources->Value(row, ValueName))) {
         const int at = grid.rowCount();
         grid.insertRow(at);
-        grid.setItem(at, 0, new QTableWidgetItem(Q(key)));
-        grid.setItem(at, 1, new QTableWidgetItem(Q(value)));
+        grid.setItem(at, NameColumn, new QTableWidgetItem(Q(key)));
+        grid.setItem(at, ValueColumn, new QTableWidgetItem(Q(value)));
+    }
+}
+
+void FOdbcDataSources::OfferKeywords(const std::string& driver) {
+    QTableWidget& grid = *ui->grdAttributes;
+    for (const TOdbcDriverKeyword& keyword : OdbcDriverKeywords(driver)) {
+        bool present = false;
+        for (int r = 0; r < grid.rowCount() && !present; ++r) {
+            const QTableWidgetItem* name = grid.item(r, NameColumn);
+            present = name != nullptr &&
+                      name->text().trimmed().compare(Q(keyword.name), Qt::CaseInsensitive) == 0;
+        }
+        if (present) continue;
+        const int at = grid.rowCount();
+        grid.insertRow(at);
+        auto* name = new QTableWidgetItem(Q(keyword.name));
+        name->setData(OfferedRole, true);
+        name->setToolTip(Q(keyword.meaning));
+        grid.setItem(at, NameColumn, name);
+        auto* value = new QTableWidgetItem(Q(keyword.defaultValue));
+        value->setToolTip(Q(keyword.meaning));
+        grid.setItem(at, ValueColumn, value);
     }
 }
 
 void FOdbcDataSources::onAdd() {
     const std::string name = ui->txtName->text().trimmed().toStdString();
     const bool system = ui->cmbScope->currentText() == SystemScope;
-    if (!administrator_.AddDataSource(system, name, ui->cmbDriver->currentText().toStdString())) {
+    const std::string driver = ui->cmbDriver->currentText().toStdString();
+    if (!administrator_.AddDataSource(system, name, driver)) {
         host::MsgBox("Unable to add the ODBC data source '" + name +
                          "': " + administrator_.LastErrorMessage(),
                      host::vbCritical);
@@ -95,6 +160,7 @@ void FOdbcDataSources::onAdd() {
     }
     ui->txtName->clear();
     FillList(name);
+    OfferKeywords(driver);
 }
 
 void FOdbcDataSources::onRemove() {
@@ -120,15 +186,27 @@ void FOdbcDataSources::onSave() {
     const std::string name = ui->lvwSources->Value(row, ValueName);
     const bool system = ui->lvwSources->Value(row, ValueScope) == SystemScope;
     std::vector<std::pair<std::string, std::string>> values;
+    bool password = false;
     const QTableWidget& grid = *ui->grdAttributes;
     for (int r = 0; r < grid.rowCount(); ++r) {
-        const QTableWidgetItem* key = grid.item(r, 0);
-        const QTableWidgetItem* value = grid.item(r, 1);
+        const QTableWidgetItem* key = grid.item(r, NameColumn);
+        const QTableWidgetItem* value = grid.item(r, ValueColumn);
         const QString keyText = key != nullptr ? key->text().trimmed() : QString();
         if (keyText.isEmpty()) continue;  // an empty line is no attribute
-        values.emplace_back(keyText.toStdString(),
-                            value != nullptr ? value->text().toStdString() : std::string());
+        const std::string valueText = value != nullptr ? value->text().toStdString() : std::string();
+        // An offered keyword left empty is left to the driver's default.
+        if (valueText.empty() && key->data(OfferedRole).toBool()) continue;
+        password = password || (IsOdbcSecretKeyword(keyText.toStdString()) && !valueText.empty());
+        values.emplace_back(keyText.toStdString(), valueText);
     }
+    if (system && password &&
+        host::MsgBox("The password of the ODBC data source '" + name + "' would be written into " +
+                         COdbcIniFile::PathOf(true) +
+                         ", the system's odbc.ini, which every account on this machine can "
+                         "read.\r\n\r\nSave it there all the same? (A user data source keeps "
+                         "it in your own odbc.ini.)",
+                     host::vbYesNo | host::vbExclamation | host::vbDefaultButton2) != host::vbYes)
+        return;
     if (!administrator_.SetAttributes(system, name, values)) {
         host::MsgBox("Unable to save the attributes of the ODBC data source '" + name +
                          "': " + administrator_.LastErrorMessage(),

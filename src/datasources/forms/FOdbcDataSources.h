@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <QStyledItemDelegate>
+
 #include "datasources/COdbcAdministrator.h"
 #include "utilities/forms/CFormWindow.h"
 
@@ -12,11 +14,28 @@ class FOdbcDataSources;
 
 namespace tavo {
 
+/// The value cells of the attribute grid: a password (Password, PWD) is shown
+/// masked and edited in a password field; its value stays as typed.
+class FOdbcValueDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    /// The text the cell shows.
+    QString ShownText(const QModelIndex& index) const;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
 /// "ODBC Data Sources": the system and user ODBC data sources with their
 /// drivers; adds one (a name and an installed driver), removes the selected
-/// one after a question, and edits its attributes as name/value pairs. Every
-/// change is written through the administrator at once; a refused write is
-/// shown with its text and changes nothing.
+/// one after a question, and edits its attributes as name/value pairs. A new
+/// data source is offered the keywords its driver reads (server, port,
+/// database, ... for PostgreSQL) as rows with their defaults; a password is
+/// shown masked, and saving one into the system odbc.ini, which every account
+/// reads, asks first. Every change is written through the administrator at
+/// once; a refused write is shown with its text and changes nothing.
 class FOdbcDataSources : public CFormWindow {
     Q_OBJECT
   public:
@@ -31,6 +50,9 @@ class FOdbcDataSources : public CFormWindow {
 
   private:
     void ShowAttributes();
+    /// Adds a row for each keyword `driver` reads that the grid lacks, with
+    /// the driver's default, ready to fill and save.
+    void OfferKeywords(const std::string& driver);
     void onAdd();
     void onRemove();
     void onSave();

@@ -8,5 +8,6 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceWindowsTest.cpp)
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectWebDSNTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNOdbcTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNOdbcTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FOdbcDataSourcesTest.cpp)
 list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/CMachineComboTest.cpp)

@@ -1,0 +1,243 @@
+#include "datasources/forms/FOdbcDataSources.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "DataSourceFixture.h"
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "datasources/forms/CFSelectDSN.h"
+#include "host/Scripted.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
+#include "utilities/COdbcIniFile.h"
+#include "utilities/forms/CKeyedList.h"
+#include "vb/Variant.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+
+/// The ODBC data-source window as the data-source editor opens it, on the
+/// fixture's system file and a user file of the test.
+class FOdbcDataSourcesTest : public test::DataSourceStoreTest {
+  protected:
+    void SetUp() override {
+        DataSourceStoreTest::SetUp();
+        odbc.WriteUser("");
+        editor.LoadForm();
+    }
+    /// Opens the window from the editor's button and runs `act` on it.
+    void InWindow(const std::function<void(QWidget&)>& act) {
+        test::WindowScript script;
+        bool opened = false;
+        script.When("FOdbcDataSources", [&](QWidget& dialog) {
+            opened = true;
+            dialog.resize(900, 420);
+            dialog.show();
+            act(dialog);
+            Find<QPushButton>(&dialog, "btnClose")->click();
+        });
+        Find<QPushButton>(editor.Widget(), "btnGotoODBC")->click();
+        EXPECT_TRUE(opened);
+    }
+    static void Add(QWidget& dialog, const std::string& name, const std::string& driver,
+                    const std::string& scope) {
+        Find<QLineEdit>(&dialog, "txtName")->setText(QString::fromStdString(name));
+        Find<QComboBox>(&dialog, "cmbDriver")->setCurrentText(QString::fromStdString(driver));
+        Find<QComboBox>(&dialog, "cmbScope")->setCurrentText(QString::fromStdString(scope));
+        Find<QPushButton>(&dialog, "btnAdd")->click();
+    }
+    /// The grid's rows as name -> value.
+    static std::vector<std::pair<std::string, std::string>> Rows(QWidget& dialog) {
+        auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            rows.emplace_back(grid->item(r, 0)->text().toStdString(),
+                              grid->item(r, 1)->text().toStdString());
+        return rows;
+    }
+    static void Set(QWidget& dialog, const std::string& name, const std::string& value) {
+        auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text().toStdString() == name) {
+                grid->item(r, 1)->setText(QString::fromStdString(value));
+                return;
+            }
+        ADD_FAILURE() << "no row " << name;
+    }
+    static std::map<std::string, std::string> Entry(bool system, const std::string& name) {
+        std::map<std::string, std::string> values;
+        COdbcAdministrator administrator;
+        for (const auto& [key, value] : administrator.Attributes(system, name)) values[key] = value;
+        return values;
+    }
+
+    host::ScopedScriptedHost host;
+    CFSelectDSN editor;
+};
+
+struct OfferedCase {
+    const char* driver;
+    std::vector<std::pair<std::string, std::string>> rows;
+};
+
+TEST_F(FOdbcDataSourcesTest, ANewDataSourceIsOfferedTheKeywordsOfItsDriver) {
+    const std::vector<OfferedCase> cases = {
+        {"PostgreSQL ANSI",
+         {{"Driver", "PostgreSQL ANSI"},
+          {"Servername", "localhost"},
+          {"Port", "5432"},
+          {"Database", ""},
+          {"Username", ""},
+          {"Password", ""},
+          {"SSLmode", "prefer"}}},
+        {"SQLite3", {{"Driver", "SQLite3"}, {"Database", ""}}},
+    };
+    int n = 0;
+    for (const OfferedCase& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const std::string name = "New" + std::to_string(++n);
+        InWindow([&](QWidget& dialog) {
+            Add(dialog, name, c.driver, "User");
+            EXPECT_EQ(Rows(dialog), c.rows);
+            auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+            // The value column takes the width the names leave.
+            EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+            EXPECT_GE(grid->columnWidth(0) + grid->columnWidth(1),
+                      grid->viewport()->width() - 1);
+            EXPECT_GT(grid->columnWidth(1),
+                      grid->fontMetrics().horizontalAdvance("PostgreSQL Unicode"));
+            test::SaveScreenshot({&dialog}, "FOdbcDataSources_offered_" + std::to_string(n));
+        });
+        // Offered rows are not saved until asked.
+        EXPECT_EQ(Entry(false, name), (std::map<std::string, std::string>{{"Driver", c.driver}}));
+    }
+    // Saved, an offered row left empty stays out of the entry; a filled one is written.
+    InWindow([&](QWidget& dialog) {
+        Add(dialog, "Filled", "PostgreSQL ANSI", "User");
+        Set(dialog, "Database", "accounts");
+        Find<QPushButton>(&dialog, "btnSave")->click();
+        EXPECT_TRUE(host.msgBox->shown.empty());
+    });
+    EXPECT_EQ(Entry(false, "Filled"), (std::map<std::string, std::string>{
+                                          {"Driver", "PostgreSQL ANSI"},
+                                          {"Servername", "localhost"},
+                                          {"Port", "5432"},
+                                          {"Database", "accounts"},
+                                          {"SSLmode", "prefer"}}));
+}
+
+TEST_F(FOdbcDataSourcesTest, APasswordIsShownMaskedAndStaysEditable) {
+    InWindow([&](QWidget& dialog) {
+        Add(dialog, "Secret", "PostgreSQL ANSI", "User");
+        Set(dialog, "Password", "s3cret;x");
+        Set(dialog, "Username", "alice");
+        auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+        auto* delegate = dynamic_cast<FOdbcValueDelegate*>(grid->itemDelegateForColumn(1));
+        ASSERT_NE(delegate, nullptr);
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const std::string name = grid->item(r, 0)->text().toStdString();
+            const QModelIndex value = grid->model()->index(r, 1);
+            if (name == "Password")
+                EXPECT_EQ(delegate->ShownText(value).toStdString(), "********");
+            else
+                EXPECT_EQ(delegate->ShownText(value), grid->item(r, 1)->text()) << name;
+        }
+        // Edited in a password field that holds the value.
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 0)->text() != "Password") continue;
+            grid->setCurrentCell(r, 1);
+            grid->editItem(grid->item(r, 1));
+            auto* field = grid->viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(field->text().toStdString(), "s3cret;x");
+            field->setText("changed");
+            grid->setCurrentCell(0, 0);  // ends the edit
+        }
+        test::SaveScreenshot({&dialog}, "FOdbcDataSources_password");
+        Find<QPushButton>(&dialog, "btnSave")->click();
+    });
+    EXPECT_EQ(Entry(false, "Secret").at("Password"), "changed");
+}
+
+struct SystemPasswordCase {
+    const char* name;
+    const char* scope;
+    const char* password;
+    host::MsgBoxResult answer;
+    bool warned;
+    bool saved;
+};
+
+TEST_F(FOdbcDataSourcesTest, APasswordForTheSystemFileIsSavedOnlyAfterTheWarning) {
+    const SystemPasswordCase cases[] = {
+        {"SysNo", "System", "pw", host::vbNo, true, false},
+        {"SysYes", "System", "pw", host::vbYes, true, true},
+        {"SysNone", "System", "", host::vbNo, false, true},
+        {"UserPw", "User", "pw", host::vbNo, false, true},
+    };
+    for (const SystemPasswordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        const bool system = std::string(c.scope) == "System";
+        InWindow([&](QWidget& dialog) {
+            Add(dialog, c.name, "PostgreSQL ANSI", c.scope);
+            Set(dialog, "Password", c.password);
+            Set(dialog, "Database", "accounts");
+            host.msgBox->Answer(c.answer);
+            Find<QPushButton>(&dialog, "btnSave")->click();
+        });
+        if (c.warned) {
+            ASSERT_EQ(host.msgBox->shown.size(), 1u);
+            const std::string prompt = host.msgBox->shown[0].prompt;
+            EXPECT_NE(prompt.find(COdbcIniFile::PathOf(true)), std::string::npos) << prompt;
+            EXPECT_NE(prompt.find("which every account on this machine can read"),
+                      std::string::npos)
+                << prompt;
+            EXPECT_EQ(prompt.find("pw"), std::string::npos) << prompt;
+            EXPECT_EQ(host.msgBox->shown[0].style,
+                      host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
+        } else {
+            EXPECT_TRUE(host.msgBox->shown.empty());
+            host.msgBox->answers.clear();
+        }
+        const auto entry = Entry(system, c.name);
+        EXPECT_EQ(entry.count("Database") == 1, c.saved);
+        EXPECT_EQ(entry.count("Password") == 1, c.saved && *c.password != '\0');
+    }
+}
+
+// The keywords as the window offers them reach the test server: the way to
+// a PostgreSQL server from the window alone.
+TEST_F(FOdbcDataSourcesTest, TheOfferedKeywordsReachTheServerOnPostgreSQL) {
+    const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
+    if (socket == nullptr || std::getenv("TAVO_TEST_PG_DSN") == nullptr)
+        GTEST_SKIP() << "the PostgreSQL test server is not available (TAVO_TEST_PG_DSN is not set)";
+    InWindow([&](QWidget& dialog) {
+        Add(dialog, "MyServer", "PostgreSQL ANSI", "User");
+        Set(dialog, "Servername", socket);
+        Set(dialog, "Database", "tavo_test");
+        Set(dialog, "Username", "tavo");
+        Set(dialog, "SSLmode", "disable");
+        Find<QPushButton>(&dialog, "btnSave")->click();
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    auto connection = std::make_shared<ado::Connection>();
+    connection->Open("DSN=MyServer");
+    auto rs = connection->Execute("SELECT current_database() AS db");
+    EXPECT_EQ(vb::CStr(rs->Fields().Item("db").Value()), "tavo_test");
+}
+
+}  // namespace
+}  // namespace tavo
