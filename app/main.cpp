@@ -156,8 +156,8 @@ int InitializeDatabase(const HostArguments& args) {
                           ? " is already initialised"
                           : " holds the tables of an initialisation that did not finish")
                   << "; nothing was changed.\n"
-                  << "To drop all its tables and initialise it anew: tavo-admin "
-                     "--initialize-database --replace-existing\n";
+                  << "To drop the product's tables (tables of your own stay) and initialise "
+                     "it anew: tavo-admin --initialize-database --replace-existing\n";
         return 1;
     }
     db.initialize.OnProgressMessage([](const std::string& msg, bool) { std::cout << msg << "\n"; });

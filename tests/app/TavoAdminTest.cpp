@@ -260,16 +260,19 @@ TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnl
                                   ") is already initialised; nothing was changed."))
         << err;
     EXPECT_TRUE(Contains(err, "tavo-admin --initialize-database --replace-existing")) << err;
+    EXPECT_TRUE(Contains(err, "To drop the product's tables (tables of your own stay)")) << err;
     EXPECT_EQ(FileBytes(Database()), before);
     EXPECT_EQ(Run({"--check-database"}, code),
               "the data source \"TAVO\" (database " + Database().string() + ") is initialised.\n");
     EXPECT_EQ(code, 0);
 
+    Sql(Database(), "CREATE TABLE MyOwnNotes (Note TEXT); INSERT INTO MyOwnNotes VALUES ('mine')");
     const std::string progress = Run({"--initialize-database", "--replace-existing"}, code);
     ASSERT_EQ(code, 0) << progress;
     EXPECT_EQ(Sql(Database(), "SELECT OrgName, DatabaseVersion FROM TAVOConfig"),
               "Vid Avu Vive Didiriv|" + tavo::test::NewestDatabaseVersion() + "\n");
     EXPECT_NE(Sql(Database(), "SELECT COUNT(*) FROM TAVOLanguage"), "0\n");
+    EXPECT_EQ(Sql(Database(), "SELECT Note FROM MyOwnNotes"), "mine\n");
 }
 
 // Product tables without a recorded version: an initialisation that stopped.
