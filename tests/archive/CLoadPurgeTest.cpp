@@ -171,7 +171,9 @@ TEST_P(LoadPurge, ReferencesListingAndPriority) {
     nices.clear();
     EXPECT_TRUE(purge.Purge(Day(6, 1), Day(6, 30), true, false, false, false));
     EXPECT_EQ(nices, std::set<int>{start.During(EPriorityClass_Idle)});
-    if (start.MayGoBack()) EXPECT_EQ(CWin32Process().PriorityClass(), EPriorityClass_Normal);
+    if (start.MayGoBack()) {
+      EXPECT_EQ(CWin32Process().PriorityClass(), EPriorityClass_Normal);
+    }
     EXPECT_EQ(test::StartNice::Now(), start.After());
 
     // A failed listing fails the purge.
