@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -131,6 +132,7 @@ void UnloadForm(CFormWindow& form) {
 }
 
 void ShowInTaskbar(QWidget& form) {
+    const bool wasActive = form.isActiveWindow();
     const QPoint position = form.pos();
     const QSize size = form.size();
     const bool updates = form.updatesEnabled();
@@ -144,6 +146,15 @@ void ShowInTaskbar(QWidget& form) {
     form.resize(size);
     form.showNormal();
     form.setUpdatesEnabled(updates);
+    if (!wasActive) return;
+    // The hide took the active window away from the widgets; the window
+    // system is asked to give it back. One that never saw the window lose
+    // its focus reports no change, so the widgets are told themselves.
+    form.raise();
+    form.activateWindow();
+    if (QGuiApplication::focusWindow() == form.windowHandle() &&
+        QApplication::activeWindow() != &form)
+        QApplication::setActiveWindow(&form);
 }
 
 void InstallKeyPreview() {

@@ -173,11 +173,13 @@ class Driver {
         }
         const int id = form->property("entryShownId").toInt();
         if (handled_.count(id)) return;
-        // The event loop runs the window's activation first.
+        // The event loop runs the window's activation first; a window that
+        // never becomes active would not take the user's keys.
+        const std::string name = form->objectName().toStdString();
         if (!form->isActiveWindow() && ++waits_ < 200) return;
+        if (!form->isActiveWindow()) ADD_FAILURE() << name << " never became the active window";
         waits_ = 0;
         handled_.insert(id);
-        const std::string name = form->objectName().toStdString();
         seen_.push_back(name);
         if (onEachWindow) onEachWindow(*form);
         if (!screenshotPrefix.empty())

@@ -454,6 +454,28 @@ TEST(ShowInTaskbar, AModalWindowStaysInItsModalRunUntilItIsClosed) {
     EXPECT_TRUE(main.TakesAClick());
 }
 
+TEST(ShowInTaskbar, AModalWindowIsTheActiveWindowAgainAndTakesTheKeysTyped) {
+    host::ScopedScriptedHost host;
+    ClickableOwner main;
+    FActivatedWindow window(FActivatedWindow::OnFirstActivation::ShowInTaskbar);
+    auto* field = new QLineEdit(&window);
+    field->setObjectName("txtTyped");
+    bool active = false;
+    QTimer::singleShot(0, &window, [&] {
+        active = QTest::qWaitFor([&] { return window.isActiveWindow(); }, 5000);
+        // Typed as the window system delivers it: to the active window's focused field.
+        QTest::keyClick(window.windowHandle(), Qt::Key_A);
+        QTest::keyClick(window.windowHandle(), Qt::Key_B);
+        window.hide();
+    });
+    MFormHelper::SetShowHook(nullptr);
+    MFormHelper::ShowFormOver(window, 1, &main.owner);
+    InstallUnexpectedWindowGuard();
+    EXPECT_TRUE(active) << "the window is not active after it took its taskbar entry";
+    EXPECT_EQ(field->text().toStdString(), "ab");
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
+}
+
 TEST(ShowInTaskbar, AWindowClosingItselfOnItsFirstActivationLeavesItsOwnerUsable) {
     host::ScopedScriptedHost host;
     ClickableOwner main;
