@@ -9,14 +9,17 @@
 #include <vector>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeView>
@@ -31,6 +34,7 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "host/Scripted.h"
+#include "inputsources/CTableInpSrcCategory.h"
 #include "platform/CConfigSettings.h"
 #include "platform/IDBInfo.h"
 #include "schema/CDatabaseInitialize.h"
@@ -271,14 +275,35 @@ bool SeenTogether(const std::vector<std::pair<const QWidget*, int>>& a,
     return true;
 }
 
+/// The frame a button stands in, nullptr for none.
+const QGroupBox* FrameOf(const QWidget& button) {
+    for (const QWidget* w = button.parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* frame = qobject_cast<const QGroupBox*>(w)) return frame;
+    return nullptr;
+}
+
+/// A caption as read, without its "&" and outer blanks.
+QString Caption(const QString& text) {
+    QString caption = text.trimmed();
+    caption.remove(QRegularExpression("&(?!&)"));
+    return caption;
+}
+
 /// What is wrong with the Alt keys of the window's buttons: a button shown
 /// without an "&" letter, two buttons seen together (or a button and a menu of
-/// the menu bar) with the same one.
+/// the menu bar) with the same one. Twins are the exception: buttons of the
+/// same caption, each in a frame of its own, may share their letter (Alt then
+/// moves the focus from one to the other and presses neither).
 std::vector<std::string> MnemonicFaults(QWidget& window) {
     struct Key {
         QString text;
         QChar letter;
         std::vector<std::pair<const QWidget*, int>> pages;
+        const QGroupBox* frame = nullptr;
+    };
+    const auto twins = [](const Key& a, const Key& b) {
+        return a.frame != nullptr && b.frame != nullptr && a.frame != b.frame &&
+               Caption(a.text) == Caption(b.text);
     };
     std::vector<Key> keys;
     std::vector<std::string> faults;
@@ -287,7 +312,7 @@ std::vector<std::string> MnemonicFaults(QWidget& window) {
         if (bar->window() != &window || bar->isHidden()) continue;
         for (const QAction* menu : bar->actions())
             if (menu->isVisible() && !MnemonicOf(menu->text()).isNull())
-                keys.push_back({menu->text(), MnemonicOf(menu->text()), {}});
+                keys.push_back({menu->text(), MnemonicOf(menu->text()), {}, nullptr});
     }
     for (const QPushButton* button : window.findChildren<QPushButton*>()) {
         if (button->window() != &window || button->text().isEmpty()) continue;
@@ -297,11 +322,12 @@ std::vector<std::string> MnemonicFaults(QWidget& window) {
         if (letter.isNull())
             faults.push_back(name + ": \"" + button->text().toStdString() + "\" has no Alt key");
         else
-            keys.push_back({button->text(), letter, *pages});
+            keys.push_back({button->text(), letter, *pages, FrameOf(*button)});
     }
     for (std::size_t i = 0; i < keys.size(); ++i)
         for (std::size_t j = i + 1; j < keys.size(); ++j)
-            if (keys[i].letter == keys[j].letter && SeenTogether(keys[i].pages, keys[j].pages))
+            if (keys[i].letter == keys[j].letter && SeenTogether(keys[i].pages, keys[j].pages) &&
+                !twins(keys[i], keys[j]))
                 faults.push_back(name + ": \"" + keys[i].text.toStdString() + "\" and \"" +
                                  keys[j].text.toStdString() + "\" share Alt+" +
                                  QString(keys[i].letter).toStdString());
@@ -574,6 +600,74 @@ TEST_P(MainWindowEntries, EveryButtonOfTheMainWindowAndItsWindowsHasAnAltKeyOfIt
     for (const char* window : {"FConfig", "FLoadArchiving", "FEventViewer", "FDBSPExec",
                                "FLoadTrackingMaint", "FClientLstMaint", "FInpSrcScheduler"})
         EXPECT_TRUE(inspected.count(window)) << window;
+}
+
+/// The input-source category window's keys as a user presses them: Alt+R
+/// renames the selected category, Alt+O goes from one Load to the other and
+/// presses neither, Alt+L closes the window.
+TEST_P(MainWindowEntries, TheCategoryWindowRenamesWithAltRAndClosesWithAltL) {
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(db->ConnectionString());
+    CTableInpSrcCategory categories;
+    categories.SetAdoConnectionRef(conn);
+    categories.SetConfigSettingsRef(settings.get());
+    int32_t apps = 0;
+    ASSERT_TRUE(categories.AddCategory(0, "Apps", apps)) << categories.LastErrorMessage();
+
+    FMain& main = Make();
+    Driver driver(main);
+    LoadAndShow();
+    driver.TakeSeen();
+    std::string selected, editing;
+    std::vector<std::string> focusedByAltO;
+    bool closedByAltL = false;
+    driver.Before("FInpSrcCatMaint", [&](QWidget& window) {
+        QWindow* handle = window.windowHandle();
+        const auto focused = [] {
+            QWidget* w = QApplication::focusWidget();
+            return w == nullptr ? std::string() : w->objectName().toStdString();
+        };
+        auto* tree = test::Find<QTreeWidget>(&window, "tvwCategory");
+        tree->setFocus();
+        QTest::keyClick(handle, Qt::Key_Down);  // from the root onto "Apps"
+        selected = tree->currentItem()->text(0).toStdString();
+
+        QTest::keyClick(handle, Qt::Key_R, Qt::AltModifier);
+        const auto labelEditor = [&] {
+            return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr &&
+                   tree->isAncestorOf(QApplication::focusWidget());
+        };
+        if (!QTest::qWaitFor(labelEditor, 5000)) return;
+        editing = qobject_cast<QLineEdit*>(QApplication::focusWidget())->text().toStdString();
+        QTest::keyClick(handle, Qt::Key_A, Qt::ControlModifier);
+        for (char c : std::string("nightly")) QTest::keyClick(handle, c);
+        QTest::keyClick(handle, Qt::Key_Return);
+        if (GetParam() == test::DbKind::SQLite)
+            test::SaveScreenshot({&window}, "category_alt_keys_renamed");
+
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(handle, Qt::Key_O, Qt::AltModifier);
+            QCoreApplication::processEvents();
+            focusedByAltO.push_back(focused());
+        }
+        QTest::keyClick(handle, Qt::Key_L, Qt::AltModifier);
+        closedByAltL = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+    });
+    // A registered key without a tree entry: the dispatch a tree click runs.
+    main.Controller().NodeClick("KEY_INPUTSOURCE_MAINT_CATEGORY");
+    EXPECT_EQ(driver.TakeSeen(), std::vector<std::string>{"FInpSrcCatMaint"})
+        << "no Load was pressed, so nothing asked";
+    EXPECT_EQ(selected, "Apps");
+    EXPECT_EQ(editing, "Apps") << "Alt+R opens the selected category's name for editing";
+    ado::Recordset rs;
+    rs.Open("SELECT Name FROM TAVOInpSrcCategory WHERE CategoryUID = " + std::to_string(apps),
+            conn);
+    EXPECT_EQ(vb::CStr(rs.Fields().Item(0L).Value()), "nightly");
+    EXPECT_EQ(focusedByAltO,
+              (std::vector<std::string>{"btnLoadCatDefFile", "btnLoadInpSrcDefFile"}));
+    EXPECT_TRUE(closedByAltL) << "Alt+L closes the window";
+    EXPECT_EQ(driver.TakeKeptByEscape(), std::vector<std::string>{});
+    main.hide();
 }
 
 TEST_P(MainWindowEntries, EveryWindowShowsItsButtonsLabelsAndColumnHeadersWholeAtItsFirstSize) {
