@@ -1,17 +1,27 @@
 #include "feeds/CFeedLoadGroup.h"
 
+#include "feeds/CFeedLoadSteps.h"
 #include "usage/CTableLoadTracking.h"
 
 namespace tavo {
 
-bool CFeedLoadGroup::Begin(CConfigSettings* Settings, std::string& Error) {
+bool CFeedLoadGroup::Take(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
+                          IFeedLoadProgress* Events, int32_t& Id, std::string& Error) {
     CTableLoadTracking registry;
+    if (Conn) registry.SetAdoConnectionRef(Conn);
     registry.SetConfigSettingsRef(Settings);
+    if (Conn) CFeedLoadSteps::NoticeOtherWriter(registry, Events);
+    Id = -1;
+    if (registry.AddLoadGroup(Id)) return true;
+    Error = CFeedLoadSteps::LockReason(registry.LastErrorMessage());
+    return false;
+}
+
+bool CFeedLoadGroup::Begin(const std::shared_ptr<ado::Connection>& Conn,
+                           CConfigSettings* Settings, IFeedLoadProgress* Events,
+                           std::string& Error) {
     int32_t group = -1;
-    if (!registry.AddLoadGroup(group)) {
-        Error = registry.LastErrorMessage();
-        return false;
-    }
+    if (!Take(Conn, Settings, Events, group, Error)) return false;
     id_ = group;
     return true;
 }

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
 #include "feeds/IFeedLoadProgress.h"
 #include "host/Host.h"
+#include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
 #include "usage/CTableLoadTracking.h"
 #include "utilities/MProcessID.h"
@@ -87,10 +89,15 @@ bool CFeedLoadSteps::Register(int32_t LoadGroupUID, std::string& LastError) {
     registry->SetConfigSettingsRef(settings_);
     long removed = 0;
     registry->RemoveAbandonedLoads(removed);  // housekeeping: a failure does not stop the load
+    NoticeOtherWriter(*registry, events_);
     int32_t id = 0;
-    if (!registry->AddLoadUsingGroup(id, LoadGroupUID))
-        return EarlyFailure(LastError, "Unable to get a load id from the Load Tracking table: " +
-                                           registry->LastErrorMessage());
+    if (!registry->AddLoadUsingGroup(id, LoadGroupUID)) {
+        const std::string reason = registry->LastErrorMessage();
+        return EarlyFailure(LastError, MAdoHelper::SaysDatabaseIsBusy(reason)
+                                           ? LockReason(reason)
+                                           : "Unable to get a load id from the Load Tracking "
+                                             "table: " + reason);
+    }
     loadId_ = id;
     registration_ = std::move(registry);
     return true;
@@ -115,13 +122,31 @@ void CFeedLoadSteps::RestoreNormalPriority() {
     priority_.reset();
 }
 
+std::string CFeedLoadSteps::LockReason(const std::string& Reason) {
+    if (!MAdoHelper::SaysDatabaseIsBusy(Reason)) return Reason;
+    return "Another program kept the database locked for writing longer than the data "
+           "source's timeout; nothing was loaded. Load the file again when that program has "
+           "finished.";
+}
+
+void CFeedLoadSteps::NoticeOtherWriter(CTableLoadTracking& Registry, IFeedLoadProgress* Events) {
+    if (Events && !Registry.WriteLockIsFree()) Events->StatusMessage(kWaitingForWriter);
+}
+
 void CFeedLoadSteps::BeginTransaction() {
+    if (registration_) NoticeOtherWriter(*registration_, events_);
     conn_->BeginTrans();
     inTransaction_ = true;
+    if (registration_ && !registration_->TakeWriteLock(loadId_))
+        throw std::runtime_error(LockReason(registration_->LastErrorMessage()));
 }
 
 void CFeedLoadSteps::RemoveEntry() {
-    if (loadId_ != 0 && registration_) registration_->RemoveLoadEntry(loadId_);
+    // While another program writes, the row stays for the next clean-up of
+    // abandoned registrations (the load's mark ends with `registration_`)
+    // rather than waiting once more for the lock.
+    if (loadId_ != 0 && registration_ && registration_->WriteLockIsFree())
+        registration_->RemoveLoadEntry(loadId_);
     registration_.reset();
 }
 
@@ -193,7 +218,9 @@ bool CFeedLoadSteps::Cancel(std::string& LastError) {
 
 bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, int64_t LineNumber,
                           const std::string& LineText, const std::string& Separator) {
-    if (LastError.empty() && Error) LastError = MBulkCopy::ErrorText(*Error, conn_.get());
+    if (LastError.empty() && Error) {
+        LastError = LockReason(MBulkCopy::ErrorText(*Error, conn_.get()));
+    }
     try {
         if (inTransaction_) {
             inTransaction_ = false;

@@ -95,6 +95,10 @@ class CFeedLoadSteps {
     /// An error entry of `Text` as it stands.
     void ErrorEntry(const std::string& Text);
     void RestoreNormalPriority();
+    /// Begins the load's transaction. On SQLite its first statement takes the
+    /// database's write lock, waiting (with a status text) for another program
+    /// that writes, up to the driver's timeout; after that it raises the
+    /// sentence that says so.
     void BeginTransaction();
 
     /// Completes the registry row, commits and writes the results entry;
@@ -110,7 +114,8 @@ class CFeedLoadSteps {
     void InformationEntry(const std::string& Text);
     /// "User cancelled loading.": error entry, rollback, row removed.
     bool Cancel(std::string& LastError);
-    /// The failure path: the reason (`LastError`, else the text of `Error`),
+    /// The failure path: the reason (`LastError`, else the text of `Error`;
+    /// a database another program kept locked is said in a sentence),
     /// the rollback, the row removed, the file details of the line read last
     /// appended after `Separator`, the error entry, "Loading failed.".
     bool Fail(std::string& LastError, const std::exception* Error, int64_t LineNumber,
@@ -130,6 +135,17 @@ class CFeedLoadSteps {
     static bool IsExistingFile(const std::string& Name);
     /// `Name` as an absolute path, "." and ".." resolved lexically.
     static std::string LongForm(const std::string& Name);
+
+    /// The status text of a load that waits for another program to finish
+    /// writing (SQLite: one writer at a time).
+    static constexpr const char* kWaitingForWriter =
+        "Waiting for another program to finish writing to the database...";
+    /// `Reason`; when it says another program kept the database locked (the
+    /// driver gave up waiting), a sentence that says so instead.
+    static std::string LockReason(const std::string& Reason);
+    /// Tells `Events` that the load waits when another program holds the
+    /// database's write lock at this moment.
+    static void NoticeOtherWriter(CTableLoadTracking& Registry, IFeedLoadProgress* Events);
 
   private:
     enum class Severity { Information, Warning, Error };

@@ -11,6 +11,7 @@
 #include "feedfiles/CTavoCBSResourceUtilFile.h"
 #include "feedfiles/CTavoCBSSummaryFile.h"
 #include "feedfiles/MFeedFields.h"
+#include "feeds/CFeedLoadGroup.h"
 #include "feeds/CFeedLoadSteps.h"
 #include "feeds/ICBSLoadEvents.h"
 #include "feeds/MFeedCalendar.h"
@@ -84,13 +85,12 @@ bool CTavoCBSLoad::LoadGroupBegin() {
         lastErrorMessage_ = "The Config Settings reference has not been set.";
         return false;
     }
-    CTableLoadTracking registry;
-    registry.SetAdoConnectionRef(conn_);
-    registry.SetConfigSettingsRef(settings_);
     groupStartDate_ = groupEndDate_ = host::Today();
     groupDatesFromDetail_ = false;
-    registry.AddLoadGroup(loadGroupUID_);
-    return true;
+    groupError_.clear();
+    if (CFeedLoadGroup::Take(conn_, settings_, events_, loadGroupUID_, groupError_)) return true;
+    lastErrorMessage_ = groupError_;
+    return false;
 }
 
 bool CTavoCBSLoad::LoadGroupEnd() {
@@ -136,7 +136,9 @@ bool CTavoCBSLoad::CheckInputs(CFeedLoadSteps& Steps) {
 }
 
 bool CTavoCBSLoad::CheckGroup(CFeedLoadSteps& Steps) {
-    return loadGroupUID_ >= 0 || Steps.EarlyFailure(lastErrorMessage_, kNoGroup);
+    // A group that could not be opened fails the load with the reason why.
+    return loadGroupUID_ >= 0 ||
+           Steps.EarlyFailure(lastErrorMessage_, groupError_.empty() ? kNoGroup : groupError_);
 }
 
 template <class Reader>

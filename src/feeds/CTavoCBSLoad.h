@@ -86,8 +86,11 @@ class CTavoCBSLoad {
     bool AutoLoadGroup() const { return autoLoadGroup_; }
 
     /// Opens a new load group (a new id from the registry; -1 when it cannot
-    /// give one) and sets the group dates to today. False only without a
-    /// connection or configuration.
+    /// give one) and sets the group dates to today. False without a
+    /// connection or configuration, or with the registry's reason when it
+    /// gives no id; the next load of the group then fails with that reason.
+    /// While another program writes to the database, StatusMessage says that
+    /// the call waits for it.
     bool LoadGroupBegin();
     /// Closes the group; always True.
     bool LoadGroupEnd();
@@ -140,6 +143,8 @@ class CTavoCBSLoad {
     std::string lastErrorMessage_;
     bool autoLoadGroup_ = false;
     int32_t loadGroupUID_ = -1;
+    /// Why the last LoadGroupBegin opened no group ("" when it did).
+    std::string groupError_;
     long processPriorityClass_ = 0;
     int32_t recsLoadedCount_ = 0;
     bool useBulkLoad_ = true;

@@ -109,7 +109,7 @@ std::string CTavoDesktopLoad::ShownConnectionString() const {
 }
 
 bool CTavoDesktopLoad::LoadGroupBegin() {
-    return group_.Begin(settings_, lastErrorMessage_);
+    return group_.Begin(conn_, settings_, events_, lastErrorMessage_);
 }
 
 bool CTavoDesktopLoad::LoadGroupEnd() {
@@ -119,13 +119,13 @@ bool CTavoDesktopLoad::LoadGroupEnd() {
 
 bool CTavoDesktopLoad::LoadTableFromDesktop(long LoadType) {
     if (LoadType == ECbsAdminLoadDesktop_Client)
-        return group_.Run(settings_, lastErrorMessage_,
+        return group_.Run(conn_, settings_, events_, lastErrorMessage_,
                           [this] { return Closing(LoadClientTable()); });
     if (LoadType == ECbsAdminLoadDesktop_Rate)
-        return group_.Run(settings_, lastErrorMessage_,
+        return group_.Run(conn_, settings_, events_, lastErrorMessage_,
                           [this] { return Closing(LoadRateTable()); });
     if (LoadType == ECbsAdminLoadDesktop_Summary)
-        return group_.Run(settings_, lastErrorMessage_,
+        return group_.Run(conn_, settings_, events_, lastErrorMessage_,
                           [this] { return Closing(LoadSummaryTable()); });
     return false;
 }

@@ -49,7 +49,7 @@ void CTavoMVSLoad::Lend(Table& Data) const {
 }
 
 bool CTavoMVSLoad::LoadGroupBegin() {
-    return group_.Begin(settings_, lastErrorMessage_);
+    return group_.Begin(conn_, settings_, events_, lastErrorMessage_);
 }
 
 bool CTavoMVSLoad::LoadGroupEnd() {
@@ -59,11 +59,11 @@ bool CTavoMVSLoad::LoadGroupEnd() {
 
 bool CTavoMVSLoad::LoadFileFromMVS(long LoadType) {
     if (LoadType == EAdminLoadMVS_Client)
-        return group_.Run(settings_, lastErrorMessage_, [this] { return LoadClientFile(); });
+        return group_.Run(conn_, settings_, events_, lastErrorMessage_, [this] { return LoadClientFile(); });
     if (LoadType == EAdminLoadMVS_Rate)
-        return group_.Run(settings_, lastErrorMessage_, [this] { return LoadRateFile(); });
+        return group_.Run(conn_, settings_, events_, lastErrorMessage_, [this] { return LoadRateFile(); });
     if (LoadType == EAdminLoadMVS_Summary)
-        return group_.Run(settings_, lastErrorMessage_, [this] { return LoadSummaryFile(); });
+        return group_.Run(conn_, settings_, events_, lastErrorMessage_, [this] { return LoadSummaryFile(); });
     return false;
 }
 

@@ -106,8 +106,11 @@ bool CTableLoadTracking::TryInsert(int32_t candidate, int32_t group) {
             tx.commit();
             inserted = true;
         }
-    } catch (const vb::RuntimeError&) {
-        // The id is taken (or the row refused): the caller tries another.
+    } catch (const vb::RuntimeError& e) {
+        // Another program writing to the database: no other id would do better.
+        if (MAdoHelper::SaysDatabaseIsBusy(MAdoHelper::BuildErrorMessage(&e, &conn_->Errors())))
+            throw;
+        // Otherwise the id is taken (or the row refused): the caller tries another.
     }
     if (!inserted && marked) locks.Release(candidate);
     return inserted;
@@ -357,6 +360,17 @@ bool CTableLoadTracking::WriteLockIsFree() {
         return true;
     });
     return free;
+}
+
+bool CTableLoadTracking::TakeWriteLock(int32_t LoadTrackingUID) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        EnsureConfiguration();
+        if (Dialect()->DBType() != EDBType_SQLite) return true;
+        Execute("UPDATE " + TableName() + " SET LoadGroupUID=LoadGroupUID WHERE LoadTrackingUID=" +
+                std::to_string(LoadTrackingUID));
+        return Tested();
+    });
 }
 
 bool CTableLoadTracking::RemoveAbandonedLoads(long& Removed) {

@@ -1,2 +1,2 @@
 list(APPEND sources CFeedLoadStepsTest.cpp CTavoCBSLoadTest.cpp CTavoCBSLoadKillTest.cpp)
-list(APPEND sources SampleFilesTest.cpp FeedFieldChecksTest.cpp)
+list(APPEND sources SampleFilesTest.cpp FeedFieldChecksTest.cpp CTavoCBSLoadSecondWriterTest.cpp)

@@ -1,0 +1,160 @@
+// A server load on SQLite while another program writes to the same file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DetailFiles.h"
+#include "UsageFixture.h"
+#include "feeds/CTavoCBSLoad.h"
+#include "feeds/ICBSLoadEvents.h"
+#include "testsupport/SqliteWriter.h"
+#include "testsupport/TempDir.h"
+#include "usage/CTableLoadTracking.h"
+#include "vb/OleDate.h"
+
+namespace tavo {
+namespace {
+
+constexpr const char* kWaiting = "Waiting for another program to finish writing to the database...";
+
+/// Records the status texts; runs `onStatus` on each before recording it.
+class Events : public ICBSLoadEvents {
+  public:
+    void SummaryDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
+    void DetailDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
+    void PercentDone(long, bool&) override {}
+    void StatusMessage(const std::string& Msg) override {
+        if (onStatus) onStatus(Msg);
+        messages.push_back(Msg);
+    }
+    bool Saw(const std::string& text) const {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    }
+
+    std::function<void(const std::string&)> onStatus;
+    std::vector<std::string> messages;
+};
+
+class LoadBesideWriter : public test::UsageTest {
+  protected:
+    void SetUp() override {
+        test::UsageTest::SetUp();
+        if (IsSkipped()) return;
+        loader.SetAdoConnectionRef(conn);
+        loader.SetConfigSettingsRef(settings.get());
+        loader.SetEvents(&events);
+        other = std::make_unique<test::SqliteWriter>(db->File());
+        path = (dir / "detail.txt").string();
+        test::WriteDetailFile(path, 120, 2);
+        LockTimeout(10000);
+    }
+    void TearDown() override {
+        other.reset();
+        test::UsageTest::TearDown();
+    }
+
+    bool Load() {
+        loader.SetFileName(path);
+        loader.SetUseBulkLoad(true);
+        loader.LoadGroupBegin();  // as the load window: the load says what failed
+        const bool loaded = loader.LoadFileFromCBS(EAdminLoadCBS_Detail);
+        loader.LoadGroupEnd();
+        return loaded;
+    }
+    /// Opens the database again with a driver that waits at most
+    /// `milliseconds` for a lock (the data source's Timeout).
+    void LockTimeout(int milliseconds) {
+        const std::string text =
+            db->ConnectionString() + ";Timeout=" + std::to_string(milliseconds);
+        conn->Close();
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(text);
+        conn = std::make_shared<ado::Connection>();
+        conn->Open(text);
+        loader.SetAdoConnectionRef(conn);
+        loader.SetConfigSettingsRef(settings.get());
+    }
+    long Registered() { return Count("SELECT COUNT(*) FROM TAVOLoadTracking"); }
+    long DetailRows() { return Count("SELECT COUNT(*) FROM TAVODetail"); }
+
+    test::TempDir dir;
+    std::string path;
+    Events events;
+    CTavoCBSLoad loader;
+    std::unique_ptr<test::SqliteWriter> other;
+};
+
+// The other program holds the write lock when the load starts, or takes it
+// between the registration and the load's transaction; it lets go after a
+// second. The load waits for it, says so, and loads everything.
+TEST_P(LoadBesideWriter, WaitsForAWriterThatFinishesAndSaysSo) {
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "locked when the load starts" : "locked before the first batch");
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        events.messages.clear();
+        events.onStatus = nullptr;
+        if (atStart) {
+            ASSERT_TRUE(other->Take());
+            other->ReleaseAfter(1000);
+        } else {
+            events.onStatus = [&](const std::string& text) {
+                if (text != "Loading records using bulk load...") return;
+                ASSERT_TRUE(other->Take());
+                other->ReleaseAfter(1000);
+            };
+        }
+        ASSERT_TRUE(Load()) << loader.LastErrorMessage();
+        EXPECT_TRUE(events.Saw(kWaiting));
+        EXPECT_EQ(DetailRows(), 240);
+        EXPECT_EQ(Registered(), 1);
+    }
+}
+
+// A writer that keeps the lock past the driver's timeout: the load fails with
+// a sentence that says why, and leaves no row and no registration behind.
+TEST_P(LoadBesideWriter, GivesUpOnAWriterThatKeepsTheLockAndLeavesNothing) {
+    LockTimeout(1200);
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "locked when the load starts" : "locked before the first batch");
+        events.messages.clear();
+        events.onStatus = nullptr;
+        if (atStart) {
+            ASSERT_TRUE(other->Take());
+        } else {
+            events.onStatus = [&](const std::string& text) {
+                if (text != "Loading records using bulk load...") return;
+                ASSERT_TRUE(other->Take());
+            };
+        }
+        EXPECT_FALSE(Load());
+        const std::string error = loader.LastErrorMessage();
+        EXPECT_EQ(error.rfind("Another program kept the database locked for writing", 0), 0u)
+            << error;
+        EXPECT_EQ(error.find("database is locked"), std::string::npos) << error;
+        EXPECT_TRUE(events.Saw(kWaiting));
+        other->Release();
+        // What a registration left by the failed load would be, the next
+        // refresh of the registry removes; none may stay.
+        CTableLoadTracking registry;
+        registry.SetAdoConnectionRef(conn);
+        registry.SetConfigSettingsRef(settings.get());
+        long removed = 0;
+        ASSERT_TRUE(registry.RemoveAbandonedLoads(removed)) << registry.LastErrorMessage();
+        EXPECT_EQ(Registered(), 0);
+        EXPECT_EQ(DetailRows(), 0);
+    }
+    // The lock gone, the same file loads.
+    events.onStatus = nullptr;
+    ASSERT_TRUE(Load()) << loader.LastErrorMessage();
+    EXPECT_EQ(DetailRows(), 240);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LoadBesideWriter, testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
+
+}  // namespace
+}  // namespace tavo
