@@ -4,6 +4,7 @@
 #include <wctype.h>
 
 #include "vb/Strings.h"
+#include "vb/Utf8_p.h"
 
 namespace tavo::MUserIds {
 
@@ -14,25 +15,6 @@ namespace {
 locale_t UnicodeCType() {
     static const locale_t ctype = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     return ctype;
-}
-
-// Appends the code point as UTF-8.
-void Append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
@@ -48,26 +30,14 @@ std::string Folded(const std::string& UserId) {
     std::string folded;
     folded.reserve(id.size());
     for (std::size_t i = 0; i < id.size();) {
-        const auto lead = static_cast<unsigned char>(id[i]);
-        const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (length == 1 || i + length > id.size()) {
-            folded += static_cast<char>(lead >= 'a' && lead <= 'z' ? lead - ('a' - 'A') : lead);
-            ++i;
+        const std::size_t at = i;
+        char32_t c = 0;
+        if (!vb::detail::DecodeUtf8(id, i, c)) {
+            folded += id[at];  // a byte of no character is kept as it is
             continue;
         }
-        char32_t c = lead & (0xFF >> (length + 1));
-        bool valid = true;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(id[i + k]);
-            valid = valid && (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            folded += id[i++];
-            continue;
-        }
-        Append(folded, static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), ctype)));
-        i += length;
+        vb::detail::AppendUtf8(folded,
+                               static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), ctype)));
     }
     return folded;
 }
