@@ -108,8 +108,7 @@ bool CTableLoadTracking::TryInsert(int32_t candidate, int32_t group) {
         }
     } catch (const vb::RuntimeError& e) {
         // Another program writing to the database: no other id would do better.
-        if (MAdoHelper::SaysDatabaseIsBusy(MAdoHelper::BuildErrorMessage(&e, &conn_->Errors())))
-            throw;
+        if (MAdoHelper::SaysDatabaseIsBusy(e.what())) throw;
         // Otherwise the id is taken (or the row refused): the caller tries another.
     }
     if (!inserted && marked) locks.Release(candidate);

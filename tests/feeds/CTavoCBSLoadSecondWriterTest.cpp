@@ -153,6 +153,26 @@ TEST_P(LoadBesideWriter, GivesUpOnAWriterThatKeepsTheLockAndLeavesNothing) {
     EXPECT_EQ(DetailRows(), 240);
 }
 
+// An id taken from the table (no counter) whose row meets the lock: the
+// registration fails once with the driver's reason instead of trying the
+// next ids, each after a full timeout.
+TEST_P(LoadBesideWriter, ARegistrationThatMeetsTheLockTriesNoOtherId) {
+    LockTimeout(300);
+    SetOption("NextLoadTrackingUID", "0");
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn);
+    registry.SetConfigSettingsRef(settings.get());
+    ASSERT_TRUE(other->Take());
+    int32_t id = 0;
+    EXPECT_FALSE(registry.AddLoad(id));
+    EXPECT_NE(registry.LastErrorMessage().find("database is locked"), std::string::npos)
+        << registry.LastErrorMessage();
+    other->Release();
+    EXPECT_EQ(Registered(), 0);
+    ASSERT_TRUE(registry.AddLoad(id)) << registry.LastErrorMessage();
+    EXPECT_EQ(id, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, LoadBesideWriter, testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
