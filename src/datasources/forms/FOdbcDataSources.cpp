@@ -19,6 +19,7 @@ QString Q(const std::string& text) {
 
 constexpr int ValueName = 0;
 constexpr int ValueScope = 1;
+constexpr int ValueDriver = 2;
 const char* const SystemScope = "System";
 
 QString KeyOf(const TOdbcSource& source) {
@@ -98,7 +99,7 @@ void FOdbcDataSources::FillList(const std::string& name) {
         for (const TOdbcSource& source : administrator_.DataSources())
             fill.Add(KeyOf(source),
                      {Q(source.name), Q(source.driver), source.system ? SystemScope : "User"},
-                     {source.name, source.system ? SystemScope : "User"});
+                     {source.name, source.system ? SystemScope : "User", source.driver});
     }
     if (!name.empty()) {
         for (int row = 0; row < list.Count(); ++row)
@@ -124,6 +125,7 @@ void FOdbcDataSources::ShowAttributes() {
         grid.setItem(at, NameColumn, new QTableWidgetItem(Q(key)));
         grid.setItem(at, ValueColumn, new QTableWidgetItem(Q(value)));
     }
+    OfferKeywords(ui->lvwSources->Value(row, ValueDriver));
 }
 
 void FOdbcDataSources::OfferKeywords(const std::string& driver) {
@@ -160,7 +162,6 @@ void FOdbcDataSources::onAdd() {
     }
     ui->txtName->clear();
     FillList(name);
-    OfferKeywords(driver);
 }
 
 void FOdbcDataSources::onRemove() {

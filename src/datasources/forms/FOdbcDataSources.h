@@ -30,11 +30,11 @@ class FOdbcValueDelegate : public QStyledItemDelegate {
 
 /// "ODBC Data Sources": the system and user ODBC data sources with their
 /// drivers; adds one (a name and an installed driver), removes the selected
-/// one after a question, and edits its attributes as name/value pairs. A new
-/// data source is offered the keywords its driver reads (server, port,
-/// database, ... for PostgreSQL) as rows with their defaults; a password is
-/// shown masked, and saving one into the system odbc.ini, which every account
-/// reads, asks first. Every change is written through the administrator at
+/// one after a question, and edits its attributes as name/value pairs. An
+/// entry shown is offered the keywords its driver reads that it lacks
+/// (server, port, database, ... for PostgreSQL) as rows with their defaults;
+/// a password is shown masked, and saving one into the system odbc.ini, which
+/// every account reads, asks first. Every change is written through the administrator at
 /// once; a refused write is shown with its text and changes nothing.
 class FOdbcDataSources : public CFormWindow {
     Q_OBJECT

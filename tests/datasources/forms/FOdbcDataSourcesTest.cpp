@@ -137,6 +137,59 @@ TEST_F(FOdbcDataSourcesTest, ANewDataSourceIsOfferedTheKeywordsOfItsDriver) {
                                           {"SSLmode", "prefer"}}));
 }
 
+/// Selects the entry `name` of `scope` ("User", "System") in the window's list.
+void Show(QWidget& dialog, const std::string& name, const std::string& scope) {
+    auto* list = Find<CKeyedList>(&dialog, "lvwSources");
+    for (int row = 0; row < list->Count(); ++row)
+        if (list->Value(row, 0) == name && list->Value(row, 1) == scope) {
+            list->SelectRow(row);
+            return;
+        }
+    ADD_FAILURE() << "no entry " << name << " (" << scope << ")";
+}
+
+// Whenever an entry is shown, the keywords its driver reads that it lacks are
+// offered: for an entry that holds only its driver, for one that holds some of
+// them, and for a new one shown again after another entry.
+TEST_F(FOdbcDataSourcesTest, AnEntryIsOfferedTheKeywordsItLacksWheneverItIsShown) {
+    odbc.WriteUser(
+        "[ODBC Data Sources]\nOnlyDriver=PostgreSQL ANSI\nPartial=PostgreSQL ANSI\n\n"
+        "[OnlyDriver]\nDriver=PostgreSQL ANSI\n\n"
+        "[Partial]\nDriver=PostgreSQL ANSI\nDatabase=accounts\nPort=5433\n");
+    const std::vector<std::pair<std::string, std::string>> allOffered = {
+        {"Driver", "PostgreSQL ANSI"}, {"Servername", "localhost"}, {"Port", "5432"},
+        {"Database", ""},              {"Username", ""},            {"Password", ""},
+        {"SSLmode", "prefer"}};
+    InWindow([&](QWidget& dialog) {
+        Show(dialog, "OnlyDriver", "User");
+        EXPECT_EQ(Rows(dialog), allOffered);
+        Show(dialog, "Partial", "User");
+        EXPECT_EQ(Rows(dialog), (std::vector<std::pair<std::string, std::string>>{
+                                    {"Driver", "PostgreSQL ANSI"},
+                                    {"Database", "accounts"},
+                                    {"Port", "5433"},
+                                    {"Servername", "localhost"},
+                                    {"Username", ""},
+                                    {"Password", ""},
+                                    {"SSLmode", "prefer"}}));
+        Add(dialog, "Fresh", "PostgreSQL ANSI", "User");
+        Show(dialog, "LiteDSN", "System");
+        EXPECT_EQ(Rows(dialog), (std::vector<std::pair<std::string, std::string>>{
+                                    {"Driver", "SQLite3"}, {"Database", "/tmp/none.db"}}));
+        Show(dialog, "Fresh", "User");
+        EXPECT_EQ(Rows(dialog), allOffered);
+        // Filled and saved, the offered row is the entry's; the others are offered again.
+        Set(dialog, "Database", "ledger");
+        Find<QPushButton>(&dialog, "btnSave")->click();
+        EXPECT_TRUE(host.msgBox->shown.empty());
+        EXPECT_EQ(Rows(dialog).size(), allOffered.size());
+        test::SaveScreenshot({&dialog}, "FOdbcDataSources_offered_again");
+    });
+    EXPECT_EQ(Entry(false, "OnlyDriver"),
+              (std::map<std::string, std::string>{{"Driver", "PostgreSQL ANSI"}}));
+    EXPECT_EQ(Entry(false, "Fresh").at("Database"), "ledger");
+}
+
 TEST_F(FOdbcDataSourcesTest, APasswordIsShownMaskedAndStaysEditable) {
     InWindow([&](QWidget& dialog) {
         Add(dialog, "Secret", "PostgreSQL ANSI", "User");
