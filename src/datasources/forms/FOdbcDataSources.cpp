@@ -194,7 +194,9 @@ void FOdbcDataSources::onSave() {
         const QTableWidgetItem* value = grid.item(r, ValueColumn);
         const QString keyText = key != nullptr ? key->text().trimmed() : QString();
         if (keyText.isEmpty()) continue;  // an empty line is no attribute
-        const std::string valueText = value != nullptr ? value->text().toStdString() : std::string();
+        // The driver manager drops blanks at either end of a value, as of a name.
+        const std::string valueText =
+            value != nullptr ? value->text().trimmed().toStdString() : std::string();
         // An offered keyword left empty is left to the driver's default.
         if (valueText.empty() && key->data(OfferedRole).toBool()) continue;
         password = password || (IsOdbcSecretKeyword(keyText.toStdString()) && !valueText.empty());

@@ -33,9 +33,11 @@ class FOdbcValueDelegate : public QStyledItemDelegate {
 /// one after a question, and edits its attributes as name/value pairs. An
 /// entry shown is offered the keywords its driver reads that it lacks
 /// (server, port, database, ... for PostgreSQL) as rows with their defaults;
-/// a password is shown masked, and saving one into the system odbc.ini, which
-/// every account reads, asks first. Every change is written through the administrator at
-/// once; a refused write is shown with its text and changes nothing.
+/// values are saved without blanks at either end, as the driver manager reads
+/// them; a password is shown masked, and saving one into the system odbc.ini,
+/// which every account reads, asks first. Every change is written through the
+/// administrator at once; a refused write is shown with its text and changes
+/// nothing.
 class FOdbcDataSources : public CFormWindow {
     Q_OBJECT
   public:

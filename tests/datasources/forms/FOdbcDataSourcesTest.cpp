@@ -190,6 +190,24 @@ TEST_F(FOdbcDataSourcesTest, AnEntryIsOfferedTheKeywordsItLacksWheneverItIsShown
     EXPECT_EQ(Entry(false, "Fresh").at("Database"), "ledger");
 }
 
+// Blanks at either end of a value are dropped before the save, as they are
+// from a name: the entry is saved with the value the driver manager reads.
+TEST_F(FOdbcDataSourcesTest, BlanksAtEitherEndOfAValueAreDroppedBeforeTheSave) {
+    InWindow([&](QWidget& dialog) {
+        Add(dialog, "Padded", "PostgreSQL ANSI", "User");
+        Set(dialog, "Database", "  accounts ");
+        Set(dialog, "Servername", "db.example.org\t");
+        Set(dialog, "Username", " ");
+        Find<QPushButton>(&dialog, "btnSave")->click();
+        EXPECT_TRUE(host.msgBox->Prompts().empty())
+            << (host.msgBox->shown.empty() ? "" : host.msgBox->shown[0].prompt);
+    });
+    const auto entry = Entry(false, "Padded");
+    EXPECT_EQ(entry.at("Database"), "accounts");
+    EXPECT_EQ(entry.at("Servername"), "db.example.org");
+    EXPECT_EQ(entry.count("Username"), 0u) << "an offered row of blanks is left empty";
+}
+
 TEST_F(FOdbcDataSourcesTest, APasswordIsShownMaskedAndStaysEditable) {
     InWindow([&](QWidget& dialog) {
         Add(dialog, "Secret", "PostgreSQL ANSI", "User");
