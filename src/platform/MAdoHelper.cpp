@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <vector>
+
+#include <odbcinst.h>
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
@@ -18,6 +21,11 @@
 #include "platform/CDBInfoPostgreSQL.h"
 #include "platform/CDBInfoSQLite.h"
 #include "utilities/CODBCDataSource.h"
+#include "utilities/COdbcIniFile.h"
+
+// The driver manager's own finding of its system data-source file, which
+// `odbcinst -j` shows; exported by libodbcinst, declared in no installed header.
+extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
 
 namespace tavo::MAdoHelper {
 namespace {
@@ -281,14 +289,15 @@ std::string FirstValue(ado::Connection& conn, const std::string& sql) {
 
 namespace {
 
-/// Where the driver manager reads user (`system` false) or system data sources.
+/// The file the driver manager reads user (`system` false) or system data
+/// sources from, as it finds it itself (what `odbcinst -j` prints).
 std::string DataSourceFile(bool system) {
-    const char* set = std::getenv(system ? "ODBCSYSINI" : "ODBCINI");
-    if (set != nullptr && *set != '\0')
-        return system ? (std::filesystem::path(set) / "odbc.ini").string() : set;
-    if (system) return "/etc/odbc.ini";
-    const char* home = std::getenv("HOME");
-    return (std::filesystem::path(home != nullptr ? home : "") / ".odbc.ini").string();
+    if (!system) return COdbcIniFile::PathOf(/*system=*/false);
+    std::vector<char> name(8192, '\0');
+    if (!_odbcinst_SystemINI(name.data(), /*bVerify=*/0) || name[0] == '\0')
+        return COdbcIniFile::PathOf(/*system=*/true);
+    name.back() = '\0';
+    return name.data();
 }
 
 /// What the entry of the data source `Dsn` says, as the driver manager finds it.

@@ -3,6 +3,7 @@
 // on the PostgreSQL test server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -164,6 +165,45 @@ TEST_P(FailedOpenTest, NamesTheDataSourceAndTheReasonButNotThePassword) {
         EXPECT_NE(reason.find(wanted), std::string::npos) << "no \"" << wanted << "\" in\n"
                                                           << reason;
     }
+}
+
+/// What `odbcinst -j` prints after `label` ("USER DATA SOURCES", ...).
+std::string OdbcinstNames(const std::string& label) {
+    FILE* out = ::popen("odbcinst -j", "r");
+    if (out == nullptr) return {};
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+    ::pclose(out);
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return {};
+    const std::size_t colon = text.find(": ", at);
+    const std::size_t end = text.find('\n', colon);
+    return colon == std::string::npos ? std::string() : text.substr(colon + 2, end - colon - 2);
+}
+
+// Without ODBCINI the driver manager reads .odbc.ini in the account's home
+// folder as the password database gives it, whatever HOME says: the reason
+// names the files that `odbcinst -j` names.
+TEST_F(FailedOpenTest, NamesTheFilesTheDriverManagerReads) {
+    odbc.WriteUser("");  // ODBCINI comes back when the test ends
+    unsetenv("ODBCINI");
+    const char* home = std::getenv("HOME");
+    const std::string homeBefore = home != nullptr ? home : "";
+    setenv("HOME", dir.path().c_str(), 1);
+    const std::string user = OdbcinstNames("USER DATA SOURCES");
+    const std::string system = OdbcinstNames("SYSTEM DATA SOURCES");
+
+    std::shared_ptr<ado::Connection> conn;
+    std::string reason;
+    MAdoHelper::OpenAdoConnectionFor("TavoDefinedNowhere", "", "", "", "", conn, nullptr, &reason);
+    homeBefore.empty() ? unsetenv("HOME") : setenv("HOME", homeBefore.c_str(), 1);
+
+    ASSERT_FALSE(user.empty()) << "odbcinst -j names no user file";
+    ASSERT_NE(user, (dir.path() / ".odbc.ini").string());
+    EXPECT_NE(reason.find("user's data sources (" + user + ")"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("system's (" + system + ")"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find(dir.path().string()), std::string::npos) << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
