@@ -539,6 +539,37 @@ TEST_F(TavoAdmin, TwoFirstUsesWithOneOdbcIniKeepTheFirstDatabase) {
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 }
 
+// A user odbc.ini that cannot be written ends scripts/prepare-default with
+// what failed and the file, and nothing after it runs.
+TEST_F(TavoAdmin, PreparingTheDefaultSaysWhichOdbcIniCouldNotBeWritten) {
+    const fs::path script = fs::path(TAVO_SOURCE_DIR) / "scripts" / "prepare-default";
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+    fs::create_directories(dir.path() / "a folder");
+    const struct {
+        const char* name;
+        fs::path file;
+        const char* why;
+    } cases[] = {
+        {"NoFolder", dir.path() / "missing" / "odbc.ini", "its folder does not exist"},
+        {"AFolder", dir.path() / "a folder", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("ODBCINI", c.file.c_str(), 1);
+        std::string out, err;
+        int code = -1;
+        ASSERT_EQ(
+            tavo::win::Process::Run({"bash", script.string(), TAVO_ADMIN_EXE}, out, err, code), 0);
+        EXPECT_EQ(code, 1);
+        EXPECT_TRUE(Contains(err, "run: the ODBC data source \"TAVO\" could not be written into " +
+                                      c.file.string() + ": " + c.why))
+            << out << err;
+        EXPECT_FALSE(fs::exists(dir.path() / "data" / "tavo" / "tavo.db"));
+    }
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+}
+
 // scripts/run prepares the default at every start: a data source the user
 // chose since stands, and only a default that names no data source of the
 // store any more goes back to "TAVO".
