@@ -159,10 +159,7 @@ std::string CMainController::AdoConnectionString() {
 void CMainController::DropConnection() {
     tableManager_.reset();
     settings_.reset();
-    try {
-        if (IsOpen(connection_)) connection_->Close();
-    } catch (const std::exception&) {
-    }
+    CloseQuietly(connection_);
     connection_.reset();
 }
 
@@ -172,7 +169,20 @@ void CMainController::ReportConnectionFailure(const std::string& text) {
     host::MsgBox(text, CriticalBox);
 }
 
+void CMainController::CloseQuietly(const std::shared_ptr<ado::Connection>& connection) {
+    try {
+        if (IsOpen(connection)) connection->Close();
+    } catch (const std::exception&) {
+    }
+}
+
 std::shared_ptr<ado::Connection> CMainController::Connect(bool reopened) {
+    const std::string failure = Open(reopened);
+    if (!failure.empty()) ReportConnectionFailure(failure);
+    return connection_;
+}
+
+std::string CMainController::Open(bool reopened) {
     view_.WaitCursor(true);
     view_.StatusText("Connecting...");
     view_.Repaint();
@@ -189,35 +199,25 @@ std::shared_ptr<ado::Connection> CMainController::Connect(bool reopened) {
     view_.StatusText("");
     view_.Repaint();
     host::Yield();
+    const std::string failed =
+        reopened ? "Unable to connect to database." : "Unable to make a connection to the database";
     if (!connection_) {
         const std::string reason = env_.LastConnectionFailure();
-        ReportConnectionFailure(
-            std::string(reopened ? "Unable to connect to database."
-                                 : "Unable to make a connection to the database") +
-            (reason.empty() ? "" : "\n\n" + reason));
-    } else if (!IsOpen(connection_)) {
-        ReportConnectionFailure(reopened ? "Unable to connect to database"
-                                         : "Unable to make a connection to the database");
-    } else {
-        try {
-            Settings().PrepareConnection(connection_, reopened);
-        } catch (const std::exception&) {
-        }
-        // Opened on something that is no database (a damaged file): not
-        // connected, and said so with the database and the reason.
-        const std::string unreadable = env_.UnreadableDatabase(connection_, ConfigSettings());
-        if (!unreadable.empty()) {
-            try {
-                connection_->Close();
-            } catch (const std::exception&) {
-            }
-            ReportConnectionFailure(std::string(reopened ? "Unable to connect to database."
-                                                         : "Unable to make a connection to the "
-                                                           "database") +
-                                    "\n\n" + unreadable);
-        }
+        return failed + (reason.empty() ? "" : "\n\n" + reason);
     }
-    return connection_;
+    if (!IsOpen(connection_))
+        return reopened ? "Unable to connect to database"
+                        : "Unable to make a connection to the database";
+    try {
+        Settings().PrepareConnection(connection_, reopened);
+    } catch (const std::exception&) {
+    }
+    // Opened on something that is no database (a damaged file): not
+    // connected, and said so with the database and the reason.
+    const std::string unreadable = env_.UnreadableDatabase(connection_, ConfigSettings());
+    if (unreadable.empty()) return {};
+    CloseQuietly(connection_);
+    return failed + "\n\n" + unreadable;
 }
 
 std::shared_ptr<ado::Connection> CMainController::AdoConnection() {
@@ -238,10 +238,7 @@ std::shared_ptr<ado::Connection> CMainController::AdoConnection() {
     tableManager_.reset();
     settings_.reset();
     if (IsOpen(connection_)) {
-        try {
-            connection_->Close();
-        } catch (const std::exception&) {
-        }
+        CloseQuietly(connection_);
         connection_.reset();
     }
     const std::string connectionString = AdoConnectionString();
@@ -319,29 +316,76 @@ void CMainController::SetInitializeWindow(CStartupDbUpgrade& step) {
 void CMainController::RefreshTAVODataSourceList() {
     view_.SelectorClear();
     const std::string defaultId = Upper(env_.DefaultAdminWebSiteUID());
-    std::vector<std::string> ids;
+    selectorIds_.clear();
     std::string error;
-    if (!env_.DataSourceIds(ids, error)) {
+    if (!env_.DataSourceIds(selectorIds_, error)) {
+        selectorIds_.clear();
         ShowListFailure(error);
         return;
     }
     shownListFailure_.clear();
-    if (ids.empty()) return;
-    int selected = -1;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        view_.SelectorAdd(ids[i]);
-        if (selected < 0 && Upper(ids[i]) == defaultId) selected = static_cast<int>(i);
-    }
+    if (selectorIds_.empty()) return;
+    const int selected = SelectorIndexOf(defaultId);
+    for (const std::string& id : selectorIds_) view_.SelectorAdd(id);
     view_.SelectorSelect(selected < 0 ? 0 : selected);
-    SelectorClick();
+    // A default that names no listed data source gives way to the first.
+    const std::string chosen = view_.SelectorText();
+    if (Upper(chosen) == defaultId) return;
+    env_.DefaultAdminWebSiteUID(chosen);
+    ConnectAndRefresh();
+}
+
+int CMainController::SelectorIndexOf(const std::string& id) const {
+    for (std::size_t i = 0; i < selectorIds_.size(); ++i)
+        if (Upper(selectorIds_[i]) == Upper(id)) return static_cast<int>(i);
+    return -1;
 }
 
 void CMainController::SelectorClick() {
     UserAction action(*this);
     const std::string selected = view_.SelectorText();
-    if (Upper(selected) == Upper(env_.DefaultAdminWebSiteUID())) return;
+    const std::string previous = env_.DefaultAdminWebSiteUID();
+    if (Upper(selected) == Upper(previous)) return;
+
+    // What is in use stays in use until the chosen data source is open.
+    std::shared_ptr<ado::Connection> keptConnection = std::move(connection_);
+    std::unique_ptr<IMainSettings> keptSettings = std::move(settings_);
+    std::shared_ptr<CTableManager> keptManager = std::move(tableManager_);
+    const std::string keptString = lastConnectionString_;
+    const long keptGeneration = connectionGeneration_;
+    connection_.reset();
     env_.DefaultAdminWebSiteUID(selected);
-    ConnectAndRefresh();
+    lastConnectionString_ = AdoConnectionString();
+    const std::string failure = lastConnectionString_.empty()
+                                    ? "Unable to connect to database.\n\nThe data source \"" +
+                                          selected + "\" names no ODBC data source."
+                                    : Open(/*reopened=*/true);
+    if (failure.empty()) {
+        CloseQuietly(keptConnection);
+        keptManager.reset();
+        keptSettings.reset();
+        StartupProcessesRun();
+        RefreshTreeview();
+        return;
+    }
+
+    // Not taken: everything goes back as it was, the tree and caption untouched.
+    CloseQuietly(connection_);
+    connection_ = std::move(keptConnection);
+    settings_ = std::move(keptSettings);
+    tableManager_ = std::move(keptManager);
+    lastConnectionString_ = keptString;
+    connectionGeneration_ = keptGeneration;
+    env_.DefaultAdminWebSiteUID(previous);
+    view_.SelectorSelect(SelectorIndexOf(previous));
+    std::string kept = "\"" + selected + "\" is not used";
+    if (previous.empty())
+        kept += ".";
+    else if (IsOpen(connection_))
+        kept += ": the data source \"" + previous + "\" stays in use.";
+    else
+        kept += ": the data source \"" + previous + "\" stays the administrator's data source.";
+    ReportConnectionFailure(failure + "\n\n" + kept);
 }
 
 bool CMainController::ShowDataSourceMaintenance() {

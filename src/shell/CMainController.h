@@ -136,10 +136,15 @@ class CMainController {
     /// this connection. The status text ends empty.
     void StartupProcessesRun();
     /// Refills the selector from the store and selects the administrator's
-    /// default (else the first id), which runs the selector's click handling.
+    /// default; when the store names none of the listed ids, the first id
+    /// becomes the default and the window connects to it.
     void RefreshTAVODataSourceList();
-    /// The selector's click: a selection other than the stored default becomes
-    /// the default and the window reconnects.
+    /// The selector's click: a selection other than the stored default is
+    /// opened first. Once it is open it becomes the default, the data source
+    /// used before is closed, and the start-up sequence and tree follow. One
+    /// that cannot be opened is not taken: the data source in use keeps its
+    /// connection, configuration, tree, caption, selector entry and stored
+    /// default, and one box gives the reason and says so.
     void SelectorClick();
     /// Up to three offers of the data-source maintenance; True once a data
     /// source exists. A data-source store that cannot be read offers nothing:
@@ -178,6 +183,12 @@ class CMainController {
     struct UserAction;
     IMainSettings& Settings();
     std::shared_ptr<ado::Connection> Connect(bool reopened);
+    /// Opens the store's data source into the connection member: "" when it
+    /// is open and readable, else the text that says why not.
+    std::string Open(bool reopened);
+    static void CloseQuietly(const std::shared_ptr<ado::Connection>& connection);
+    /// The selector's row of `id` (any letter case); -1 when none.
+    int SelectorIndexOf(const std::string& id) const;
     void ReportConnectionFailure(const std::string& text);
     void RunStartupSteps();
     void SetInitializeWindow(class CStartupDbUpgrade& step);
@@ -201,6 +212,8 @@ class CMainController {
     std::unique_ptr<IMainSettings> settings_;
     std::shared_ptr<CTableManager> tableManager_;
     std::string lastConnectionString_;
+    /// The ids of the selector as last filled.
+    std::vector<std::string> selectorIds_;
     /// The keys of the tree as last built.
     std::vector<std::string> treeKeys_;
 

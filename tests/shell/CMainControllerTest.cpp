@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 
@@ -159,6 +160,100 @@ TEST_F(MainController, ChoosingAnotherSourceStoresItReconnectsAndRebuildsEveryth
     EXPECT_EQ(env.stepLog.size(), 4u);
     EXPECT_EQ(view.caption, "Other - TAVO Administrator");
     EXPECT_EQ(env.preparedWithReopen.back(), 1);
+}
+
+/// How a chosen data source fails to connect.
+struct FailedSwitch {
+    const char* name;
+    const char* dsn;        ///< "unreachable": no connection; "closed": one that is not open
+    const char* firstLine;  ///< the box's first line
+};
+
+void PrintTo(const FailedSwitch& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MainControllerFailedSwitch : public MainController,
+                                   public testing::WithParamInterface<FailedSwitch> {};
+
+// A chosen data source that cannot connect is not taken: the data source in
+// use keeps its connection, configuration, tree, caption, selector entry and
+// stored default, its start-up steps do not run again, and the box says so.
+TEST_P(MainControllerFailedSwitch, KeepsTheDataSourceInUseAndSaysSo) {
+    env.Add("Main", Source("good"));
+    env.Add("Broken", Source(GetParam().dsn));
+    env.defaultId = "Main";
+    env.connectionFailure = "Data source \"down\": the server is not running";
+    Loaded();
+    const auto connection = controller.ConnectionMember();
+    const auto settings = controller.ConfigSettings();
+    const auto manager = controller.TableManager();
+    view.TreeSelect("KEY_MAINT_USERS", false);
+    const int writes = env.defaultWrites;
+
+    view.SelectorSelect(1);
+    controller.SelectorClick();
+
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Prompts()[0].rfind(GetParam().firstLine, 0), 0u) << Prompts()[0];
+    EXPECT_NE(Prompts()[0].find("\"Broken\" is not used: the data source \"Main\" stays in use."),
+              std::string::npos)
+        << Prompts()[0];
+    EXPECT_EQ(controller.ConnectionMember(), connection);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(connection));
+    EXPECT_EQ(controller.ConfigSettings(), settings);
+    EXPECT_EQ(controller.TableManager(), manager);
+    EXPECT_EQ(controller.AdoConnection(), connection) << "no reconnection at the next read";
+    EXPECT_EQ(env.defaultId, "Main");
+    EXPECT_EQ(env.defaultWrites, writes + 2) << "written for the try, and back";
+    EXPECT_EQ(view.SelectorText(), "Main");
+    EXPECT_EQ(view.caption, "Main - TAVO Administrator");
+    EXPECT_EQ(view.TreeCount(), 93);
+    EXPECT_EQ(view.selectedKey, "KEY_MAINT_USERS");
+    EXPECT_EQ(env.stepLog.size(), 2u);
+    EXPECT_EQ(Prompts().size(), 1u);
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, MainControllerFailedSwitch,
+    testing::Values(
+        FailedSwitch{"NoConnection", "unreachable",
+                     "Unable to connect to database.\n\nData source \"down\": the server is not "
+                     "running\n\n"},
+        FailedSwitch{"NotOpen", "closed", "Unable to connect to database\n\n"}),
+    [](const testing::TestParamInfo<FailedSwitch>& info) { return std::string(info.param.name); });
+
+// With no data source in use (it failed at start-up), a chosen one that fails
+// as well leaves the stored default as it was; one that connects is taken.
+TEST_F(MainController, WithNoSourceInUseAFailedChoiceLeavesTheStoredDefault) {
+    env.Add("Down", Source("unreachable"));
+    env.Add("Other", Source("unreachable"));
+    env.Add("Good", Source("good"));
+    env.defaultId = "Down";
+    Loaded();
+    ASSERT_EQ(Prompts().size(), 1u);
+
+    view.SelectorSelect(1);
+    controller.SelectorClick();
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_NE(Prompts()[1].find("\"Other\" is not used: the data source \"Down\" stays the "
+                                "administrator's data source."),
+              std::string::npos)
+        << Prompts()[1];
+    EXPECT_EQ(env.defaultId, "Down");
+    EXPECT_EQ(view.SelectorText(), "Down");
+    EXPECT_EQ(view.caption, "Down - TAVO Administrator");
+    EXPECT_EQ(view.TreeCount(), 0);
+
+    view.SelectorSelect(2);
+    controller.SelectorClick();
+    EXPECT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(env.defaultId, "Good");
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_EQ(view.caption, "Good - TAVO Administrator");
+    EXPECT_EQ(view.TreeCount(), 93);
+    EXPECT_EQ(env.stepLog.size(), 2u);
 }
 
 TEST_F(MainController, ChoosingTheDefaultInAnotherLetterCaseDoesNothing) {

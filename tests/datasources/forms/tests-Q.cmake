@@ -5,7 +5,8 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FWebDSNLstMaintTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FShowDBConnectionInfoTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FRestartIISTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceWindowsTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceWindowsTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceSwitchTest.cpp)
 list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectWebDSNTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNOdbcTest.cpp
