@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -24,6 +25,7 @@
 #include "platform/MAdoHelper.h"
 #include "reports/CReportingServices.h"
 #include "schema/CDatabaseInitialize.h"
+#include "shell/MNavigationMenu.h"
 #include "shell/forms/CFMain.h"
 #include "shell/forms/WindowOpeners.h"
 #include "usage/CTableCalendar.h"
@@ -192,14 +194,32 @@ bool SaveSnapshot(QWidget& window, const std::string& file) {
     return saved;
 }
 
-// The window's caption and, for the main window, its tree entries.
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The window's caption and, for a message, its text; for the main window its
+// tree entries.
 std::string DescribeWindow(QWidget& window) {
     std::string text = "caption: " + window.windowTitle().toStdString() + "\n";
+    if (auto* box = qobject_cast<QMessageBox*>(&window))
+        text += "message: " + OneLine(box->text().toStdString()) + "\n";
     auto* tree = window.findChild<QTreeWidget*>("tvwMenu");
     if (tree == nullptr) return text;
     for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
         text += "entry: " + (*it)->data(0, Qt::UserRole).toString().toStdString() + "\n";
     return text;
+}
+
+// A message box where nobody is at the screen: written to standard error, and
+// answered with its default button.
+tavo::host::MsgBoxResult Unattended(const std::string& prompt, int style,
+                                    const std::string& title) {
+    const tavo::host::MsgBoxResult answer = tavo::host::DefaultButtonOf(style);
+    std::cerr << "[" << title << "] " << prompt << " -> " << static_cast<int>(answer) << std::endl;
+    return answer;
 }
 
 // A snapshot run, where nobody is at the screen. Message boxes take their
@@ -216,9 +236,7 @@ class SnapshotRun : public tavo::host::IMessageBox {
 
     tavo::host::MsgBoxResult Show(const std::string& prompt, int style,
                                   const std::string& title) override {
-        const tavo::host::MsgBoxResult answer = tavo::host::DefaultButtonOf(style);
-        std::cerr << "[" << title << "] " << prompt << " -> " << static_cast<int>(answer)
-                  << std::endl;
+        const tavo::host::MsgBoxResult answer = Unattended(prompt, style, title);
         if (finished_) return answer;
         AddReason("showed the message \"" + OneLine(prompt) + "\"");
         if (!saved_) {
@@ -282,11 +300,6 @@ class SnapshotRun : public tavo::host::IMessageBox {
             if (auto* main = qobject_cast<tavo::FMain*>(widget)) return main;
         return nullptr;
     }
-    static std::string OneLine(std::string text) {
-        std::replace(text.begin(), text.end(), '\r', ' ');
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        return text;
-    }
     void AddReason(const std::string& reason) {
         if (std::find(reasons_.begin(), reasons_.end(), reason) == reasons_.end())
             reasons_.push_back(reason);
@@ -307,11 +320,57 @@ class SnapshotRun : public tavo::host::IMessageBox {
     bool finished_ = false;
 };
 
-// Whether an openers file registers a window under `key`.
-bool IsWindowKey(const std::string& key) {
+// An entry opened unattended (--open KEY FILE): a message it shows before any
+// window is what the run saves, as the message box would show it; every
+// message box is answered with its default button.
+class OpenRun : public tavo::host::IMessageBox {
+  public:
+    explicit OpenRun(std::string file) : file_(std::move(file)) {}
+
+    tavo::host::MsgBoxResult Show(const std::string& prompt, int style,
+                                  const std::string& title) override {
+        const tavo::host::MsgBoxResult answer = Unattended(prompt, style, title);
+        if (!opening_ || opened_) return answer;
+        opened_ = true;
+        auto box = tavo::MQtHost::BuildMessageBox(prompt, style, title);
+        box->show();
+        QApplication::processEvents();
+        saved_ = SaveSnapshot(*box, file_);
+        std::cout << DescribeWindow(*box);
+        box->hide();
+        return answer;
+    }
+
+    // From here on, what the entry shows is the run's.
+    void Opening() { opening_ = true; }
+    // A window, or a message, has been saved (or failed to be).
+    bool Opened() const { return opened_; }
+    void Opened(bool saved) {
+        opened_ = true;
+        saved_ = saved;
+    }
+    bool Saved() const { return saved_; }
+
+  private:
+    std::string file_;
+    bool opening_ = false;
+    bool opened_ = false;
+    bool saved_ = true;
+};
+
+// Why --open cannot open `key`; "" when it can: every entry of the main
+// window's tree but its branches (each opens a window or shows a message as
+// its click would), and every key an openers file registers a window under.
+std::string RefusalOfKey(const std::string& key) {
     tavo::CMainController::Windows windows;
     tavo::AddWindows(windows);
-    return windows.byKey.count(key) != 0;
+    if (windows.byKey.count(key) != 0) return {};
+    const std::vector<std::string> tree = tavo::MNavigationMenu::AllKeys();
+    if (std::find(tree.begin(), tree.end(), key) == tree.end())
+        return "no window is registered under \"" + key + "\"";
+    if (tavo::MNavigationMenu::IsBranchKey(key))
+        return "\"" + key + "\" is a branch of the tree, which opens no window";
+    return {};
 }
 
 // Shows the main window until it closes. With a snapshot file, saves the
@@ -326,7 +385,11 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
     tavo::InstallQtHost();
     // Opening a window unattended: message boxes take their default button
     // and are written to standard error instead of waiting for a user.
-    if (!openSnapshot.empty()) tavo::host::SetMessageBox(nullptr);
+    std::shared_ptr<OpenRun> openRun;
+    if (!openSnapshot.empty()) {
+        openRun = std::make_shared<OpenRun>(openSnapshot);
+        tavo::host::SetMessageBox(openRun);
+    }
 
     std::shared_ptr<SnapshotRun> snapshotRun;
     QTimer snapshotTimer;
@@ -344,17 +407,17 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
     int exitCode = 0;
     QTimer openTimer;
     QTimer openedTimer;
-    bool opened = false;
-    if (!openSnapshot.empty()) {
-        // The opened window, once it is up: saved, named, and closed.
+    if (openRun) {
+        // The opened window, once it is up: saved and named unless a message
+        // came first, and closed.
         openedTimer.setInterval(100);
         QObject::connect(&openedTimer, &QTimer::timeout, [&] {
             QWidget* window = QApplication::activeModalWidget();
             if (window == nullptr || window == main.Widget() || !window->isVisible()) return;
-            openedTimer.stop();
-            opened = true;
-            if (!SaveSnapshot(*window, openSnapshot)) exitCode = 1;
-            std::cout << DescribeWindow(*window);
+            if (!openRun->Opened()) {
+                openRun->Opened(SaveSnapshot(*window, openSnapshot));
+                std::cout << DescribeWindow(*window);
+            }
             window->hide();
         });
     }
@@ -366,12 +429,17 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
                 QApplication::activeModalWidget() != window)
                 return;
             openTimer.stop();
-            if (!openSnapshot.empty()) openedTimer.start();
+            if (openRun) {
+                openRun->Opening();
+                openedTimer.start();
+            }
             window->Controller().NodeClick(openKey);
-            if (openSnapshot.empty()) return;
+            if (!openRun) return;
             openedTimer.stop();
-            if (!opened) {
+            if (!openRun->Opened()) {
                 std::cerr << "tavo-admin: no window opened for " << openKey << "\n";
+                exitCode = 1;
+            } else if (!openRun->Saved()) {
                 exitCode = 1;
             }
             window->hide();
@@ -422,14 +490,15 @@ std::vector<HostCommand> Commands(int argc, char** argv) {
          }},
         {"--open",
          {"KEY", "[FILE]"},
-         "run, and once the main window is up open the window registered under KEY "
-         "(e.g. KEY_PROCESS_VERSIONS) over it; with FILE, save that window once it is up as "
-         "FILE (PNG), print its caption, close it and end",
+         "run, and once the main window is up do over it what a click on the entry KEY does: "
+         "KEY is every entry of the main window's tree (the \"entry:\" lines of "
+         "--snapshot FILE) but its branches, or a window without an entry (e.g. "
+         "KEY_PROCESS_VERSIONS; README.md names them); with FILE, save the window, or the "
+         "message, it shows once it is up as FILE (PNG), print its caption, close it and end",
          [=](const HostArguments& args) {
              const std::string key = args.Value("KEY");
-             if (!IsWindowKey(key)) {
-                 std::cerr << "tavo-admin: unknown argument: no window is registered under \""
-                           << key << "\"\n"
+             if (const std::string refusal = RefusalOfKey(key); !refusal.empty()) {
+                 std::cerr << "tavo-admin: unknown argument: " << refusal << "\n"
                            << tavo::app::Usage(Commands(argc, argv), "tavo-admin");
                  return kUsageExit;
              }

@@ -188,10 +188,40 @@ TEST_F(TavoAdmin, OpenNamesAKeyThatNoWindowIsRegisteredUnder) {
         << err;
 }
 
+// A branch of the tree opens no window: refused like a key of nothing.
+TEST_F(TavoAdmin, OpenRefusesABranchOfTheTree) {
+    int code = -1;
+    std::string err;
+    const std::string out = Run({"--open", "KEY_MENU_SYSADMIN"}, code, err);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(Contains(err,
+                         "tavo-admin: unknown argument: \"KEY_MENU_SYSADMIN\" is a branch of "
+                         "the tree, which opens no window\n"))
+        << err;
+}
+
+// The help names where the keys --open takes are listed.
+TEST_F(TavoAdmin, TheHelpSaysWhereTheKeysOfOpenAreListed) {
+    int code = -1;
+    const std::string out = Run({"--help"}, code);
+    EXPECT_EQ(code, 0);
+    std::string help = out.substr(out.find("--open KEY"));
+    help = help.substr(0, help.find("tavo-admin --help"));
+    std::string words, word;
+    for (std::istringstream in(help); in >> word;) words += (words.empty() ? "" : " ") + word;
+    EXPECT_TRUE(Contains(words,
+                         "every entry of the main window's tree (the \"entry:\" lines of "
+                         "--snapshot FILE)"))
+        << words;
+}
+
 struct OpenCase {
     const char* name;
     const char* key;
     const char* caption;
+    /// The text of a message the entry shows instead of a window; "" for a window.
+    const char* message = "";
 };
 
 class TavoAdminOpen : public TavoAdmin, public testing::WithParamInterface<OpenCase> {};
@@ -209,6 +239,8 @@ TEST_P(TavoAdminOpen, SavesTheOpenedWindowOverTheMainWindow) {
     const std::string out = Run({"--open", c.key, screenshot.string()}, code, err);
     EXPECT_EQ(code, 0) << err;
     EXPECT_TRUE(Contains(out, "caption: " + std::string(c.caption) + "\n")) << out << err;
+    if (*c.message != '\0')
+        EXPECT_TRUE(Contains(out, "message: " + std::string(c.message))) << out << err;
     EXPECT_TRUE(fs::exists(screenshot));
 }
 
@@ -243,7 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, TavoAdminOpen,
     testing::Values(OpenCase{"machine_list", "KEY_INPUTSOURCE_MAINT_MACHINELIST",
                              "Input Sources - Machine List Maintenance"},
-                    OpenCase{"database_upgrade", "KEY_MAINT_DBUPGRADE", "Database Upgrade"}),
+                    OpenCase{"database_upgrade", "KEY_MAINT_DBUPGRADE", "Database Upgrade"},
+                    // Entries of the tree that the main window handles itself.
+                    OpenCase{"data_source_maintenance", "KEY_MAINT_WEBDSN",
+                             "TAVO Data Source Maintenance"},
+                    OpenCase{"table_viewer", "KEY_TABLEVIEW_CLIENT", "Table Viewer"},
+                    // Entries that show a message: the run saves the message.
+                    OpenCase{"rate_identifiers", "KEY_MAINT_RATEIDENTIFIERS", "TAVO Administrator",
+                             "You are about to update the Rate Identifiers table"},
+                    OpenCase{"conversion_builder", "KEY_PROCESS_CEBUILDER", "TAVO Administrator",
+                             "TAVO Conversion Builder is not available."},
+                    OpenCase{"report_image", "KEY_MAINT_DEPLOYREPORTIMAGE", "TAVO Administrator",
+                             "Please run the Administrator from the TAVO Server PC"}),
     [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnlyWhenAsked) {
