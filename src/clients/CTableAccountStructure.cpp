@@ -89,6 +89,7 @@ bool CTableAccountStructure::UpdateAccountStructureChanges(const std::string& Ac
     std::vector<Level> read, levels;
     if (!ReadLevels(ReadList, ReadCnt, read) || !ReadLevels(List, ListCnt, levels)) return false;
     bool gone = false;
+    long goneLevel = 0;
     const bool done = Guarded([&] {
         const std::string name = Literal(AccountStructureName);
         const std::string structure = "AccountStructureName=" + name;
@@ -96,28 +97,42 @@ bool CTableAccountStructure::UpdateAccountStructureChanges(const std::string& Ac
         // Without changes the write only counts the structure's rows.
         gone = CChangedColumns().Write(*conn_, Table(LevelTable), structure) == 0;
         if (gone) return false;
+        // The number the next level is written under: a read level that another
+        // user removed leaves no gap in front of the levels this editor added.
+        long number = 0;
         for (std::size_t i = 0; i < levels.size(); ++i) {
             const Level& level = levels[i];
-            const std::string number = std::to_string(i + 1);
+            const bool wasRead = i < read.size();
+            const std::string at = std::to_string(wasRead ? static_cast<long>(i + 1) : number + 1);
             CChangedColumns changes;
             const auto compare = [&](const char* column, const std::string& before,
                                      const std::string& after) {
                 // A level that was not read is written whole.
-                changes.Compare(column, i < read.size() ? before : std::string(), after);
+                changes.Compare(column, wasRead ? before : std::string(), after);
             };
             compare("StartPosition", std::to_string(ReadOffset), std::to_string(StartOffset));
-            compare("AccountLength", i < read.size() ? std::to_string(read[i].length) : "",
+            compare("AccountLength", wasRead ? std::to_string(read[i].length) : "",
                     std::to_string(level.length));
-            compare("AccountDescription", i < read.size() ? Literal(read[i].description) : "",
+            compare("AccountDescription", wasRead ? Literal(read[i].description) : "",
                     Literal(level.description));
-            if (changes.Write(*conn_, Table(LevelTable),
-                              structure + " AND AccountLevel=" + number) > 0)
+            if (changes.Write(*conn_, Table(LevelTable), structure + " AND AccountLevel=" + at) >
+                0) {
+                number = std::stol(at);
                 continue;
-            // The level was removed meanwhile, or is new: this editor's level stands.
+            }
+            if (wasRead) {
+                // Another user removed the level: left alone here, it stays removed;
+                // changed here, the save fails whole.
+                if (level.length == read[i].length && level.description == read[i].description)
+                    continue;
+                goneLevel = static_cast<long>(i + 1);
+                return false;
+            }
+            number = std::stol(at);
             Execute("INSERT INTO " + Table(LevelTable) +
                     " (AccountStructureName, StartPosition, AccountLevel, AccountLength, "
                     "AccountDescription) VALUES (" +
-                    name + "," + std::to_string(StartOffset) + "," + number + "," +
+                    name + "," + std::to_string(StartOffset) + "," + at + "," +
                     std::to_string(level.length) + "," + Literal(level.description) + ")");
         }
         if (read.size() > levels.size())
@@ -131,6 +146,9 @@ bool CTableAccountStructure::UpdateAccountStructureChanges(const std::string& Ac
     if (gone)
         return Refuse("The account code structure '" + AccountStructureName +
                       "' no longer exists.");
+    if (goneLevel > 0)
+        return Refuse("Level " + std::to_string(goneLevel) + " of account code structure '" +
+                      AccountStructureName + "' no longer exists.");
     return done;
 }
 

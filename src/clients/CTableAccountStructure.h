@@ -37,10 +37,14 @@ class CTableAccountStructure : public CTableFrame {
     /// them): of each level only the values that differ from those read are
     /// written, levels past the read ones are added and read levels past
     /// `ListCnt` removed, so a level another user changed meanwhile, and this
-    /// editor did not, stays theirs. A structure read without levels is
-    /// written whole, as `DefineAccountStructure`. Checks as
-    /// `DefineAccountStructure`; "The account code structure '<name>' no
-    /// longer exists." when it was read with levels and has none now.
+    /// editor did not, stays theirs. A read level another user removed stays
+    /// removed when this editor left its length and description alone (the
+    /// levels added here follow the remaining ones); when this editor changed
+    /// it, nothing is written: "Level <n> of account code structure '<name>'
+    /// no longer exists.". A structure read without levels is written whole,
+    /// as `DefineAccountStructure`. Checks as `DefineAccountStructure`; "The
+    /// account code structure '<name>' no longer exists." when it was read
+    /// with levels and has none now.
     bool UpdateAccountStructureChanges(const std::string& AccountStructureName, long ReadOffset,
                                        const vb::Variant& ReadList, long ReadCnt, long StartOffset,
                                        const vb::Variant& List, long ListCnt);

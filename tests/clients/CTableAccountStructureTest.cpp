@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ClientFixture.h"
 #include "ado/Connection.h"
+#include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
 
 namespace tavo {
@@ -183,6 +185,86 @@ TEST_P(AccountStructures, AFailureMidwayLeavesBothTablesAsTheyWere) {
     EXPECT_FALSE(structures.RemoveAccountStructure("Dept's"));
     EXPECT_EQ(LinkRows(), Rows{"G1|Dept's|"}) << "the links' delete was rolled back";
     EXPECT_EQ(LevelRows(), levels);
+}
+
+// One administrator reads DEPT in the editor while another, on a connection of
+// their own, changes it; then the first saves what the editor holds.
+TEST_P(AccountStructures, ASaveNeverBringsBackALevelAnotherAdministratorRemoved) {
+    auto otherConn = db->Open();
+    auto otherSettings = std::make_shared<CConfigSettings>();
+    otherSettings->SetConnectionString(db->ConnectionString());
+    CTableAccountStructure other;
+    other.SetAdoConnectionRef(otherConn);
+    other.SetConfigSettingsRef(otherSettings.get());
+    const auto removeSection = [&] {
+        ASSERT_TRUE(other.DefineAccountStructure("DEPT", 1,
+                                                 Levels({{2L, "Division"}, {5L, "Department"}}), 2))
+            << other.LastErrorMessage();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        long offset;
+        std::vector<std::pair<vb::Variant, std::string>> edited;
+        std::string failure;  // empty: the save succeeds
+        Rows stored;          // StartPosition|AccountLevel|AccountLength|AccountDescription
+    };
+    const std::vector<Case> cases{
+        {"a removed level this editor left alone stays removed",
+         removeSection,
+         1,
+         {{2L, "Div"}, {5L, "Department"}, {9L, "Section"}},
+         "",
+         {"1|1|2|Div|", "1|2|5|Department|"}},
+        {"a new start offset is no change of the removed level",
+         removeSection,
+         3,
+         {{2L, "Division"}, {5L, "Department"}, {9L, "Section"}},
+         "",
+         {"3|1|2|Division|", "3|2|5|Department|"}},
+        {"a removed level this editor changed fails and writes nothing",
+         removeSection,
+         1,
+         {{2L, "Div"}, {5L, "Department"}, {9L, "Unit"}},
+         "Level 3 of account code structure 'DEPT' no longer exists.",
+         {"1|1|2|Division|", "1|2|5|Department|"}},
+        {"a removed level's length changed here fails too",
+         removeSection,
+         1,
+         {{2L, "Division"}, {5L, "Department"}, {10L, "Section"}},
+         "Level 3 of account code structure 'DEPT' no longer exists.",
+         {"1|1|2|Division|", "1|2|5|Department|"}},
+        {"a level this editor added is inserted",
+         [] {},
+         1,
+         {{2L, "Division"}, {5L, "Department"}, {9L, "Section"}, {12L, "Team"}},
+         "",
+         {"1|1|2|Division|", "1|2|5|Department|", "1|3|9|Section|", "1|4|12|Team|"}},
+        {"a level added behind a removed one follows the levels that remain",
+         removeSection,
+         1,
+         {{2L, "Division"}, {5L, "Department"}, {9L, "Section"}, {12L, "Team"}},
+         "",
+         {"1|1|2|Division|", "1|2|5|Department|", "1|3|12|Team|"}},
+    };
+    const char* const kStored =
+        "SELECT StartPosition, AccountLevel, AccountLength, AccountDescription FROM "
+        "TAVOConfigAccountLevel WHERE AccountStructureName='DEPT' ORDER BY AccountLevel";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(structures.DefineAccountStructure(
+            "DEPT", 1, Levels({{2L, "Division"}, {5L, "Department"}, {9L, "Section"}}), 3));
+        long readOffset = 0, readCount = 0;
+        vb::Variant read;
+        ASSERT_TRUE(structures.GetAccountStructure("DEPT", readOffset, read, readCount));
+        c.meanwhile();
+        const bool saved = structures.UpdateAccountStructureChanges(
+            "DEPT", readOffset, read, readCount, c.offset, Levels(c.edited),
+            static_cast<long>(c.edited.size()));
+        EXPECT_EQ(saved, c.failure.empty()) << structures.LastErrorMessage();
+        EXPECT_EQ(structures.LastErrorMessage(), c.failure);
+        EXPECT_EQ(Query(kStored), c.stored);
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(AccountStructures);

@@ -262,6 +262,64 @@ TEST_P(TwoEditors, ASaveIntoARemovedRowSaysSoAndTheEditorStaysOpen) {
     }
 }
 
+// Administrator A removes the last level of DEPT in the editor while B has it
+// open: B's edit of another level saves and leaves the level removed; B's edit
+// of the removed level says it is gone, and the editor stays open.
+TEST_P(TwoEditors, ALevelAnotherAdministratorRemovedIsNeverBroughtBack) {
+    CTableAccountStructure structures;
+    structures.SetAdoConnectionRef(conn);
+    structures.SetConfigSettingsRef(settings.get());
+    const auto open = [](std::shared_ptr<ado::Connection> c, std::shared_ptr<CConfigSettings> s) {
+        return test::Open<CFAcctStructMaint>(
+            c, s, [](CFAcctStructMaint& w) { return w.RefreshAcctCodeStruct("DEPT"); });
+    };
+    const auto stored = [&] {
+        return Query(
+            "SELECT AccountLevel, AccountLength, AccountDescription FROM TAVOConfigAccountLevel "
+            "ORDER BY AccountLevel");
+    };
+    struct Case {
+        const char* name;
+        int row, col;
+        const char* text;
+        std::vector<std::string> prompts;
+        bool open;
+        Rows stored;
+    };
+    for (const Case& c :
+         {Case{"another level", 1, 1, "Div", {}, false, {"1|2|Div|"}},
+          Case{"the removed level",
+               2,
+               1,
+               "Dept",
+               {"Unable to update account structure: Level 2 of account code structure 'DEPT' "
+                "no longer exists."},
+               true,
+               {"1|2|Division|"}}}) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        vb::VariantArray levels({{1, 2}, {1, 2}});
+        levels.At(1, 1) = int32_t{2};
+        levels.At(2, 1) = std::string("Division");
+        levels.At(1, 2) = int32_t{5};
+        levels.At(2, 2) = std::string("Department");
+        ASSERT_TRUE(
+            structures.DefineAccountStructure("DEPT", 1, vb::Variant(std::move(levels)), 2));
+        auto a = open(conn, settings);
+        auto b = open(otherConn, otherSettings);
+        Find<CEditGrid>(a->Widget(), "grdMain")->SetCurrentCell(2, 1);
+        Find<QPushButton>(a->Widget(), "btnRemoveEntry")->click();
+        Find<QPushButton>(a->Widget(), "btnOk")->click();
+        ASSERT_EQ(stored(), Rows{"1|2|Division|"});
+        TypeCell(*b->Widget(), c.row, c.col, c.text);
+        Find<QPushButton>(b->Widget(), "btnOk")->click();
+        EXPECT_EQ(host.msgBox->Prompts(), c.prompts);
+        EXPECT_EQ(b->Widget()->isVisible(), c.open);
+        EXPECT_EQ(stored(), c.stored);
+        if (c.open) test::SaveScreenshot({b->Widget()}, "FAcctStructMaint_RemovedLevelEdited");
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoEditors);
 
 }  // namespace
