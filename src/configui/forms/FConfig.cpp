@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -89,6 +90,10 @@ FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui:
             box->installEventFilter(this);
         }
     ui->txtProcessCloseDate->installEventFilter(this);
+    dayCheck_ = new QTimer(this);
+    dayCheck_->setSingleShot(true);
+    dayCheck_->setInterval(0);
+    connect(dayCheck_, &QTimer::timeout, this, &FConfig::CheckDayOfMonth);
     for (QLineEdit* box : {ui->txtReportInvoiceNumber, ui->txtDBConnectionTimeout,
                            ui->cmbWebAccountParameterSelectionLevel->lineEdit(),
                            ui->txtWebPortNumber, ui->txtWebSecurePort, ui->txtWebMenuVertStartPos})
@@ -516,7 +521,7 @@ bool FConfig::RefreshConfigOptionList(const std::string& SelectName) {
 void FConfig::onPageChanged(int page) {
     const int left = page_;
     // A page whose numbers cannot be stored is not left.
-    if (isVisible() && ConfigSettingsRef() && !CheckPageNumbers(left)) return;
+    if (isVisible() && ConfigSettingsRef() && !CheckPage(left)) return;
     page_ = page;
     HelpTopic(PageHelpTopic(page));
     if (!ConfigSettingsRef()) return;
@@ -577,8 +582,8 @@ void FConfig::onPageChanged(int page) {
 }
 
 void FConfig::onOk() {
-    for (int page : {Reporting, Database, Web})
-        if (!CheckPageNumbers(page)) return;
+    for (int page : {Processing, Reporting, Database, Web})
+        if (!CheckPage(page)) return;
     const std::optional<Rules::Failure> failure =
         Rules::CheckOk(S(ui->txtWebSessionTimeoutMinutes->text()),
                        S(ui->txtWebReportScriptTimeout->text()));
@@ -633,7 +638,8 @@ std::vector<MNumberBoxes::Field> FConfig::NumberFields(int page) const {
     return fields;
 }
 
-bool FConfig::CheckPageNumbers(int page) {
+bool FConfig::CheckPage(int page) {
+    if (page == Processing) return CheckCloseDay();
     for (const MNumberBoxes::Field& field : NumberFields(page)) {
         if (MNumberBoxes::IsNumber(S(field.box->text()), field.form, field.emptyAllowed)) continue;
         ShowField(*field.box);
@@ -684,9 +690,17 @@ void FConfig::CheckDayOfMonth() {
     for (QWidget* option :
          {ui->optProcessCloseDate_0_, ui->optProcessCloseDate_1_, ui->optProcessCloseDate_2_})
         if (now == option) return;
-    if (Rules::DayOfMonthValid(CheckedCloseDate(*ui), S(ui->txtProcessCloseDate->text()))) return;
+    CheckCloseDay();
+}
+
+bool FConfig::CheckCloseDay() {
+    if (Rules::DayOfMonthValid(CheckedCloseDate(*ui), S(ui->txtProcessCloseDate->text())))
+        return true;
+    // One box for one refusal: the check due from the focus leaving the field is this one.
+    dayCheck_->stop();
     host::MsgBox(Rules::DayOfMonthText, host::vbCritical);
-    ui->txtProcessCloseDate->setFocus();
+    ShowField(*ui->txtProcessCloseDate);
+    return false;
 }
 
 bool FConfig::eventFilter(QObject* watched, QEvent* event) {
@@ -694,9 +708,13 @@ bool FConfig::eventFilter(QObject* watched, QEvent* event) {
     if (box == nullptr) return CFormWindow::eventFilter(watched, event);
     if (box == ui->txtProcessCloseDate) {
         // Checked once the focus change has finished, so the box never
-        // interrupts it and the focus can be given back.
-        if (event->type() == QEvent::FocusOut)
-            QTimer::singleShot(0, this, &FConfig::CheckDayOfMonth);
+        // interrupts it and the focus can be given back. Focus taken by
+        // another window (a message box among them) leaves the field in place.
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                dayCheck_->start();
+        }
         return CFormWindow::eventFilter(watched, event);
     }
     // Escape is the window's (it presses Cancel), never a typed character.

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+class QTimer;
+
 #include "utilities/forms/CFormWindow.h"
 #include "utilities/forms/MNumberBoxes.h"
 
@@ -81,7 +83,11 @@ class FConfig : public CFormWindow {
     void onCloseDateOption();
     void onCustomSite();
     void onCompressionChosen(int row);
+    /// The check of the close day when the focus has left it.
     void CheckDayOfMonth();
+    /// False, with the day's box and the field shown and focused, when the
+    /// close day is no day of the month while "Use Day Of Month" is chosen.
+    bool CheckCloseDay();
     /// Brings the page (and inner page) that holds the field forward as it
     /// is, without storing or refilling anything, and focuses the field.
     void ShowField(QWidget& field);
@@ -89,13 +95,17 @@ class FConfig : public CFormWindow {
     /// enabled); an empty one stands for the page's value for empty.
     std::vector<MNumberBoxes::Field> NumberFields(int page) const;
     /// False, with the message naming it and its page brought forward, when a
-    /// number field of the page holds a text that is no whole number.
-    bool CheckPageNumbers(int page);
+    /// field that storing the page reads holds a value it cannot store: a
+    /// number field a text that is no whole number, the close day no day of
+    /// the month while "Use Day Of Month" is chosen.
+    bool CheckPage(int page);
     void BrowseFolder(QLineEdit& field, const char* title, bool startAtField);
     void BrowseFile(QLineEdit& field, const char* title, const char* filter, bool nameOnly);
 
     std::unique_ptr<Ui::FConfig> ui;
     COptionListController* options_ = nullptr;
+    /// Runs CheckDayOfMonth once the focus change that left the day field is over.
+    QTimer* dayCheck_ = nullptr;
     int page_ = Organization;
 };
 

@@ -1,9 +1,13 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,80 @@ TEST_F(ConfigOpener, ConfigurationInformationOpensTheDialogOverTheMainWindow) {
     EXPECT_EQ(script.Shown(), std::vector<std::string>{"FConfig"});
     EXPECT_EQ(org, "Opened Ltd");
     for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+}
+
+// "Use Day Of Month" with 15 stored; the administrator types 32 and leaves the
+// page in one of the ways that store it. Each is refused with the day's box,
+// the field shown and focused and the dialog open, and 15 stays stored.
+TEST_F(ConfigOpener, ARefusedCloseDayIsNeverStored) {
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(env.DatabaseConnectionString());
+    env.settingsObject = settings;
+    auto controller = Connect();
+    ASSERT_TRUE(controller->AdoConnection());
+    ado::Connection& conn = *controller->AdoConnection();
+    test::CreateConfigTables(conn);
+    settings->Load();
+    settings->SetWebReportScriptTimeout(900);
+    const auto stored = [&] {
+        return test::QueryText(
+            conn,
+            "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='CurrentCloseDate'");
+    };
+    enum { Processing = 1, Reporting = 2, OptionList = 10 };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget&)> leave;
+    };
+    const std::vector<Case> cases{
+        {"OK", [](QWidget& w) { Find<QPushButton>(&w, "btnOK")->click(); }},
+        {"another page",
+         [](QWidget& w) { Find<QTabWidget>(&w, "sstOptions")->setCurrentIndex(Reporting); }},
+        {"the option list, which stores every page",
+         [](QWidget& w) { Find<QTabWidget>(&w, "sstOptions")->setCurrentIndex(OptionList); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->SetProcessCurrentCloseDate("15");
+        ASSERT_EQ(stored(), "15");
+        host.msgBox->shown.clear();
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            auto* tabs = Find<QTabWidget>(&window, "sstOptions");
+            tabs->setCurrentIndex(Processing);
+            Find<QTabWidget>(&window, "sstOptionProcessing")->setCurrentIndex(2);
+            QApplication::processEvents();
+            EXPECT_TRUE(Find<QRadioButton>(&window, "optProcessCloseDate(2)")->isChecked());
+            auto* day = Find<QLineEdit>(&window, "txtProcessCloseDate");
+            EXPECT_EQ(day->text().toStdString(), "15");
+            day->setFocus();
+            day->setText("32");
+            QApplication::processEvents();
+            c.leave(window);
+            QApplication::processEvents();
+            EXPECT_EQ(host.msgBox->Prompts(),
+                      std::vector<std::string>{"Day of month must be between 1 and 31"});
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(tabs->currentIndex(), Processing);
+            EXPECT_TRUE(day->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), day);
+            EXPECT_EQ(stored(), "15");
+            test::SaveScreenshot({&window}, std::string("FConfig_CloseDayRefused_") +
+                                                std::to_string(&c - cases.data()));
+            // A day of the month is taken, and OK closes the dialog.
+            host.msgBox->shown.clear();
+            day->setText("20");
+            Find<QPushButton>(&window, "btnOK")->click();
+            for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+            if (window.isVisible()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                window.hide();
+            }
+        });
+        controller->NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_EQ(script.Shown(), std::vector<std::string>{"FConfig"});
+        EXPECT_EQ(stored(), "20");
+    }
 }
 
 TEST_F(ConfigOpener, WithoutAConfigurationObjectTheDialogIsNotShown) {
