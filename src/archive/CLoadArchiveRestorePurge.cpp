@@ -171,6 +171,17 @@ bool SameLoad(const CLoadArchiveEntry& e, const CTableLoadTracking::ArchiveMark&
            e.TotalRecsLoaded() == row.TotalRecsLoaded;
 }
 
+/// True when the registry row marks its load as archived into the archive
+/// `fileName`, marked when or after the archive's contents were written: the
+/// database's own record of that archive, which holds when the identity the
+/// archive names was this database's and is gone.
+bool RecordedInto(const CTableLoadTracking::ArchiveMark& row, const CLoadArchiveEntry& e,
+                  const std::string& fileName) {
+    if (MArchiveText::Upper(row.ArchiveLocation) != MArchiveText::Upper(fileName)) return false;
+    if (row.DateArchived.IsNoDate() || e.DateArchived().IsNoDate()) return false;
+    return SameSecond(row.DateArchived, e.DateArchived()) || e.DateArchived() < row.DateArchived;
+}
+
 /// 128 random bits as 32 lower-case hexadecimal digits.
 std::string NewIdentity() {
     std::random_device device;
@@ -183,7 +194,7 @@ std::string NewIdentity() {
     return text;
 }
 
-constexpr const char* kIdentityOption = "ArchiveDatabaseIdentity";
+constexpr const char* kIdentityOption = CTableConfigOptions::ArchiveIdentityOption;
 
 int32_t Percent(long k, long n) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(k) / n * 100.0));
@@ -545,7 +556,8 @@ bool CLoadArchiveRestorePurge::RestoresIntoItsOwnId(CLoadArchiveFileEntry& file,
     if (!file.ArchiveEntries(entries)) return Fail(unreadable + file.LastErrorMessage());
     std::string identity;
     if (!DatabaseIdentity(identity)) return false;
-    const bool ours = file.DatabaseIdentity().empty() || file.DatabaseIdentity() == identity;
+    const bool ours = file.DatabaseIdentity().empty() || file.DatabaseIdentity() == identity ||
+                      RecordedInto(row->second, entry, file.FileName());
     if (ours && SameLoad(entry, row->second)) return true;
     return Fail("Load #" + id + " of the archive '" + file.FileName() +
                 "' is not the load #" + id + " of this database (" +

@@ -170,13 +170,16 @@ class CLoadArchiveRestorePurge {
                            const std::vector<CLoadArchiveEntry>& list,
                            const std::filesystem::path& folder, std::vector<long>& rows);
     /// The identity of this database that its archives carry: the option
-    /// "ArchiveDatabaseIdentity", written with a new random value when the
-    /// database has none yet (a new or re-initialised one). False with the
-    /// reason when it can be neither read nor written.
+    /// "ArchiveDatabaseIdentity" (a system option the option windows neither
+    /// show nor change), written with a new random value when the database
+    /// has none yet (a new or re-initialised one). False with the reason when
+    /// it can be neither read nor written.
     bool DatabaseIdentity(std::string& identity);
     /// True when the archive's load may be restored under its id: the id is
     /// not registered here, or its registry row is the archive's load (the
-    /// archive names this database or none, and SameLoad holds). Else False
+    /// archive names this database or none, or the row records the load as
+    /// archived into this archive once it was written; and SameLoad holds).
+    /// Else False
     /// with the reason in LastErrorMessage (`unreadable` and the archive's
     /// text when its contents cannot be read).
     bool RestoresIntoItsOwnId(CLoadArchiveFileEntry& file, const CLoadArchiveEntry& entry,

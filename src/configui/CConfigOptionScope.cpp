@@ -115,6 +115,13 @@ std::string CConfigOptionScope::RemoveFailureText(const std::string& Name) const
     return "Unable to remove configuration option '" + Name + "': ";
 }
 
+std::string CConfigOptionScope::SystemOptionText(const std::string& Name) const {
+    if (scope_ != EConfigOptionScope::Global || !CTableConfigOptions::IsSystemOption(Name))
+        return "";
+    return "Configuration option '" + Name +
+           "' is kept by the system; it cannot be added, changed or removed here.";
+}
+
 const char* CConfigOptionScope::EditWindowName() const {
     return Pick("FConfigOptionMaint", "FUserConfigOptionMaint", "FGroupConfigOptMaint");
 }

@@ -49,6 +49,10 @@ class CConfigOptionScope {
     std::string QuestionForSeveral(const std::string& Id) const;
     std::string QuestionForOne(const std::string& Name, const std::string& Id) const;
     std::string RemoveFailureText(const std::string& Name) const;
+    /// The text that refuses adding a name the system keeps for itself at
+    /// global scope (`CTableConfigOptions::IsSystemOption`); empty for a name
+    /// that may be added.
+    std::string SystemOptionText(const std::string& Name) const;
 
     // The edit window.
     const char* EditWindowName() const;

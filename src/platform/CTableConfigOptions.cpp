@@ -211,6 +211,10 @@ bool CTableConfigOptions::IsFixedProperty(const std::string& PropertyName) {
     return FindFixed(PropertyName) != nullptr;
 }
 
+bool CTableConfigOptions::IsSystemOption(const std::string& PropertyName) {
+    return vb::UCase(PropertyName) == vb::UCase(ArchiveIdentityOption);
+}
+
 bool CTableConfigOptions::IsFixedPropertyAnyCase(const std::string& PropertyName) {
     const auto upper = [](std::string_view text) {
         std::string out(text);
@@ -404,6 +408,10 @@ bool CTableConfigOptions::WriteInformation(const Scope& scope, const std::string
                                            long PropertySequence,
                                            ECONFIGOPTION_PROPTYPES PropertyType) {
     if (!CheckWriter() || !CheckScope(scope, PropertyName)) return false;
+    if (!scope.idColumn && IsSystemOption(PropertyName)) {
+        lastErrorMessage_ = "The system property '" + PropertyName + "' cannot be changed.";
+        return false;
+    }
     std::string text;
     switch (PropertyType) {
         case ECONFIGOPTION_PROPTYPES_DATE: {
@@ -477,7 +485,7 @@ bool CTableConfigOptions::SetUserGroupConfigOptionInformation(
 
 bool CTableConfigOptions::RemoveOption(const Scope& scope, const std::string& PropertyName) {
     if (!CheckWriter() || !CheckScope(scope, PropertyName)) return false;
-    if (!scope.idColumn && IsFixedProperty(PropertyName)) {
+    if (!scope.idColumn && (IsFixedProperty(PropertyName) || IsSystemOption(PropertyName))) {
         lastErrorMessage_ = "The system property '" + PropertyName + "' cannot be removed.";
         return false;
     }
@@ -566,9 +574,10 @@ bool CTableConfigOptions::GetConfigOptionList(vb::Variant& ListRet, long& ListCn
             lastErrorMessage_ = "Unable to read " + tables_[1] + " table.";
             return false;
         }
-        for (; !options->Eof(); options->MoveNext())
-            AppendOptionRow(list, count, *options,
-                            !defaults.Exists(FieldText(*options, "PropertyName")));
+        for (; !options->Eof(); options->MoveNext()) {
+            const std::string name = FieldText(*options, "PropertyName");
+            AppendOptionRow(list, count, *options, !defaults.Exists(name) && !IsSystemOption(name));
+        }
         options->Close();
     } catch (const vb::RuntimeError& e) {
         if (count > 0) ListRet = vb::Variant(std::move(list));

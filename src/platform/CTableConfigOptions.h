@@ -73,7 +73,7 @@ class CTableConfigOptions {
     /// value, description, type, sequence, added flag): the 22 fixed
     /// properties from the first row of `TAVOConfig`, then every option row;
     /// the added flag is True for a row whose name is no key of the defaults
-    /// file. False with "Unable to read <table> table." when a table cannot be
+    /// file and no system option. False with "Unable to read <table> table." when a table cannot be
     /// read or `TAVOConfig` has no row.
     bool GetConfigOptionList(vb::Variant& ListRet, long& ListCntRet);
     bool GetUserConfigOptionList(const std::string& UserId, vb::Variant& ListRet, long& ListCntRet);
@@ -172,6 +172,16 @@ class CTableConfigOptions {
     /// True when `PropertyName` equals one of the 22 fixed properties without
     /// regard to letter case.
     static bool IsFixedPropertyAnyCase(const std::string& PropertyName);
+
+    /// The global option under which the database keeps the identity that its
+    /// load archives carry.
+    static constexpr const char* ArchiveIdentityOption = "ArchiveDatabaseIdentity";
+    /// True for a global option the system keeps for itself (the archive
+    /// identity), in any letter case: the global list marks it not shown,
+    /// `RemoveConfigOption` refuses it as a fixed property ("The system
+    /// property '<name>' cannot be removed.") and `SetConfigOptionInformation`
+    /// with "The system property '<name>' cannot be changed.".
+    static bool IsSystemOption(const std::string& PropertyName);
 
   private:
     struct Scope;

@@ -12,24 +12,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ArchiveRunFixture.h"
-#include "archive/MArchiveText.h"
 #include "ado/Connection.h"
+#include "archive/CArchiveFileWriter.h"
 #include "archive/CLoadArchiveFileEntry.h"
 #include "archive/CLoadArchiveMgrDB.h"
 #include "archive/CZipArchiver.h"
-#include "archive/CArchiveFileWriter.h"
+#include "archive/MArchiveText.h"
+#include "configui/CConfigOptionScope.h"
 #include "platform/CBCPFormatFile.h"
+#include "platform/CTableConfigOptions.h"
 #include "testsupport/StartNice.h"
+#include "testsupport/TempDir.h"
 #include "utilities/CLoadPriorityGuard.h"
 #include "utilities/CWin32Process.h"
-#include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
 namespace tavo {
@@ -573,6 +576,84 @@ TEST_P(ArchiveRun, AnArchiveOfAnotherDatabaseOrOtherLoadsIsNeverTakenOver) {
                   freshRows);
         conn->Execute("DELETE FROM TAVOLoadTracking");
         conn->Execute("DELETE FROM TAVODetail");
+    }
+}
+
+// Another database archived loads 1 and 2 into the folder and was made again;
+// this one archived its own loads 1 and 2, of the same files and sizes. Then
+// the identity option is handled as a user or another program might: the
+// option windows' removal is refused, and a database whose option is gone or
+// was changed meanwhile still restores its own archive, never the other's.
+TEST_P(ArchiveRun, ADatabaseRestoresItsOwnArchiveWhateverBecameOfItsIdentityOption) {
+    const std::string identityRow = " WHERE PropertyName='ArchiveDatabaseIdentity'";
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    const std::vector<Case> cases{
+        {"removed through the option windows",
+         [&] {
+             CTableConfigOptions options;
+             options.SetAdoConnectionRef(conn);
+             options.SetConfigSettingsRef(settings.get());
+             const CConfigOptionScope& global = CConfigOptionScope::Of(EConfigOptionScope::Global);
+             EXPECT_FALSE(global.Remove(options, "", "ArchiveDatabaseIdentity"));
+             EXPECT_EQ(options.LastErrorMessage(),
+                       "The system property 'ArchiveDatabaseIdentity' cannot be removed.");
+             EXPECT_FALSE(global.SetInformation(options, "", "ArchiveDatabaseIdentity",
+                                                vb::Variant(std::string("0123abcd")), "", 0,
+                                                ECONFIGOPTION_PROPTYPES_STRING));
+             EXPECT_EQ(options.LastErrorMessage(),
+                       "The system property 'ArchiveDatabaseIdentity' cannot be changed.");
+         }},
+        {"gone from the option table",
+         [&] { conn->Execute("DELETE FROM TAVOConfigOptions" + identityRow); }},
+        {"changed in the option table",
+         [&] {
+             conn->Execute("UPDATE TAVOConfigOptions SET PropertyValue='0123abcd'" + identityRow);
+         }},
+    };
+    const std::string other = "TAVOArchive_20050101_20050128_1.zip";
+    const std::string own = "TAVOArchive_20050101_20050128_2.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& name : Names(archive.path())) fs::remove(archive / name);
+        const auto makeDatabaseAgain = [&] {
+            conn->Execute("DELETE FROM TAVOLoadTracking");
+            conn->Execute("DELETE FROM TAVODetail");
+            conn->Execute("DELETE FROM TAVOConfigOptions" + identityRow);
+        };
+        makeDatabaseAgain();
+        std::vector<CLoadArchiveEntry> theirs = {AddLoad(1, "Detail", 2, 1),
+                                                 AddLoad(2, "Detail", 3, 1)};
+        conn->Execute("UPDATE TAVODetail SET RateCode = 'OTHER'");
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(theirs, true)) << run.LastErrorMessage();
+        makeDatabaseAgain();
+        std::vector<CLoadArchiveEntry> ours = {AddLoad(1, "Detail", 2, 1),
+                                               AddLoad(2, "Detail", 3, 1)};
+        const auto ourRows = test::Rows(
+            conn, "SELECT LoadTrackingUID, DetailUID, RateCode FROM TAVODetail ORDER BY 1, 2");
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(ours, true)) << run.LastErrorMessage();
+        ASSERT_EQ(Names(archive.path()), (std::vector<std::string>{other, own}));
+        ASSERT_EQ(Rows(1) + Rows(2), 0);
+
+        c.meanwhile();
+
+        std::vector<CLoadArchiveEntry> foreign = EntriesOf(archive.path(), other);
+        EXPECT_FALSE(run.RestoreLoadsByEntryList(foreign));
+        EXPECT_EQ(run.LastErrorMessage(),
+                  "Load #1 of the archive '" + other +
+                      "' is not the load #1 of this database (the archive was written by "
+                      "another database); it was not restored, so that neither load's rows are "
+                      "mixed with the other's.");
+        EXPECT_EQ(Rows(1) + Rows(2), 0);
+
+        std::vector<CLoadArchiveEntry> mine = EntriesOf(archive.path(), own);
+        ASSERT_TRUE(run.RestoreLoadsByEntryList(mine)) << run.LastErrorMessage();
+        EXPECT_EQ(test::Rows(conn,
+                             "SELECT LoadTrackingUID, DetailUID, RateCode FROM TAVODetail "
+                             "ORDER BY 1, 2"),
+                  ourRows);
     }
 }
 

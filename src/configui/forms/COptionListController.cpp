@@ -130,7 +130,9 @@ void COptionListController::Add() {
     std::string name;
     if (CFInputBox::Ask(scope_.InputBoxTitle(), scope_.InputBoxPrompt(), 80, "", "", name)) {
         CTableConfigOptions& table = Table();
-        if (scope_.Exists(table, id_, name)) {
+        if (const std::string kept = scope_.SystemOptionText(name); !kept.empty()) {
+            host::MsgBox(kept, host::vbInformation);
+        } else if (scope_.Exists(table, id_, name)) {
             host::MsgBox(scope_.AlreadyExistsText(name, id_), host::vbInformation);
         } else if (!scope_.Create(table, id_, name)) {
             host::MsgBox(scope_.AddFailureText(name, id_) + table.LastErrorMessage(),

@@ -218,6 +218,43 @@ TEST_P(OptionWindows, GlobalAddNeverTouchesAFixedProperty) {
     EXPECT_EQ(test::QueryCount(*conn, "SELECT COUNT(*) FROM TAVOConfigOptions"), 0);
 }
 
+// The identity the load archives carry is the system's: the global list does
+// not show it, and Add refuses its name in any case, whether the option is
+// there or gone, so the option windows never change or make it.
+TEST_P(OptionWindows, TheArchiveIdentityIsNeitherListedNorAdded) {
+    Insert("TAVOConfigOptions", "", "ArchiveDatabaseIdentity", "00c0ffee",
+           "ArchiveDatabaseIdentity");
+    Insert("TAVOConfigOptions", "", "Mine", "x", "My option");
+    CFConfigOptionLstMaint global;
+    Lend(global);
+    ASSERT_TRUE(global.RefreshList());
+    EXPECT_EQ(Keys(*Find<CKeyedList>(global.Widget(), "lvwMain")),
+              std::vector<std::string>{"O#Mine"});
+    global.Widget()->show();
+    test::SaveScreenshot({global.Widget()}, "FConfigOptionLstMaint_WithoutArchiveIdentity");
+    const auto identityRows = [&] {
+        return test::Rows(conn,
+                          "SELECT PropertyName, PropertyValue FROM TAVOConfigOptions WHERE "
+                          "UPPER(PropertyName) = 'ARCHIVEDATABASEIDENTITY'");
+    };
+    for (bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "gone" : "there");
+        if (gone)
+            conn->Execute(
+                "DELETE FROM TAVOConfigOptions WHERE PropertyName = 'ArchiveDatabaseIdentity'");
+        const auto before = identityRows();
+        host.msgBox->shown.clear();
+        test::WindowScript script;
+        script.AnswerInputBox("archiveDatabaseIdentity");
+        Find<QPushButton>(global.Widget(), "btnAdd")->click();
+        EXPECT_EQ(Prompts(), std::vector<std::string>{
+                                 "Configuration option 'archiveDatabaseIdentity' is kept by the "
+                                 "system; it cannot be added, changed or removed here."});
+        EXPECT_EQ(script.Shown(), std::vector<std::string>{"FInputBox"}) << "no editor opened";
+        EXPECT_EQ(identityRows(), before);
+    }
+}
+
 TEST_P(OptionWindows, RemoveWalksTheSelectedRowsWithItsQuestions) {
     for (const char* name : {"A", "B", "C", "D"}) UserOption(name, "v", name);
     CFUserConfigOptionLstMaint user;
