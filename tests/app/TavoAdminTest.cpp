@@ -239,8 +239,9 @@ TEST_P(TavoAdminOpen, SavesTheOpenedWindowOverTheMainWindow) {
     const std::string out = Run({"--open", c.key, screenshot.string()}, code, err);
     EXPECT_EQ(code, 0) << err;
     EXPECT_TRUE(Contains(out, "caption: " + std::string(c.caption) + "\n")) << out << err;
-    if (*c.message != '\0')
+    if (*c.message != '\0') {
         EXPECT_TRUE(Contains(out, "message: " + std::string(c.message))) << out << err;
+    }
     EXPECT_TRUE(fs::exists(screenshot));
 }
 
