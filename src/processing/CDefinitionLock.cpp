@@ -16,12 +16,9 @@ CDefinitionLock::~CDefinitionLock() {
 CDefinitionLock::Result CDefinitionLock::Take(const std::string& folder, std::string& reason) {
     reason.clear();
     if (fd_ >= 0) return Result::Taken;
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += FileName;
-    // Never through a link someone put in its place; not handed to programs
-    // the run starts.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // The folder itself, read-only: nothing is made in it. A definition that
+    // is a link to a folder locks the folder it leads to.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) {

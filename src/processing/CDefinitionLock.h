@@ -5,17 +5,16 @@
 namespace tavo {
 
 /// The lock a processing run holds on its definition's folder from its start
-/// to its end, so that a definition runs once at a time across all
-/// processes: an exclusive `flock` on the hidden file ".definition.lock" in the
-/// folder (made with mode 0600 when missing, and left there). The system
-/// releases it when the holding process ends, however it ends. A second lock
-/// of the same folder, by another process or by another object of this one,
-/// is refused at once.
+/// to its end, so that a definition runs once at a time across all processes
+/// and is neither removed, renamed nor rewritten under a run: an exclusive
+/// `flock` on a descriptor of the folder itself. Nothing is written into the
+/// folder, so a folder that cannot be written can be locked too.
+///
+/// The system releases it when the holding process ends, however it ends. A
+/// second lock of the same folder, by another process or by another object
+/// of this one, is refused at once.
 class CDefinitionLock {
   public:
-    /// The lock file's name in the definition folder.
-    static constexpr const char* FileName = ".definition.lock";
-
     enum class Result {
         Taken,   ///< this object holds the lock now
         Busy,    ///< another run holds it
@@ -30,7 +29,9 @@ class CDefinitionLock {
 
     /// Takes the lock of `folder` (a definition folder), without waiting.
     /// `reason` is set for `Failed` only: "The definition folder '<folder>'
-    /// does not exist." when it is gone (or a file stands in its place).
+    /// does not exist." when it is gone (or a file stands in its place), else
+    /// "Unable to lock the definition folder '<folder>': " and the system's
+    /// text (a folder that cannot be read).
     Result Take(const std::string& folder, std::string& reason);
     /// Gives the lock up; nothing when none is held.
     void Release();

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "platform/CConfigSettings.h"
+#include "processing/CDefinitionLock.h"
 #include "processing/MProcessDefinition.h"
 #include "utilities/CSysMessage.h"
 #include "vb/Strings.h"
@@ -90,12 +91,21 @@ bool CProcessDefList::AddDefinition(const std::string& DefName) {
     return true;
 }
 
+bool CProcessDefList::LockFolder(const std::string& name, CDefinitionLock& lock) {
+    std::string reason;
+    if (lock.Take(FolderOf(name), reason) != CDefinitionLock::Result::Busy) return true;
+    return Fail(CDefinitionLock::BusyText(name));
+}
+
 bool CProcessDefList::RemoveDefinition(const std::string& DefName) {
     lastErrorMessage_.clear();
     if (!CheckSettings() || !CheckName(DefName)) return false;
     const std::string path = FolderOf(DefName);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return Fail(FolderText(errno, path));
+    // Held until the folder is gone: no run starts on it meanwhile.
+    CDefinitionLock lock;
+    if (!LockFolder(DefName, lock)) return false;
     std::error_code ec;
     fs::remove_all(path, ec);  // a symbolic link is removed as a link
     if (ec) return Fail(FolderText(ec.value(), path));
@@ -108,6 +118,8 @@ bool CProcessDefList::RenameDefinition(const std::string& OldDefName,
     if (!CheckSettings() || !CheckName(OldDefName) || !CheckName(NewDefName)) return false;
     const std::string from = FolderOf(OldDefName);
     const std::string to = FolderOf(NewDefName);
+    CDefinitionLock lock;
+    if (!LockFolder(OldDefName, lock)) return false;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
         return Fail(errno == EEXIST ? "Definition already exists." : FolderText(errno, from));
     return IsFolder(to);

@@ -6,6 +6,7 @@
 namespace tavo {
 
 class CConfigSettings;
+class CDefinitionLock;
 
 /// The process definitions as folders of `CConfigSettings::ProcessDefinitionPath`:
 /// listed, created, removed with all they hold, and renamed. Every call goes to
@@ -25,16 +26,23 @@ class CProcessDefList {
     /// gives True and no names.
     bool GetDefinitionList(std::vector<std::string>& DefList, long& DefListCnt);
     /// Deletes a definition folder with everything in it, without a question;
-    /// a definition that is a symbolic link loses the link only.
+    /// a definition that is a symbolic link loses the link only. A definition
+    /// that a run holds (`CDefinitionLock`) is refused with "The process
+    /// definition '<name>' is already being processed." and kept whole.
     bool RemoveDefinition(const std::string& DefName);
     /// Renames a definition folder; refused with "Definition already exists."
-    /// when the new name is taken.
+    /// when the new name is taken, and as `RemoveDefinition` while a run
+    /// holds the definition.
     bool RenameDefinition(const std::string& OldDefName, const std::string& NewDefName);
 
   private:
     bool Fail(const std::string& text);
     bool CheckSettings();
     bool CheckName(const std::string& name);
+    /// Takes the lock of the definition `name` into `lock`; False with the
+    /// busy text when a run holds it. A folder that cannot be locked at all
+    /// is no run's: the operation itself then says what is wrong.
+    bool LockFolder(const std::string& name, CDefinitionLock& lock);
     std::string FolderOf(const std::string& name) const;
 
     CConfigSettings* settings_ = nullptr;

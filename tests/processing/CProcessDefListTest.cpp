@@ -1,11 +1,14 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "DefinitionHolder.h"
 #include "platform/CConfigSettings.h"
+#include "processing/CDefinitionLock.h"
 #include "processing/CProcessDefList.h"
 #include "testsupport/TempDir.h"
 #include "utilities/CSysMessage.h"
@@ -127,6 +130,52 @@ TEST(CProcessDefList, RenameRefusesATakenName) {
     EXPECT_FALSE(store.list.RenameDefinition("A", "D"));
     EXPECT_EQ(store.list.LastErrorMessage(),
               NotFoundText() + " Folder: '" + (store.root / "A").string() + "'");
+}
+
+/// Every file under `folder`, relative, with its contents.
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[fs::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? test::ReadFile(entry.path()) : "<folder>";
+    return files;
+}
+
+TEST(CProcessDefList, ADefinitionThatARunHoldsIsNeitherRemovedNorRenamed) {
+    DefinitionStore store;
+    fs::create_directories(store.root / "Busy" / "Sub");
+    store.root.Write("Busy/ProcessCntl.txt", "RunTAVOAcct Yes\r\n");
+    store.root.Write("Busy/Sub/Detail.txt", "d\r\n");
+    const std::map<std::string, std::string> before = Contents(store.root / "Busy");
+    const std::string busy = "The process definition 'Busy' is already being processed.";
+    {
+        // A run at work in another program.
+        test::DefinitionHolder run(store.root / "Busy");
+        EXPECT_FALSE(store.list.RemoveDefinition("Busy"));
+        EXPECT_EQ(store.list.LastErrorMessage(), busy);
+        EXPECT_FALSE(store.list.RenameDefinition("Busy", "Other"));
+        EXPECT_EQ(store.list.LastErrorMessage(), busy);
+        EXPECT_EQ(store.Names(), (std::vector<std::string>{"Busy"}));
+        EXPECT_EQ(Contents(store.root / "Busy"), before);
+    }
+    {
+        // Another object of this program.
+        CDefinitionLock run;
+        std::string reason;
+        ASSERT_EQ(run.Take((store.root / "Busy").string(), reason), CDefinitionLock::Result::Taken)
+            << reason;
+        EXPECT_FALSE(store.list.RenameDefinition("Busy", "Other"));
+        EXPECT_EQ(store.list.LastErrorMessage(), busy);
+        EXPECT_FALSE(store.list.RemoveDefinition("Busy"));
+        EXPECT_EQ(store.list.LastErrorMessage(), busy);
+    }
+    // The lock leaves nothing in the folder.
+    EXPECT_EQ(Contents(store.root / "Busy"), before);
+    // Once the run has ended both work.
+    ASSERT_TRUE(store.list.RenameDefinition("Busy", "Other")) << store.list.LastErrorMessage();
+    EXPECT_EQ(Contents(store.root / "Other"), before);
+    ASSERT_TRUE(store.list.RemoveDefinition("Other")) << store.list.LastErrorMessage();
+    EXPECT_TRUE(store.Names().empty());
 }
 
 }  // namespace

@@ -3,14 +3,20 @@
 // of a definition at a time across processes.
 #include "processing/CProcessTAVO.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -25,7 +31,11 @@
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "processing/CControlFileAcct.h"
+#include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
+#include "processing/CDefinitionLock.h"
+#include "processing/CProcessDefList.h"
 #include "processing/CProcessRunState.h"
 #include "processing/MProcessingEngines.h"
 #include "testsupport/TempDir.h"
@@ -341,6 +351,100 @@ TEST_F(ProcessingRunPrograms, TheLockOfAProcessThatDiesIsGivenBack) {
     auto run = NewRun(loads);
     EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
     EXPECT_EQ(engine_->Starts(), 2);
+}
+
+/// Makes a folder read-only while the object lives: its mode without write
+/// permission and, for a user whom the mode does not bind (root), its
+/// immutable attribute where the file system and the user's rights allow.
+class ReadOnlyFolder {
+  public:
+    explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
+        fs::permissions(folder_,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        if (Writable()) SetImmutable(true);
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_) SetImmutable(false);
+        fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    /// True when a file can still be made in the folder.
+    bool Writable() const {
+        const fs::path probe = folder_ / ".probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) return false;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return true;
+    }
+
+  private:
+    void SetImmutable(bool on) {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+        }
+        ::close(fd);
+    }
+
+    fs::path folder_;
+    bool immutable_ = false;
+};
+
+TEST_F(ProcessingRunPrograms, ALoadOnlyRunLeavesNothingInItsFolderAndRunsInOneThatCannotBeWritten) {
+    CControlFileProcess process;
+    process.DefinitionPath(Definitions().string());
+    process.DefinitionName("Sample");
+    ASSERT_TRUE(process.LoadFile()) << process.LastErrorMessage();
+    process.SetField_RunTAVOAcct(false);
+    ASSERT_TRUE(process.SaveFile()) << process.LastErrorMessage();
+    // The engines' control files as a saved definition has them.
+    CControlFileAcct acct;
+    acct.DefinitionPath(Definitions().string());
+    acct.DefinitionName("Sample");
+    ASSERT_TRUE(acct.LoadFile()) << acct.LastErrorMessage();
+    CControlFileBill bill;
+    bill.DefinitionPath(Definitions().string());
+    bill.DefinitionName("Sample");
+    ASSERT_TRUE(bill.LoadFile()) << bill.LastErrorMessage();
+    dir_.Write("defs/Sample/Ident.txt", "ident\r\n");
+    const std::map<std::string, std::string> before = Files();
+
+    struct Case {
+        const char* folder;
+        bool readOnly;
+    };
+    for (const Case& c : {Case{"read-only", true}, Case{"writable", false}}) {
+        SCOPED_TRACE(c.folder);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (c.readOnly) {
+            readOnly = std::make_unique<ReadOnlyFolder>(Definition());
+            if (readOnly->Writable())
+                std::cout << "[ NOTE ] no way to make " << Definition()
+                          << " read-only for this user: it stays writable\n";
+        }
+        std::vector<std::string> loads;
+        auto run = NewRun(loads);
+        std::map<std::string, std::string> during;
+        host::SetYield(std::make_shared<test::EveryYield>([&] {
+            if (during.empty()) during = Files();
+        }));
+        EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
+        host::SetYield(host_.yield);
+        EXPECT_EQ(loads,
+                  (std::vector<std::string>{
+                      "begin", "file " + (Definition() / "Ident.txt").string(), "load 1", "end"}));
+        // Nothing was made in the folder, neither while the run held it nor
+        // after.
+        EXPECT_EQ(during, before);
+        EXPECT_EQ(Files(), before);
+    }
 }
 
 }  // namespace

@@ -1,2 +1,2 @@
 list(APPEND test_sources CEngineProgramTest.cpp)
-list(APPEND test_sources ProcessingRunProgramsTest.cpp)
+list(APPEND test_sources ProcessingRunProgramsTest.cpp DefinitionHolder.cpp)

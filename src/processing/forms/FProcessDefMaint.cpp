@@ -524,6 +524,16 @@ bool FProcessDefMaint::SaveControlFiles() {
         host::MsgBox(refusal, host::vbExclamation | host::vbOKOnly);
         return false;
     }
+    // Held while the files are written: nothing is written under a run of
+    // the definition, and no run starts before the last file is written.
+    CDefinitionLock lock;
+    std::string lockFailure;
+    if (lock.Take(MProcessDefinition::Folder(state_.DefinitionPath(), state_.DefinitionName()),
+                  lockFailure) == CDefinitionLock::Result::Busy) {
+        host::MsgBox(CDefinitionLock::BusyText(state_.DefinitionName()),
+                     host::vbExclamation | host::vbOKOnly);
+        return false;
+    }
     // Nothing is saved while a control file could not be read: the object
     // refuses to write over it, and the others wait for it.
     if (!processLoaded_ || !acctLoaded_ || !billLoaded_) {

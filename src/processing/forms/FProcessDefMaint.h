@@ -108,7 +108,9 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     /// The account and then the bill message file.
     void ViewMessageFiles();
     void ShowEventViewer(bool processingOnly);
-    /// Writes every control into the control files; False after showing why.
+    /// Writes every control into the control files, holding the definition's
+    /// lock meanwhile; False after showing why (a run of the definition at
+    /// work: "... is already being processed.", nothing written).
     bool SaveControlFiles();
     void onOK();
     void onApply();

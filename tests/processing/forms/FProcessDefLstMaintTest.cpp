@@ -18,10 +18,11 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowOpeners.h"
+#include "ConnectedMainWindow.h"
+#include "DefinitionHolder.h"
 #include "FakeEngines.h"
 #include "HeldEngine.h"
-#include "ConnectedMainWindow.h"
+#include "WindowOpeners.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
@@ -211,6 +212,39 @@ TEST(FProcessDefLstMaint, RemoveAsksTwiceAndNoToEitherKeepsTheDefinition) {
     w.Button("btnRemove")->click();
     EXPECT_FALSE(fs::exists(w.root / "Weekly"));
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Monthly"}));
+}
+
+TEST(FProcessDefLstMaint, ADefinitionThatARunHoldsIsNeitherRemovedNorRenamed) {
+    ListWindow w;
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    w.root.Write("Weekly/ProcessCntl.txt", "RunTAVOAcct Yes\r\n");
+    // A run of "Weekly" at work in another program.
+    test::DefinitionHolder run(w.root / "Weekly");
+    test::WindowScript script;
+    script
+        .When("FProcessDefLstMaint",
+              [&](QWidget& window) {
+                  w.list->SelectKey("PID#Weekly");
+                  w.host.msgBox->Answer(host::vbYes);
+                  w.host.msgBox->Answer(host::vbYes);
+                  w.Button("btnRemove")->click();
+                  w.Button("btnRename")->click();
+                  test::SaveScreenshot({&window}, "FProcessDefLstMaint-Busy");
+                  w.Button("btnOK")->click();
+              })
+        .AnswerInputBox("Yearly");
+    w.wrapper.ShowForm(1);
+    ASSERT_EQ(w.Shown().size(), 4u);
+    EXPECT_EQ(w.Shown()[2].prompt,
+              "Unable to remove process definition: The process definition 'Weekly' is "
+              "already being processed.");
+    EXPECT_EQ(w.Shown()[3].prompt,
+              "Unable to rename process definition: The process definition 'Weekly' is "
+              "already being processed.");
+    EXPECT_EQ(test::ReadFile(w.root / "Weekly" / "ProcessCntl.txt"), "RunTAVOAcct Yes\r\n");
+    EXPECT_FALSE(fs::exists(w.root / "Yearly"));
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Monthly", "Weekly"}));
+    EXPECT_EQ(w.Selected(), "Weekly");
 }
 
 TEST(FProcessDefLstMaint, NothingSelectedMeansNothingDone) {

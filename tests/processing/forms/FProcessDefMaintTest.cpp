@@ -25,21 +25,22 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "DefinitionHolder.h"
 #include "FakeEngines.h"
+#include "clients/CTableAccountStructure.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "platform/EAdminTables.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionLock.h"
 #include "processing/MProcessingEngines.h"
-#include "testsupport/FormsHarness.h"
-#include "testsupport/TempDir.h"
-#include "clients/CTableAccountStructure.h"
-#include "platform/EAdminTables.h"
 #include "testsupport/Database.h"
+#include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
-#include "vb/Variant.h"
+#include "testsupport/TempDir.h"
 #include "utilities/forms/CEditGrid.h"
+#include "vb/Variant.h"
 
 namespace tavo {
 namespace {
@@ -306,6 +307,41 @@ TEST(FProcessDefMaint, ProcessWhileTheDefinitionRunsElsewhereSavesNothingAndRuns
     EXPECT_NE(e.File().find("Description After the other run"), std::string::npos);
     EXPECT_EQ(engines.Starts(Engines::AccountEngineProgID), 1);
     EXPECT_EQ(e.Shown().back().prompt, "Processing Complete!");
+}
+
+TEST(FProcessDefMaint, OKAndApplyWhileARunHoldsTheDefinitionWriteNothing) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    const std::string before = e.File();
+    const std::string busy = "The process definition 'Nightly' is already being processed.";
+    {
+        // A run of "Nightly" at work in another program.
+        test::DefinitionHolder run(e.root / "Nightly");
+        e.Show([&](QWidget& window) {
+            e.Text("txtProcessDescription")->textEdited("Not under a run");
+            e.Button("btnOK")->click();
+            EXPECT_TRUE(window.isVisible());
+            e.Button("btnApply")->click();
+            EXPECT_TRUE(window.isVisible());
+            test::SaveScreenshot({&window}, "FProcessDefMaint-Busy");
+        });
+        ASSERT_EQ(e.Shown().size(), 3u);
+        EXPECT_EQ(e.Shown()[0].prompt, busy);
+        EXPECT_EQ(e.Shown()[0].style, host::vbExclamation | host::vbOKOnly);
+        EXPECT_EQ(e.Shown()[1].prompt, busy);
+        EXPECT_EQ(e.Shown()[2].prompt, "Control files could not be updated.");
+        EXPECT_EQ(e.File(), before);
+        EXPECT_TRUE(e.wrapper.UserCancel());
+    }
+    // Once the run has ended, OK writes.
+    e.Show([&](QWidget& window) {
+        e.Text("txtProcessDescription")->textEdited("After the run");
+        e.Button("btnOK")->click();
+        EXPECT_FALSE(window.isVisible());
+    });
+    EXPECT_EQ(e.Shown().size(), 3u);
+    EXPECT_NE(e.File().find("Description After the run\r\n"), std::string::npos);
+    EXPECT_FALSE(e.wrapper.UserCancel());
 }
 
 TEST(FProcessDefMaint, BrowseLeftWithCancelChangesNothing) {
