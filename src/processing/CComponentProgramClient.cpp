@@ -14,7 +14,7 @@ std::unique_ptr<IComponentProgram> CComponentProgramClient::Start(const win::Com
                                                                   const ProgramWait& wait,
                                                                   std::string& reason) {
     std::unique_ptr<win::ComponentProgram> program = win::ComponentProgram::Start(
-        component, win::ComponentProgram::ErrProgramUnavailable, reason);
+        component, win::ComponentProgram::ErrProgramUnavailable, reason, wait.heldDescriptor);
     if (program == nullptr) return nullptr;
     return std::unique_ptr<IComponentProgram>(
         new CComponentProgramClient(std::move(program), wait));

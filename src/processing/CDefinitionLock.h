@@ -10,9 +10,11 @@ namespace tavo {
 /// `flock` on a descriptor of the folder itself. Nothing is written into the
 /// folder, so a folder that cannot be written can be locked too.
 ///
-/// The system releases it when the holding process ends, however it ends. A
-/// second lock of the same folder, by another process or by another object
-/// of this one, is refused at once.
+/// The lock belongs to the folder's open descriptor: the system gives it back
+/// when the last copy of that descriptor is closed, however its holders end.
+/// The programs a run starts inherit a copy (`Descriptor`), so the definition
+/// stays locked while any of them lives. A second lock of the same folder, by
+/// another process or by another object of this one, is refused at once.
 class CDefinitionLock {
   public:
     enum class Result {
@@ -33,9 +35,13 @@ class CDefinitionLock {
     /// "Unable to lock the definition folder '<folder>': " and the system's
     /// text (a folder that cannot be read).
     Result Take(const std::string& folder, std::string& reason);
-    /// Gives the lock up; nothing when none is held.
+    /// Gives this object's hold up (copies that started programs hold keep
+    /// the folder locked until they end); nothing when none is held.
     void Release();
     bool Held() const { return fd_ >= 0; }
+    /// The locked folder's descriptor (closed on exec), -1 when none is held:
+    /// a program started with a copy of it keeps the folder locked.
+    int Descriptor() const { return fd_; }
 
     /// True when a run holds the lock of `folder` now (a folder that cannot
     /// be locked at all counts as free: the run says why).

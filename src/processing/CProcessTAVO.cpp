@@ -66,6 +66,9 @@ const char* const LineBreak = "\r\n";
 /// the engines and what was opened for loading. Released when the run ends.
 struct CProcessTAVO::Run {
     std::string folder;
+    /// The descriptor of the definition's lock: the run's programs inherit
+    /// it, so the definition stays locked while one of them lives.
+    int lock = -1;
     CControlFileProcess process;
     CControlFileAcct acct;
     CControlFileBill bill;
@@ -167,7 +170,8 @@ bool CProcessTAVO::ProcessTAVO() {
 
     // The definition runs once at a time, in any process: a run that finds
     // another one at work leaves everything to it. The lock outlives the
-    // run's engines, which end with `run`.
+    // run's engines, which end with `run`; each of them holds it too, should
+    // it outlive this object.
     const std::string folder = MProcessDefinition::Folder(definitionPath_, definitionName_);
     CDefinitionLock lock;
     std::string reason;
@@ -184,6 +188,7 @@ bool CProcessTAVO::ProcessTAVO() {
 
     Run run;
     run.folder = folder;
+    run.lock = lock.Descriptor();
     run.process.DefinitionPath(definitionPath_);
     run.process.DefinitionName(definitionName_);
     if (!run.process.LoadFile()) {
@@ -358,8 +363,8 @@ void CProcessTAVO::LetDatabase(const Run& run, IProcessingEngine& engine) {
 void CProcessTAVO::RunAccountEngine(Run& run) {
     stepName_ = "TAVO Account";
     std::string reason;
-    run.acctEngine = Engines::CreateEngine(Engines::AccountEngineProgID, reason,
-                                           [this] { return ProgramCancelled(); });
+    run.acctEngine = Engines::CreateEngine(
+        Engines::AccountEngineProgID, reason, [this] { return ProgramCancelled(); }, run.lock);
     if (run.acctEngine == nullptr) Fail("Unable to start TAVO Account: " + reason);
     IProcessingEngine& engine = *run.acctEngine;
     engine.Let("Path", run.folder);
@@ -423,7 +428,8 @@ void CProcessTAVO::RunAccountEngine(Run& run) {
 void CProcessTAVO::RunSort(Run& run) {
     stepName_ = "TAVO Sort";
     std::string reason;
-    run.sort = Engines::CreateSort(reason, [this] { return ProgramCancelled(); });
+    run.sort = Engines::CreateSort(
+        reason, [this] { return ProgramCancelled(); }, run.lock);
     if (run.sort == nullptr) Fail("Unable to start TAVO Sort: " + reason);
     const std::string input = run.InFolder(run.acctDetail);
     if (!FileExists(input)) {
@@ -438,8 +444,8 @@ void CProcessTAVO::RunSort(Run& run) {
 void CProcessTAVO::RunBillEngine(Run& run) {
     stepName_ = "TAVO Bill";
     std::string reason;
-    run.billEngine = Engines::CreateEngine(Engines::BillEngineProgID, reason,
-                                           [this] { return ProgramCancelled(); });
+    run.billEngine = Engines::CreateEngine(
+        Engines::BillEngineProgID, reason, [this] { return ProgramCancelled(); }, run.lock);
     if (run.billEngine == nullptr) Fail("Unable to start TAVOBILL: " + reason);
     IProcessingEngine& engine = *run.billEngine;
     engine.Let("Path", run.folder);

@@ -32,7 +32,7 @@ class IComponentProgram {
 };
 
 /// How a started program's requests wait for their answers (there is no time
-/// bound: engines run for hours).
+/// bound: engines run for hours), and what it holds while it lives.
 struct ProgramWait {
     /// Called about every 50 ms while an answer is awaited.
     std::function<void()> idle;
@@ -40,6 +40,10 @@ struct ProgramWait {
     /// stopped and the request raises run-time error 18 ("User interrupt
     /// occurred"). Empty: never.
     std::function<bool()> cancel;
+    /// A descriptor the program inherits and holds while it lives (a run's
+    /// definition lock, which so stays taken until the program has ended);
+    /// -1: none.
+    int heldDescriptor = -1;
 };
 
 /// Starts the program of `component`, its requests waiting as `wait` says.

@@ -26,13 +26,14 @@ void YieldToWindow() {
 
 /// The program of a registered class, started; nullptr with the reason.
 std::unique_ptr<IComponentProgram> StartProgram(const win::Component& component,
-                                                std::function<bool()> cancel, std::string& reason) {
+                                                std::function<bool()> cancel, int heldDescriptor,
+                                                std::string& reason) {
     if (component.kind != win::ComponentKind::Program) {
         reason = "The class '" + component.progId + "' is not registered as a program.";
         return nullptr;
     }
-    std::unique_ptr<IComponentProgram> program =
-        Starter()(component, ProgramWait{&YieldToWindow, std::move(cancel)}, reason);
+    std::unique_ptr<IComponentProgram> program = Starter()(
+        component, ProgramWait{&YieldToWindow, std::move(cancel), heldDescriptor}, reason);
     if (program == nullptr && reason.empty()) {
         reason = "The program '" + component.file.string() + "' could not be started.";
     }
@@ -59,16 +60,18 @@ void SetProgramStarter(ComponentProgramStarter starter) {
 }
 
 std::unique_ptr<IProcessingEngine> CreateEngine(const std::string& progId, std::string& reason,
-                                                std::function<bool()> cancel) {
+                                                std::function<bool()> cancel, int heldDescriptor) {
     reason.clear();
     win::Component component;
     if (!win::Components::Find(progId, component, reason)) return nullptr;
-    std::unique_ptr<IComponentProgram> program = StartProgram(component, std::move(cancel), reason);
+    std::unique_ptr<IComponentProgram> program =
+        StartProgram(component, std::move(cancel), heldDescriptor, reason);
     if (program == nullptr) return nullptr;
     return std::make_unique<CEngineProgram>(progId, std::move(program));
 }
 
-std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<bool()> cancel) {
+std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<bool()> cancel,
+                                          int heldDescriptor) {
     reason.clear();
     win::Component component;
     std::string notFound;
@@ -76,7 +79,8 @@ std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<boo
         component.kind != win::ComponentKind::Program) {
         return std::make_unique<CTextFileSort>();
     }
-    std::unique_ptr<IComponentProgram> program = StartProgram(component, std::move(cancel), reason);
+    std::unique_ptr<IComponentProgram> program =
+        StartProgram(component, std::move(cancel), heldDescriptor, reason);
     if (program == nullptr) return nullptr;
     return std::make_unique<CSortProgram>(SortProgID, std::move(program));
 }

@@ -30,14 +30,18 @@ void SetProgramStarter(ComponentProgramStarter starter);
 /// reason ("The class 'TAVOACCT.TAVOACCT' is not registered.", or why its
 /// program could not start). While an answer is awaited the thread yields to
 /// the window about every 50 ms, then asks `cancel` (when given): True stops
-/// the program and gives the request up (run-time error 18).
+/// the program and gives the request up (run-time error 18). The program
+/// inherits `heldDescriptor` (a run's definition lock) when it is not -1 and
+/// holds it while it lives.
 std::unique_ptr<IProcessingEngine> CreateEngine(const std::string& progId, std::string& reason,
-                                                std::function<bool()> cancel = {});
+                                                std::function<bool()> cancel = {},
+                                                int heldDescriptor = -1);
 
 /// The sort: the program registered for `SortProgID`, else the built-in one.
 /// nullptr with the reason when a registered program cannot start. `cancel`
-/// as for `CreateEngine`.
-std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<bool()> cancel = {});
+/// and `heldDescriptor` as for `CreateEngine`.
+std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<bool()> cancel = {},
+                                          int heldDescriptor = -1);
 
 /// Where the implementation of a class is, for the version displays. Every
 /// lookup stands on its own.

@@ -113,7 +113,7 @@ ComponentProgram::~ComponentProgram() {
 
 std::unique_ptr<ComponentProgram> ComponentProgram::Start(const Component& component,
                                                           long unavailableNumber,
-                                                          std::string& reason) {
+                                                          std::string& reason, int heldDescriptor) {
     reason.clear();
     if (component.kind != ComponentKind::Program) {
         reason = "The class '" + component.progId + "' is not registered as a program.";
@@ -126,7 +126,7 @@ std::unique_ptr<ComponentProgram> ComponentProgram::Start(const Component& compo
         return nullptr;
     }
     std::unique_ptr<ComponentProgram> program(new ComponentProgram(path, unavailableNumber));
-    const int rc = program->child_.Start({path});
+    const int rc = program->child_.Start({path}, heldDescriptor);
     if (rc != 0) {
         reason = "The program '" + path + "' could not be started: " + ErrnoText(rc);
         return nullptr;

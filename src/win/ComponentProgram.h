@@ -49,17 +49,18 @@ struct AnswerWait {
 /// `\r` and `\n`, so no value can end its field or add a request; other
 /// characters stand as they are. The instance ends when the client closes the
 /// program's input: the program reads the end of its input and ends; one
-/// still running 5 s later is killed. A program whose caller dies reads the
-/// end of its input the same way. A request its caller gives up while the
+/// still running 5 s later is killed. A program whose caller dies is killed
+/// (SIGKILL), at work or not. A request its caller gives up while the
 /// program works stops the program at once: SIGTERM to its process group,
 /// SIGKILL to what is left of it after a short grace.
 ///
 /// The program is started by the absolute path of its registration, argv
 /// holding only that path, without a shell, with the caller's environment
-/// and current folder, as the leader of a process group of its own, and with no descriptor of the
-/// caller beyond standard input, output (the pipes) and error. Values (passwords among them) pass
-/// only in requests, never in argv or the environment, and no failure text
-/// of this class repeats a value.
+/// and current folder, as the leader of a process group of its own, and with
+/// no descriptor of the caller beyond standard input, output (the pipes) and
+/// error, and the descriptor the caller hands it to hold (`PipedChild`).
+/// Values (passwords among them) pass only in requests, never in argv or the
+/// environment, and no failure text of this class repeats a value.
 class ComponentProgram {
   public:
     /// The run-time error number of a program that cannot answer (it ended,
@@ -77,9 +78,11 @@ class ComponentProgram {
     /// Starts the program of `component`. nullptr with the reason when the
     /// class is no program, its path is not absolute, or it cannot start.
     /// `unavailableNumber` is the error number raised when the program
-    /// cannot answer.
+    /// cannot answer. A `heldDescriptor` other than -1 is the program's
+    /// descriptor 3 while it lives (a lock it keeps taken).
     static std::unique_ptr<ComponentProgram> Start(const Component& component,
-                                                   long unavailableNumber, std::string& reason);
+                                                   long unavailableNumber, std::string& reason,
+                                                   int heldDescriptor = -1);
 
     /// As `Start`, with the class looked up by ProgID in `Components`
     /// ("The class '<ProgID>' is not registered." when it is not).

@@ -9,10 +9,16 @@ namespace tavo::win {
 
 /// A started program whose standard input and output are pipes of the caller,
 /// spoken to in lines. The program is started without a shell (an argv array
-/// handed to posix_spawn, the caller's environment and current folder) and
-/// gets no descriptor of the caller but the two pipes and the caller's
-/// standard error. It leads a process group of its own, so that the programs
-/// it starts in turn can be ended with it.
+/// handed to exec, the caller's environment and current folder) and gets no
+/// descriptor of the caller but the two pipes, the caller's standard error
+/// and a descriptor the caller hands it to hold. It leads a process group of
+/// its own, so that the programs it starts in turn can be ended with it.
+///
+/// It never outlives the program that started it: however that program ends,
+/// the system kills the child (SIGKILL). Children are started from one thread
+/// of the process that lives as long as the program, so a child started from
+/// a thread that ends before the program lives on. What the child starts in
+/// turn is its own to end.
 ///
 /// One object owns one child from `Start` to `End` (the destructor ends it
 /// too). Not thread-safe: one thread speaks to a child at a time.
@@ -31,10 +37,12 @@ class PipedChild {
     PipedChild& operator=(const PipedChild&) = delete;
 
     /// Starts `argv`; `argv[0]` is the program's path, taken as it stands (no
-    /// search on PATH). Returns 0, or the errno value that kept it from
-    /// starting (ENOENT missing, EACCES not executable, EBUSY when this object
-    /// already has a child).
-    int Start(const std::vector<std::string>& argv);
+    /// search on PATH). A `heldDescriptor` other than -1 is handed to the
+    /// program as its descriptor 3 (a lock it holds while it lives, and the
+    /// programs it starts that keep it). Returns 0, or the errno value that
+    /// kept it from starting (ENOENT missing, EACCES not executable, EBUSY
+    /// when this object already has a child).
+    int Start(const std::vector<std::string>& argv, int heldDescriptor = -1);
 
     /// True between a successful `Start` and `End`.
     bool Started() const { return pid_ > 0; }

@@ -331,26 +331,59 @@ TEST_F(ProcessingRunPrograms, ASecondRunOfTheDefinitionIsRefusedAtOnceInAnyProce
     EXPECT_EQ(engine_->Starts(), 2);
 }
 
-TEST_F(ProcessingRunPrograms, TheLockOfAProcessThatDiesIsGivenBack) {
-    engine_->Hold();
-    const fs::path report = dir_ / "child-report";
-    const pid_t child = StartChildRun(report);
-    ASSERT_GT(child, 0);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-    while (engine_->Pids().empty() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(engine_->Pids().empty()) << "the child's engine never started";
-    // The process running the definition dies; its engine is ended too.
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    for (const pid_t pid : engine_->Pids()) ::kill(pid, SIGKILL);
-    engine_->Release();
+TEST_F(ProcessingRunPrograms, TheEngineEndsWithTheProgramRunningItAndTheRunsProgramsHoldTheLock) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        engine_->Reset();
+        engine_->Hold();
+        const fs::path report = dir_ / "child-report";
+        const pid_t child = StartChildRun(report);
+        ASSERT_GT(child, 0);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+        while (engine_->Pids().empty() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::vector<pid_t> pids = engine_->Pids();
+        ASSERT_EQ(pids.size(), 2u) << "the child's engine never started";
+        const pid_t engine = pids[0];
+        const pid_t started = pids[1];  // a program the engine started, sleeping
 
-    std::vector<std::string> loads;
-    auto run = NewRun(loads);
-    EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
-    EXPECT_EQ(engine_->Starts(), 2);
+        // The program running the definition dies: its engine ends with it.
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(test::HeldEngine::EndsWithin(engine, 10))
+            << "the engine outlived the program that started it";
+
+        // What the engine started still lives, and with it the definition's
+        // lock: a run and a removal are refused, and nothing is touched.
+        ASSERT_FALSE(test::HeldEngine::Ended(started));
+        const std::map<std::string, std::string> before = Files();
+        std::vector<std::string> loads;
+        auto run = NewRun(loads);
+        EXPECT_FALSE(run->ProcessTAVO());
+        EXPECT_EQ(vb::CStr(run->LastErrorMessage()),
+                  "The process definition 'Sample' is already being processed.");
+        CProcessDefList list;
+        list.ConfigSettingsRef(&settings_);
+        settings_.SetProcessDefinitionPath(Definitions().string());
+        EXPECT_FALSE(list.RemoveDefinition("Sample"));
+        EXPECT_EQ(list.LastErrorMessage(),
+                  "The process definition 'Sample' is already being processed.");
+        EXPECT_EQ(Files(), before);
+        EXPECT_EQ(engine_->Starts(), 1);
+        EXPECT_TRUE(loads.empty());
+
+        // Once the last program of that run has ended, the definition runs.
+        ::kill(started, SIGKILL);
+        ASSERT_TRUE(test::HeldEngine::EndsWithin(started, 10));
+        engine_->Release();
+        const std::string folder = Definition().string();
+        const Clock::time_point freed = Clock::now() + std::chrono::seconds(10);
+        while (CDefinitionLock::Busy(folder) && Clock::now() < freed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
+        EXPECT_EQ(engine_->Starts(), 2);
+    }
 }
 
 /// Makes a folder read-only while the object lives: its mode without write
