@@ -420,15 +420,11 @@ bool CTableUserGroup::GetUserList(vb::Variant& ListRet, long& ListCntRet) {
         },
         ListRet, ListCntRet);
     if (ListCntRet == 0) return read;
-    // The key drops the trailing blanks a CHAR column pads with, unless two
-    // stored ids differ only by them: those keep their whole stored form.
-    std::map<std::string, int> padded;
     vb::VariantArray& rows = ListRet.Array();
-    for (long r = 1; r <= ListCntRet; ++r) ++padded[vb::RTrim(vb::CStr(rows.At(9, r)))];
-    for (long r = 1; r <= ListCntRet; ++r) {
-        const std::string key = vb::RTrim(vb::CStr(rows.At(9, r)));
-        if (padded[key] == 1) rows.At(9, r) = key;
-    }
+    std::vector<std::string> stored;
+    for (long r = 1; r <= ListCntRet; ++r) stored.push_back(vb::CStr(rows.At(9, r)));
+    const std::map<std::string, std::string> keys = MUserIds::ListKeys(stored);
+    for (long r = 1; r <= ListCntRet; ++r) rows.At(9, r) = keys.at(vb::CStr(rows.At(9, r)));
     return read;
 }
 
@@ -486,14 +482,20 @@ bool CTableUserGroup::GetListsOfAllGroups(GroupLists& Lists) {
         for (; rs && !rs->Eof(); rs->MoveNext()) list[Trimmed(*rs, "GroupID")].push_back(row(*rs));
     };
     const bool done = Guarded([&] {
-        // Each user once per group whose members name it in any letter case.
+        // Each user once per group whose members name it in any letter case,
+        // keyed as the user list keys him: an id stored with blanks stays
+        // apart from the same id without them.
+        const std::map<std::string, std::string> keys = MUserIds::ListKeys(StoredUserIds(User));
         read(
             "SELECT m.GroupID, u.UserID, u.UserFullName FROM " + tables_[User] +
                 " u JOIN (SELECT DISTINCT GroupID, UPPER(UserID) AS MemberID FROM " +
                 tables_[UserToUserGroup] +
                 ") m ON UPPER(u.UserID) = m.MemberID ORDER BY m.GroupID, u.UserID",
-            [](ado::Recordset& rs) {
-                return GroupListRow{Trimmed(rs, "UserID"), Trimmed(rs, "UserFullName")};
+            [&keys](ado::Recordset& rs) {
+                const std::string stored = Text(rs, "UserID");
+                const auto key = keys.find(stored);
+                return GroupListRow{key != keys.end() ? key->second : stored,
+                                    Trimmed(rs, "UserFullName")};
             },
             Lists.users);
         read(

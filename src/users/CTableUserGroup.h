@@ -181,8 +181,10 @@ class CTableUserGroup : public CTableStore {
     /// The users, reports and clients of every group, each group's rows as
     /// `GetUserListForGroup` (by user id), `GetReportListForGroup` (by report
     /// id) and `GetClientListForGroup` (by account code) give them, read with
-    /// one statement per list for all groups together. A group without rows
-    /// has no entry. On a failure the lists are empty.
+    /// one statement per list for all groups together; a user's first text is
+    /// the key `GetUserList` gives him (his stored id, see
+    /// `MUserIds::ListKeys`), not his trimmed id. A group without rows has no
+    /// entry. On a failure the lists are empty.
     bool GetListsOfAllGroups(GroupLists& Lists);
     /// The user's groups by GroupID, in the six columns of `GetGroupList`. On a
     /// failure it also shows `LastErrorMessage` in a message box.

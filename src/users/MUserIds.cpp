@@ -2,6 +2,7 @@
 
 #include <locale.h>
 #include <wctype.h>
+#include <set>
 
 #include "vb/Strings.h"
 #include "vb/Utf8_p.h"
@@ -46,11 +47,28 @@ std::vector<std::string> Matching(const std::vector<std::string>& Stored,
                                   const std::string& UserId) {
     for (const std::string& id : Stored)
         if (id == UserId) return {id};
-    const std::string key = Folded(UserId);
+    // A CHAR column hands its ids back padded: " carol" is stored " carol  "
+    // and must not be taken for "carol", which folds alike.
     std::vector<std::string> matching;
+    for (const std::string& id : Stored)
+        if (vb::RTrim(id) == vb::RTrim(UserId)) matching.push_back(id);
+    if (!matching.empty()) return matching;
+    const std::string key = Folded(UserId);
     for (const std::string& id : Stored)
         if (Folded(id) == key) matching.push_back(id);
     return matching;
+}
+
+std::map<std::string, std::string> ListKeys(const std::vector<std::string>& Stored) {
+    const std::set<std::string> ids(Stored.begin(), Stored.end());
+    std::map<std::string, int> padded;
+    for (const std::string& id : ids) ++padded[vb::RTrim(id)];
+    std::map<std::string, std::string> keys;
+    for (const std::string& id : ids) {
+        const std::string key = vb::RTrim(id);
+        keys[id] = padded[key] == 1 ? key : id;
+    }
+    return keys;
 }
 
 }  // namespace tavo::MUserIds

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,16 @@ std::string Folded(const std::string& UserId);
 
 /// Of the `Stored` ids, those that name the user `UserId` names: the one equal
 /// to `UserId` byte for byte when there is one (an id stored with blanks before
-/// ids were trimmed keeps its own rows), else every one whose folded form is
-/// `UserId`'s.
+/// ids were trimmed keeps its own rows), else those equal to it but for
+/// trailing blanks (the padding of a CHAR column), else every one whose folded
+/// form is `UserId`'s.
 std::vector<std::string> Matching(const std::vector<std::string>& Stored,
                                   const std::string& UserId);
+
+/// The key each of the `Stored` ids keeps as a list row's key: the id
+/// without the trailing blanks a CHAR column pads it with, unless another
+/// stored id differs from it only by trailing blanks; then its whole stored
+/// form, so that each row still finds its own user (see `Matching`).
+std::map<std::string, std::string> ListKeys(const std::vector<std::string>& Stored);
 
 }  // namespace tavo::MUserIds

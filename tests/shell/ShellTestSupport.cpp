@@ -92,7 +92,7 @@ class ScriptedStep : public IStartupProcess {
 
 }  // namespace
 
-MemoryEnvironment::MemoryEnvironment() : db_(std::make_unique<TestDatabase>(DbKind::SQLite)) {}
+MemoryEnvironment::MemoryEnvironment(DbKind kind) : db_(std::make_unique<TestDatabase>(kind)) {}
 MemoryEnvironment::~MemoryEnvironment() = default;
 
 std::string MemoryEnvironment::DatabaseConnectionString() const { return db_->ConnectionString(); }
@@ -127,7 +127,7 @@ std::string MemoryEnvironment::ConnectionString(const DataSourceInfo& source) {
 std::shared_ptr<ado::Connection> MemoryEnvironment::OpenConnection(const DataSourceInfo& source) {
     ++opens;
     if (source.name == "closed") return std::make_shared<ado::Connection>();
-    if (source.name != "good") return nullptr;
+    if (source.name != "good" || !db_->Available()) return nullptr;
     return db_->Open();
 }
 

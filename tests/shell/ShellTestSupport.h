@@ -73,11 +73,12 @@ class MemoryMainView : public IMainView {
 };
 
 /// A data-source store, configuration objects and connections in memory. A
-/// data source whose DSN is "good" opens a real SQLite database; "closed"
-/// gives a connection that is not open; any other DSN fails to open.
+/// data source whose DSN is "good" opens a real database (SQLite unless the
+/// product is given); "closed" gives a connection that is not open; any other
+/// DSN fails to open.
 class MemoryEnvironment : public IMainEnvironment {
   public:
-    MemoryEnvironment();
+    explicit MemoryEnvironment(DbKind kind = DbKind::SQLite);
     ~MemoryEnvironment() override;
 
     std::string DefaultAdminWebSiteUID() override { return defaultId; }
@@ -114,6 +115,8 @@ class MemoryEnvironment : public IMainEnvironment {
     std::shared_ptr<CConfigSettings> settingsObject;
     /// The connection string of the database that "good" opens.
     std::string DatabaseConnectionString() const;
+    /// The database that "good" opens (not available when its product is not reachable here).
+    const TestDatabase& Database() const { return *db_; }
     long dbType = 5;
     int settingsMade = 0;
     int loads = 0;

@@ -263,6 +263,41 @@ TEST_P(GroupStore, TheListsOfAllGroupsAreEachGroupsListsReadTogether) {
     EXPECT_FALSE(lists.users.count("G3") || lists.reports.count("G3") || lists.clients.count("G3"));
 }
 
+// An id stored with blanks before ids were trimmed keeps it in the lists of
+// the groups, as the user list keeps it, so the tree edits and removes that
+// very user and not the one his trimmed id names.
+TEST_P(GroupStore, TheListsOfAllGroupsKeyEachUserByHisStoredId) {
+    ASSERT_TRUE(AddGroup("SALES"));
+    ASSERT_TRUE(store.AddUser("carol", "", "Carol New", false, false, 0, ""));
+    ASSERT_TRUE(store.AddUserToGroup("carol", "SALES"));
+    // Only SQLite keeps a trailing blank apart: the others pad CHAR columns.
+    std::vector<std::string> older{" carol"};
+    if (GetParam() == test::DbKind::SQLite) older.push_back("carol ");
+    for (const std::string& id : older) {
+        conn->Execute("INSERT INTO TAVOUser (UserID, Password, UserFullName) VALUES ('" + id +
+                      "', '-1', 'Carol Blank')");
+        conn->Execute("INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES ('" + id +
+                      "', 'SALES')");
+    }
+    CTableUserGroup::GroupLists lists;
+    ASSERT_TRUE(store.GetListsOfAllGroups(lists)) << store.LastErrorMessage();
+    std::vector<std::string> users;
+    for (const auto& [key, name] : lists.users["SALES"]) users.push_back(key + "|" + name);
+    std::sort(users.begin(), users.end());
+    std::vector<std::string> expected{" carol|Carol Blank", "carol|Carol New"};
+    if (GetParam() == test::DbKind::SQLite) expected.push_back("carol |Carol Blank");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(users, expected);
+
+    for (const std::string& id : older) {
+        SCOPED_TRACE("'" + id + "'");
+        ASSERT_TRUE(store.RemoveUserFromGroup(id, "SALES")) << store.LastErrorMessage();
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserToUserGroup WHERE UserID='carol'"),
+                  std::vector<std::string>{"1|"});
+    }
+    EXPECT_EQ(Query("SELECT UserID FROM TAVOUserToUserGroup"), std::vector<std::string>{"carol|"});
+}
+
 TEST_P(GroupStore, StructuresOfGroupsAndUsers) {
     for (int l = 1; l <= 3; ++l) Level("STANDARD", l, l * 2 + 1);  // lengths 3, 5, 7
     Level("ALPHA", 1, 9);

@@ -17,12 +17,7 @@ class UserGroupTest : public DatabaseTest {
         if (IsSkipped()) return;
         settings = std::make_shared<CConfigSettings>();
         settings->SetConnectionString(db->ConnectionString());
-        CreateTables(conn, settings,
-                     {EAdminTable_Client, EAdminTable_ConfigAccountLevel, EAdminTable_Report,
-                      EAdminTable_User, EAdminTable_UserConfigOptions, EAdminTable_UserGroup,
-                      EAdminTable_UserGroupConfigOptions, EAdminTable_UserToUserGroup,
-                      EAdminTable_UserGroupAccountCode, EAdminTable_UserGroupReport,
-                      EAdminTable_UserGroupAccountStructure});
+        CreateTables(conn, settings, AccessTables());
         store.SetAdoConnectionRef(conn);
         store.SetConfigSettingsRef(settings.get());
     }

@@ -66,7 +66,7 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
 
         for (const auto& [userId, name] : rowsOf(lists.users, groupId)) {
             GroupTreeNode& user = child(MakeUserKey(userId, groupId), group.key, NodeUser,
-                                        name.empty() ? userId : name);
+                                        name.empty() ? vb::Trim(userId) : name);
             user.picture = 2;
             user.userId = userId;
         }

@@ -20,7 +20,7 @@ struct GroupTreeNode {
     bool blue = false;
     MGroupTreeKeys::ENodeType type = MGroupTreeKeys::NodeNone;
     std::string groupId;    ///< the node's group as stored ("" for the root)
-    std::string userId;
+    std::string userId;     ///< the key of the user's row in the user list (his stored id)
     int32_t reportId = 0;
     std::string accountCode;  ///< as stored
     bool adminGroup = false;

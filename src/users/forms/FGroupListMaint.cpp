@@ -247,7 +247,9 @@ bool FGroupListMaint::RefreshTree() {
     ui->StatusBar1->showMessage("Refreshing ...");
     ui->StatusBar1->repaint();
     tree.hide();
-    const std::string noted = Selected() ? Node(Selected()).key : std::string();
+    // A user is found again by his stored id too: two ids that differ only by
+    // trailing blanks share their fixed-width key.
+    const GroupTreeNode noted = Node(Selected());
     bool built = true;
     building_ = true;
     tree.clear();
@@ -269,11 +271,14 @@ bool FGroupListMaint::RefreshTree() {
                 building_ = true;
             }
         }
-        if (!noted.empty())
-            if (QTreeWidgetItem* again = Item(noted)) {
-                tree.setCurrentItem(again);
-                again->setExpanded(true);
-                tree.scrollToItem(again);
+        if (!noted.key.empty())
+            for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+                const GroupTreeNode again = Node(*it);
+                if (again.key != noted.key || again.userId != noted.userId) continue;
+                tree.setCurrentItem(*it);
+                (*it)->setExpanded(true);
+                tree.scrollToItem(*it);
+                break;
             }
     } catch (const vb::RuntimeError& e) {
         host::MsgBox(MUserForms::UnexpectedErrorText(e.Number, e.Description), host::vbCritical);

@@ -1,13 +1,22 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include "../AccessTables.h"
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
+#include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
-#include "ado/Connection.h"
+#include "users/CTableUserGroup.h"
+#include "users/forms/FGroupListMaint.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
@@ -61,6 +70,99 @@ TEST(UserWindowsFromTheMainWindow, GroupsAlwaysOpensTheTree) {
     EXPECT_EQ(top, 1);
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
+
+/// The main window connected to a database with the access tables, on
+/// SQLite and on PostgreSQL, with the user windows registered: the tests open
+/// "Users" and "Groups" as the administrator does.
+class UsersFromTheMainWindow : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddUserWindows(main->controller.RegisteredWindows());
+        test::CreateTables(conn, settings, test::AccessTables());
+        store.SetAdoConnectionRef(conn);
+        store.SetConfigSettingsRef(settings.get());
+        ASSERT_TRUE(
+            store.AddGroup("ADMIN", "Administrators", EGroupType_Administrator, "9", "9", "9", ""));
+        ASSERT_TRUE(store.AddGroup("SALES", "Sales Group", EGroupType_Normal, "0", "0", "0", ""));
+        host.msgBox->shown.clear();
+    }
+
+    /// Opens "Groups" through the main window and runs `action` on the tree
+    /// window while it is shown; the action ends by closing it.
+    void InGroupTree(test::WindowScript& script, const std::function<void(QWidget&)>& action) {
+        script.When("FGroupListMaint", action);
+        main->controller.NodeClick("KEY_MAINT_GROUPS");
+    }
+    static QTreeWidgetItem* ItemCaptioned(QWidget& window, const std::string& caption) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwGroups");
+        for (QTreeWidgetItemIterator it(tree); tree && *it; ++it)
+            if ((*it)->text(0).toStdString() == caption) return *it;
+        ADD_FAILURE() << "no node '" << caption << "'";
+        return nullptr;
+    }
+    std::vector<std::string> Query(const std::string& sql) { return test::Rows(conn, sql); }
+    std::string Prompt(std::size_t i) const {
+        return i < host.msgBox->shown.size() ? host.msgBox->shown[i].prompt : "";
+    }
+
+    CTableUserGroup store;
+};
+
+// A user whose id was stored with a blank before ids were trimmed is a user
+// of his own: double-clicking him in the group tree opens him, not the user
+// whose id he shares once trimmed, and what is saved there goes to him.
+TEST_P(UsersFromTheMainWindow, TheGroupTreeOpensAUserStoredWithABlankAsHimself) {
+    ASSERT_TRUE(store.AddUser("carol", "", "Carol New", false, false, 1, ""));
+    ASSERT_TRUE(store.AddUserToGroup("carol", "SALES"));
+    // Only SQLite keeps a trailing blank apart: the others pad CHAR columns.
+    std::vector<std::string> older{" carol"};
+    if (GetParam() == test::DbKind::SQLite) older.push_back("carol ");
+    for (std::size_t i = 0; i < older.size(); ++i) {
+        const std::string id = older[i];
+        conn->Execute("INSERT INTO TAVOUser (UserID, Password, UserFullName) VALUES ('" + id +
+                      "', '-1', 'Carol Blank " + std::to_string(i + 1) + "')");
+        conn->Execute("INSERT INTO TAVOUserToUserGroup (UserID, GroupID) VALUES ('" + id +
+                      "', 'SALES')");
+    }
+    for (std::size_t i = 0; i < older.size(); ++i) {
+        SCOPED_TRACE("'" + older[i] + "'");
+        const std::string caption = "Carol Blank " + std::to_string(i + 1);
+        const std::string email = "blank" + std::to_string(i + 1) + "@example.com";
+        test::WindowScript script;
+        std::string opened, name, reselected;
+        InGroupTree(script, [&](QWidget& window) {
+            auto* tree = Find<QTreeWidget>(&window, "tvwGroups");
+            QTreeWidgetItem* item = ItemCaptioned(window, caption);
+            ASSERT_NE(item, nullptr);
+            tree->setCurrentItem(item);
+            QApplication::processEvents();
+            script.When("FUserMaint", [&](QWidget& editor) {
+                opened = Find<QGroupBox>(&editor, "fraMain")->title().toStdString();
+                name = Find<QLineEdit>(&editor, "txtUserFullName")->text().toStdString();
+                Find<QLineEdit>(&editor, "txtEmailToAddress")
+                    ->setText(QString::fromStdString(email));
+                Find<QPushButton>(&editor, "btnOk")->click();
+            });
+            emit tree->itemDoubleClicked(item, 0);
+            // The tree is built again after the editor's OK and finds him again.
+            reselected = tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "";
+            test::SaveScreenshot({&window}, "FGroupListMaint-user-stored-with-a-blank");
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        EXPECT_EQ(opened, older[i]);
+        EXPECT_EQ(name, caption);
+        EXPECT_EQ(reselected, caption);
+        EXPECT_EQ(Query("SELECT UserFullName, EmailToAddress FROM TAVOUser WHERE EmailToAddress "
+                        "IS NOT NULL AND EmailToAddress <> ''"),
+                  std::vector<std::string>(1, caption + "|" + email + "|"));
+        conn->Execute("UPDATE TAVOUser SET EmailToAddress = ''");
+    }
+    EXPECT_TRUE(host.msgBox->shown.empty()) << Prompt(0);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UsersFromTheMainWindow);
 
 }  // namespace
 }  // namespace tavo

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../AccessTables.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
-#include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "users/CHash.h"
 #include "users/CLocalUserDirectory.h"
@@ -72,12 +72,7 @@ class UserWindows : public test::DatabaseTest {
         if (IsSkipped()) return;
         settings = std::make_shared<CConfigSettings>();
         settings->SetConnectionString(db->ConnectionString());
-        test::CreateTables(conn, settings,
-                           {EAdminTable_Client, EAdminTable_ConfigAccountLevel, EAdminTable_Report,
-                            EAdminTable_User, EAdminTable_UserConfigOptions,
-                            EAdminTable_UserGroup, EAdminTable_UserGroupConfigOptions,
-                            EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
-                            EAdminTable_UserGroupReport, EAdminTable_UserGroupAccountStructure});
+        test::CreateTables(conn, settings, test::AccessTables());
         store.SetAdoConnectionRef(conn);
         store.SetConfigSettingsRef(settings.get());
         ASSERT_TRUE(store.AddUser("jdoe", "", "John Doe", false, false, 0, ""));
