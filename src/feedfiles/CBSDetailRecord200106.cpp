@@ -3,11 +3,7 @@
 namespace tavo {
 
 bool CBSDetailRecord200106::ParseLine(std::string_view Bytes) {
-    return ParseFixed(Bytes, Layout200106, DateCheck::BlankIsNoDate);
-}
-
-bool CBSDetailRecord200106::ParseLineDatesReadByCaller(std::string_view Bytes) {
-    return ParseFixed(Bytes, Layout200106, DateCheck::ReadByCaller);
+    return ParseFixed(Bytes, Layout200106, DateCheck::UnreadableIsNoDate);
 }
 
 }  // namespace tavo

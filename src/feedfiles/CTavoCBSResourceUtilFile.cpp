@@ -125,7 +125,7 @@ bool CTavoCBSResourceUtilFile::FileMoveNext() {
     lineIsBytes_ = true;
     // Columns 14-20 read "200106 " (a column beyond the line's end is a blank).
     const std::string_view column20 = MFeedFields::Columns(line_, 20, 1);
-    if ((!column20.empty() && column20 != " ") || !record_.ParseLineDatesReadByCaller(line_)) {
+    if ((!column20.empty() && column20 != " ") || !record_.ParseLine(line_)) {
         ResetRecord();
         return false;
     }

@@ -118,15 +118,15 @@ bool ICBSDetailRecord::ParseFixed(std::string_view line, const FixedLayout& layo
     for (const bool end : {false, true}) {
         vb::Date& target = end ? endDateTime_ : startDateTime_;
         if (FixedDateTime(line, end, target)) continue;
-        const std::string_view date = Columns(line, end ? 132 : 123, 8);
-        // The older layout writes blank date columns for a record without a
-        // date; any other text must be a date-time.
-        if (dates == DateCheck::ReadByCaller ||
-            (dates == DateCheck::BlankIsNoDate && MFeedFields::TrimBlanks(date).empty())) {
+        // Files of the older layout hold zero-filled or blank dates for a
+        // record without one: what reads as no date-time there is no date
+        // (never another day that an impossible one would roll over into).
+        if (dates == DateCheck::UnreadableIsNoDate) {
             target = vb::Date::NoDate();
             continue;
         }
         // Name the part that is wrong: the date, else the time.
+        const std::string_view date = Columns(line, end ? 132 : 123, 8);
         vb::Date day;
         if (!MFeedFields::ParseDateTime(date, "", day))
             MFeedFields::FieldMismatch(end ? "end date" : "start date", date, "a valid date");

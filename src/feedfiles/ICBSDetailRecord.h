@@ -101,9 +101,8 @@ class ICBSDetailRecord {
     ICBSDetailRecord();
     /// How a fixed-column line's start and end are checked.
     enum class DateCheck {
-        Strict,         ///< no valid date-time raises 13 naming the field
-        BlankIsNoDate,  ///< as Strict, but blank date columns read as no date
-        ReadByCaller,   ///< no valid date-time reads as no date: the caller reads them
+        Strict,              ///< no valid date-time raises 13 naming the field
+        UnreadableIsNoDate,  ///< no valid date-time reads as no date
     };
     /// Parses a fixed-column line of `layout`, its start and end checked by `dates`.
     bool ParseFixed(std::string_view line, const FixedLayout& layout, DateCheck dates);

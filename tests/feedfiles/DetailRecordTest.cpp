@@ -68,27 +68,38 @@ TEST(DetailRecord, LinesOfAnotherVersionOrTypeLeaveTheRecordCleared) {
     EXPECT_EQ(r3.RecordID(), "        ");
 }
 
-TEST(DetailRecord, BlankDatesAreNoDateIn200106AndAnErrorIn200306) {
+TEST(DetailRecord, UnreadableDatesAreNoDateIn200106AndAnErrorIn200306) {
     CBSDetailRecord200106 r1;
-    ASSERT_TRUE(r1.InitializeFromInputRecord(
-        DetailLine("200106", "        ", "        ", "        ", "        ", "00")));
-    EXPECT_TRUE(r1.StartDateTime().IsNoDate());
-    EXPECT_TRUE(r1.EndDateTime().IsNoDate());
     ASSERT_TRUE(r1.InitializeFromInputRecord(
         DetailLine("200106", "20030615", "20030615", "08:00:00", "24:00:00", "00")));
     EXPECT_EQ(vb::ToIsoDateTime(r1.EndDateTime()), "2003-06-15 23:59:59");
-    // Dates that are there but impossible are never read as no date.
-    for (const auto& [start, time] : {std::pair<const char*, const char*>{"20030631", "08:00:00"},
-                                      {"2003XX15", "08:00:00"},
-                                      {"20030615", "24:00:00"}}) {
-        SCOPED_TRACE(std::string(start) + " " + time);
-        EXPECT_EQ(ErrorOf(r1, DetailLine("200106", start, "20030615", time, "09:00:00", "00")),
-                  vb::ErrTypeMismatch);
+    // Blank and zero-filled dates, and impossible ones, are no date: never the
+    // day an impossible one would roll over into. The rest of the line is read.
+    struct Unreadable {
+        const char* date;
+        const char* startTime;
+        const char* endTime;
+    };
+    for (const Unreadable& u : {Unreadable{"        ", "        ", "        "},
+                                {"00000000", "00:00:00", "00:00:00"},
+                                {"20030631", "08:00:00", "09:00:00"},
+                                {"2003XX15", "08:00:00", "09:00:00"},
+                                {"20030615", "24:00:00", "25:00:00"}}) {
+        SCOPED_TRACE(std::string(u.date) + " " + u.startTime);
+        ASSERT_TRUE(r1.InitializeFromInputRecord(
+            DetailLine("200106", u.date, u.date, u.startTime, u.endTime, "00")));
+        EXPECT_TRUE(r1.StartDateTime().IsNoDate());
+        EXPECT_TRUE(r1.EndDateTime().IsNoDate());
+        EXPECT_EQ(r1.DetailUID(), 42);
+        EXPECT_EQ(r1.AccountCode().substr(0, 8), "ACCT.01 ");
     }
 
     CBSDetailRecord200306 r3;
     EXPECT_EQ(
         ErrorOf(r3, DetailLine("200306", "        ", "        ", "        ", "        ", "00")),
+        vb::ErrTypeMismatch);
+    EXPECT_EQ(
+        ErrorOf(r3, DetailLine("200306", "20030230", "20030615", "08:00:00", "09:00:00", "00")),
         vb::ErrTypeMismatch);
     EXPECT_EQ(
         ErrorOf(r3, DetailLine("200306", "20030615", "20030615", "08:00:00", "09:00:00", "-1")),

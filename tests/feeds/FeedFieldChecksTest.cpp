@@ -15,12 +15,13 @@
 
 // Every field of a feed record that the loaders convert (dates, times and
 // whole numbers) refuses a value it cannot hold: the load fails with a text
-// naming the field and its value, and nothing of it is stored.
+// naming the field and its value, and nothing of it is stored. The start and
+// end of the older detail layout are the exception: what is no date-time there
+// reads as no date.
 namespace tavo {
 namespace {
 
 enum class Format {
-    Detail200106,
     Detail200306,
     Detail200411,
     Summary,
@@ -59,15 +60,13 @@ std::vector<std::string> LinesOf(const FieldCase& c) {
     const std::string f = c.field;
     const std::string& v = c.value;
     switch (c.format) {
-        case Format::Detail200106: {
-            const std::string good = Detail("200106");
-            return {header, good, Patched(good, f == "start date" ? 123 : 141, v)};
-        }
         case Format::Detail200306: {
             const std::string good = Detail("200306");
             const std::size_t column = f == "accounting start date" ? 159
                                        : f == "accounting end date" ? 168
+                                       : f == "start date"          ? 123
                                        : f == "end date"            ? 132
+                                       : f == "start time"          ? 141
                                                                     : 150;
             return {header, good, Patched(good, column, v)};
         }
@@ -123,7 +122,6 @@ class FeedFieldCheck : public test::UsageTest {
         for (const std::string& line : LinesOf(c)) text += line + "\r\n";
         const std::string path = dir.Write("feed.txt", text).string();
         switch (c.format) {
-            case Format::Detail200106:
             case Format::Detail200306:
             case Format::Detail200411:
                 server.SetFileName(path);
@@ -168,10 +166,8 @@ TEST_P(FeedFieldCheck, AValueAFieldCannotHoldIsNamedAndNothingIsStored) {
     ASSERT_TRUE(mainframe.LoadFileFromMVS(EAdminLoadMVS_Rate)) << mainframe.LastErrorMessage();
 
     const FieldCase cases[] = {
-        {"legacy detail start date", Format::Detail200106, "start date", "20240230",
-         "a valid date"},
-        {"legacy detail start time", Format::Detail200106, "start time", "25:00:00",
-         "a valid time"},
+        {"detail start date", Format::Detail200306, "start date", "20240230", "a valid date"},
+        {"detail start time", Format::Detail200306, "start time", "25:00:00", "a valid time"},
         {"detail accounting start date", Format::Detail200306, "accounting start date", "20240230",
          "a valid date"},
         {"detail accounting end date", Format::Detail200306, "accounting end date", "20241301",
@@ -213,6 +209,32 @@ TEST_P(FeedFieldCheck, AValueAFieldCannotHoldIsNamedAndNothingIsStored) {
         EXPECT_NE(Error(c).find(text), std::string::npos) << Error(c);
         EXPECT_EQ(Stored(), before);
     }
+}
+
+TEST_P(FeedFieldCheck, AnOlderDetailLineWithoutAReadableDateLoadsWithoutOne) {
+    // Files of the 2001 layout hold zero-filled dates where a record has none;
+    // such a line loads with no date, and an impossible day is no date either,
+    // never the day it would roll over into.
+    const auto line = [](const std::string& rate, const std::string& start,
+                         const std::string& end, const std::string& startTime) {
+        return test::DetailLine("200106", start, end, startTime, "09:00:00", "01") +
+               test::Resource(rate, "1.5");
+    };
+    const std::string text = std::string(CTavoCBSDetailFile::Header) + "\r\n" +
+                             line("A-DATED", "20050315", "20050315", "08:00:00") + "\r\n" +
+                             line("B-ZEROS", "00000000", "00000000", "00:00:00") + "\r\n" +
+                             line("C-FEB30", "20050230", "20050315", "08:00:00") + "\r\n" +
+                             line("D-HOUR25", "20050315", "20050315", "25:00:00") + "\r\n";
+    server.SetFileName(dir.Write("older.txt", text).string());
+    ASSERT_TRUE(server.LoadGroupBegin());
+    ASSERT_TRUE(server.LoadFileFromCBS(EAdminLoadCBS_Detail)) << server.LastErrorMessage();
+    // No date is stored as the shared empty date, 1 January of the year 100.
+    EXPECT_EQ(test::Rows(conn, "SELECT RateCode, StartDate, EndDate FROM TAVODetail ORDER BY "
+                               "RateCode"),
+              (std::vector<std::string>{"A-DATED|2005-03-15 08:00:00|2005-03-15 09:00:00|",
+                                        "B-ZEROS|0100-01-01 00:00:00|0100-01-01 00:00:00|",
+                                        "C-FEB30|0100-01-01 00:00:00|2005-03-15 09:00:00|",
+                                        "D-HOUR25|0100-01-01 00:00:00|2005-03-15 09:00:00|"}));
 }
 
 TEST_P(FeedFieldCheck, TheMidnightAfterADayIsStillATime) {
