@@ -5,7 +5,7 @@
 #include <set>
 
 #include "vb/Strings.h"
-#include "vb/Utf8_p.h"
+#include "vb/Utf8.h"
 
 namespace tavo::MUserIds {
 
@@ -33,12 +33,11 @@ std::string Folded(const std::string& UserId) {
     for (std::size_t i = 0; i < id.size();) {
         const std::size_t at = i;
         char32_t c = 0;
-        if (!vb::detail::DecodeUtf8(id, i, c)) {
+        if (!vb::DecodeUtf8(id, i, c)) {
             folded += id[at];  // a byte of no character is kept as it is
             continue;
         }
-        vb::detail::AppendUtf8(folded,
-                               static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), ctype)));
+        vb::AppendUtf8(folded, static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), ctype)));
     }
     return folded;
 }

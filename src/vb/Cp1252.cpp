@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "vb/Utf8_p.h"
+#include "vb/Utf8.h"
 
 namespace tavo::vb {
 
@@ -26,9 +26,9 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
         if (b < 0x80)
             out += c;
         else if (b < 0xA0)
-            detail::AppendUtf8(out, kHigh[b - 0x80]);
+            AppendUtf8(out, kHigh[b - 0x80]);
         else
-            detail::AppendUtf8(out, b);
+            AppendUtf8(out, b);
     }
     return out;
 }
@@ -51,7 +51,7 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         char32_t cp = 0;
-        const int byte = detail::DecodeUtf8(utf8, i, cp) ? Cp1252Byte(cp) : -1;
+        const int byte = DecodeUtf8(utf8, i, cp) ? Cp1252Byte(cp) : -1;
         out += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return out;
@@ -63,7 +63,7 @@ bool TryUtf8ToCp1252(std::string_view utf8, std::string& out, char32_t& bad) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         char32_t cp = 0;
-        if (!detail::DecodeUtf8(utf8, i, cp)) {
+        if (!DecodeUtf8(utf8, i, cp)) {
             bad = kNotUtf8;
             return false;
         }
@@ -85,7 +85,7 @@ std::string NotInCp1252Text(char32_t bad) {
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
     std::string glyph;
     if (bad >= 0x20 && !(bad >= 0x7F && bad <= 0x9F)) {
-        detail::AppendUtf8(glyph, bad);
+        AppendUtf8(glyph, bad);
         glyph = "'" + glyph + "' ";
     }
     return "the character " + glyph + "(" + code + ") cannot be written in Windows-1252";
@@ -107,7 +107,7 @@ bool IsUtf8(std::string_view bytes) {
     std::size_t i = 0;
     char32_t cp = 0;
     while (i < bytes.size())
-        if (!detail::DecodeUtf8(bytes, i, cp)) return false;
+        if (!DecodeUtf8(bytes, i, cp)) return false;
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vb/RuntimeError.h"
-#include "vb/Utf8_p.h"
+#include "vb/Utf8.h"
 
 namespace tavo::vb {
 
@@ -21,7 +21,7 @@ std::vector<std::size_t> CharStarts(const std::string& s) {
     while (i < s.size()) {
         starts.push_back(i);
         char32_t cp = 0;
-        detail::DecodeUtf8(s, i, cp);
+        DecodeUtf8(s, i, cp);
     }
     starts.push_back(s.size());
     return starts;
@@ -33,7 +33,7 @@ std::u32string Decode(const std::string& s) {
     while (i < s.size()) {
         char32_t cp = 0;
         std::size_t at = i;
-        if (!detail::DecodeUtf8(s, i, cp)) cp = 0xDC00 + static_cast<unsigned char>(s[at]);
+        if (!DecodeUtf8(s, i, cp)) cp = 0xDC00 + static_cast<unsigned char>(s[at]);
         out += cp;
     }
     return out;
@@ -46,7 +46,7 @@ std::string Encode(const std::u32string& s) {
         if (cp >= 0xDC80 && cp <= 0xDCFF)
             out += static_cast<char>(cp - 0xDC00);
         else
-            detail::AppendUtf8(out, cp);
+            AppendUtf8(out, cp);
     }
     return out;
 }

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace tavo::vb::detail {
+// The UTF-8 encoder and decoder of one character, which the string functions,
+// the Windows-1252 codec and other folders' character-by-character work share.
+namespace tavo::vb {
 
 /// Appends the UTF-8 form of a code point.
 inline void AppendUtf8(std::string& out, char32_t cp) {
@@ -53,4 +55,4 @@ inline bool DecodeUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
     return true;
 }
 
-}  // namespace tavo::vb::detail
+}  // namespace tavo::vb
