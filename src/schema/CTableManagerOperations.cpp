@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -16,6 +17,7 @@
 #include "schema/CTableManager.h"
 #include "schema/ICalendarYears.h"
 #include "schema/MTableDataFile.h"
+#include "utilities/CTextFileWriterScrRun.h"
 #include "vb/Cp1252.h"
 #include "vb/Information.h"
 #include "vb/OleDate.h"
@@ -359,6 +361,12 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
     lastSql_ = Sql;
     ado::Recordset rs;
     rs.Open(Sql, conn_, ado::FetchMode::Streaming);
+    // The rename at the end would replace a read-only file: it is refused here.
+    if (std::string refused = CTextFileWriterScrRun::ReadOnlyRefusal(File.string());
+        !refused.empty()) {
+        lastError_ = std::move(refused);
+        return false;
+    }
     MTableDataFile::Writer out(Temporary);
     if (!out.IsOpen()) {
         lastError_ = "Unable to write file '" + Temporary.string() + "': " + out.Reason() + ".";

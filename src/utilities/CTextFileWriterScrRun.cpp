@@ -37,15 +37,18 @@ void CTextFileWriterScrRun::FileClose() {
     fileName_.clear();
 }
 
-bool CTextFileWriterScrRun::FileOpen(const std::string& fileName) {
-    FileClose();
-    lastError_.clear();
+std::string CTextFileWriterScrRun::ReadOnlyRefusal(const std::string& fileName) {
     struct stat st {};
     if (!fileName.empty() && ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        lastError_ = "File '" + fileName + "' is read-only.";
-        return false;
-    }
+        (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return "File '" + fileName + "' is read-only.";
+    return "";
+}
+
+bool CTextFileWriterScrRun::FileOpen(const std::string& fileName) {
+    FileClose();
+    lastError_ = ReadOnlyRefusal(fileName);
+    if (!lastError_.empty()) return false;
     const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         const textfile::FileError e = textfile::FileErrorOf(errno, /*creating=*/true);

@@ -28,6 +28,11 @@ class CTextFileWriterScrRun : public ITextFileWriter {
     /// '<name>': the character 'x' (U+nnnn) cannot be written in Windows-1252."
     bool WriteLine(const std::string& lineToWrite) override;
 
+    /// "File '<name>' is read-only." when `fileName` is an existing regular
+    /// file without write permission, the file FileOpen refuses; "" otherwise.
+    /// Writers that replace a file through a temporary one ask it first.
+    static std::string ReadOnlyRefusal(const std::string& fileName);
+
   private:
     bool Flush();
 

@@ -315,6 +315,28 @@ TEST_P(TableOperationsTest, ARowThatCannotBeWrittenNamesTheUnloadStep) {
     EXPECT_FALSE(fs::is_symlink(out / "TAVOClient.txt.tmp"));
 }
 
+TEST_P(TableOperationsTest, AReadOnlyFileIsNotReplaced) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'One')");
+    test::TempDir out;
+    const fs::path kept = out.Write("TAVOClient.txt", "kept\r\n");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    status.clear();
+    EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
+    EXPECT_EQ(manager.LastErrorMessage().rfind("File '" + kept.string() + "' is read-only.", 0), 0u)
+        << manager.LastErrorMessage();
+    EXPECT_EQ(status.back(), "Unloading table 'TAVOClient' to '" + kept.string() + "'");
+    EXPECT_EQ(test::ReadFile(kept), "kept\r\n");
+    EXPECT_FALSE(fs::exists(kept.string() + ".tmp"));
+
+    EXPECT_FALSE(manager.UnloadFromQuery("SELECT AccountCode FROM TAVOClient", "TAVOClient",
+                                         out.path().string()));
+    EXPECT_EQ(manager.LastErrorMessage().rfind("File '" + kept.string() + "' is read-only.", 0), 0u)
+        << manager.LastErrorMessage();
+    EXPECT_EQ(test::ReadFile(kept), "kept\r\n");
+}
+
 TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {
     std::vector<long> ids{EAdminTable_Report, EAdminTable_ReportReportingServices,
                           EAdminTable_Client};
