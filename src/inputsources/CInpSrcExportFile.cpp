@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "inputsources/MInpSrcText.h"
-#include "vb/Cp1252.h"
+#include "utilities/CTextFileWriterScrRun.h"
 
 namespace tavo {
 
@@ -13,8 +13,9 @@ CInpSrcExportFile::CInpSrcExportFile(std::string FileName)
     : fileName_(std::move(FileName)), tempName_(fileName_ + ".tmp") {}
 
 CInpSrcExportFile::~CInpSrcExportFile() {
-    if (!open_) return;
-    writer_.FileClose();
+    if (!writer_) return;
+    writer_->Close();
+    writer_.reset();
     std::error_code ignored;
     std::filesystem::remove(tempName_, ignored);
 }
@@ -35,34 +36,42 @@ std::string CInpSrcExportFile::UnwritableCategory(const std::string& Path) {
     return "Category '" + Path + "' contains characters that cannot be written to the file.";
 }
 
+bool CInpSrcExportFile::Fail(const std::string& Reason) {
+    lastErrorMessage_ = "Unable to write the file '" + fileName_ + "': " + Reason + ".";
+    return false;
+}
+
 bool CInpSrcExportFile::Open() {
-    open_ = writer_.FileOpen(tempName_);
-    if (!open_) lastErrorMessage_ = writer_.LastErrorMessage();
-    return open_;
+    // The rename of Commit would replace a read-only file: it is refused here.
+    lastErrorMessage_ = CTextFileWriterScrRun::ReadOnlyRefusal(fileName_);
+    if (!lastErrorMessage_.empty()) return false;
+    writer_ = std::make_unique<MTableDataFile::Writer>(tempName_);
+    if (writer_->IsOpen()) return true;
+    const std::string reason = writer_->Reason();
+    writer_.reset();
+    return Fail(reason);
 }
 
 bool CInpSrcExportFile::WriteLine(const std::string& Line, const std::string& Unwritable) {
-    std::string bytes;
-    char32_t bad = 0;
-    if (!vb::TryUtf8ToCp1252(Line, bytes, bad)) {
-        lastErrorMessage_ = Unwritable;
-        return false;
+    switch (writer_->Write(Line)) {
+        case MTableDataFile::Writer::Outcome::Written:
+            return true;
+        case MTableDataFile::Writer::Outcome::NotUtf8:
+            lastErrorMessage_ = Unwritable;
+            return false;
+        case MTableDataFile::Writer::Outcome::NotWritten:
+            return Fail(writer_->Reason());
     }
-    if (writer_.WriteLine(Line)) return true;
-    lastErrorMessage_ = writer_.LastErrorMessage();
     return false;
 }
 
 bool CInpSrcExportFile::Commit() {
-    writer_.FileClose();
+    if (!writer_->Close()) return Fail(writer_->Reason());
     std::error_code error;
     std::filesystem::rename(tempName_, fileName_, error);
-    if (!error) {
-        open_ = false;
-        return true;
-    }
-    lastErrorMessage_ = "Unable to write the file '" + fileName_ + "': " + error.message();
-    return false;
+    if (error) return Fail(error.message());
+    writer_.reset();
+    return true;
 }
 
 }  // namespace tavo

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "utilities/CTextFileWriterScrRun.h"
+#include "schema/MTableDataFile.h"
 
 namespace tavo {
 
-/// An export file that is complete or absent: the lines go to "<name>.tmp"
-/// through the text-file writer (Windows-1252, CR LF), and `Commit` renames it
-/// to the name. Leaving without `Commit` removes the partial file and keeps
-/// any earlier file of the name.
+/// An export file that is complete or absent: the lines go to "<name>.tmp",
+/// each closed by CR LF, and `Commit` renames it to the name. Leaving without
+/// `Commit` removes the partial file and keeps any earlier file of the name;
+/// an existing read-only file of the name is refused. The lines are written
+/// as table data files are: in Windows-1252 while every line fits it, and in
+/// UTF-8 behind the byte-order mark from the first line that does not.
 class CInpSrcExportFile {
   public:
     explicit CInpSrcExportFile(std::string FileName);
@@ -26,20 +29,22 @@ class CInpSrcExportFile {
     /// "Category '<Path>' contains characters that cannot be written to the file."
     static std::string UnwritableCategory(const std::string& Path);
 
-    /// Creates the temporary file; False with the writer's text.
+    /// Creates the temporary file; False with the reason ("File '<name>' is
+    /// read-only." for a read-only file of the name).
     bool Open();
-    /// Appends a line. False with the writer's text, or `Unwritable` when
-    /// Windows-1252 cannot hold a character of the line.
+    /// Appends a line. False with the reason of the file, or `Unwritable` when
+    /// the line is no UTF-8 text.
     bool WriteLine(const std::string& Line, const std::string& Unwritable);
     /// Closes the file and gives it its name; False with the reason.
     bool Commit();
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   private:
+    bool Fail(const std::string& Reason);
+
     std::string fileName_;
     std::string tempName_;
-    CTextFileWriterScrRun writer_;
-    bool open_ = false;
+    std::unique_ptr<MTableDataFile::Writer> writer_;
     std::string lastErrorMessage_;
 };
 

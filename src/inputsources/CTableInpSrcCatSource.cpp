@@ -12,7 +12,6 @@
 #include "platform/MAdoHelper.h"
 #include "platform/MSqlText.h"
 #include "schema/CTableManager.h"
-#include "utilities/CTextFileReaderScrRun.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
@@ -77,14 +76,14 @@ bool CTableInpSrcCatSource::BatchLoadFromFile(const std::string& FileName) {
     CTableInpSrcCategory categories;
     categories.SetAdoConnectionRef(conn_);
     categories.SetConfigSettingsRef(settings_);
-    CTextFileReaderScrRun reader;
-    if (!MInpSrcText::OpenReader(reader, FileName, lastErrorMessage_)) return false;
-    long lineNumber = 0;
+    std::vector<std::string> lines;
+    if (!MInpSrcText::ReadLines(FileName, lines, lastErrorMessage_)) return false;
+    std::size_t at = 0;
     std::string path;
-    const auto next = [&] { return reader.AtEOF() ? std::string() : reader.ReadLine(lineNumber); };
+    const auto next = [&] { return at < lines.size() ? lines[at++] : std::string(); };
     bool loaded = true;
-    while (loaded && !reader.AtEOF()) {
-        const std::string line = reader.ReadLine(lineNumber);
+    while (loaded && at < lines.size()) {
+        const std::string line = next();
         if (vb::Trim(line).empty()) continue;
         if (line.starts_with('\\')) {
             path = line;
@@ -106,7 +105,6 @@ bool CTableInpSrcCatSource::BatchLoadFromFile(const std::string& FileName) {
         if (category <= 0) continue;
         loaded = AddSource(static_cast<int32_t>(category), id, description, machine);
     }
-    reader.FileClose();
     return loaded;
 }
 

@@ -12,7 +12,6 @@
 #include "platform/MAdoHelper.h"
 #include "platform/MSqlText.h"
 #include "schema/CTableManager.h"
-#include "utilities/CTextFileReaderScrRun.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
@@ -141,15 +140,12 @@ void CTableInpSrcCategory::AddCategoryPath(int32_t ParentId, const std::string& 
 
 bool CTableInpSrcCategory::BatchLoadFromFile(const std::string& FileName) {
     if (!CheckConnection()) return false;
-    CTextFileReaderScrRun reader;
-    if (!MInpSrcText::OpenReader(reader, FileName, lastErrorMessage_)) return false;
-    long lineNumber = 0;
-    while (!reader.AtEOF()) {
-        const std::string line = reader.ReadLine(lineNumber);
+    std::vector<std::string> lines;
+    if (!MInpSrcText::ReadLines(FileName, lines, lastErrorMessage_)) return false;
+    for (const std::string& line : lines) {
         if (vb::Trim(line).empty() || line.starts_with('#')) continue;
         AddCategoryPath(0, line);
     }
-    reader.FileClose();
     return true;
 }
 

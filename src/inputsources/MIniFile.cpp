@@ -11,8 +11,6 @@ namespace tavo::MIniFile {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -83,11 +81,7 @@ std::optional<std::string_view> Find(std::string_view text, const std::string& s
 std::string ReadValueFromBytes(std::string_view bytes, const std::string& section,
                                const std::string& key, std::size_t bufferLength,
                                const std::string& defaultValue) {
-    std::string text;
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom)
-        text = std::string(bytes.substr(kUtf8Bom.size()));
-    else
-        text = vb::Cp1252ToUtf8(bytes);
+    const std::string text = vb::FileTextToUtf8(bytes);
     const std::optional<std::string_view> raw = Find(text, section, key);
     if (!raw) return defaultValue;
     return ValueOf(*raw, bufferLength);

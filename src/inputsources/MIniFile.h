@@ -15,8 +15,9 @@
 /// "=", trimmed, with one pair of surrounding double or single quotes
 /// removed, cut at a NUL and to `bufferLength` - 1 characters, and trimmed
 /// again. There are no escapes, continuation lines or comments after a value.
-/// The file is Windows-1252, or UTF-8 when it begins with a UTF-8 byte-order
-/// mark; values come back as UTF-8.
+/// The file is UTF-8 when it begins with a UTF-8 byte-order mark, or when
+/// without it its bytes are UTF-8 holding characters beyond ASCII; Windows-1252
+/// otherwise (vb::FileTextToUtf8). Values come back as UTF-8.
 namespace tavo::MIniFile {
 
 /// The value of `key` in `section` of the file `fileName`; `defaultValue`

@@ -1,7 +1,7 @@
 #include "inputsources/MInpSrcText.h"
 
 #include "host/Host.h"
-#include "utilities/ITextFileReader.h"
+#include "utilities/CTextFileReaderScrRun.h"
 #include "vb/Cp1252.h"
 #include "vb/Format.h"
 #include "vb/Variant.h"
@@ -19,11 +19,31 @@ std::string ExportDateLine() {
            vb::Format(now, "Long Time");
 }
 
-bool OpenReader(ITextFileReader& Reader, const std::string& FileName, std::string& Error) {
-    if (Reader.FileOpen(FileName)) return true;
-    Error = Reader.LastErrorMessage().empty() ? "File '" + FileName + "' was not found."
-                                              : Reader.LastErrorMessage();
-    return false;
+bool ReadLines(const std::string& FileName, std::vector<std::string>& Lines, std::string& Error) {
+    CTextFileReaderScrRun reader;
+    if (!reader.FileOpen(FileName)) {
+        Error = reader.LastErrorMessage().empty() ? "File '" + FileName + "' was not found."
+                                                  : reader.LastErrorMessage();
+        return false;
+    }
+    // The encoding is the whole file's: its lines are decoded together, joined
+    // by a line feed, which neither encoding changes and no line holds.
+    std::string bytes;
+    long lineNumber = 0;
+    for (bool first = true; !reader.AtEOF(); first = false) {
+        if (!first) bytes += '\n';
+        bytes += reader.ReadLineBytes(lineNumber);
+    }
+    reader.FileClose();
+    Lines.clear();
+    if (lineNumber == 0) return true;
+    const std::string text = vb::FileTextToUtf8(bytes);
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        Lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
 }
 
 }  // namespace tavo::MInpSrcText

@@ -88,8 +88,9 @@ bool IsDateType(int t) {
 
 void ReadLines(std::string_view Bytes, std::vector<std::string>& Lines,
                std::vector<std::size_t>& Ends) {
-    const bool utf8 = Bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark;
-    std::size_t start = utf8 ? kUtf8Mark.size() : 0;
+    const bool marked = Bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark;
+    const bool utf8 = marked || vb::IsUnmarkedUtf8(Bytes);
+    std::size_t start = marked ? kUtf8Mark.size() : 0;
     for (std::size_t i = start; i <= Bytes.size(); ++i) {
         if (i < Bytes.size() && Bytes[i] != '\r' && Bytes[i] != '\n') continue;
         const std::string_view line = Bytes.substr(start, i - start);

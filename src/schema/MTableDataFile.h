@@ -21,16 +21,18 @@
 /// a NUL becomes a blank. Reading undoes all of this; a file without double
 /// quotes or backslashes reads as the plain comma-separated text it is.
 ///
-/// Encoding: Windows-1252, unless the file opens with the UTF-8 byte-order
-/// mark; a writer uses UTF-8 for a file whose values do not all fit
-/// Windows-1252.
+/// Encoding: UTF-8 when the file opens with the UTF-8 byte-order mark, or
+/// when without it its bytes are UTF-8 holding characters beyond ASCII
+/// (vb::IsUnmarkedUtf8); Windows-1252 otherwise. A writer uses UTF-8, with the
+/// mark, for a file whose values do not all fit Windows-1252.
 namespace tavo::MTableDataFile {
 
 /// The mark that opens a table file written in UTF-8.
 inline constexpr std::string_view kUtf8Mark = vb::kUtf8Mark;
 
 /// The lines of a whole file as UTF-8 (CR, LF or CR LF end a line), read as
-/// UTF-8 past the mark when the file opens with it, as Windows-1252 otherwise.
+/// UTF-8 past the mark when the file opens with it, as UTF-8 when its bytes
+/// are UTF-8 beyond ASCII without it, as Windows-1252 otherwise.
 /// `Ends` gets the byte offset after each line, for the share of the file read.
 void ReadLines(std::string_view Bytes, std::vector<std::string>& Lines,
                std::vector<std::size_t>& Ends);

@@ -97,9 +97,21 @@ bool IsAscii(std::string_view bytes) {
     return true;
 }
 
+bool IsUnmarkedUtf8(std::string_view bytes) {
+    bool beyondAscii = false;
+    std::size_t i = 0;
+    char32_t cp = 0;
+    while (i < bytes.size()) {
+        if (!DecodeUtf8(bytes, i, cp)) return false;
+        beyondAscii = beyondAscii || cp >= 0x80;
+    }
+    return beyondAscii;
+}
+
 std::string FileTextToUtf8(std::string_view bytes) {
     if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
         return std::string(bytes.substr(kUtf8Mark.size()));
+    if (IsUnmarkedUtf8(bytes)) return std::string(bytes);
     return Cp1252ToUtf8(bytes);
 }
 

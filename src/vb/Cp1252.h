@@ -25,8 +25,14 @@ std::string NotInCp1252Text(char32_t bad);
 bool IsAscii(std::string_view bytes);
 /// The byte-order mark that opens a text file written in UTF-8.
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+/// Whether the bytes of a file that does not open with the mark are UTF-8:
+/// True when they are well-formed UTF-8 holding at least one character beyond
+/// ASCII (what editors that write no mark produce; Windows-1252 text beyond
+/// ASCII is not well-formed UTF-8 in practice). False otherwise: the bytes are
+/// Windows-1252, and ASCII reads the same either way.
+bool IsUnmarkedUtf8(std::string_view bytes);
 /// The text of a whole file: UTF-8 past the mark when it opens with one,
-/// otherwise Windows-1252 bytes decoded.
+/// otherwise UTF-8 as it is when IsUnmarkedUtf8, else Windows-1252 decoded.
 std::string FileTextToUtf8(std::string_view bytes);
 /// True when the bytes are well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);

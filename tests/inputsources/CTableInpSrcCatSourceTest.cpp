@@ -72,6 +72,18 @@ TEST_P(Memberships, TheInputSourceFileRoundTripsWithoutRootMembers) {
     EXPECT_EQ(Stored(), (Lines{"2|G1|one|M1|", "2|G2|||"}));
 }
 
+TEST_P(Memberships, ADescriptionBeyondWindows1252TravelsInUtf8BehindTheMark) {
+    const int32_t a = Add(0, "A");
+    ASSERT_TRUE(members.AddSource(a, "G1", "\xE6\x97\xA5 Tokyo", "M1"));
+    const auto file = files / "sources.txt";
+    ASSERT_TRUE(members.BatchUnloadToFile(file.string())) << members.LastErrorMessage();
+    EXPECT_EQ(test::ExportBody(file, "# Automated Export of Input Sources", /*Utf8=*/true),
+              (Lines{"\\A", "{G1}", "\xE6\x97\xA5 Tokyo", "M1"}));
+    ASSERT_TRUE(members.RemoveAllSources());
+    ASSERT_TRUE(members.BatchLoadFromFile(file.string())) << members.LastErrorMessage();
+    EXPECT_EQ(Stored(), (Lines{std::to_string(a) + "|G1|\xE6\x97\xA5 Tokyo|M1|"}));
+}
+
 TEST_P(Memberships, OnlyRootMembersWriteTheHeaderAlone) {
     ASSERT_TRUE(members.AddSource(0, "R", "r", "R"));
     const auto file = files / "root.txt";

@@ -12,8 +12,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines Body(const std::filesystem::path& file) {
-    return test::ExportBody(file, "# Automated Export of Input Source Category Tree");
+Lines Body(const std::filesystem::path& file, bool Utf8 = false) {
+    return test::ExportBody(file, "# Automated Export of Input Source Category Tree", Utf8);
 }
 
 class InputSourceTables : public test::InpSrcTablesTest {
@@ -206,19 +206,61 @@ TEST_P(InputSourceTables, TheCategoryFileImportsItsLineCases) {
     EXPECT_FALSE(categories.BatchLoadFromFile((files / "none.txt").string()));
 }
 
+TEST_P(InputSourceTables, ANameBeyondWindows1252TurnsTheFileIntoUtf8BehindTheMark) {
+    Add(0, "Plain");
+    Add(0, "Caf\xC3\xA9");
+    Add(0, "\xC4\x81 macron");  // ā: not in Windows-1252
+    const auto file = files / "utf8.txt";
+    ASSERT_TRUE(categories.BatchUnloadToFile(file.string())) << categories.LastErrorMessage();
+    Lines body = Body(file, /*Utf8=*/true);
+    std::sort(body.begin(), body.end());
+    EXPECT_EQ(body, (Lines{"\\Caf\xC3\xA9", "\\Plain", "\\\xC4\x81 macron"}));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+
+    ASSERT_TRUE(categories.RemoveAllCategories());
+    ASSERT_TRUE(categories.BatchLoadFromFile(file.string())) << categories.LastErrorMessage();
+    Lines names;
+    for (const std::string& child : Children(0)) names.push_back(child.substr(child.find('|') + 1));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"Caf\xC3\xA9", "Plain", "\xC4\x81 macron"}));
+}
+
+TEST_P(InputSourceTables, AFileWithoutTheMarkIsUtf8WhenAllItsBytesAreUtf8) {
+    const auto utf8 = files.Write("utf8.txt",
+                                  "\\Caf\xC3\xA9\r\n\\Stra\xC3\x9F"
+                                  "e\r\n");
+    ASSERT_TRUE(categories.BatchLoadFromFile(utf8.string())) << categories.LastErrorMessage();
+    // Windows-1252 bytes name the same category; a line that looks like UTF-8
+    // in a Windows-1252 file is read as Windows-1252 like the rest.
+    const auto cp1252 = files.Write("cp1252.txt", "\\Caf\xE9\r\n\\\xC3\xA9\r\n");
+    ASSERT_TRUE(categories.BatchLoadFromFile(cp1252.string())) << categories.LastErrorMessage();
+    Lines names;
+    for (const std::string& child : Children(0)) names.push_back(child.substr(child.find('|') + 1));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"Caf\xC3\xA9",
+                            "Stra\xC3\x9F"
+                            "e",
+                            "\xC3\x83\xC2\xA9"}));
+}
+
 TEST_P(InputSourceTables, AnExportThatCannotBeWrittenLeavesNoFile) {
     Add(0, "Plain");
-    Add(0, "\xC4\x81 macron");  // ā: not in Windows-1252
     const auto file = files / "bad.txt";
-    std::filesystem::path keep = files.Write("kept.txt", "before");
+    // A read-only file of the name is refused and kept as it is.
+    const std::filesystem::path keep = files.Write("kept.txt", "before");
+    std::filesystem::permissions(keep, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
     EXPECT_FALSE(categories.BatchUnloadToFile(keep.string()));
-    EXPECT_EQ(categories.LastErrorMessage(),
-              "Category '\\\xC4\x81 macron' contains characters that cannot be written to the "
-              "file.");
+    EXPECT_EQ(categories.LastErrorMessage(), "File '" + keep.string() + "' is read-only.");
     EXPECT_EQ(test::ReadFile(keep), "before");
     EXPECT_FALSE(std::filesystem::exists(keep.string() + ".tmp"));
-    EXPECT_FALSE(categories.BatchUnloadToFile((files / "no-folder" / "x.txt").string()));
-    EXPECT_FALSE(categories.LastErrorMessage().empty());
+    const auto lost = files / "no-folder" / "x.txt";
+    EXPECT_FALSE(categories.BatchUnloadToFile(lost.string()));
+    EXPECT_EQ(categories.LastErrorMessage().rfind(
+                  "Unable to write the file '" + lost.string() + "': ", 0),
+              0u)
+        << categories.LastErrorMessage();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 

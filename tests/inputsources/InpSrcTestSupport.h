@@ -14,11 +14,15 @@
 
 namespace tavo::test {
 
-/// The lines of a CR LF export file after its three header lines; the first
-/// header line must be `Title`.
+/// The lines of a CR LF export file after its three header lines, as bytes;
+/// the first header line must be `Title`, and the file must open with the
+/// UTF-8 byte-order mark exactly when `Utf8`.
 inline std::vector<std::string> ExportBody(const std::filesystem::path& file,
-                                           const std::string& Title) {
-    const std::string bytes = ReadFile(file);
+                                           const std::string& Title, bool Utf8 = false) {
+    std::string bytes = ReadFile(file);
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(bytes.starts_with(mark), Utf8) << file;
+    if (bytes.starts_with(mark)) bytes.erase(0, mark.size());
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)

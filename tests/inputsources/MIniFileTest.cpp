@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "Description", "Caf\xC3\xA9 \xE2\x82\xAC"},
         IniCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF[Input Source]\r\nDescription=Caf\xC3\xA9\r\n",
                 "Input Source", "Description", "Caf\xC3\xA9"},
+        IniCase{"Utf8WithoutTheMark", "[Input Source]\r\nDescription=Caf\xC3\xA9 \xE2\x82\xAC\r\n",
+                "Input Source", "Description", "Caf\xC3\xA9 \xE2\x82\xAC"},
+        IniCase{"Windows1252ThatLooksLikeUtf8InOnePlace",
+                "[Input Source]\r\nDescription=\xC3\xA9\r\nPath=caf\xE9\r\n", "Input Source",
+                "Description", "\xC3\x83\xC2\xA9"},
         IniCase{"EmptyValue", "[Input Source]\r\nType=\r\n", "Input Source", "Type", ""},
         IniCase{"Missing", "[Input Source]\r\n", "Input Source", "Type", "<default>"}),
     [](const testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });

@@ -277,17 +277,22 @@ TEST_P(TableOperationsTest, TextsBeyondWindows1252TravelInUtf8) {
     EXPECT_EQ(Rows("TAVOClientBudget", budgetColumns), budgets);
 }
 
-TEST_P(TableOperationsTest, AFileWithTheMarkLoadsAsUtf8AndOneWithoutAsWindows1252) {
-    std::vector<long> ids{EAdminTable_Client, EAdminTable_Rate};
+TEST_P(TableOperationsTest, AFileIsUtf8WithTheMarkOrWhenItsBytesAreUtf8ElseWindows1252) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_Rate};
     ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
     test::TempDir in;
     in.Write("TAVOClient.txt",
              std::string(MTableDataFile::kUtf8Mark) +
                  "AccountCode,AccountName\r\nA1,\"Caf\xC3\xA9 \xE6\x97\xA5\"\r\n");
+    // Saved by an editor that writes UTF-8 without the mark.
+    in.Write("TAVOClientBudget.txt",
+             "AccountCode,RateCode,Year,Period\r\nCaf\xC3\xA9,R1,2026,1\r\n");
     in.Write("TAVORate.txt", "RateTable,RateCode,RateIndex,Description\r\nSTD,R1,1,Caf\xE9\r\n");
     ASSERT_TRUE(manager.LoadTables(ids, in.path().string())) << manager.LastErrorMessage();
     EXPECT_EQ(Rows("TAVOClient", "AccountCode, AccountName"),
               (std::vector<std::string>{"A1|Caf\xC3\xA9 \xE6\x97\xA5|"}));
+    EXPECT_EQ(Rows("TAVOClientBudget", "AccountCode, Year"),
+              (std::vector<std::string>{"Caf\xC3\xA9|2026|"}));
     EXPECT_EQ(Rows("TAVORate", "RateIndex, Description"),
               (std::vector<std::string>{"1|Caf\xC3\xA9|"}));
 }

@@ -144,19 +144,21 @@ TEST(MTableDataFile, ABrokenUtf8RecordIsRefusedInEitherEncoding) {
     EXPECT_EQ(test::ReadFile(dir / "T.txt"), kMark + "\xE6\x97\xA5\r\n");
 }
 
-TEST(MTableDataFile, LinesWithoutTheMarkAreWindows1252AndTheMarkIsNoText) {
+TEST(MTableDataFile, LinesAreUtf8BehindTheMarkOrWhenAllTheirBytesAreUtf8) {
     struct Case {
         std::string bytes;
         std::vector<std::string> lines;
     };
-    for (const Case& c :
-         std::vector<Case>{{"Caf\xE9\rx\ny", {"Caf\xC3\xA9", "x", "y"}},
-                           // Bytes that look like UTF-8 are Windows-1252 without the mark.
-                           {"\xC3\xA9", {"\xC3\x83\xC2\xA9"}},
-                           {kMark + "\xC3\xA9\r\n\xE6\x97\xA5", {"\xC3\xA9", "\xE6\x97\xA5"}},
-                           {kMark, {""}},
-                           // A mark anywhere else is Windows-1252 text.
-                           {"A\r\n" + kMark, {"A", "\xC3\xAF\xC2\xBB\xC2\xBF"}}}) {
+    for (const Case& c : std::vector<Case>{
+             {"Caf\xE9\rx\ny", {"Caf\xC3\xA9", "x", "y"}},
+             {kMark + "\xC3\xA9\r\n\xE6\x97\xA5", {"\xC3\xA9", "\xE6\x97\xA5"}},
+             {kMark, {""}},
+             // Without the mark: UTF-8 beyond ASCII, as editors save it.
+             {"Name\r\nCaf\xC3\xA9\r\n\xE6\x97\xA5", {"Name", "Caf\xC3\xA9", "\xE6\x97\xA5"}},
+             // One line that is no UTF-8 makes the whole file Windows-1252.
+             {"\xC3\xA9\r\ncaf\xE9", {"\xC3\x83\xC2\xA9", "caf\xC3\xA9"}},
+             // A mark anywhere else is text of the file's own encoding.
+             {"A\xE9\r\n" + kMark, {"A\xC3\xA9", "\xC3\xAF\xC2\xBB\xC2\xBF"}}}) {
         std::vector<std::string> lines;
         std::vector<std::size_t> ends;
         MTableDataFile::ReadLines(c.bytes, lines, ends);

@@ -75,14 +75,37 @@ TEST(Cp1252, CountsCharactersAndTellsAscii) {
     EXPECT_FALSE(IsAscii("caf\xE9"));
 }
 
-TEST(Cp1252, AFileIsUtf8BehindTheMarkOnly) {
-    EXPECT_EQ(FileTextToUtf8("\xEF\xBB\xBF"
-                             "Caf\xC3\xA9 \xE6\x97\xA5"),
-              "Caf\xC3\xA9 \xE6\x97\xA5");
-    EXPECT_EQ(FileTextToUtf8("Caf\xE9"), "Caf\xC3\xA9");
-    EXPECT_EQ(FileTextToUtf8("\xC3\xA9"), "\xC3\x83\xC2\xA9");
-    EXPECT_EQ(FileTextToUtf8("\xEF\xBB\xBF"), "");
-    EXPECT_EQ(FileTextToUtf8(""), "");
+TEST(Cp1252, AFileIsUtf8BehindTheMarkOrWhenItsBytesAreUtf8BeyondAscii) {
+    struct Case {
+        const char* bytes;
+        bool unmarkedUtf8;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBF"
+         "Caf\xC3\xA9 \xE6\x97\xA5",
+         true, "Caf\xC3\xA9 \xE6\x97\xA5"},
+        // Behind the mark the bytes are taken as they are.
+        {"\xEF\xBB\xBF"
+         "Caf\xE9",
+         false, "Caf\xE9"},
+        {"\xEF\xBB\xBF", true, ""},
+        {"", false, ""},
+        {"plain, ASCII\r\n", false, "plain, ASCII\r\n"},
+        // Without the mark: UTF-8 that holds characters beyond ASCII.
+        {"Caf\xC3\xA9\r\n", true, "Caf\xC3\xA9\r\n"},
+        {"\xE2\x82\xAC 5", true, "\xE2\x82\xAC 5"},
+        {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+        // Otherwise Windows-1252: one byte that is no UTF-8 anywhere decides.
+        {"Caf\xE9", false, "Caf\xC3\xA9"},
+        {"\xC3\xA9 and caf\xE9", false, "\xC3\x83\xC2\xA9 and caf\xC3\xA9"},
+        {"\x93quoted\x94", false, "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
+        {"cut \xC3", false, "cut \xC3\x83"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsUnmarkedUtf8(c.bytes), c.unmarkedUtf8) << c.bytes;
+        EXPECT_EQ(FileTextToUtf8(c.bytes), c.text) << c.bytes;
+    }
 }
 
 TEST(Cp1252, TellsWellFormedUtf8) {
