@@ -7,4 +7,9 @@ bool CFClientMaint::RefreshClient(const std::string& accountCode) {
     return window != nullptr && window->RefreshClient(accountCode);
 }
 
+std::string CFClientMaint::LastErrorMessage() const {
+    const FClientMaint* window = Window();
+    return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+}
+
 }  // namespace tavo

@@ -17,6 +17,9 @@ class CFClientMaint : public CFormWrapper<FClientMaint> {
     using CFormWrapper::UserCancel;
     /// The window's RefreshClient; False after UnloadForm.
     bool RefreshClient(const std::string& accountCode);
+    /// The window's LastErrorMessage: "" after a False RefreshClient when no
+    /// client has the code; "The window is not loaded." after UnloadForm.
+    std::string LastErrorMessage() const;
 };
 
 }  // namespace tavo

@@ -192,9 +192,16 @@ void FClientLstMaint::onEdit() {
     CFClientMaint editor;
     editor.AdoConnectionRef(AdoConnectionRef());
     editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (editor.RefreshClient(list.Value(row, ValueAccountCode))) {
+    const std::string code = list.Value(row, ValueAccountCode);
+    if (editor.RefreshClient(code)) {
         editor.ShowForm(1);
         if (!editor.UserCancel()) RefreshList();
+    } else if (const std::string error = editor.LastErrorMessage(); !error.empty()) {
+        MsgBox("Unable to read account code '" + code + "': " + error, host::vbCritical);
+    } else {
+        // Another administrator removed it since the list was filled.
+        MsgBox("The client '" + code + "' no longer exists.", host::vbExclamation);
+        RefreshList();
     }
     list.setFocus();
 }

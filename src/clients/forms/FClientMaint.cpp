@@ -110,9 +110,11 @@ bool FClientMaint::RefreshClient(const std::string& accountCode) {
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     CTableClient::Client client;
     if (!clients.GetClient(accountCode, client)) {
+        lastErrorMessage_ = clients.LastErrorMessage();
         ClearFields();
         return false;
     }
+    lastErrorMessage_.clear();
     accountCode_ = accountCode;
     // The row in the form the editor writes it: what OK compares with.
     read_ = client;

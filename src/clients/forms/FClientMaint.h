@@ -31,6 +31,9 @@ class FClientMaint : public CFormWindow {
     /// Reads the client into the window; False (the fields cleared, no message)
     /// when it cannot be read.
     bool RefreshClient(const std::string& accountCode);
+    /// Why the last RefreshClient gave False: "" when no client has the code,
+    /// the client table's text when it could not be read.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   protected:
     void FormCloseBox() override;
@@ -62,6 +65,7 @@ class FClientMaint : public CFormWindow {
     long invoiceContact_ = 0;
     /// The client as read, trimmed as OK trims: OK writes only what differs.
     CTableClient::Client read_;
+    std::string lastErrorMessage_;
 };
 
 }  // namespace tavo

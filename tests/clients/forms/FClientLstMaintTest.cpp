@@ -279,6 +279,31 @@ TEST_P(ClientList, ADatabaseWithoutRateCodesOffersTheStandardTable) {
     EXPECT_EQ(Query("SELECT RateTable FROM TAVOClient"), std::vector<std::string>{"STANDARD|"});
 }
 
+TEST_P(ClientList, EditingAClientAnotherAdministratorRemovedSaysSoAndRefreshesTheList) {
+    ASSERT_TRUE(clients.AddClient(0, "A1", "STANDARD", "Kept"));
+    ASSERT_TRUE(clients.AddClient(0, "B2", "STANDARD", "Removed"));
+    ASSERT_TRUE(wrapper.RefreshList());
+    window->show();
+    // Another administrator removes B2 while this list shows it.
+    conn->Execute("DELETE FROM TAVOClient WHERE AccountCode = 'B2'");
+    Select({1});
+    test::WindowScript script;  // no editor may open
+    Click("btnEdit");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0), "The client 'B2' no longer exists.");
+    EXPECT_EQ(Codes(), std::vector<std::string>{"A1"});
+    EXPECT_TRUE(script.Shown().empty());
+    test::SaveScreenshot({window}, "FClientLstMaint-ClientRemoved");
+
+    // A client table that cannot be read is said as such; the list stays.
+    conn->Execute("DROP TABLE TAVOClient");
+    Select({0});
+    Click("btnEdit");
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(Prompt(1).rfind("Unable to read account code 'A1': ", 0), 0u) << Prompt(1);
+    EXPECT_EQ(Codes(), std::vector<std::string>{"A1"});
+}
+
 TEST_P(ClientList, AnUnreadableListIsShown) {
     conn->Execute("DROP TABLE TAVOClient");
     EXPECT_FALSE(wrapper.RefreshList());
