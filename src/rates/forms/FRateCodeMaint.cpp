@@ -128,7 +128,8 @@ bool FRateCodeMaint::RefreshRateCode(const std::string& rateTable, const std::st
     if (rates.GetRateCode(rateTable, rateCode, values)) {
         rateTable_ = rateTable;
         rateCode_ = rateCode;
-        ui->fraRate->setTitle(Q("[ " + rateTable + " / " + rateCode + " ]"));
+        // A fixed-width column pads the codes; the lists show them trimmed too.
+        ui->fraRate->setTitle(Q("[ " + vb::Trim(rateTable) + " / " + vb::Trim(rateCode) + " ]"));
         // The boxes take no more than their columns hold.
         const auto widths = MColumnWidths::TextColumnWidths(
             AdoConnectionRef(), ConfigSettingsRef().get(), EAdminTable_Rate);

@@ -252,8 +252,9 @@ TEST_P(RateCodeList, EditRateOpensTheEditorAndOkShowsTheCodesTable) {
     ASSERT_EQ(Rows()[1], "STANDARD|DAY");
     test::WindowScript script;
     script.When("FRateCodeMaint", [](QWidget& editor) {
-        EXPECT_EQ(Find<QGroupBox>(&editor, "fraRate")->title().simplified().toStdString(),
-                  "[ STANDARD / DAY ]");
+        // Without the blanks a fixed-width column pads the codes with.
+        EXPECT_EQ(Find<QGroupBox>(&editor, "fraRate")->title().toStdString(), "[ STANDARD / DAY ]");
+        test::SaveScreenshot({&editor}, "FRateCodeMaint-FromTheList");
         Find<QLineEdit>(&editor, "txtRateDescription")->setText("Day rate");
         Find<QPushButton>(&editor, "btnOk")->click();
     });
