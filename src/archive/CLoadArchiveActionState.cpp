@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archive/MArchiveText.h"
 #include "host/Host.h"
 
 namespace tavo {
@@ -24,22 +25,20 @@ ELoadArchiveTab CLoadArchiveActionState::TabOf(ELoadArchiveAction action) {
 }
 
 std::string CLoadArchiveActionState::Question(ELoadArchiveAction action, long count, bool purge) {
-    const std::string n = std::to_string(count);
+    const std::string n = MArchiveText::Loads(count);
     const std::string twoLines = std::string(kCrLf) + kCrLf;
     switch (action) {
         case ELoadArchiveAction::Archive:
             if (purge)
-                return "Warning: You are about to remove " + n + " loads from the database." +
-                       twoLines + "This may take a long time to complete." + twoLines +
+                return "Warning: You are about to remove " + n + " from the database." + twoLines +
+                       "This may take a long time to complete." + twoLines +
                        "Do you still want to continue?";
-            return "You are about to archive " + n + " loads." + twoLines +
-                   "Do you want to continue?";
+            return "You are about to archive " + n + "." + twoLines + "Do you want to continue?";
         case ELoadArchiveAction::Purge:
-            return "You are about to purge " + n + " loads from the database." + twoLines +
+            return "You are about to purge " + n + " from the database." + twoLines +
                    "This may take a long time." + twoLines + "Do you want to continue?";
         case ELoadArchiveAction::Restore:
-            return "You are about to restore " + n + " loads." + twoLines +
-                   "Do you want to continue?";
+            return "You are about to restore " + n + "." + twoLines + "Do you want to continue?";
     }
     return "";
 }
@@ -152,8 +151,8 @@ CLoadArchiveActionState::ProgressDisplay CLoadArchiveActionState::Progress(
     if (actionMsg != "*") display.message = actionMsg;
     if (pctDone >= 0) display.percent = std::min(pctDone, 100);
     if (totalLoads >= 0 && loadsDone >= 0)
-        display.loadCounts = "Processed " + std::to_string(loadsDone) + " of " +
-                             std::to_string(totalLoads) + " loads";
+        display.loadCounts =
+            "Processed " + std::to_string(loadsDone) + " of " + MArchiveText::Loads(totalLoads);
     if (fileSizeInBytes > 0) display.fileSize = FileSizeText(fileSizeInBytes);
     if (loadEntry)
         display.details = std::array<std::string, 3>{

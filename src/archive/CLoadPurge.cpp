@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "CLoadArchiveMgrDB.h"
+#include "archive/MArchiveText.h"
 #include "platform/CConfigSettings.h"
 #include "usage/CTableLoadTracking.h"
 #include "utilities/CLoadPriorityGuard.h"
@@ -79,7 +80,7 @@ bool CLoadPurge::Run(vb::Date start, vb::Date end, const bool (&flags)[4]) {
                             registry.LastErrorMessage();
         return false;
     }
-    Status("Found " + std::to_string(count) + " matching loads");
+    Status("Found " + MArchiveText::Loads(count, "matching"));
 
     CLoadArchiveMgrDB mgr;
     mgr.SetAdoConnectionRef(conn_);
@@ -112,8 +113,7 @@ bool CLoadPurge::Run(vb::Date start, vb::Date end, const bool (&flags)[4]) {
     }
     MAppYield::YieldIfInputPending(true);
     for (int t = 0; t < 4; ++t)
-        if (flags[t])
-            Status(std::to_string(purged[t]) + " " + kTypes[t].word + " loads purged.");
+        if (flags[t]) Status(MArchiveText::Loads(purged[t], kTypes[t].word) + " purged.");
     return true;
 }
 

@@ -18,6 +18,13 @@ inline bool EndsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+/// A number of loads: "1 load", "2 loads", "0 loads"; a `kind` stands
+/// between ("1 Summary load").
+inline std::string Loads(long long count, const std::string& kind = "") {
+    return std::to_string(count) + " " + (kind.empty() ? "" : kind + " ") +
+           (count == 1 ? "load" : "loads");
+}
+
 /// The letters a to z upper-cased.
 inline std::string Upper(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -15,16 +15,32 @@ using State = CLoadArchiveActionState;
 using A = ELoadArchiveAction;
 
 TEST(CLoadArchiveActionState, QuestionsBoxesAndTitlesOfTheThreeActions) {
-    EXPECT_EQ(State::Question(A::Archive, 3, false),
-              "You are about to archive 3 loads.\r\n\r\nDo you want to continue?");
-    EXPECT_EQ(State::Question(A::Archive, 0, true),
-              "Warning: You are about to remove 0 loads from the database.\r\n\r\nThis may take a "
-              "long time to complete.\r\n\r\nDo you still want to continue?");
-    EXPECT_EQ(State::Question(A::Purge, 2, true),
-              "You are about to purge 2 loads from the database.\r\n\r\nThis may take a long "
-              "time.\r\n\r\nDo you want to continue?");
-    EXPECT_EQ(State::Question(A::Restore, 1, false),
-              "You are about to restore 1 loads.\r\n\r\nDo you want to continue?");
+    struct Asked {
+        A action;
+        long count;
+        bool purge;
+        const char* question;
+    };
+    const std::vector<Asked> questions{
+        {A::Archive, 3, false, "You are about to archive 3 loads.\r\n\r\nDo you want to continue?"},
+        {A::Archive, 1, false, "You are about to archive 1 load.\r\n\r\nDo you want to continue?"},
+        {A::Archive, 0, true,
+         "Warning: You are about to remove 0 loads from the database.\r\n\r\nThis may take a "
+         "long time to complete.\r\n\r\nDo you still want to continue?"},
+        {A::Archive, 1, true,
+         "Warning: You are about to remove 1 load from the database.\r\n\r\nThis may take a "
+         "long time to complete.\r\n\r\nDo you still want to continue?"},
+        {A::Purge, 2, true,
+         "You are about to purge 2 loads from the database.\r\n\r\nThis may take a long "
+         "time.\r\n\r\nDo you want to continue?"},
+        {A::Purge, 1, false,
+         "You are about to purge 1 load from the database.\r\n\r\nThis may take a long "
+         "time.\r\n\r\nDo you want to continue?"},
+        {A::Restore, 1, false, "You are about to restore 1 load.\r\n\r\nDo you want to continue?"},
+        {A::Restore, 2, false, "You are about to restore 2 loads.\r\n\r\nDo you want to continue?"},
+    };
+    for (const Asked& q : questions)
+        EXPECT_EQ(State::Question(q.action, q.count, q.purge), q.question);
     EXPECT_EQ(State::QuestionTitle(A::Archive, true), "Archive and Purge Loads");
     EXPECT_EQ(State::QuestionTitle(A::Archive, false), "Archive Loads");
     EXPECT_EQ(State::QuestionTitle(A::Purge, false), "Load Purge");
@@ -101,6 +117,7 @@ TEST(CLoadArchiveActionState, AProgressEventChangesOnlyWhatItCarries) {
     EXPECT_FALSE(none.details);
     EXPECT_FALSE(State::Progress(0, "", nullptr, 2, -1, -5).loadCounts);
     EXPECT_EQ(State::Progress(0, "", nullptr, 0, 0, 0).loadCounts, "Processed 0 of 0 loads");
+    EXPECT_EQ(State::Progress(0, "", nullptr, 1, 0, 0).loadCounts, "Processed 0 of 1 load");
     EXPECT_EQ(State::Progress(0, "", nullptr, 0, 0, 0).message, "") << "an empty message is shown";
     EXPECT_EQ(State::Progress(0, "", nullptr, 0, 0, 0).percent, 0);
 }

@@ -105,14 +105,14 @@ TEST_P(LoadPurge, StatusTextsAndWhatIsRemoved) {
     EXPECT_EQ(removing[2].rfind("Removing TAVOACCT Detail load #4  (", 0), 0u) << removing[2];
     EXPECT_EQ(removing[3].rfind("Removing TAVOBILL Detail load#2  (", 0), 0u) << removing[3];
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 6, texts.end()),
-              (std::vector<std::string>{"1 Summary loads purged.", "1 TAVOBILL Detail loads purged.",
-                                        "1 Ident loads purged.", "1 TAVOACCT Detail loads purged."}));
+              (std::vector<std::string>{"1 Summary load purged.", "1 TAVOBILL Detail load purged.",
+                                        "1 Ident load purged.", "1 TAVOACCT Detail load purged."}));
     EXPECT_EQ(Live(), std::vector<int>{5});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummaryToDetail"), 0);
     // A start of year 100: every undeleted load of the chosen types.
     texts.clear();
     EXPECT_TRUE(purge.Purge(vb::Date::NoDate(), Day(1, 1), false, true, false, false));
-    EXPECT_EQ(texts.back(), "1 TAVOBILL Detail loads purged.");
+    EXPECT_EQ(texts.back(), "1 TAVOBILL Detail load purged.");
     EXPECT_TRUE(Live().empty());
 }
 

@@ -684,7 +684,7 @@ TEST_P(LoadArchiveWindow, RestoreBringsArchivedLoadsBackUntilNoneIsLeft) {
     host.msgBox->Answer(host::vbNo);
     Button("btnRestore")->click();
     EXPECT_EQ(Prompts(), std::vector<std::string>{
-                             "You are about to restore 1 loads.\r\n\r\nDo you want to continue?"});
+                             "You are about to restore 1 load.\r\n\r\nDo you want to continue?"});
     EXPECT_EQ(host.msgBox->shown[0].title, "Restore Loads");
     EXPECT_EQ(restore->SelectedRows().size(), 1);
     host.msgBox->shown.clear();
