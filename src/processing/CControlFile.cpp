@@ -105,9 +105,9 @@ bool CControlFile::SaveFile() {
         if (line == DeletedMarker || (rules_.dropEmptyLines && line.empty())) continue;
         const std::string bad = UnstorableCharacters(line);
         if (!bad.empty())
-            return Fail("Unable to open control file '" + path + "': line " +
+            return Fail("Unable to save control file '" + path + "': line " +
                         std::to_string(written.size() + 1) +
-                        " holds characters that cannot be stored: " + bad);
+                        " holds characters that cannot be saved: " + bad);
         written.push_back(line);
     }
     std::string error;
@@ -115,7 +115,7 @@ bool CControlFile::SaveFile() {
         case MReplaceFile::Failure::None:
             return true;
         case MReplaceFile::Failure::Open:
-            return Fail("Unable to open control file '" + path + "': " + error);
+            return Fail("Unable to save control file '" + path + "': " + error);
         case MReplaceFile::Failure::Write:
             break;
     }

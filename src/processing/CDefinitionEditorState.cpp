@@ -337,6 +337,31 @@ std::string CDefinitionEditorState::IdentifierList() const {
     return list.empty() ? "NA" : list;
 }
 
+std::string CDefinitionEditorState::CheckWrittenFiles(MProcessDefinition::WrittenFile& file) const {
+    MProcessDefinition::RunFiles files;
+    files.runAcct = runAcct_.checked;
+    files.runBill = runBill_.checked;
+    files.removeOldOutputs = removeOutput_.checked;
+    files.exceptionProcessing = exceptionProcessing;
+    files.createXsrp = createXsrp;
+    files.acctDetail = acctDetailFile;
+    files.acctIdent = acctIdentFile;
+    files.acctException = acctExceptionFile;
+    files.xsrp = xsrpFile;
+    files.billInput = billInputFile;
+    files.billSummary = billSummaryFile;
+    files.billDetail = billDetailFile;
+    for (const auto& [leaving, name] : MProcessDefinition::NamesLeavingFolder(files)) {
+        if (name.empty()) continue;
+        file = leaving;
+        return MProcessDefinition::LeavesFolderText(leaving, name) +
+               "\r\n\r\nA run writes its files into the definition folder only. To fix this "
+               "problem, change the name of the " +
+               MProcessDefinition::Caption(leaving) + ".";
+    }
+    return {};
+}
+
 std::string CDefinitionEditorState::CheckBillFields(int& row, int& column) const {
     static const char* const headers[] = {"Offset", "Length"};
     for (std::size_t r = 0; r < billFields.size(); ++r) {

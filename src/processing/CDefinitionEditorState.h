@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "processing/MProcessDefinition.h"
 #include "vb/OleDate.h"
 
 namespace tavo {
@@ -276,6 +277,11 @@ class CDefinitionEditorState {
     bool printProrationReport = false;
     /// The definition folder: path, name and "/".
     std::string DefinitionFolder() const { return definitionPath_ + definitionName_ + "/"; }
+    /// A run writes only into its definition folder: the first file a run of
+    /// these settings would write whose name leads out of it (an absolute
+    /// name, or ".." climbing above the folder) with its message, "" when
+    /// none does. An empty name is left to the run.
+    std::string CheckWrittenFiles(MProcessDefinition::WrittenFile& file) const;
 
     /// The help topic of a tab: the main tab's index and the index of the
     /// inner tab shown on it ("tavo_admin" for a tab without its own).

@@ -27,9 +27,12 @@ std::string SystemText(int number) {
     return text;
 }
 
-/// The system's text of an errno value, then the folder it concerns.
+/// The system's text of an errno value as a sentence, then the folder it
+/// concerns.
 std::string FolderText(int number, const std::string& folder) {
-    return SystemText(number) + " Folder: '" + folder + "'";
+    std::string text = SystemText(number);
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text + " Folder: '" + folder + "'";
 }
 
 bool IsFolder(const std::string& path) {
@@ -120,6 +123,16 @@ bool CProcessDefList::RenameDefinition(const std::string& OldDefName,
     const std::string to = FolderOf(NewDefName);
     CDefinitionLock lock;
     if (!LockFolder(OldDefName, lock)) return false;
+    // Where the file system does not tell letter case apart, the new name is
+    // the old folder itself: it would keep its name whatever is done here.
+    struct stat fromStat {
+    }, toStat{};
+    if (OldDefName != NewDefName && ::lstat(from.c_str(), &fromStat) == 0 &&
+        ::lstat(to.c_str(), &toStat) == 0 && fromStat.st_dev == toStat.st_dev &&
+        fromStat.st_ino == toStat.st_ino)
+        return Fail("The file system of '" + settings_->ProcessDefinitionPath() +
+                    "' does not tell letter case apart in names: '" + OldDefName +
+                    "' cannot be renamed to '" + NewDefName + "'.");
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
         return Fail(errno == EEXIST ? "Definition already exists." : FolderText(errno, from));
     return IsFolder(to);

@@ -32,7 +32,9 @@ class CProcessDefList {
     bool RemoveDefinition(const std::string& DefName);
     /// Renames a definition folder; refused with "Definition already exists."
     /// when the new name is taken, and as `RemoveDefinition` while a run
-    /// holds the definition.
+    /// holds the definition. A change of letter case only is a rename like
+    /// any other, refused with the reason where the file system takes both
+    /// names for one.
     bool RenameDefinition(const std::string& OldDefName, const std::string& NewDefName);
 
   private:

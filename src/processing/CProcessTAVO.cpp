@@ -296,25 +296,25 @@ bool CProcessTAVO::RemovesOldOutputs(const Run& run) const {
     return remove && (run.runAcct || run.runBill);
 }
 
-void CProcessTAVO::CheckWrittenFilesStayInFolder(const Run& run) const {
-    const bool remove = RemovesOldOutputs(run);
-    std::vector<const std::string*> written;
-    if (remove || run.runAcct) {
-        written.push_back(&run.acctDetail);
-        written.push_back(&run.acctIdent);
-        if (run.exceptionProcessing) written.push_back(&run.acctException);
-        if (run.createXSRP) written.push_back(&run.xsrp);
-    }
-    if (run.runAcct) written.push_back(&run.billInput);
-    if (remove || run.runBill) {
-        written.push_back(&run.billSummary);
-        written.push_back(&run.billDetail);
-    }
-    for (const std::string* name : written) {
-        if (!MProcessDefinition::StaysInFolder(*name)) {
-            Fail("The file name '" + *name + "' leaves the definition folder.");
-        }
-    }
+void CProcessTAVO::CheckWrittenFilesStayInFolder(const Run& run) {
+    // The names are the process control file's.
+    stepName_ = "Process Control";
+    MProcessDefinition::RunFiles files;
+    files.runAcct = run.runAcct;
+    files.runBill = run.runBill;
+    run.process.GetField_RemoveFilesBeforeProcessing(files.removeOldOutputs);
+    files.exceptionProcessing = run.exceptionProcessing;
+    files.createXsrp = run.createXSRP;
+    files.acctDetail = run.acctDetail;
+    files.acctIdent = run.acctIdent;
+    files.acctException = run.acctException;
+    files.xsrp = run.xsrp;
+    files.billInput = run.billInput;
+    files.billSummary = run.billSummary;
+    files.billDetail = run.billDetail;
+    const auto leaving = MProcessDefinition::NamesLeavingFolder(files);
+    if (!leaving.empty())
+        Fail(MProcessDefinition::LeavesFolderText(leaving.front().first, leaving.front().second));
 }
 
 void CProcessTAVO::RemoveOldOutputs(Run& run) {

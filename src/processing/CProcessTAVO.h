@@ -113,7 +113,7 @@ class CProcessTAVO : private IProcessLoaderEvents {
     void Status(const std::string& text, bool yield = false);
     void RunSteps(Run& run);
     bool RemovesOldOutputs(const Run& run) const;
-    void CheckWrittenFilesStayInFolder(const Run& run) const;
+    void CheckWrittenFilesStayInFolder(const Run& run);
     void RemoveOldOutputs(Run& run);
     void LetDatabase(const Run& run, IProcessingEngine& engine);
     void RunAccountEngine(Run& run);

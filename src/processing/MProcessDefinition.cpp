@@ -53,4 +53,50 @@ bool StaysInFolder(const std::string& stored) {
     return depth > 0;
 }
 
+const char* Caption(WrittenFile file) {
+    switch (file) {
+        case WrittenFile::AcctDetail:
+            return "Account Output Detail File";
+        case WrittenFile::AcctIdent:
+            return "Account Output Identifiers File";
+        case WrittenFile::AcctException:
+            return "Exception Output File";
+        case WrittenFile::Xsrp:
+            return "XSR+ Output File";
+        case WrittenFile::BillInput:
+            return "Bill Input Detail File";
+        case WrittenFile::BillSummary:
+            return "Bill Output Summary File";
+        case WrittenFile::BillDetail:
+            return "Bill Output Detail File";
+    }
+    return "";
+}
+
+std::vector<std::pair<WrittenFile, std::string>> NamesLeavingFolder(const RunFiles& files) {
+    const bool remove = files.removeOldOutputs && (files.runAcct || files.runBill);
+    std::vector<std::pair<WrittenFile, const std::string*>> written;
+    if (remove || files.runAcct) {
+        written.emplace_back(WrittenFile::AcctDetail, &files.acctDetail);
+        written.emplace_back(WrittenFile::AcctIdent, &files.acctIdent);
+        if (files.exceptionProcessing)
+            written.emplace_back(WrittenFile::AcctException, &files.acctException);
+        if (files.createXsrp) written.emplace_back(WrittenFile::Xsrp, &files.xsrp);
+    }
+    // The sort writes the bill input.
+    if (files.runAcct) written.emplace_back(WrittenFile::BillInput, &files.billInput);
+    if (remove || files.runBill) {
+        written.emplace_back(WrittenFile::BillSummary, &files.billSummary);
+        written.emplace_back(WrittenFile::BillDetail, &files.billDetail);
+    }
+    std::vector<std::pair<WrittenFile, std::string>> leaving;
+    for (const auto& [file, name] : written)
+        if (!StaysInFolder(*name)) leaving.emplace_back(file, *name);
+    return leaving;
+}
+
+std::string LeavesFolderText(WrittenFile file, const std::string& name) {
+    return std::string("The ") + Caption(file) + " '" + name + "' leaves the definition folder.";
+}
+
 }  // namespace tavo::MProcessDefinition

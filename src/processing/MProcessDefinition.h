@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 /// Where a process definition lives: the definitions folder (`DefinitionPath`,
 /// always ending in "/" once set), the definition's own folder beneath it
@@ -32,5 +34,41 @@ std::string Resolve(const std::string& folder, const std::string& stored);
 /// True when `stored` names a file inside the definition folder: relative,
 /// not empty, and no ".." leading out of the folder on the way.
 bool StaysInFolder(const std::string& stored);
+
+/// The files a run writes into its definition folder, or deletes there before
+/// the engines run, as the process control file names them.
+enum class WrittenFile {
+    AcctDetail,
+    AcctIdent,
+    AcctException,
+    Xsrp,
+    BillInput,
+    BillSummary,
+    BillDetail,
+};
+
+/// The file as messages name it ("Bill Output Detail File").
+const char* Caption(WrittenFile file);
+
+/// What decides which of those files a run of a definition writes, and their
+/// names as stored.
+struct RunFiles {
+    bool runAcct = false;
+    bool runBill = false;
+    /// "Remove output files before processing", as stored: it counts only
+    /// when an engine runs.
+    bool removeOldOutputs = false;
+    bool exceptionProcessing = false;
+    bool createXsrp = false;
+    std::string acctDetail, acctIdent, acctException, xsrp;
+    std::string billInput, billSummary, billDetail;
+};
+
+/// Each file a run of `files` writes or deletes whose name does not stay in
+/// the definition folder (`StaysInFolder`), in the order of `WrittenFile`.
+std::vector<std::pair<WrittenFile, std::string>> NamesLeavingFolder(const RunFiles& files);
+
+/// "The <caption> '<name>' leaves the definition folder."
+std::string LeavesFolderText(WrittenFile file, const std::string& name);
 
 }  // namespace tavo::MProcessDefinition

@@ -243,7 +243,7 @@ TEST(CControlFileProcess, MissingFolderLoadsDefaultsAndNamesTheWriteFailure) {
     file.DefinitionPath(root.path().string());
     file.DefinitionName("Nowhere");
     EXPECT_TRUE(file.LoadFile());
-    EXPECT_EQ(file.LastErrorMessage().rfind("Unable to open control file '" + root.path().string() +
+    EXPECT_EQ(file.LastErrorMessage().rfind("Unable to save control file '" + root.path().string() +
                                                 "/Nowhere/ProcessCntl.txt': ",
                                             0),
               0u)
@@ -298,8 +298,8 @@ TEST(CControlFileProcess, RefusedSavesLeaveTheFileAsItWas) {
         file.SetField_Description("Zahl \xE2\x82\xAC und \xCE\xA9 \xE2\x86\x92 \xCE\xA9");
         EXPECT_FALSE(file.SaveFile());
         EXPECT_EQ(file.LastErrorMessage(),
-                  "Unable to open control file '" + def.File("ProcessCntl.txt").string() +
-                      "': line 2 holds characters that cannot be stored: \xCE\xA9\xE2\x86\x92");
+                  "Unable to save control file '" + def.File("ProcessCntl.txt").string() +
+                      "': line 2 holds characters that cannot be saved: \xCE\xA9\xE2\x86\x92");
         EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), original);
     }
     {
@@ -309,7 +309,7 @@ TEST(CControlFileProcess, RefusedSavesLeaveTheFileAsItWas) {
         file.SetField_DSN("B");
         EXPECT_FALSE(file.SaveFile());
         EXPECT_EQ(file.LastErrorMessage(),
-                  "Unable to open control file '" + def.File("ProcessCntl.txt").string() +
+                  "Unable to save control file '" + def.File("ProcessCntl.txt").string() +
                       "': File '" + def.File("ProcessCntl.txt").string() + "' is read-only.");
         EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), original);
     }

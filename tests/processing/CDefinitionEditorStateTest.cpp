@@ -87,6 +87,85 @@ TEST(DefinitionEditorState, RunBoxesDecideTheRemoveBox) {
     EXPECT_FALSE(state.RemoveOutput().checked);
 }
 
+TEST(DefinitionEditorState, AFileARunWritesMustStayInTheDefinitionFolder) {
+    using MProcessDefinition::WrittenFile;
+    struct Case {
+        const char* what;
+        std::function<void(CDefinitionEditorState&)> set;
+        const char* refused;  // the caption of the file refused, "" for none
+    };
+    const Case cases[] = {
+        {"the defaults", [](CDefinitionEditorState&) {}, ""},
+        {"a bill output above the folder",
+         [](CDefinitionEditorState& s) { s.billDetailFile = "../escape.txt"; },
+         "Bill Output Detail File"},
+        {"an absolute identifier output",
+         [](CDefinitionEditorState& s) { s.acctIdentFile = "/tmp/Ident.txt"; },
+         "Account Output Identifiers File"},
+        {"a name climbing out through a sub-folder",
+         [](CDefinitionEditorState& s) { s.acctDetailFile = "sub/../../Detail.txt"; },
+         "Account Output Detail File"},
+        {"a name through a sub-folder that stays",
+         [](CDefinitionEditorState& s) { s.acctDetailFile = "out/../Detail.txt"; }, ""},
+        {"an exception output without exception processing",
+         [](CDefinitionEditorState& s) { s.acctExceptionFile = "../Exception.txt"; }, ""},
+        {"an exception output with exception processing",
+         [](CDefinitionEditorState& s) {
+             s.acctExceptionFile = "../Exception.txt";
+             s.exceptionProcessing = true;
+         },
+         "Exception Output File"},
+        {"an XSR+ output that is not made",
+         [](CDefinitionEditorState& s) { s.xsrpFile = "/tmp/Xsr.txt"; }, ""},
+        {"an XSR+ output that is made",
+         [](CDefinitionEditorState& s) {
+             s.xsrpFile = "/tmp/Xsr.txt";
+             s.createXsrp = true;
+         },
+         "XSR+ Output File"},
+        {"the bill input the sort writes",
+         [](CDefinitionEditorState& s) { s.billInputFile = "../Sorted.txt"; },
+         "Bill Input Detail File"},
+        {"the bill input read without the account engine",
+         [](CDefinitionEditorState& s) {
+             s.billInputFile = "/data/Sorted.txt";
+             s.SetRunAcct(false);
+         },
+         ""},
+        {"outputs a load-only definition reads where they are",
+         [](CDefinitionEditorState& s) {
+             s.billSummaryFile = "/data/BillSummary.txt";
+             s.acctIdentFile = "/data/Ident.txt";
+             s.SetRunAcct(false);
+             s.SetRunBill(false);
+         },
+         ""},
+        {"an empty name, left to the run", [](CDefinitionEditorState& s) { s.acctIdentFile = ""; },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDefinitionEditorState state;
+        c.set(state);
+        WrittenFile file = WrittenFile::AcctDetail;
+        const std::string text = state.CheckWrittenFiles(file);
+        if (std::string(c.refused).empty()) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(MProcessDefinition::Caption(file), std::string(c.refused));
+        EXPECT_EQ(text.rfind(std::string("The ") + c.refused + " '", 0), 0u) << text;
+    }
+    CDefinitionEditorState state;
+    state.billDetailFile = "../escape.txt";
+    WrittenFile file = WrittenFile::AcctDetail;
+    EXPECT_EQ(state.CheckWrittenFiles(file),
+              "The Bill Output Detail File '../escape.txt' leaves the definition folder.\r\n\r\n"
+              "A run writes its files into the definition folder only. To fix this problem, "
+              "change the name of the Bill Output Detail File.");
+    EXPECT_EQ(file, WrittenFile::BillDetail);
+}
+
 TEST(DefinitionEditorState, TheConnectionSwitchFillsOrEmptiesTheDataSource) {
     CDefinitionEditorState state;
     state.SetAdminDataSource("AdminDSN", "admin", "adminpw");

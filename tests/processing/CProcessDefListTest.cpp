@@ -141,6 +141,28 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
     return files;
 }
 
+TEST(CProcessDefList, ASystemTextEndsItsSentenceBeforeTheFolder) {
+    DefinitionStore store;
+    const std::string name(300, 'n');
+    EXPECT_FALSE(store.list.AddDefinition(name));
+    EXPECT_EQ(store.list.LastErrorMessage(),
+              "File name too long. Folder: '" + (store.root / name).string() + "'");
+}
+
+TEST(CProcessDefList, ALetterCaseChangeIsARename) {
+    DefinitionStore store;
+    fs::create_directory(store.root / "sample");
+    store.root.Write("sample/ProcessCntl.txt", "DSN A\r\n");
+    ASSERT_TRUE(store.list.RenameDefinition("sample", "SAMPLE")) << store.list.LastErrorMessage();
+    EXPECT_EQ(store.Names(), (std::vector<std::string>{"SAMPLE"}));
+    EXPECT_EQ(test::ReadFile(store.root / "SAMPLE" / "ProcessCntl.txt"), "DSN A\r\n");
+    // Another folder under the other spelling is another definition.
+    fs::create_directory(store.root / "sample");
+    EXPECT_FALSE(store.list.RenameDefinition("SAMPLE", "sample"));
+    EXPECT_EQ(store.list.LastErrorMessage(), "Definition already exists.");
+    EXPECT_EQ(store.Names(), (std::vector<std::string>{"SAMPLE", "sample"}));
+}
+
 TEST(CProcessDefList, ADefinitionThatARunHoldsIsNeitherRemovedNorRenamed) {
     DefinitionStore store;
     fs::create_directories(store.root / "Busy" / "Sub");

@@ -687,8 +687,8 @@ TEST(CProcessTAVO, NamesLeavingTheFolderAreRefusedBeforeAnythingIsDeleted) {
         WriteText(f.File("Detail.txt"), "old\r\n");
         f.Process([&](CControlFileProcess& p) { p.SetField_BillSummaryFile(name); });
         EXPECT_FALSE(f.run->ProcessTAVO());
-        EXPECT_EQ(f.Error(),
-                  "BILL control file: The file name '" + name + "' leaves the definition folder.");
+        EXPECT_EQ(f.Error(), "Process Control: The Bill Output Summary File '" + name +
+                                 "' leaves the definition folder.");
         EXPECT_EQ(ReadFile(f.File("Detail.txt")), "old\r\n");
         EXPECT_EQ(f.engines.Starts(Engines::AccountEngineProgID), 0);
     }
@@ -736,7 +736,7 @@ TEST(CProcessTAVO, AnArchiveNumberThatCannotBeStoredEndsTheRunAtOnce) {
     EXPECT_FALSE(f.run->ProcessTAVO());
     const std::string file = f.File("ProcessCntl.txt").string();
     EXPECT_EQ(f.Error(),
-              "Unable to store the archive sequence number: Unable to open control "
+              "Unable to store the archive sequence number: Unable to save control "
               "file '" +
                   file + "': File '" + file + "' is read-only.");
     EXPECT_TRUE(f.listener.statuses.empty());

@@ -13,18 +13,17 @@
 #include <QVBoxLayout>
 
 #include "host/Host.h"
-#include "processing/forms/MDefinitionForms.h"
 #include "platform/CConfigSettings.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CProcessDefList.h"
 #include "processing/forms/CFProcessDefMaint.h"
+#include "processing/forms/MDefinitionForms.h"
 #include "tools/forms/CFEventViewer.h"
 #include "utilities/MAppYield.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/MFormMenus.h"
 #include "vb/RuntimeError.h"
-#include "vb/Strings.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -254,10 +253,9 @@ void FProcessDefLstMaint::onRename() {
     if (row < 0) return;
     const std::string current = lvwMain_->Value(row, ValueName);
     std::string name;
-    if (CFInputBox::Ask("Rename Process Definition",
-                        "Enter a new name for the process definition:", NameLength, "", current,
-                        name) &&
-        vb::UCase(name) != vb::UCase(current)) {
+    if (CFInputBox::Ask("Rename Process Definition", "Enter a new name for the process definition:",
+                        NameLength, "", current, name) &&
+        name != current) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         CProcessDefList store;
         store.ConfigSettingsRef(ConfigSettingsRef().get());

@@ -524,6 +524,13 @@ bool FProcessDefMaint::SaveControlFiles() {
         host::MsgBox(refusal, host::vbExclamation | host::vbOKOnly);
         return false;
     }
+    MProcessDefinition::WrittenFile written{};
+    const std::string leaving = state_.CheckWrittenFiles(written);
+    if (!leaving.empty()) {
+        ShowFileBox(written);
+        host::MsgBox(leaving, host::vbExclamation | host::vbOKOnly);
+        return false;
+    }
     // Held while the files are written: nothing is written under a run of
     // the definition, and no run starts before the last file is written.
     CDefinitionLock lock;
@@ -572,6 +579,41 @@ bool FProcessDefMaint::SaveControlFiles() {
     process_.GetField_DSNPWD(password);
     state_.SetStoredDataSource(dsn, user, password);
     return true;
+}
+
+void FProcessDefMaint::ShowFileBox(MProcessDefinition::WrittenFile file) {
+    using MProcessDefinition::WrittenFile;
+    const bool bill = file == WrittenFile::BillInput || file == WrittenFile::BillSummary ||
+                      file == WrittenFile::BillDetail;
+    QLineEdit* box = nullptr;
+    switch (file) {
+        case WrittenFile::AcctDetail:
+            box = txtAcctFileDetail_;
+            break;
+        case WrittenFile::AcctIdent:
+            box = txtAcctFileIdent_;
+            break;
+        case WrittenFile::AcctException:
+            box = txtAcctFileException_;
+            break;
+        case WrittenFile::Xsrp:
+            box = txtXSRPFile_;
+            break;
+        case WrittenFile::BillInput:
+            box = txtBillInputFile_;
+            break;
+        case WrittenFile::BillSummary:
+            box = txtBillFileSummary_;
+            break;
+        case WrittenFile::BillDetail:
+            box = txtBillFileDetail_;
+            break;
+    }
+    QTabWidget* tabs = bill ? sstBILL_ : sstACCT_;
+    sstMain_->setCurrentWidget(tabs);
+    tabs->setCurrentIndex(1);  // "Files"
+    box->setFocus();
+    box->selectAll();
 }
 
 void FProcessDefMaint::updateState() {

@@ -112,6 +112,9 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     /// lock meanwhile; False after showing why (a run of the definition at
     /// work: "... is already being processed.", nothing written).
     bool SaveControlFiles();
+    /// Turns to the "Files" tab that holds the box of `file` and puts the
+    /// focus into it, its text selected.
+    void ShowFileBox(MProcessDefinition::WrittenFile file);
     void onOK();
     void onApply();
     void onCancel();

@@ -165,18 +165,20 @@ TEST(FProcessDefLstMaint, AddCreatesTheFolderAndOpensItRefusingAnExistingName) {
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Monthly", "Quarterly", "Weekly"}));
 }
 
-TEST(FProcessDefLstMaint, RenameChangesTheItemAndIgnoresAChangeOfLetterCaseOnly) {
+TEST(FProcessDefLstMaint, RenameChangesTheItemAlsoForAChangeOfLetterCaseOnly) {
     ListWindow w;
     ASSERT_TRUE(w.wrapper.RefreshList());
     w.list->SelectKey("PID#Monthly");
     test::WindowScript script;
     script.AnswerInputBox("MONTHLY").AnswerInputBox("Yearly").AnswerInputBox("daily");
     w.Button("btnRename")->click();
-    EXPECT_TRUE(fs::is_directory(w.root / "Monthly"));
-    EXPECT_FALSE(fs::exists(w.root / "MONTHLY"));
+    EXPECT_TRUE(fs::is_directory(w.root / "MONTHLY"));
+    EXPECT_FALSE(fs::exists(w.root / "Monthly"));
+    EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "MONTHLY", "Weekly"}));
+    EXPECT_EQ(w.Selected(), "MONTHLY");
     w.Button("btnRename")->click();
     EXPECT_TRUE(fs::is_directory(w.root / "Yearly"));
-    EXPECT_FALSE(fs::exists(w.root / "Monthly"));
+    EXPECT_FALSE(fs::exists(w.root / "MONTHLY"));
     EXPECT_EQ(w.Names(), (std::vector<std::string>{"daily", "Weekly", "Yearly"}));
     EXPECT_EQ(w.list->Row("PID#Yearly"), 2);
     EXPECT_EQ(w.Selected(), "Yearly");

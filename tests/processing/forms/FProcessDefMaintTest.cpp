@@ -344,6 +344,58 @@ TEST(FProcessDefMaint, OKAndApplyWhileARunHoldsTheDefinitionWriteNothing) {
     EXPECT_FALSE(e.wrapper.UserCancel());
 }
 
+TEST(FProcessDefMaint, OKAndApplyRefuseAnOutputNameThatLeavesTheFolderNamingItsBox) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    const std::string before = e.File();
+    const std::string refusal =
+        "The Account Output Identifiers File '../escape.txt' leaves the definition folder.\r\n\r\n"
+        "A run writes its files into the definition folder only. To fix this problem, change "
+        "the name of the Account Output Identifiers File.";
+    e.Show([&](QWidget& window) {
+        QLineEdit* ident = e.Text("txtAcctFileIdent");
+        ident->setText("../escape.txt");
+        ident->textEdited("../escape.txt");
+        for (const char* button : {"btnOK", "btnApply"}) {
+            SCOPED_TRACE(button);
+            // Elsewhere when the button is pressed.
+            Find<QTabWidget>(&window, "sstMain")->setCurrentIndex(0);
+            e.Button(button)->click();
+            EXPECT_TRUE(window.isVisible());
+            auto* main = Find<QTabWidget>(&window, "sstMain");
+            auto* acct = Find<QTabWidget>(&window, "sstACCT");
+            EXPECT_EQ(main->currentWidget(), acct);
+            EXPECT_EQ(acct->tabText(acct->currentIndex()).toStdString(), "Files");
+            EXPECT_EQ(window.focusWidget(), ident);
+            EXPECT_EQ(ident->selectedText().toStdString(), "../escape.txt");
+        }
+        test::SaveScreenshot({&window}, "FProcessDefMaint-NameLeavesTheFolder");
+    });
+    ASSERT_EQ(e.Shown().size(), 3u);
+    EXPECT_EQ(e.Shown()[0].prompt, refusal);
+    EXPECT_EQ(e.Shown()[0].style, host::vbExclamation | host::vbOKOnly);
+    EXPECT_EQ(e.Shown()[1].prompt, refusal);
+    EXPECT_EQ(e.Shown()[2].prompt, "Control files could not be updated.");
+    EXPECT_EQ(e.File(), before);
+}
+
+TEST(FProcessDefMaint, ADescriptionOutsideWindows1252CannotBeSaved) {
+    Editor e;
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    const std::string before = e.File();
+    e.Show([&](QWidget& window) {
+        e.Text("txtProcessDescription")->textEdited(QString::fromUtf8("Nightly \xCE\xA9 run"));
+        e.Button("btnOK")->click();
+        EXPECT_TRUE(window.isVisible());
+    });
+    ASSERT_EQ(e.Shown().size(), 1u);
+    EXPECT_EQ(e.Shown()[0].prompt,
+              "Unable to update the Process control file: Unable to save control file '" +
+                  (e.root / "Nightly" / "ProcessCntl.txt").string() +
+                  "': line 1 holds characters that cannot be saved: \xCE\xA9");
+    EXPECT_EQ(e.File(), before);
+}
+
 TEST(FProcessDefMaint, BrowseLeftWithCancelChangesNothing) {
     Editor e;
     ASSERT_TRUE(e.wrapper.RefreshDefinition());
