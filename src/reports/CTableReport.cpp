@@ -53,11 +53,15 @@ int32_t PositiveWholeNumber(const vb::Variant& value) {
 
 CTableReport::CTableReport() {
     const CTableManager registry;
-    constexpr std::array<long, TableCount> ids{
-        EAdminTable_Report,         EAdminTable_ReportGroup,
-        EAdminTable_ReportToReportGroup, EAdminTable_ReportStart,
-        EAdminTable_ReportCustomFields,  EAdminTable_ReportDistribution,
-        EAdminTable_ReportDistributionParm, EAdminTable_UserGroupReport};
+    constexpr std::array<long, TableCount> ids{EAdminTable_Report,
+                                               EAdminTable_ReportGroup,
+                                               EAdminTable_ReportToReportGroup,
+                                               EAdminTable_ReportStart,
+                                               EAdminTable_ReportCustomFields,
+                                               EAdminTable_ReportDistribution,
+                                               EAdminTable_ReportDistributionParm,
+                                               EAdminTable_UserGroupReport,
+                                               EAdminTable_UserFavorites};
     for (std::size_t i = 0; i < ids.size(); ++i) tables_[i] = registry.GetTableName(ids[i]);
 }
 
@@ -214,6 +218,8 @@ bool CTableReport::RemoveReport(int32_t ReportID) {
         ado::Transaction tx(*conn_);
         Execute("DELETE FROM " + tables_[ReportCustomFields] + " WHERE ReportID=" + id);
         Execute("DELETE FROM " + tables_[ReportDistributionParm] + " WHERE ReportID=" + id);
+        if (TableExists(tables_[UserFavorites]))
+            Execute("DELETE FROM " + tables_[UserFavorites] + " WHERE ReportID=" + id);
         if (!Tested()) return false;
         Execute("DELETE FROM " + tables_[Report] + " WHERE ReportID=" + id);
         if (!Tested()) return false;

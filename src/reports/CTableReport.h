@@ -68,11 +68,12 @@ class CTableReport : public CTableStore {
     /// ReportDescription, ReportTemplateFile.
     bool GetReportList(vb::Variant& ListRet, long& ListCntRet);
     /// Removes a report that is in no report group, in no distribution request
-    /// and in no user group's allowed reports, with its custom fields and its
-    /// request parameters, in one transaction. A report some group is allowed
-    /// is refused with a text that names those groups: removing the group's
-    /// last grant would open every report to it. "The Report ID was not
-    /// specified." for 0.
+    /// and in no user group's allowed reports, with its custom fields, its
+    /// request parameters and the users' favourites that name it, in one
+    /// transaction (a later report of the same id starts without them). A
+    /// report some group is allowed is refused with a text that names those
+    /// groups: removing the group's last grant would open every report to it.
+    /// "The Report ID was not specified." for 0.
     bool RemoveReport(int32_t ReportID);
     /// Writes the four texts unchanged; true also when no row has that key.
     bool UpdateReport(int32_t ReportID, const std::string& ReportName,
@@ -152,6 +153,7 @@ class CTableReport : public CTableStore {
         ReportDistribution,
         ReportDistributionParm,
         UserGroupReport,
+        UserFavorites,
         TableCount
     };
 

@@ -98,7 +98,8 @@ CTableUserGroup::CTableUserGroup() {
                                                EAdminTable_Report,
                                                EAdminTable_ConfigAccountLevel,
                                                EAdminTable_ReportDistribution,
-                                               EAdminTable_ReportDistributionParm};
+                                               EAdminTable_ReportDistributionParm,
+                                               EAdminTable_UserFavorites};
     for (std::size_t i = 0; i < ids.size(); ++i) tables_[i] = registry.GetTableName(ids[i]);
 }
 
@@ -742,7 +743,8 @@ bool CTableUserGroup::RemoveUser(const std::string& UserId) {
     if (!CheckConnection()) return false;
     return Guarded([&] {
         ado::Transaction tx(*conn_);
-        for (Table table : {UserToUserGroup, UserConfigOptions})
+        // His favourites go too: a later user of the same id starts without them.
+        for (Table table : {UserToUserGroup, UserConfigOptions, UserFavorites})
             if (TableExists(table)) DeleteIfTableExists(table, UserCondition(table, UserId));
         // His e-mail requests go with him: none is sent to a removed user, and
         // a later user of the same id starts without any.
@@ -839,6 +841,7 @@ bool CTableUserGroup::RemoveAllUsers() {
     return Guarded([&] {
         ado::Transaction tx(*conn_);
         DeleteIfTableExists(UserToUserGroup, "");
+        DeleteIfTableExists(UserFavorites, "");
         DeleteIfTableExists(User, "");
         if (!Tested()) return false;
         tx.commit();

@@ -238,10 +238,10 @@ class CTableUserGroup : public CTableStore {
     /// the group row (each table only when it exists), in one transaction.
     /// "Group '<id>' does not exist." (nothing deleted) without a group row.
     bool RemoveGroup(const std::string& GroupID);
-    /// Deletes the user's memberships, option rows, e-mail distribution
-    /// requests with their parameters and the user row (each table only when
-    /// it exists), in one transaction. "User '<id>' does not exist." (nothing
-    /// deleted) without a user row.
+    /// Deletes the user's memberships, option rows, favourites, e-mail
+    /// distribution requests with their parameters and the user row (each
+    /// table only when it exists), in one transaction. "User '<id>' does not
+    /// exist." (nothing deleted) without a user row.
     bool RemoveUser(const std::string& UserId);
     /// The number of the user's e-mail distribution requests (0 when the
     /// table does not exist).
@@ -261,9 +261,9 @@ class CTableUserGroup : public CTableStore {
     /// For web pages: sets the user's SessionID to NULL. "User '<id>' does not
     /// exist." without a user row.
     bool RemoveUserSession(const std::string& UserId);
-    /// For web pages: deletes every membership and every user in one
-    /// transaction; option rows stay. Needs both references. An empty user
-    /// table stays as it is and the call succeeds.
+    /// For web pages: deletes every membership, every favourite and every
+    /// user in one transaction; option rows stay. Needs both references. An
+    /// empty user table stays as it is and the call succeeds.
     bool RemoveAllUsers();
 
     // ---- Updates -----------------------------------------------------------
@@ -331,6 +331,7 @@ class CTableUserGroup : public CTableStore {
         ConfigAccountLevel,
         ReportDistribution,
         ReportDistributionParm,
+        UserFavorites,
         TableCount
     };
 

@@ -25,7 +25,7 @@ class ReportStore : public test::DatabaseTest {
                            {EAdminTable_Report, EAdminTable_ReportGroup, EAdminTable_ReportStart,
                             EAdminTable_ReportToReportGroup, EAdminTable_ReportCustomFields,
                             EAdminTable_ReportDistribution, EAdminTable_ReportDistributionParm,
-                            EAdminTable_UserGroupReport});
+                            EAdminTable_UserGroupReport, EAdminTable_UserFavorites});
         store.SetAdoConnectionRef(conn);
         store.SetConfigSettingsRef(settings.get());
     }
@@ -203,6 +203,32 @@ TEST_P(ReportStore, RemovalRefusesAReportThatGroupsAreAllowed) {
               std::vector<std::string>{"0|"});
     EXPECT_EQ(Query("SELECT GroupID, ReportID FROM TAVOUserGroupReport"),
               std::vector<std::string>{"FIN|" + std::to_string(other) + "|"});
+}
+
+// The users' favourites of a removed report go with it, in the same
+// transaction: a report that later takes its id does not inherit them.
+TEST_P(ReportStore, RemovalTakesTheUsersFavouritesOfTheReport) {
+    const int32_t kept = Add("Kept"), gone = Add("Gone");
+    const std::string favourites = "SELECT UserID, FavoriteID, ReportID FROM TAVOUserFavorites";
+    for (const std::string& row :
+         {"'amy', 1, " + std::to_string(gone), "'amy', 2, " + std::to_string(kept),
+          "'bob', 1, " + std::to_string(gone)})
+        conn->Execute("INSERT INTO TAVOUserFavorites (UserID, FavoriteID, ReportID) VALUES (" +
+                      row + ")");
+
+    test::RefuseStatements(GetParam(), *conn, "TAVOReport", "DELETE");
+    EXPECT_FALSE(store.RemoveReport(gone));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserFavorites"), std::vector<std::string>{"3|"});
+    conn->Execute(GetParam() == test::DbKind::SQLite
+                      ? "DROP TRIGGER refuse_TAVOReport_DELETE"
+                      : "DROP TRIGGER refuse_TAVOReport_DELETE ON TAVOReport");
+
+    ASSERT_TRUE(store.RemoveReport(gone)) << store.LastErrorMessage();
+    EXPECT_EQ(Query(favourites), std::vector<std::string>{"amy|2|" + std::to_string(kept) + "|"});
+    EXPECT_EQ(Add("Next"), gone);
+    EXPECT_EQ(
+        Query("SELECT COUNT(*) FROM TAVOUserFavorites WHERE ReportID=" + std::to_string(gone)),
+        std::vector<std::string>{"0|"});
 }
 
 TEST_P(ReportStore, BuildsAndEditsTheGroupTree) {

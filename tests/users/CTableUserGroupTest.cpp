@@ -305,6 +305,43 @@ TEST_P(UserStore, RemovingAUserRemovesHisDistributionRequests) {
     EXPECT_EQ(count, 1);
 }
 
+// A removed user's favourites go with him, in the same transaction, so a
+// later user of the same id does not find them; another user's stay.
+TEST_P(UserStore, RemovingAUserRemovesHisFavourites) {
+    test::CreateTables(conn, settings, {EAdminTable_UserFavorites});
+    ASSERT_TRUE(Add("amy"));
+    ASSERT_TRUE(Add("bob"));
+    conn->Execute(
+        "INSERT INTO TAVOUser (UserID, Password, UserFullName) VALUES (' bob', '-1', "
+        "'Bob Blank')");
+    for (const char* row : {"'amy', 1, 5", "'AMY', 2, 6", "'bob', 1, 5", "' bob', 1, 7"})
+        conn->Execute("INSERT INTO TAVOUserFavorites (UserID, FavoriteID, ReportID) VALUES (" +
+                      std::string(row) + ")");
+    const std::string favourites = "SELECT UserID, FavoriteID, ReportID FROM TAVOUserFavorites";
+
+    // A failing last delete keeps every favourite.
+    test::RefuseStatements(GetParam(), *conn, "TAVOUser", "DELETE");
+    EXPECT_FALSE(store.RemoveUser("amy"));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserFavorites"), std::vector<std::string>{"4|"});
+    conn->Execute(GetParam() == test::DbKind::SQLite
+                      ? "DROP TRIGGER refuse_TAVOUser_DELETE"
+                      : "DROP TRIGGER refuse_TAVOUser_DELETE ON TAVOUser");
+
+    ASSERT_TRUE(store.RemoveUser("Amy")) << store.LastErrorMessage();
+    EXPECT_EQ(Query(favourites), (std::vector<std::string>{" bob|1|7|", "bob|1|5|"}));
+    ASSERT_TRUE(Add("amy"));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserFavorites WHERE UPPER(UserID) = 'AMY'"),
+              std::vector<std::string>{"0|"});
+
+    // The id stored with a blank is a user of his own: his favourites go
+    // with him alone.
+    ASSERT_TRUE(store.RemoveUser(" bob")) << store.LastErrorMessage();
+    EXPECT_EQ(Query(favourites), std::vector<std::string>{"bob|1|5|"});
+
+    ASSERT_TRUE(store.RemoveAllUsers()) << store.LastErrorMessage();
+    EXPECT_TRUE(Query(favourites).empty());
+}
+
 // A change of a row that is not there fails with its text and changes nothing.
 TEST_P(UserStore, ChangesOfMissingRowsFail) {
     ASSERT_TRUE(Add("U1"));
