@@ -397,10 +397,13 @@ void FGroupListMaint::EditOptions(const std::string& what, const std::string& id
 
 bool FGroupListMaint::ConfirmRemoval(QTreeWidgetItem* item, const std::string& what,
                                      const std::string& caption, const std::string& failure,
-                                     const std::function<bool(CTableUserGroup&)>& remove) {
-    if (host::MsgBox("Okay to remove " + what + " '" + caption + "' from group '" +
-                         Caption(GroupItem(item)) + "'?",
-                     host::vbYesNo | host::vbQuestion) != host::vbYes)
+                                     const std::function<bool(CTableUserGroup&)>& remove,
+                                     const std::string& consequence) {
+    const std::string question = "Okay to remove " + what + " '" + caption + "' from group '" +
+                                 Caption(GroupItem(item)) + "'?";
+    if (host::MsgBox(consequence.empty() ? question : question + LineBreaks + consequence,
+                     host::vbYesNo | host::vbQuestion |
+                         (consequence.empty() ? 0 : host::vbDefaultButton2)) != host::vbYes)
         return false;
     CTableUserGroup store;
     Lend(store);
@@ -617,10 +620,17 @@ void FGroupListMaint::RemoveReport() {
     QTreeWidgetItem* item = Selected();
     const GroupTreeNode node = Node(item);
     if (!item || node.type != NodeReport) return;
-    if (!ConfirmRemoval(item, "report", node.caption, "Unable to remove report from group: ",
-                        [&](CTableUserGroup& store) {
-                            return store.RemoveReportFromGroup(node.reportId, node.groupId);
-                        }))
+    // A group without allowed reports runs every report: losing the last one
+    // widens the group, so the question says so and defaults to No.
+    const bool last = item->parent() && item->parent()->childCount() == 1;
+    if (!ConfirmRemoval(
+            item, "report", node.caption, "Unable to remove report from group: ",
+            [&](CTableUserGroup& store) {
+                return store.RemoveReportFromGroup(node.reportId, node.groupId);
+            },
+            last ? "It is the last report allowed to the group: once it is removed, "
+                   "the group may run every report."
+                 : ""))
         return;
     QTreeWidgetItem* folder = item->parent();
     delete item;

@@ -271,11 +271,14 @@ TEST_P(GroupTree, ReportsAddedAllowedAllAndRemoved) {
     sales = Item("GSALES   N");
     EXPECT_EQ(Children(sales->child(2)), std::vector<std::string>{"All Reports"});
 
-    // The last report of EMPTY: the question names the group, a rebuild shows "All Reports".
+    // The last report of EMPTY: the question names the group and says that
+    // the group then runs every report; a rebuild shows "All Reports".
     Select(MakeReportKey(2, "EMPTY"));
     host.msgBox->Answer(host::vbYes);
     Run("mnuReportOpsRemove");
-    EXPECT_EQ(Prompt(0), "Okay to remove report 'Usage' from group ''?");
+    EXPECT_EQ(Prompt(0),
+              "Okay to remove report 'Usage' from group ''?\r\n\r\nIt is the last report allowed "
+              "to the group: once it is removed, the group may run every report.");
     EXPECT_EQ(Children(Item("GEMPTY   N")->child(0)), std::vector<std::string>{"All Reports"});
     EXPECT_TRUE(Query("SELECT * FROM TAVOUserGroupReport WHERE GroupID = 'EMPTY'").empty());
 }

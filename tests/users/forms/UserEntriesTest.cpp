@@ -162,6 +162,51 @@ TEST_P(UsersFromTheMainWindow, TheGroupTreeOpensAUserStoredWithABlankAsHimself) 
     EXPECT_TRUE(host.msgBox->shown.empty()) << Prompt(0);
 }
 
+// Removing a group's last allowed report takes away its restriction: the
+// question says that the group then runs every report, and No is its default.
+TEST_P(UsersFromTheMainWindow, RemovingTheLastAllowedReportSaysTheGroupThenRunsEveryReport) {
+    conn->Execute(
+        "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES (1, "
+        "'Invoice', 'inv.rdl'), (2, 'Usage', 'use.rdl')");
+    ASSERT_TRUE(store.AddReportToGroup(1, "SALES"));
+    ASSERT_TRUE(store.AddReportToGroup(2, "SALES"));
+    const std::string grants = "SELECT GroupID, ReportID FROM TAVOUserGroupReport";
+    test::WindowScript script;
+    std::vector<std::string> reports;
+    InGroupTree(script, [&](QWidget& shown) {
+        auto& window = static_cast<FGroupListMaint&>(shown);
+        auto* tree = Find<QTreeWidget>(&window, "tvwGroups");
+        const auto remove = [&](const std::string& caption) {
+            QTreeWidgetItem* item = ItemCaptioned(window, caption);
+            if (item == nullptr) return;
+            tree->setCurrentItem(item);
+            window.Entry("mnuReportOpsRemove")->trigger();
+        };
+        host.msgBox->Answer(host::vbYes);
+        remove("Usage");
+        remove("Invoice");  // not answered: the default button
+        test::SaveScreenshot({&window}, "FGroupListMaint-last-report-kept");
+        host.msgBox->Answer(host::vbYes);
+        remove("Invoice");
+        QTreeWidgetItem* folder = ItemCaptioned(window, "Sales Group")->child(0);
+        for (int i = 0; folder && i < folder->childCount(); ++i)
+            reports.push_back(folder->child(i)->text(0).toStdString());
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 3u);
+    EXPECT_EQ(Prompt(0), "Okay to remove report 'Usage' from group 'Sales Group'?");
+    EXPECT_EQ(host.msgBox->shown[0].style & host::vbDefaultButton2, 0);
+    const std::string last =
+        "Okay to remove report 'Invoice' from group 'Sales Group'?\r\n\r\nIt is the last report "
+        "allowed to the group: once it is removed, the group may run every report.";
+    EXPECT_EQ(Prompt(1), last);
+    EXPECT_EQ(host.msgBox->shown[1].style & host::vbDefaultButton2, host::vbDefaultButton2);
+    EXPECT_EQ(host.msgBox->shown[1].answer, host::vbNo);
+    EXPECT_EQ(Prompt(2), last);
+    EXPECT_EQ(reports, std::vector<std::string>{"All Reports"});
+    EXPECT_TRUE(Query(grants).empty());
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UsersFromTheMainWindow);
 
 }  // namespace
