@@ -43,4 +43,17 @@ bool PasswordsMatch(const std::string& newPassword, const std::string& confirmat
     return vb::Trim(newPassword) == vb::Trim(confirmation);
 }
 
+std::string LeaveGroupsQuestion(const std::string& userId, const std::vector<std::string>& groupIds,
+                                const std::vector<std::string>& groupNames) {
+    std::string groups;
+    for (std::size_t g = 0; g < groupIds.size(); ++g) {
+        const std::string name = g < groupNames.size() ? vb::Trim(groupNames[g]) : "";
+        groups += (g == 0 ? "'" : ", '") + vb::Trim(groupIds[g]) + "'" +
+                  (name.empty() ? "" : " (" + name + ")");
+    }
+    return "Okay to take user '" + vb::Trim(userId) + "' out of " +
+           (groupIds.size() == 1 ? "group " : "groups ") + groups +
+           "?\r\n\r\nThe user will then belong to no group.";
+}
+
 }  // namespace tavo::CUserEditorRules

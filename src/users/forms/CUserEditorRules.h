@@ -34,6 +34,13 @@ std::string JoinDomainAccount(const std::string& domainName, const std::string& 
 /// removing the blanks around each, letter case counting.
 bool PasswordsMatch(const std::string& newPassword, const std::string& confirmation);
 
+/// The question OK asks before "(none)" takes a member out of his groups:
+/// "Okay to take user '<id>' out of group '<group id>' (<full name>)?",
+/// every group named ("groups 'A' (…), 'B'" for a user in several; a group
+/// without a full name by its id alone), then that he will belong to no group.
+std::string LeaveGroupsQuestion(const std::string& userId, const std::vector<std::string>& groupIds,
+                                const std::vector<std::string>& groupNames);
+
 }  // namespace CUserEditorRules
 
 }  // namespace tavo

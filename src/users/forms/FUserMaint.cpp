@@ -63,6 +63,7 @@ void FUserMaint::Clear() {
     ui->cmbGroup->clear();
     storedViewer_ = 0;
     userGroups_.clear();
+    userGroupNames_.clear();
 }
 
 bool FUserMaint::RefreshUser(const std::string& UserId) {
@@ -106,6 +107,7 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
     ui->cmbGroup->clear();
     ui->cmbGroup->addItem(QStringLiteral("(none)"));
     userGroups_.clear();
+    userGroupNames_.clear();
     vb::Variant userGroups;
     long userGroupCount = 0;
     vb::Variant groups;
@@ -116,8 +118,10 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
             const QString group = Q(vb::CStr(groups.Array().At(1, g)));
             ui->cmbGroup->addItem(group, group);
         }
-        for (long g = 1; g <= userGroupCount; ++g)
+        for (long g = 1; g <= userGroupCount; ++g) {
             userGroups_.push_back(vb::CStr(userGroups.Array().At(1, g)));
+            userGroupNames_.push_back(vb::CStr(userGroups.Array().At(2, g)));
+        }
         if (userGroupCount > 0)
             ui->cmbGroup->setCurrentIndex(
                 std::max(0, ui->cmbGroup->findData(Q(userGroups_.front()))));
@@ -130,6 +134,12 @@ void FUserMaint::onOk() {
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     const std::string userId = S(ui->fraMain->title());
+    // "(none)" for a member takes him out of his groups: one slip must not
+    // do that without a word, so it is asked before anything is written.
+    if (ui->cmbGroup->currentData().toString().isEmpty() && !userGroups_.empty() &&
+        host::MsgBox(CUserEditorRules::LeaveGroupsQuestion(userId, userGroups_, userGroupNames_),
+                     host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) != host::vbYes)
+        return;
     const std::string fullName = vb::Trim(S(ui->txtUserFullName->text()));
     const std::string email = vb::Trim(S(ui->txtEmailToAddress->text()));
     const bool favorites = ui->chkFullPathOnFavorites->isChecked();

@@ -43,6 +43,7 @@ class FUserMaint : public CFormWindow {
     int16_t storedViewer_ = 0;
     /// The groups the user was in when the editor read him.
     std::vector<std::string> userGroups_;
+    std::vector<std::string> userGroupNames_;  ///< the full names of `userGroups_`
 };
 
 }  // namespace tavo

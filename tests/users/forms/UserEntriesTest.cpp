@@ -207,6 +207,64 @@ TEST_P(UsersFromTheMainWindow, RemovingTheLastAllowedReportSaysTheGroupThenRunsE
     EXPECT_TRUE(Query(grants).empty());
 }
 
+// "(none)" takes a member out of his group: OK asks first, naming the group,
+// with No as the default, and No writes nothing.
+TEST_P(UsersFromTheMainWindow, NoneForAMemberAsksFirstNamingTheGroupHeLeaves) {
+    ASSERT_TRUE(store.AddUser("ADMIN", "", "Administrator", false, false, 1, ""));
+    ASSERT_TRUE(store.AddUserToGroup("ADMIN", "ADMIN"));
+    const std::string memberships = "SELECT UserID, GroupID FROM TAVOUserToUserGroup";
+    const auto edit = [&](const std::function<void(QWidget&)>& inEditor) {
+        test::WindowScript script;
+        script.When("FUserLstMaint", [&](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwUsers")->SelectKey("U#ADMIN");
+            Find<QPushButton>(&list, "btnEdit")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        script.When("FUserMaint", inEditor);
+        main->controller.NodeClick("KEY_MAINT_USERS");
+    };
+    const auto chooseNone = [](QWidget& editor) {
+        auto* groups = Find<QComboBox>(&editor, "cmbGroup");
+        EXPECT_EQ(groups->currentText().toStdString(), "ADMIN");
+        groups->setCurrentIndex(0);
+        EXPECT_EQ(groups->currentText().toStdString(), "(none)");
+        Find<QLineEdit>(&editor, "txtUserFullName")->setText("Admin");
+    };
+    bool stayedOpen = false;
+    edit([&](QWidget& editor) {
+        chooseNone(editor);
+        Find<QPushButton>(&editor, "btnOk")->click();  // not answered: the default button
+        stayedOpen = editor.isVisible();
+        test::SaveScreenshot({&editor}, "FUserMaint-none-asked");
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0),
+              "Okay to take user 'ADMIN' out of group 'ADMIN' (Administrators)?\r\n\r\nThe user "
+              "will then belong to no group.");
+    EXPECT_EQ(host.msgBox->shown[0].style & host::vbDefaultButton2, host::vbDefaultButton2);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Query(memberships), std::vector<std::string>{"ADMIN|ADMIN|"});
+    EXPECT_EQ(Query("SELECT UserFullName FROM TAVOUser"),
+              std::vector<std::string>{"Administrator|"});
+
+    host.msgBox->Answer(host::vbYes);
+    edit([&](QWidget& editor) {
+        chooseNone(editor);
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_TRUE(Query(memberships).empty());
+    EXPECT_EQ(Query("SELECT UserFullName FROM TAVOUser"), std::vector<std::string>{"Admin|"});
+
+    // A user in no group is not asked.
+    edit([&](QWidget& editor) {
+        EXPECT_EQ(Find<QComboBox>(&editor, "cmbGroup")->currentText().toStdString(), "(none)");
+        Find<QPushButton>(&editor, "btnOk")->click();
+    });
+    EXPECT_EQ(host.msgBox->shown.size(), 2u);
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UsersFromTheMainWindow);
 
 }  // namespace

@@ -60,6 +60,16 @@ TEST(UserEditorRules, PasswordConfirmation) {
     EXPECT_FALSE(CUserEditorRules::PasswordsMatch("se cret", "secret"));
 }
 
+// The question before "(none)" names every group the user leaves: a user
+// kept in several groups from before hears of each, a group without a full
+// name by its id alone.
+TEST(UserEditorRules, LeaveGroupsQuestionNamesEachGroup) {
+    EXPECT_EQ(CUserEditorRules::LeaveGroupsQuestion(" amy ", {"SALES   ", "OPS"},
+                                                    {"Sales Group", ""}),
+              "Okay to take user 'amy' out of groups 'SALES' (Sales Group), 'OPS'?\r\n\r\n"
+              "The user will then belong to no group.");
+}
+
 TEST(DomainBrowserState, FindTakesAWholeNameFirstThenTheFirstBeginning) {
     // The first name is the second one followed by more letters.
     const std::vector<std::string> domains{"SALESWEST", "SALES", "OTHER"};

@@ -432,18 +432,24 @@ TEST_P(UserWindows, EditorLeavesAUserWithoutAGroupOutOfEveryGroup) {
               std::vector<std::string>{"bob@example.com|"});
     EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup").empty());
 
-    // Choosing a group still works, and "(none)" takes the user out again.
+    // Choosing a group still works, and "(none)" takes the user out again
+    // once the question is answered Yes.
     ASSERT_TRUE(editor.RefreshUser("bob"));
     group->setCurrentIndex(group->findText("ZETA"));
     Find<QPushButton>(window, "btnOk")->click();
     EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"),
               std::vector<std::string>{"bob|ZETA|"});
+    EXPECT_TRUE(host.msgBox->shown.empty());
     ASSERT_TRUE(editor.RefreshUser("bob"));
     EXPECT_EQ(group->currentText().toStdString(), "ZETA");
     group->setCurrentIndex(0);
+    host.msgBox->Answer(host::vbYes);
     Find<QPushButton>(window, "btnOk")->click();
     EXPECT_TRUE(Query("SELECT * FROM TAVOUserToUserGroup").empty());
-    EXPECT_TRUE(host.msgBox->shown.empty());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0),
+              "Okay to take user 'bob' out of group 'ZETA' (A Group)?\r\n\r\nThe user will then "
+              "belong to no group.");
 }
 
 TEST_P(UserWindows, EditorWithoutGroupsWritesNoMembership) {
