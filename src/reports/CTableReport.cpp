@@ -449,9 +449,32 @@ bool CTableReport::UpdateReportGroup(int32_t ReportGroupID, const std::string& R
     if (!CheckReferences()) return false;
     if (ReportGroupID <= 0) return Refuse("Report Group ID was not specified");
     return Guarded([&] {
-        Execute("UPDATE " + tables_[ReportGroup] + " Set ReportGroupName=" +
-                Literal(ReportGroupName) + ", ReportGroupDesc=" + Literal(ReportGroupDesc) +
-                " WHERE ReportGroupID=" + Number(ReportGroupID));
+        const std::string id = Number(ReportGroupID);
+        auto own = Open("SELECT ReportGroupName FROM " + tables_[ReportGroup] +
+                        " WHERE ReportGroupID=" + id);
+        if (own->Eof()) {
+            lastErrorMessage_ = "Report group " + id + " does not exist.";
+            return false;
+        }
+        if (Untrimmed(*own, "ReportGroupName") != ReportGroupName) {
+            // Names are compared here, not by the database, whose letter case
+            // rules differ from product to product.
+            const std::string wanted = vb::UCase(vb::Trim(ReportGroupName));
+            auto others =
+                Open("SELECT ReportGroupID, ReportGroupName FROM " + tables_[ReportGroup] +
+                     " WHERE ReportGroupID<>" + id + " ORDER BY ReportGroupID");
+            for (; !others->Eof(); others->MoveNext()) {
+                const std::string name = Trimmed(*others, "ReportGroupName");
+                if (vb::UCase(name) != wanted) continue;
+                lastErrorMessage_ = "The Report Group name '" + ReportGroupName +
+                                    "' already exists: report group " +
+                                    Trimmed(*others, "ReportGroupID") + " is named '" + name + "'.";
+                return false;
+            }
+        }
+        Execute("UPDATE " + tables_[ReportGroup] +
+                " Set ReportGroupName=" + Literal(ReportGroupName) +
+                ", ReportGroupDesc=" + Literal(ReportGroupDesc) + " WHERE ReportGroupID=" + id);
         return Tested();
     });
 }

@@ -128,7 +128,12 @@ class CTableReport : public CTableStore {
     /// Whether any membership row (as member or as parent) or start-group row
     /// names the group; True when the look-up ran.
     bool IsReportGroupReferenced(int32_t ReportGroupID, bool& ReferencedRet);
-    /// Writes the group's name and description unchanged.
+    /// Writes the group's name and description unchanged. A new name that
+    /// another group has, compared without regard to letter case or the
+    /// blanks around it, is refused ("The Report Group name '<name>' already
+    /// exists: report group <id> is named '<its name>'."), nothing written;
+    /// a group keeps its own name however it is written.
+    /// "Report group <id> does not exist." when no row has the id.
     bool UpdateReportGroup(int32_t ReportGroupID, const std::string& ReportGroupName,
                            const std::string& ReportGroupDesc);
     /// Sets the display order of a sub-group under its parent; a Variant

@@ -231,6 +231,40 @@ TEST_P(ReportStore, RemovalTakesTheUsersFavouritesOfTheReport) {
         std::vector<std::string>{"0|"});
 }
 
+// Two groups of one name cannot be told apart in the tree: a new name that
+// another group has is refused in any letter case, and a group may still
+// change the case of its own name or keep it while its description changes.
+TEST_P(ReportStore, AGroupCannotTakeTheNameOfAnother) {
+    int32_t invoices = 0, usage = 0;
+    ASSERT_TRUE(store.AddReportGroup("Invoices", "Bills", invoices));
+    ASSERT_TRUE(store.AddReportGroup("Usage", "Use", usage));
+    const std::string groups =
+        "SELECT ReportGroupID, ReportGroupName, ReportGroupDesc FROM TAVOReportGroup";
+    const std::vector<std::string> before = Query(groups);
+    for (const char* name : {"Invoices", "INVOICES", " invoices "}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store.UpdateReportGroup(usage, name, "Use"));
+        EXPECT_EQ(store.LastErrorMessage(), "The Report Group name '" + std::string(name) +
+                                                "' already exists: report group " +
+                                                std::to_string(invoices) + " is named 'Invoices'.");
+        EXPECT_EQ(Query(groups), before);
+    }
+    ASSERT_TRUE(store.UpdateReportGroup(invoices, "INVOICES", "Bills")) << store.LastErrorMessage();
+    ASSERT_TRUE(store.UpdateReportGroup(usage, "Usage by month", "Use"))
+        << store.LastErrorMessage();
+    EXPECT_EQ(Query(groups),
+              (std::vector<std::string>{std::to_string(invoices) + "|INVOICES|Bills|",
+                                        std::to_string(usage) + "|Usage by month|Use|"}));
+
+    // Two groups that share a name from before keep it when a description changes.
+    conn->Execute("UPDATE TAVOReportGroup SET ReportGroupName='INVOICES' WHERE ReportGroupID=" +
+                  std::to_string(usage));
+    ASSERT_TRUE(store.UpdateReportGroup(usage, "INVOICES", "New")) << store.LastErrorMessage();
+
+    EXPECT_FALSE(store.UpdateReportGroup(99, "Other", ""));
+    EXPECT_EQ(store.LastErrorMessage(), "Report group 99 does not exist.");
+}
+
 TEST_P(ReportStore, BuildsAndEditsTheGroupTree) {
     int32_t root = 0, child = 0, other = 0;
     ASSERT_TRUE(store.AddReportGroup("Root", "Root desc", root)) << store.LastErrorMessage();

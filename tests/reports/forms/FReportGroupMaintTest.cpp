@@ -554,5 +554,64 @@ TEST_F(CatalogueFromTheMainWindow, ReportGroupsOpensTheTree) {
     EXPECT_EQ(script.Shown(), std::vector<std::string>{"FReportGroupMaint"});
 }
 
+/// The main window connected to a database with the report group tables, on
+/// SQLite and on PostgreSQL, with the report catalogue windows registered.
+class ReportGroupsFromTheMainWindow : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddReportCatalogueWindows(main->controller.RegisteredWindows());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Report, EAdminTable_ReportGroup,
+                            EAdminTable_ReportToReportGroup, EAdminTable_ReportStart});
+        host.msgBox->shown.clear();
+    }
+};
+
+// Two groups of one name cannot be told apart in the tree: Change Group Name
+// refuses the name of another group in any letter case, says why, and leaves
+// the node and the store as they were.
+TEST_P(ReportGroupsFromTheMainWindow, ChangeGroupNameRefusesTheNameOfAnotherGroup) {
+    for (const char* row : {"1, 'Invoices', 'Bills'", "2, 'Usage', 'Use'"})
+        conn->Execute(
+            "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, "
+            "ReportGroupDesc) VALUES (" +
+            std::string(row) + ")");
+    conn->Execute(
+        "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1), "
+        "(2, 2)");
+    const std::string groups = "SELECT ReportGroupID, ReportGroupName FROM TAVOReportGroup";
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& shown) {
+        auto& window = static_cast<FReportGroupMaint&>(shown);
+        auto* tree = Find<QTreeWidget>(&window, "tvwMain");
+        QTreeWidgetItem* usage = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            if ((*it)->text(0) == "2 - Usage") usage = *it;
+        ASSERT_NE(usage, nullptr);
+        window.SelectNode(usage);
+        auto* rename = window.findChild<QAction*>("mnuGroupChangeName");
+        ASSERT_NE(rename, nullptr);
+        script.AnswerInputBox("INVOICES");
+        rename->trigger();
+        EXPECT_EQ(usage->text(0).toStdString(), "2 - Usage");
+        test::SaveScreenshot({&window}, "FReportGroupMaint-name-taken");
+        script.AnswerInputBox("Usage by month");
+        rename->trigger();
+        EXPECT_EQ(usage->text(0).toStdString(), "2 - Usage by month");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Unable to change group name: The Report Group name 'INVOICES' already exists: "
+              "report group 1 is named 'Invoices'.");
+    EXPECT_EQ(test::Rows(conn, groups),
+              (std::vector<std::string>{"1|Invoices|", "2|Usage by month|"}));
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupsFromTheMainWindow);
+
 }  // namespace
 }  // namespace tavo
