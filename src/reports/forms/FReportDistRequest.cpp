@@ -61,6 +61,10 @@ FReportDistRequest::FReportDistRequest(QWidget* parent)
     connect(ui->btnCancel, &QPushButton::clicked, this, &FReportDistRequest::onCancel);
     connect(ui->btnParmsAllUsers, &QPushButton::clicked, this, [this] { onParameters(true); });
     connect(ui->btnParmsByUser, &QPushButton::clicked, this, [this] { onParameters(false); });
+    // The boxes keep the window's width whatever the names: a long entry is
+    // cut in its box and shown whole in its tooltip and drop-down list.
+    for (QComboBox* box : {ui->cmbReportFormat, ui->cmbReport, ui->cmbUser, ui->cmbUserGroup})
+        connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);
 }
 
 FReportDistRequest::~FReportDistRequest() = default;
@@ -73,7 +77,9 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
     CTableReportDistribution store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
-    ui->lblReportCycleName->setText(QString::fromStdString(store.GetReportCycleName(CycleID)));
+    const QString cycleName = QString::fromStdString(store.GetReportCycleName(CycleID));
+    ui->lblReportCycleName->setText(cycleName);
+    ui->lblReportCycleName->setToolTip(cycleName);
     std::string user, group;
     int32_t report = 0, format = 0;
     store.GetReportDistribution(CycleID, RequestID, user, group, report, format);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../ReportTestSupport.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "reports/CTableReportDistribution.h"
@@ -34,12 +35,7 @@ class CycleWindows : public test::DatabaseTest {
         if (IsSkipped()) return;
         settings = std::make_shared<CConfigSettings>();
         settings->SetConnectionString(db->ConnectionString());
-        test::CreateTables(
-            conn, settings,
-            {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_Report, EAdminTable_User,
-             EAdminTable_UserGroup, EAdminTable_ReportDistributionCycle,
-             EAdminTable_ReportDistribution, EAdminTable_ReportDistributionParm,
-             EAdminTable_ReportDistributionType});
+        test::CreateTables(conn, settings, test::DistributionTables());
         conn->Execute(
             "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES "
             "(1, 'Invoice', 'inv.rdl')");

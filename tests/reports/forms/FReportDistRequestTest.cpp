@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../ReportTestSupport.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "reports/CTableReportDistribution.h"
@@ -64,12 +65,7 @@ class RequestWindow : public test::DatabaseTest {
         if (IsSkipped()) return;
         settings = std::make_shared<CConfigSettings>();
         settings->SetConnectionString(db->ConnectionString());
-        test::CreateTables(
-            conn, settings,
-            {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_Report, EAdminTable_User,
-             EAdminTable_UserGroup, EAdminTable_ReportDistributionCycle,
-             EAdminTable_ReportDistribution, EAdminTable_ReportDistributionParm,
-             EAdminTable_ReportDistributionType});
+        test::CreateTables(conn, settings, test::DistributionTables());
         for (const char* sql :
              {"INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES (3, 'Beta', "
               "'b.rdl')",

@@ -11,3 +11,14 @@ if(TARGET tavo_reports_forms)
     SOURCES CCycleEditorRulesTest.cpp
     LINK tavo_reports_forms)
 endif()
+# The distribution windows opened from the main window, on SQLite and PostgreSQL.
+if(TARGET tavo_reports_forms AND TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db
+   AND TARGET tavo_shell_forms)
+  tavo_add_test(reports_distribution_entries
+    SOURCES DistributionFromTheMainWindowTest.cpp
+            ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
+    LINK tavo_reports_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
+    QT)
+  target_include_directories(test_reports_distribution_entries PRIVATE
+    ${PROJECT_SOURCE_DIR}/tests/shell ${PROJECT_SOURCE_DIR}/src/shell/forms)
+endif()
