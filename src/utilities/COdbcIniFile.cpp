@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -238,7 +239,7 @@ COdbcIniFile::Block& COdbcIniFile::FindOrAdd(const std::string& section) {
     // A new section follows the others after one blank line.
     std::vector<Line>& last = blocks_.empty() ? preamble_ : blocks_.back().lines;
     if (!last.empty() && !Trim(last.back().text).empty()) last.push_back({{}, false, {}, {}});
-    blocks_.push_back({section, "[" + section + "]", {}});
+    blocks_.push_back({section, "[" + section + "]", {}, /*changed=*/true});
     return blocks_.back();
 }
 
@@ -288,6 +289,7 @@ void COdbcIniFile::ReplaceSection(const std::string& section, const Entries& ent
     for (const auto& [key, value] : entries) lines.push_back({key + "=" + value, true, key, value});
     lines.insert(lines.end(), lastEntry.base(), block.lines.end());
     block.lines = std::move(lines);
+    block.changed = true;
 }
 
 void COdbcIniFile::RemoveSection(const std::string& section) {
@@ -297,6 +299,7 @@ void COdbcIniFile::RemoveSection(const std::string& section) {
 void COdbcIniFile::SetValue(const std::string& section, const std::string& key,
                             const std::string& value) {
     Block& block = FindOrAdd(section);
+    block.changed = true;
     Line line{key + "=" + value, true, key, value};
     const auto same = std::find_if(block.lines.begin(), block.lines.end(), [&](const Line& l) {
         return l.isEntry && SameName(l.key, key);
@@ -312,71 +315,152 @@ void COdbcIniFile::SetValue(const std::string& section, const std::string& key,
 
 void COdbcIniFile::RemoveValue(const std::string& section, const std::string& key) {
     for (Block& block : blocks_)
-        if (SameName(block.name, section))
-            std::erase_if(block.lines,
-                          [&](const Line& l) { return l.isEntry && SameName(l.key, key); });
+        if (SameName(block.name, section) && std::erase_if(block.lines, [&](const Line& l) {
+                                                 return l.isEntry && SameName(l.key, key);
+                                             }) > 0)
+            block.changed = true;
 }
 
 std::string COdbcIniFile::Text() const {
     std::string text;
     for (const Line& line : preamble_) text += line.text + "\n";
-    for (const Block& block : blocks_) {
-        text += block.header + "\n";
-        for (const Line& line : block.lines) text += line.text + "\n";
-    }
+    for (const Block& block : blocks_) text += BlockText(block);
     return text;
 }
 
-std::string COdbcIniFile::ReadBackMismatch(const std::string& path, std::size_t size) const {
+std::string COdbcIniFile::BlockText(const Block& block) {
+    std::string text = block.header + "\n";
+    for (const Line& line : block.lines) text += line.text + "\n";
+    return text;
+}
+
+namespace {
+
+/// The driver manager's own reading of a file made for the question: `text`
+/// written to a new file of `folder`, handed to `ask` by its absolute path,
+/// and removed again. What `ask` finds wrong; "" when nothing is.
+std::string AskAbout(const std::string& folder, const std::string& name, const std::string& text,
+                     const std::function<std::string(const std::string& path)>& ask) {
+    std::string path;
+    const int fd = MakeTemporary(folder, name, path);
+    if (fd < 0) return "no file to read it back can be made in its folder: " + SystemText(errno);
+    const bool written = WriteAll(fd, text);
+    const int error = errno;
+    ::close(fd);
+    const std::string mismatch =
+        written ? ask(fs::absolute(path).string())
+                : "the file to read it back cannot be written: " + SystemText(error);
+    ::unlink(path.c_str());
+    return mismatch;
+}
+
+/// The driver manager's list of the sections of `path` (a file of `size`
+/// bytes): false when it cannot read the file. With `section`: the keys of
+/// that section.
+bool ListOf(const std::string& path, std::size_t size, const char* section,
+            std::vector<std::string>& names) {
     std::vector<char> buffer(size + 64);
-    const int capacity = static_cast<int>(buffer.size());
-    const auto list = [&](const char* section, std::vector<std::string>& names) {
-        const int n =
-            SQLGetPrivateProfileString(section, nullptr, "", buffer.data(), capacity, path.c_str());
-        if (n < 0) return false;
-        names = ZeroSeparated(buffer.data(), n);
-        return true;
-    };
-    std::vector<std::string> expected, read;
-    for (const Block& block : blocks_)
-        if (!SameName(block.name, DataSourcesSection)) expected.push_back(block.name);
-    if (!list(nullptr, read)) return "the ODBC driver manager could not read the file written.";
+    const int n = SQLGetPrivateProfileString(section, nullptr, "", buffer.data(),
+                                             static_cast<int>(buffer.size()), path.c_str());
+    if (n < 0) return false;
+    names = ZeroSeparated(buffer.data(), n);
+    return true;
+}
+
+/// Why the driver manager's list of the sections of `path` is not `expected`
+/// ("" when it is). The list leaves the data-source list out.
+std::string SectionsMismatch(const std::string& path, std::size_t size,
+                             std::vector<std::string> expected) {
+    std::erase_if(expected, [](const std::string& n) {
+        return SameName(n, COdbcIniFile::DataSourcesSection);
+    });
+    std::vector<std::string> read;
+    if (!ListOf(path, size, nullptr, read))
+        return "the ODBC driver manager could not read the file written.";
     for (std::size_t i = 0; i < std::max(expected.size(), read.size()); ++i) {
         if (i < expected.size() && i < read.size() && expected[i] == read[i]) continue;
         const std::string& name = i < expected.size() ? expected[i] : read[i];
         return "the ODBC driver manager would not read the section '" + name + "' as written.";
     }
-    std::vector<std::string> checked;
+    return {};
+}
+
+}  // namespace
+
+std::string COdbcIniFile::ReadBackMismatch(const std::string& folder,
+                                           const std::string& name) const {
+    // Which lines open sections, and with which names, follows from the section
+    // lines and the lines before the first one alone.
+    std::string skeleton;
+    for (const Line& line : preamble_) skeleton += line.text + "\n";
+    std::vector<std::string> names;
     for (const Block& block : blocks_) {
-        if (std::any_of(checked.begin(), checked.end(),
+        skeleton += block.header + "\n";
+        names.push_back(block.name);
+    }
+    std::string mismatch = AskAbout(folder, name, skeleton, [&](const std::string& path) {
+        return SectionsMismatch(path, skeleton.size(), names);
+    });
+    if (!mismatch.empty()) return mismatch;
+
+    // The keys of a section follow from its own lines alone; the driver manager
+    // reads those of the first section of a name. The changed sections are
+    // asked about in a file of their own, after a first section line of its own.
+    std::vector<const Block*> changed;
+    std::vector<std::string> seen;
+    for (const Block& block : blocks_) {
+        if (std::any_of(seen.begin(), seen.end(),
                         [&](const std::string& n) { return SameName(n, block.name); }))
-            continue;  // the driver manager reads the first section of a name
-        checked.push_back(block.name);
-        const std::string where = "' of the section '" + block.name + "'";
-        std::vector<std::string> keys;
-        if (!list(block.name.c_str(), keys)) return "the ODBC driver manager could not read it.";
-        std::vector<const Line*> entries;
-        for (const Line& line : block.lines)
-            if (line.isEntry) entries.push_back(&line);
-        for (std::size_t i = 0; i < std::max(entries.size(), keys.size()); ++i) {
-            if (i < entries.size() && i < keys.size() && Trim(entries[i]->key) == keys[i]) continue;
-            const std::string key = i < entries.size() ? Trim(entries[i]->key) : keys[i];
-            return "the ODBC driver manager would not read the key '" + key + where +
-                   " as written.";
-        }
-        for (const Line* entry : entries) {
-            const std::string key = Trim(entry->key);
-            const auto first = std::find_if(entries.begin(), entries.end(), [&](const Line* l) {
-                return SameName(Trim(l->key), key);
-            });
-            if (*first != entry) continue;  // the driver manager reads the first key of a name
-            // A value is never shown: it may be a password.
-            const int n = SQLGetPrivateProfileString(block.name.c_str(), key.c_str(), "\n",
-                                                     buffer.data(), capacity, path.c_str());
-            if (n < 0 || std::string(buffer.data(), static_cast<std::size_t>(n)) != entry->value)
-                return "the ODBC driver manager would not read the value of '" + key + where +
-                       " as written (it drops blanks at either end).";
-        }
+            continue;
+        seen.push_back(block.name);
+        if (block.changed) changed.push_back(&block);
+    }
+    if (changed.empty()) return {};
+    std::string first = "TAVO read-back";
+    while (std::any_of(seen.begin(), seen.end(),
+                       [&](const std::string& n) { return SameName(n, first); }))
+        first += "+";
+    std::string text = "[" + first + "]\n";
+    names = {first};
+    for (const Block* block : changed) {
+        text += BlockText(*block);
+        names.push_back(block->name);
+    }
+    return AskAbout(folder, name, text, [&](const std::string& path) {
+        std::string wrong = SectionsMismatch(path, text.size(), names);
+        for (const Block* block : changed)
+            if (wrong.empty()) wrong = KeysMismatch(path, text.size(), *block);
+        return wrong;
+    });
+}
+
+std::string COdbcIniFile::KeysMismatch(const std::string& path, std::size_t size,
+                                       const Block& block) {
+    const std::string where = "' of the section '" + block.name + "'";
+    std::vector<std::string> keys;
+    if (!ListOf(path, size, block.name.c_str(), keys))
+        return "the ODBC driver manager could not read it.";
+    std::vector<const Line*> entries;
+    for (const Line& line : block.lines)
+        if (line.isEntry) entries.push_back(&line);
+    for (std::size_t i = 0; i < std::max(entries.size(), keys.size()); ++i) {
+        if (i < entries.size() && i < keys.size() && Trim(entries[i]->key) == keys[i]) continue;
+        const std::string key = i < entries.size() ? Trim(entries[i]->key) : keys[i];
+        return "the ODBC driver manager would not read the key '" + key + where + " as written.";
+    }
+    std::vector<char> buffer(size + 64);
+    for (const Line* entry : entries) {
+        const std::string key = Trim(entry->key);
+        const auto first = std::find_if(entries.begin(), entries.end(),
+                                        [&](const Line* l) { return SameName(Trim(l->key), key); });
+        if (*first != entry) continue;  // the driver manager reads the first key of a name
+        // A value is never shown: it may be a password.
+        const int n =
+            SQLGetPrivateProfileString(block.name.c_str(), key.c_str(), "\n", buffer.data(),
+                                       static_cast<int>(buffer.size()), path.c_str());
+        if (n < 0 || std::string(buffer.data(), static_cast<std::size_t>(n)) != entry->value)
+            return "the ODBC driver manager would not read the value of '" + key + where +
+                   " as written (it drops blanks at either end).";
     }
     return {};
 }
@@ -434,6 +518,12 @@ bool COdbcIniFile::Save(bool ownerOnlyWithPassword) {
     }
 
     RemoveLeftovers(folder, name);
+    ForgetValuesReadBefore(folder, name);  // nothing read before stands for the text read back
+    const std::string mismatch = ReadBackMismatch(folder.string(), name);
+    if (!mismatch.empty()) {
+        lastError_ = "'" + path_ + "' was not changed: " + mismatch;
+        return false;
+    }
     std::string temporary;
     const int fd = MakeTemporary(folder, name, temporary);
     if (fd < 0) {
@@ -450,14 +540,6 @@ bool COdbcIniFile::Save(bool ownerOnlyWithPassword) {
     const std::string text = Text();
     if (!WriteAll(fd, text) || ::fsync(fd) != 0)
         return fail("'" + temporary + "' cannot be written");
-    ForgetValuesReadBefore(folder, name);  // nothing read before stands for the new file
-    const std::string mismatch = ReadBackMismatch(fs::absolute(temporary).string(), text.size());
-    if (!mismatch.empty()) {
-        lastError_ = "'" + path_ + "' was not changed: " + mismatch;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
     if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
         ::fchown(fd, st.st_uid, st.st_gid) != 0)
         return fail("The owner of '" + path_ + "' cannot be kept");

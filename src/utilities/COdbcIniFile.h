@@ -100,10 +100,16 @@ class COdbcIniFile {
     /// line longer than MaxLineBytes, a read-only file, a file whose owner
     /// could not be kept, and a text that would not read back through the
     /// driver manager's own reading (SQLGetPrivateProfileString) with every
-    /// section, key and value as this object holds them. False with the
-    /// reason in LastErrorMessage; the file is then unchanged. A temporary
-    /// file left by a killed save of a process that no longer runs is removed.
+    /// section as this object holds it, and the keys and values of every
+    /// section changed or added since Load as this object holds them (the
+    /// lines of the other sections are written as they were read). False
+    /// with the reason in LastErrorMessage; the file is then unchanged. A
+    /// temporary file left by a killed save of a process that no longer runs
+    /// is removed.
     bool Save(bool ownerOnlyWithPassword);
+
+    /// The whole text Save writes.
+    std::string Text() const;
 
   private:
     /// One line as read: its text, and for a key line its trimmed key and value.
@@ -117,17 +123,29 @@ class COdbcIniFile {
         std::string name;
         std::string header;
         std::vector<Line> lines;
+        /// Whether a change has touched its keys since Load (or added it).
+        bool changed = false;
     };
 
-    /// Why the file written to `path` (an absolute path, `size` bytes) does not
-    /// read back through the driver manager's own reading as this object holds
-    /// it: every section in order, the keys of the first section of each name
-    /// and the first value of each key; "" when it does.
-    std::string ReadBackMismatch(const std::string& path, std::size_t size) const;
+    /// Why the text of this object would not read back through the driver
+    /// manager's own reading as this object holds it: every section in order,
+    /// and for each changed section that is the first of its name its keys and
+    /// the first value of each key; "" when it does. The driver manager goes
+    /// through a whole file at each question, so it is asked about files of
+    /// `folder` made for it: one of the lines before the first section and the
+    /// section lines (which alone make the sections), and one of the changed
+    /// sections (whose keys and values follow from their own lines alone); the
+    /// key and comment lines of the other sections are as they were read.
+    std::string ReadBackMismatch(const std::string& folder, const std::string& name) const;
+    /// Why the keys and values the driver manager reads for the section of
+    /// `block` in the file `path` (absolute, `size` bytes) are not those of
+    /// `block`; "" when they are.
+    static std::string KeysMismatch(const std::string& path, std::size_t size, const Block& block);
+    /// The section line and lines of a section, each ended by a line feed.
+    static std::string BlockText(const Block& block);
     Block* Find(const std::string& section);
     const Block* Find(const std::string& section) const;
     Block& FindOrAdd(const std::string& section);
-    std::string Text() const;
 
     std::string path_;
     bool readable_ = true;

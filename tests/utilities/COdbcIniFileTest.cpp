@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <odbcinst.h>
 #include <pwd.h>
@@ -306,6 +307,60 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](COdbcIniFile& f) { f.SetValue("A", "PWD", " s3cret "); },
                                  "the value of 'PWD' of the section 'A'"}),
     [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });
+
+/// A file of `sources` data sources of four values each, listed first.
+std::string ManySources(int sources) {
+    std::string text = "[ODBC Data Sources]\n";
+    for (int i = 0; i < sources; ++i) text += "Src" + std::to_string(i) + "=SQLite3\n";
+    for (int i = 0; i < sources; ++i)
+        text += "\n[Src" + std::to_string(i) + "]\nDriver=SQLite3\nDatabase=/data/" +
+                std::to_string(i) + ".db\nTimeout=100\nNoWCHAR=1\n";
+    return text;
+}
+
+/// The questions this program has put to the driver manager's reading of
+/// data-source files.
+int driverManagerQuestions = 0;
+
+}  // namespace
+}  // namespace tavo
+
+// Counts the questions and hands each on to the driver manager.
+extern "C" int INSTAPI SQLGetPrivateProfileString(LPCSTR section, LPCSTR entry, LPCSTR fallback,
+                                                  LPSTR buffer, int size, LPCSTR file) {
+    using Reading = int (*)(LPCSTR, LPCSTR, LPCSTR, LPSTR, int, LPCSTR);
+    static const auto reading =
+        reinterpret_cast<Reading>(::dlsym(RTLD_NEXT, "SQLGetPrivateProfileString"));
+    ++tavo::driverManagerQuestions;
+    return reading(section, entry, fallback, buffer, size, file);
+}
+
+namespace tavo {
+namespace {
+
+// The driver manager goes through a whole file at each question; a save that
+// asked it about every data source took minutes with some hundreds of them.
+TEST_F(OdbcIniFileTest, ASaveAsksTheDriverManagerAsMuchWithManyDataSourcesAsWithFew) {
+    std::vector<int> questions;
+    for (const int sources : {10, 120}) {
+        Write(ManySources(sources));
+        COdbcIniFile file;
+        ASSERT_TRUE(file.Load(file_.string()));
+        file.ReplaceSection("Src3", {{"Driver", "SQLite3"},
+                                     {"Database", "/data/changed.db"},
+                                     {"Timeout", "100"},
+                                     {"NoWCHAR", "1"}});
+        const int before = driverManagerQuestions;
+        EXPECT_TRUE(file.Save(/*ownerOnlyWithPassword=*/true)) << file.LastErrorMessage();
+        questions.push_back(driverManagerQuestions - before);
+        COdbcIniFile again;
+        ASSERT_TRUE(again.Load(file_.string()));
+        EXPECT_EQ(again.Value("Src3", "Database"), "/data/changed.db");
+        EXPECT_EQ(again.SectionNames().size(), static_cast<std::size_t>(sources));
+    }
+    EXPECT_GT(questions[0], 0);
+    EXPECT_EQ(questions[1], questions[0]) << "with 10 data sources: " << questions[0];
+}
 
 TEST_F(OdbcIniFileTest, TheUserFileIsTheOneTheDriverManagerFinds) {
     const char* home = std::getenv("HOME");
