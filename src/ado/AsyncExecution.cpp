@@ -14,8 +14,17 @@ AsyncExecution::AsyncExecution(Work work) {
             result_ = ExecuteResult{};
             result_.Error = ComError(DB_E_ERRORSINCOMMAND, e.what());
         }
-        finished_.store(true, std::memory_order_release);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            finished_.store(true, std::memory_order_release);
+        }
+        done_.notify_all();
     });
+}
+
+bool AsyncExecution::WaitFinished(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return done_.wait_for(lock, timeout, [this] { return Finished(); });
 }
 
 AsyncExecution::~AsyncExecution() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Connection.h"
@@ -27,11 +30,16 @@ class AsyncExecution {
     AsyncExecution& operator=(const AsyncExecution&) = delete;
 
     bool Finished() const { return finished_.load(std::memory_order_acquire); }
+    /// Blocks until the worker has finished or `timeout` has passed; true when
+    /// it has finished.
+    bool WaitFinished(std::chrono::milliseconds timeout);
     /// Waits for the worker and hands over its outcome, its records and its rows.
     ExecuteResult Take(Errors& errors, std::unique_ptr<IProviderCursor>& rows);
 
   private:
     std::atomic<bool> finished_{false};
+    std::mutex mutex_;
+    std::condition_variable done_;
     ExecuteResult result_;
     Errors errors_;
     std::unique_ptr<IProviderCursor> rows_;

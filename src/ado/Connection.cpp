@@ -206,6 +206,11 @@ bool Connection::Poll() {
     return true;
 }
 
+bool Connection::WaitForCompletion(long milliseconds) {
+    if (async_ && milliseconds > 0) async_->WaitFinished(std::chrono::milliseconds(milliseconds));
+    return Poll();
+}
+
 void Connection::Cancel() {
     if (async_ && !async_->Finished()) session_->Session().Cancel();
 }

@@ -128,6 +128,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool Poll();
     /// !Poll(): true while an asynchronous execution runs.
     bool StillExecuting() { return !Poll(); }
+    /// Poll after blocking until the running asynchronous execution has
+    /// finished, for at most `milliseconds`: a wait that uses no processor.
+    bool WaitForCompletion(long milliseconds);
     /// Asks the running asynchronous statement to stop (SQLCancel); its
     /// completion reports Cancelled. Does nothing when none runs.
     void Cancel();

@@ -11,6 +11,10 @@ namespace tavo {
 namespace {
 
 constexpr long kErrorsOccurred = 265946;
+/// How long a wait for the running statement blocks before it asks about a
+/// cancel and lets the window handle its events (the host runs them at most
+/// this often anyway).
+constexpr long kWaitSliceMs = 50;
 
 }  // namespace
 
@@ -62,16 +66,27 @@ bool CDBObject_DBUpgrade::CreateObjectInDB(bool DropIfExists) {
             ok = false;
         }
     }
+    if (ok) return true;
     // A failed step is undone whole: the savepoint of the statement that
-    // failed (when it is still open) and the step's transaction.
-    while (!ok && conn_->TransactionLevel() >= stepLevel_) {
+    // failed (when it is still open) and the step's transaction. A rollback
+    // that fails after it has ended its level goes on with the next one; one
+    // that fails before (a statement of the connection still running) would
+    // fail again, so the step stops there and says so.
+    while (conn_->TransactionLevel() >= stepLevel_) {
+        const long level = conn_->TransactionLevel();
         try {
             conn_->RollbackTrans();
-        } catch (const vb::RuntimeError&) {
+        } catch (const vb::RuntimeError& e) {
+            if (conn_->TransactionLevel() < level) continue;
+            lastError_ += "\r\nThe upgrade step could not be undone: " +
+                          MAdoHelper::BuildErrorMessage(&e, &conn_->Errors()) +
+                          "\r\nClose the program before you run the upgrade again: nothing of the "
+                          "step is kept once its connection to the database is closed.";
+            return false;
         }
     }
-    if (!ok) lastError_ = WithBusyExplained(lastError_);
-    return ok;
+    lastError_ = WithBusyExplained(lastError_);
+    return false;
 }
 
 std::string CDBObject_DBUpgrade::WithBusyExplained(const std::string& Text) const {
@@ -83,17 +98,20 @@ std::string CDBObject_DBUpgrade::WithBusyExplained(const std::string& Text) cons
 }
 
 bool CDBObject_DBUpgrade::WaitForCompletion() {
-    while (!conn_->Poll()) {
+    // Each wait blocks on the statement (a statement that waits for another
+    // program's lock costs no processor time); between two waits the client is
+    // asked about a cancel and the window handles its events.
+    while (!conn_->WaitForCompletion(kWaitSliceMs)) {
         if (cancelCheck_) cancelCheck_(cancelFlag_);
         if (cancelFlag_) {
             lastError_ = "Cancelled by user";
             // The cancelled statement must end before the connection can run another;
             // the cancel is repeated because the statement may not have reached the
             // driver yet when it was first asked.
-            while (!conn_->Poll()) {
+            do {
                 conn_->Cancel();
                 host::Yield();
-            }
+            } while (!conn_->WaitForCompletion(kWaitSliceMs));
             return false;
         }
         host::Yield();

@@ -13,10 +13,11 @@ using CancelCheckHandler = std::function<void(bool& CancelFlag)>;
 /// step brings and its create statements are the step's SQL. A step is not an
 /// object of the catalog: it never exists and has no owner.
 ///
-/// Each create statement runs asynchronously; while it runs the step raises
-/// CancelCheck and yields to the host, and a handler that sets the flag ends
-/// the step with "Cancelled by user" (the running statement is cancelled, the
-/// later ones do not run). A failing statement is passed over when it only
+/// Each create statement runs asynchronously; the step blocks on it in short
+/// waits that use no processor time, between which it raises CancelCheck and
+/// yields to the host. A handler that sets the flag ends the step with
+/// "Cancelled by user" (the running statement is cancelled, the later ones do
+/// not run). A failing statement is passed over when it only
 /// says that its object is already there: on SQL Server by the native errors
 /// 2714, 2705, 2729 and 1913, on Oracle and DB2 never, elsewhere by its text; a
 /// missing table is always passed over. A statement whose ReportError is False
@@ -27,7 +28,9 @@ using CancelCheckHandler = std::function<void(bool& CancelFlag)>;
 ///
 /// On SQLite and PostgreSQL, whose schema changes are transactional, the step
 /// runs in one transaction (each statement in a savepoint of its own): a step
-/// that fails or is cancelled leaves nothing of itself behind. Drop and alter
+/// that fails or is cancelled leaves nothing of itself behind; when its
+/// transaction cannot be rolled back (a statement of the connection still
+/// running), the step says so rather than trying again. Drop and alter
 /// run synchronously, without an existence test and without events.
 class CDBObject_DBUpgrade : public CDBObjectBase {
   public:

@@ -18,6 +18,17 @@ namespace fs = std::filesystem;
 namespace tavo {
 namespace {
 
+/// The failure of the version write. When another program holds the
+/// database, the text says so and that a later run completes the upgrade: the
+/// steps that ran are kept and a step that runs again finds its work done.
+std::string VersionNotSet(const std::string& Reason) {
+    std::string text = "Unable to set the database version.";
+    if (MAdoHelper::SaysDatabaseIsBusy(Reason))
+        text += " Another program is writing to the database; run the upgrade again when it has "
+                "finished: that run completes the upgrade.";
+    return Reason.empty() ? text : text + " (" + Reason + ")";
+}
+
 std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
     if (n == 0) return "No " + many + " were created.";
     if (n == 1) return "1 " + one + " was created.";
@@ -113,12 +124,12 @@ bool CDatabaseUpgrade::SetDatabaseVersion(const std::string& Value) {
         conn_->Execute("UPDATE " + ConfigTable() + " SET DatabaseVersion='" +
                            MAdoHelper::QuoteSqlString(Value) + "'",
                        nullptr, ado::adCmdText | ado::adExecuteNoRecords);
-    } catch (const vb::RuntimeError&) {
-        lastError_ = "Unable to set the database version.";
+    } catch (const vb::RuntimeError& e) {
+        lastError_ = VersionNotSet(MAdoHelper::BuildErrorMessage(&e, &conn_->Errors()));
         return false;
     }
     if (MAdoHelper::HasAdoErrors(config_->DBInfo().get(), conn_->Errors())) {
-        lastError_ = "Unable to set the database version.";
+        lastError_ = VersionNotSet(MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors()));
         return false;
     }
     return true;

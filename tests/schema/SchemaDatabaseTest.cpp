@@ -134,6 +134,39 @@ TEST_P(ShippedSchemaTest, UpgradeStepFailsOnAReportedErrorAndCanBeCancelled) {
     EXPECT_THROW(conn->Execute("SELECT A FROM StepFour"), vb::RuntimeError);
 }
 
+TEST_P(ShippedSchemaTest, AStepThatCannotBeUndoneSaysSoAndKeepsNothingOnceClosed) {
+    // While a statement of the connection still runs, no level of the step's
+    // transaction can be rolled back: the step stops trying and says so.
+    CDBObject_DBUpgrade step;
+    step.SetAdoConnectionRef(conn);
+    step.SetConfigSettingsRef(config);
+    step.Initialize("Step", "", "009.000",
+                    {{"CREATE TABLE StepKept (A INTEGER)", ""},
+                     {"CREATE TABLE StepAfter (A INTEGER)", ""}},
+                    {}, {});
+    step.OnStatementProgress([&](long n, const std::string&) {
+        if (n == 2)
+            conn->Execute("SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                          "SELECT x + 1 FROM c WHERE x < 2000000000) SELECT x FROM c) AS t",
+                          nullptr, ado::adAsyncExecute);
+    });
+    EXPECT_FALSE(step.CreateObjectInDB());
+    const std::string text = step.LastErrorMessage();
+    EXPECT_NE(text.find("Operation is not allowed when the object is executing."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\r\nThe upgrade step could not be undone: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Close the program before you run the upgrade again"), std::string::npos)
+        << text;
+    // The statement may not have reached the driver when first cancelled.
+    do {
+        conn->Cancel();
+    } while (!conn->WaitForCompletion(50));
+    conn->Close();
+    conn->Open(db->ConnectionString());
+    EXPECT_THROW(conn->Execute("SELECT A FROM StepKept"), vb::RuntimeError);
+}
+
 TEST_P(ShippedSchemaTest, ObjectsThatAreThereArePassedOverAndADuplicateKeyFails) {
     // Table, column, index and view made twice: each second one is passed over.
     CDBObject_Table again;

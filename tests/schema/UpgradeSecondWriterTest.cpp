@@ -1,14 +1,17 @@
 // The upgrade of a SQLite database while another program writes to it: the
 // step that turns the stored passwords into text either waits for the other
 // writer and completes, or stops with a plain text and leaves every password
-// as it was; the next run completes it.
+// as it was; when only the new version cannot be written, the text says that
+// another run completes the upgrade. The next run completes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "SchemaTestSupport.h"
 #include "ado/Recordset.h"
+#include "host/Scripted.h"
 #include "schema/CDatabaseInitialize.h"
 #include "schema/CDatabaseUpgrade.h"
 #include "testsupport/AdminFolder.h"
@@ -32,25 +35,20 @@ std::string PasswordOf(int n) {
     return "secret-" + std::to_string(n * 7);
 }
 
-struct WriterCase {
-    const char* name;
-    /// The statement of the password step (by its description's start)
-    /// before which the other program takes the write lock.
-    const char* takeBefore;
-    /// The statement before which it lets go; "" when it holds the lock
-    /// until the run has ended.
-    const char* releaseBefore;
-    /// The data source's wait for a busy database, in milliseconds.
-    int timeoutMs;
-    /// > 0: the other program lets go this long after taking the lock.
-    int releaseAfterMs;
+/// What the run ends with.
+enum class Outcome {
+    Upgraded,           ///< the run waited for the other program and completed
+    StepUndone,         ///< the password step was undone, the version kept
+    VersionNotWritten,  ///< the step was kept, the new version could not be written
 };
 
-class UpgradeSecondWriterTest : public ::testing::TestWithParam<WriterCase> {
+/// A SQLite database of the release before the salted passwords (004.100),
+/// with users whose passwords are stored in the old form.
+class SecondWriterUpgrade : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void Prepare(int timeoutMs) {
         conn = std::make_shared<ado::Connection>();
-        conn->Open(db.ConnectionString() + ";Timeout=" + std::to_string(GetParam().timeoutMs));
+        conn->Open(db.ConnectionString() + ";Timeout=" + std::to_string(timeoutMs));
         config = test::DialectOf(conn);
         CDatabaseInitialize init;
         init.SetAdoConnectionRef(conn);
@@ -99,7 +97,11 @@ class UpgradeSecondWriterTest : public ::testing::TestWithParam<WriterCase> {
         return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields("T")));
     }
 
-    bool Upgrade(test::SqliteWriter* writer) {
+    /// Runs the upgrade. With a writer, the other program takes the write lock
+    /// when the password step comes to the progress line `takeBefore` (its text
+    /// after "Step#n: ") and lets go `releaseAfterMs` later, or (0) after the run.
+    bool Upgrade(test::SqliteWriter* writer, const std::string& takeBefore = "",
+                 int releaseAfterMs = 0) {
         CDatabaseUpgrade upgrade;
         upgrade.SetAdoConnectionRef(conn);
         upgrade.SetConfigSettingsRef(config);
@@ -108,17 +110,15 @@ class UpgradeSecondWriterTest : public ::testing::TestWithParam<WriterCase> {
         upgrade.OnProgressMessage([&](const std::string& m, bool group, bool) {
             if (group) step = m;
             if (!writer || step != "Performing 004.200 upgrade steps...") return;
-            const std::string statement = m.substr(m.find(": ") == std::string::npos
-                                                       ? m.size()
-                                                       : m.find(": ") + 2);
-            const WriterCase& c = GetParam();
-            if (statement.rfind(c.takeBefore, 0) == 0) {
-                // Inside the step's transaction the lock is the step's own.
-                tookAt = writer->Take() ? statement : "";
-                if (writer->Holds() && c.releaseAfterMs > 0) writer->ReleaseAfter(c.releaseAfterMs);
-            }
-            if (*c.releaseBefore && statement.rfind(c.releaseBefore, 0) == 0) writer->Release();
+            const std::string line =
+                m.rfind("Step#", 0) == 0 && m.find(": ") != std::string::npos
+                    ? m.substr(m.find(": ") + 2)
+                    : m;
+            if (line.rfind(takeBefore, 0) != 0 || tookLock) return;
+            tookLock = writer->Take();
+            if (tookLock && releaseAfterMs > 0) writer->ReleaseAfter(releaseAfterMs);
         });
+        upgrade.OnCancelCheck([&](bool canCancel, bool&) { cancelChecks += canCancel ? 1 : 0; });
         const bool ok = upgrade.UpgradeDatabase();
         lastError = upgrade.LastErrorMessage();
         return ok;
@@ -128,49 +128,111 @@ class UpgradeSecondWriterTest : public ::testing::TestWithParam<WriterCase> {
     test::CurrentFolder folder{test::ShippedAdminFolder()};
     std::shared_ptr<ado::Connection> conn;
     std::shared_ptr<CDBInfoHolder> config;
-    std::string tookAt;
+    bool tookLock = false;
+    long cancelChecks = 0;
     std::string lastError;
 };
 
+struct WriterCase {
+    const char* name;
+    /// The progress line of the password step at which the other program
+    /// takes the write lock.
+    const char* takeBefore;
+    /// The data source's wait for a busy database, in milliseconds.
+    int timeoutMs;
+    /// > 0: the other program lets go this long after taking the lock; else
+    /// it holds it until the run has ended.
+    int releaseAfterMs;
+    Outcome outcome;
+};
+
+void PrintTo(const WriterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UpgradeSecondWriterTest : public SecondWriterUpgrade,
+                                public ::testing::WithParamInterface<WriterCase> {
+  protected:
+    void SetUp() override { Prepare(GetParam().timeoutMs); }
+};
+
 TEST_P(UpgradeSecondWriterTest, EveryPasswordVerifiesAfterTheRunAndAfterTheNextOne) {
+    const WriterCase& c = GetParam();
     {
         test::SqliteWriter writer(db.File());
-        const bool ok = Upgrade(&writer);
+        const bool ok = Upgrade(&writer, c.takeBefore, c.releaseAfterMs);
         writer.Release();
-        if (ok) {
-            EXPECT_EQ(Version(), test::NewestDatabaseVersion());
-            EXPECT_EQ(PasswordColumnType(), "Password VARCHAR(128)");
-        } else {
-            EXPECT_NE(lastError.find("Another program is writing to the database; the upgrade "
-                                     "step was undone and the database version was kept."),
-                      std::string::npos)
-                << lastError;
-            EXPECT_EQ(Version(), "004.100");
-            EXPECT_EQ(PasswordColumnType(), "Password INTEGER") << "nothing of the step is left";
+        ASSERT_TRUE(tookLock) << "the other program never held the lock from \"" << c.takeBefore
+                              << "\"";
+        switch (c.outcome) {
+            case Outcome::Upgraded:
+                EXPECT_TRUE(ok) << lastError;
+                EXPECT_EQ(Version(), test::NewestDatabaseVersion());
+                EXPECT_EQ(PasswordColumnType(), "Password VARCHAR(128)");
+                break;
+            case Outcome::StepUndone:
+                EXPECT_FALSE(ok);
+                EXPECT_NE(lastError.find("Another program is writing to the database; the upgrade "
+                                         "step was undone and the database version was kept."),
+                          std::string::npos)
+                    << lastError;
+                EXPECT_EQ(Version(), "004.100");
+                EXPECT_EQ(PasswordColumnType(), "Password INTEGER") << "nothing of the step is left";
+                break;
+            case Outcome::VersionNotWritten:
+                EXPECT_FALSE(ok);
+                EXPECT_NE(lastError.find("Unable to set the database version. Another program is "
+                                         "writing to the database; run the upgrade again when it "
+                                         "has finished: that run completes the upgrade. ("),
+                          std::string::npos)
+                    << lastError;
+                EXPECT_EQ(Version(), "004.100");
+                EXPECT_EQ(PasswordColumnType(), "Password VARCHAR(128)") << "the step is kept";
+                break;
         }
-        EXPECT_EQ(PasswordsThatFail(), std::vector<std::string>{})
-            << "lock taken before \"" << tookAt << "\", run " << (ok ? "succeeded" : "failed")
-            << ": " << lastError;
+        EXPECT_EQ(PasswordsThatFail(), std::vector<std::string>{}) << lastError;
     }
     // Without the other writer the next run completes whatever the first left.
-    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.100'");
     ASSERT_TRUE(Upgrade(nullptr)) << lastError;
     EXPECT_EQ(Version(), test::NewestDatabaseVersion());
     EXPECT_EQ(PasswordColumnType(), "Password VARCHAR(128)");
     EXPECT_EQ(PasswordsThatFail(), std::vector<std::string>{});
 }
 
+// Inside the step's transaction, once its first statement has written, the
+// lock is the step's own: the other program can take it before the step
+// begins, before its first statement, or after it has committed.
 INSTANTIATE_TEST_SUITE_P(
     Sqlite, UpgradeSecondWriterTest,
     ::testing::Values(
-        WriterCase{"HeldFromTheAddToTheEnd", "Add the new", "", 300, 0},
-        WriterCase{"HeldOverTheAdd", "Add the new", "Copy the values", 300, 0},
-        WriterCase{"HeldOverTheCopy", "Copy the values", "Drop the old", 300, 0},
-        WriterCase{"HeldFromTheCopyToTheEnd", "Copy the values", "", 300, 0},
-        WriterCase{"HeldOverTheDrop", "Drop the old", "Rename the new", 300, 0},
-        WriterCase{"HeldFromTheRenameToTheEnd", "Rename the new", "", 300, 0},
-        WriterCase{"LetGoWhileTheAddWaits", "Add the new", "", 60000, 200}),
+        WriterCase{"HeldFromTheStepsStartToTheEnd", "Performing 004.200", 300, 0,
+                   Outcome::StepUndone},
+        WriterCase{"HeldFromTheAddToTheEnd", "Add the new", 300, 0, Outcome::StepUndone},
+        WriterCase{"LetGoWhileTheAddWaits", "Add the new", 60000, 200, Outcome::Upgraded},
+        WriterCase{"HeldFromTheStepsEndToTheEnd", "All steps completed", 300, 0,
+                   Outcome::VersionNotWritten}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return info.param.name; });
+
+TEST_F(SecondWriterUpgrade, AStepThatWaitsForTheLockWaitsWithoutSpinning) {
+    // While the add waits a second for the other program, the step blocks on
+    // it: it asks about a cancel and lets the window run a few times a
+    // second, not thousands of times.
+    Prepare(60000);
+    auto yield = std::make_shared<host::CountingYield>();
+    host::SetYield(yield);
+    test::SqliteWriter writer(db.File());
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = Upgrade(&writer, "Add the new", 1000);
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+    host::SetYield(nullptr);
+    ASSERT_TRUE(tookLock);
+    ASSERT_TRUE(ok) << lastError;
+    EXPECT_LE(cancelChecks, 10 + waitedMs / 10) << "in " << waitedMs << " ms";
+    EXPECT_LE(yield->count, 10 + waitedMs / 10) << "in " << waitedMs << " ms";
+    EXPECT_GE(yield->count, 5) << "the window is served while the step waits";
+}
 
 }  // namespace
 }  // namespace tavo

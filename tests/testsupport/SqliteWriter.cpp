@@ -16,21 +16,28 @@ SqliteWriter::SqliteWriter(const std::filesystem::path& file) {
 }
 
 SqliteWriter::~SqliteWriter() {
-    if (releaser_.joinable()) releaser_.join();
     Release();
     sqlite3_close(db_);
 }
 
 bool SqliteWriter::Take() {
     if (releaser_.joinable()) releaser_.join();
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (holds_) return true;
     holds_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     return holds_;
 }
 
 void SqliteWriter::Release() {
+    if (releaser_.joinable()) releaser_.join();
+    EndTransaction();
+}
+
+void SqliteWriter::EndTransaction() {
+    const std::lock_guard<std::mutex> lock(mutex_);
     if (!holds_) return;
-    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    // A rollback always lets go of the lock (a commit could be refused as busy).
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     holds_ = false;
 }
 
@@ -38,7 +45,7 @@ void SqliteWriter::ReleaseAfter(int milliseconds) {
     if (releaser_.joinable()) releaser_.join();
     releaser_ = std::thread([this, milliseconds] {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        Release();
+        EndTransaction();
     });
 }
 

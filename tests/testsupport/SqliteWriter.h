@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 struct sqlite3;
@@ -24,13 +25,18 @@ class SqliteWriter {
     /// holds it.
     bool Take();
     bool Holds() const { return holds_; }
-    /// Ends the write transaction (nothing written in it).
+    /// Ends the write transaction (nothing written in it). A release that
+    /// ReleaseAfter has set going is waited for first: the lock is let go
+    /// once, by one thread.
     void Release();
     /// Releases the lock from another thread after `milliseconds`.
     void ReleaseAfter(int milliseconds);
 
   private:
+    void EndTransaction();
+
     sqlite3* db_ = nullptr;
+    std::mutex mutex_;
     std::atomic<bool> holds_{false};
     std::thread releaser_;
 };
