@@ -4,7 +4,7 @@
 // group by group (GetGroupList, then per group GetUserListForGroup,
 // GetReportListForGroup and GetClientListForGroup, about 3,000 statements and
 // one more per client row), their rows dropped; beside it the tree's own reads
-// (GetGroupList and GetListsOfAllGroups, four statements). Target: the build
+// (GetGroupList and GetListsOfAllGroups, five statements). Target: the build
 // under one second on both; the tree is hidden while it is built.
 //   build/bench/bench_group_tree
 #include <benchmark/benchmark.h>
