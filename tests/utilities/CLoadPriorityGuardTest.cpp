@@ -32,6 +32,14 @@ int InChild(Body body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
+/// Starts the child at the normal nice value (0) when the test runs niced
+/// (`nice ctest`): the checks compare with it.
+bool StartAtNormal() {
+    return Nice() == 0 || ::setpriority(PRIO_PROCESS, 0, 0) == 0;
+}
+
+constexpr int kNotAtNormal = 99;
+
 /// Takes away the right to lower the nice value: RLIMIT_NICE 0 and no CAP_SYS_NICE.
 bool DropNiceRights() {
     const rlimit none{0, 0};
@@ -49,6 +57,7 @@ bool DropNiceRights() {
 
 TEST(LoadPriorityGuard, WithoutTheRightToGoBackALowerClassLeavesThePriorityAlone) {
     const int status = InChild([] {
+        if (!StartAtNormal()) return kNotAtNormal;
         if (!DropNiceRights()) return 10;
         if (CLoadPriorityGuard::MayLowerNiceTo(0)) return 11;
         {
@@ -66,11 +75,13 @@ TEST(LoadPriorityGuard, WithoutTheRightToGoBackALowerClassLeavesThePriorityAlone
         }
         return Nice() == 0 ? 0 : 15;
     });
+    if (status == kNotAtNormal) GTEST_SKIP() << "runs niced without the right to go back to 0";
     EXPECT_EQ(status, 0);
 }
 
 TEST(LoadPriorityGuard, WithTheRightToGoBackTheLoadRunsLowerAndEndsAtNormal) {
     const int status = InChild([] {
+        if (!StartAtNormal()) return kNotAtNormal;
         const rlimit all{20, 20};
         if (::setrlimit(RLIMIT_NICE, &all) != 0 && !CLoadPriorityGuard::MayLowerNiceTo(0))
             return 0;  // neither the limit nor the capability can be had here
@@ -84,6 +95,7 @@ TEST(LoadPriorityGuard, WithTheRightToGoBackTheLoadRunsLowerAndEndsAtNormal) {
         }
         return Nice() == 0 ? 0 : 23;
     });
+    if (status == kNotAtNormal) GTEST_SKIP() << "runs niced without the right to go back to 0";
     EXPECT_EQ(status, 0);
 }
 
