@@ -248,17 +248,30 @@ bool CTableReport::UpdateReport(int32_t ReportID, const std::string& ReportName,
 
 // ---- Group tree -------------------------------------------------------------------
 
+bool CTableReport::NameOfAnotherGroup(const std::string& ReportGroupName, int32_t ReportGroupID) {
+    // Names are compared here, not by the database, whose letter case rules
+    // differ from product to product.
+    const std::string wanted = vb::UCase(vb::Trim(ReportGroupName));
+    auto others =
+        Open("SELECT ReportGroupID, ReportGroupName FROM " + tables_[ReportGroup] +
+             " WHERE ReportGroupID<>" + Number(ReportGroupID) + " ORDER BY ReportGroupID");
+    for (; !others->Eof(); others->MoveNext()) {
+        const std::string name = Trimmed(*others, "ReportGroupName");
+        if (vb::UCase(name) != wanted) continue;
+        lastErrorMessage_ = "The Report Group name '" + ReportGroupName +
+                            "' already exists: report group " + Trimmed(*others, "ReportGroupID") +
+                            " is named '" + name + "'.";
+        return true;
+    }
+    return false;
+}
+
 bool CTableReport::AddReportGroup(const std::string& ReportGroupName,
                                   const std::string& ReportGroupDesc, int32_t& ReportGroupIDRet) {
     if (!CheckReferences()) return false;
     if (IsBlank(ReportGroupName)) return Refuse("The Report Group Name field cannot be blank.");
     return Guarded([&] {
-        if (!Open("SELECT * FROM " + tables_[ReportGroup] +
-                  " WHERE ReportGroupName=" + Literal(ReportGroupName))
-                 ->Eof()) {
-            lastErrorMessage_ = "The Report Group name '" + ReportGroupName + "' already exists.";
-            return false;
-        }
+        if (NameOfAnotherGroup(ReportGroupName, /*ReportGroupID=*/0)) return false;
         ReportGroupIDRet = 1;
         ReportGroupIDRet = NextNumber("ReportGroupID", ReportGroup);
         Execute("INSERT INTO " + tables_[ReportGroup] +
@@ -456,22 +469,9 @@ bool CTableReport::UpdateReportGroup(int32_t ReportGroupID, const std::string& R
             lastErrorMessage_ = "Report group " + id + " does not exist.";
             return false;
         }
-        if (Untrimmed(*own, "ReportGroupName") != ReportGroupName) {
-            // Names are compared here, not by the database, whose letter case
-            // rules differ from product to product.
-            const std::string wanted = vb::UCase(vb::Trim(ReportGroupName));
-            auto others =
-                Open("SELECT ReportGroupID, ReportGroupName FROM " + tables_[ReportGroup] +
-                     " WHERE ReportGroupID<>" + id + " ORDER BY ReportGroupID");
-            for (; !others->Eof(); others->MoveNext()) {
-                const std::string name = Trimmed(*others, "ReportGroupName");
-                if (vb::UCase(name) != wanted) continue;
-                lastErrorMessage_ = "The Report Group name '" + ReportGroupName +
-                                    "' already exists: report group " +
-                                    Trimmed(*others, "ReportGroupID") + " is named '" + name + "'.";
-                return false;
-            }
-        }
+        if (Untrimmed(*own, "ReportGroupName") != ReportGroupName &&
+            NameOfAnotherGroup(ReportGroupName, ReportGroupID))
+            return false;
         Execute("UPDATE " + tables_[ReportGroup] +
                 " Set ReportGroupName=" + Literal(ReportGroupName) +
                 ", ReportGroupDesc=" + Literal(ReportGroupDesc) + " WHERE ReportGroupID=" + id);

@@ -83,8 +83,9 @@ class CTableReport : public CTableStore {
     // ---- Group tree -------------------------------------------------------------
 
     /// Adds a group with the largest key plus one. Refuses a blank name and a
-    /// name another group has exactly ("The Report Group name '<name>' already
-    /// exists.", nothing written).
+    /// name another group has, compared without regard to letter case or the
+    /// blanks around it ("The Report Group name '<name>' already exists:
+    /// report group <id> is named '<its name>'.", nothing written).
     bool AddReportGroup(const std::string& ReportGroupName, const std::string& ReportGroupDesc,
                         int32_t& ReportGroupIDRet);
     /// Places a sub-group under a parent with display order 0.
@@ -169,6 +170,10 @@ class CTableReport : public CTableStore {
     int32_t NextNumber(const std::string& column, Table table, const std::string& where = {});
     std::shared_ptr<ado::Recordset> Open(const std::string& sql);
     bool Refuse(const char* message);
+    /// True, with the refusal in `lastErrorMessage_`, when a group other than
+    /// `ReportGroupID` has the name, compared without regard to letter case
+    /// or the blanks around it.
+    bool NameOfAnotherGroup(const std::string& ReportGroupName, int32_t ReportGroupID);
     /// The user groups whose allowed reports name the report, by GroupID,
     /// joined by ", "; "" when none.
     std::string GroupsAllowedReport(const std::string& ReportID);

@@ -232,8 +232,9 @@ TEST_P(ReportStore, RemovalTakesTheUsersFavouritesOfTheReport) {
 }
 
 // Two groups of one name cannot be told apart in the tree: a new name that
-// another group has is refused in any letter case, and a group may still
-// change the case of its own name or keep it while its description changes.
+// another group has is refused in any letter case, by a new group as by a
+// renamed one, and a group may still change the case of its own name or keep
+// it while its description changes.
 TEST_P(ReportStore, AGroupCannotTakeTheNameOfAnother) {
     int32_t invoices = 0, usage = 0;
     ASSERT_TRUE(store.AddReportGroup("Invoices", "Bills", invoices));
@@ -243,10 +244,14 @@ TEST_P(ReportStore, AGroupCannotTakeTheNameOfAnother) {
     const std::vector<std::string> before = Query(groups);
     for (const char* name : {"Invoices", "INVOICES", " invoices "}) {
         SCOPED_TRACE(name);
+        const std::string refusal = "The Report Group name '" + std::string(name) +
+                                    "' already exists: report group " + std::to_string(invoices) +
+                                    " is named 'Invoices'.";
         EXPECT_FALSE(store.UpdateReportGroup(usage, name, "Use"));
-        EXPECT_EQ(store.LastErrorMessage(), "The Report Group name '" + std::string(name) +
-                                                "' already exists: report group " +
-                                                std::to_string(invoices) + " is named 'Invoices'.");
+        EXPECT_EQ(store.LastErrorMessage(), refusal);
+        int32_t added = 0;
+        EXPECT_FALSE(store.AddReportGroup(name, name, added));
+        EXPECT_EQ(store.LastErrorMessage(), refusal);
         EXPECT_EQ(Query(groups), before);
     }
     ASSERT_TRUE(store.UpdateReportGroup(invoices, "INVOICES", "Bills")) << store.LastErrorMessage();
@@ -274,7 +279,9 @@ TEST_P(ReportStore, BuildsAndEditsTheGroupTree) {
     EXPECT_EQ(other, 3);
     int32_t again = 0;
     EXPECT_FALSE(store.AddReportGroup("Child's", "x", again));
-    EXPECT_EQ(store.LastErrorMessage(), "The Report Group name 'Child's' already exists.");
+    EXPECT_EQ(store.LastErrorMessage(),
+              "The Report Group name 'Child's' already exists: report group 2 is named "
+              "'Child's'.");
     EXPECT_FALSE(store.AddReportGroup(" ", "x", again));
     EXPECT_EQ(store.LastErrorMessage(), "The Report Group Name field cannot be blank.");
 

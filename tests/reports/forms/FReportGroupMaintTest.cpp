@@ -567,17 +567,22 @@ class ReportGroupsFromTheMainWindow : public test::MainWindowTest {
                             EAdminTable_ReportToReportGroup, EAdminTable_ReportStart});
         host.msgBox->shown.clear();
     }
+
+    /// The groups 1 "Invoices" and 2 "Usage".
+    void AddInvoicesAndUsage() {
+        for (const char* row : {"1, 'Invoices', 'Bills'", "2, 'Usage', 'Use'"})
+            conn->Execute(
+                "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) "
+                "VALUES (" +
+                std::string(row) + ")");
+    }
 };
 
 // Two groups of one name cannot be told apart in the tree: Change Group Name
 // refuses the name of another group in any letter case, says why, and leaves
 // the node and the store as they were.
 TEST_P(ReportGroupsFromTheMainWindow, ChangeGroupNameRefusesTheNameOfAnotherGroup) {
-    for (const char* row : {"1, 'Invoices', 'Bills'", "2, 'Usage', 'Use'"})
-        conn->Execute(
-            "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, "
-            "ReportGroupDesc) VALUES (" +
-            std::string(row) + ")");
+    AddInvoicesAndUsage();
     conn->Execute(
         "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1), "
         "(2, 2)");
@@ -609,6 +614,56 @@ TEST_P(ReportGroupsFromTheMainWindow, ChangeGroupNameRefusesTheNameOfAnotherGrou
               "report group 1 is named 'Invoices'.");
     EXPECT_EQ(test::Rows(conn, groups),
               (std::vector<std::string>{"1|Invoices|", "2|Usage by month|"}));
+}
+
+// A new group, a start group or one inside another, cannot take the name of
+// a group there is in any letter case or with blanks around it: the tree
+// says why and nothing is added.
+TEST_P(ReportGroupsFromTheMainWindow, AddingAGroupRefusesTheNameOfAnotherGroup) {
+    AddInvoicesAndUsage();
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (2, 'G', 1, 1)");
+    const std::vector<std::string> tables{
+        "SELECT ReportGroupID, ReportGroupName, ReportGroupDesc FROM TAVOReportGroup",
+        "SELECT ReportStartID, ReportStartGroup FROM TAVOReportStart",
+        "SELECT MemberID, MemberType, ReportGroupID FROM TAVOReportToReportGroup"};
+    std::vector<std::vector<std::string>> before;
+    for (const std::string& sql : tables) before.push_back(test::Rows(conn, sql));
+    std::vector<std::string> shownBefore, shownAfter;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& shown) {
+        auto& window = static_cast<FReportGroupMaint&>(shown);
+        auto* tree = Find<QTreeWidget>(&window, "tvwMain");
+        auto lines = [tree] {
+            std::vector<std::string> lines;
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+                lines.push_back((*it)->text(0).toStdString());
+            return lines;
+        };
+        shownBefore = lines();
+        window.SelectNode(tree->topLevelItem(0));
+        script.AnswerInputBox(" invoices ");
+        window.findChild<QAction*>("mnuGroupAddStart")->trigger();
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            if ((*it)->text(0) == "1 - Invoices") window.SelectNode(*it);
+        script.AnswerInputBox("USAGE");
+        window.findChild<QAction*>("mnuGroupAdd")->trigger();
+        shownAfter = lines();
+        test::SaveScreenshot({&window}, "FReportGroupMaint-new-name-taken");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (std::vector<std::string>{
+                  "Unable to add new report group: The Report Group name ' invoices ' already "
+                  "exists: report group 1 is named 'Invoices'.",
+                  "Unable to add group: The Report Group name 'USAGE' already exists: report "
+                  "group 2 is named 'Usage'."}));
+    EXPECT_EQ(shownAfter, shownBefore);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        EXPECT_EQ(test::Rows(conn, tables[i]), before[i]) << tables[i];
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupsFromTheMainWindow);
