@@ -323,8 +323,10 @@ bool CTableReportDistribution::GetReportDistribution(int32_t ReportCycleID, int3
         auto rs = conn_->Execute("SELECT * FROM " + tables_[ReportDistribution] +
                                  " WHERE ReportCycleID = " + Number(ReportCycleID) +
                                  " AND RequestID = " + Number(RequestID));
-        // Ids are stored trimmed; a fixed-width column pads them on reading.
-        std::string user = Trimmed(*rs, "UserID");
+        // Group ids are stored trimmed; a fixed-width column pads them on
+        // reading. A user id is handed on as the column holds it: one stored
+        // with blanks before ids were trimmed names a user of its own.
+        std::string user = Untrimmed(*rs, "UserID");
         std::string group = Trimmed(*rs, "GroupID");
         const int32_t report = WholeNumber(*rs, "ReportID");
         ReportFormat = WholeNumber(*rs, "ReportFormat");

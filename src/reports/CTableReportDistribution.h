@@ -76,7 +76,9 @@ class CTableReportDistribution : public CTableStore {
                         int32_t& UserSelectable, std::string& EmailAdminAddress);
     /// The cycle's name as stored; "" with the reason on failure.
     std::string GetReportCycleName(int32_t ReportCycleID);
-    /// Reads one request ("" for a NULL user or group). No row: False with
+    /// Reads one request ("" for a NULL user or group): the group id trimmed,
+    /// the user id as the column holds it (a CHAR column's padding included),
+    /// so that `MUserIds::Matching` finds the very user. No row: False with
     /// the provider's text and the outputs unchanged.
     bool GetReportDistribution(int32_t ReportCycleID, int32_t RequestID, std::string& UserId,
                                std::string& GroupID, int32_t& ReportID, int32_t& ReportFormat);

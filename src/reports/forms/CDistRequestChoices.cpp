@@ -1,5 +1,8 @@
 #include "reports/forms/CDistRequestChoices.h"
 
+#include <map>
+
+#include "users/MUserIds.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -40,6 +43,33 @@ CDistRequestChoices::Box CDistRequestChoices::Ids(const std::vector<std::string>
     if (box.chosen < 0 && !id.empty()) {
         box.entries.push_back({id, id});
         box.chosen = static_cast<int>(box.entries.size()) - 1;
+    }
+    if (box.chosen < 0 && !box.entries.empty()) box.chosen = 0;
+    return box;
+}
+
+CDistRequestChoices::Box CDistRequestChoices::Users(const std::vector<User>& users,
+                                                    const std::string& stored) {
+    std::vector<User> entries = users;
+    const bool given = !vb::Trim(stored).empty();
+    std::string chosen;
+    if (given) {
+        std::vector<std::string> keys;
+        for (const User& user : users) keys.push_back(user.key);
+        const std::vector<std::string> matching = MUserIds::Matching(keys, stored);
+        chosen = matching.size() == 1 ? matching.front() : stored;
+        if (matching.size() != 1) entries.push_back({stored, ""});
+    }
+    std::map<std::string, int> alike;
+    for (const User& user : entries) ++alike[vb::Trim(user.key)];
+    Box box;
+    for (const User& user : entries) {
+        const std::string name = vb::Trim(user.fullName);
+        std::string text = vb::Trim(user.key);
+        if (alike[text] > 1) text = "'" + user.key + "'" + (name.empty() ? "" : " - " + name);
+        if (given && box.chosen < 0 && user.key == chosen)
+            box.chosen = static_cast<int>(box.entries.size());
+        box.entries.push_back({text, user.key});
     }
     if (box.chosen < 0 && !box.entries.empty()) box.chosen = 0;
     return box;

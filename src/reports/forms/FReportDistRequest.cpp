@@ -100,10 +100,15 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
     CTableUserGroup users;
     users.SetAdoConnectionRef(AdoConnectionRef());
     users.SetConfigSettingsRef(ConfigSettingsRef().get());
+    // Each user is keyed by his stored id, so that ids stored with blanks
+    // before ids were trimmed stay users of their own.
+    std::vector<CDistRequestChoices::User> listed;
+    if (users.GetUserList(list, count)) {
+        for (long r = 1; r <= count; ++r)
+            listed.push_back({vb::CStr(list.Array().At(9, r)), vb::CStr(list.Array().At(4, r))});
+    }
+    Fill(ui->cmbUser, CDistRequestChoices::Users(listed, user));
     std::vector<std::string> ids;
-    if (users.GetUserList(list, count)) ids = Column(list, count, 1);
-    Fill(ui->cmbUser, CDistRequestChoices::Ids(ids, user));
-    ids.clear();
     if (users.GetGroupList(list, count)) ids = Column(list, count, 1);
     Fill(ui->cmbUserGroup, CDistRequestChoices::Ids(ids, group));
 

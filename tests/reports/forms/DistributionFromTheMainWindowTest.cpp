@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,6 +41,29 @@ class DistributionFromTheMainWindow : public test::MainWindowTest {
         host.msgBox->shown.clear();
     }
 
+    /// "Report Distribution", Edit of the first cycle, Edit of its request 1,
+    /// and `inRequest` in the request window, which it leaves with `leave`
+    /// ("btnOk" or "btnCancel"); the cycle editor is left with Cancel.
+    void EditRequest(const std::function<void(QWidget&)>& inRequest, const char* leave) {
+        test::WindowScript script;
+        script.When("FReportCycleLstMaint", [](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            Find<QPushButton>(&list, "btnEditReportCycle")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        script.When("FReportCycleMaint", [](QWidget& editor) {
+            EXPECT_TRUE(Find<CKeyedList>(&editor, "lvwRequests")->SelectKey("ID#000000001"));
+            Find<QPushButton>(&editor, "btnEdit")->click();
+            Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+        script.When("FReportDistRequest", [&](QWidget& request) {
+            QApplication::processEvents();
+            inRequest(request);
+            Find<QPushButton>(&request, leave)->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
+    }
+
     CTableReportDistribution store;
 };
 
@@ -54,26 +80,8 @@ TEST_P(DistributionFromTheMainWindow, TheRequestWindowKeepsItsWidthForALongRepor
     ASSERT_TRUE(store.AddReportCycle("Monthly", cycle)) << store.LastErrorMessage();
     ASSERT_TRUE(store.UpdateReportDistribution(cycle, 1, "ANN", "", 3, 1));
 
-    // "Report Distribution", Edit of the cycle, Edit of its request, and
-    // `inRequest` in the request window, which it leaves with Cancel.
     const auto openRequest = [&](const std::function<void(QWidget&)>& inRequest) {
-        test::WindowScript script;
-        script.When("FReportCycleLstMaint", [](QWidget& list) {
-            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
-            Find<QPushButton>(&list, "btnEditReportCycle")->click();
-            Find<QPushButton>(&list, "btnOK")->click();
-        });
-        script.When("FReportCycleMaint", [](QWidget& editor) {
-            EXPECT_TRUE(Find<CKeyedList>(&editor, "lvwRequests")->SelectKey("ID#000000001"));
-            Find<QPushButton>(&editor, "btnEdit")->click();
-            Find<QPushButton>(&editor, "btnCancel")->click();
-        });
-        script.When("FReportDistRequest", [&](QWidget& request) {
-            QApplication::processEvents();
-            inRequest(request);
-            Find<QPushButton>(&request, "btnCancel")->click();
-        });
-        main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
+        EditRequest(inRequest, "btnCancel");
     };
     int designed = 0;
     openRequest([&](QWidget& request) { designed = request.width(); });
@@ -111,6 +119,74 @@ TEST_P(DistributionFromTheMainWindow, TheRequestWindowKeepsItsWidthForALongRepor
     EXPECT_GT(designed, 0);
     EXPECT_EQ(width, designed);
     EXPECT_TRUE(onScreen);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+// A user whose id was stored with a blank before ids were trimmed is a user
+// of his own in the request window: each user is one entry of the user box,
+// the request's own user is the one chosen, and OK stores the id of the
+// entry chosen, his or the other's, as it is stored.
+TEST_P(DistributionFromTheMainWindow, TheUserBoxKeepsAUserStoredWithABlankApart) {
+    conn->Execute(
+        "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES (3, 'Short', "
+        "'s.rdl')");
+    conn->Execute("INSERT INTO TAVOReportDistributionType (TypeID, TypeValue) VALUES (1, 'Mail')");
+    conn->Execute("INSERT INTO TAVOUser (UserID, UserFullName) VALUES ('carol', 'Carol New')");
+    // Only SQLite keeps a trailing blank apart: PostgreSQL pads CHAR columns.
+    std::vector<std::string> older{" carol"};
+    if (GetParam() == test::DbKind::SQLite) older.push_back("carol ");
+    for (std::size_t i = 0; i < older.size(); ++i)
+        conn->Execute("INSERT INTO TAVOUser (UserID, UserFullName) VALUES ('" + older[i] +
+                      "', 'Carol Blank " + std::to_string(i + 1) + "')");
+    int32_t cycle = 0;
+    ASSERT_TRUE(store.AddReportCycle("Monthly", cycle)) << store.LastErrorMessage();
+
+    // In the request window `choose` picks an entry of the user box (-1:
+    // none) and OK stores the request; the box's entries and the one it
+    // opened on are kept.
+    const auto editRequest = [&](const std::function<int(QComboBox&)>& choose) {
+        std::vector<std::string> entries;
+        std::string chosen;
+        EditRequest(
+            [&](QWidget& request) {
+                auto* users = Find<QComboBox>(&request, "cmbUser");
+                for (int i = 0; i < users->count(); ++i)
+                    entries.push_back(users->itemText(i).toStdString());
+                chosen = users->currentText().toStdString();
+                const int pick = choose(*users);
+                if (pick >= 0) users->setCurrentIndex(pick);
+                test::SaveScreenshot({&request}, "FReportDistRequest-user-stored-with-a-blank");
+            },
+            "btnOk");
+        std::sort(entries.begin(), entries.end());
+        return std::pair{entries, chosen};
+    };
+    // The stored id with its blanks (a CHAR column's padding taken off).
+    const std::string stored = "SELECT '[' || UserID || ']' FROM TAVOReportDistribution";
+    const auto text = [](const std::string& id, const std::string& name) {
+        return "'" + id + "' - " + name;
+    };
+    std::vector<std::string> all{text("carol", "Carol New")};
+    for (std::size_t i = 0; i < older.size(); ++i)
+        all.push_back(text(older[i], "Carol Blank " + std::to_string(i + 1)));
+    std::sort(all.begin(), all.end());
+
+    for (std::size_t i = 0; i < older.size(); ++i) {
+        SCOPED_TRACE("'" + older[i] + "'");
+        const std::string own = text(older[i], "Carol Blank " + std::to_string(i + 1));
+        ASSERT_TRUE(store.UpdateReportDistribution(cycle, 1, older[i], "", 3, 1));
+        // His request opens on him, and OK keeps him.
+        auto [entries, chosen] = editRequest([](QComboBox&) { return -1; });
+        EXPECT_EQ(entries, all);
+        EXPECT_EQ(chosen, own);
+        EXPECT_EQ(test::Rows(conn, stored), std::vector<std::string>{"[" + older[i] + "]|"});
+        // The other carol chosen is the one stored.
+        std::tie(entries, chosen) = editRequest([&](QComboBox& users) {
+            return users.findText(QString::fromStdString(text("carol", "Carol New")));
+        });
+        EXPECT_EQ(chosen, own);
+        EXPECT_EQ(test::Rows(conn, stored), std::vector<std::string>{"[carol]|"});
+    }
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 

@@ -51,6 +51,33 @@ TEST(CDistRequestChoices, AStoredIdThatIsNoLongerListedIsKept) {
               "There is no report to send: the Report box is empty.");
 }
 
+// Each user is his own entry, found by the id the request holds: its own
+// key first, then the key a CHAR column's padding hides, then the one key
+// that differs only by letter case; any other id stays an entry of its own.
+TEST(CDistRequestChoices, TheRequestsUserChoosesHisOwnEntry) {
+    const std::vector<CDistRequestChoices::User> users{
+        {" carol", "Carol Blank"}, {"ann", ""}, {"carol", "Carol New"}, {"carol ", ""}};
+    struct Case {
+        const char* stored;
+        const char* chosen;
+        std::size_t entries;
+    };
+    for (const Case& c :
+         {Case{"carol ", "carol ", 4}, Case{" carol   ", " carol", 4}, Case{"ANN", "ann", 4},
+          Case{"CAROL", "CAROL", 5}, Case{"gone", "gone", 5}, Case{"", " carol", 4}}) {
+        SCOPED_TRACE(std::string("'") + c.stored + "'");
+        const auto box = CDistRequestChoices::Users(users, c.stored);
+        EXPECT_EQ(CDistRequestChoices::ChosenValue(box), c.chosen);
+        EXPECT_EQ(box.entries.size(), c.entries);
+    }
+    // Entries that would show one text show the stored id and the full name.
+    std::vector<std::string> texts;
+    for (const auto& entry : CDistRequestChoices::Users(users, "").entries)
+        texts.push_back(entry.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"' carol' - Carol Blank", "ann",
+                                               "'carol' - Carol New", "'carol '"}));
+}
+
 TEST(CDistRequestChoices, ReportsReadIdFileAndName) {
     const auto box =
         CDistRequestChoices::Reports({{"3", "a.rdl", "Alpha"}, {"12", "sales.rpt", "Sales"}}, 12);
