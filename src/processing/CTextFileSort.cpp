@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "processing/MReplaceFile.h"
+#include "utilities/CTextFileWriterScrRun.h"
 #include "utilities/MAppYield.h"
 #include "win/Process.h"
 
@@ -98,6 +99,10 @@ bool CTextFileSort::Sort() {
     lastErrorMessage_.clear();
     if (input_.empty()) return Fail("The input file name was not specified.");
     if (output_.empty()) return Fail("The output file name was not specified.");
+    // The sorted lines replace the output: a read-only one is refused before
+    // anything is sorted.
+    if (std::string refused = CTextFileWriterScrRun::ReadOnlyRefusal(output_); !refused.empty())
+        return Fail(refused);
 
     std::string error;
     bool lacksLineEnd = false;

@@ -17,7 +17,8 @@ namespace tavo {
 /// The sorted lines go to a hidden temporary file (".tavo-…") in the output's
 /// folder, which is renamed over the output with the output's permission bits,
 /// so input and output may be one file and a failure or a kill leaves the old
-/// output. Temporary files are
+/// output. A read-only output is refused ("File '<name>' is read-only.")
+/// before anything is sorted. Temporary files are
 /// removed on every way out; the sort program's own work files go to a hidden
 /// work folder (".tavo-sort.…") beside the output, removed with them. The
 /// window's thread yields about every 50 ms

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,12 @@ std::string TemporaryName(const std::string& path) {
 }
 
 bool Commit(const std::string& temporary, const std::string& path, std::string& error) {
+    // The rename would replace a read-only file as well as any other.
+    if (std::string refused = CTextFileWriterScrRun::ReadOnlyRefusal(path); !refused.empty()) {
+        error = std::move(refused);
+        ::unlink(temporary.c_str());
+        return false;
+    }
     if (!FlushToDisk(temporary) || ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = ErrnoText(errno);
         ::unlink(temporary.c_str());
@@ -57,12 +64,12 @@ bool Commit(const std::string& temporary, const std::string& path, std::string& 
 
 Failure WriteLines(const std::string& path, const std::vector<std::string>& lines,
                    mode_t newFileMode, std::string& error) {
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        error = "File '" + path + "' is read-only.";
+    if (std::string refused = CTextFileWriterScrRun::ReadOnlyRefusal(path); !refused.empty()) {
+        error = std::move(refused);
         return Failure::Open;
     }
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
     const mode_t mode = exists ? (st.st_mode & 07777)
                                : (newFileMode != 0 ? newFileMode : (0666 & ~ProcessUmask()));
     const std::string temporary = TemporaryName(path);

@@ -30,7 +30,8 @@ Failure WriteLines(const std::string& path, const std::vector<std::string>& line
                    mode_t newFileMode, std::string& error);
 
 /// Renames `temporary` over `path` after flushing it to disk; on failure the
-/// temporary file is removed and `error` says why.
+/// temporary file is removed and `error` says why. A read-only `path` is
+/// refused ("File '<path>' is read-only.") and left as it is.
 bool Commit(const std::string& temporary, const std::string& path, std::string& error);
 
 /// "Error #" + errno + ": " + the system's text.

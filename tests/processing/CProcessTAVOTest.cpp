@@ -849,5 +849,35 @@ TEST(CProcessTAVO, AProcessDataSourceThatIsNoConfiguredDatabaseLoadsNothing) {
     EXPECT_TRUE(f.loader->calls.empty());
 }
 
+// The sort writes the bill input by replacing it: a read-only bill input is
+// refused, left as it was, unless the definition removes old outputs (read-
+// only ones too) before it runs.
+TEST(CProcessTAVO, TheSortRefusesAReadOnlyBillInputThatIsNotRemovedFirst) {
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "old outputs removed" : "old outputs kept");
+        RunFixture f;
+        f.Process([remove](CControlFileProcess& p) {
+            p.SetField_BillInputFile("Sorted.txt");
+            p.SetField_RemoveFilesBeforeProcessing(remove);
+        });
+        const fs::path sorted = f.File("Sorted.txt");
+        WriteText(sorted, "mine\r\n");
+        ::chmod(sorted.c_str(), 0444);
+        const bool ran = f.run->ProcessTAVO();
+        if (remove) {
+            EXPECT_TRUE(ran) << f.Error();
+            EXPECT_EQ(ReadFile(sorted), "a,1\r\nb,2\r\n");
+            continue;
+        }
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(f.Error(), "TAVO Sort: TAVO Sort failed: File '" + sorted.string() +
+                                 "' is read-only.");
+        EXPECT_EQ(ReadFile(sorted), "mine\r\n");
+        EXPECT_EQ(fs::status(sorted).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(f.engines.Starts(Engines::BillEngineProgID), 0);
+    }
+}
+
 }  // namespace
 }  // namespace tavo

@@ -102,6 +102,26 @@ TEST(CTextFileSort, TheReplacedOutputKeepsItsPermissions) {
     EXPECT_EQ(fs::status(output).permissions(), mode);
 }
 
+// A read-only output, another file or the input itself, is refused before
+// anything is sorted, and stays as it was.
+TEST(CTextFileSort, AReadOnlyOutputIsRefusedAndLeft) {
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "the input itself" : "another file");
+        TempDir dir;
+        const fs::path input = dir.Write("in.txt", "b\r\na\r\n");
+        const fs::path output = inPlace ? input : dir.Write("out.txt", "old\r\n");
+        const std::string before = ReadFile(output);
+        fs::permissions(output, fs::perms::owner_read | fs::perms::group_read);
+        CTextFileSort sort;
+        sort.InputFilename(input.string());
+        sort.OutputFileName(output.string());
+        EXPECT_FALSE(sort.Sort());
+        EXPECT_EQ(sort.LastErrorMessage(), "File '" + output.string() + "' is read-only.");
+        EXPECT_EQ(ReadFile(output), before);
+        EXPECT_TRUE(Leftovers(dir.path(), {"in.txt", "out.txt"}).empty());
+    }
+}
+
 TEST(CTextFileSort, MissingInputFailsAndLeavesTheOutput) {
     TempDir dir;
     dir.Write("out.txt", "old\r\n");
