@@ -92,7 +92,7 @@ void FOdbcDataSources::FormLoad() {
     FillList();
 }
 
-void FOdbcDataSources::FillList(const std::string& name) {
+void FOdbcDataSources::FillList(const std::string& name, std::optional<bool> system) {
     CKeyedList& list = *ui->lvwSources;
     {
         auto fill = list.Refill();
@@ -102,11 +102,13 @@ void FOdbcDataSources::FillList(const std::string& name) {
                      {source.name, source.system ? SystemScope : "User", source.driver});
     }
     if (!name.empty()) {
-        for (int row = 0; row < list.Count(); ++row)
-            if (list.Value(row, ValueName) == name) {
-                list.SelectRow(row);
-                break;
-            }
+        const auto select = [&](bool inSystem) { return list.SelectKey(KeyOf({name, "", inSystem})); };
+        // Without a scope the user's entry first: the driver manager reads it
+        // before the system one.
+        if (system)
+            select(*system);
+        else if (!select(false))
+            select(true);
     }
     if (list.SelectedRow() < 0 && list.Count() > 0) list.SelectRow(0);
     ShowAttributes();
@@ -161,7 +163,7 @@ void FOdbcDataSources::onAdd() {
         return;
     }
     ui->txtName->clear();
-    FillList(name);
+    FillList(name, system);
 }
 
 void FOdbcDataSources::onRemove() {
@@ -217,7 +219,7 @@ void FOdbcDataSources::onSave() {
         ShowAttributes();
         return;
     }
-    FillList(name);
+    FillList(name, system);
 }
 
 }  // namespace tavo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QStyledItemDelegate>
@@ -44,8 +45,10 @@ class FOdbcDataSources : public CFormWindow {
     explicit FOdbcDataSources(IOdbcAdministrator& administrator, QWidget* parent = nullptr);
     ~FOdbcDataSources() override;
 
-    /// Refills the list; selects the data source of `name` when given.
-    void FillList(const std::string& name = "");
+    /// Refills the list and selects the data source `name` when given: the
+    /// one of the scope `system` names, else the one a connection by that name
+    /// reaches (the user's before a system one of the same name).
+    void FillList(const std::string& name = "", std::optional<bool> system = std::nullopt);
 
   protected:
     void FormLoad() override;

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "ConnectedMainWindow.h"
 #include "DataSourceFixture.h"
+#include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "datasources/forms/CFSelectDSN.h"
@@ -27,6 +29,56 @@ namespace {
 
 using test::Find;
 
+/// Adds the data source `name` of `driver` and `scope` ("User", "System").
+void Add(QWidget& dialog, const std::string& name, const std::string& driver,
+         const std::string& scope) {
+    Find<QLineEdit>(&dialog, "txtName")->setText(QString::fromStdString(name));
+    Find<QComboBox>(&dialog, "cmbDriver")->setCurrentText(QString::fromStdString(driver));
+    Find<QComboBox>(&dialog, "cmbScope")->setCurrentText(QString::fromStdString(scope));
+    Find<QPushButton>(&dialog, "btnAdd")->click();
+}
+
+/// The grid's rows as name -> value.
+std::vector<std::pair<std::string, std::string>> Rows(QWidget& dialog) {
+    auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        rows.emplace_back(grid->item(r, 0)->text().toStdString(),
+                          grid->item(r, 1)->text().toStdString());
+    return rows;
+}
+
+/// Types `value` into the grid's row `name`.
+void Set(QWidget& dialog, const std::string& name, const std::string& value) {
+    auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text().toStdString() == name) {
+            grid->item(r, 1)->setText(QString::fromStdString(value));
+            return;
+        }
+    ADD_FAILURE() << "no row " << name;
+}
+
+/// The entry as the driver manager's file holds it.
+std::map<std::string, std::string> Entry(bool system, const std::string& name) {
+    std::map<std::string, std::string> values;
+    COdbcAdministrator administrator;
+    for (const auto& [key, value] : administrator.Attributes(system, name)) values[key] = value;
+    return values;
+}
+
+/// The script's action on the ODBC data-source window: notes that it opened,
+/// shows it at a size that shows its grid, runs `act` and closes it.
+test::WindowScript::Action InOdbcWindow(bool& opened, const std::function<void(QWidget&)>& act) {
+    return [&opened, &act](QWidget& dialog) {
+        opened = true;
+        dialog.resize(900, 420);
+        dialog.show();
+        act(dialog);
+        Find<QPushButton>(&dialog, "btnClose")->click();
+    };
+}
+
 /// The ODBC data-source window as the data-source editor opens it, on the
 /// fixture's system file and a user file of the test.
 class FOdbcDataSourcesTest : public test::DataSourceStoreTest {
@@ -40,48 +92,10 @@ class FOdbcDataSourcesTest : public test::DataSourceStoreTest {
     void InWindow(const std::function<void(QWidget&)>& act) {
         test::WindowScript script;
         bool opened = false;
-        script.When("FOdbcDataSources", [&](QWidget& dialog) {
-            opened = true;
-            dialog.resize(900, 420);
-            dialog.show();
-            act(dialog);
-            Find<QPushButton>(&dialog, "btnClose")->click();
-        });
+        script.When("FOdbcDataSources", InOdbcWindow(opened, act));
         Find<QPushButton>(editor.Widget(), "btnGotoODBC")->click();
         EXPECT_TRUE(opened);
     }
-    static void Add(QWidget& dialog, const std::string& name, const std::string& driver,
-                    const std::string& scope) {
-        Find<QLineEdit>(&dialog, "txtName")->setText(QString::fromStdString(name));
-        Find<QComboBox>(&dialog, "cmbDriver")->setCurrentText(QString::fromStdString(driver));
-        Find<QComboBox>(&dialog, "cmbScope")->setCurrentText(QString::fromStdString(scope));
-        Find<QPushButton>(&dialog, "btnAdd")->click();
-    }
-    /// The grid's rows as name -> value.
-    static std::vector<std::pair<std::string, std::string>> Rows(QWidget& dialog) {
-        auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
-        std::vector<std::pair<std::string, std::string>> rows;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            rows.emplace_back(grid->item(r, 0)->text().toStdString(),
-                              grid->item(r, 1)->text().toStdString());
-        return rows;
-    }
-    static void Set(QWidget& dialog, const std::string& name, const std::string& value) {
-        auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
-        for (int r = 0; r < grid->rowCount(); ++r)
-            if (grid->item(r, 0)->text().toStdString() == name) {
-                grid->item(r, 1)->setText(QString::fromStdString(value));
-                return;
-            }
-        ADD_FAILURE() << "no row " << name;
-    }
-    static std::map<std::string, std::string> Entry(bool system, const std::string& name) {
-        std::map<std::string, std::string> values;
-        COdbcAdministrator administrator;
-        for (const auto& [key, value] : administrator.Attributes(system, name)) values[key] = value;
-        return values;
-    }
-
     host::ScopedScriptedHost host;
     CFSelectDSN editor;
 };
@@ -308,6 +322,136 @@ TEST_F(FOdbcDataSourcesTest, TheOfferedKeywordsReachTheServerOnPostgreSQL) {
     connection->Open("DSN=MyServer");
     auto rs = connection->Execute("SELECT current_database() AS db");
     EXPECT_EQ(vb::CStr(rs->Fields().Item("db").Value()), "tavo_test");
+}
+
+/// A system and a user data source of one name ("Twin", on two drivers), and
+/// a system one alone ("Solo").
+constexpr const char* TwinSystemIni =
+    "[ODBC Data Sources]\nTwin=SQLite3\nSolo=SQLite3\n\n"
+    "[Twin]\nDriver=SQLite3\nDatabase=/tmp/system-twin.db\n\n"
+    "[Solo]\nDriver=SQLite3\nDatabase=/tmp/system-solo.db\n";
+constexpr const char* TwinUserIni =
+    "[ODBC Data Sources]\nTwin=PostgreSQL ANSI\n\n"
+    "[Twin]\nDriver=PostgreSQL ANSI\nDatabase=usertwin\n";
+
+/// The window as an administrator reaches it: the main window's data-source
+/// maintenance, Add, and the editor's ODBC button.
+class FOdbcDataSourcesFromMainWindowTest : public test::DataSourceStoreTest {
+  protected:
+    void SetUp() override {
+        DataSourceStoreTest::SetUp();
+        odbc.WriteSystem(TwinSystemIni);
+        odbc.WriteUser(TwinUserIni);
+        AddDataSourceWindows(main.controller.RegisteredWindows());
+        host.msgBox->shown.clear();
+    }
+    /// Runs `act` on the data-source editor that Add of the maintenance
+    /// window opens, then cancels both.
+    void InEditor(const std::function<void(QWidget& editor)>& act) {
+        bool reached = false;
+        script
+            .When("FWebDSNLstMaint",
+                  [](QWidget& list) {
+                      Find<QPushButton>(&list, "btnAdd")->click();
+                      Find<QPushButton>(&list, "btnOK")->click();
+                  })
+            .AnswerInputBox("Web")
+            .When("FSelectDSN", [&](QWidget& editor) {
+                reached = true;
+                act(editor);
+                Find<QPushButton>(&editor, "btnCancel")->click();
+            });
+        main.controller.NodeClick("KEY_MAINT_WEBDSN");
+        EXPECT_TRUE(reached);
+    }
+    /// Runs `act` on the ODBC data-source window that `open` opens from the
+    /// editor.
+    void InWindow(const std::function<void(QWidget& editor)>& open,
+                  const std::function<void(QWidget&)>& act) {
+        InEditor([&](QWidget& editor) {
+            bool opened = false;
+            script.When("FOdbcDataSources", InOdbcWindow(opened, act));
+            open(editor);
+            EXPECT_TRUE(opened);
+        });
+    }
+    static void OdbcButton(QWidget& editor) { Find<QPushButton>(&editor, "btnGotoODBC")->click(); }
+    /// The selected entry's name and scope, and its grid's Database.
+    static std::string Shown(QWidget& dialog) {
+        auto* list = Find<CKeyedList>(&dialog, "lvwSources");
+        const int row = list->SelectedRow();
+        std::string database = "<none>";
+        for (const auto& [key, value] : Rows(dialog))
+            if (key == "Database") database = value;
+        return list->Value(row, 0) + " (" + list->Value(row, 1) + ") " + database;
+    }
+
+    host::ScopedScriptedHost host;
+    test::ConnectedMainWindow main;
+    test::WindowScript script;
+};
+
+struct ShownAfterCase {
+    const char* label;
+    const char* action;  ///< "Save" the entry `name` of `scope` after a new Database, or "Add" it
+    const char* name;
+    const char* scope;
+    const char* shown;
+};
+
+// After a save or an addition the list shows the entry saved or added, of its
+// own scope, where a user and a system data source share its name.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, TheEntrySavedOrAddedIsTheOneShownAfterwards) {
+    const ShownAfterCase cases[] = {
+        {"SaveUser", "Save", "Twin", "User", "Twin (User) userledger"},
+        {"SaveSystem", "Save", "Twin", "System", "Twin (System) /tmp/system-ledger.db"},
+        {"AddUser", "Add", "Solo", "User", "Solo (User) "},
+    };
+    for (const ShownAfterCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        odbc.WriteSystem(TwinSystemIni);
+        odbc.WriteUser(TwinUserIni);
+        const bool save = std::string(c.action) == "Save";
+        const bool system = std::string(c.scope) == "System";
+        InWindow(OdbcButton, [&](QWidget& dialog) {
+            if (save) {
+                Show(dialog, c.name, c.scope);
+                Set(dialog, "Database", system ? "/tmp/system-ledger.db" : "userledger");
+                Find<QPushButton>(&dialog, "btnSave")->click();
+            } else {
+                Add(dialog, c.name, "SQLite3", c.scope);
+            }
+            EXPECT_EQ(Shown(dialog), c.shown);
+            test::SaveScreenshot({&dialog}, std::string("FOdbcDataSources_after_") + c.label);
+        });
+        EXPECT_TRUE(host.msgBox->shown.empty());
+        if (save) {  // the save went to its own scope and left the other as it was
+            EXPECT_EQ(Entry(system, "Twin").at("Database"),
+                      system ? "/tmp/system-ledger.db" : "userledger");
+            EXPECT_EQ(Entry(!system, "Twin").at("Database"),
+                      system ? "usertwin" : "/tmp/system-twin.db");
+        }
+    }
+}
+
+// A double click on a row of the editor shows that row's entry: the user data
+// source, which the driver manager reads before the system one of its name.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, ADoubleClickShowsTheEntryTheEditorLists) {
+    std::string listed;
+    InWindow(
+        [&](QWidget& editor) {
+            auto* list = Find<CKeyedList>(&editor, "lvwSystemDSN");
+            const int row = list->Row("Twin");
+            ASSERT_GE(row, 0);
+            listed = list->Value(row, 1);
+            list->SelectRow(row);
+            emit list->doubleClicked(list->model()->index(row, 0));
+        },
+        [&](QWidget& dialog) {
+            EXPECT_EQ(Shown(dialog), "Twin (User) usertwin");
+            test::SaveScreenshot({&dialog}, "FOdbcDataSources_double_click");
+        });
+    EXPECT_EQ(listed, "PostgreSQL ANSI");
 }
 
 }  // namespace
