@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "MArchiveContents.h"
+#include "vb/Cp1252.h"
 
 namespace tavo {
 namespace {
@@ -157,7 +157,7 @@ bool CLoadArchiveEntry::XMLDeserialize(const std::string& xmlString, std::string
         if (!a) return missing(name);
         // A character reference to no character (beyond U+10FFFF, a surrogate)
         // would be written back as bytes no reader takes for UTF-8.
-        if (!MArchiveContents::IsValidUtf8(a.value())) {
+        if (!vb::IsUtf8(a.value())) {
             error = std::string("The attribute ") + name +
                     " of the Load element refers to a character that does not exist.";
             return false;

@@ -18,8 +18,9 @@ inline constexpr const char* kNamespace = "http://schemas.tavo.invalid/admin/arc
 std::string Write(const std::vector<CLoadArchiveEntry>& entries,
                   const std::string& databaseIdentity = "");
 
-/// The entries of a contents file, in document order. The bytes are taken as
-/// UTF-8 when they are valid UTF-8 and as Windows-1252 otherwise. Text that is
+/// The entries of a contents file, in document order. The bytes are UTF-8
+/// past a byte-order mark, else UTF-8 when they are well-formed UTF-8 beyond
+/// ASCII, else Windows-1252 (vb::FileTextToUtf8). Text that is
 /// not XML, or has no `Loads` element, gives False with the reason in `error`
 /// and no entries; an element that cannot be read gives False with its reason
 /// (and the entries read before it).
@@ -27,8 +28,5 @@ std::string Write(const std::vector<CLoadArchiveEntry>& entries,
 /// ("" when it has none).
 bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std::string& error,
           std::string* databaseIdentity = nullptr);
-
-/// True when `bytes` is well-formed UTF-8.
-bool IsValidUtf8(const std::string& bytes);
 
 }  // namespace tavo::MArchiveContents

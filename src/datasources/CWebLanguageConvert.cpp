@@ -253,13 +253,19 @@ void CWebLanguageConvert::CopyFileOver(const fs::path& source, const fs::path& t
 }
 
 void CWebLanguageConvert::ConvertFile(const fs::path& file, const fs::path& output) {
-    const std::vector<std::string> lines = SplitLines(ReadBytes(file));
-    std::string converted;
+    std::string page = ReadBytes(file);
+    // A page is written back in the form it was read: UTF-8 (with its mark
+    // when it had one) or Windows-1252.
+    const bool marked = page.compare(0, vb::kUtf8Mark.size(), vb::kUtf8Mark) == 0;
+    if (marked) page.erase(0, vb::kUtf8Mark.size());
+    const bool utf8 = marked || vb::IsUnmarkedUtf8(page);
+    const std::vector<std::string> lines = SplitLines(page);
+    std::string converted = marked ? std::string(vb::kUtf8Mark) : std::string();
     int markers = 0;
     long number = 0;
     for (const std::string& bytes : lines) {
         ++number;
-        std::string line = vb::Cp1252ToUtf8(bytes);
+        std::string line = utf8 ? bytes : vb::Cp1252ToUtf8(bytes);
         if (line.find(Marker) != std::string::npos) {
             std::vector<std::string> log;
             LineScan scan = ScanLine(
@@ -278,7 +284,9 @@ void CWebLanguageConvert::ConvertFile(const fs::path& file, const fs::path& outp
         }
         std::string out;
         char32_t bad = 0;
-        if (!vb::TryUtf8ToCp1252(line, out, bad))
+        if (utf8)
+            out = std::move(line);
+        else if (!vb::TryUtf8ToCp1252(line, out, bad))
             throw vb::RuntimeError(5, file.string() + ", line " + std::to_string(number) + ": " +
                                           vb::NotInCp1252Text(bad));
         converted += out + "\r\n";

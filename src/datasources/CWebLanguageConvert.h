@@ -29,7 +29,9 @@ class Connection;
 /// connection's data source (the "TAVODBObjectPrefix" of its connection
 /// string); a prefix that is no plain SQL name fails the read with a text.
 ///
-/// Page files are read and written as Windows-1252; lines end at CR LF, CR or
+/// A page file is read as UTF-8 past a byte-order mark, as UTF-8 without one
+/// when its bytes are well-formed UTF-8 beyond ASCII, else as Windows-1252,
+/// and written in the same form (its mark kept); lines end at CR LF, CR or
 /// LF and are written with CR LF. Folders and files are walked in name order;
 /// symbolic links are skipped (and logged); a folder whose name begins with
 /// "_" is created empty. Each page is written through a temporary file in its

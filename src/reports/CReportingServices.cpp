@@ -77,10 +77,16 @@ fs::path ConfigurationFile() {
 }
 
 /// The address of an `add` entry of a well-formed file; False when the file
-/// is no XML. An XML file without the entry gives the default address.
+/// is no XML. An XML file without the entry gives the default address. A file
+/// of 8-bit characters (no zero byte) is read as other text files
+/// (vb::FileTextToUtf8); one of 16 or 32 bits as its mark or declaration says.
 bool AddressFromXml(const std::string& bytes, std::string& url) {
     pugi::xml_document document;
-    if (!document.load_buffer(bytes.data(), bytes.size())) return false;
+    const bool wide = bytes.find('\0') != std::string::npos;
+    const std::string text = wide ? bytes : vb::FileTextToUtf8(bytes);
+    if (!document.load_buffer(text.data(), text.size(), pugi::parse_default,
+                              wide ? pugi::encoding_auto : pugi::encoding_utf8))
+        return false;
     url = DefaultServiceUrl();
     const std::string key = SettingKey();
     for (const pugi::xpath_node& node : document.select_nodes("//*[local-name()='add']")) {
@@ -101,7 +107,7 @@ bool AddressFromXml(const std::string& bytes, std::string& url) {
 /// after the key, up to the next "/>" within 300 characters, less the
 /// value's closing quote.
 std::string AddressFromText(const std::string& bytes) {
-    const std::string text = vb::Cp1252ToUtf8(bytes);
+    const std::string text = vb::FileTextToUtf8(bytes);
     const std::string key = SettingKey();
     const std::size_t at = Upper(text).find(Upper(key));
     if (at == std::string::npos) return DefaultServiceUrl();

@@ -162,19 +162,37 @@ TEST(LoadArchiveEntry, ReaderTable) {
     }
 }
 
-TEST(LoadArchiveEntry, ContentsReaderTakesOldWindows1252Bytes) {
-    // An archive written the old way: single-byte text under a UTF-8 declaration.
-    const std::string old = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Loads xmlns=\"x\">\r\n" +
-                            std::string("   <Load ") + Replace("FileName", "C:\\M\xFCller\\a.txt") +
-                            "/>\r\n</Loads>\r\n";
-    std::vector<CLoadArchiveEntry> read;
-    std::string error;
-    ASSERT_TRUE(MArchiveContents::Read(old, read, error)) << error;
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].FileName(), "C:\\M\xC3\xBCller\\a.txt");
-    EXPECT_EQ(read[0].FileNameNoPath(), "M\xC3\xBCller");
+struct ContentsBytesCase {
+    const char* label;
+    std::string mark;      ///< before the declaration
+    std::string fileName;  ///< the bytes of FileName's value
+};
+
+// A contents file is read as other text files: UTF-8 past its mark, UTF-8
+// without a mark when its bytes are UTF-8 beyond ASCII, else Windows-1252 (an
+// archive written the old way: single-byte text under a UTF-8 declaration).
+TEST(LoadArchiveEntry, ContentsReaderTakesUtf8AndOldWindows1252Bytes) {
+    const ContentsBytesCase cases[] = {
+        {"Utf8", "", "C:\\Caf\xC3\xA9\\a.txt"},
+        {"Utf8Marked", "\xEF\xBB\xBF", "C:\\Caf\xC3\xA9\\a.txt"},
+        {"Windows1252", "", "C:\\Caf\xE9\\a.txt"},
+    };
+    for (const ContentsBytesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string bytes =
+            c.mark + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Loads xmlns=\"x\">\r\n" +
+            std::string("   <Load ") + Replace("FileName", c.fileName) + "/>\r\n</Loads>\r\n";
+        std::vector<CLoadArchiveEntry> read;
+        std::string error;
+        ASSERT_TRUE(MArchiveContents::Read(bytes, read, error)) << error;
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].FileName(), "C:\\Caf\xC3\xA9\\a.txt");
+        EXPECT_EQ(read[0].FileNameNoPath(), "Caf\xC3\xA9");
+    }
 
     // A bad element fails the whole file with its reason.
+    std::vector<CLoadArchiveEntry> read;
+    std::string error;
     EXPECT_FALSE(MArchiveContents::Read(Element(Without("SourceFeed")), read, error));
     EXPECT_NE(error.find("SourceFeed"), std::string::npos);
 }

@@ -230,6 +230,41 @@ TEST_P(LanguageTree, AFailureHalfWayLeavesNoPartialPageAndIsReturned) {
                   std::string::npos);
 }
 
+struct PageBytesCase {
+    const char* label;
+    std::string page;       ///< the bytes of the page read
+    std::string converted;  ///< the bytes of the page written in German
+};
+
+// A page is read as other text files: UTF-8 past its mark, UTF-8 without a
+// mark when its bytes are UTF-8 beyond ASCII, else Windows-1252; it is written
+// back in the form it was read, so the translations take the page's encoding.
+TEST_P(LanguageTree, APageKeepsItsOwnEncodingAndTheTranslationsTakeIt) {
+    conn->Execute(
+        "INSERT INTO TAVOLanguage VALUES ('GREET','Greetings','Gr\xC3\xBC\xC3\x9F"
+        "e',NULL)");
+    const PageBytesCase cases[] = {
+        {"Utf8", "<p>Caf\xC3\xA9</p>\nTAVOSpeak(\"GREET\")\n",
+         "<p>Caf\xC3\xA9</p>\r\nGr\xC3\xBC\xC3\x9F"
+         "e\r\n"},
+        {"Utf8Marked", "\xEF\xBB\xBF<p>Caf\xC3\xA9</p>\r\nTAVOSpeak(\"GREET\")\r\n",
+         "\xEF\xBB\xBF<p>Caf\xC3\xA9</p>\r\nGr\xC3\xBC\xC3\x9F"
+         "e\r\n"},
+        {"Utf8BeyondWindows1252", "<p>Caf\xC3\xA9</p>\r\nTAVOSpeak(\"WIDE\")\r\n",
+         "<p>Caf\xC3\xA9</p>\r\n\xC4\x81\r\n"},
+        {"Windows1252", "<p>Caf\xE9 \x80</p>\r\nTAVOSpeak(\"GREET\")\r\n",
+         "<p>Caf\xE9 \x80</p>\r\nGr\xFC\xDF"
+         "e\r\n"},
+    };
+    for (const PageBytesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Write(in / "page.asp", c.page);
+        EXPECT_EQ(vb::CStr(convert.ConvertCode(in.string(), out.string(), "DEU", logs.string())),
+                  "");
+        EXPECT_EQ(test::ReadFile(out / "page.asp"), c.converted);
+    }
+}
+
 TEST_P(LanguageTree, TheTableIsReachedWithTheDataSourcesObjectPrefix) {
     const std::string prefix = db->Kind() == test::DbKind::SQLite ? "main." : db->Schema() + ".";
     const auto withPrefix = [&](const std::string& value) {

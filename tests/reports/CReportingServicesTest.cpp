@@ -377,6 +377,48 @@ TEST_F(CReportingServicesTest, TheAddressComesFromTheWebSitesConfigurationFile) 
     }
 }
 
+struct ConfigBytesCase {
+    const char* label;
+    std::string bytes;
+};
+
+// The configuration file is read as other text files: UTF-8 past its mark,
+// UTF-8 without a mark when its bytes are UTF-8 beyond ASCII, else
+// Windows-1252; whether it is XML or not. XML of 16 bits as its mark says.
+TEST_F(CReportingServicesTest, AnAddressBeyondAsciiIsReadFromUtf8AndWindows1252Files) {
+    const auto xml = [](const std::string& host) {
+        return "<configuration><appSettings><add key=\"TAVOReporting.localhost.ReportingService\" "
+               "value=\"http://" +
+               host + "/ReportServer\"/></appSettings></configuration>";
+    };
+    const auto text = [](const std::string& host) {
+        return "<appSettings <add key=\"TAVOReporting.localhost.ReportingService\" "
+               "value=\"http://" +
+               host + "/ReportServer\"/>";
+    };
+    // UTF-16LE with its mark of a text of Latin-1 bytes.
+    const auto utf16 = [](const std::string& latin1) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : latin1) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    const ConfigBytesCase cases[] = {
+        {"XmlUtf8", xml("caf\xC3\xA9.example")},
+        {"XmlUtf16Marked", utf16(xml("caf\xE9.example"))},
+        {"XmlUtf8Marked", "\xEF\xBB\xBF" + xml("caf\xC3\xA9.example")},
+        {"XmlWindows1252", xml("caf\xE9.example")},
+        {"TextUtf8", text("caf\xC3\xA9.example")},
+        {"TextUtf8Marked", "\xEF\xBB\xBF" + text("caf\xC3\xA9.example")},
+        {"TextWindows1252", text("caf\xE9.example")},
+    };
+    for (const ConfigBytesCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        WebConfig(c.bytes);
+        EXPECT_EQ(CReportingServices::GetReportServiceUrl(),
+                  "http://caf\xC3\xA9.example/ReportServer");
+    }
+}
+
 TEST(CReportingServicesNoServer, WithNothingRegisteredEveryOperationSaysSo) {
     test::TempDir root;
     fs::create_directories(root / "Admin");

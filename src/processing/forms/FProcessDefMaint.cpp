@@ -1799,9 +1799,9 @@ void FProcessDefMaint::ViewResultFile(ResultViewer& viewer, const std::string& n
     ApplyWordWrap(viewer);
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The engines write Windows-1252; a file in UTF-8 reads as it is.
-    QString text = QString::fromUtf8(bytes);
-    if (text.contains(QChar::ReplacementCharacter)) text = Q(vb::Cp1252ToUtf8(bytes));
+    // The engines write Windows-1252; a file with the mark or of well-formed
+    // UTF-8 beyond ASCII (an editor's) reads as UTF-8.
+    QString text = Q(vb::FileTextToUtf8(bytes));
     text.replace("\r\n", "\n");
     viewer.text->setPlainText(text);
     viewer.lineCount->setText(QString::number(DisplayedLines(*viewer.text)) + " lines.");

@@ -25,8 +25,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "ConnectedMainWindow.h"
 #include "DefinitionHolder.h"
 #include "FakeEngines.h"
+#include "WindowOpeners.h"
 #include "clients/CTableAccountStructure.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
@@ -40,6 +42,7 @@
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CEditGrid.h"
+#include "utilities/forms/CKeyedList.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -721,6 +724,60 @@ TEST(FProcessDefMaint, TheResultViewersShowCountWrapAndCopy) {
     EXPECT_EQ(e.Shown()[0].prompt, "The selected data has been copied to the clipboard.");
     EXPECT_EQ(e.Shown()[1].prompt, "The file contents have been copied to the clipboard.");
     EXPECT_EQ(e.Shown()[2].prompt, "Unable to use external viewer: Access denied");
+}
+
+struct ViewedTextCase {
+    const char* label;
+    std::string bytes;  ///< of the account message file
+    std::string shown;
+};
+
+// A result file is shown as other text files are read: UTF-8 past its mark,
+// UTF-8 without a mark when its bytes are UTF-8 beyond ASCII (also one that
+// holds the replacement character), else Windows-1252, what the engines write.
+// The editor is opened as an administrator does: the main window's process
+// definitions, Edit, Process Results.
+TEST(FProcessDefMaint, TheResultViewerReadsUtf8AndWindows1252Files) {
+    const ViewedTextCase cases[] = {
+        {"Utf8", "Caf\xC3\xA9 total\r\n", "Caf\xC3\xA9 total\n"},
+        {"Utf8Marked",
+         "\xEF\xBB\xBF"
+         "Caf\xC3\xA9\r\n",
+         "Caf\xC3\xA9\n"},
+        {"Utf8WithReplacementCharacter", "Caf\xC3\xA9 \xEF\xBF\xBD\r\n",
+         "Caf\xC3\xA9 \xEF\xBF\xBD\n"},
+        {"Windows1252", "Caf\xE9 \x80 5\r\n", "Caf\xC3\xA9 \xE2\x82\xAC 5\n"},
+    };
+    Editor e;
+    e.settings->SetProcessDefinitionPath(e.root.path().string());
+    test::ConnectedMainWindow main;
+    main.env.settingsObject = e.settings;
+    AddProcessingWindows(main.controller.RegisteredWindows());
+    for (const ViewedTextCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        e.root.Write("Nightly/AcctMsg.txt", c.bytes);
+        std::string shown = "<not shown>";
+        test::WindowScript script;
+        script
+            .When("FProcessDefLstMaint",
+                  [](QWidget& list) {
+                      Find<CKeyedList>(&list, "lvwMain")->SelectKey("PID#Nightly");
+                      Find<QPushButton>(&list, "btnEdit")->click();
+                      Find<QPushButton>(&list, "btnOK")->click();
+                  })
+            .When("FProcessDefMaint", [&](QWidget& window) {
+                Find<QTabWidget>(&window, "sstMain")
+                    ->setCurrentWidget(Find<QTabWidget>(&window, "sstResults"));
+                shown = Find<QPlainTextEdit>(&window, "grdResultsAcctFileViewer")
+                            ->toPlainText()
+                            .toStdString();
+                test::SaveScreenshot({&window}, std::string("FProcessDefMaint-Viewer-") + c.label);
+                Find<QPushButton>(&window, "btnCancel")->click();
+            });
+        main.controller.NodeClick("KEY_PROCESS_DEFINITIONS");
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_TRUE(e.Shown().empty()) << e.Shown()[0].prompt;
 }
 
 /// The editor over a database holding account code structures.
