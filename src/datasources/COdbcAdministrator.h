@@ -49,9 +49,8 @@ class IOdbcAdministrator {
     virtual const std::string& LastErrorMessage() const = 0;
 };
 
-/// The installer over the driver manager's files: the system `odbc.ini` (in
-/// the folder ODBCSYSINI names, else /etc) and the user's (ODBCINI, else the
-/// one the driver manager finds in the account's home folder), and the
+/// The installer over the driver manager's files: the system `odbc.ini` and
+/// the user's, where the driver manager finds them (COdbcIniFile::PathOf), and the
 /// installed drivers of unixODBC's odbcinst API. A list reads each file once;
 /// a change reads its file once and replaces it whole in one step
 /// (COdbcIniFile::Save), so a kill leaves the old file or the new one, and

@@ -16,9 +16,9 @@ struct ODBCDataSourceProperty {
 /// One ODBC data source (DSN) as the driver manager's `odbc.ini` defines it:
 /// the description of its driver and every value of its section.
 ///
-/// System data sources are read from the system `odbc.ini` (the folder named by
-/// `ODBCSYSINI`, else /etc), user data sources from the
-/// user's (`ODBCINI`, else `~/.odbc.ini`). The driver description is the entry
+/// System data sources are read from the system `odbc.ini`, user data sources
+/// from the user's, the files the driver manager reads
+/// (COdbcIniFile::PathOf). The driver description is the entry
 /// of the data source under "ODBC Data Sources" when that section lists it,
 /// else the driver named by its "Driver" value (a driver file is mapped back to
 /// the name of the installed driver that uses it). Only the local machine has

@@ -17,9 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The driver manager's own finding of the user's file, which `odbcinst -j`
-// shows; exported by libodbcinst, declared in no installed header.
+// The driver manager's own finding of the user's and the system's file, which
+// `odbcinst -j` shows; exported by libodbcinst, declared in no installed header.
 extern "C" BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
+extern "C" BOOL _odbcinst_SystemINI(char* pszFileName, BOOL bVerify);
 
 namespace tavo {
 namespace {
@@ -120,12 +121,15 @@ void ForgetValuesReadBefore(const fs::path& folder, const std::string& name) {
     ::unlink(scratch.c_str());
 }
 
-/// The user's data-source file as the driver manager finds it (the file
-/// ODBCINI names, else .odbc.ini in the home folder the password database
-/// gives): what `odbcinst -j` shows.
-std::string DriverManagerUserFile() {
+/// The user's or the system's data-source file as the driver manager finds it
+/// (the file ODBCINI names, else .odbc.ini in the home folder the password
+/// database gives; odbc.ini in the folder ODBCSYSINI named at its first
+/// question, else its own): what `odbcinst -j` shows.
+std::string DriverManagerFile(bool system) {
     std::vector<char> name(8192, '\0');
-    if (!_odbcinst_UserINI(name.data(), 0) || name[0] == '\0') return {};
+    const BOOL found =
+        system ? _odbcinst_SystemINI(name.data(), 0) : _odbcinst_UserINI(name.data(), 0);
+    if (!found || name[0] == '\0') return {};
     name.back() = '\0';
     return name.data();
 }
@@ -143,14 +147,7 @@ std::vector<std::string> ZeroSeparated(const char* text, int length) {
 }  // namespace
 
 std::string COdbcIniFile::PathOf(bool system) {
-    if (system) {
-        const char* folder = std::getenv("ODBCSYSINI");
-        return (fs::path(folder != nullptr && *folder != '\0' ? folder : "/etc") / "odbc.ini")
-            .string();
-    }
-    const char* file = std::getenv("ODBCINI");
-    if (file != nullptr && *file != '\0') return file;
-    return DriverManagerUserFile();
+    return DriverManagerFile(system);
 }
 
 COdbcIniFile COdbcIniFile::Read(bool system) {

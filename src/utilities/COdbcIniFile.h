@@ -40,10 +40,10 @@ class COdbcIniFile {
     static constexpr const char* DataSourcesSection = "ODBC Data Sources";
 
     /// The file the driver manager reads for system (`system` true) or user
-    /// data sources: "odbc.ini" in the folder ODBCSYSINI names (else /etc),
-    /// and the file ODBCINI names, else the one the driver manager gives
-    /// (".odbc.ini" in the account's home folder of the password database,
-    /// whatever HOME says).
+    /// data sources, as it finds them: "odbc.ini" in the folder ODBCSYSINI
+    /// named at its first question in this process (else its own folder,
+    /// /etc as built here); the file ODBCINI names, else ".odbc.ini" in the
+    /// account's home folder of the password database, whatever HOME says.
     static std::string PathOf(bool system);
 
     /// The system or user file as it is now; a file that cannot be read reads

@@ -376,6 +376,34 @@ TEST_F(OdbcIniFileTest, TheUserFileIsTheOneTheDriverManagerFinds) {
     EXPECT_EQ(COdbcIniFile::PathOf(/*system=*/false), file_.string());
 }
 
+// The driver manager settles the folder of its system file at its first
+// question and keeps it for the life of the process: the file named is the one
+// it reads, whatever ODBCSYSINI says afterwards.
+TEST_F(OdbcIniFileTest, TheSystemFileIsTheOneTheDriverManagerReads) {
+    const auto driverManagerDriverOf = [](const char* section) {
+        SQLSetConfigMode(ODBC_SYSTEM_DSN);
+        char value[256] = {};
+        SQLGetPrivateProfileString(section, "Driver", "", value, sizeof value, "odbc.ini");
+        SQLSetConfigMode(ODBC_BOTH_DSN);
+        return std::string(value);
+    };
+    driverManagerDriverOf("TAVOAnySection");  // the driver manager has settled its folder
+    test::TempDir elsewhere;
+    std::ofstream(elsewhere / "odbc.ini", std::ios::binary)
+        << "[ODBC Data Sources]\nTAVOElsewhere=SQLite3\n\n[TAVOElsewhere]\nDriver=SQLite3\n";
+    const char* before = std::getenv("ODBCSYSINI");
+    const std::string systemBefore = before != nullptr ? before : "";
+    setenv("ODBCSYSINI", elsewhere.path().c_str(), 1);
+    const std::string path = COdbcIniFile::PathOf(/*system=*/true);
+    const COdbcIniFile file = COdbcIniFile::Read(/*system=*/true);
+    const std::string driverManagerSees = driverManagerDriverOf("TAVOElsewhere");
+    before != nullptr ? setenv("ODBCSYSINI", systemBefore.c_str(), 1) : unsetenv("ODBCSYSINI");
+
+    EXPECT_EQ(driverManagerSees, "") << "the driver manager reads a file of ODBCSYSINI's change";
+    EXPECT_FALSE(file.HasSection("TAVOElsewhere")) << path;
+    EXPECT_NE(path, (elsewhere / "odbc.ini").string());
+}
+
 struct ModeCase {
     const char* name;
     int existingMode;  // -1: no file yet

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +13,7 @@
 
 #include "DesktopDatabase.h"
 #include "FeedWindowTest.h"
+#include "OdbcIni.h"
 #include "UsageFixture.h"
 #include "feeds/CTavoDesktopLoad.h"
 #include "host/Host.h"
@@ -103,21 +102,16 @@ TEST_P(DesktopLoadWindow, NoToTheQuestionOrABlankFileLoadsNothing) {
 }
 
 TEST_P(DesktopLoadWindow, WithoutARememberedFileTheTAVODataSourceIsOffered) {
-    const std::string system = std::getenv("ODBCSYSINI") ? std::getenv("ODBCSYSINI") : "";
-    const std::string user = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
-    std::ofstream((dir / "odbc.ini").string()) << "[TAVO]\nDriver=MDBTools\nDBQ=/data/tavo.mdb\n";
-    std::ofstream((dir / "user.ini").string()) << "";
-    setenv("ODBCSYSINI", dir.path().c_str(), 1);
-    setenv("ODBCINI", (dir / "user.ini").c_str(), 1);
+    test::OdbcIni odbc;
+    odbc.WriteSystem("[TAVO]\nDriver=MDBTools\nDBQ=/data/tavo.mdb\n");
+    odbc.WriteUser("");
     EXPECT_EQ(FTavoDesktopLoad::DataSourceDatabase(), "/data/tavo.mdb");
     Show([&](QWidget& window) {
         EXPECT_EQ(Box(window, "txtFileName")->text().toStdString(), "/data/tavo.mdb");
     });
-    std::ofstream((dir / "odbc.ini").string()) << "";
-    std::ofstream((dir / "user.ini").string()) << "[TAVO]\nDBQ=/home/me/mine.mdb\n";
+    odbc.WriteSystem("");
+    odbc.WriteUser("[TAVO]\nDBQ=/home/me/mine.mdb\n");
     EXPECT_EQ(FTavoDesktopLoad::DataSourceDatabase(), "/home/me/mine.mdb") << "then the user's";
-    setenv("ODBCSYSINI", system.c_str(), 1);
-    setenv("ODBCINI", user.c_str(), 1);
 }
 
 /// Runs `action` at the second yield (a click that arrives during a load).
