@@ -8,7 +8,11 @@ CComponentProgramClient::CComponentProgramClient(std::unique_ptr<win::ComponentP
                                                  ProgramWait wait)
     : program_(std::move(program)), wait_(std::move(wait)) {}
 
-CComponentProgramClient::~CComponentProgramClient() = default;
+CComponentProgramClient::~CComponentProgramClient() {
+    // A program that takes its time to end keeps its caller waiting, with
+    // the window's events run meanwhile.
+    program_->End(wait_.idle);
+}
 
 std::unique_ptr<IComponentProgram> CComponentProgramClient::Start(const win::Component& component,
                                                                   const ProgramWait& wait,

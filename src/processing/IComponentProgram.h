@@ -13,7 +13,8 @@ namespace tavo {
 /// One started component program (a class registered as a program in the
 /// classes hive), spoken to in the component-program line protocol: each
 /// property let and method call is one request that the program answers.
-/// Releasing the object closes the program's input and ends it.
+/// Releasing the object closes the program's input and ends it; while it
+/// waits for the program's end the wait's `idle` is called.
 ///
 /// The processing engines are written against this interface;
 /// `CComponentProgramClient` implements it over the component-program
@@ -34,7 +35,8 @@ class IComponentProgram {
 /// How a started program's requests wait for their answers (there is no time
 /// bound: engines run for hours), and what it holds while it lives.
 struct ProgramWait {
-    /// Called about every 50 ms while an answer is awaited.
+    /// Called about every 50 ms while an answer is awaited, and while the
+    /// program is waited for to end (stopped, or released).
     std::function<void()> idle;
     /// Asked after each idle call; True gives the request up: the program is
     /// stopped and the request raises run-time error 18 ("User interrupt

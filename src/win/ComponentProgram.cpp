@@ -111,6 +111,11 @@ ComponentProgram::~ComponentProgram() {
     child_.End(EndGraceMs);
 }
 
+void ComponentProgram::End(const std::function<void()>& idle) {
+    child_.End(EndGraceMs, idle);
+    broken_ = true;
+}
+
 std::unique_ptr<ComponentProgram> ComponentProgram::Start(const Component& component,
                                                           long unavailableNumber,
                                                           std::string& reason, int heldDescriptor) {
@@ -153,9 +158,9 @@ std::string ComponentProgram::Call(const std::string& method, const std::string&
     return Request("call", method, argument, wait);
 }
 
-std::string ComponentProgram::HowItEnded() {
+std::string ComponentProgram::HowItEnded(const std::function<void()>& idle) {
     // Its output has ended: it ends itself soon after, or is ended here.
-    const int code = child_.End(EndGraceMs);
+    const int code = child_.End(EndGraceMs, idle);
     if (code > 128) return "was ended by signal " + std::to_string(code - 128);
     if (code < 0) return "ended";
     return "ended with exit code " + std::to_string(code);
@@ -171,7 +176,7 @@ std::string ComponentProgram::Request(const std::string& kind, const std::string
     const std::string request = DescribeRequest(kind, name);
     if (broken_) RaiseUnavailable("can no longer answer " + request);
     if (!child_.WriteLine(kind + "\t" + EscapeField(name) + "\t" + EscapeField(value))) {
-        RaiseUnavailable(HowItEnded() + " before it read " + request);
+        RaiseUnavailable(HowItEnded(wait.idle) + " before it read " + request);
     }
     const bool bounded = wait.boundMs >= 0;
     const Clock::time_point deadline =
@@ -189,7 +194,7 @@ std::string ComponentProgram::Request(const std::string& kind, const std::string
         const PipedChild::Read read = child_.ReadLine(line, slice);
         if (read == PipedChild::Read::Line) break;
         if (read == PipedChild::Read::Ended) {
-            RaiseUnavailable(HowItEnded() + " without answering " + request);
+            RaiseUnavailable(HowItEnded(wait.idle) + " without answering " + request);
         }
         if (bounded && Clock::now() >= deadline) {
             child_.End(/*graceMs=*/0);
@@ -199,7 +204,7 @@ std::string ComponentProgram::Request(const std::string& kind, const std::string
         if (wait.cancel && wait.cancel()) {
             // A program at work reads no request: it is asked to stop by a
             // signal, it and whatever it started.
-            child_.Stop(StopGraceMs);
+            child_.Stop(StopGraceMs, wait.idle);
             broken_ = true;
             throw vb::RuntimeError(ErrCancelled, "The program '" + path_ + "' was stopped while " +
                                                      "it worked on " + request + ".");

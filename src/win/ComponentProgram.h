@@ -52,7 +52,8 @@ struct AnswerWait {
 /// still running 5 s later is killed. A program whose caller dies is killed
 /// (SIGKILL), at work or not. A request its caller gives up while the
 /// program works stops the program at once: SIGTERM to its process group,
-/// SIGKILL to what is left of it after a short grace.
+/// SIGKILL to what is left of it after a short grace, the wait's `idle`
+/// called meanwhile.
 ///
 /// The program is started by the absolute path of its registration, argv
 /// holding only that path, without a shell, with the caller's environment
@@ -89,7 +90,7 @@ class ComponentProgram {
     static std::unique_ptr<ComponentProgram> Create(const std::string& progId,
                                                     long unavailableNumber, std::string& reason);
 
-    /// Ends the program (input closed, killed after 5 s).
+    /// Ends the program (input closed, killed after 5 s) unless `End` did.
     ~ComponentProgram();
     ComponentProgram(const ComponentProgram&) = delete;
     ComponentProgram& operator=(const ComponentProgram&) = delete;
@@ -105,6 +106,12 @@ class ComponentProgram {
     std::string Call(const std::string& method, const std::string& argument,
                      const AnswerWait& wait);
 
+    /// Ends the program now as the destructor would: its input closed, killed
+    /// when it has not ended 5 s later. A non-empty `idle` is called about
+    /// every 50 ms meanwhile, so a caller on a window's thread lets the window
+    /// run its events while a program takes its time to end.
+    void End(const std::function<void()>& idle);
+
     /// The program's path.
     const std::string& Path() const { return path_; }
 
@@ -118,7 +125,7 @@ class ComponentProgram {
     std::string Request(const std::string& kind, const std::string& name, const std::string& value,
                         const AnswerWait& wait);
     [[noreturn]] void RaiseUnavailable(const std::string& what);
-    std::string HowItEnded();
+    std::string HowItEnded(const std::function<void()>& idle);
 
     std::string path_;
     long unavailableNumber_;

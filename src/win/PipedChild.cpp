@@ -27,6 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// How often a wait for a child's end calls its idle callback.
+constexpr int IdleIntervalMs = 50;
+
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -350,15 +353,25 @@ void PipedChild::CloseInput() {
     CloseFd(input_);
 }
 
-bool PipedChild::WaitForExit(int timeoutMs) {
+bool PipedChild::WaitForExit(int timeoutMs, const std::function<void()>& idle) {
     if (HasEnded()) return true;
     // A descriptor that becomes readable when the child ends; without one
     // (an old kernel) the child is looked at every few milliseconds.
     const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Clock::time_point nextIdle = Clock::now() + std::chrono::milliseconds(IdleIntervalMs);
     while (!HasEnded()) {
-        const int left = MillisecondsLeft(/*bounded=*/true, deadline);
+        int left = MillisecondsLeft(/*bounded=*/true, deadline);
         if (left == 0) break;
+        if (idle) {
+            const int untilIdle = MillisecondsLeft(/*bounded=*/true, nextIdle);
+            if (untilIdle == 0) {
+                idle();
+                nextIdle = Clock::now() + std::chrono::milliseconds(IdleIntervalMs);
+                continue;
+            }
+            left = untilIdle < left ? untilIdle : left;
+        }
         if (pidFd >= 0) {
             pollfd fd{pidFd, POLLIN, 0};
             ::poll(&fd, 1, left);
@@ -370,21 +383,21 @@ bool PipedChild::WaitForExit(int timeoutMs) {
     return HasEnded();
 }
 
-int PipedChild::End(int graceMs) {
+int PipedChild::End(int graceMs, const std::function<void()>& idle) {
     if (pid_ <= 0) return exitCode_;
     CloseInput();
-    if (!WaitForExit(graceMs < 0 ? 0 : graceMs)) return Finish();
+    if (!WaitForExit(graceMs < 0 ? 0 : graceMs, idle)) return Finish();
     CloseFd(output_);
     pending_.clear();
     pid_ = -1;
     return exitCode_;
 }
 
-int PipedChild::Stop(int graceMs) {
+int PipedChild::Stop(int graceMs, const std::function<void()>& idle) {
     if (pid_ <= 0) return exitCode_;
     CloseInput();
     ::kill(-pid_, SIGTERM);
-    WaitForExit(graceMs < 0 ? 0 : graceMs);
+    WaitForExit(graceMs < 0 ? 0 : graceMs, idle);
     return Finish();
 }
 

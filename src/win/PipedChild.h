@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,14 @@ class PipedChild {
     /// for it to end, then kills it (SIGKILL) and waits. Returns the exit code
     /// (128 + the signal number for a program a signal ended), or -1 when there
     /// is no child. The second and later calls answer the first one's code.
-    int End(int graceMs = 5000);
+    /// A non-empty `idle` is called about every 50 ms while the grace lasts (a
+    /// caller on a window's thread lets the window run its events in it).
+    int End(int graceMs = 5000, const std::function<void()>& idle = {});
 
     /// Stops the program at once: closes its input and asks its process group
     /// to end (SIGTERM); whatever of the group still runs after `graceMs`
-    /// milliseconds is killed (SIGKILL). Returns as `End`.
-    int Stop(int graceMs);
+    /// milliseconds is killed (SIGKILL). Returns as `End`; `idle` as there.
+    int Stop(int graceMs, const std::function<void()>& idle = {});
 
     /// How the program ended, as `End` answered it; -1 while it runs.
     int ExitCode() const { return exitCode_; }
@@ -84,7 +87,7 @@ class PipedChild {
     /// Reads what the program's output holds now into `pending_`; closes the
     /// output at its end.
     void ReadSome();
-    bool WaitForExit(int timeoutMs);
+    bool WaitForExit(int timeoutMs, const std::function<void()>& idle);
     /// Kills the program's group, reaps the program and closes what is left.
     int Finish();
 

@@ -42,7 +42,9 @@ class EveryYield : public host::IYield {
 /// it, then, while `Hold` is in force, keeps a `sleep` of its own running
 /// (both pids added to "pids") and does not answer; afterwards it writes the detail
 /// and identifier outputs it was named and answers 0. `Deaf` makes it (and
-/// its sleep) ignore SIGTERM.
+/// its sleep) ignore SIGTERM. `Linger` makes it, once its input has ended,
+/// write "input-ended" beside it and go on while "linger" is there, then
+/// write "lingered" and end.
 class HeldEngine {
   public:
     explicit HeldEngine(const std::filesystem::path& folder) : folder_(folder) {
@@ -64,6 +66,7 @@ class HeldEngine {
     /// Lets a held engine go and kills those a failing test left behind.
     ~HeldEngine() {
         Release();
+        StopLingering();
         for (const pid_t pid : Pids()) {
             ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
@@ -82,10 +85,19 @@ class HeldEngine {
         std::filesystem::remove(folder_ / "hold", ec);
     }
     void Deaf() const { std::ofstream(folder_ / "deaf"); }
+    void Linger() const { std::ofstream(folder_ / "linger"); }
+    void StopLingering() const {
+        std::error_code ec;
+        std::filesystem::remove(folder_ / "linger", ec);
+    }
+    /// True once an engine that lingers has read the end of its input.
+    bool InputEnded() const { return std::filesystem::exists(folder_ / "input-ended"); }
+    /// True once an engine that lingered went on to its end.
+    bool Lingered() const { return std::filesystem::exists(folder_ / "lingered"); }
     /// Forgets what earlier Execute calls left.
     void Reset() const {
         std::error_code ec;
-        for (const char* name : {"pids", "starts", "deaf"})
+        for (const char* name : {"pids", "starts", "deaf", "linger", "input-ended", "lingered"})
             std::filesystem::remove(folder_ / name, ec);
     }
     /// The pids of each engine that held and of its sleep; empty before.
@@ -147,6 +159,11 @@ while IFS= read -r line; do
     *) printf 'ok\t\n' ;;
   esac
 done
+if [ -f "$here/linger" ]; then
+  : > "$here/input-ended"
+  while [ -f "$here/linger" ]; do sleep 0.05; done
+  : > "$here/lingered"
+fi
 )";
 
     std::filesystem::path folder_;

@@ -212,6 +212,11 @@ TEST_F(ProcessingRunPrograms, ACancelWhileTheEngineWorksEndsItAndTheRunAtOnce) {
     };
     for (const Case& c : {Case{"stops when asked", false}, Case{"ignores the request", true}}) {
         SCOPED_TRACE(c.engine);
+        // What the last case's engine had started last (a short sleep of its
+        // loop) may still be ending, and holds the definition until it has.
+        const Clock::time_point freed = Clock::now() + std::chrono::seconds(10);
+        while (CDefinitionLock::Busy(Definition().string()) && Clock::now() < freed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         engine_->Reset();
         if (c.deaf) engine_->Deaf();
         engine_->Hold();
@@ -283,6 +288,28 @@ TEST_F(ProcessingRunPrograms, WithoutACancelTheHeldEngineFinishesAndItsOutputIsL
 
 namespace tavo {
 namespace {
+
+// An engine that takes its time to end once the run is done with it keeps
+// the run waiting, not the window: the window runs its events meanwhile
+// (here one of them lets the engine end), and the run returns once the
+// engine has ended by itself, so the definition runs again at once.
+TEST_F(ProcessingRunPrograms, TheWindowRunsItsEventsWhileAnEngineTakesItsTimeToEnd) {
+    std::vector<std::string> loads;
+    auto run = NewRun(loads);
+    engine_->Linger();
+    bool whileEnding = false;
+    host::SetYield(std::make_shared<test::EveryYield>([&] {
+        if (!engine_->InputEnded()) return;
+        whileEnding = true;
+        engine_->StopLingering();
+    }));
+    EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
+    host::SetYield(host_.yield);
+    engine_->StopLingering();
+    EXPECT_TRUE(whileEnding) << "no event of the window ran while the engine ended";
+    EXPECT_TRUE(engine_->Lingered()) << "the engine was killed before it ended by itself";
+    EXPECT_EQ(ChildRun(), "1|");
+}
 
 TEST_F(ProcessingRunPrograms, ASecondRunOfTheDefinitionIsRefusedAtOnceInAnyProcess) {
     std::vector<std::string> loads;

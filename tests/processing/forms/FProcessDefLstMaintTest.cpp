@@ -364,19 +364,25 @@ TEST(FProcessDefLstMaint, CancelProcessingOrTheCloseBoxStopsTheRunAndYesShowsThe
     }
 }
 
-TEST(FProcessDefLstMaint, CancelProcessingStopsAnEngineThatNeverAnswers) {
-    ListWindow w;
-    test::TempDir programs;
-    test::HeldEngine engine(programs.path());
-    fs::create_directory(w.root / "Sample");
+/// Adds the definition "Sample" to `root`: the account engine alone, on the
+/// administrator's connection, with its input.
+void AddSample(test::TempDir& root) {
+    fs::create_directory(root / "Sample");
     CControlFileProcess process;
-    process.DefinitionPath(w.root.path().string());
+    process.DefinitionPath(root.path().string());
     process.DefinitionName("Sample");
     ASSERT_TRUE(process.LoadFile());
     process.SetField_RunTAVOBill(false);
     process.SetField_UseAdminDBConnectionInformation(true);
     ASSERT_TRUE(process.SaveFile());
-    w.root.Write("Sample/CurrentXsr.txt", "input\r\n");
+    root.Write("Sample/CurrentXsr.txt", "input\r\n");
+}
+
+TEST(FProcessDefLstMaint, CancelProcessingStopsAnEngineThatNeverAnswers) {
+    ListWindow w;
+    test::TempDir programs;
+    test::HeldEngine engine(programs.path());
+    AddSample(w.root);
     ASSERT_TRUE(w.wrapper.RefreshList());
     w.list->SelectKey("PID#Sample");
     engine.Hold();
@@ -418,6 +424,81 @@ TEST(FProcessDefLstMaint, CancelProcessingStopsAnEngineThatNeverAnswers) {
         EXPECT_TRUE(test::HeldEngine::EndsWithin(pid, 10)) << "process " << pid;
     EXPECT_FALSE(fs::exists(w.root / "Sample" / "Detail.txt"));
 }
+
+/// The main window over a SQLite database, with the processing windows
+/// registered and a definitions folder holding "Sample", whose account engine
+/// is a held engine.
+class ProcessingFromTheMainWindow : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddProcessingWindows(main->controller.RegisteredWindows());
+        settings->SetProcessDefinitionPath(root.path().string());
+        AddSample(root);
+        host.msgBox->shown.clear();
+    }
+
+    test::TempDir root;
+    test::TempDir programs;
+    test::HeldEngine engine{programs.path()};
+};
+
+// Closing the window while an engine works asks the run to stop; an engine
+// that does not end when asked is given its grace without freezing the
+// window, whose events run until the engine has ended. The window then
+// stays open, ready for the next run.
+TEST_P(ProcessingFromTheMainWindow, TheCloseBoxNeverFreezesTheWindowWhileTheEngineEnds) {
+    engine.Deaf();
+    engine.Hold();
+    host.msgBox->Answer(host::vbNo);  // the event log question
+    using Clock = std::chrono::steady_clock;
+    bool closing = false, closed = false;
+    int whileEnding = 0;
+    Clock::time_point closedAt;
+    std::string button;
+    bool shown = false;
+    test::WindowScript script;
+    script.When("FProcessDefLstMaint", [&](QWidget& window) {
+        Find<CKeyedList>(&window, "lvwMain")->SelectKey("PID#Sample");
+        host::SetYield(std::make_shared<test::EveryYield>([&] {
+            const std::vector<pid_t> pids = engine.Pids();
+            // What runs while the close box is handled does not count.
+            if (!closing && !pids.empty()) {
+                closing = true;
+                window.close();
+                closed = true;
+                closedAt = Clock::now();
+            } else if (closed && !pids.empty() && !test::HeldEngine::Ended(pids[0])) {
+                if (++whileEnding == 1)
+                    test::SaveScreenshot({&window}, "FProcessDefLstMaint-engine-ending");
+            }
+            // An engine never ended is let go half a minute later.
+            if (closed && Clock::now() - closedAt > std::chrono::seconds(30)) engine.Release();
+        }));
+        Find<QPushButton>(&window, "btnProcess")->click();
+        host::SetYield(host.yield);
+        shown = window.isVisible();
+        button = Find<QPushButton>(&window, "btnProcess")->text().toStdString();
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_PROCESS_DEFINITIONS");
+    ASSERT_TRUE(closed);
+    EXPECT_GT(whileEnding, 0) << "the window's events waited for the engine's end";
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(button, "&Process");
+    ASSERT_EQ(engine.Pids().size(), 2u);
+    for (const pid_t pid : engine.Pids())
+        EXPECT_TRUE(test::HeldEngine::EndsWithin(pid, 10)) << "process " << pid;
+    ASSERT_FALSE(host.msgBox->shown.empty());
+    EXPECT_EQ(host.msgBox->shown.back().prompt,
+              "Process TAVO failed: User cancelled processing.\r\n\r\n"
+              "Would you like to see the event log?");
+    EXPECT_FALSE(fs::exists(root / "Sample" / "Detail.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ProcessingFromTheMainWindow, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 
 TEST(FProcessDefLstMaint, TheMainWindowShowsItEvenWhenItsListCannotBeRead) {
     // The test environment's main window lends no configuration object, so
