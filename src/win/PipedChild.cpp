@@ -1,22 +1,16 @@
 #include "win/PipedChild.h"
 
+#include "win/ChildStart_p.h"
 #include "win/Process_p.h"
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -77,79 +71,6 @@ class PipeSignalBlock {
     bool alreadyPending_ = false;
 };
 
-/// The one thread of the process that starts piped children. A child asks
-/// for a signal when its parent ends (PR_SET_PDEATHSIG), and the system sends
-/// it when the *thread* that started it ends: started from this thread, which
-/// lives as long as the program, it is when the program ends, whichever
-/// thread asked for the child. The thread blocks every signal, so the
-/// process's signals go to its other threads. Its state is never freed: it
-/// may still wait while the program ends.
-class ChildStarter {
-  public:
-    /// Runs `start` on the thread and answers its result.
-    static int Run(std::function<int()> start) {
-        ChildStarter& starter = Current();
-        std::packaged_task<int()> task(std::move(start));
-        std::future<int> result = task.get_future();
-        {
-            std::lock_guard<std::mutex> lock(starter.mutex_);
-            starter.tasks_.push_back(std::move(task));
-        }
-        starter.wake_.notify_one();
-        return result.get();
-    }
-
-  private:
-    explicit ChildStarter(pid_t owner) : owner_(owner) {}
-
-    /// The starter of this process: a process forked from one that had a
-    /// starter has none of its threads, and gets its own.
-    static ChildStarter& Current() {
-        static std::mutex guard;
-        static ChildStarter* current = nullptr;
-        std::lock_guard<std::mutex> lock(guard);
-        const pid_t self = ::getpid();
-        if (current == nullptr || current->owner_ != self) {
-            current = new ChildStarter(self);
-            std::thread([starter = current] { starter->Serve(); }).detach();
-        }
-        return *current;
-    }
-
-    [[noreturn]] void Serve() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, nullptr);
-        while (true) {
-            std::packaged_task<int()> task;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return !tasks_.empty(); });
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-    }
-
-    const pid_t owner_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<int()>> tasks_;
-};
-
-/// Marks every descriptor from `first` on to be closed on exec. Only calls
-/// that are safe between fork and exec.
-void CloseOnExecFrom(int first) {
-    if (::close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-    rlimit limit{};
-    int last = 65536;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        limit.rlim_cur < static_cast<rlim_t>(last))
-        last = static_cast<int>(limit.rlim_cur);
-    for (int fd = first; fd < last; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
 /// Starts `argv` as a child of this process (called on the starter's thread):
 /// its standard input and output are `input` and `output`, its descriptor 3 a
 /// copy of `held` when that is not -1; it leads a process group of its own,
@@ -175,10 +96,7 @@ int StartChild(const std::vector<std::string>& argv, int input, int output, int 
     }
     if (child == 0) {
         // Between fork and exec: calls safe after a fork only.
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The parent ended before the request took hold.
-        if (::getppid() != parent) ::_exit(127);
+        if (!detail::LeadGroupTiedToParent(parent, SIGKILL)) ::_exit(127);
         ::dup2(input, 0);
         ::dup2(output, 1);
         int keepBelow = 3;
@@ -190,41 +108,14 @@ int StartChild(const std::vector<std::string>& argv, int input, int output, int 
             }
             keepBelow = 4;
         }
-        CloseOnExecFrom(keepBelow);
-        // No handler of the caller's, and SIGPIPE at its default; then no
-        // blocked signal.
-        for (int number = 1; number < NSIG; ++number) {
-            struct sigaction action {};
-            if (::sigaction(number, nullptr, &action) != 0) continue;
-            const bool handled = (action.sa_flags & SA_SIGINFO) != 0 ||
-                                 (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
-            if (!handled && number != SIGPIPE) continue;
-            action = {};
-            action.sa_handler = SIG_DFL;
-            ::sigaction(number, &action, nullptr);
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(args[0], args.data(), envp);
-        const int error = errno;
-        [[maybe_unused]] const ssize_t written = ::write(report[1], &error, sizeof error);
-        ::_exit(127);
+        detail::CloseOnExecFrom(keepBelow);
+        detail::ExecOrReport(args.data(), envp, report[1]);
     }
     ::close(report[1]);
     // Also here, so that the group exists when Start returns.
     ::setpgid(child, child);
-    int error = 0;
-    ssize_t n;
-    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    ::close(report[0]);
-    if (n == static_cast<ssize_t>(sizeof error)) {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return error;
-    }
+    const int error = detail::AwaitExec(child, report[0]);
+    if (error != 0) return error;
     pid = child;
     return 0;
 }
@@ -248,7 +139,7 @@ int PipedChild::Start(const std::vector<std::string>& argv, int heldDescriptor) 
         return e;
     }
     pid_t pid = 0;
-    const int rc = ChildStarter::Run(
+    const int rc = detail::RunOnChildStarter(
         [&] { return StartChild(argv, inPipe[0], outPipe[1], heldDescriptor, pid); });
     CloseFd(inPipe[0]);
     CloseFd(outPipe[1]);

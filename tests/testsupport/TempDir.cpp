@@ -41,9 +41,11 @@ void IsolateEnvironment() {
     std::filesystem::create_directories(Root() / "machine");
     std::filesystem::create_directories(Root() / "config");
     std::filesystem::create_directories(Root() / "data");
+    std::filesystem::create_directories(Root() / "cache");
     setenv("TAVO_MACHINE_DIR", (Root() / "machine").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (Root() / "cache").c_str(), 1);
     // Tests that write user data sources must not reach the developer's own
     // odbc.ini; a test environment that names one (scripts/test-env) keeps it.
     setenv("ODBCINI", (Root() / "odbc.ini").c_str(), /*overwrite=*/0);

@@ -30,10 +30,11 @@ std::string ReadFile(const std::filesystem::path& file);
 const std::filesystem::path& TestRoot();
 
 /// Makes a temporary root for this process and points the machine hive
-/// (TAVO_MACHINE_DIR), the user hive and data folders (XDG_CONFIG_HOME,
-/// XDG_DATA_HOME) into it, and the user's ODBC data sources (ODBCINI) when no
-/// test environment names them, so no test touches the real ones. Called by the
-/// test main before any test runs; the root is removed at exit.
+/// (TAVO_MACHINE_DIR), the user hive, data and cache folders
+/// (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME) into it, and the user's
+/// ODBC data sources (ODBCINI) when no test environment names them, so no
+/// test touches the real ones. Called by the test main before any test runs;
+/// the root is removed at exit.
 void IsolateEnvironment();
 
 }  // namespace tavo::test

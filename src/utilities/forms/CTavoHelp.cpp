@@ -34,14 +34,19 @@ bool CTavoHelp::ShowHelp() {
         return false;
     }
     if (result == 0) return true;
+    lastError_ = FailureText(result, baseUrl_, context_, topic_);
+    return false;
+}
+
+std::string CTavoHelp::FailureText(int result, const std::string& baseUrl,
+                                   const std::string& context, const std::string& topic) {
     const std::string missing =
         result == host::ShellNoAssociation
             ? " no web browser is installed to show the help pages (install one, or name it "
               "in BROWSER)."
             : "";
-    lastError_ = "Unable to start help:" + missing + " \r\nBase URL: '" + baseUrl_ +
-                 "'\r\nContext: '" + context_ + "'\r\nTopic: '" + topic_ + "'";
-    return false;
+    return "Unable to start help:" + missing + " \r\nBase URL: '" + baseUrl + "'\r\nContext: '" +
+           context + "'\r\nTopic: '" + topic + "'";
 }
 
 }  // namespace tavo

@@ -34,6 +34,11 @@ class CTavoHelp {
     /// of their own) or cannot be started (the error's description).
     bool ShowHelp();
 
+    /// The text of a help viewer's failure `result` (as host::IHelp::Show
+    /// gives it) on that page, context and topic.
+    static std::string FailureText(int result, const std::string& baseUrl,
+                                   const std::string& context, const std::string& topic);
+
   private:
     std::string baseUrl_;
     std::string context_ = "TAVO_Server_Administrator";

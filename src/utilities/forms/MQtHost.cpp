@@ -1,11 +1,15 @@
 #include "utilities/forms/MQtHost.h"
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <QAbstractButton>
@@ -14,27 +18,80 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
-#include <QProcess>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "utilities/forms/CTavoHelp.h"
 #include "utilities/forms/MShellExecute.h"
-
-extern char** environ;
+#include "win/OpenedProgram.h"
 
 namespace tavo::MQtHost {
 namespace {
 
 constexpr int ShellSuccess = 42;
 
-/// Starts the opener with the one argument, without a shell, and waits for it.
-int RunOpener(const std::string& opener, std::string argument);
+int ShellResultOfSpawnError(int error);
+int ShellResultOfExit(int status);
+
+/// The programs started apart whose guards have not ended yet, and the ends
+/// not yet told.
+int watchedPrograms = 0;
+
+/// Watches a program started apart from the event loop: `ended` is called with
+/// its wait status when it ends (never inside the watch itself), and its guard
+/// is collected when everything under it has ended.
+void Watch(win::OpenedProgram started, std::function<void(int waitStatus)> ended) {
+    auto* notifier =
+        new QSocketNotifier(started.news, QSocketNotifier::Read, QCoreApplication::instance());
+    ++watchedPrograms;
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, started, ended = std::move(ended)]() mutable {
+                         int status = 0;
+                         for (;;) {
+                             switch (win::ReadOpenedProgramEnd(started, status)) {
+                                 case win::OpenedProgramNews::NothingYet:
+                                     return;
+                                 case win::OpenedProgramNews::Ended:
+                                     if (ended) {
+                                         // Counted until it has been told.
+                                         ++watchedPrograms;
+                                         QTimer::singleShot(0, QCoreApplication::instance(),
+                                                            [tell = std::move(ended), status] {
+                                                                tell(status);
+                                                                --watchedPrograms;
+                                                            });
+                                     }
+                                     ended = nullptr;
+                                     continue;
+                                 case win::OpenedProgramNews::Closed:
+                                     notifier->setEnabled(false);
+                                     notifier->deleteLater();
+                                     --watchedPrograms;
+                                     return;
+                             }
+                         }
+                     });
+}
+
+/// Starts `program` with the one argument apart from the window (nothing
+/// waits for it) and watches it; `ended` as for Watch. Returns 0, or the errno
+/// value that kept it from starting.
+int StartApart(const std::string& program, const std::string& argument,
+               std::function<void(int waitStatus)> ended) {
+    const win::OpenedProgram started = win::StartOpenedProgram({program, argument});
+    if (started.error != 0) return started.error;
+    Watch(started, std::move(ended));
+    return 0;
+}
 
 struct ButtonSet {
     std::array<QMessageBox::StandardButton, 3> buttons;
@@ -134,6 +191,15 @@ class QtShell : public host::IShell {
     int Open(const std::string& target) override { return OpenWithOpener("xdg-open", target); }
 };
 
+/// Shows `page` in a browser of the list on the path; 0, or ShellNoAssociation
+/// when none is found or it cannot be started.
+int ShowInBrowserOfThePath(const std::string& page) {
+    const std::string browser = WebBrowserOnPath(std::getenv("PATH"));
+    if (browser.empty()) return host::ShellNoAssociation;
+    // A browser's exit code says nothing about the page it showed.
+    return StartApart(browser, page, nullptr) == 0 ? 0 : host::ShellNoAssociation;
+}
+
 class QtHelp : public host::IHelp {
   public:
     int Show(const std::string& baseUrl, const std::string& context,
@@ -143,17 +209,18 @@ class QtHelp : public host::IHelp {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(base.toLocalFile().toStdString(), ec)) return 2;
         }
-        // The desktop's opener first (it honours BROWSER); without one that
-        // shows the page, a browser of the list on the path; else none is found.
-        const std::string url = HelpUrl(baseUrl, context, topic);
-        if (RunOpener("xdg-open", url) > 32) return 0;
-        const std::string browser = WebBrowserOnPath(std::getenv("PATH"));
-        if (browser.empty()) return host::ShellNoAssociation;
-        // The browser lives on after the page is shown: started apart, not waited for.
-        if (!QProcess::startDetached(QString::fromStdString(browser),
-                                     {QString::fromStdString(url)}))
-            return host::ShellNoAssociation;
-        return 0;
+        // The desktop's opener first (it honours BROWSER); when it cannot show
+        // the page, now or once it has ended, a browser of the list on the
+        // path; else none is found.
+        const std::string page = HelpStartPage(baseUrl, context, topic, HelpPagesFolder());
+        const int error = StartApart("xdg-open", page, [=](int status) {
+            if (ShellResultOfExit(status) > 32) return;
+            const int result = ShowInBrowserOfThePath(page);
+            if (result != 0)
+                host::MsgBox(CTavoHelp::FailureText(result, baseUrl, context, topic),
+                             host::vbCritical, host::AppTitle);
+        });
+        return error == 0 ? 0 : ShowInBrowserOfThePath(page);
     }
     // The pages open in the desktop's browser, which owns its windows.
     void Close() override {}
@@ -369,30 +436,80 @@ std::string WebBrowserOnPath(const char* path) {
 }
 
 int OpenWithOpener(const std::string& opener, const std::string& target) {
-    if (MShellExecute::IsWebAddress(target)) return RunOpener(opener, target);
-    if (target.empty() || target.find("://") != std::string::npos) return 31;
-    std::error_code ec;
-    const std::filesystem::path path(target);
-    if (!std::filesystem::is_regular_file(path, ec)) return 2;
-    return RunOpener(opener, std::filesystem::absolute(path, ec).string());
-}
-
-namespace {
-
-int RunOpener(const std::string& opener, std::string argument) {
-    std::string program = opener;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (error != 0) return ShellResultOfSpawnError(error);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return 27;
+    std::string argument = target;
+    if (!MShellExecute::IsWebAddress(target)) {
+        if (target.empty() || target.find("://") != std::string::npos) return 31;
+        std::error_code ec;
+        const std::filesystem::path path(target);
+        if (!std::filesystem::is_regular_file(path, ec)) return 2;
+        argument = std::filesystem::absolute(path, ec).string();
     }
-    return ShellResultOfExit(status);
+    const int error = StartApart(opener, argument, [target](int status) {
+        const int result = ShellResultOfExit(status);
+        if (result <= 32)
+            host::MsgBox("Unable to open '" + target +
+                             "': " + MShellExecute::ShellExecuteErrorText(result) + ".",
+                         host::vbExclamation, host::AppTitle);
+    });
+    return error == 0 ? ShellSuccess : ShellResultOfSpawnError(error);
 }
 
-}  // namespace
+int OpenedProgramsRunning() {
+    return watchedPrograms;
+}
+
+std::string HelpPagesFolder() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/tavo/help")
+        .toStdString();
+}
+
+std::string HelpStartPage(const std::string& baseUrl, const std::string& context,
+                          const std::string& topic, const std::string& folder) {
+    const std::string url = HelpUrl(baseUrl, context, topic);
+    if (!QUrl(QString::fromStdString(baseUrl)).isLocalFile()) return url;
+    // One page per start page, context and topic: its name holds the topic's
+    // letters and a hash of all three.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::string& part : {baseUrl, context, topic})
+        for (const unsigned char c : part + '\0') hash = (hash ^ c) * 1099511628211ULL;
+    std::string name = "topic-";
+    for (const char c : topic.substr(0, 40))
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' ? c : '_';
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    name += std::string("-") + hex + ".htm";
+
+    const QString target = QUrl(QString::fromStdString(url)).toString(QUrl::FullyEncoded);
+    const QString link = target.toHtmlEscaped();
+    const QString text =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"refresh\" content=\"0; url=" +
+        link +
+        "\">\n"
+        "<title>TAVO Administrator Help</title>\n</head>\n<body>\n"
+        "<p>Requested topic: <code>" +
+        QString::fromStdString(topic).toHtmlEscaped() + "</code> (" +
+        QString::fromStdString(context).toHtmlEscaped() +
+        ")</p>\n"
+        "<p><a id=\"page\" href=\"" +
+        link +
+        "\">Open the help page</a></p>\n"
+        "<script>window.location.replace(document.getElementById(\"page\").href);</script>\n"
+        "</body>\n</html>\n";
+
+    // The folder is the user's own; the page is replaced in one step, so a
+    // browser never reads half of it.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    const std::filesystem::path page = std::filesystem::path(folder) / name;
+    QSaveFile file(QString::fromStdString(page.string()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return url;  // the address itself still carries the topic to most openers
+    return QUrl::fromLocalFile(QString::fromStdString(page.string()))
+        .toString(QUrl::FullyEncoded)
+        .toStdString();
+}
 
 std::string HelpUrl(const std::string& baseUrl, const std::string& context,
                     const std::string& topic) {

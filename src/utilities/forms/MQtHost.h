@@ -30,11 +30,18 @@ host::MsgBoxResult ResultOf(const QMessageBox& box);
 vb::RegionalSettings RegionalFrom(const QLocale& locale);
 
 /// Opens a local file or an http/https URL with `opener` (xdg-open), started
-/// with posix_spawn and the target as its one argument, and waits for it.
-/// Returns a shell result: 42 on success; 2 for a missing file; 31 when the
-/// target is neither a local file nor an http/https URL, when no opener is
-/// installed or when no program takes the file; 5, 8 or 27 for other failures.
+/// apart from the window with the target as its one argument, without a shell
+/// (win::StartOpenedProgram: nothing waits for it, and it ends with this program).
+/// Returns a shell result: 42 once the opener runs; 2 for a missing file; 31
+/// when the target is neither a local file nor an http/https URL or when no
+/// opener is installed; 5, 8 or 27 when it cannot be started. When the opener
+/// ends with a failure later (the file's type has no program, ...), a message
+/// box says so.
 int OpenWithOpener(const std::string& opener, const std::string& target);
+
+/// How many programs opened by OpenWithOpener or the help (with what they
+/// started) still run or have an end not yet told.
+int OpenedProgramsRunning();
 
 /// The help's browser when the desktop's opener (xdg-open) shows no page: the
 /// first browser program (the desktop's "x-www-browser" choice, then known
@@ -46,6 +53,18 @@ std::string WebBrowserOnPath(const char* path);
 /// fragment ("#context=<context>&topic=<topic>", percent-encoded).
 std::string HelpUrl(const std::string& baseUrl, const std::string& context,
                     const std::string& topic);
+
+/// The page the help's opener is given. For a start page that is a local file:
+/// a small page of its own in `folder` (made 0700 when missing) that names the
+/// topic and leads at once to HelpUrl, as its file URL: openers that show a
+/// file URL by its path drop the fragment, and the topic still reaches the
+/// start page. For any other start page, and when the page cannot be
+/// written: HelpUrl.
+std::string HelpStartPage(const std::string& baseUrl, const std::string& context,
+                          const std::string& topic, const std::string& folder);
+
+/// The folder of those pages: "tavo/help" in the user's cache folder.
+std::string HelpPagesFolder();
 
 /// The left Shift rule: TAVO_SKIP_STARTUP=1 counts as held; otherwise the X11
 /// key state when there is one, else the Shift modifier.

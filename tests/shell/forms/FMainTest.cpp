@@ -9,8 +9,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QWindow>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <tuple>
 
@@ -20,9 +25,13 @@
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CFormWrapper.h"
+#include "utilities/forms/CTavoHelp.h"
 #include "utilities/forms/MFormHelper.h"
+#include "utilities/forms/MQtHost.h"
+#include "utilities/forms/MTavoHelp.h"
 
 namespace tavo {
 namespace {
@@ -449,6 +458,61 @@ TEST_F(MainWindow, Screenshot) {
     QTest::qWait(0);
     EXPECT_FALSE(test::SaveScreenshot({window.get()}, "shell_main_window").empty());
     window->hide();
+}
+
+// F1 opens the main window's help topic through the desktop's opener, which
+// runs beside the window: while the opener (a browser it runs in the
+// foreground) is still open, the window goes on taking events.
+TEST_F(MainWindow, F1OpensTheHelpBesideTheWindowWhichStaysUsable) {
+    // The desktop's help viewer; the other services stay scripted.
+    MQtHost::InstallQtHost();
+    host::SetMessageBox(host.msgBox);
+    host::SetYield(host.yield);
+    host::SetClipboard(host.clipboard);
+    host::SetShell(host.shell);
+    host::SetKeyboard(host.keyboard);
+    host::SetLocale(nullptr);
+    test::TempDir dir;
+    const auto opener = dir.Write("bin/xdg-open",
+                                  "#!/bin/sh\nprintf %s \"$1\" > \"$0.got\"\n"
+                                  "echo $$ > \"$0.pid.part\"\n/bin/mv \"$0.pid.part\" \"$0.pid\"\n"
+                                  "exec /bin/sleep 20\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    const char* browser = std::getenv("BROWSER");
+    const std::string browserBefore = browser != nullptr ? browser : "";
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    unsetenv("BROWSER");
+    // The start page in the help folder of the shared help object.
+    const std::filesystem::path start =
+        QUrl(QString::fromStdString(MTavoHelp::GetHelpInstance().BaseUrl())).toLocalFile().toStdString();
+    const bool made = !std::filesystem::exists(start);
+    if (made) {
+        std::filesystem::create_directories(start.parent_path());
+        std::ofstream(start) << "<html></html>";
+    }
+
+    auto window = LoadedWindow();
+    window->resize(501, 521);
+    window->show();
+    QTest::keyRelease(Find<QTreeWidget>(window.get(), "tvwMenu"), Qt::Key_F1);
+    bool eventsRan = false;
+    QTimer::singleShot(0, [&] { eventsRan = true; });
+    const std::filesystem::path pidFile = dir / "bin" / "xdg-open.pid";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(pidFile); }, 20000));
+    const pid_t pid = static_cast<pid_t>(std::stol(test::ReadFile(pidFile)));
+    EXPECT_EQ(::kill(pid, 0), 0) << "the window waited for the opener to end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return eventsRan; }, 5000));
+    EXPECT_NE(test::ReadFile(dir / "bin" / "xdg-open.got").find("tavo_admin"), std::string::npos);
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_FALSE(test::SaveScreenshot({window.get()}, "shell_main_window_help").empty());
+
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([] { return MQtHost::OpenedProgramsRunning() == 0; }, 20000));
+    window->hide();
+    setenv("PATH", path.c_str(), 1);
+    if (browser != nullptr) setenv("BROWSER", browserBefore.c_str(), 1);
+    if (made) std::filesystem::remove(start);
 }
 
 }  // namespace

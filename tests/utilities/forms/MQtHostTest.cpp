@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,10 +16,15 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/Host.h"
+#include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestChild.h"
+#include "utilities/forms/CTavoHelp.h"
 #include "utilities/forms/MQtHost.h"
 #include "vb/Format.h"
 #include "vb/Information.h"
@@ -80,6 +88,31 @@ INSTANTIATE_TEST_SUITE_P(
                 QMessageBox::Information,
                 QMessageBox::Retry}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// Waits until every program opened apart has ended and its end is told.
+bool OpenedProgramsEnd() {
+    return QTest::qWaitFor([] { return MQtHost::OpenedProgramsRunning() == 0; }, 30000);
+}
+
+/// Whether a process runs (a process that has ended but is not yet collected
+/// does not).
+bool Runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+/// The process id a program wrote to `file`, once it has; 0 when it never does.
+pid_t PidIn(const std::filesystem::path& file) {
+    const auto written = [&] {
+        return std::filesystem::exists(file) &&
+               test::ReadFile(file).find('\n') != std::string::npos;
+    };
+    if (!QTest::qWaitFor(written, 20000)) return 0;
+    return static_cast<pid_t>(std::stol(test::ReadFile(file)));
+}
 
 class QtHostTest : public ::testing::Test {
   protected:
@@ -156,21 +189,24 @@ class ScopedEnv {
 /// "<name>.ran" holding the address it was given.
 struct HelpOpenerCase {
     const char* name;
-    int xdgOpenExit;        // -1: no xdg-open on the path
-    const char* browser;    // "" for none; else a browser of the list
+    int xdgOpenExit;      // -1: no xdg-open on the path
+    const char* browser;  // "" for none; else a browser of the list
     int result;
-    const char* ran;        // the program that got the address; "" for none
+    const char* ran;     // the program that got the address; "" for none
+    bool toldNoBrowser;  // a message says that no browser is installed
 };
 
 class QtHelpOpener : public QtHostTest, public ::testing::WithParamInterface<HelpOpenerCase> {};
 
 TEST_P(QtHelpOpener, TriesXdgOpenThenABrowserOfTheListThenSaysNoneIsFound) {
     const HelpOpenerCase& c = GetParam();
+    auto boxes = std::make_shared<host::ScriptedMessageBox>();
+    host::SetMessageBox(boxes);
     TempDir dir;
     dir.Write("Help/wwhelp.htm", "<html></html>");
     const auto program = [&](const std::string& name, int exitCode) {
-        dir.Write("bin/" + name,
-                  "#!/bin/sh\nprintf %s \"$1\" > \"$0.ran\"\nexit " + std::to_string(exitCode) + "\n");
+        dir.Write("bin/" + name, "#!/bin/sh\nprintf %s \"$1\" > \"$0.ran\"\nexit " +
+                                     std::to_string(exitCode) + "\n");
         std::filesystem::permissions(dir / "bin" / name, std::filesystem::perms::owner_all);
     };
     dir.Write("bin/readme", "");
@@ -180,32 +216,105 @@ TEST_P(QtHelpOpener, TriesXdgOpenThenABrowserOfTheListThenSaysNoneIsFound) {
     const ScopedEnv browser("BROWSER", nullptr);
     const std::string base = "file://" + (dir / "Help" / "wwhelp.htm").string();
     EXPECT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin"), c.result);
-    const std::string url = MQtHost::HelpUrl(base, "TAVO_Server_Administrator", "tavo_admin");
+    ASSERT_TRUE(OpenedProgramsEnd());
+    const std::string page = MQtHost::HelpStartPage(base, "TAVO_Server_Administrator", "tavo_admin",
+                                                    MQtHost::HelpPagesFolder());
     for (const char* name : {"xdg-open", "x-www-browser", "lynx"}) {
         const std::filesystem::path ran = dir / "bin" / (std::string(name) + ".ran");
         const bool tried = std::string(name) == "xdg-open" && c.xdgOpenExit >= 0;
-        if (std::string(name) == c.ran) {
-            // A browser is started apart and not waited for.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(ran); }, 10000))
-                << name;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return test::ReadFile(ran) == url; }, 10000))
-                << name << " got " << test::ReadFile(ran);
-        } else if (!tried) {
+        if (std::string(name) == c.ran || tried) {
+            EXPECT_EQ(test::ReadFile(ran), page) << name;
+        } else {
             EXPECT_FALSE(std::filesystem::exists(ran)) << name << " was started";
         }
+    }
+    ASSERT_EQ(boxes->shown.size(), c.toldNoBrowser ? 1u : 0u);
+    if (c.toldNoBrowser) {
+        EXPECT_EQ(boxes->shown[0].prompt,
+                  CTavoHelp::FailureText(host::ShellNoAssociation, base,
+                                         "TAVO_Server_Administrator", "tavo_admin"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QtHelpOpener,
-    ::testing::Values(
-        HelpOpenerCase{"XdgOpenShowsIt", 0, "lynx", 0, "xdg-open"},
-        HelpOpenerCase{"XdgOpenFindsNoToolSoTheListsBrowser", 3, "x-www-browser", 0,
-                       "x-www-browser"},
-        HelpOpenerCase{"NoXdgOpenSoTheListsBrowser", -1, "lynx", 0, "lynx"},
-        HelpOpenerCase{"XdgOpenFailsAndNoBrowser", 3, "", host::ShellNoAssociation, ""},
-        HelpOpenerCase{"NothingAtAll", -1, "", host::ShellNoAssociation, ""}),
+    ::testing::Values(HelpOpenerCase{"XdgOpenShowsIt", 0, "lynx", 0, "xdg-open", false},
+                      HelpOpenerCase{"XdgOpenFindsNoToolSoTheListsBrowser", 3, "x-www-browser", 0,
+                                     "x-www-browser", false},
+                      HelpOpenerCase{"NoXdgOpenSoTheListsBrowser", -1, "lynx", 0, "lynx", false},
+                      HelpOpenerCase{"XdgOpenFailsAndNoBrowser", 3, "", 0, "", true},
+                      HelpOpenerCase{"NothingAtAll", -1, "", host::ShellNoAssociation, "", false}),
     [](const ::testing::TestParamInfo<HelpOpenerCase>& info) { return info.param.name; });
+
+// Without a desktop session xdg-open runs the browser in the foreground until
+// it is closed; the window must stay alive meanwhile.
+TEST_F(QtHostTest, HelpReturnsWhileItsOpenerStillRunsAndTheWindowStaysAlive) {
+    host::SetMessageBox(std::make_shared<host::ScriptedMessageBox>());
+    TempDir dir;
+    dir.Write("Help/wwhelp.htm", "<html></html>");
+    dir.Write("bin/xdg-open", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec /bin/sleep 20\n");
+    std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    const ScopedEnv path("PATH", (dir / "bin").c_str());
+    bool eventsRan = false;
+    QTimer::singleShot(0, [&] { eventsRan = true; });
+    const std::string base = "file://" + (dir / "Help" / "wwhelp.htm").string();
+    EXPECT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin"), 0);
+    const pid_t opener = PidIn(dir / "bin" / "xdg-open.pid");
+    ASSERT_GT(opener, 0);
+    EXPECT_TRUE(Runs(opener)) << "Show waited for the opener to end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return eventsRan; }, 5000));
+    EXPECT_EQ(MQtHost::OpenedProgramsRunning(), 1);
+    ::kill(opener, SIGTERM);  // no browser is on the path to take over
+    EXPECT_TRUE(OpenedProgramsEnd());
+}
+
+// xdg-open shows a file URL by its path and drops what follows "#" or "?".
+TEST_F(QtHostTest, HelpTopicReachesThePageWhenTheOpenerDropsTheFragment) {
+    TempDir dir;
+    dir.Write("Help/wwhelp.htm", "<html>the start page</html>");
+    dir.Write("bin/xdg-open",
+              "#!/bin/sh\nfile=${1#file://}\nfile=${file%%#*}\nfile=${file%%\\?*}\n"
+              "cat \"$file\" > \"$0.shown\"\n");
+    std::filesystem::permissions(dir / "bin" / "xdg-open", std::filesystem::perms::owner_all);
+    const ScopedEnv path("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str());
+    const std::string base = "file://" + (dir / "Help" / "wwhelp.htm").string();
+    ASSERT_EQ(host::HelpService().Show(base, "TAVO_Server_Administrator", "client_add"), 0);
+    ASSERT_TRUE(OpenedProgramsEnd());
+    const std::string shown = test::ReadFile(dir / "bin" / "xdg-open.shown");
+    EXPECT_NE(shown.find("Requested topic: <code>client_add</code> (TAVO_Server_Administrator)"),
+              std::string::npos)
+        << shown;
+    // It leads on to the start page with the context and topic.
+    std::string url = MQtHost::HelpUrl(base, "TAVO_Server_Administrator", "client_add");
+    url.replace(url.find('&'), 1, "&amp;");
+    EXPECT_NE(shown.find("<meta http-equiv=\"refresh\" content=\"0; url=" + url + "\">"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("href=\"" + url + "\""), std::string::npos) << shown;
+}
+
+TEST(QtHelpStartPage, NamesTheTopicWithItsMarkupQuotedAndStaysInAPrivateFolder) {
+    TempDir dir;
+    const std::filesystem::path folder = dir / "cache" / "help";
+    const std::string base = "file:///opt/Admin/Help/wwhelp.htm";
+    const std::string page = MQtHost::HelpStartPage(base, "C<1>", "a\"b&<script>", folder);
+    ASSERT_EQ(page.rfind("file://" + folder.string() + "/topic-a_b__script_-", 0), 0u) << page;
+    const std::string text = test::ReadFile(page.substr(7));
+    EXPECT_NE(text.find("<code>a&quot;b&amp;&lt;script&gt;</code> (C&lt;1&gt;)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("href=\"file:///opt/Admin/Help/wwhelp.htm#context=C%3C1%3E&amp;topic="
+                        "a%22b%26%3Cscript%3E\""),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    // Another topic has a page of its own; the same one the same page.
+    EXPECT_NE(MQtHost::HelpStartPage(base, "C<1>", "other", folder), page);
+    EXPECT_EQ(MQtHost::HelpStartPage(base, "C<1>", "a\"b&<script>", folder), page);
+    // A start page on the web takes the address itself.
+    EXPECT_EQ(MQtHost::HelpStartPage("https://help.example/wwhelp.htm", "C", "t", folder),
+              "https://help.example/wwhelp.htm#context=C&topic=t");
+}
 
 TEST(QtHelpBrowser, ABrowserIsFoundByNameOnThePath) {
     TempDir dir;
@@ -315,7 +424,8 @@ TEST(QtHelpUrl, CarriesContextAndTopicEncoded) {
         "file:///opt/Admin/Help/wwhelp.htm#context=TAVO_Server_Administrator&topic=a%20b%26c");
 }
 
-/// An opener that records its arguments and exits with $OPENER_EXIT.
+/// An opener that records its arguments and exits with $OPENER_EXIT; its ends
+/// are told in scripted message boxes.
 class OpenerTest : public ::testing::Test {
   protected:
     OpenerTest() {
@@ -325,12 +435,16 @@ class OpenerTest : public ::testing::Test {
         chmod(opener.c_str(), 0755);
         setenv("OPENER_OUT", (dir / "out.txt").c_str(), 1);
         setenv("OPENER_EXIT", "0", 1);
+        host::SetMessageBox(boxes);
     }
+    ~OpenerTest() override { host::SetMessageBox(nullptr); }
     std::string Received() const {
+        EXPECT_TRUE(OpenedProgramsEnd());
         return std::filesystem::exists(dir / "out.txt") ? ReadFile(dir / "out.txt") : "<not run>";
     }
     TempDir dir;
     std::filesystem::path opener;
+    std::shared_ptr<host::ScriptedMessageBox> boxes = std::make_shared<host::ScriptedMessageBox>();
 };
 
 TEST_F(OpenerTest, TargetArrivesAsOneArgumentWithoutAShell) {
@@ -355,20 +469,32 @@ TEST_F(OpenerTest, RefusedTargetsNeverStartTheOpener) {
 
 struct ExitCase {
     const char* exitCode;
-    int result;
+    const char* told;  // the reason in the message box; "" for none
 };
 
 class OpenerExit : public OpenerTest, public ::testing::WithParamInterface<ExitCase> {};
 
-TEST_P(OpenerExit, MapsTheOpenersExitOntoShellResults) {
+TEST_P(OpenerExit, TellsTheOpenersFailureWhenItEnds) {
     const auto file = dir.Write("doc.txt", "x");
     setenv("OPENER_EXIT", GetParam().exitCode, 1);
-    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), file.string()), GetParam().result);
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener.string(), file.string()), 42);
+    ASSERT_EQ(Received(), "1|" + file.string());
+    if (*GetParam().told == '\0') {
+        EXPECT_TRUE(boxes->shown.empty());
+        return;
+    }
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].prompt,
+              "Unable to open '" + file.string() + "': " + GetParam().told + ".");
+    EXPECT_EQ(boxes->shown[0].style & 0x70, host::vbExclamation);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, OpenerExit,
-                         ::testing::Values(ExitCase{"0", 42}, ExitCase{"1", 27}, ExitCase{"2", 2},
-                                           ExitCase{"3", 31}, ExitCase{"4", 31}),
+                         ::testing::Values(ExitCase{"0", ""},
+                                           ExitCase{"1", "Incomplete or invalid file association"},
+                                           ExitCase{"2", "File not found"},
+                                           ExitCase{"3", "No association for file extension"},
+                                           ExitCase{"4", "No association for file extension"}),
                          [](const auto& info) {
                              return std::string("Exit") + info.param.exitCode;
                          });
@@ -376,7 +502,71 @@ INSTANTIATE_TEST_SUITE_P(Codes, OpenerExit,
 TEST_F(OpenerTest, MissingOpenerMeansNoAssociation) {
     const auto file = dir.Write("doc.txt", "x");
     EXPECT_EQ(MQtHost::OpenWithOpener((dir / "no-such-opener").string(), file.string()), 31);
+    EXPECT_EQ(MQtHost::OpenedProgramsRunning(), 0);
 }
+
+TEST_F(OpenerTest, ReturnsWhileTheOpenerStillRunsAndTheWindowStaysAlive) {
+    const auto file = dir.Write("doc.txt", "x");
+    const auto slow = dir.Write("slow.sh", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 20\n");
+    chmod(slow.c_str(), 0755);
+    bool eventsRan = false;
+    QTimer::singleShot(0, [&] { eventsRan = true; });
+    EXPECT_EQ(MQtHost::OpenWithOpener(slow.string(), file.string()), 42);
+    const pid_t pid = PidIn(dir / "slow.sh.pid");
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Runs(pid)) << "OpenWithOpener waited for the opener to end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return eventsRan; }, 5000));
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(OpenedProgramsEnd());
+}
+
+constexpr const char* AdministratorOpener = "TAVO_TEST_ADMINISTRATOR_OPENER";
+
+/// The administrator of the test below, a process of its own: opens a file
+/// with the opener it is given and lives until it is ended.
+TEST(OpenerAdministrator, OpensAFileAndWaits) {
+    const char* opener = std::getenv(AdministratorOpener);
+    if (opener == nullptr) GTEST_SKIP() << "started by other tests only";
+    TempDir dir;
+    const auto file = dir.Write("doc.txt", "x");
+    EXPECT_EQ(MQtHost::OpenWithOpener(opener, file.string()), 42);
+    QTest::qWait(120000);
+}
+
+/// The opener leaves a program running in the background and runs one in the
+/// foreground; the administrator then ends by the signal.
+class OpenerOfAnEndedAdministrator : public ::testing::TestWithParam<int> {};
+
+TEST_P(OpenerOfAnEndedAdministrator, EndsWithEverythingItStarted) {
+    TempDir dir;
+    const auto opener = dir.Write("opener.sh",
+                                  "#!/bin/sh\nsleep 60 &\necho $! > \"$0.background\"\n"
+                                  "echo $$ > \"$0.pid\"\nexec sleep 61\n");
+    chmod(opener.c_str(), 0755);
+    const pid_t administrator = test::StartTestChild(
+        "OpenerAdministrator.OpensAFileAndWaits",
+        {std::string(AdministratorOpener) + "=" + opener.string()});
+    ASSERT_GT(administrator, 0);
+    const pid_t foreground = PidIn(dir / "opener.sh.pid");
+    const pid_t background = PidIn(dir / "opener.sh.background");
+    EXPECT_TRUE(Runs(foreground) && Runs(background)) << "they live while the administrator does";
+    ::kill(administrator, GetParam());
+    ASSERT_EQ(::waitpid(administrator, nullptr, 0), administrator);
+    ASSERT_GT(foreground, 0);
+    ASSERT_GT(background, 0);
+    const bool ended =
+        QTest::qWaitFor([&] { return !Runs(foreground) && !Runs(background); }, 20000);
+    EXPECT_TRUE(ended) << "still running: " << Runs(foreground) << " " << Runs(background);
+    if (!ended) {
+        ::kill(foreground, SIGKILL);
+        ::kill(background, SIGKILL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OpenerOfAnEndedAdministrator, ::testing::Values(SIGKILL, SIGTERM),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGKILL ? "Killed" : "Terminated");
+                         });
 
 }  // namespace
 }  // namespace tavo::test
