@@ -291,6 +291,13 @@ void COdbcIniFile::ReplaceSection(const std::string& section, const Entries& ent
 
 void COdbcIniFile::RemoveSection(const std::string& section) {
     std::erase_if(blocks_, [&](const Block& b) { return SameName(b.name, section); });
+    // The driver manager reads a file only when its first section line starts
+    // in the first column; a section line after the first may start after
+    // blanks. The section that now comes first has its line written so.
+    if (!blocks_.empty()) {
+        std::string& header = blocks_.front().header;
+        header.erase(0, header.find('['));
+    }
 }
 
 void COdbcIniFile::SetValue(const std::string& section, const std::string& key,

@@ -84,7 +84,9 @@ class COdbcIniFile {
     /// (comment lines between its keys go with them), or adds the section at
     /// the end of the file.
     void ReplaceSection(const std::string& section, const Entries& entries);
-    /// Removes every section of that name with all its lines.
+    /// Removes every section of that name with all its lines. The section
+    /// line of a section that then comes first is written from the first
+    /// column, as the driver manager reads it only so.
     void RemoveSection(const std::string& section);
     /// Sets the first key of that name in the first section of that name, or
     /// adds the key at the end of the section (and the section when missing).

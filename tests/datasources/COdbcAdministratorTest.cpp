@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -181,9 +182,6 @@ TEST_F(COdbcAdministratorTest, RefusesWhatWouldNotReadBackAndChangesNothing) {
          },
          "The attribute name '#Database' may not begin with \"#\": the ODBC driver manager reads "
          "such a line as a comment."},
-        {"removing the data source before an indented section",
-         [&] { return admin.RemoveDataSource(false, "Mine"); },
-         "' was not changed: the ODBC driver manager could not read the file written."},
     };
     const std::string system =
         test::ReadFile(std::filesystem::path(std::getenv("ODBCSYSINI")) / "odbc.ini");
@@ -203,6 +201,77 @@ TEST_F(COdbcAdministratorTest, RefusesWhatWouldNotReadBackAndChangesNothing) {
               (std::vector<std::pair<std::string, std::string>>{{"Driver", "SQLite3"},
                                                                 {"Database", "/next.db"}}));
 }
+
+// A section line may start after blanks, except the file's first one: the
+// driver manager reads no file whose first section line does not start in the
+// first column. Removing or changing a data source beside such a line keeps the
+// file readable and the other data source with its keys.
+struct IndentedCase {
+    const char* name;
+    std::string before;
+    std::function<bool(COdbcAdministrator&)> change;
+    std::string after;
+    std::vector<std::pair<std::string, std::string>> other;  // B's attributes after
+};
+
+void PrintTo(const IndentedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IndentedSectionTest : public COdbcAdministratorTest,
+                            public ::testing::WithParamInterface<IndentedCase> {};
+
+TEST_P(IndentedSectionTest, ChangesBesideAnIndentedSectionLineKeepTheFileReadable) {
+    const IndentedCase& c = GetParam();
+    odbc.WriteUser(c.before);
+    ASSERT_TRUE(c.change(admin)) << admin.LastErrorMessage();
+    EXPECT_EQ(test::ReadFile(std::getenv("ODBCINI")), c.after);
+    EXPECT_EQ(admin.Attributes(false, "B"), c.other);
+    EXPECT_TRUE(Has("U:B=SQLite3"));
+}
+
+const std::vector<std::pair<std::string, std::string>> BKeys = {{"Driver", "SQLite3"},
+                                                                 {"Database", "/b.db"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IndentedSectionTest,
+    ::testing::Values(
+        IndentedCase{"RemovingTheFirstWritesTheNextFromTheFirstColumn",
+                     "[A]\nDriver=SQLite3\n [B]\nDriver=SQLite3\nDatabase=/b.db\n",
+                     [](COdbcAdministrator& a) { return a.RemoveDataSource(false, "A"); },
+                     "[B]\nDriver=SQLite3\nDatabase=/b.db\n", BKeys},
+        IndentedCase{"RemovingOneAfterTheListKeepsTheIndentedLine",
+                     "[ODBC Data Sources]\nA=SQLite3\nB=SQLite3\n"
+                     "[A]\nDriver=SQLite3\n [B]\nDriver=SQLite3\nDatabase=/b.db\n",
+                     [](COdbcAdministrator& a) { return a.RemoveDataSource(false, "A"); },
+                     "[ODBC Data Sources]\nB=SQLite3\n"
+                     " [B]\nDriver=SQLite3\nDatabase=/b.db\n",
+                     BKeys},
+        IndentedCase{"RemovingTheFirstBeforeATabAndAComment",
+                     "[A]\nDriver=SQLite3\n \t[B] ; the second\nDriver=SQLite3\n"
+                     "Database=/b.db\n [ODBC Data Sources]\nA=SQLite3\nB=SQLite3\n",
+                     [](COdbcAdministrator& a) { return a.RemoveDataSource(false, "A"); },
+                     "[B] ; the second\nDriver=SQLite3\nDatabase=/b.db\n"
+                     " [ODBC Data Sources]\nB=SQLite3\n",
+                     BKeys},
+        IndentedCase{"SavingTheSectionBeforeIt",
+                     "[A]\nDriver=SQLite3\n [B]\nDriver=SQLite3\nDatabase=/b.db\n",
+                     [](COdbcAdministrator& a) {
+                         return a.SetAttributes(false, "A",
+                                                {{"Driver", "SQLite3"}, {"Database", "/a.db"}});
+                     },
+                     "[A]\nDriver=SQLite3\nDatabase=/a.db\n"
+                     " [B]\nDriver=SQLite3\nDatabase=/b.db\n",
+                     BKeys},
+        IndentedCase{"SavingTheIndentedSection",
+                     "[A]\nDriver=SQLite3\n [B]\nDriver=SQLite3\nDatabase=/b.db\n",
+                     [](COdbcAdministrator& a) {
+                         return a.SetAttributes(false, "B",
+                                                {{"Driver", "SQLite3"}, {"Database", "/c.db"}});
+                     },
+                     "[A]\nDriver=SQLite3\n [B]\nDriver=SQLite3\nDatabase=/c.db\n",
+                     {{"Driver", "SQLite3"}, {"Database", "/c.db"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(COdbcAdministratorTest, AUserFileWithAPasswordIsPrivate) {
     odbc.WriteUser("");

@@ -288,10 +288,7 @@ TEST_P(OdbcIniReadBackTest, AChangeThatWouldNotReadBackWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, OdbcIniReadBackTest,
-    testing::Values(ReadBackCase{"RemovingTheSectionBeforeAnIndentedOne",
-                                 "[A]\nDriver=SQLite3\n [B]\nDriver=SQLite3\nDatabase=/b.db\n",
-                                 [](COdbcIniFile& f) { f.RemoveSection("A"); }, "could not read"},
-                    ReadBackCase{"AKeyThatIsAComment", "[A]\nDriver=SQLite3\n",
+    testing::Values(ReadBackCase{"AKeyThatIsAComment", "[A]\nDriver=SQLite3\n",
                                  [](COdbcIniFile& f) { f.SetValue("A", "#Database", "/a.db"); },
                                  "the key '#Database' of the section 'A'"},
                     ReadBackCase{"AKeyThatIsASemicolonComment", "[A]\nDriver=SQLite3\n",
