@@ -204,6 +204,26 @@ TEST_F(FOdbcDataSourcesTest, AnEntryIsOfferedTheKeywordsItLacksWheneverItIsShown
     EXPECT_EQ(Entry(false, "Fresh").at("Database"), "ledger");
 }
 
+// The driver manager reads a file's first section line only from the first
+// column: removing the first data source before an indented one writes that
+// one's line so, and it stays with its keys.
+TEST_F(FOdbcDataSourcesTest, RemovingTheDataSourceBeforeAnIndentedSectionKeepsTheOther) {
+    odbc.WriteUser("[A]\nDriver=SQLite3\nDatabase=/a.db\n [B]\nDriver=SQLite3\nDatabase=/b.db\n");
+    InWindow([&](QWidget& dialog) {
+        Show(dialog, "A", "User");
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&dialog, "btnRemove")->click();
+        EXPECT_EQ(host.msgBox->Prompts(),
+                  (std::vector<std::string>{"Do you want to remove the ODBC data source 'A'?"}));
+        Show(dialog, "B", "User");
+        EXPECT_EQ(Rows(dialog), (std::vector<std::pair<std::string, std::string>>{
+                                    {"Driver", "SQLite3"}, {"Database", "/b.db"}}));
+        test::SaveScreenshot({&dialog}, "FOdbcDataSources_removed_before_indented");
+    });
+    EXPECT_EQ(test::ReadFile(std::getenv("ODBCINI")), "[B]\nDriver=SQLite3\nDatabase=/b.db\n");
+    EXPECT_TRUE(Entry(false, "A").empty());
+}
+
 // Blanks at either end of a value are dropped before the save, as they are
 // from a name: the entry is saved with the value the driver manager reads.
 TEST_F(FOdbcDataSourcesTest, BlanksAtEitherEndOfAValueAreDroppedBeforeTheSave) {
