@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -68,18 +69,53 @@ bool CollectChildren(pid_t program, int news) {
     }
 }
 
-/// Ends the program's group: a termination request, then, for what is still
+/// Sends `signal` to every child of the guard: the program, and what the
+/// program left running once its parent ended (the guard is their subreaper),
+/// also when it left the program's group or session. Reads the kernel's list
+/// of the children (/proc/self/task/<guard>/children) with calls that are safe
+/// after a fork only.
+void SignalChildren(int signal) {
+    char path[64] = "/proc/self/task/";
+    std::size_t at = std::strlen(path);
+    char digits[16];
+    std::size_t count = 0;
+    for (pid_t self = ::getpid(); self > 0 && count < sizeof digits; self /= 10)
+        digits[count++] = static_cast<char>('0' + self % 10);
+    while (count > 0) path[at++] = digits[--count];
+    std::memcpy(path + at, "/children", sizeof "/children");
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char buffer[4096];
+    pid_t pid = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] >= '0' && buffer[i] <= '9') {
+                pid = pid * 10 + (buffer[i] - '0');
+            } else {
+                if (pid > 0) ::kill(pid, signal);
+                pid = 0;
+            }
+        }
+    }
+    if (pid > 0) ::kill(pid, signal);
+    ::close(fd);
+}
+
+/// Ends the program's group and what the program left: a termination request,
+/// repeated for what is left to the guard meanwhile, then, for what is still
 /// there after the grace time, a kill.
 [[noreturn]] void EndGroup(pid_t program, int news) {
-    ::kill(-program, SIGTERM);
     sigset_t child;
     sigemptyset(&child);
     sigaddset(&child, SIGCHLD);
-    for (int tick = 0; CollectChildren(program, news); ++tick) {
-        if (tick == GraceTicks) {
-            ::kill(-program, SIGKILL);
-            break;
-        }
+    int signal = SIGTERM;
+    for (int tick = 0; CollectChildren(program, news) && tick <= 2 * GraceTicks; ++tick) {
+        if (tick == GraceTicks) signal = SIGKILL;
+        ::kill(-program, signal);
+        SignalChildren(signal);
         const timespec step{0, 100'000'000};
         ::sigtimedwait(&child, nullptr, &step);
     }

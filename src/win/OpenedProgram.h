@@ -17,7 +17,7 @@
 /// when this program ends, however it ends (its parent-death signal; it is
 /// forked from the thread that starts children, which lives as long as the
 /// program), and, as the subreaper of what the program leaves running, it
-/// collects it and ends it too. The guard tells on a pipe whether the program
+/// collects it and ends it too, also what left the group or the session. The guard tells on a pipe whether the program
 /// could be started and, later, how it ended.
 namespace tavo::win {
 

@@ -533,14 +533,16 @@ TEST(OpenerAdministrator, OpensAFileAndWaits) {
     QTest::qWait(120000);
 }
 
-/// The opener leaves a program running in the background and runs one in the
-/// foreground; the administrator then ends by the signal.
+/// The opener leaves a program running in the background, one in a session of
+/// its own, and runs one in the foreground; the administrator then ends by the
+/// signal.
 class OpenerOfAnEndedAdministrator : public ::testing::TestWithParam<int> {};
 
 TEST_P(OpenerOfAnEndedAdministrator, EndsWithEverythingItStarted) {
     TempDir dir;
     const auto opener = dir.Write("opener.sh",
                                   "#!/bin/sh\nsleep 60 &\necho $! > \"$0.background\"\n"
+                                  "setsid sleep 62 &\necho $! > \"$0.apart\"\n"
                                   "echo $$ > \"$0.pid\"\nexec sleep 61\n");
     chmod(opener.c_str(), 0755);
     const pid_t administrator = test::StartTestChild(
@@ -549,17 +551,22 @@ TEST_P(OpenerOfAnEndedAdministrator, EndsWithEverythingItStarted) {
     ASSERT_GT(administrator, 0);
     const pid_t foreground = PidIn(dir / "opener.sh.pid");
     const pid_t background = PidIn(dir / "opener.sh.background");
-    EXPECT_TRUE(Runs(foreground) && Runs(background)) << "they live while the administrator does";
+    const pid_t apart = PidIn(dir / "opener.sh.apart");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ::getsid(apart) == apart; }, 20000));
+    EXPECT_TRUE(Runs(foreground) && Runs(background) && Runs(apart))
+        << "they live while the administrator does";
     ::kill(administrator, GetParam());
     ASSERT_EQ(::waitpid(administrator, nullptr, 0), administrator);
     ASSERT_GT(foreground, 0);
     ASSERT_GT(background, 0);
-    const bool ended =
-        QTest::qWaitFor([&] { return !Runs(foreground) && !Runs(background); }, 20000);
-    EXPECT_TRUE(ended) << "still running: " << Runs(foreground) << " " << Runs(background);
+    const bool ended = QTest::qWaitFor(
+        [&] { return !Runs(foreground) && !Runs(background) && !Runs(apart); }, 20000);
+    EXPECT_TRUE(ended) << "still running: " << Runs(foreground) << " " << Runs(background) << " "
+                       << Runs(apart);
     if (!ended) {
         ::kill(foreground, SIGKILL);
         ::kill(background, SIGKILL);
+        ::kill(apart, SIGKILL);
     }
 }
 
