@@ -533,10 +533,16 @@ bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
         identity = vb::CStr(value);
         if (!identity.empty()) return true;
     }
-    identity = NewIdentity();
-    if (!options.SetConfigOptionValue(kIdentityOption, vb::Variant(identity)))
+    // Two runs that start at once on a database without an identity both come
+    // here: the first identity stored is the one both go on with.
+    value = vb::Variant(NewIdentity());
+    const bool stored = options.ConfigOptionExists(kIdentityOption)
+                            ? options.SetConfigOptionValue(kIdentityOption, value)
+                            : options.KeepFirstConfigOptionValue(kIdentityOption, value);
+    if (!stored)
         return Fail("Unable to record the identity of the database: " +
                     options.LastErrorMessage());
+    identity = vb::CStr(value);
     return true;
 }
 

@@ -360,14 +360,46 @@ bool CTableConfigOptions::WriteOption(const Scope& scope, const std::string& Pro
         sql = "UPDATE " + table + " SET PropertyValue = '" + Quote(valueText) +
               "' WHERE PropertyName='" + Quote(PropertyName) + "'" + scope.IdCondition();
     } else {
-        sql = "INSERT INTO " + table + "(" +
-              (scope.idColumn ? std::string(scope.idColumn) + ", " : "") +
-              "PropertyName, PropertyValue, PropertyDescription, PropertyType, Sequence) VALUES (" +
-              (scope.idColumn ? "'" + Quote(scope.id) + "', " : std::string()) + "'" +
-              Quote(PropertyName) + "', '" + Quote(valueText) + "', '" + Quote(PropertyName) +
-              "', 1, 0)";
+        sql = InsertOptionStatement(scope, PropertyName, valueText);
     }
     return RunWrite(sql, /*inTransaction=*/!scope.idColumn);
+}
+
+std::string CTableConfigOptions::InsertOptionStatement(const Scope& scope,
+                                                       const std::string& PropertyName,
+                                                       const std::string& valueText) {
+    return "INSERT INTO " + tables_[scope.table] + "(" +
+           (scope.idColumn ? std::string(scope.idColumn) + ", " : "") +
+           "PropertyName, PropertyValue, PropertyDescription, PropertyType, Sequence) VALUES (" +
+           (scope.idColumn ? "'" + Quote(scope.id) + "', " : std::string()) + "'" +
+           Quote(PropertyName) + "', '" + Quote(valueText) + "', '" + Quote(PropertyName) +
+           "', 1, 0)";
+}
+
+bool CTableConfigOptions::KeepFirstConfigOptionValue(const std::string& PropertyName,
+                                                     vb::Variant& PropertyValue) {
+    if (!CheckWriter() || !CheckScope(Scope::Global(), PropertyName)) return false;
+    if (IsFixedProperty(PropertyName)) {
+        lastErrorMessage_ = "The property '" + PropertyName + "' is not an option row.";
+        return false;
+    }
+    const Scope global = Scope::Global();
+    // Never an update: a row that appears between the check and the insert
+    // makes the insert fail on the key, and that row stands.
+    const bool written = Guarded([&] {
+        return OptionExists(global, PropertyName) ||
+               RunWrite(InsertOptionStatement(global, PropertyName, ValueText(PropertyValue)),
+                        /*inTransaction=*/true);
+    });
+    const std::string writeError = lastErrorMessage_;
+    cacheTime_ = 0;
+    vb::Variant stored;
+    if (GetConfigOptionValue(PropertyName, stored) && !stored.IsNull()) {
+        PropertyValue = stored;
+        return true;
+    }
+    if (!written) lastErrorMessage_ = writeError;
+    return false;
 }
 
 bool CTableConfigOptions::SetConfigOptionValue(const std::string& PropertyName,

@@ -139,6 +139,13 @@ class CTableConfigOptions {
     /// any other name into its option row (inserted with description = name,
     /// type 1, sequence 0 when new). The global write runs in a transaction.
     bool SetConfigOptionValue(const std::string& PropertyName, const vb::Variant& PropertyValue);
+    /// Stores `PropertyValue` as a global option's row only when the option
+    /// has none: a row already there, or one another writer inserts at the same
+    /// moment (the insert then fails on the key), is kept. `PropertyValue`
+    /// comes back as the value stored, so writers that race agree on one. False,
+    /// with the reason, for a fixed property or when nothing could be stored
+    /// or read.
+    bool KeepFirstConfigOptionValue(const std::string& PropertyName, vb::Variant& PropertyValue);
     bool SetUserConfigOptionValue(const std::string& UserId, const std::string& PropertyName,
                                   const vb::Variant& PropertyValue);
     bool SetUserGroupConfigOptionValue(const std::string& GroupID, const std::string& PropertyName,
@@ -198,6 +205,8 @@ class CTableConfigOptions {
     bool ReadScopeInformation(const Scope& scope, const std::string& PropertyName,
                               vb::Variant& PropertyValue, std::string& PropertyDescription,
                               long& PropertySequence, ECONFIGOPTION_PROPTYPES& PropertyType);
+    std::string InsertOptionStatement(const Scope& scope, const std::string& PropertyName,
+                                      const std::string& valueText);
     bool WriteOption(const Scope& scope, const std::string& PropertyName,
                      const std::string& valueText);
     bool WriteInformation(const Scope& scope, const std::string& PropertyName,

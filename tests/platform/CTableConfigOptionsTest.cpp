@@ -63,6 +63,25 @@ TEST_P(ConfigOptions, NewOptionIsInsertedWithItsNameAsDescriptionThenOnlyItsValu
     EXPECT_EQ(Option("Colour''s", "PropertyType"), "3");
 }
 
+TEST_P(ConfigOptions, KeepFirstValueStoresOnlyWhereNoWriterStoredBefore) {
+    // Missing: the value is stored and comes back as it is.
+    vb::Variant value("first");
+    ASSERT_TRUE(options.KeepFirstConfigOptionValue("Stamp", value)) << options.LastErrorMessage();
+    EXPECT_EQ(vb::CStr(value), "first");
+    EXPECT_EQ(Option("Stamp"), "first");
+
+    // Stored before: left as it is, and the stored value comes back.
+    value = vb::Variant("second");
+    ASSERT_TRUE(options.KeepFirstConfigOptionValue("Stamp", value)) << options.LastErrorMessage();
+    EXPECT_EQ(vb::CStr(value), "first");
+    EXPECT_EQ(Option("Stamp"), "first");
+
+    // Fixed properties have a column, not a row: refused with a text.
+    value = vb::Variant("x");
+    EXPECT_FALSE(options.KeepFirstConfigOptionValue("OrgName", value));
+    EXPECT_FALSE(options.LastErrorMessage().empty());
+}
+
 TEST_P(ConfigOptions, FixedNamesAreExactAndRouteToTheConfigurationRow) {
     ASSERT_TRUE(options.SetConfigOptionValue("OrgName", vb::Variant("O'Brien Ltd")));
     EXPECT_EQ(QueryText(*conn, "SELECT OrgName FROM TAVOConfig"), "O'Brien Ltd");
