@@ -270,14 +270,17 @@ bool CTableReport::AddReportGroup(const std::string& ReportGroupName,
                                   const std::string& ReportGroupDesc, int32_t& ReportGroupIDRet) {
     if (!CheckReferences()) return false;
     if (IsBlank(ReportGroupName)) return Refuse("The Report Group Name field cannot be blank.");
+    // Names are kept as ids are, without the blanks around them, which the
+    // duplicate check does not see either.
+    const std::string name = vb::Trim(ReportGroupName);
     return Guarded([&] {
-        if (NameOfAnotherGroup(ReportGroupName, /*ReportGroupID=*/0)) return false;
+        if (NameOfAnotherGroup(name, /*ReportGroupID=*/0)) return false;
         ReportGroupIDRet = 1;
         ReportGroupIDRet = NextNumber("ReportGroupID", ReportGroup);
         Execute("INSERT INTO " + tables_[ReportGroup] +
                 " (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES (" +
-                Number(ReportGroupIDRet) + " , " + Literal(ReportGroupName) + " ," +
-                Literal(ReportGroupDesc) + ")");
+                Number(ReportGroupIDRet) + " , " + Literal(name) + " ," + Literal(ReportGroupDesc) +
+                ")");
         return Tested();
     });
 }
@@ -459,23 +462,53 @@ bool CTableReport::IsReportGroupReferenced(int32_t ReportGroupID, bool& Referenc
 
 bool CTableReport::UpdateReportGroup(int32_t ReportGroupID, const std::string& ReportGroupName,
                                      const std::string& ReportGroupDesc) {
+    return UpdateGroupColumns(ReportGroupID, ReportGroupName, ReportGroupDesc);
+}
+
+bool CTableReport::UpdateReportGroupName(int32_t ReportGroupID,
+                                         const std::string& ReportGroupName) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(ReportGroupName)) return Refuse("The Report Group Name field cannot be blank.");
+    return UpdateGroupColumns(ReportGroupID, ReportGroupName, std::nullopt);
+}
+
+bool CTableReport::UpdateReportGroupDesc(int32_t ReportGroupID,
+                                         const std::string& ReportGroupDesc) {
+    return UpdateGroupColumns(ReportGroupID, std::nullopt, ReportGroupDesc);
+}
+
+bool CTableReport::UpdateGroupColumns(int32_t ReportGroupID, const std::optional<std::string>& Name,
+                                      const std::optional<std::string>& Desc) {
     if (!CheckReferences()) return false;
     if (ReportGroupID <= 0) return Refuse("Report Group ID was not specified");
+    const std::string id = Number(ReportGroupID);
+    const std::string gone = "Report group " + id + " does not exist.";
     return Guarded([&] {
-        const std::string id = Number(ReportGroupID);
         auto own = Open("SELECT ReportGroupName FROM " + tables_[ReportGroup] +
                         " WHERE ReportGroupID=" + id);
         if (own->Eof()) {
-            lastErrorMessage_ = "Report group " + id + " does not exist.";
+            lastErrorMessage_ = gone;
             return false;
         }
-        if (Untrimmed(*own, "ReportGroupName") != ReportGroupName &&
-            NameOfAnotherGroup(ReportGroupName, ReportGroupID))
+        std::vector<std::string> columns;
+        if (Name) {
+            const std::string name = vb::Trim(*Name);
+            if (Untrimmed(*own, "ReportGroupName") != name &&
+                NameOfAnotherGroup(name, ReportGroupID))
+                return false;
+            columns.push_back("ReportGroupName=" + Literal(name));
+        }
+        if (Desc) columns.push_back("ReportGroupDesc=" + Literal(*Desc));
+        const long changed =
+            ExecuteCounting("UPDATE " + tables_[ReportGroup] + " Set " + vb::Join(columns, ", ") +
+                            " WHERE ReportGroupID=" + id);
+        if (!Tested()) return false;
+        // Removed by another user since it was read.
+        if (changed == 0) {
+            lastErrorMessage_ = gone;
             return false;
-        Execute("UPDATE " + tables_[ReportGroup] +
-                " Set ReportGroupName=" + Literal(ReportGroupName) +
-                ", ReportGroupDesc=" + Literal(ReportGroupDesc) + " WHERE ReportGroupID=" + id);
-        return Tested();
+        }
+        return true;
     });
 }
 

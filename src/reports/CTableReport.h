@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/CTableStore.h"
@@ -82,10 +83,11 @@ class CTableReport : public CTableStore {
 
     // ---- Group tree -------------------------------------------------------------
 
-    /// Adds a group with the largest key plus one. Refuses a blank name and a
-    /// name another group has, compared without regard to letter case or the
-    /// blanks around it ("The Report Group name '<name>' already exists:
-    /// report group <id> is named '<its name>'.", nothing written).
+    /// Adds a group with the largest key plus one, its name stored without
+    /// the blanks around it. Refuses a blank name and a name another group
+    /// has, compared without regard to letter case ("The Report Group name
+    /// '<name>' already exists: report group <id> is named '<its name>'.",
+    /// nothing written).
     bool AddReportGroup(const std::string& ReportGroupName, const std::string& ReportGroupDesc,
                         int32_t& ReportGroupIDRet);
     /// Places a sub-group under a parent with display order 0.
@@ -129,14 +131,22 @@ class CTableReport : public CTableStore {
     /// Whether any membership row (as member or as parent) or start-group row
     /// names the group; True when the look-up ran.
     bool IsReportGroupReferenced(int32_t ReportGroupID, bool& ReferencedRet);
-    /// Writes the group's name and description unchanged. A new name that
-    /// another group has, compared without regard to letter case or the
-    /// blanks around it, is refused ("The Report Group name '<name>' already
-    /// exists: report group <id> is named '<its name>'."), nothing written;
-    /// a group keeps its own name however it is written.
+    /// Writes the group's name, without the blanks around it, and its
+    /// description unchanged. A new name that another group has, compared
+    /// without regard to letter case, is refused ("The Report Group name
+    /// '<name>' already exists: report group <id> is named '<its name>'."),
+    /// nothing written; a group keeps its own name however it is written.
     /// "Report group <id> does not exist." when no row has the id.
     bool UpdateReportGroup(int32_t ReportGroupID, const std::string& ReportGroupName,
                            const std::string& ReportGroupDesc);
+    /// Writes the group's name only, as `UpdateReportGroup` writes it: the
+    /// stored description stays whatever another user made of it. A blank
+    /// name is refused ("The Report Group Name field cannot be blank.").
+    bool UpdateReportGroupName(int32_t ReportGroupID, const std::string& ReportGroupName);
+    /// Writes the group's description only, unchanged: the stored name stays
+    /// whatever another user made of it. "Report group <id> does not exist."
+    /// when no row has the id.
+    bool UpdateReportGroupDesc(int32_t ReportGroupID, const std::string& ReportGroupDesc);
     /// Sets the display order of a sub-group under its parent; a Variant
     /// holding the Boolean result.
     vb::Variant UpdateReportGroupSequence(int32_t ParentGroupID, int32_t GroupID,
@@ -148,6 +158,9 @@ class CTableReport : public CTableStore {
 
     /// The longest report name `AddReport` stores.
     static constexpr std::size_t MaxReportNameLength = 128;
+    /// The longest group name and description the group table holds.
+    static constexpr std::size_t MaxReportGroupNameLength = 255;
+    static constexpr std::size_t MaxReportGroupDescLength = 255;
 
   private:
     enum Table : int {
@@ -170,6 +183,11 @@ class CTableReport : public CTableStore {
     int32_t NextNumber(const std::string& column, Table table, const std::string& where = {});
     std::shared_ptr<ado::Recordset> Open(const std::string& sql);
     bool Refuse(const char* message);
+    /// Writes the group's name (without the blanks around it) when `Name` is
+    /// given and its description when `Desc` is given, after the checks of
+    /// `UpdateReportGroup`.
+    bool UpdateGroupColumns(int32_t ReportGroupID, const std::optional<std::string>& Name,
+                            const std::optional<std::string>& Desc);
     /// True, with the refusal in `lastErrorMessage_`, when a group other than
     /// `ReportGroupID` has the name, compared without regard to letter case
     /// or the blanks around it.

@@ -7,6 +7,7 @@
 #include "ado/Recordset.h"
 #include "reports/CTableReport.h"
 #include "testsupport/SchemaTables.h"
+#include "vb/Strings.h"
 
 namespace tavo {
 namespace {
@@ -244,7 +245,7 @@ TEST_P(ReportStore, AGroupCannotTakeTheNameOfAnother) {
     const std::vector<std::string> before = Query(groups);
     for (const char* name : {"Invoices", "INVOICES", " invoices "}) {
         SCOPED_TRACE(name);
-        const std::string refusal = "The Report Group name '" + std::string(name) +
+        const std::string refusal = "The Report Group name '" + vb::Trim(name) +
                                     "' already exists: report group " + std::to_string(invoices) +
                                     " is named 'Invoices'.";
         EXPECT_FALSE(store.UpdateReportGroup(usage, name, "Use"));
@@ -268,6 +269,49 @@ TEST_P(ReportStore, AGroupCannotTakeTheNameOfAnother) {
 
     EXPECT_FALSE(store.UpdateReportGroup(99, "Other", ""));
     EXPECT_EQ(store.LastErrorMessage(), "Report group 99 does not exist.");
+}
+
+// Group names are stored without the blanks around them, as ids are. A
+// change of the name or of the description writes that column only: what
+// another administrator wrote into the other meanwhile stays.
+TEST_P(ReportStore, NamesAreTrimmedAndEachColumnIsWrittenAlone) {
+    const std::string groups =
+        "SELECT ReportGroupID, ReportGroupName, ReportGroupDesc FROM TAVOReportGroup ORDER BY "
+        "ReportGroupID";
+    int32_t usage = 0, invoices = 0;
+    ASSERT_TRUE(store.AddReportGroup("  Usage Reports  ", "  Use  ", usage));
+    ASSERT_TRUE(store.AddReportGroup("Invoices", "Bills", invoices));
+    EXPECT_EQ(Query(groups),
+              (std::vector<std::string>{"1|Usage Reports|  Use|", "2|Invoices|Bills|"}));
+    ASSERT_TRUE(store.UpdateReportGroup(usage, " Usage ", "Use")) << store.LastErrorMessage();
+
+    auto otherSettings = std::make_shared<CConfigSettings>();
+    otherSettings->SetConnectionString(db->ConnectionString());
+    CTableReport other;
+    other.SetAdoConnectionRef(db->Open());
+    other.SetConfigSettingsRef(otherSettings.get());
+    ASSERT_TRUE(other.UpdateReportGroupName(usage, "  Consumption ")) << other.LastErrorMessage();
+    ASSERT_TRUE(store.UpdateReportGroupDesc(usage, "Monthly use")) << store.LastErrorMessage();
+    EXPECT_EQ(Query(groups)[0], "1|Consumption|Monthly use|");
+    ASSERT_TRUE(other.UpdateReportGroupDesc(usage, "Use by month")) << other.LastErrorMessage();
+    ASSERT_TRUE(store.UpdateReportGroupName(usage, "Usage")) << store.LastErrorMessage();
+    EXPECT_EQ(Query(groups)[0], "1|Usage|Use by month|");
+
+    const std::vector<std::string> before = Query(groups);
+    const auto refused = [&](bool written, const std::string& text) {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(store.LastErrorMessage(), text);
+    };
+    refused(store.UpdateReportGroupName(usage, " invoices "),
+            "The Report Group name 'invoices' already exists: report group 2 is named "
+            "'Invoices'.");
+    refused(store.UpdateReportGroupName(usage, "   "),
+            "The Report Group Name field cannot be blank.");
+    refused(store.UpdateReportGroupName(0, "Other"), "Report Group ID was not specified");
+    refused(store.UpdateReportGroupDesc(0, "Other"), "Report Group ID was not specified");
+    refused(store.UpdateReportGroupName(99, "Other"), "Report group 99 does not exist.");
+    refused(store.UpdateReportGroupDesc(99, "Other"), "Report group 99 does not exist.");
+    EXPECT_EQ(Query(groups), before);
 }
 
 TEST_P(ReportStore, BuildsAndEditsTheGroupTree) {

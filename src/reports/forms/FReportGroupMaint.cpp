@@ -28,6 +28,7 @@
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CTreeDrag.h"
 #include "vb/RuntimeError.h"
+#include "vb/Strings.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -461,11 +462,13 @@ void FReportGroupMaint::MakeDefaultGroup(bool report) {
 
 void FReportGroupMaint::AddStartGroup() {
     const FocusBack focus{*ui->tvwMain};
-    std::string name;
-    if (!CFInputBox::Ask("Add Start Group", "Enter the name of a new starting group:", 255,
-                         "report_groups_add_start", "", name)) {
+    std::string typed;
+    if (!CFInputBox::Ask("Add Start Group", "Enter the name of a new starting group:",
+                         CTableReport::MaxReportGroupNameLength, "report_groups_add_start", "",
+                         typed)) {
         return;
     }
+    const std::string name = vb::Trim(typed);
     std::unique_ptr<CTableReport> store = NewStore();
     int32_t groupId = 0;
     if (!store->AddReportGroup(name, name, groupId)) {
@@ -487,11 +490,12 @@ void FReportGroupMaint::AddGroup() {
     QTreeWidgetItem* node = SelectedGroup();
     if (node == nullptr) return;
     const MT::NodeData data = DataOf(node);
-    std::string name;
-    if (!CFInputBox::Ask("Add Group", "Enter a new Group Name:", 128, "report_groups_add", "",
-                         name)) {
+    std::string typed;
+    if (!CFInputBox::Ask("Add Group", "Enter a new Group Name:",
+                         CTableReport::MaxReportGroupNameLength, "report_groups_add", "", typed)) {
         return;
     }
+    const std::string name = vb::Trim(typed);
     std::unique_ptr<CTableReport> store = NewStore();
     int32_t groupId = 0;
     if (!store->AddReportGroup(name, name, groupId)) {
@@ -575,13 +579,19 @@ void FReportGroupMaint::ChangeGroupName() {
     QTreeWidgetItem* node = SelectedGroup();
     if (node == nullptr) return;
     const MT::NodeData data = DataOf(node);
-    std::string name;
-    if (!CFInputBox::Ask("Change Group Name", "Enter new group name:", 128, "report_groups_change",
-                         NameOf(node), name)) {
+    const std::string shown = NameOf(node);
+    std::string typed;
+    if (!CFInputBox::Ask("Change Group Name",
+                         "Enter new group name:", CTableReport::MaxReportGroupNameLength,
+                         "report_groups_change", shown, typed)) {
         return;
     }
+    // Only the name is written, and only when it was changed: the stored
+    // description, and a name another administrator gave meanwhile, stay.
+    const std::string name = vb::Trim(typed);
+    if (name == shown) return;
     std::unique_ptr<CTableReport> store = NewStore();
-    if (store->UpdateReportGroup(static_cast<int32_t>(data.GroupId), name, data.Description)) {
+    if (store->UpdateReportGroupName(static_cast<int32_t>(data.GroupId), name)) {
         node->setText(
             0, Q(data.Kind == MT::ENodeKind_StartGroup ? std::to_string(data.Id) + " - " + name
                                                        : name));
@@ -597,12 +607,15 @@ void FReportGroupMaint::ChangeGroupDescription() {
     if (node == nullptr) return;
     const MT::NodeData data = DataOf(node);
     std::string description;
-    if (!CFInputBox::Ask("Change Group Description", "Enter new group description:", 255,
+    if (!CFInputBox::Ask("Change Group Description",
+                         "Enter new group description:", CTableReport::MaxReportGroupDescLength,
                          "report_groups_change", data.Description, description)) {
         return;
     }
+    // Only the description is written, and only when it was changed.
+    if (description == data.Description) return;
     std::unique_ptr<CTableReport> store = NewStore();
-    if (store->UpdateReportGroup(static_cast<int32_t>(data.GroupId), NameOf(node), description)) {
+    if (store->UpdateReportGroupDesc(static_cast<int32_t>(data.GroupId), description)) {
         node->setData(0, DescriptionRole, Q(description));
         NodeClick();
     } else {

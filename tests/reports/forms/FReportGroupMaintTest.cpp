@@ -17,6 +17,7 @@
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "reports/CTableReport.h"
 #include "shell/CMainController.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
@@ -576,7 +577,162 @@ class ReportGroupsFromTheMainWindow : public test::MainWindowTest {
                 "VALUES (" +
                 std::string(row) + ")");
     }
+
+    /// The store of another administrator: a connection and a configuration
+    /// object of his own on the same database.
+    CTableReport& OtherAdministrator() {
+        if (!other) {
+            otherSettings = std::make_shared<CConfigSettings>();
+            otherSettings->SetConnectionString(main->env.DatabaseConnectionString());
+            other = std::make_unique<CTableReport>();
+            other->SetAdoConnectionRef(main->env.Database().Open());
+            other->SetConfigSettingsRef(otherSettings.get());
+        }
+        return *other;
+    }
+
+    static QTreeWidgetItem* NodeCaptioned(QWidget& window, const std::string& text) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwMain");
+        for (QTreeWidgetItemIterator it(tree); tree != nullptr && *it != nullptr; ++it)
+            if ((*it)->text(0).toStdString() == text) return *it;
+        ADD_FAILURE() << "no node '" << text << "'";
+        return nullptr;
+    }
+
+    /// Runs a menu entry of the tree on the node with that text.
+    static void Run(FReportGroupMaint& window, const std::string& node, const char* entry) {
+        QTreeWidgetItem* item = NodeCaptioned(window, node);
+        if (item == nullptr) return;
+        window.SelectNode(item);
+        window.findChild<QAction*>(entry)->trigger();
+    }
+
+    std::vector<std::string> Groups() {
+        return test::Rows(conn,
+                          "SELECT ReportGroupID, ReportGroupName, ReportGroupDesc FROM "
+                          "TAVOReportGroup ORDER BY ReportGroupID");
+    }
+
+    std::shared_ptr<CConfigSettings> otherSettings;
+    std::unique_ptr<CTableReport> other;
 };
+
+// Another administrator renames a group and describes another while this
+// tree shows them as they were: a new description here keeps his name, and a
+// new name here keeps his description.
+TEST_P(ReportGroupsFromTheMainWindow,
+       ChangingOneColumnKeepsWhatAnotherAdministratorWroteInTheOther) {
+    AddInvoicesAndUsage();
+    conn->Execute(
+        "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1), "
+        "(2, 2)");
+    std::vector<std::string> shown;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        ASSERT_TRUE(OtherAdministrator().UpdateReportGroup(2, "Consumption", "Use"));
+        ASSERT_TRUE(OtherAdministrator().UpdateReportGroup(1, "Invoices", "Monthly bills"));
+        script.AnswerInputBox("Use by month");
+        Run(tree, "2 - Usage", "mnuGroupChangeDescription");
+        script.AnswerInputBox("Receivables");
+        Run(tree, "1 - Invoices", "mnuGroupChangeName");
+        NodeCaptioned(window, "1 - Receivables");
+        test::SaveScreenshot({&window}, "FReportGroupMaint-one-column-changed");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().front();
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"1|Receivables|Monthly bills|",
+                                                  "2|Consumption|Use by month|"}));
+}
+
+// A name of 200 characters is offered whole by Change Group Name, whose box
+// holds as many characters as Add Start Group's and the table's column (255);
+// OK on a name or description left as shown writes nothing, so what another
+// administrator wrote meanwhile stays.
+TEST_P(ReportGroupsFromTheMainWindow, ANameLeftAsShownIsNeitherCutNorWritten) {
+    std::string longName;
+    while (longName.size() < 200) longName += "Quarterly usage ";
+    longName = longName.substr(0, 199) + "Z";
+    conn->Execute(
+        "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES "
+        "(1, '" +
+        longName + "', 'Bills')");
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+    struct Box {
+        std::string title;
+        int maxLength = 0;
+        std::string text;
+    };
+    std::vector<Box> boxes;
+    const auto okAsShown = [&](QWidget& box) {
+        auto* text = Find<QLineEdit>(&box, "txtValue");
+        boxes.push_back(
+            {box.windowTitle().toStdString(), text->maxLength(), text->text().toStdString()});
+        Find<QPushButton>(&box, "btnOk")->click();
+    };
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        ASSERT_TRUE(OtherAdministrator().UpdateReportGroup(1, longName, "Bills of the quarter"));
+        script.When("FInputBox", okAsShown);
+        Run(tree, "1 - " + longName, "mnuGroupChangeName");
+        script.When("FInputBox", okAsShown);
+        Run(tree, "1 - " + longName, "mnuGroupChangeDescription");
+        // Add Group offers the same length.
+        script.When("FInputBox", [&](QWidget& box) {
+            boxes.push_back({box.windowTitle().toStdString(),
+                             Find<QLineEdit>(&box, "txtValue")->maxLength(), ""});
+            Find<QPushButton>(&box, "btnCancel")->click();
+        });
+        Run(tree, "1 - " + longName, "mnuGroupAdd");
+        NodeCaptioned(window, "1 - " + longName);
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().front();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].title, "Change Group Name");
+    EXPECT_EQ(boxes[0].maxLength, 255);
+    EXPECT_EQ(boxes[0].text, longName);
+    EXPECT_EQ(boxes[1].title, "Change Group Description");
+    EXPECT_EQ(boxes[1].text, "Bills");
+    EXPECT_EQ(boxes[2].title, "Add Group");
+    EXPECT_EQ(boxes[2].maxLength, 255);
+    EXPECT_EQ(Groups(), std::vector<std::string>{"1|" + longName + "|Bills of the quarter|"});
+}
+
+// Group names are stored without the blanks around them, as ids are: the
+// duplicate check does not see those blanks either.
+TEST_P(ReportGroupsFromTheMainWindow, GroupNamesAreStoredWithoutTheBlanksAroundThem) {
+    // A group inside another is there already: the new one becomes no default.
+    AddInvoicesAndUsage();
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (2, 'G', 1, 1)");
+    std::vector<std::string> lines;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        script.AnswerInputBox("  Usage Reports  ");
+        Run(tree, "Report Groups", "mnuGroupAddStart");
+        script.AnswerInputBox(" East ");
+        Run(tree, "2 - Usage Reports", "mnuGroupAdd");
+        script.AnswerInputBox("  West  ");
+        Run(tree, "East", "mnuGroupChangeName");
+        for (QTreeWidgetItemIterator it(Find<QTreeWidget>(&window, "tvwMain")); *it; ++it)
+            lines.push_back((*it)->text(0).toStdString());
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().front();
+    EXPECT_EQ(lines, (std::vector<std::string>{"Report Groups", "1 - Invoices", "Usage",
+                                               "2 - Usage Reports", "West"}));
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"1|Invoices|Bills|", "2|Usage|Use|",
+                                                  "3|Usage Reports|Usage Reports|",
+                                                  "4|West|East|"}));
+}
 
 // Two groups of one name cannot be told apart in the tree: Change Group Name
 // refuses the name of another group in any letter case, says why, and leaves
@@ -657,7 +813,7 @@ TEST_P(ReportGroupsFromTheMainWindow, AddingAGroupRefusesTheNameOfAnotherGroup) 
     main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
     EXPECT_EQ(host.msgBox->Prompts(),
               (std::vector<std::string>{
-                  "Unable to add new report group: The Report Group name ' invoices ' already "
+                  "Unable to add new report group: The Report Group name 'invoices' already "
                   "exists: report group 1 is named 'Invoices'.",
                   "Unable to add group: The Report Group name 'USAGE' already exists: report "
                   "group 2 is named 'Usage'."}));
