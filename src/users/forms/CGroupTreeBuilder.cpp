@@ -15,6 +15,42 @@ std::string CGroupTreeBuilder::ClientCaption(const std::string& accountCode,
     return code + " - " + name;
 }
 
+namespace {
+
+/// Adds to `nodes` a node under `parent` that belongs to the group `groupId`.
+GroupTreeNode& AddChild(std::vector<GroupTreeNode>& nodes, std::string key, std::string parent,
+                        ENodeType type, std::string caption, const std::string& groupId,
+                        bool admin) {
+    GroupTreeNode node;
+    node.key = std::move(key);
+    node.parentKey = std::move(parent);
+    node.type = type;
+    node.caption = std::move(caption);
+    node.groupId = groupId;
+    node.adminGroup = admin;
+    nodes.push_back(std::move(node));
+    return nodes.back();
+}
+
+}  // namespace
+
+std::vector<GroupTreeNode> CGroupTreeBuilder::ReportNodes(
+    const std::string& folderKey, const std::string& groupId, bool admin,
+    const std::vector<std::array<std::string, 2>>& reports) {
+    std::vector<GroupTreeNode> nodes;
+    if (admin || reports.empty())
+        AddChild(nodes, AllReportsKey(folderKey.substr(1)), folderKey, NodeAllReports,
+                 "All Reports", groupId, admin);
+    if (admin) return nodes;
+    for (const auto& [id, name] : reports) {
+        const int32_t reportId = static_cast<int32_t>(vb::CLng(vb::Variant(id)));
+        AddChild(nodes, MakeReportKey(reportId, groupId), folderKey, NodeReport, name, groupId,
+                 admin)
+            .reportId = reportId;
+    }
+    return nodes;
+}
+
 std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
     std::vector<GroupTreeNode> nodes;
     GroupTreeNode root;
@@ -53,15 +89,8 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
 
         const auto child = [&](std::string key, std::string parent, ENodeType type,
                                std::string caption) -> GroupTreeNode& {
-            GroupTreeNode node;
-            node.key = std::move(key);
-            node.parentKey = std::move(parent);
-            node.type = type;
-            node.caption = std::move(caption);
-            node.groupId = groupId;
-            node.adminGroup = admin;
-            nodes.push_back(std::move(node));
-            return nodes.back();
+            return AddChild(nodes, std::move(key), std::move(parent), type, std::move(caption),
+                            groupId, admin);
         };
 
         for (const auto& [userId, name] : rowsOf(lists.users, groupId)) {
@@ -76,16 +105,9 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
             child(reportsFolder, group.key, NodeReportsFolder, "Reports Allowed");
         reports.picture = 5;
         reports.bold = true;
-        const auto& reportRows = rowsOf(lists.reports, groupId);
-        if (admin || reportRows.empty())
-            child(AllReportsKey(suffix), reportsFolder, NodeAllReports, "All Reports");
-        if (!admin)
-            for (const auto& [id, name] : reportRows) {
-                const int32_t reportId = static_cast<int32_t>(vb::CLng(vb::Variant(id)));
-                GroupTreeNode& report =
-                    child(MakeReportKey(reportId, groupId), reportsFolder, NodeReport, name);
-                report.reportId = reportId;
-            }
+        for (GroupTreeNode& report :
+             ReportNodes(reportsFolder, groupId, admin, rowsOf(lists.reports, groupId)))
+            nodes.push_back(std::move(report));
 
         const std::string clientsFolder = ClientsFolderKey(suffix);
         GroupTreeNode& clients =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ struct GroupTreeNode {
 class CGroupTreeBuilder {
   public:
     static std::vector<GroupTreeNode> Build(CTableUserGroup& store);
+    /// The children of a group's "Reports Allowed" folder (key `folderKey`,
+    /// whose suffix the "All Reports" key takes): one node per allowed report
+    /// (id and name), or "All Reports" for a group without any and for an
+    /// Administrator group.
+    static std::vector<GroupTreeNode> ReportNodes(
+        const std::string& folderKey, const std::string& groupId, bool admin,
+        const std::vector<std::array<std::string, 2>>& reports);
     /// A client node's caption: the code without trailing blanks and the
     /// name joined by " - ", or whichever of them is not empty.
     static std::string ClientCaption(const std::string& accountCode, const std::string& name);

@@ -1,5 +1,7 @@
 #include "users/forms/FGroupListMaint.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QBrush>
 #include <QFont>
@@ -616,25 +618,73 @@ void FGroupListMaint::EditReport() {
     if (others_.editReport(*this, node.reportId)) RefreshTree();
 }
 
+bool FGroupListMaint::ReadReports(CTableUserGroup& store, const std::string& groupId,
+                                  std::vector<CTableUserGroup::GroupListRow>& reports) const {
+    reports.clear();
+    vb::Variant list;
+    long count = 0;
+    if (!store.GetReportListForGroup(groupId, list, count)) return false;
+    std::map<int32_t, CTableUserGroup::GroupListRow> byId;
+    for (long i = 1; i <= count; ++i) {
+        const std::string id = vb::CStr(list.Array().At(1, i));
+        byId.emplace(vb::CLng(vb::Variant(id)),
+                     CTableUserGroup::GroupListRow{id, vb::CStr(list.Array().At(2, i))});
+    }
+    for (auto& [id, row] : byId) reports.push_back(std::move(row));
+    return true;
+}
+
+void FGroupListMaint::ShowReports(QTreeWidgetItem* folder,
+                                  const std::vector<CTableUserGroup::GroupListRow>& reports) {
+    const GroupTreeNode node = Node(folder);
+    const std::string selected = Node(Selected()).key;
+    building_ = true;
+    while (folder->childCount() > 0) delete folder->child(0);
+    for (const GroupTreeNode& report :
+         CGroupTreeBuilder::ReportNodes(node.key, node.groupId, node.adminGroup, reports))
+        AddNode(folder, report);
+    building_ = false;
+    QTreeWidgetItem* again = Item(selected);
+    ui->tvwGroups->setCurrentItem(again ? again : folder);
+    onNodeSelected();
+}
+
 void FGroupListMaint::RemoveReport() {
     QTreeWidgetItem* item = Selected();
     const GroupTreeNode node = Node(item);
-    if (!item || node.type != NodeReport) return;
-    // A group without allowed reports runs every report: losing the last one
-    // widens the group, so the question says so and defaults to No.
-    const bool last = item->parent() && item->parent()->childCount() == 1;
-    if (!ConfirmRemoval(
-            item, "report", node.caption, "Unable to remove report from group: ",
-            [&](CTableUserGroup& store) {
-                return store.RemoveReportFromGroup(node.reportId, node.groupId);
-            },
-            last ? "It is the last report allowed to the group: once it is removed, "
-                   "the group may run every report."
-                 : ""))
-        return;
+    if (!item || node.type != NodeReport || !item->parent()) return;
     QTreeWidgetItem* folder = item->parent();
-    delete item;
-    if (folder && folder->childCount() == 0) RefreshTree();
+    const std::string failure = "Unable to remove report from group: ";
+    // A group without allowed reports runs every report: losing the last one
+    // widens the group, so the question says so and defaults to No. Whether
+    // it is the last is asked of the store, not of the tree, which may still
+    // show reports another administrator has removed since.
+    CTableUserGroup store;
+    Lend(store);
+    std::vector<CTableUserGroup::GroupListRow> reports;
+    if (!ReadReports(store, node.groupId, reports)) {
+        host::MsgBox(failure + store.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    const bool last = std::none_of(reports.begin(), reports.end(), [&](const auto& report) {
+        return vb::CLng(vb::Variant(report[0])) != node.reportId;
+    });
+    const bool removed = ConfirmRemoval(
+        item, "report", node.caption, failure,
+        [&](CTableUserGroup& remover) {
+            return remover.RemoveReportFromGroup(node.reportId, node.groupId);
+        },
+        last ? "It is the last report allowed to the group: once it is removed, "
+               "the group may run every report."
+             : "");
+    // After the question the folder shows what is stored, the removal done
+    // or not: "All Reports" once no report is left.
+    if (ReadReports(store, node.groupId, reports)) {
+        ShowReports(folder, reports);
+    } else if (removed) {
+        delete item;
+        onNodeSelected();
+    }
 }
 
 // ---- Client commands --------------------------------------------------------------

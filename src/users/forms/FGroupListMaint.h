@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -109,6 +110,14 @@ class FGroupListMaint : public CFormWindow {
                         const std::string& failure,
                         const std::function<bool(CTableUserGroup&)>& remove,
                         const std::string& consequence = "");
+
+    /// The group's allowed reports as stored, by report id: id and name.
+    bool ReadReports(CTableUserGroup& store, const std::string& groupId,
+                     std::vector<std::array<std::string, 2>>& reports) const;
+    /// Fills a "Reports Allowed" folder again with `reports`, keeping the
+    /// selected node when it is still there (else the folder is selected).
+    void ShowReports(QTreeWidgetItem* folder,
+                     const std::vector<std::array<std::string, 2>>& reports);
 
     void AddGroup();
     void EditGroup();

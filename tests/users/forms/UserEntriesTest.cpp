@@ -14,6 +14,7 @@
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
 #include "testsupport/FormsHarness.h"
 #include "users/CTableUserGroup.h"
 #include "users/forms/FGroupListMaint.h"
@@ -205,6 +206,70 @@ TEST_P(UsersFromTheMainWindow, RemovingTheLastAllowedReportSaysTheGroupThenRunsE
     EXPECT_EQ(Prompt(2), last);
     EXPECT_EQ(reports, std::vector<std::string>{"All Reports"});
     EXPECT_TRUE(Query(grants).empty());
+}
+
+// Another administrator changes SALES's allowed reports while this tree shows
+// them as they were. Whether a removal here takes the group's last report
+// (after which the group runs every report, so the question says so and
+// defaults to No) is told by the stored rows, and after each removal the
+// folder shows what is stored.
+TEST_P(UsersFromTheMainWindow, TheLastAllowedReportIsToldByTheStoredRowsNotByTheTree) {
+    conn->Execute(
+        "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES (1, 'Invoice', "
+        "'inv.rdl'), (2, 'Usage', 'use.rdl'), (3, 'Costs', 'cost.rdl')");
+    ASSERT_TRUE(store.AddReportToGroup(1, "SALES"));
+    ASSERT_TRUE(store.AddReportToGroup(2, "SALES"));
+    auto otherSettings = std::make_shared<CConfigSettings>();
+    otherSettings->SetConnectionString(main->env.DatabaseConnectionString());
+    CTableUserGroup other;
+    other.SetAdoConnectionRef(main->env.Database().Open());
+    other.SetConfigSettingsRef(otherSettings.get());
+    std::vector<std::vector<std::string>> folders;
+    test::WindowScript script;
+    InGroupTree(script, [&](QWidget& shown) {
+        auto& window = static_cast<FGroupListMaint&>(shown);
+        auto* tree = Find<QTreeWidget>(&window, "tvwGroups");
+        const auto folder = [&] {
+            std::vector<std::string> reports;
+            QTreeWidgetItem* sales = ItemCaptioned(window, "Sales Group");
+            QTreeWidgetItem* allowed = sales ? sales->child(0) : nullptr;
+            for (int i = 0; allowed && i < allowed->childCount(); ++i)
+                reports.push_back(allowed->child(i)->text(0).toStdString());
+            return reports;
+        };
+        const auto remove = [&](const std::string& caption) {
+            QTreeWidgetItem* item = ItemCaptioned(window, caption);
+            if (item == nullptr) return;
+            tree->setCurrentItem(item);
+            window.Entry("mnuReportOpsRemove")->trigger();
+            folders.push_back(folder());
+        };
+        // The tree shows Invoice and Usage; the other administrator removes
+        // Invoice, so Usage is the last: not answered, the default keeps it.
+        ASSERT_TRUE(other.RemoveReportFromGroup(1, "SALES"));
+        remove("Usage");
+        test::SaveScreenshot({&window}, "FGroupListMaint-last-stored-report-kept");
+        // He allows Costs: Usage is no longer the last.
+        ASSERT_TRUE(other.AddReportToGroup(3, "SALES"));
+        host.msgBox->Answer(host::vbYes);
+        remove("Usage");
+        host.msgBox->Answer(host::vbYes);
+        remove("Costs");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    const std::string last =
+        "\r\n\r\nIt is the last report allowed to the group: once it is removed, the group may run "
+        "every report.";
+    ASSERT_EQ(host.msgBox->Prompts(),
+              (std::vector<std::string>{
+                  "Okay to remove report 'Usage' from group 'Sales Group'?" + last,
+                  "Okay to remove report 'Usage' from group 'Sales Group'?",
+                  "Okay to remove report 'Costs' from group 'Sales Group'?" + last}));
+    EXPECT_EQ(host.msgBox->shown[0].style & host::vbDefaultButton2, host::vbDefaultButton2);
+    EXPECT_EQ(host.msgBox->shown[0].answer, host::vbNo);
+    EXPECT_EQ(folders,
+              (std::vector<std::vector<std::string>>{{"Usage"}, {"Costs"}, {"All Reports"}}));
+    EXPECT_TRUE(Query("SELECT GroupID, ReportID FROM TAVOUserGroupReport").empty());
 }
 
 // "(none)" takes a member out of his group: OK asks first, naming the group,
