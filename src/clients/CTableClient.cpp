@@ -114,6 +114,21 @@ bool CTableClient::GetClient(const std::string& AccountCode, Client& Values) {
     });
 }
 
+bool CTableClient::RequireClient(const std::string& AccountCode) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(AccountCode)) return Refuse("AccountCode cannot be blank.");
+    bool found = false;
+    if (!Guarded([&] {
+            auto rs = Query("SELECT AccountCode FROM " + Table(ClientTable) +
+                            " WHERE AccountCode=" + Literal(AccountCode));
+            found = rs && !rs->Eof();
+            return true;
+        }))
+        return false;
+    if (!found) return Refuse("The client '" + AccountCode + "' no longer exists.");
+    return true;
+}
+
 bool CTableClient::GetClientList(vb::Variant& ListRet, long& ListCntRet) {
     return FillTextList("SELECT * FROM " + Table(ClientTable) + " ORDER BY AccountCode", 13,
                         {{"AccountCode", false},
@@ -198,6 +213,23 @@ bool CTableClient::AddClientContact(long LoadTrackingUID, const std::string& Acc
     });
     if (done) ContactIdx = next;
     return done;
+}
+
+bool CTableClient::AddContactToClient(const std::string& AccountCode, long& ContactIdx,
+                                      const Contact& Values) {
+    ContactIdx = 0;
+    if (!CheckReferences()) return false;
+    if (IsBlank(AccountCode)) return Refuse("AccountCode cannot be blank.");
+    const bool added = Guarded([&] {
+        ado::Transaction tx(*conn_);
+        if (!RequireClient(AccountCode) ||
+            !AddClientContact(/*LoadTrackingUID=*/0, AccountCode, ContactIdx, Values))
+            return false;
+        tx.commit();
+        return true;
+    });
+    if (!added) ContactIdx = 0;
+    return added;
 }
 
 bool CTableClient::GetClientContact(const std::string& AccountCode, long ContactIdx,

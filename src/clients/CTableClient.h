@@ -65,10 +65,22 @@ class CTableClient : public CTableFrame {
     /// "AccountCode cannot be blank.".
     bool AddClientContact(long LoadTrackingUID, const std::string& AccountCode, long& ContactIdx,
                           const Contact& Values);
+    /// The contact list's Add: inserts a contact of load 0 as
+    /// `AddClientContact` does, in one transaction with `RequireClient`, so
+    /// that no contact is stored for a client another user removed ("The
+    /// client '<code>' no longer exists.", nothing written).
+    bool AddContactToClient(const std::string& AccountCode, long& ContactIdx,
+                            const Contact& Values);
     /// Reads a client. No row: False with an empty `LastErrorMessage` and
     /// `Values` unchanged. A NULL invoice contact reads as 0 (none).
     /// "Account Code cannot be blank.".
     bool GetClient(const std::string& AccountCode, Client& Values);
+    /// True when a client row has the code. Else False with "The client
+    /// '<code>' no longer exists.", or the error that kept it from being
+    /// read. Editors ask it, inside the transaction of their write, before
+    /// they write rows of a client that another user may have removed since
+    /// they showed it. "AccountCode cannot be blank.".
+    bool RequireClient(const std::string& AccountCode);
     /// Reads a contact as `GetClient` reads a client.
     bool GetClientContact(const std::string& AccountCode, long ContactIdx, Contact& Values);
     /// Every client by code, 13 columns: code, alternate code, name, rate

@@ -176,6 +176,35 @@ TEST_P(Clients, NumbersAreKeyedByDescription) {
     EXPECT_EQ(Numbers("A1", 2), (Rows{"0|EMAIL1|old|", "1|EMAIL1|new|"}));
 }
 
+// The windows' Add of a contact writes it only while its client is stored:
+// a client removed since it was shown gets none; the look-up and the insert
+// are one transaction.
+TEST_P(Clients, AContactIsAddedToAStoredClientOnly) {
+    ASSERT_TRUE(clients.AddClient(0, "ACME", "STD"));
+    long idx = -1;
+    ASSERT_TRUE(clients.AddContactToClient("ACME", idx, ContactNamed("Ann")))
+        << clients.LastErrorMessage();
+    EXPECT_EQ(idx, 1);
+    EXPECT_TRUE(clients.RequireClient("ACME"));
+
+    idx = -1;
+    EXPECT_FALSE(clients.AddContactToClient("GONE", idx, ContactNamed("Bob")));
+    EXPECT_EQ(clients.LastErrorMessage(), "The client 'GONE' no longer exists.");
+    EXPECT_EQ(idx, 0);
+    EXPECT_FALSE(clients.RequireClient("GONE"));
+    EXPECT_EQ(clients.LastErrorMessage(), "The client 'GONE' no longer exists.");
+    EXPECT_FALSE(clients.AddContactToClient("  ", idx, ContactNamed("Bob")));
+    EXPECT_EQ(clients.LastErrorMessage(), "AccountCode cannot be blank.");
+    EXPECT_EQ(Query("SELECT AccountCode, ContactIdx, ContactName FROM TAVOClientContact"),
+              Rows{"ACME|1|Ann|"});
+
+    // A client table that cannot be read is said as such.
+    conn->Execute("DROP TABLE TAVOClient");
+    EXPECT_FALSE(clients.AddContactToClient("ACME", idx, ContactNamed("Cy")));
+    EXPECT_EQ(clients.LastErrorMessage().rfind("Err#", 0), 0u) << clients.LastErrorMessage();
+    EXPECT_EQ(Count("TAVOClientContact"), 1);
+}
+
 TEST_P(Clients, ANewContactInheritsNoNumbersOfARemovedOne) {
     ASSERT_TRUE(clients.AddClient(0, "A1", "STANDARD"));
     AddContact("A1", "one");

@@ -229,11 +229,8 @@ bool CClientBudgetState::Save() {
     std::string error;
     const bool saved = InOneTransaction(
         [&] {
-            CTableClient::Client client;
-            if (!clients->GetClient(accountCode_, client)) {
-                error = clients->LastErrorMessage().empty()
-                            ? "The client '" + accountCode_ + "' no longer exists."
-                            : clients->LastErrorMessage();
+            if (!clients->RequireClient(accountCode_)) {
+                error = clients->LastErrorMessage();
                 return false;
             }
             for (int period = 0; period <= periods; ++period) {

@@ -129,7 +129,9 @@ bool FClientContactLstMaint::EditContact(long contactIdx) {
 
 void FClientContactLstMaint::onAdd() {
     long contactIdx = 0;
-    if (!clients_.AddClientContact(0, accountCode_, contactIdx, {})) {
+    // A client another administrator removed since the list was read gets
+    // no contact.
+    if (!clients_.AddContactToClient(accountCode_, contactIdx, {})) {
         MsgBox("Unable to add new client contact: " + clients_.LastErrorMessage(),
                host::vbCritical);
         return;

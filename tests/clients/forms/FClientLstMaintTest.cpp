@@ -10,11 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "ClientFixture.h"
+#include "ClientFormsTest.h"
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "shell/CMainController.h"
-#include "ClientFormsTest.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
@@ -343,6 +344,85 @@ TEST(ClientWindowsFromTheMainWindow, TheEntriesOpenTheirListsWhenTheyCanBeRead) 
     controller.NodeClick("KEY_MAINT_CBTABLES");
     EXPECT_EQ(title, "Chargeback Tables");
 }
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+/// The main window connected to a database with the client tables, on SQLite
+/// and on PostgreSQL, with the client windows registered; another
+/// administrator works on the same database through a connection of his own.
+class ClientsFromTheMainWindow : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddClientWindows(main->controller.RegisteredWindows());
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_ClientContact,
+             EAdminTable_ClientContactNumber, EAdminTable_ConfigAccountLevel, EAdminTable_Rate});
+        clients.SetAdoConnectionRef(conn);
+        clients.SetConfigSettingsRef(settings.get());
+        otherSettings = std::make_shared<CConfigSettings>();
+        otherSettings->SetConnectionString(main->env.DatabaseConnectionString());
+        other.SetAdoConnectionRef(main->env.Database().Open());
+        other.SetConfigSettingsRef(otherSettings.get());
+        host.msgBox->shown.clear();
+    }
+
+    CTableClient clients;
+    std::shared_ptr<CConfigSettings> otherSettings;
+    CTableClient other;  ///< the other administrator's
+};
+
+// The contacts of a client shown in the client list, which another
+// administrator removes meanwhile: Add refuses, as a budget save there does,
+// and stores no contact without its client; the contacts of a client that is
+// still there are added as before.
+TEST_P(ClientsFromTheMainWindow, AContactOfAClientAnotherAdministratorRemovedIsRefused) {
+    ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
+    ASSERT_TRUE(clients.AddClient(0, "ZETA", "STANDARD", "Zeta Ltd"));
+    test::WindowScript script;
+    const auto contacts = [&](int row, const test::WindowScript::Action& inList) {
+        script.When("FClientLstMaint", [&, row](QWidget& list) {
+            test::SelectRows(*Find<CKeyedList>(&list, "lvwClients"), {row});
+            script.When("FClientContactLstMaint", inList);
+            Find<QPushButton>(&list, "btnContact")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_CLIENT");
+    };
+    contacts(0, [&](QWidget& list) {
+        ASSERT_TRUE(other.RemoveClient("ACME")) << other.LastErrorMessage();
+        Find<QPushButton>(&list, "btnAdd")->click();  // no editor may open
+        EXPECT_EQ(Find<CKeyedList>(&list, "lvwClients")->Count(), 0);
+        test::SaveScreenshot({&list}, "FClientContactLstMaint-client-removed");
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    EXPECT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{
+                  "Unable to add new client contact: The client 'ACME' no longer exists."});
+    EXPECT_TRUE(test::Rows(conn, "SELECT AccountCode, ContactIdx FROM TAVOClientContact").empty());
+
+    host.msgBox->shown.clear();
+    contacts(0, [&](QWidget& list) {
+        script.When("FClientContactMaint", [](QWidget& editor) {
+            Find<QLineEdit>(&editor, "txtContactName")->setText("Zoe");
+            Find<QPushButton>(&editor, "btnOk")->click();
+        });
+        Find<QPushButton>(&list, "btnAdd")->click();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().front();
+    EXPECT_EQ(
+        test::Rows(conn, "SELECT AccountCode, ContactIdx, ContactName FROM TAVOClientContact"),
+        std::vector<std::string>{"ZETA|1|Zoe|"});
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientsFromTheMainWindow);
 
 }  // namespace
 }  // namespace tavo
