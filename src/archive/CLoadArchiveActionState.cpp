@@ -103,6 +103,19 @@ std::string CLoadArchiveActionState::SuccessText(ELoadArchiveAction action) {
     return "";
 }
 
+std::string CLoadArchiveActionState::SkippedLoadsText(const std::vector<int32_t>& ids) {
+    if (ids.empty()) return "";
+    if (ids.size() == 1)
+        return "Load #" + std::to_string(ids[0]) + " was skipped: it is already in the database.";
+    std::string names;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        names += (i == 0                ? ""
+                  : i + 1 == ids.size() ? " and "
+                                        : ", ") +
+                 std::string("#") + std::to_string(ids[i]);
+    return "Loads " + names + " were skipped: they are already in the database.";
+}
+
 std::string CLoadArchiveActionState::SuccessTitle(ELoadArchiveAction action) {
     return action == ELoadArchiveAction::Restore ? "Restore Complete" : "Archive Complete";
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CLoadArchiveEntry.h"
 #include "CLoadArchiveListRows.h"
@@ -38,6 +39,10 @@ class CLoadArchiveActionState {
     /// The box after a successful run, and its title.
     static std::string SuccessText(ELoadArchiveAction action);
     static std::string SuccessTitle(ELoadArchiveAction action);
+    /// The line that names the loads a restore passed over because they are
+    /// in the database already ("Load #7 was skipped: it is already in the
+    /// database."); "" for none. It follows the success text.
+    static std::string SkippedLoadsText(const std::vector<int32_t>& ids);
     /// The start of the box after a failed run (the run's text follows).
     static std::string FailureText(ELoadArchiveAction action);
 

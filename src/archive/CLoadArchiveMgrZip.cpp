@@ -5,6 +5,7 @@
 #include <set>
 
 #include "MArchiveText.h"
+#include "MArchivedLoads.h"
 #include "platform/CConfigSettings.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/MLoadTrackingHelper.h"
@@ -56,14 +57,18 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
     const MArchiveText::LocationFilter location(FilterSourceFileLocation);
     if (files.empty()) return true;
 
-    // Which loads are in the database: one registry query for the whole list.
+    // Which loads are in the database, and which archive the registry
+    // records for each: one query each for the whole list.
     std::set<int32_t> live;
+    MArchivedLoads::Marks marks;
     {
         CTableLoadTracking registry;
         registry.SetAdoConnectionRef(conn_);
         registry.SetConfigSettingsRef(settings_);
         registry.GetUndeletedLoadIds(live);
+        registry.GetArchiveMarks(marks);  // unread, no entry counts as an older copy
     }
+    MArchivedLoads::Folder folder(settings_ ? settings_->ArchivePath() : std::string());
 
     const bool dateFilter = !FilterToDateStart.IsNoDate();
     const bool allTypes = FilterTypeSummary && FilterTypeDetail && FilterTypeIdent && FilterTypeResource;
@@ -71,7 +76,12 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
         if (dateFilter && file.EndDate() < FilterToDateStart) continue;
         std::vector<CLoadArchiveEntry> entries;
         if (!ReadEntries(file, entries)) continue;  // named in SkippedArchives
+        folder.Keep(file.FileName(), file.DatabaseIdentity(), entries);
         for (const auto& entry : entries) {
+            // An older copy of a load archived again is offered from its latest archive only.
+            if (MArchivedLoads::Superseded(entry, file.FileName(), file.DatabaseIdentity(), marks,
+                                           folder))
+                continue;
             if (!location.Passes(CLoadArchiveEntry::SourceLocationOf(entry.FileName()))) continue;
             if (!allTypes) {
                 const std::string type = MLoadTrackingHelper::NormalizeFileType(entry.FileType());

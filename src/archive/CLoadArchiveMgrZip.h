@@ -40,7 +40,9 @@ class CLoadArchiveMgrZip {
     /// otherwise an entry's EndDate must lie in the range, and an archive
     /// whose name ends before the start is passed over. Unless all four type
     /// flags are True, each of the four types passes only with its flag; other
-    /// types always pass.
+    /// types always pass. An older copy of a load that was archived again
+    /// (MArchivedLoads::Superseded) is not listed: each load is offered from
+    /// the archive its registry row names.
     bool GetFilteredLoadList(const std::string& FilterSourceFileLocation,
                              vb::Date FilterToDateStart, vb::Date FilterToDateEnd,
                              bool FilterTypeSummary, bool FilterTypeDetail, bool FilterTypeIdent,

@@ -26,6 +26,7 @@
 #include "MArchiveContents.h"
 #include "MArchiveRunFiles.h"
 #include "MArchiveText.h"
+#include "MArchivedLoads.h"
 #include "MXceedHelper.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -47,6 +48,7 @@ namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
+using MArchivedLoads::SameLoad;
 
 constexpr const char* kUserCancelled = "User cancelled archiving.";
 
@@ -141,45 +143,6 @@ MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::str
     });
     if (code != 0 && code != ZipResult::Aborted) back.code = code;
     return back;
-}
-
-/// The same calendar day (times of day aside).
-bool SameDay(vb::Date a, vb::Date b) {
-    if (a.IsNoDate() || b.IsNoDate()) return a.IsNoDate() == b.IsNoDate();
-    const vb::DateParts x = vb::SplitDate(a), y = vb::SplitDate(b);
-    return x.year == y.year && x.month == y.month && x.day == y.day;
-}
-
-/// The same moment to the second.
-bool SameSecond(vb::Date a, vb::Date b) {
-    if (!SameDay(a, b)) return false;
-    if (a.IsNoDate()) return true;
-    const vb::DateParts x = vb::SplitDate(a), y = vb::SplitDate(b);
-    return x.hour == y.hour && x.minute == y.minute && x.second == y.second;
-}
-
-/// True when an archive's entry and a registry row are the same load: id
-/// aside, every field the contents file keeps of it agrees (the type
-/// without regard to case and blanks, the dates as the contents file
-/// writes them: the load date to the second, the usage dates by day).
-bool SameLoad(const CLoadArchiveEntry& e, const CTableLoadTracking::ArchiveMark& row) {
-    return e.LoadGroupUID() == row.LoadGroupUID &&
-           MLoadTrackingHelper::NormalizeFileType(e.FileType()) ==
-               MLoadTrackingHelper::NormalizeFileType(row.FileType) &&
-           e.FileName() == row.FileName && SameSecond(e.DateLoaded(), row.DateLoaded) &&
-           SameDay(e.StartDate(), row.StartDate) && SameDay(e.EndDate(), row.EndDate) &&
-           e.TotalRecsLoaded() == row.TotalRecsLoaded;
-}
-
-/// True when the registry row marks its load as archived into the archive
-/// `fileName`, marked when or after the archive's contents were written: the
-/// database's own record of that archive, which holds when the identity the
-/// archive names was this database's and is gone.
-bool RecordedInto(const CTableLoadTracking::ArchiveMark& row, const CLoadArchiveEntry& e,
-                  const std::string& fileName) {
-    if (MArchiveText::Upper(row.ArchiveLocation) != MArchiveText::Upper(fileName)) return false;
-    if (row.DateArchived.IsNoDate() || e.DateArchived().IsNoDate()) return false;
-    return SameSecond(row.DateArchived, e.DateArchived()) || e.DateArchived() < row.DateArchived;
 }
 
 /// 128 random bits as 32 lower-case hexadecimal digits.
@@ -369,7 +332,7 @@ bool CLoadArchiveRestorePurge::RecordInterruptedArchives(
         if (!interrupted) continue;
         ado::Transaction tx(*conn_);
         for (const auto& e : entries)
-            if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), name))
+            if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), name, file.DatabaseIdentity()))
                 return Fail(registry.LastErrorMessage());
         tx.commit();
         for (auto& e : entries) {
@@ -383,6 +346,61 @@ bool CLoadArchiveRestorePurge::RecordInterruptedArchives(
     }
     if (told && events_) events_->EventMessage("");
     return true;
+}
+
+void CLoadArchiveRestorePurge::RemoveSupersededArchives(const std::string& archivePath,
+                                                        const std::string& identity) {
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    MArchivedLoads::Marks marks;
+    if (!registry.GetArchiveMarks(marks)) {
+        if (events_) {
+            events_->EventMessage("Unable to look for older archives of the loads archived: " +
+                                  registry.LastErrorMessage());
+            events_->EventMessage("");
+        }
+        return;
+    }
+    std::set<std::string> named;
+    for (const auto& [id, mark] : marks)
+        if (!mark.ArchiveLocation.empty()) named.insert(MArchiveText::Upper(mark.ArchiveLocation));
+    MArchivedLoads::Folder folder(archivePath);
+    CFileSystemFileList files;
+    files.Initialize((fs::path(archivePath) / "*.zip").string());
+    bool told = false;
+    const auto tell = [&](const std::string& msg) {
+        if (events_) events_->EventMessage(msg);
+        told = true;
+    };
+    for (long i = 1; i <= files.FileCount(); ++i) {
+        const std::string name = files.FileAt(i).FileName;
+        // An archive a registry row names, or one a living run is writing or
+        // has not yet recorded, is nobody's older copy.
+        if (named.count(MArchiveText::Upper(name)) ||
+            MArchiveRunFiles::BeingWritten(archivePath, name))
+            continue;
+        CLoadArchiveFileEntry file;
+        std::vector<CLoadArchiveEntry> entries;
+        if (!file.InitializeFromFilename(archivePath, name) || !file.ArchiveEntries(entries) ||
+            entries.empty() || identity.empty() || file.DatabaseIdentity() != identity)
+            continue;
+        folder.Keep(name, identity, entries);
+        const bool older = std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
+            return MArchivedLoads::Superseded(e, name, identity, marks, folder);
+        });
+        if (!older) continue;
+        std::error_code ec;
+        if (fs::remove(fs::path(archivePath) / name, ec))
+            tell("Removed the archive '" + name + "': each of its loads is in a later archive.");
+        else if (ec)
+            tell("Unable to remove the archive '" + name +
+                 "', whose loads are all in later archives: " + ec.message());
+    }
+    if (told) {
+        FlushFolder(archivePath);
+        if (events_) events_->EventMessage("");
+    }
 }
 
 bool CLoadArchiveRestorePurge::CountArchivedRows(const fs::path& archiveFile,
@@ -464,6 +482,7 @@ bool CLoadArchiveRestorePurge::RestoreLoadsByEntryList(
 bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& list) {
     constexpr const char* kRestoreCancelled = "User cancelled restore of loads";
     cancel_ = false;
+    skipped_.clear();
     if (!conn_) return Fail("The ADO Connection reference has not been set.");
     if (!settings_) return Fail("The Config Settings reference has not been set.");
     CLoadArchiveMgrDB mgr;
@@ -495,6 +514,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
             bool skip = true;
             if (events_) events_->EventRestoreAlreadyLoaded(entry, skip, cancel_);
             if (cancel_) return Fail(kRestoreCancelled);
+            skipped_.push_back(entry.LoadTrackingUID());
             continue;
         }
         progress(Percent(k, n), "Decompressing bulk load file ...", &entry, n, k);
@@ -514,7 +534,9 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
         std::string formatName, dataName;
         if (!file.ExtractLoad(entry, run.path().string(), formatName, dataName))
             return Fail(where + file.LastErrorMessage());
-        if (!RestoreOne(mgr, entry, run.path().string(), formatName, dataName)) return false;
+        if (!RestoreOne(mgr, entry, run.path().string(), formatName, dataName,
+                        file.DatabaseIdentity()))
+            return false;
         file.ExtractLoadRemove(entry, run.path().string());
         ++k;
     }
@@ -523,19 +545,25 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
     return true;
 }
 
-bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
+std::string CLoadArchiveRestorePurge::StoredIdentity() {
     CTableConfigOptions options;
     options.SetAdoConnectionRef(conn_);
     options.SetConfigSettingsRef(settings_);
     vb::Variant value;
-    if (options.GetConfigOptionValue(kIdentityOption, value) && !value.IsNull() &&
-        !value.IsEmpty()) {
-        identity = vb::CStr(value);
-        if (!identity.empty()) return true;
-    }
+    if (options.GetConfigOptionValue(kIdentityOption, value) && !value.IsNull() && !value.IsEmpty())
+        return vb::CStr(value);
+    return "";
+}
+
+bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
+    identity = StoredIdentity();
+    if (!identity.empty()) return true;
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(conn_);
+    options.SetConfigSettingsRef(settings_);
     // Two runs that start at once on a database without an identity both come
     // here: the first identity stored is the one both go on with.
-    value = vb::Variant(NewIdentity());
+    vb::Variant value(NewIdentity());
     const bool stored = options.ConfigOptionExists(kIdentityOption)
                             ? options.SetConfigOptionValue(kIdentityOption, value)
                             : options.KeepFirstConfigOptionValue(kIdentityOption, value);
@@ -553,30 +581,41 @@ bool CLoadArchiveRestorePurge::RestoresIntoItsOwnId(CLoadArchiveFileEntry& file,
     CTableLoadTracking registry;
     registry.SetAdoConnectionRef(conn_);
     registry.SetConfigSettingsRef(settings_);
-    std::map<int32_t, CTableLoadTracking::ArchiveMark> marks;
+    MArchivedLoads::Marks marks;
     if (!registry.GetArchiveMarks(marks))
         return Fail("Unable to restore load#" + id + ": " + registry.LastErrorMessage());
-    const auto row = marks.find(entry.LoadTrackingUID());
-    if (row == marks.end()) return true;  // a free id: the load is registered again
     std::vector<CLoadArchiveEntry> entries;
     if (!file.ArchiveEntries(entries)) return Fail(unreadable + file.LastErrorMessage());
-    std::string identity;
-    if (!DatabaseIdentity(identity)) return false;
-    const bool ours = file.DatabaseIdentity().empty() || file.DatabaseIdentity() == identity ||
-                      RecordedInto(row->second, entry, file.FileName());
-    if (ours && SameLoad(entry, row->second)) return true;
-    return Fail("Load #" + id + " of the archive '" + file.FileName() +
-                "' is not the load #" + id + " of this database (" +
-                (ours ? "its file, dates or record count differ"
-                      : "the archive was written by another database") +
-                "); it was not restored, so that neither load's rows are mixed with the "
-                "other's.");
+    const auto row = marks.find(entry.LoadTrackingUID());
+    const auto refuse = [&](const char* reason) {
+        return Fail("Load #" + id + " of the archive '" + file.FileName() + "' is not the load #" +
+                    id + " of this database (" + reason +
+                    "); it was not restored, so that neither load's rows are mixed with the "
+                    "other's.");
+    };
+    // An archive names the database that wrote it (archives of builds before
+    // the identity name none, and are judged by the registry row alone). It
+    // is this database's when it names the identity the database holds, or
+    // when the load's registry row records that very archive: its name and
+    // the identity it names, written there when the load was marked archived
+    // into it. That record holds also where the identity option was lost or
+    // changed; a file name and a time alone prove nothing.
+    const std::string& written = file.DatabaseIdentity();
+    if (!written.empty() && written != StoredIdentity()) {
+        const bool recorded = row != marks.end() && row->second.ArchiveIdentity == written &&
+                              MArchiveText::Upper(row->second.ArchiveLocation) ==
+                                  MArchiveText::Upper(file.FileName());
+        if (!recorded) return refuse("the archive was written by another database");
+    }
+    if (row == marks.end()) return true;  // a free id: the load is registered again
+    if (SameLoad(entry, row->second)) return true;
+    return refuse("its file, dates or record count differ");
 }
 
 bool CLoadArchiveRestorePurge::RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArchiveEntry& entry,
-                                          const std::string& folder,
-                                          const std::string& formatName,
-                                          const std::string& dataName) {
+                                          const std::string& folder, const std::string& formatName,
+                                          const std::string& dataName,
+                                          const std::string& archiveIdentity) {
     const int32_t uid = entry.LoadTrackingUID();
     const std::string id = std::to_string(uid);
     const std::string unable = "Unable to add restore load#" + id + ": ";
@@ -622,9 +661,9 @@ bool CLoadArchiveRestorePurge::RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArc
             return Fail("Unable to add load tracking uid to table.");
         if (!registry.UpdateLoad(uid, entry.LoadGroupUID(), entry.FileType(), entry.FileName(),
                                  entry.DateLoaded(), entry.StartDate(), entry.EndDate(),
-                                 entry.SourceSystem(), entry.SourceFeed(),
-                                 entry.TotalRecsLoaded(), entry.DateArchived(),
-                                 vb::Variant(entry.ArchiveLocation())))
+                                 entry.SourceSystem(), entry.SourceFeed(), entry.TotalRecsLoaded(),
+                                 entry.DateArchived(), vb::Variant(entry.ArchiveLocation())) ||
+            !registry.SetLoadArchiveIdentity(uid, archiveIdentity))
             return Fail("Unable to update load tracking uid to table.");
     }
     tx.commit();
@@ -686,6 +725,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                 e.SetDateArchived(recorded.at(e.LoadTrackingUID()).DateArchived());
                 e.SetArchiveLocation(name);
             }
+            RemoveSupersededArchives(archivePath, identity);
             if (!purge) return true;
             std::vector<long> rows;
             if (!CountArchivedRows(fs::path(archivePath) / name, list, run.path(), rows))
@@ -878,11 +918,12 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             cancel_ = true;
             return Fail("There is at least one missing data files in the archive");
         }
-    std::string contentsBack;
+    std::string contentsBack, identityBack;
     std::vector<CLoadArchiveEntry> entriesBack;
     std::string error;
     if (reader.ReadMember("Contents.xml", contentsBack) != 0 ||
-        !MArchiveContents::Read(contentsBack, entriesBack, error) || entriesBack.size() != list.size()) {
+        !MArchiveContents::Read(contentsBack, entriesBack, error, &identityBack) ||
+        entriesBack.size() != list.size()) {
         cancel_ = true;
         return Fail("Verification of the contents file failed: it does not read back as written.");
     }
@@ -939,7 +980,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     partial.Keep();
     FlushFolder(archivePath);
 
-    // Mark every load archived, or none.
+    // Mark every load archived, or none; each mark records the identity the
+    // archive names, the proof that the archive is this database's.
     {
         CTableLoadTracking registry;
         registry.SetAdoConnectionRef(conn_);
@@ -948,11 +990,12 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         for (int32_t k = 0; k < n; ++k) {
             const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
             Progress(100, "Updating archive file table...", &e, n, k);
-            if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), finalName))
+            if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), finalName, identityBack))
                 return Fail(registry.LastErrorMessage());
         }
         tx.commit();
     }
+    RemoveSupersededArchives(archivePath, identity);
     Progress(100, "", nullptr, n, n);
     if (cancel_) return Fail(kUserCancelled);
     for (std::size_t i = 0; i < counted.size(); ++i) counted[i] += countedLinks[i];

@@ -120,6 +120,9 @@ class CLoadArchiveRestorePurge {
     /// selected loads are already in the database." when all were present).
     /// The entries are not changed.
     bool RestoreLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
+    /// The loads the last restore run passed over because they were in the
+    /// database already, in list order.
+    const std::vector<int32_t>& SkippedLoads() const { return skipped_; }
 
     /// TEMP, else TMP (with %VAR% references expanded), else the archive
     /// folder's "Work" (created when missing). False with the reason.
@@ -142,9 +145,11 @@ class CLoadArchiveRestorePurge {
     bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::vector<long>* archivedRows);
     bool RunRestore(const std::vector<CLoadArchiveEntry>& list);
     /// Brings one extracted load back in a transaction of its own.
+    /// A load registered again records `archiveIdentity`, the identity its
+    /// archive names.
     bool RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArchiveEntry& entry,
                     const std::string& folder, const std::string& formatName,
-                    const std::string& dataName);
+                    const std::string& dataName, const std::string& archiveIdentity);
     /// Checks the archive folder and the work folder, removes the run folders
     /// (and, with `partials`, the partial archives) of runs that ended, telling
     /// each through EventMessage, and makes a private folder inside the work
@@ -163,6 +168,14 @@ class CLoadArchiveRestorePurge {
     /// with the reason when the registry cannot be read or marked.
     bool RecordInterruptedArchives(const std::string& archivePath,
                                    std::map<int32_t, CLoadArchiveEntry>& recorded);
+    /// Removes the archives of `archivePath` that are older copies: written
+    /// by this database (they name `identity`), named by no registry row, no
+    /// living run's, and every load of which the registry records as archived
+    /// again into a later archive of the folder that holds it
+    /// (MArchivedLoads::Superseded). Each removal is told through
+    /// EventMessage, and so is a file that cannot be removed or a registry
+    /// that cannot be read (the archive run is done by then).
+    void RemoveSupersededArchives(const std::string& archivePath, const std::string& identity);
     /// The row counts (rows and link rows together) of the loads of `list`
     /// in the archive `archiveFile`, read back as a restore reads them, into
     /// `rows`; False with the reason.
@@ -175,13 +188,19 @@ class CLoadArchiveRestorePurge {
     /// has none yet (a new or re-initialised one). False with the reason when
     /// it can be neither read nor written.
     bool DatabaseIdentity(std::string& identity);
-    /// True when the archive's load may be restored under its id: the id is
-    /// not registered here, or its registry row is the archive's load (the
-    /// archive names this database or none, or the row records the load as
-    /// archived into this archive once it was written; and SameLoad holds).
-    /// Else False
-    /// with the reason in LastErrorMessage (`unreadable` and the archive's
-    /// text when its contents cannot be read).
+    /// The option "ArchiveDatabaseIdentity" as stored, never written; "" when
+    /// the database has none (or it cannot be read).
+    std::string StoredIdentity();
+    /// True when the archive's load may be restored under its id. The
+    /// archive must be this database's: it names the identity the database
+    /// holds, or none (an archive of a build before the identity), or the
+    /// load's registry row records that very archive (its name and the
+    /// identity it names, written when the load was marked archived into it),
+    /// which holds also when the identity option is gone or was changed. And
+    /// the id must be free here, or its registry row the archive's load
+    /// (SameLoad). Else False with the reason in LastErrorMessage
+    /// (`unreadable` and the archive's text when its contents cannot be
+    /// read). Never writes the identity option.
     bool RestoresIntoItsOwnId(CLoadArchiveFileEntry& file, const CLoadArchiveEntry& entry,
                               const std::string& unreadable);
     bool Fail(const std::string& text);
@@ -195,6 +214,7 @@ class CLoadArchiveRestorePurge {
     bool cancel_ = false;
     bool running_ = false;
     std::optional<CLoadPriorityGuard> priority_;
+    std::vector<int32_t> skipped_;
 };
 
 }  // namespace tavo

@@ -123,6 +123,16 @@ bool Reservation::Reserve(const std::string& archivePath, const std::string& bas
     }
 }
 
+bool BeingWritten(const std::string& archivePath, const std::string& name) {
+    const fs::path lockPath = fs::path(archivePath) / (name + ".partial" + kLock);
+    std::error_code ec;
+    if (!fs::exists(lockPath, ec)) return false;
+    const int lock = TryLock(lockPath, O_RDWR);
+    if (lock < 0) return fs::exists(lockPath, ec);  // held, unless removed meanwhile
+    ::close(lock);
+    return false;
+}
+
 std::vector<std::string> RemoveStaleRunFolders(const std::string& workPath) {
     std::vector<std::string> removed;
     std::error_code ec;

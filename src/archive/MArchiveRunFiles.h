@@ -62,6 +62,11 @@ class Reservation {
     bool keep_ = false;
 };
 
+/// True while a living run holds the reservation of the archive `name` of
+/// `archivePath`: it has written the archive, or gives it that name, and has
+/// not ended (its loads may not be marked archived yet).
+bool BeingWritten(const std::string& archivePath, const std::string& name);
+
 /// Removes the run folders in `workPath` whose process has ended; their paths.
 std::vector<std::string> RemoveStaleRunFolders(const std::string& workPath);
 /// Removes the partial archives (and their lock files) in `archivePath`

@@ -27,6 +27,8 @@ namespace {
 constexpr const char* kNoSettings = "The ConfigSettings reference has not been set.";
 constexpr int kMaxTries = 256;
 constexpr long kLoadColumns = 13;
+/// The registry's column of the database identity each archive mark names.
+constexpr const char* kArchiveIdentityColumn = "ArchiveDatabaseIdentity";
 /// Rows a block when the load list is read.
 constexpr std::size_t kListBlockRows = 4096;
 
@@ -243,23 +245,34 @@ bool CTableLoadTracking::GetArchiveMarks(std::map<int32_t, ArchiveMark>& Marks) 
     Marks.clear();
     if (!CheckConnection()) return false;
     const bool read = Guarded([&] {
-        auto rs = Query(
-            "SELECT LoadTrackingUID, DateArchived, ArchiveLocation, LoadGroupUID, FileType, "
-            "FileName, DateLoaded, StartDate, EndDate, TotalRecsLoaded FROM " +
-            TableName());
-        for (; rs && !rs->Eof(); rs->MoveNext()) {
-            ArchiveMark& mark = Marks[static_cast<int32_t>(vb::CLng(rs->Fields(0L).Value()))];
-            mark.DateArchived = DateOf(MAdoHelper::GetFieldValue(rs->Fields(1L)));
-            mark.ArchiveLocation = vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(2L)));
-            mark.LoadGroupUID = static_cast<int32_t>(
-                vb::CLng(MAdoHelper::GetFieldValue(rs->Fields(3L))));
-            mark.FileType = vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(4L)));
-            mark.FileName = vb::CStr(MAdoHelper::GetFieldValue(rs->Fields(5L)));
-            mark.DateLoaded = DateOf(MAdoHelper::GetFieldValue(rs->Fields(6L)));
-            mark.StartDate = DateOf(MAdoHelper::GetFieldValue(rs->Fields(7L)));
-            mark.EndDate = DateOf(MAdoHelper::GetFieldValue(rs->Fields(8L)));
-            mark.TotalRecsLoaded = static_cast<int32_t>(
-                vb::CLng(MAdoHelper::GetFieldValue(rs->Fields(9L))));
+        // Every column, so that a table without ArchiveDatabaseIdentity reads too.
+        auto rs = Query("SELECT * FROM " + TableName());
+        if (!rs) return true;
+        ado::Fields& fields = rs->Fields();
+        const auto at = [&fields](const char* name) {
+            fields.Item(name);  // a missing column fails the call
+            return fields.IndexOf(name);
+        };
+        const long uid = at("LoadTrackingUID"), archived = at("DateArchived"),
+                   location = at("ArchiveLocation"), group = at("LoadGroupUID"),
+                   type = at("FileType"), file = at("FileName"), loaded = at("DateLoaded"),
+                   start = at("StartDate"), end = at("EndDate"), total = at("TotalRecsLoaded");
+        const long identity = fields.IndexOf(kArchiveIdentityColumn);
+        const auto value = [&fields](long index) {
+            return MAdoHelper::GetFieldValue(fields.Item(index));
+        };
+        for (; !rs->Eof(); rs->MoveNext()) {
+            ArchiveMark& mark = Marks[static_cast<int32_t>(vb::CLng(fields.Item(uid).Value()))];
+            mark.DateArchived = DateOf(value(archived));
+            mark.ArchiveLocation = vb::CStr(value(location));
+            mark.LoadGroupUID = static_cast<int32_t>(vb::CLng(value(group)));
+            mark.FileType = vb::CStr(value(type));
+            mark.FileName = vb::CStr(value(file));
+            mark.DateLoaded = DateOf(value(loaded));
+            mark.StartDate = DateOf(value(start));
+            mark.EndDate = DateOf(value(end));
+            mark.TotalRecsLoaded = static_cast<int32_t>(vb::CLng(value(total)));
+            if (identity >= 0) mark.ArchiveIdentity = vb::CStr(value(identity));
         }
         return true;
     });
@@ -283,13 +296,44 @@ bool CTableLoadTracking::SetRateDateDeleted() {
     return MarkTypeDeleted("Rate");
 }
 
+bool CTableLoadTracking::HasArchiveIdentityColumn() {
+    auto rs = Query("SELECT * FROM " + TableName() + " WHERE 1=0");
+    return rs && rs->Fields().IndexOf(kArchiveIdentityColumn) >= 0;
+}
+
+bool CTableLoadTracking::UpdateRegisteredRow(int32_t LoadTrackingUID, const std::string& sets) {
+    long changed = -1;
+    conn_->Execute("UPDATE " + TableName() + " SET " + sets +
+                       " WHERE LoadTrackingUID = " + std::to_string(LoadTrackingUID),
+                   &changed, ado::adCmdText | ado::adExecuteNoRecords);
+    if (!Tested()) return false;
+    return changed != 0 ||
+           Refuse("Load #" + std::to_string(LoadTrackingUID) + " is not in the load registry.");
+}
+
 bool CTableLoadTracking::SetLoadDateArchived(int32_t LoadTrackingUID,
-                                             const std::string& ArchiveFileLocation) {
+                                             const std::string& ArchiveFileLocation,
+                                             const std::string& ArchiveIdentity) {
     if (!CheckRegistryReferences()) return false;
-    const std::string now = Dialect()->FormatDateTimeUS(host::Now());
-    return RunStatement("UPDATE " + TableName() + " SET DateArchived=" + now +
-                        ", ArchiveLocation=" + Literal(ArchiveFileLocation) +
-                        " WHERE LoadTrackingUID = " + std::to_string(LoadTrackingUID));
+    return Guarded([&] {
+        std::string sets = "DateArchived=" + Dialect()->FormatDateTimeUS(host::Now()) +
+                           ", ArchiveLocation=" + Literal(ArchiveFileLocation);
+        if (HasArchiveIdentityColumn())
+            sets += std::string(", ") + kArchiveIdentityColumn + "=" +
+                    (ArchiveIdentity.empty() ? "NULL" : Literal(ArchiveIdentity));
+        return UpdateRegisteredRow(LoadTrackingUID, sets);
+    });
+}
+
+bool CTableLoadTracking::SetLoadArchiveIdentity(int32_t LoadTrackingUID,
+                                                const std::string& ArchiveIdentity) {
+    if (!CheckRegistryReferences()) return false;
+    return Guarded([&] {
+        if (!HasArchiveIdentityColumn()) return true;
+        return UpdateRegisteredRow(
+            LoadTrackingUID, std::string(kArchiveIdentityColumn) + "=" +
+                                 (ArchiveIdentity.empty() ? "NULL" : Literal(ArchiveIdentity)));
+    });
 }
 
 bool CTableLoadTracking::SetLoadDateDeleted(int32_t LoadTrackingUID) {

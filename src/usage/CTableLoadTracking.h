@@ -64,8 +64,18 @@ class CTableLoadTracking : public CTableFrame {
     bool LoadExists(int32_t LoadTrackingUID);
     /// Marks every live "Client" load deleted now.
     bool SetClientDateDeleted();
-    /// Marks the load archived now, in `ArchiveFileLocation`.
-    bool SetLoadDateArchived(int32_t LoadTrackingUID, const std::string& ArchiveFileLocation);
+    /// Marks the load archived now, in `ArchiveFileLocation`, and records the
+    /// database identity that archive names (`ArchiveIdentity`, "" for none)
+    /// in the column `ArchiveDatabaseIdentity`, when the table has it (a
+    /// database not yet upgraded to 004.300 has not). False with "Load #<id>
+    /// is not in the load registry." when no row was changed.
+    bool SetLoadDateArchived(int32_t LoadTrackingUID, const std::string& ArchiveFileLocation,
+                             const std::string& ArchiveIdentity = "");
+    /// Records the database identity that the load's archive names ("" for
+    /// none), as SetLoadDateArchived does, leaving the archive date and
+    /// location as they are; True without a change when the table has no such
+    /// column.
+    bool SetLoadArchiveIdentity(int32_t LoadTrackingUID, const std::string& ArchiveIdentity);
     /// Marks the load deleted now (a deletion time already set is overwritten).
     bool SetLoadDateDeleted(int32_t LoadTrackingUID);
     /// Clears the load's deletion mark.
@@ -100,6 +110,10 @@ class CTableLoadTracking : public CTableFrame {
         vb::Date StartDate = vb::Date::NoDate();
         vb::Date EndDate = vb::Date::NoDate();
         int32_t TotalRecsLoaded = 0;
+        /// The database identity the archive names, as recorded when the load
+        /// was marked archived ("" when none was: a mark of an earlier build,
+        /// or a table without the column).
+        std::string ArchiveIdentity;
     };
     /// The archive marks of every registered load, by id, in one query.
     /// False with the reason (and `Marks` empty) when the registry cannot be read.
@@ -199,6 +213,13 @@ class CTableLoadTracking : public CTableFrame {
     bool GetSourceSystemList(vb::Variant& ListRet, long& ListCntRet, bool ShowDeletedLoads);
 
   private:
+    /// True when the registry table has the column ArchiveDatabaseIdentity
+    /// (asked each time: the object keeps no cache). Raises on failure.
+    bool HasArchiveIdentityColumn();
+    /// Runs "UPDATE <registry> SET `sets` WHERE LoadTrackingUID = <id>"; False
+    /// with "Load #<id> is not in the load registry." when it changed no row.
+    /// Raises on failure.
+    bool UpdateRegisteredRow(int32_t LoadTrackingUID, const std::string& sets);
     /// Reads the first column of `sql` into a value list: `entry` turns each
     /// non-NULL value into its text and returns false to leave it out.
     template <class Entry>

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "../usage/UsageFixture.h"
+#include "archive/CLoadArchiveFileEntry.h"
+#include "archive/CLoadArchiveMgrDB.h"
+#include "archive/CLoadArchiveMgrZip.h"
 #include "archive/CLoadArchiveRestorePurge.h"
 #include "testsupport/AdminFolder.h"
 #include "testsupport/TempDir.h"
@@ -30,6 +33,16 @@ inline std::vector<std::string> Names(const std::filesystem::path& folder) {
         names.push_back(f.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+/// The entries of one archive file of a folder.
+inline std::vector<CLoadArchiveEntry> EntriesOf(const std::filesystem::path& folder,
+                                                const std::string& name) {
+    CLoadArchiveFileEntry file;
+    EXPECT_TRUE(file.InitializeFromFilename(folder.string(), name)) << name;
+    std::vector<CLoadArchiveEntry> entries;
+    EXPECT_TRUE(file.ArchiveEntries(entries)) << file.LastErrorMessage();
+    return entries;
 }
 
 /// Records the progress of a run and cancels at the n-th event when asked.
@@ -110,8 +123,40 @@ class ArchiveRunTest : public UsageTest {
     }
     static std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
     long Rows(int32_t id) {
-        return Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" + std::to_string(id)) +
-               Count("SELECT COUNT(*) FROM TAVOSummary WHERE LoadTrackingUID=" + std::to_string(id));
+        return Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" +
+                     std::to_string(id)) +
+               Count("SELECT COUNT(*) FROM TAVOSummary WHERE LoadTrackingUID=" +
+                     std::to_string(id));
+    }
+    /// The registry's entry of a load, as the window lists it (archived
+    /// loads shown).
+    CLoadArchiveEntry Entry(int32_t id) {
+        CLoadArchiveMgrDB mgr;
+        mgr.SetAdoConnectionRef(conn);
+        mgr.SetConfigSettingsRef(settings.get());
+        std::vector<CLoadArchiveEntry> listed;
+        EXPECT_TRUE(mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                            true, true, true, listed))
+            << mgr.LastErrorMessage();
+        for (const auto& e : listed)
+            if (e.LoadTrackingUID() == id) return e;
+        ADD_FAILURE() << "load " << id << " is not listed";
+        return {};
+    }
+    /// The archived loads the Restore tab offers, as "id archive", sorted.
+    std::vector<std::string> Restorable() {
+        CLoadArchiveMgrZip zip;
+        zip.SetAdoConnectionRef(conn);
+        zip.SetConfigSettingsRef(settings.get());
+        std::vector<CLoadArchiveEntry> listed;
+        EXPECT_TRUE(zip.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                            true, true, listed));
+        std::vector<std::string> rows;
+        for (const auto& e : listed)
+            if (!e.ExistsInDatabase())
+                rows.push_back(std::to_string(e.LoadTrackingUID()) + " " + e.ArchiveLocation());
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
     long Marked(const std::string& column) {
         return Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE " + column + " IS NOT NULL");

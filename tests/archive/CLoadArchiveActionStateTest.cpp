@@ -81,6 +81,16 @@ TEST(CLoadArchiveActionState, QuestionsBoxesAndTitlesOfTheThreeActions) {
               "appropriately and then rerun.\r\n\r\nDo you want to continue anyway?");
 }
 
+TEST(CLoadArchiveActionState, TheLoadsARestoreSkippedAreNamedAfterItsSuccess) {
+    const std::vector<std::pair<std::vector<int32_t>, std::string>> cases{
+        {{}, ""},
+        {{7}, "Load #7 was skipped: it is already in the database."},
+        {{7, 12}, "Loads #7 and #12 were skipped: they are already in the database."},
+        {{1, 2, 3}, "Loads #1, #2 and #3 were skipped: they are already in the database."},
+    };
+    for (const auto& [ids, text] : cases) EXPECT_EQ(State::SkippedLoadsText(ids), text);
+}
+
 TEST(CLoadArchiveActionState, FileSizesInWholeUnits) {
     const std::vector<std::pair<int64_t, std::string>> cases{
         {1, "1 Bytes"},       {1023, "1023 Bytes"},   {1024, "1 KB"},

@@ -110,20 +110,6 @@ class RestoreRun : public test::ArchiveRunTest {
         EXPECT_TRUE(run.ArchiveLoadsByEntryList(list, true)) << run.LastErrorMessage();
         return Archived();
     }
-    /// The registry's entry of a load, as the window lists it.
-    CLoadArchiveEntry Entry(int32_t id) {
-        CLoadArchiveMgrDB mgr;
-        mgr.SetAdoConnectionRef(conn);
-        mgr.SetConfigSettingsRef(settings.get());
-        std::vector<CLoadArchiveEntry> listed;
-        EXPECT_TRUE(mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
-                                            true, true, true, listed))
-            << mgr.LastErrorMessage();
-        for (const auto& e : listed)
-            if (e.LoadTrackingUID() == id) return e;
-        ADD_FAILURE() << "load " << id << " is not listed";
-        return {};
-    }
     long Id(const std::string& table, int32_t id) {
         return Count("SELECT COUNT(*) FROM " + table + " WHERE LoadTrackingUID=" + std::to_string(id));
     }
@@ -331,6 +317,27 @@ TEST_P(RestoreRun, CancelsAndBadLocations) {
     EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
     EXPECT_EQ(run.LastErrorMessage(), "The archive path '" + gone + "' does not exist.");
     EXPECT_TRUE(Names(work.path()).empty());
+}
+
+// Loads of the list that are in the database already are passed over, and
+// the run names them, whether it restored others or none.
+TEST_P(RestoreRun, TheLoadsSkippedAsPresentAreNamed) {
+    auto entries = ArchiveAndPurge(
+        {AddLoad(1, "Detail", 2, 2), AddLoad(2, "Detail", 3, 2), AddLoad(3, "Detail", 1, 2)});
+    ASSERT_EQ(entries.size(), 3u);
+    std::vector<CLoadArchiveEntry> first = {entries[0]};
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(first)) << run.LastErrorMessage();
+    EXPECT_TRUE(run.SkippedLoads().empty());
+
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(entries)) << run.LastErrorMessage();
+    EXPECT_EQ(run.SkippedLoads(), std::vector<int32_t>{1});
+    EXPECT_EQ(Rows(1) + Rows(2) + Rows(3), 6);
+
+    EXPECT_FALSE(run.RestoreLoadsByEntryList(entries));
+    EXPECT_EQ(run.LastErrorMessage(),
+              "No load was restored: the selected loads are already in the database.");
+    EXPECT_EQ(run.SkippedLoads(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(Rows(1) + Rows(2) + Rows(3), 6);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RestoreRun);

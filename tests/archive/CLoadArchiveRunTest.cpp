@@ -29,6 +29,8 @@
 #include "configui/CConfigOptionScope.h"
 #include "platform/CBCPFormatFile.h"
 #include "platform/CTableConfigOptions.h"
+#include "schema/CDatabaseInitialize.h"
+#include "schema/CDatabaseUpgrade.h"
 #include "testsupport/StartNice.h"
 #include "testsupport/TempDir.h"
 #include "utilities/CLoadPriorityGuard.h"
@@ -40,7 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::EntriesOf;
 using test::Names;
+
+constexpr const char* kIdentityRow = " WHERE PropertyName='ArchiveDatabaseIdentity'";
 using test::ShellStatus;
 
 class ArchiveRun : public test::ArchiveRunTest {};
@@ -166,7 +171,6 @@ TEST_P(ArchiveRun, AMarkingFailureLeavesTheArchiveAndNoMark) {
     EXPECT_EQ(Marked("DateArchived"), 0);
     EXPECT_EQ(Rows(1) + Rows(2), 4);
 }
-
 
 TEST_P(ArchiveRun, AnArchiveARunLeftUnrecordedIsRecordedByTheNextRunAndNeverMadeTwice) {
     const auto refuseMarks = [this](bool refuse) {
@@ -502,15 +506,6 @@ TEST_P(ArchiveRun, TheArchiveRunWorksAtTheArchivePriorityAndEndsAtNormal) {
     }
 }
 
-/// The entries of one archive file of the archive folder.
-std::vector<CLoadArchiveEntry> EntriesOf(const fs::path& folder, const std::string& name) {
-    CLoadArchiveFileEntry file;
-    EXPECT_TRUE(file.InitializeFromFilename(folder.string(), name)) << name;
-    std::vector<CLoadArchiveEntry> entries;
-    EXPECT_TRUE(file.ArchiveEntries(entries)) << file.LastErrorMessage();
-    return entries;
-}
-
 // The database is made again on the same data source (the archive folder
 // stays) and loads of the same ids and sizes come in: the archive of the
 // loads of before is neither taken over nor restored over the new loads.
@@ -655,6 +650,127 @@ TEST_P(ArchiveRun, ADatabaseRestoresItsOwnArchiveWhateverBecameOfItsIdentityOpti
                              "ORDER BY 1, 2"),
                   ourRows);
     }
+}
+
+// A load restored and archived again: the archive it came from is removed
+// once every load it holds is in a later archive; until then the Restore
+// tab offers each load from its latest archive only.
+TEST_P(ArchiveRun, ALoadArchivedAgainLeavesNoOlderCopyBehind) {
+    const std::string first = "TAVOArchive_20050101_20050128_1.zip";
+    const std::string second = "TAVOArchive_20050101_20050128_2.zip";
+    const std::string third = "TAVOArchive_20050101_20050128_3.zip";
+    const char* detail =
+        "SELECT LoadTrackingUID, DetailUID, RateCode FROM TAVODetail ORDER BY 1, 2";
+    std::vector<CLoadArchiveEntry> both = {AddLoad(1, "Detail", 600, 1),
+                                           AddLoad(2, "Detail", 2, 1)};
+    const auto rows = test::Rows(conn, detail);
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(both, true)) << run.LastErrorMessage();
+    const auto restoreAndArchiveAgain = [&](int32_t id, bool purge) {
+        std::vector<CLoadArchiveEntry> back;
+        const auto location =
+            test::Rows(conn, "SELECT ArchiveLocation FROM TAVOLoadTracking WHERE LoadTrackingUID=" +
+                                 std::to_string(id));
+        ASSERT_EQ(location.size(), 1u);
+        const std::string name = location[0].substr(0, location[0].size() - 1);
+        for (const auto& e : EntriesOf(archive.path(), name))
+            if (e.LoadTrackingUID() == id) back.push_back(e);
+        ASSERT_EQ(back.size(), 1u);
+        ASSERT_TRUE(run.RestoreLoadsByEntryList(back)) << run.LastErrorMessage();
+        std::vector<CLoadArchiveEntry> again = {Entry(id)};
+        recorder.messages.clear();
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(again, purge)) << run.LastErrorMessage();
+    };
+
+    // The first archive still holds load 2: it stays, and offers load 2 only.
+    restoreAndArchiveAgain(1, true);
+    EXPECT_EQ(Names(archive.path()), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(Restorable(), (std::vector<std::string>{"1 " + second, "2 " + first}));
+
+    // Load 2 too: no load is left that the first archive alone holds.
+    restoreAndArchiveAgain(2, true);
+    EXPECT_EQ(Names(archive.path()), (std::vector<std::string>{second, third}));
+    EXPECT_NE(
+        std::find(recorder.messages.begin(), recorder.messages.end(),
+                  "Removed the archive '" + first + "': each of its loads is in a later archive."),
+        recorder.messages.end());
+    EXPECT_EQ(Restorable(), (std::vector<std::string>{"1 " + second, "2 " + third}));
+
+    // Archived again without a purge: the older archive goes all the same.
+    restoreAndArchiveAgain(1, false);
+    EXPECT_EQ(Names(archive.path()), (std::vector<std::string>{first, third}));
+    EXPECT_EQ(Entry(1).ArchiveLocation(), first) << "the free name is taken again";
+    conn->Execute("DELETE FROM TAVODetail WHERE LoadTrackingUID = 1");
+    conn->Execute("UPDATE TAVOLoadTracking SET DateDeleted = '2005-06-01 00:00:00'");
+    EXPECT_EQ(Restorable(), (std::vector<std::string>{"1 " + first, "2 " + third}));
+    std::vector<CLoadArchiveEntry> latest = {EntriesOf(archive.path(), first)[0],
+                                             EntriesOf(archive.path(), third)[0]};
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(latest)) << run.LastErrorMessage();
+    EXPECT_EQ(test::Rows(conn, detail), rows);
+}
+
+// A database of the release before the identity proof (004.200): its
+// registry has no ArchiveDatabaseIdentity, and archives and restores as
+// before; the upgrade adds the column, and the next marks record the proof.
+TEST_P(ArchiveRun, ARegistryOfTheReleaseBeforeArchivesRestoresAndUpgrades) {
+    test::TestDatabase older(GetParam());
+    ASSERT_TRUE(older.Available()) << older.SkipReason();
+    const auto oldConn = older.Open();
+    auto oldSettings = std::make_shared<CConfigSettings>();
+    oldSettings->SetConnectionString(older.ConnectionString());
+    {
+        CDatabaseInitialize init;
+        init.SetAdoConnectionRef(oldConn);
+        init.SetConfigSettingsRef(oldSettings);
+        ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
+    }
+    // After the tables: the settings read the database's values then.
+    oldSettings->SetArchivePath(archive.path().string());
+    ASSERT_EQ(oldSettings->ArchivePath(), archive.path().string());
+    oldConn->Execute("ALTER TABLE TAVOLoadTracking DROP COLUMN ArchiveDatabaseIdentity");
+    oldConn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.200'");
+    oldConn->Execute(
+        "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+        "SourceSystem, StartDate, EndDate) VALUES (1, 1, 'Detail', '/srv/P1/1.txt', 'S', "
+        "'2005-01-01 00:00:00', '2005-01-28 00:00:00')");
+    oldConn->Execute(
+        "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 1, 1)");
+    const auto listed = [&] {
+        CLoadArchiveMgrDB mgr;
+        mgr.SetAdoConnectionRef(oldConn);
+        mgr.SetConfigSettingsRef(oldSettings.get());
+        std::vector<CLoadArchiveEntry> list;
+        EXPECT_TRUE(mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                            true, true, true, list));
+        return list;
+    };
+    CLoadArchiveRestorePurge oldRun;
+    oldRun.SetAdoConnectionRef(oldConn);
+    oldRun.SetConfigSettingsRef(oldSettings.get());
+    std::vector<CLoadArchiveEntry> list = listed();
+    ASSERT_TRUE(oldRun.ArchiveLoadsByEntryList(list, true)) << oldRun.LastErrorMessage();
+    std::vector<CLoadArchiveEntry> entries = EntriesOf(archive.path(), list[0].ArchiveLocation());
+    ASSERT_TRUE(oldRun.RestoreLoadsByEntryList(entries)) << oldRun.LastErrorMessage();
+    EXPECT_EQ(test::Rows(oldConn, "SELECT COUNT(*) FROM TAVODetail"),
+              std::vector<std::string>{"1|"});
+
+    CDatabaseUpgrade upgrade;
+    upgrade.SetAdoConnectionRef(oldConn);
+    upgrade.SetConfigSettingsRef(oldSettings);
+    ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+    EXPECT_EQ(upgrade.GetUpgradeList(), std::vector<std::string>{"004.300"});
+    ASSERT_TRUE(upgrade.UpgradeDatabase()) << upgrade.LastErrorMessage();
+
+    list = listed();
+    ASSERT_TRUE(oldRun.ArchiveLoadsByEntryList(list, true)) << oldRun.LastErrorMessage();
+    const auto identity = test::Rows(
+        oldConn, "SELECT PropertyValue FROM TAVOConfigOptions" + std::string(kIdentityRow));
+    ASSERT_EQ(identity.size(), 1u);
+    EXPECT_EQ(test::Rows(oldConn,
+                         "SELECT ArchiveLocation, ArchiveDatabaseIdentity FROM "
+                         "TAVOLoadTracking"),
+              std::vector<std::string>{list[0].ArchiveLocation() + "|" + identity[0]});
+    EXPECT_EQ(Names(archive.path()), std::vector<std::string>{list[0].ArchiveLocation()})
+        << "the archive of before is an older copy now";
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveRun);

@@ -415,6 +415,21 @@ TEST(DatabaseInitialize, SqlServerGrantsTheWebLoginsWithQuotedNames) {
     EXPECT_TRUE(tableCreated);
 }
 
+// A new database set back to the version before the first shipped step runs
+// every step again over work that is there already, and reaches the newest.
+TEST_P(InitializeTest, EveryUpgradeStepRunsAgainOverADatabaseThatHasItsWork) {
+    ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.000'");
+    CDatabaseUpgrade upgrade;
+    upgrade.SetAdoConnectionRef(conn);
+    upgrade.SetConfigSettingsRef(config);
+    ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+    ASSERT_FALSE(upgrade.GetUpgradeList().empty());
+    EXPECT_EQ(upgrade.GetUpgradeList().front(), "004.100");
+    ASSERT_TRUE(upgrade.UpgradeDatabase()) << upgrade.LastErrorMessage();
+    EXPECT_EQ(Version(), test::NewestDatabaseVersion());
+}
+
 // A database whose user table holds passwords as the legacy numbers: the
 // upgrade turns the column into text with room for the salted form, keeps
 // every value, and changes nothing more when it runs again.

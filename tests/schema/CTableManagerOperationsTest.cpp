@@ -115,13 +115,15 @@ TEST_P(TableOperationsTest, AwkwardValuesComeBackUnchanged) {
     ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
     conn->Execute(
         "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
-        "DateLoaded, StartDate, SourceSystem, SourceFeed, TotalRecsLoaded, ArchiveLocation) VALUES "
+        "DateLoaded, StartDate, SourceSystem, SourceFeed, TotalRecsLoaded, ArchiveLocation, "
+        "ArchiveDatabaseIdentity) VALUES "
         "(1, 2, 'say \"hi\"', 'C:\\data\\feed, one.txt', '2026-03-05 14:05:09', NULL, "
-        "'two\r\nlines', '', -7, '\"')");
+        "'two\r\nlines', '', -7, '\"', '00c0ffee')");
     conn->Execute(
         "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
-        "DateLoaded, SourceSystem, SourceFeed, TotalRecsLoaded, ArchiveLocation) VALUES "
-        "(2, 3, ' lead', 'trail ', '1999-12-31 23:59:59', '\\n', ',', 0, '\"a b\", c')");
+        "DateLoaded, SourceSystem, SourceFeed, TotalRecsLoaded, ArchiveLocation, "
+        "ArchiveDatabaseIdentity) VALUES "
+        "(2, 3, ' lead', 'trail ', '1999-12-31 23:59:59', '\\n', ',', 0, '\"a b\", c', '')");
     conn->Execute(
         "INSERT INTO TAVOClientBudget (LoadTrackingUID, AccountCode, RateCode, Year, Period, "
         "BudgetAmt, BudgetUnits, ActualAmt, ActualUnits) VALUES "

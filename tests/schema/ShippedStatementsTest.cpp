@@ -33,7 +33,7 @@ class EveryProductTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(EveryProductTest, EveryDefinitionHasCreateAndDropStatements) {
     test::FakeSchemaDatabase db("Microsoft SQL Server");
     const auto objects = LoadAll(db, GetParam());
-    ASSERT_EQ(objects.size(), 54u);
+    ASSERT_EQ(objects.size(), 55u);
     for (const auto& object : objects) {
         EXPECT_GT(object->ObjectStatementsCreateCount(), 0) << object->ObjectName();
         if (object->ObjectType() != EDBObjectTypes_DBUpgrade) {

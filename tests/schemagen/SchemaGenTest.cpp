@@ -325,6 +325,28 @@ TEST(SchemaGen, ARetypedColumnIsChangedInPlaceOrThroughANewColumn) {
         EXPECT_THROW(ParseSchema(bad), std::runtime_error) << bad;
 }
 
+// An added column: PostgreSQL adds it only when it is missing, so that a step
+// run again meets no error inside its transaction; the other products pass
+// over the error that says the column is there.
+TEST(SchemaGen, AnAddedColumnIsAddedOnlyWhereItIsMissing) {
+    const Schema schema = ParseSchema(
+        "table T | t\n  K INTEGER NOT NULL\n  N VARCHAR(64)\n  key K\n"
+        "upgrade 001.000 | step\n  addcolumn T N\n");
+    const auto sql = [&](Product product) {
+        std::string text;
+        for (const auto& s : UpgradeStatements(product, schema, schema.upgrades.back()))
+            text += s.sql + (s.reportError ? "" : " [errors passed over]") + "\n";
+        return text;
+    };
+    EXPECT_EQ(sql(Product::PostgreSQL),
+              "ALTER TABLE %DBOBJECTPREFIX%T ADD COLUMN IF NOT EXISTS N VARCHAR(64) [errors passed "
+              "over]\n");
+    EXPECT_EQ(sql(Product::SQLite),
+              "ALTER TABLE %DBOBJECTPREFIX%T ADD COLUMN N VARCHAR(64) [errors passed over]\n");
+    EXPECT_EQ(sql(Product::SQLServer),
+              "ALTER TABLE %DBOBJECTPREFIX%T ADD N VARCHAR(64) NULL [errors passed over]\n");
+}
+
 TEST(SchemaGen, ASchemaWithoutUpgradeStepIsRefused) {
     EXPECT_THROW(ParseSchema("table T | t\n  B INTEGER\n"), std::runtime_error);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -211,6 +212,44 @@ TEST_P(LoadRegistry, MarksAndExistence) {
     EXPECT_FALSE(registry.LoadExists(client));
     EXPECT_EQ(registry.LastErrorMessage().rfind("Err#", 0), 0u);
     EXPECT_TRUE(registry.IsLoadDeleted(client));
+}
+
+// An archive mark records the database identity its archive names; a mark of
+// a load the registry does not hold is a failure, and a registry without the
+// identity column (a database not yet upgraded) is marked and read as before.
+TEST_P(LoadRegistry, ArchiveMarksRecordTheArchivesIdentity) {
+    AddRow(4);
+    AddRow(5);
+    ASSERT_TRUE(registry.SetLoadDateArchived(4, "TAVOArchive_20050101_20050131_1.zip", "00c0ffee"))
+        << registry.LastErrorMessage();
+    ASSERT_TRUE(registry.SetLoadArchiveIdentity(5, "beef"));
+    ASSERT_TRUE(registry.SetLoadArchiveIdentity(5, ""));
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT LoadTrackingUID, ArchiveLocation, ArchiveDatabaseIdentity "
+                         "FROM TAVOLoadTracking ORDER BY 1"),
+              (std::vector<std::string>{"4|TAVOArchive_20050101_20050131_1.zip|00c0ffee|",
+                                        "5|<NULL>|<NULL>|"}));
+    std::map<int32_t, CTableLoadTracking::ArchiveMark> marks;
+    ASSERT_TRUE(registry.GetArchiveMarks(marks)) << registry.LastErrorMessage();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[4].ArchiveIdentity, "00c0ffee");
+    EXPECT_EQ(marks[4].ArchiveLocation, "TAVOArchive_20050101_20050131_1.zip");
+    EXPECT_EQ(marks[5].ArchiveIdentity, "");
+
+    for (const bool upgraded : {true, false}) {
+        SCOPED_TRACE(upgraded ? "upgraded" : "without the identity column");
+        EXPECT_FALSE(registry.SetLoadDateArchived(9, "TAVOArchive_20050101_20050131_2.zip", "ab"));
+        EXPECT_EQ(registry.LastErrorMessage(), "Load #9 is not in the load registry.");
+        EXPECT_EQ(registry.SetLoadArchiveIdentity(9, "ab"), !upgraded)
+            << "without the column there is nothing to record";
+        if (upgraded)
+            conn->Execute("ALTER TABLE TAVOLoadTracking DROP COLUMN ArchiveDatabaseIdentity");
+    }
+    ASSERT_TRUE(registry.SetLoadDateArchived(5, "TAVOArchive_20050101_20050131_3.zip", "ab"))
+        << registry.LastErrorMessage();
+    ASSERT_TRUE(registry.GetArchiveMarks(marks)) << registry.LastErrorMessage();
+    EXPECT_EQ(marks[5].ArchiveLocation, "TAVOArchive_20050101_20050131_3.zip");
+    EXPECT_EQ(marks[4].ArchiveIdentity, "");
 }
 
 TEST_P(LoadRegistry, MissingReferencesAreNamed) {

@@ -162,8 +162,12 @@ std::string AddColumnSql(Product product, const Table& table, const Column& colu
             return head + "(" + definition + ")";
         case Product::SQLServer:
             return head + definition;
-        case Product::SQLite:
         case Product::PostgreSQL:
+            // A step run again finds the column there without an error: on
+            // PostgreSQL an error inside the step's transaction is not passed
+            // over reliably (the driver may end the savepoint with it).
+            return head + "COLUMN IF NOT EXISTS " + definition;
+        case Product::SQLite:
         case Product::DB2LUW:
         case Product::DB2zOS:
         case Product::Unknown:

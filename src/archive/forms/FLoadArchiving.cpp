@@ -628,10 +628,14 @@ void FLoadArchiving::RunAction(ELoadArchiveAction action) {
         return;
     }
     QApplication::restoreOverrideCursor();
-    if (ok)
-        host::MsgBox(Actions::SuccessText(action), host::vbInformation,
-                     Actions::SuccessTitle(action));
-    else
+    if (ok) {
+        std::string text = Actions::SuccessText(action);
+        // A restore names the loads it passed over as present.
+        if (const std::string skipped = Actions::SkippedLoadsText(run_->SkippedLoads());
+            action == ELoadArchiveAction::Restore && !skipped.empty())
+            text += "\r\n\r\n" + skipped;
+        host::MsgBox(text, host::vbInformation, Actions::SuccessTitle(action));
+    } else
         Critical(Actions::FailureText(action) + run_->LastErrorMessage());
     BackToLists(action);
 }

@@ -27,10 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ConnectedMainWindow.h"
 #include "ShellTestSupport.h"
 #include "UsageFixture.h"
 #include "WindowOpeners.h"
 #include "archive/CLoadArchiveMgrDB.h"
+#include "archive/CLoadArchiveMgrZip.h"
 #include "archive/CLoadArchiveRestorePurge.h"
 #include "shell/CMainController.h"
 #include "testsupport/AdminFolder.h"
@@ -60,6 +62,84 @@ class EachYield : public host::IYield {
     std::function<void()> action_;
 };
 
+/// Registers a load ending in December 2025 with `rows` usage rows.
+void RegisterLoad(ado::Connection& conn, int id, int group, const std::string& type, int rows,
+                  const std::string& folder) {
+    conn.Execute(
+        "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+        "DateLoaded, StartDate, EndDate, SourceSystem, SourceFeed, TotalRecsLoaded) VALUES (" +
+        std::to_string(id) + "," + std::to_string(group) + ",'" + type + "','/srv/" + folder + "/" +
+        std::to_string(id) + ".txt','2025-12-2" + std::to_string(id) +
+        " 04:05:06','2025-12-01 00:00:00','2025-12-" + std::to_string(10 + id) +
+        " 00:00:00','SYS','FEED'," + std::to_string(rows) + ")");
+    for (int line = 1; line <= rows; ++line) {
+        if (type == "Summary")
+            conn.Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (" + std::to_string(id) +
+                         ")");
+        else if (type == "ResUtil")
+            conn.Execute("INSERT INTO TAVOResourceUtilization (LoadTrackingUID) VALUES (" +
+                         std::to_string(id) + ")");
+        else
+            conn.Execute(
+                "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (" +
+                std::to_string(id) + "," + std::to_string(line) + ",1)");
+    }
+}
+
+/// Archives (and purges) the registered loads `ids` outside the window.
+void ArchiveLoads(const std::shared_ptr<ado::Connection>& conn, CConfigSettings& settings,
+                  const std::vector<int>& ids, bool purge) {
+    CLoadArchiveMgrDB manager;
+    manager.SetAdoConnectionRef(conn);
+    manager.SetConfigSettingsRef(&settings);
+    std::vector<CLoadArchiveEntry> all, loads;
+    ASSERT_TRUE(manager.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                            true, true, true, all));
+    for (const CLoadArchiveEntry& e : all)
+        if (std::find(ids.begin(), ids.end(), e.LoadTrackingUID()) != ids.end()) loads.push_back(e);
+    CLoadArchiveRestorePurge run;
+    run.SetAdoConnectionRef(conn);
+    run.SetConfigSettingsRef(&settings);
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(loads, purge)) << run.LastErrorMessage();
+}
+
+/// Restores the archived loads `ids` outside the window, each from the
+/// archive the Restore tab offers it from.
+void RestoreLoads(const std::shared_ptr<ado::Connection>& conn, CConfigSettings& settings,
+                  const std::vector<int>& ids) {
+    CLoadArchiveMgrZip archives;
+    archives.SetAdoConnectionRef(conn);
+    archives.SetConfigSettingsRef(&settings);
+    std::vector<CLoadArchiveEntry> all, loads;
+    ASSERT_TRUE(archives.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                             true, true, all));
+    for (const CLoadArchiveEntry& e : all)
+        if (!e.ExistsInDatabase() &&
+            std::find(ids.begin(), ids.end(), e.LoadTrackingUID()) != ids.end())
+            loads.push_back(e);
+    ASSERT_EQ(loads.size(), ids.size());
+    CLoadArchiveRestorePurge run;
+    run.SetAdoConnectionRef(conn);
+    run.SetConfigSettingsRef(&settings);
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(loads)) << run.LastErrorMessage();
+}
+
+/// The folder named as the configuration expects the archive folder, so
+/// that an archive run asks no question about it.
+fs::path ExpectedArchiveFolder(const fs::path& root, CConfigSettings& settings) {
+    const fs::path folder = root / fs::path(settings.ArchivePathExpected()).filename();
+    fs::create_directories(folder);
+    settings.SetArchivePath(folder.string());
+    return folder;
+}
+
+/// Forgets the filter earlier tests left remembered.
+void ForgetRememberedFilter() {
+    CFormSettings remembered;
+    remembered.FormName("LoadArchiving");
+    for (const char* name : kFilterValues) remembered.UpdateSettingValue(name, "");
+}
+
 /// The Load Archive window on a database with loads in two groups and in
 /// group 0, and an archive folder of its own; the remembered filter of
 /// earlier tests is cleared.
@@ -69,14 +149,8 @@ class LoadArchiveWindow : public test::UsageTest {
         test::UsageTest::SetUp();
         if (IsSkipped()) return;
         ::setenv("TEMP", work.path().c_str(), 1);
-        // The archive folder carries the name the configuration expects, so
-        // the run asks no question about it.
-        archivePath = root.path() / fs::path(settings->ArchivePathExpected()).filename();
-        fs::create_directories(archivePath);
-        settings->SetArchivePath(archivePath.string());
-        CFormSettings remembered;
-        remembered.FormName("LoadArchiving");
-        for (const char* name : kFilterValues) remembered.UpdateSettingValue(name, "");
+        archivePath = ExpectedArchiveFolder(root.path(), *settings);
+        ForgetRememberedFilter();
         Load(1, 5, "Detail", 3, "FeedA");
         Load(2, 5, "Summary", 2, "FeedA");
         Load(3, 7, "Detail", 2, "FeedB");
@@ -90,27 +164,8 @@ class LoadArchiveWindow : public test::UsageTest {
         test::UsageTest::TearDown();
     }
 
-    /// A load ending in December 2025 with `rows` usage rows.
     void Load(int id, int group, const std::string& type, int rows, const std::string& folder) {
-        conn->Execute(
-            "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
-            "DateLoaded, StartDate, EndDate, SourceSystem, SourceFeed, TotalRecsLoaded) VALUES (" +
-            std::to_string(id) + "," + std::to_string(group) + ",'" + type + "','/srv/" + folder +
-            "/" + std::to_string(id) + ".txt','2025-12-2" + std::to_string(id) +
-            " 04:05:06','2025-12-01 00:00:00','2025-12-" + std::to_string(10 + id) +
-            " 00:00:00','SYS','FEED'," + std::to_string(rows) + ")");
-        for (int line = 1; line <= rows; ++line) {
-            if (type == "Summary")
-                conn->Execute("INSERT INTO TAVOSummary (LoadTrackingUID) VALUES (" +
-                              std::to_string(id) + ")");
-            else if (type == "ResUtil")
-                conn->Execute("INSERT INTO TAVOResourceUtilization (LoadTrackingUID) VALUES (" +
-                              std::to_string(id) + ")");
-            else
-                conn->Execute(
-                    "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (" +
-                    std::to_string(id) + "," + std::to_string(line) + ",1)");
-        }
+        RegisterLoad(*conn, id, group, type, rows, folder);
     }
 
     void Open() {
@@ -175,20 +230,7 @@ class LoadArchiveWindow : public test::UsageTest {
     }
     /// Archives (and purges) loads outside the window.
     void ArchiveAndPurge(std::vector<int> ids, bool purge = true) {
-        std::vector<CLoadArchiveEntry> loads;
-        CLoadArchiveMgrDB manager;
-        manager.SetAdoConnectionRef(conn);
-        manager.SetConfigSettingsRef(settings.get());
-        std::vector<CLoadArchiveEntry> all;
-        ASSERT_TRUE(manager.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true,
-                                                true, true, true, true, all));
-        for (const CLoadArchiveEntry& e : all)
-            if (std::find(ids.begin(), ids.end(), e.LoadTrackingUID()) != ids.end())
-                loads.push_back(e);
-        CLoadArchiveRestorePurge run;
-        run.SetAdoConnectionRef(conn);
-        run.SetConfigSettingsRef(settings.get());
-        ASSERT_TRUE(run.ArchiveLoadsByEntryList(loads, purge)) << run.LastErrorMessage();
+        ArchiveLoads(conn, *settings, ids, purge);
     }
 
     // The archive runs take the shipped format files from the administration folder.
@@ -726,24 +768,6 @@ TEST_P(LoadArchiveWindow, RestoreBringsArchivedLoadsBackUntilNoneIsLeft) {
     EXPECT_EQ(UsageRows(), 9);
 }
 
-TEST_P(LoadArchiveWindow, ALoadInTwoArchivesHasARowForEachAndIsRestoredOnce) {
-    ArchiveAndPurge({1}, /*purge=*/false);
-    ArchiveAndPurge({1});
-    Open();
-    Tabs()->setCurrentIndex(1);
-    CKeyedList* restore = List("lvwRestore");
-    ASSERT_EQ(restore->Count(), 2);
-    EXPECT_EQ(restore->Value(0, 1), "LID#1");
-    EXPECT_EQ(restore->Value(1, 1), "LID#1");
-    EXPECT_NE(restore->Text(0, 7), restore->Text(1, 7)) << "each row names its archive";
-    Button("btnRestoreSelectAll")->click();
-    host.msgBox->Answer(host::vbYes);
-    Button("btnRestore")->click();
-    EXPECT_EQ(Prompts().back(), "Restore Successful.");
-    EXPECT_EQ(DetailRows(1), 3) << "restored once, the second copy skipped";
-    EXPECT_TRUE(Find<QLabel>(window, "lblRestoreNoLoads")->isVisible());
-}
-
 TEST_P(LoadArchiveWindow, AnErrorRaisedDuringAnArchiveOrRestoreIsShownAndTheListsComeBack) {
     ArchiveAndPurge({4});
     Open();
@@ -784,11 +808,125 @@ TEST_P(LoadArchiveWindow, AnErrorRaisedDuringAnArchiveOrRestoreIsShownAndTheList
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveWindow);
 
+/// The Load Archive window as an administrator opens it: through the main
+/// window's navigation entry, over a real database of either product.
+class LoadArchiveFromTheMainWindow : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        test::MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        ::setenv("TEMP", work.path().c_str(), 1);
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_LoadTracking,
+                            EAdminTable_Detail, EAdminTable_Summary, EAdminTable_SummaryToDetail,
+                            EAdminTable_ResourceUtil});
+        archivePath = ExpectedArchiveFolder(root.path(), *settings);
+        ForgetRememberedFilter();
+        AddArchiveWindows(main->controller.RegisteredWindows());
+        RegisterLoad(*conn, 1, 5, "Detail", 3, "FeedA");
+        RegisterLoad(*conn, 2, 5, "Detail", 2, "FeedA");
+    }
+    void TearDown() override { ::unsetenv("TEMP"); }
+
+    /// Opens the window from the main window, shows its Restore tab and hands
+    /// it to `work`, then closes it.
+    void OnTheRestoreTab(const std::function<void(QWidget&)>& work) {
+        test::WindowScript script;
+        script.When("FLoadArchiving", [&](QWidget& window) {
+            Find<QTabWidget>(&window, "sstMain")->setCurrentIndex(1);
+            work(window);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_DATALOAD_ARCHIVING");
+        EXPECT_EQ(script.Shown(), std::vector<std::string>{"FLoadArchiving"});
+    }
+    static std::vector<std::string> Listed(QWidget& window) {
+        const CKeyedList& list = *Find<CKeyedList>(&window, "lvwRestore");
+        std::vector<std::string> rows;
+        for (int row = 0; row < list.Count(); ++row)
+            rows.push_back(list.Value(row, 1) + " " + list.Text(row, 7).toStdString());
+        return rows;
+    }
+    /// Selects every load of the Restore list and answers Yes to its question.
+    void RestoreAll(QWidget& window) {
+        Find<QPushButton>(&window, "btnRestoreSelectAll")->click();
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&window, "btnRestore")->click();
+    }
+    std::vector<std::string> Prompts() {
+        std::vector<std::string> prompts;
+        for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
+        return prompts;
+    }
+    long DetailRows(int id) {
+        auto rs = conn->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" +
+                                std::to_string(id));
+        return vb::CLng(rs->Fields(0L).Value());
+    }
+    std::vector<std::string> Archives() {
+        std::vector<std::string> names;
+        for (const auto& file : fs::directory_iterator(archivePath))
+            names.push_back(file.path().filename().string());
+        return names;
+    }
+
+    // The archive runs take the shipped format files from the administration folder.
+    test::InFolder admin;
+    test::TempDir root, work;
+    fs::path archivePath;
+};
+
+// Archived with purge, restored and archived again: the Restore tab offers
+// the load once, from its latest archive, the only one left.
+TEST_P(LoadArchiveFromTheMainWindow, ALoadArchivedAgainIsOfferedOnceFromItsLatestArchive) {
+    ArchiveLoads(conn, *settings, {1}, true);
+    RestoreLoads(conn, *settings, {1});
+    ArchiveLoads(conn, *settings, {1}, true);
+    const std::string latest = "TAVOArchive_20251201_20251211_2.zip";
+    EXPECT_EQ(Archives(), std::vector<std::string>{latest});
+    host.msgBox->shown.clear();
+    std::vector<std::string> listed;
+    OnTheRestoreTab([&](QWidget& window) {
+        listed = Listed(window);
+        test::SaveScreenshot({&window}, "FLoadArchiving-RestoreArchivedAgain");
+        RestoreAll(window);
+    });
+    EXPECT_EQ(listed, std::vector<std::string>{"LID#1 " + latest});
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{
+                             "You are about to restore 1 load.\r\n\r\nDo you want to continue?",
+                             "Restore Successful."}));
+    EXPECT_EQ(DetailRows(1), 3);
+}
+
+// Another administrator restores a listed load meanwhile: the window's
+// restore passes it over and says so beside its success.
+TEST_P(LoadArchiveFromTheMainWindow, ARestoreSaysWhichLoadsItSkippedAsPresent) {
+    ArchiveLoads(conn, *settings, {1, 2}, true);
+    const std::string name = "TAVOArchive_20251201_20251212_1.zip";
+    host.msgBox->shown.clear();
+    std::vector<std::string> listed, after;
+    OnTheRestoreTab([&](QWidget& window) {
+        listed = Listed(window);
+        RestoreLoads(conn, *settings, {1});
+        RestoreAll(window);
+        after = Listed(window);
+        test::SaveScreenshot({&window}, "FLoadArchiving-RestoreSkipped");
+    });
+    EXPECT_EQ(listed, (std::vector<std::string>{"LID#1 " + name, "LID#2 " + name}));
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{
+                             "You are about to restore 2 loads.\r\n\r\nDo you want to continue?",
+                             "Restore Successful.\r\n\r\nLoad #1 was skipped: it is already in the "
+                             "database."}));
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(DetailRows(1), 3);
+    EXPECT_EQ(DetailRows(2), 2);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveFromTheMainWindow);
+
 TEST(LoadArchiveOpener, LoadArchivingOpensOverTheMainWindow) {
     host::ScopedScriptedHost host;
-    CFormSettings remembered;
-    remembered.FormName("LoadArchiving");
-    for (const char* name : kFilterValues) remembered.UpdateSettingValue(name, "");
+    ForgetRememberedFilter();
     test::MemoryMainView view;
     test::MemoryEnvironment env;
     env.Add("Main", {"good", "admin", "secret", "", ""});
