@@ -2,16 +2,19 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +80,77 @@ class ChildStarter {
 
 int RunOnChildStarter(std::function<int()> start) {
     return ChildStarter::Run(std::move(start));
+}
+
+std::string ProgramPath(const std::string& name) {
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return name;
+    const char* variable = std::getenv("PATH");
+    const std::string folders = variable != nullptr ? variable : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        start = end + 1;
+        const std::string candidate = folder + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+int AwaitStartNews(pid_t starter, int news) {
+    ChildNews message{};
+    ssize_t got = 0;
+    while ((got = ::read(news, &message, sizeof message)) < 0 && errno == EINTR) {
+    }
+    if (got == sizeof message && message.kind == ChildNews::Started) return 0;
+    while (::waitpid(starter, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return got == sizeof message && message.kind == ChildNews::Failed ? message.value : ECHILD;
+}
+
+NewsRead ReadChildNews(int news, ChildNews& got) {
+    ssize_t n = 0;
+    while ((n = ::read(news, &got, sizeof got)) < 0 && errno == EINTR) {
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return NewsRead::NothingYet;
+    return n == sizeof got ? NewsRead::Got : NewsRead::Closed;
+}
+
+void SendNews(int fd, ChildNews::Kind kind, int value) {
+    const ChildNews message{kind, value};
+    while (::write(fd, &message, sizeof message) < 0 && errno == EINTR) {
+    }
+}
+
+void CloseAllBut(std::initializer_list<int> keep) {
+    int kept[8];
+    std::size_t count = 0;
+    for (const int fd : keep)
+        if (fd >= 3 && count < sizeof kept / sizeof kept[0]) kept[count++] = fd;
+    // In ascending order (a handful of entries).
+    for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t j = i; j > 0 && kept[j - 1] > kept[j]; --j)
+            std::swap(kept[j - 1], kept[j]);
+    unsigned from = 3;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto fd = static_cast<unsigned>(kept[i]);
+        if (fd > from) ::close_range(from, fd - 1, 0);
+        if (fd + 1 > from) from = fd + 1;
+    }
+    ::close_range(from, ~0U, 0);
+}
+
+void DefaultSignals(const sigset_t* blocked) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int s = 1; s < NSIG; ++s) ::sigaction(s, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, blocked != nullptr ? blocked : &none, nullptr);
 }
 
 bool LeadGroupTiedToParent(pid_t parent, int deathSignal) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <string>
 
+#include <signal.h>
 #include <sys/types.h>
 
 namespace tavo::win::detail {
@@ -15,6 +18,27 @@ namespace tavo::win::detail {
 /// signals go to its other threads.
 int RunOnChildStarter(std::function<int()> start);
 
+/// The full path of the program `name`: `name` itself when it holds a "/",
+/// else the first runnable file of that name in the folders of PATH; "" when
+/// there is none.
+std::string ProgramPath(const std::string& name);
+
+/// One piece of news a starting process (a guard, a reaper) sends its
+/// starter on a pipe; written whole (far below PIPE_BUF).
+struct ChildNews {
+    enum Kind : int { Started, Failed, Ended } kind;
+    int value;  ///< Failed: the errno value; Ended: the wait status
+};
+
+/// Waits for the first news on `news`, which says whether the program of the
+/// process `starter` started; it comes at once. 0, or the errno value that
+/// kept it from starting (`starter` is then collected).
+int AwaitStartNews(pid_t starter, int news);
+
+/// What ReadChildNews found on a non-blocking news pipe.
+enum class NewsRead { NothingYet, Got, Closed };
+NewsRead ReadChildNews(int news, ChildNews& got);
+
 // Between fork and exec (calls safe after a fork only):
 
 /// Makes the calling child the leader of a process group of its own and asks
@@ -24,6 +48,17 @@ bool LeadGroupTiedToParent(pid_t parent, int deathSignal);
 
 /// Marks every descriptor from `first` on to be closed on exec.
 void CloseOnExecFrom(int first);
+
+/// Closes every descriptor from 3 on but those of `keep` (-1 entries are
+/// left out).
+void CloseAllBut(std::initializer_list<int> keep);
+
+/// Puts back the default of every signal (no handler of the caller's runs in
+/// the child), and the signal mask `blocked` (nullptr: none blocked).
+void DefaultSignals(const sigset_t* blocked);
+
+/// Sends `news` on `fd`; a reader that went away is no failure.
+void SendNews(int fd, ChildNews::Kind kind, int value);
 
 /// Execs `argv` (argv[0] a path, no search) with `envp`, after putting back
 /// the default of every signal the caller handles and of SIGPIPE, and

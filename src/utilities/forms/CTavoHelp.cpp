@@ -42,11 +42,16 @@ std::string CTavoHelp::FailureText(int result, const std::string& baseUrl,
                                    const std::string& context, const std::string& topic) {
     const std::string missing =
         result == host::ShellNoAssociation
-            ? " no web browser is installed to show the help pages (install one, or name it "
+            ? "no web browser is installed to show the help pages (install one, or name it "
               "in BROWSER)."
             : "";
-    return "Unable to start help:" + missing + " \r\nBase URL: '" + baseUrl + "'\r\nContext: '" +
-           context + "'\r\nTopic: '" + topic + "'";
+    return FailureText(missing, baseUrl, context, topic);
+}
+
+std::string CTavoHelp::FailureText(const std::string& reason, const std::string& baseUrl,
+                                   const std::string& context, const std::string& topic) {
+    return "Unable to start help:" + (reason.empty() ? "" : " " + reason) + " \r\nBase URL: '" +
+           baseUrl + "'\r\nContext: '" + context + "'\r\nTopic: '" + topic + "'";
 }
 
 }  // namespace tavo

@@ -38,6 +38,10 @@ class CTavoHelp {
     /// gives it) on that page, context and topic.
     static std::string FailureText(int result, const std::string& baseUrl,
                                    const std::string& context, const std::string& topic);
+    /// The text of a help viewer's failure for the `reason` it gives ("the
+    /// web browser '...' ... ended with exit status 1.").
+    static std::string FailureText(const std::string& reason, const std::string& baseUrl,
+                                   const std::string& context, const std::string& topic);
 
   private:
     std::string baseUrl_;

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -41,6 +43,18 @@ constexpr int ShellSuccess = 42;
 
 int ShellResultOfSpawnError(int error);
 int ShellResultOfExit(int status);
+
+/// The entries of a list separated by ":" (PATH, BROWSER), empty ones too.
+std::vector<std::string> ColonList(const std::string& list) {
+    std::vector<std::string> entries;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        entries.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
 
 /// The programs started apart whose guards have not ended yet, and the ends
 /// not yet told.
@@ -82,12 +96,11 @@ void Watch(win::OpenedProgram started, std::function<void(int waitStatus)> ended
                      });
 }
 
-/// Starts `program` with the one argument apart from the window (nothing
-/// waits for it) and watches it; `ended` as for Watch. Returns 0, or the errno
-/// value that kept it from starting.
-int StartApart(const std::string& program, const std::string& argument,
-               std::function<void(int waitStatus)> ended) {
-    const win::OpenedProgram started = win::StartOpenedProgram({program, argument});
+/// Starts `argv` apart from the window (nothing waits for it) and watches
+/// it; `ended` as for Watch. Returns 0, or the errno value that kept it from
+/// starting.
+int StartApart(const std::vector<std::string>& argv, std::function<void(int waitStatus)> ended) {
+    const win::OpenedProgram started = win::StartOpenedProgram(argv);
     if (started.error != 0) return started.error;
     Watch(started, std::move(ended));
     return 0;
@@ -197,7 +210,56 @@ int ShowInBrowserOfThePath(const std::string& page) {
     const std::string browser = WebBrowserOnPath(std::getenv("PATH"));
     if (browser.empty()) return host::ShellNoAssociation;
     // A browser's exit code says nothing about the page it showed.
-    return StartApart(browser, page, nullptr) == 0 ? 0 : host::ShellNoAssociation;
+    return StartApart({browser, page}, nullptr) == 0 ? 0 : host::ShellNoAssociation;
+}
+
+/// What the help was asked to show.
+struct HelpRequest {
+    std::string baseUrl;
+    std::string context;
+    std::string topic;
+};
+
+using BrowserList = std::shared_ptr<const std::vector<std::vector<std::string>>>;
+
+/// A failure of the browser `command` names.
+std::string BrowserFailure(const std::vector<std::string>& command, const std::string& what) {
+    return "the web browser '" + command.front() + "' that BROWSER names " + what + ".";
+}
+
+/// How a program ended, by its wait status.
+std::string EndText(int status) {
+    if (WIFEXITED(status)) return "ended with exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "was ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended";
+}
+
+/// Starts the browsers of `browsers` from `first` on, each when the one
+/// before could not be started or ended with a failure, as xdg-open reads
+/// BROWSER. "" once one has started (should it and those after it fail, a
+/// box names the last one and why); else why the last one could not start.
+std::string ShowInBrowsersOf(const BrowserList& browsers, std::size_t first,
+                             const HelpRequest& request) {
+    std::string reason;
+    for (std::size_t i = first; i < browsers->size(); ++i) {
+        const std::vector<std::string>& command = (*browsers)[i];
+        const int error = StartApart(command, [browsers, i, request](int status) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+            std::string failure = BrowserFailure((*browsers)[i], EndText(status));
+            if (i + 1 < browsers->size()) {
+                const std::string next = ShowInBrowsersOf(browsers, i + 1, request);
+                if (next.empty()) return;
+                failure = next;
+            }
+            host::MsgBox(
+                CTavoHelp::FailureText(failure, request.baseUrl, request.context, request.topic),
+                host::vbCritical, host::AppTitle);
+        });
+        if (error == 0) return {};
+        reason =
+            BrowserFailure(command, "could not be started: " + std::string(std::strerror(error)));
+    }
+    return reason;
 }
 
 class QtHelp : public host::IHelp {
@@ -209,11 +271,21 @@ class QtHelp : public host::IHelp {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(base.toLocalFile().toStdString(), ec)) return 2;
         }
-        // The desktop's opener first (it honours BROWSER); when it cannot show
-        // the page, now or once it has ended, a browser of the list on the
-        // path; else none is found.
         const std::string page = HelpStartPage(baseUrl, context, topic, HelpPagesFolder());
-        const int error = StartApart("xdg-open", page, [=](int status) {
+        // The browsers BROWSER names are the user's choice: they are run
+        // themselves, so that the one that fails is named with how it ended.
+        const char* variable = std::getenv("BROWSER");
+        const BrowserList browsers = std::make_shared<const std::vector<std::vector<std::string>>>(
+            BrowserCommands(variable != nullptr ? variable : "", page));
+        if (!browsers->empty()) {
+            const std::string failure =
+                ShowInBrowsersOf(browsers, 0, HelpRequest{baseUrl, context, topic});
+            if (failure.empty()) return 0;
+            throw std::runtime_error(CTavoHelp::FailureText(failure, baseUrl, context, topic));
+        }
+        // Else the desktop's opener; when it cannot show the page, now or once
+        // it has ended, a browser of the list on the path; else none is found.
+        const int error = StartApart({"xdg-open", page}, [=](int status) {
             if (ShellResultOfExit(status) > 32) return;
             const int result = ShowInBrowserOfThePath(page);
             if (result != 0)
@@ -222,7 +294,7 @@ class QtHelp : public host::IHelp {
         });
         return error == 0 ? 0 : ShowInBrowserOfThePath(page);
     }
-    // The pages open in the desktop's browser, which owns its windows.
+    // The pages open in the user's browser, which owns its windows.
     void Close() override {}
 };
 
@@ -407,6 +479,33 @@ vb::RegionalSettings RegionalFrom(const QLocale& locale) {
     return s;
 }
 
+std::vector<std::vector<std::string>> BrowserCommands(const std::string& variable,
+                                                      const std::string& page) {
+    std::vector<std::vector<std::string>> commands;
+    for (const std::string& entry : ColonList(variable)) {
+        std::vector<std::string> words;
+        bool placed = false;
+        for (std::size_t at = 0; at < entry.size();) {
+            const std::size_t from = entry.find_first_not_of(" \t", at);
+            if (from == std::string::npos) break;
+            std::size_t to = entry.find_first_of(" \t", from);
+            if (to == std::string::npos) to = entry.size();
+            std::string word = entry.substr(from, to - from);
+            for (std::size_t mark = word.find("%s"); mark != std::string::npos;
+                 mark = word.find("%s", mark + page.size())) {
+                word.replace(mark, 2, page);
+                placed = true;
+            }
+            words.push_back(std::move(word));
+            at = to;
+        }
+        if (words.empty()) continue;
+        if (!placed) words.push_back(page);
+        commands.push_back(std::move(words));
+    }
+    return commands;
+}
+
 std::string WebBrowserOnPath(const char* path) {
     static const char* const programs[] = {"x-www-browser",  "www-browser",
                                            "firefox",        "firefox-esr",
@@ -419,13 +518,7 @@ std::string WebBrowserOnPath(const char* path) {
                                            "vivaldi",        "links2",
                                            "elinks",         "links",
                                            "lynx",           "w3m"};
-    const std::string folders = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        const std::string folder = folders.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& folder : ColonList(path != nullptr ? path : "")) {
         if (folder.empty()) continue;
         for (const char* program : programs) {
             const std::string candidate = folder + "/" + program;
@@ -444,7 +537,7 @@ int OpenWithOpener(const std::string& opener, const std::string& target) {
         if (!std::filesystem::is_regular_file(path, ec)) return 2;
         argument = std::filesystem::absolute(path, ec).string();
     }
-    const int error = StartApart(opener, argument, [target](int status) {
+    const int error = StartApart({opener, argument}, [target](int status) {
         const int result = ShellResultOfExit(status);
         if (result <= 32)
             host::MsgBox("Unable to open '" + target +

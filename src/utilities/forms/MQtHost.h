@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "vb/Regional.h"
@@ -31,7 +32,8 @@ vb::RegionalSettings RegionalFrom(const QLocale& locale);
 
 /// Opens a local file or an http/https URL with `opener` (xdg-open), started
 /// apart from the window with the target as its one argument, without a shell
-/// (win::StartOpenedProgram: nothing waits for it, and it ends with this program).
+/// (win::StartOpenedProgram: nothing waits for it, and it and what it starts
+/// are the user's, living on when this program ends).
 /// Returns a shell result: 42 once the opener runs; 2 for a missing file; 31
 /// when the target is neither a local file nor an http/https URL or when no
 /// opener is installed; 5, 8 or 27 when it cannot be started. When the opener
@@ -39,9 +41,21 @@ vb::RegionalSettings RegionalFrom(const QLocale& locale);
 /// box says so.
 int OpenWithOpener(const std::string& opener, const std::string& target);
 
-/// How many programs opened by OpenWithOpener or the help (with what they
-/// started) still run or have an end not yet told.
+/// How many programs opened by OpenWithOpener or the help (the opener or
+/// browser itself, not what it leaves running) still run or have an end not
+/// yet told.
 int OpenedProgramsRunning();
+
+/// The help's browsers when BROWSER is set: its entries in order (separated
+/// by ":", empty ones left out), each as the command that shows `page`: its
+/// words (separated by blanks), "%s" replaced by the page, else the page
+/// added as the last argument. The help runs them itself, each when the one
+/// before could not be started or ended with a failure, and names the last
+/// one that failed and how ("Unable to start help: the web browser '<name>'
+/// that BROWSER names ended with exit status 1. ..."). Without BROWSER, the
+/// help opens the page with xdg-open, then a browser of WebBrowserOnPath.
+std::vector<std::vector<std::string>> BrowserCommands(const std::string& variable,
+                                                      const std::string& page);
 
 /// The help's browser when the desktop's opener (xdg-open) shows no page: the
 /// first browser program (the desktop's "x-www-browser" choice, then known

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -520,60 +521,174 @@ TEST_F(OpenerTest, ReturnsWhileTheOpenerStillRunsAndTheWindowStaysAlive) {
     EXPECT_TRUE(OpenedProgramsEnd());
 }
 
+// What the opener leaves running is the user's: the window neither waits for
+// it nor ends it, and the opener's failure is still told once the opener
+// itself has ended.
+TEST_F(OpenerTest, WhatTheOpenerLeavesRunningIsNeitherWaitedForNorEnded) {
+    const auto file = dir.Write("doc.txt", "x");
+    const auto leaver =
+        dir.Write("leaver.sh", "#!/bin/sh\nsleep 60 &\necho $! > \"$0.left\"\nexit 1\n");
+    chmod(leaver.c_str(), 0755);
+    EXPECT_EQ(MQtHost::OpenWithOpener(leaver.string(), file.string()), 42);
+    const pid_t left = PidIn(dir / "leaver.sh.left");
+    ASSERT_GT(left, 0);
+    EXPECT_TRUE(OpenedProgramsEnd()) << "the window waited for what the opener left";
+    ASSERT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(boxes->shown[0].prompt,
+              "Unable to open '" + file.string() + "': Incomplete or invalid file association.");
+    EXPECT_TRUE(Runs(left)) << "what the opener left running was ended";
+    ::kill(left, SIGKILL);
+}
+
 constexpr const char* AdministratorOpener = "TAVO_TEST_ADMINISTRATOR_OPENER";
+constexpr const char* AdministratorExits = "TAVO_TEST_ADMINISTRATOR_EXITS";
 
 /// The administrator of the test below, a process of its own: opens a file
-/// with the opener it is given and lives until it is ended.
+/// with the opener it is given; then, with AdministratorExits set, exits as
+/// soon as the opener has said it runs (a plain Exit), else lives until it
+/// is ended.
 TEST(OpenerAdministrator, OpensAFileAndWaits) {
     const char* opener = std::getenv(AdministratorOpener);
     if (opener == nullptr) GTEST_SKIP() << "started by other tests only";
     TempDir dir;
     const auto file = dir.Write("doc.txt", "x");
     EXPECT_EQ(MQtHost::OpenWithOpener(opener, file.string()), 42);
+    if (std::getenv(AdministratorExits) != nullptr) {
+        const std::filesystem::path pid = std::string(opener) + ".pid";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(pid); }, 20000));
+        return;
+    }
     QTest::qWait(120000);
 }
 
-/// The opener leaves a program running in the background, one in a session of
-/// its own, and runs one in the foreground; the administrator then ends by the
-/// signal.
+/// How the administrator ends: a plain exit (0) or a signal.
 class OpenerOfAnEndedAdministrator : public ::testing::TestWithParam<int> {};
 
-TEST_P(OpenerOfAnEndedAdministrator, EndsWithEverythingItStarted) {
+// The opener leaves a program running in the background, one in a session of
+// its own, and runs one in the foreground; the administrator then ends. All
+// three are the user's and live on; the old guard of opened programs killed
+// them within its grace of 2 s, so they are looked at 4 s later.
+TEST_P(OpenerOfAnEndedAdministrator, LeavesEverythingItStartedRunning) {
     TempDir dir;
     const auto opener = dir.Write("opener.sh",
                                   "#!/bin/sh\nsleep 60 &\necho $! > \"$0.background\"\n"
                                   "setsid sleep 62 &\necho $! > \"$0.apart\"\n"
-                                  "echo $$ > \"$0.pid\"\nexec sleep 61\n");
+                                  "echo $$ > \"$0.pid.part\"\nmv \"$0.pid.part\" \"$0.pid\"\n"
+                                  "exec sleep 61\n");
     chmod(opener.c_str(), 0755);
-    const pid_t administrator = test::StartTestChild(
-        "OpenerAdministrator.OpensAFileAndWaits",
-        {std::string(AdministratorOpener) + "=" + opener.string()});
+    std::vector<std::string> variables = {std::string(AdministratorOpener) + "=" + opener.string()};
+    if (GetParam() == 0) variables.push_back(std::string(AdministratorExits) + "=1");
+    const pid_t administrator =
+        test::StartTestChild("OpenerAdministrator.OpensAFileAndWaits", variables);
     ASSERT_GT(administrator, 0);
     const pid_t foreground = PidIn(dir / "opener.sh.pid");
     const pid_t background = PidIn(dir / "opener.sh.background");
     const pid_t apart = PidIn(dir / "opener.sh.apart");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ::getsid(apart) == apart; }, 20000));
-    EXPECT_TRUE(Runs(foreground) && Runs(background) && Runs(apart))
-        << "they live while the administrator does";
-    ::kill(administrator, GetParam());
-    ASSERT_EQ(::waitpid(administrator, nullptr, 0), administrator);
+    const auto cleanUp = [&] {
+        for (const pid_t pid : {foreground, background, apart})
+            if (pid > 0) ::kill(pid, SIGKILL);
+    };
+    if (GetParam() != 0) ::kill(administrator, GetParam());
+    int status = 0;
+    ASSERT_EQ(::waitpid(administrator, &status, 0), administrator);
+    if (GetParam() == 0) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     ASSERT_GT(foreground, 0);
     ASSERT_GT(background, 0);
-    const bool ended = QTest::qWaitFor(
-        [&] { return !Runs(foreground) && !Runs(background) && !Runs(apart); }, 20000);
-    EXPECT_TRUE(ended) << "still running: " << Runs(foreground) << " " << Runs(background) << " "
-                       << Runs(apart);
-    if (!ended) {
-        ::kill(foreground, SIGKILL);
-        ::kill(background, SIGKILL);
-        ::kill(apart, SIGKILL);
-    }
+    ASSERT_GT(apart, 0);
+    QTest::qWait(4000);
+    EXPECT_TRUE(Runs(foreground)) << "the opener ended with the administrator";
+    EXPECT_TRUE(Runs(background)) << "what the opener left running ended with the administrator";
+    EXPECT_TRUE(Runs(apart)) << "what the opener left in a session of its own ended";
+    cleanUp();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, OpenerOfAnEndedAdministrator, ::testing::Values(SIGKILL, SIGTERM),
-                         [](const auto& info) {
-                             return std::string(info.param == SIGKILL ? "Killed" : "Terminated");
+INSTANTIATE_TEST_SUITE_P(Endings, OpenerOfAnEndedAdministrator,
+                         ::testing::Values(0, SIGTERM, SIGKILL), [](const auto& info) {
+                             return std::string(info.param == 0         ? "Exit"
+                                                : info.param == SIGKILL ? "Killed"
+                                                                        : "Terminated");
                          });
+
+/// F1 with BROWSER set, on a path of made-up programs: the browsers leave a
+/// file "<name>.ran" holding the address they were given, and xdg-open does
+/// what it does without a desktop (runs BROWSER's browser, and ends with 3
+/// when that fails).
+struct BrowserCase {
+    const char* name;
+    const char* browser;  // the value of BROWSER
+    int result;           // of Show
+    const char* ran;      // the browsers that got the address, in "<name>.ran"
+    const char* told;     // the reason in the box after "Unable to start help: "; "" none
+};
+
+class QtHelpBrowserVariable : public QtHostTest,
+                              public ::testing::WithParamInterface<BrowserCase> {};
+
+TEST_P(QtHelpBrowserVariable, RunsTheBrowserThatBrowserNamesAndNamesItWhenItFails) {
+    const BrowserCase& c = GetParam();
+    auto boxes = std::make_shared<host::ScriptedMessageBox>();
+    host::SetMessageBox(boxes);
+    TempDir dir;
+    dir.Write("Help/wwhelp.htm", "<html></html>");
+    const auto program = [&](const std::string& name, const std::string& body) {
+        dir.Write("bin/" + name, "#!/bin/sh\n" + body);
+        std::filesystem::permissions(dir / "bin" / name, std::filesystem::perms::owner_all);
+    };
+    program("xdg-open", "$BROWSER \"$1\" && exit 0\nexit 3\n");
+    program("good-browser", "printf %s \"$*\" > \"$0.ran\"\n");
+    program("failing-browser", "printf %s \"$*\" > \"$0.ran\"\nexit 1\n");
+    program("x-www-browser", "printf %s \"$*\" > \"$0.ran\"\n");
+    const ScopedEnv path("PATH", (dir / "bin").c_str());
+    const ScopedEnv browser("BROWSER", c.browser);
+    const std::string base = "file://" + (dir / "Help" / "wwhelp.htm").string();
+    int result = 0;
+    std::string error;
+    try {
+        result = host::HelpService().Show(base, "TAVO_Server_Administrator", "tavo_admin");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    ASSERT_TRUE(OpenedProgramsEnd());
+    const std::string page = MQtHost::HelpStartPage(base, "TAVO_Server_Administrator", "tavo_admin",
+                                                    MQtHost::HelpPagesFolder());
+    std::string ran;
+    for (const char* name : {"good-browser", "failing-browser", "x-www-browser"}) {
+        const std::filesystem::path file = dir / "bin" / (std::string(name) + ".ran");
+        if (!std::filesystem::exists(file)) continue;
+        ran += std::string(ran.empty() ? "" : " ") + name;
+        EXPECT_NE(test::ReadFile(file).find(page), std::string::npos) << name;
+    }
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_EQ(result, c.result);
+    // A failure is told once: in the box of a browser that ended with it, or
+    // by Show when no browser could be started at all.
+    std::vector<std::string> told;
+    for (const auto& shown : boxes->shown) told.push_back(shown.prompt);
+    if (!error.empty()) told.push_back(error);
+    if (*c.told == '\0') {
+        EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told[0]);
+        return;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Unable to start help: " + std::string(c.told) + " \r\nBase URL: '" + base +
+                           "'\r\nContext: 'TAVO_Server_Administrator'\r\nTopic: 'tavo_admin'");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QtHelpBrowserVariable,
+    ::testing::Values(
+        BrowserCase{"ItShowsThePage", "good-browser", 0, "good-browser", ""},
+        BrowserCase{"ItEndsWithAFailure", "failing-browser", 0, "failing-browser",
+                    "the web browser 'failing-browser' that BROWSER names ended with exit "
+                    "status 1."},
+        BrowserCase{"TheNextOneShowsIt", "failing-browser:good-browser --new-window %s", 0,
+                    "good-browser failing-browser", ""},
+        BrowserCase{"ItIsNotInstalled", "no-such-browser", 0, "",
+                    "the web browser 'no-such-browser' that BROWSER names could not be "
+                    "started: No such file or directory."}),
+    [](const ::testing::TestParamInfo<BrowserCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tavo::test
