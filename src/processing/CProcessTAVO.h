@@ -53,11 +53,14 @@ class IProcessTAVOEvents {
 /// before it reads the process control file until its engines have ended; a
 /// run of a definition that another run, in this process or another, holds
 /// is refused at once with "The process definition '<name>' is already being
-/// processed." and touches nothing. The engine and sort programs inherit the
-/// lock and end when the program that started them ends: should the run's
-/// program die, the definition stays locked until they have ended. A
-/// definition whose folder is gone fails there, at its control-file step,
-/// naming the folder; no engine starts.
+/// processed." and touches nothing. The engine and sort programs, and every
+/// program they start, end when the program that started them ends, however
+/// it ends, and the lock is held for them until the last of them has ended
+/// (win/ChildGuard_p.h). Once it holds the lock, a run removes the hidden
+/// temporary files and sort work folders that a run or save of a program
+/// that has ended left in the folder. A definition whose folder is gone
+/// fails there, at its control-file step, naming the folder; no engine
+/// starts.
 ///
 /// A cancel request reaches the run with any event; while an engine or the
 /// sort program works it is asked for (`CancelCheck`), and the program is

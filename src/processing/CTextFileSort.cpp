@@ -118,8 +118,11 @@ bool CTextFileSort::Sort() {
     std::filesystem::path folder = std::filesystem::path(output_).parent_path();
     if (folder.empty()) folder = ".";
     // The sort program's own work files go to a hidden folder beside the
-    // output, so a kill leaves nothing but ".tavo-" names behind.
-    std::string workFolder = (folder / ".tavo-sort.XXXXXX").string();
+    // output, so a kill leaves nothing but ".tavo-" names behind; the folder
+    // is named with this program's pid, so the next run knows it for one
+    // left by a program that has ended.
+    std::string workFolder =
+        (folder / (".tavo-sort." + std::to_string(::getpid()) + ".XXXXXX")).string();
     if (::mkdtemp(workFolder.data()) == nullptr) {
         return Fail("Unable to create a work folder in '" + folder.string() +
                     "': " + SystemText(errno));
@@ -128,9 +131,11 @@ bool CTextFileSort::Sort() {
     const std::string sorted = temporary.Add(MReplaceFile::TemporaryName(output_));
     std::string out, err;
     int exitCode = -1;
-    const int rc = win::Process::Run(
+    const int rc = win::Process::RunGuarded(
         {Program(), "-s", "-T", workFolder, "-o", sorted, "--", source}, {"LC_ALL=C"},
-        [] { MAppYield::YieldIfInputPending(false); }, out, err, exitCode);
+        [] { MAppYield::YieldIfInputPending(false); }, cancel_, heldDescriptor_, out, err,
+        exitCode);
+    if (rc == ECANCELED) return Fail("The sort program was stopped.");
     if (rc != 0) {
         return Fail("Unable to start the sort program '" + std::string(Program()) +
                     "': " + SystemText(rc));

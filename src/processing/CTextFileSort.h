@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "processing/ITextFileSort.h"
@@ -20,15 +21,26 @@ namespace tavo {
 /// output. A read-only output is refused ("File '<name>' is read-only.")
 /// before anything is sorted. Temporary files are
 /// removed on every way out; the sort program's own work files go to a hidden
-/// work folder (".tavo-sort.…") beside the output, removed with them. The
-/// window's thread yields about every 50 ms
-/// while the sort program runs.
+/// work folder (".tavo-sort.<pid>.…") beside the output, removed with them.
+/// The window's thread yields about every 50 ms while the sort program runs.
+///
+/// The sort program works for the run that started it (win::Process::
+/// RunGuarded): it ends when this program ends, however it ends, and holds
+/// the run's definition lock until it has; a kill of this program leaves its
+/// hidden files, which the next run of the definition removes.
 class CTextFileSort : public ITextFileSort {
   public:
+    /// `cancel`, asked about every 50 ms while the sort program runs (after
+    /// the yield), stops the program when it answers True: `Sort` then fails.
+    /// `heldDescriptor` (-1: none) is held by the program until it has ended.
+    explicit CTextFileSort(std::function<bool()> cancel = {}, int heldDescriptor = -1)
+        : cancel_(std::move(cancel)), heldDescriptor_(heldDescriptor) {}
+
     void InputFilename(const std::string& name) override { input_ = name; }
     void OutputFileName(const std::string& name) override { output_ = name; }
     /// False with the reason: the sort program's exit status and what it
-    /// wrote to standard error, or the system's text and the file.
+    /// wrote to standard error, the system's text and the file, or "The sort
+    /// program was stopped." after a cancel.
     bool Sort() override;
     std::string LastErrorMessage() override { return lastErrorMessage_; }
 
@@ -38,6 +50,8 @@ class CTextFileSort : public ITextFileSort {
   private:
     bool Fail(const std::string& text);
 
+    std::function<bool()> cancel_;
+    int heldDescriptor_ = -1;
     std::string input_;
     std::string output_;
     std::string lastErrorMessage_;

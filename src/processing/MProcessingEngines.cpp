@@ -77,7 +77,7 @@ std::unique_ptr<ITextFileSort> CreateSort(std::string& reason, std::function<boo
     std::string notFound;
     if (!win::Components::Find(SortProgID, component, notFound) ||
         component.kind != win::ComponentKind::Program) {
-        return std::make_unique<CTextFileSort>();
+        return std::make_unique<CTextFileSort>(std::move(cancel), heldDescriptor);
     }
     std::unique_ptr<IComponentProgram> program =
         StartProgram(component, std::move(cancel), heldDescriptor, reason);

@@ -49,11 +49,12 @@ struct AnswerWait {
 /// `\r` and `\n`, so no value can end its field or add a request; other
 /// characters stand as they are. The instance ends when the client closes the
 /// program's input: the program reads the end of its input and ends; one
-/// still running 5 s later is killed. A program whose caller dies is killed
-/// (SIGKILL), at work or not. A request its caller gives up while the
-/// program works stops the program at once: SIGTERM to its process group,
-/// SIGKILL to what is left of it after a short grace, the wait's `idle`
-/// called meanwhile.
+/// still running 5 s later is killed, and what it leaves running is ended
+/// too. A program whose caller dies is killed (SIGKILL), at work or not,
+/// with every program it started (`PipedChild`). A request its caller gives
+/// up while the program works stops the program at once: SIGTERM to it and
+/// to everything it started, SIGKILL to what is left after a short grace,
+/// the wait's `idle` called meanwhile.
 ///
 /// The program is started by the absolute path of its registration, argv
 /// holding only that path, without a shell, with the caller's environment

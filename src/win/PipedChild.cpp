@@ -1,28 +1,21 @@
 #include "win/PipedChild.h"
 
-#include "win/ChildStart_p.h"
-#include "win/Process_p.h"
+#include "win/ChildGuard_p.h"
 
 #include <cerrno>
 #include <chrono>
 #include <functional>
-#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace tavo::win {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// How often a wait for a child's end calls its idle callback.
-constexpr int IdleIntervalMs = 50;
 
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -71,63 +64,20 @@ class PipeSignalBlock {
     bool alreadyPending_ = false;
 };
 
-/// Starts `argv` as a child of this process (called on the starter's thread):
-/// its standard input and output are `input` and `output`, its descriptor 3 a
-/// copy of `held` when that is not -1; it leads a process group of its own,
-/// is killed when this program ends, and keeps no other descriptor of the
-/// caller but standard error. Returns 0 and the pid, or the errno value that
-/// kept it from starting.
-int StartChild(const std::vector<std::string>& argv, int input, int output, int held, pid_t& pid) {
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    char** const envp = environ;
-    // The child writes the errno of a failed exec here; its end closes on exec.
-    int report[2] = {-1, -1};
-    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(report[0]);
-        ::close(report[1]);
-        return error;
-    }
-    if (child == 0) {
-        // Between fork and exec: calls safe after a fork only.
-        if (!detail::LeadGroupTiedToParent(parent, SIGKILL)) ::_exit(127);
-        ::dup2(input, 0);
-        ::dup2(output, 1);
-        int keepBelow = 3;
-        if (held >= 0) {
-            if (held == 3) {
-                ::fcntl(3, F_SETFD, 0);
-            } else {
-                ::dup2(held, 3);
-            }
-            keepBelow = 4;
-        }
-        detail::CloseOnExecFrom(keepBelow);
-        detail::ExecOrReport(args.data(), envp, report[1]);
-    }
-    ::close(report[1]);
-    // Also here, so that the group exists when Start returns.
-    ::setpgid(child, child);
-    const int error = detail::AwaitExec(child, report[0]);
-    if (error != 0) return error;
-    pid = child;
-    return 0;
-}
-
 }  // namespace
+
+PipedChild::PipedChild() = default;
 
 PipedChild::~PipedChild() {
     End();
 }
 
+bool PipedChild::Started() const {
+    return child_ != nullptr;
+}
+
 int PipedChild::Start(const std::vector<std::string>& argv, int heldDescriptor) {
-    if (pid_ > 0) return EBUSY;
+    if (Started()) return EBUSY;
     if (argv.empty() || argv.front().empty()) return ENOENT;
     int inPipe[2] = {-1, -1};
     int outPipe[2] = {-1, -1};
@@ -138,9 +88,16 @@ int PipedChild::Start(const std::vector<std::string>& argv, int heldDescriptor) 
         CloseFd(inPipe[1]);
         return e;
     }
-    pid_t pid = 0;
-    const int rc = detail::RunOnChildStarter(
-        [&] { return StartChild(argv, inPipe[0], outPipe[1], heldDescriptor, pid); });
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    auto child = std::make_unique<detail::GuardedChild>();
+    detail::GuardedChild::Descriptors descriptors;
+    descriptors.input = inPipe[0];
+    descriptors.output = outPipe[1];
+    descriptors.held = heldDescriptor;
+    const int rc = child->Start(args.data(), environ, descriptors);
     CloseFd(inPipe[0]);
     CloseFd(outPipe[1]);
     if (rc != 0) {
@@ -148,12 +105,11 @@ int PipedChild::Start(const std::vector<std::string>& argv, int heldDescriptor) 
         CloseFd(outPipe[0]);
         return rc;
     }
-    pid_ = pid;
+    child_ = std::move(child);
     input_ = inPipe[1];
     ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
     output_ = outPipe[0];
     exitCode_ = -1;
-    reaped_ = false;
     pending_.clear();
     return 0;
 }
@@ -231,12 +187,9 @@ PipedChild::Read PipedChild::ReadLine(std::string& line, int timeoutMs) {
 }
 
 bool PipedChild::HasEnded() {
-    if (pid_ <= 0 || reaped_) return true;
-    int status = 0;
-    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-    if (r == 0) return false;
-    reaped_ = true;
-    exitCode_ = r == pid_ ? detail::ExitCodeOf(status) : -1;
+    if (!Started()) return true;
+    if (!child_->ProgramEnded()) return false;
+    exitCode_ = child_->ExitCode();
     return true;
 }
 
@@ -244,69 +197,27 @@ void PipedChild::CloseInput() {
     CloseFd(input_);
 }
 
-bool PipedChild::WaitForExit(int timeoutMs, const std::function<void()>& idle) {
-    if (HasEnded()) return true;
-    // A descriptor that becomes readable when the child ends; without one
-    // (an old kernel) the child is looked at every few milliseconds.
-    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    Clock::time_point nextIdle = Clock::now() + std::chrono::milliseconds(IdleIntervalMs);
-    while (!HasEnded()) {
-        int left = MillisecondsLeft(/*bounded=*/true, deadline);
-        if (left == 0) break;
-        if (idle) {
-            const int untilIdle = MillisecondsLeft(/*bounded=*/true, nextIdle);
-            if (untilIdle == 0) {
-                idle();
-                nextIdle = Clock::now() + std::chrono::milliseconds(IdleIntervalMs);
-                continue;
-            }
-            left = untilIdle < left ? untilIdle : left;
-        }
-        if (pidFd >= 0) {
-            pollfd fd{pidFd, POLLIN, 0};
-            ::poll(&fd, 1, left);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(left < 5 ? left : 5));
-        }
-    }
-    if (pidFd >= 0) ::close(pidFd);
-    return HasEnded();
-}
-
 int PipedChild::End(int graceMs, const std::function<void()>& idle) {
-    if (pid_ <= 0) return exitCode_;
+    if (!Started()) return exitCode_;
     CloseInput();
-    if (!WaitForExit(graceMs < 0 ? 0 : graceMs, idle)) return Finish();
-    CloseFd(output_);
-    pending_.clear();
-    pid_ = -1;
-    return exitCode_;
+    if (!child_->Wait(/*all=*/false, graceMs < 0 ? 0 : graceMs, idle)) child_->Kill();
+    return Finish(idle);
 }
 
 int PipedChild::Stop(int graceMs, const std::function<void()>& idle) {
-    if (pid_ <= 0) return exitCode_;
+    if (!Started()) return exitCode_;
     CloseInput();
-    ::kill(-pid_, SIGTERM);
-    WaitForExit(graceMs < 0 ? 0 : graceMs, idle);
-    return Finish();
+    child_->Stop();
+    if (!child_->Wait(/*all=*/true, graceMs < 0 ? 0 : graceMs, idle)) child_->Kill();
+    return Finish(idle);
 }
 
-int PipedChild::Finish() {
-    // The group outlives its leader while a member runs; its id is not
-    // handed out again before the last member is gone.
-    ::kill(-pid_, SIGKILL);
-    if (!reaped_) {
-        int status = 0;
-        pid_t r;
-        while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-        exitCode_ = r == pid_ ? detail::ExitCodeOf(status) : -1;
-    }
+int PipedChild::Finish(const std::function<void()>& idle) {
+    child_->Wait(/*all=*/true, -1, idle);
+    exitCode_ = child_->ExitCode();
+    child_.reset();
     CloseFd(output_);
     pending_.clear();
-    pid_ = -1;
     return exitCode_;
 }
 

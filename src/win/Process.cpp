@@ -1,5 +1,7 @@
 #include "win/Process.h"
 
+#include "win/ChildGuard_p.h"
+#include "win/ChildStart_p.h"
 #include "win/Process_p.h"
 
 #include <cerrno>
@@ -25,6 +27,18 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+/// Closes the caller's ends of the child's output pipes after a start:
+/// both ends when it failed (`rc` not 0), else the ends the child writes.
+int AfterStart(int rc, int (&outPipe)[2], int (&errPipe)[2]) {
+    CloseFd(outPipe[1]);
+    CloseFd(errPipe[1]);
+    if (rc != 0) {
+        CloseFd(outPipe[0]);
+        CloseFd(errPipe[0]);
+    }
+    return rc;
+}
+
 /// The caller's environment with `overrides` ("NAME=value") in place of the
 /// caller's variables of those names. The entries point into `overrides` and
 /// `environ`.
@@ -45,9 +59,12 @@ std::vector<char*> EnvironmentWith(const std::vector<std::string>& overrides) {
 }
 
 /// Reads both pipes until each reaches its end, calling `idle` whenever 50 ms
-/// pass without output.
+/// pass without output, then `cancel` (when given) once: True from it calls
+/// `stop` (once), and the pipes are read on to their ends.
 void Drain(int& outFd, int& errFd, std::string& out, std::string& err,
-           const std::function<void()>& idle) {
+           const std::function<void()>& idle, const std::function<bool()>& cancel = {},
+           const std::function<void()>& stop = {}) {
+    bool stopped = false;
     char buf[4096];
     while (outFd >= 0 || errFd >= 0) {
         pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
@@ -58,6 +75,10 @@ void Drain(int& outFd, int& errFd, std::string& out, std::string& err,
         }
         if (ready == 0) {
             idle();
+            if (!stopped && cancel && cancel()) {
+                stopped = true;
+                stop();
+            }
             continue;
         }
         for (int i = 0; i < 2; ++i) {
@@ -189,16 +210,55 @@ int Process::Run(const std::vector<std::string>& argv, const std::vector<std::st
         std::vector<char*> envp = EnvironmentWith(environment);
         rc = setup.Spawn(argv, pid, envp.data());
     }
-    CloseFd(outPipe[1]);
-    CloseFd(errPipe[1]);
-    if (rc != 0) {
-        CloseFd(outPipe[0]);
-        CloseFd(errPipe[0]);
-        return rc;
-    }
+    if (AfterStart(rc, outPipe, errPipe) != 0) return rc;
     Drain(outPipe[0], errPipe[0], out, err, idle);
     exitCode = Wait(pid);
     return 0;
+}
+
+int Process::RunGuarded(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& environment,
+                        const std::function<void()>& idle, const std::function<bool()>& cancel,
+                        int heldDescriptor, std::string& out, std::string& err, int& exitCode) {
+    out.clear();
+    err.clear();
+    exitCode = -1;
+    const std::string program = argv.empty() ? std::string() : detail::ProgramPath(argv.front());
+    if (program.empty()) return ENOENT;
+    std::vector<char*> args;
+    args.push_back(const_cast<char*>(program.c_str()));
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        args.push_back(const_cast<char*>(argv[i].c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp = EnvironmentWith(environment);
+
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input < 0) return errno;
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+        const int e = errno;
+        for (int* fd : {&input, &outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1]}) CloseFd(*fd);
+        return e;
+    }
+    detail::GuardedChild child;
+    detail::GuardedChild::Descriptors descriptors;
+    descriptors.input = input;
+    descriptors.output = outPipe[1];
+    descriptors.error = errPipe[1];
+    descriptors.held = heldDescriptor;
+    const int rc = child.Start(args.data(), envp.data(), descriptors);
+    CloseFd(input);
+    if (AfterStart(rc, outPipe, errPipe) != 0) return rc;
+    bool cancelled = false;
+    const std::function<void()> wait = idle ? idle : [] {};
+    Drain(outPipe[0], errPipe[0], out, err, wait, cancel, [&] {
+        cancelled = true;
+        child.Stop();
+    });
+    child.Wait(/*all=*/true, -1, idle);
+    exitCode = child.ExitCode();
+    return cancelled ? ECANCELED : 0;
 }
 
 }  // namespace tavo::win

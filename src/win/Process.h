@@ -49,6 +49,20 @@ class Process {
     static int Run(const std::vector<std::string>& argv,
                    const std::vector<std::string>& environment, const std::function<void()>& idle,
                    std::string& out, std::string& err, int& exitCode);
+
+    /// As `Run` with `environment` and `idle`, for a program that works for
+    /// this program (the sort of a processing run): it and every program it
+    /// starts end when this program ends, however it ends; what it leaves
+    /// running when it ends is ended too (asked, then killed 2 s later), and
+    /// the call returns once all of them have ended. A `heldDescriptor` other
+    /// than -1 is the program's descriptor 3 and stays held until then (a
+    /// run's definition lock). A non-empty `cancel`, asked after each idle
+    /// call, stops them all when it answers True (asked to end, killed 2 s
+    /// later); the result is then ECANCELED, with what they wrote until then.
+    static int RunGuarded(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment,
+                          const std::function<void()>& idle, const std::function<bool()>& cancel,
+                          int heldDescriptor, std::string& out, std::string& err, int& exitCode);
 };
 
 }  // namespace tavo::win

@@ -40,7 +40,9 @@ class EveryYield : public host::IYield {
 /// component-program client.
 /// Lets are answered ok; Execute appends the engine's pid to "starts" beside
 /// it, then, while `Hold` is in force, keeps a `sleep` of its own running
-/// (both pids added to "pids") and does not answer; afterwards it writes the detail
+/// (both pids added to "pids"), in a session of its own and without the
+/// descriptors beyond the standard ones (as a program's own subprocess may),
+/// and does not answer; afterwards it writes the detail
 /// and identifier outputs it was named and answers 0. `Deaf` makes it (and
 /// its sleep) ignore SIGTERM. `Linger` makes it, once its input has ended,
 /// write "input-ended" beside it and go on while "linger" is there, then
@@ -148,7 +150,7 @@ while IFS= read -r line; do
     "call${tab}Execute${tab}"*)
       echo "$$" >> "$here/starts"
       if [ -f "$here/hold" ]; then
-        sleep 600 &
+        setsid sleep 600 3>&- &
         echo "$$ $!" >> "$here/pids"
         while [ -f "$here/hold" ]; do sleep 0.05; done
         kill $! 2>/dev/null

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,6 @@
 #include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionLock.h"
-#include "processing/CProcessDefList.h"
 #include "processing/CProcessRunState.h"
 #include "processing/MProcessingEngines.h"
 #include "testsupport/TempDir.h"
@@ -86,6 +86,16 @@ struct StatusLine : IProcessRunView {
 constexpr const char* ChildDefinitions = "TAVO_RUN_CHILD_DEFINITIONS";
 constexpr const char* ChildMachine = "TAVO_RUN_CHILD_MACHINE";
 constexpr const char* ChildReport = "TAVO_RUN_CHILD_REPORT";
+constexpr const char* ChildPath = "TAVO_RUN_CHILD_PATH";
+
+/// True once no run holds the definition `folder`, looked at every few
+/// milliseconds for up to `seconds`.
+bool FreedWithin(const std::string& folder, int seconds) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (CDefinitionLock::Busy(folder) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return !CDefinitionLock::Busy(folder);
+}
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -99,6 +109,7 @@ class ProcessingRunChild : public testing::Test {
     void SetUp() override {
         if (Variable(ChildDefinitions).empty()) GTEST_SKIP() << "started by other tests only";
         setenv("TAVO_MACHINE_DIR", Variable(ChildMachine).c_str(), 1);
+        if (!Variable(ChildPath).empty()) setenv("PATH", Variable(ChildPath).c_str(), 1);
         Engines::SetProgramStarter({});
     }
     host::ScopedScriptedHost host_;
@@ -159,13 +170,15 @@ class ProcessingRunPrograms : public testing::Test {
     }
 
     /// Starts a run of "Sample" in another process (this test program as
-    /// ProcessingRunChild); `report` receives its outcome.
-    pid_t StartChildRun(const fs::path& report) {
-        return test::StartTestChild(
-            "ProcessingRunChild.RunsTheDefinition",
-            {std::string(ChildDefinitions) + "=" + Definitions().string(),
-             std::string(ChildMachine) + "=" + engine_->MachineDir().string(),
-             std::string(ChildReport) + "=" + report.string()});
+    /// ProcessingRunChild), with `path` as its PATH when not empty; `report`
+    /// receives its outcome.
+    pid_t StartChildRun(const fs::path& report, const std::string& path = {}) {
+        std::vector<std::string> variables = {
+            std::string(ChildDefinitions) + "=" + Definitions().string(),
+            std::string(ChildMachine) + "=" + engine_->MachineDir().string(),
+            std::string(ChildReport) + "=" + report.string()};
+        if (!path.empty()) variables.push_back(std::string(ChildPath) + "=" + path);
+        return test::StartTestChild("ProcessingRunChild.RunsTheDefinition", variables);
     }
     /// The outcome of a child run: "1|", or "0|" and its error; a child still
     /// running half a minute later is killed and reported so.
@@ -191,6 +204,16 @@ class ProcessingRunPrograms : public testing::Test {
         const fs::path report = dir_ / "child-report";
         return ChildOutcome(StartChildRun(report), report);
     }
+    /// The hidden names (".tavo-...") in the definition folder.
+    std::vector<std::string> Hidden() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Definition())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".tavo-", 0) == 0) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     /// Every file of the definition folder with its contents.
     std::map<std::string, std::string> Files() const {
         std::map<std::string, std::string> files;
@@ -214,9 +237,7 @@ TEST_F(ProcessingRunPrograms, ACancelWhileTheEngineWorksEndsItAndTheRunAtOnce) {
         SCOPED_TRACE(c.engine);
         // What the last case's engine had started last (a short sleep of its
         // loop) may still be ending, and holds the definition until it has.
-        const Clock::time_point freed = Clock::now() + std::chrono::seconds(10);
-        while (CDefinitionLock::Busy(Definition().string()) && Clock::now() < freed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FreedWithin(Definition().string(), 10);
         engine_->Reset();
         if (c.deaf) engine_->Deaf();
         engine_->Hold();
@@ -358,7 +379,11 @@ TEST_F(ProcessingRunPrograms, ASecondRunOfTheDefinitionIsRefusedAtOnceInAnyProce
     EXPECT_EQ(engine_->Starts(), 2);
 }
 
-TEST_F(ProcessingRunPrograms, TheEngineEndsWithTheProgramRunningItAndTheRunsProgramsHoldTheLock) {
+// The program running the definition dies while its engine works, and the
+// engine has started a program of its own in a session of its own that does
+// not keep the lock: both end with it, and the definition stays locked until
+// both have ended, then runs again.
+TEST_F(ProcessingRunPrograms, TheEngineAndWhatItStartedEndWithTheProgramRunningItHoldingTheLock) {
     for (const int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         engine_->Reset();
@@ -373,41 +398,30 @@ TEST_F(ProcessingRunPrograms, TheEngineEndsWithTheProgramRunningItAndTheRunsProg
         ASSERT_EQ(pids.size(), 2u) << "the child's engine never started";
         const pid_t engine = pids[0];
         const pid_t started = pids[1];  // a program the engine started, sleeping
+        const std::string folder = Definition().string();
+        EXPECT_TRUE(CDefinitionLock::Busy(folder));
 
-        // The program running the definition dies: its engine ends with it.
         ::kill(child, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(test::HeldEngine::EndsWithin(engine, 10))
-            << "the engine outlived the program that started it";
-
-        // What the engine started still lives, and with it the definition's
-        // lock: a run and a removal are refused, and nothing is touched.
-        ASSERT_FALSE(test::HeldEngine::Ended(started));
+        // The definition stays locked until both have ended: the moment it is
+        // free, nothing of the run is left.
         const std::map<std::string, std::string> before = Files();
-        std::vector<std::string> loads;
-        auto run = NewRun(loads);
-        EXPECT_FALSE(run->ProcessTAVO());
-        EXPECT_EQ(vb::CStr(run->LastErrorMessage()),
-                  "The process definition 'Sample' is already being processed.");
-        CProcessDefList list;
-        list.ConfigSettingsRef(&settings_);
-        settings_.SetProcessDefinitionPath(Definitions().string());
-        EXPECT_FALSE(list.RemoveDefinition("Sample"));
-        EXPECT_EQ(list.LastErrorMessage(),
-                  "The process definition 'Sample' is already being processed.");
+        const bool freed = FreedWithin(folder, 20);
+        const bool engineEnded = test::HeldEngine::Ended(engine);
+        const bool startedEnded = test::HeldEngine::Ended(started);
+        EXPECT_TRUE(freed) << "the definition stayed locked";
+        EXPECT_TRUE(engineEnded) << "the engine outlived the definition's lock";
+        EXPECT_TRUE(startedEnded) << "what the engine started outlived the definition's lock";
+        EXPECT_TRUE(test::HeldEngine::EndsWithin(started, 10))
+            << "what the engine started outlived the program running the definition";
         EXPECT_EQ(Files(), before);
         EXPECT_EQ(engine_->Starts(), 1);
-        EXPECT_TRUE(loads.empty());
 
-        // Once the last program of that run has ended, the definition runs.
-        ::kill(started, SIGKILL);
-        ASSERT_TRUE(test::HeldEngine::EndsWithin(started, 10));
+        // The definition runs again.
         engine_->Release();
-        const std::string folder = Definition().string();
-        const Clock::time_point freed = Clock::now() + std::chrono::seconds(10);
-        while (CDefinitionLock::Busy(folder) && Clock::now() < freed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<std::string> loads;
+        auto run = NewRun(loads);
         EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
         EXPECT_EQ(engine_->Starts(), 2);
     }
@@ -548,6 +562,140 @@ TEST_F(ProcessingRunPrograms, ADefinitionWhoseFolderIsGoneFailsAtItsControlFileS
         EXPECT_EQ(test::ReadFile(moved / "ProcessCntl.txt"), control);
         fs::rename(moved, Definition());
     }
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+/// A sort program in `dir`/sortbin that writes part of its output and its
+/// own work file, writes its pid to "sort.pid" beside it, then works for a
+/// minute; the PATH that finds it first.
+std::string SlowSort(test::TempDir& dir) {
+    dir.Write("sortbin/sort",
+              "#!/bin/sh\nwhile [ $# -gt 0 ]; do\n  case \"$1\" in\n"
+              "    -o) out=$2; shift 2 ;;\n    -T) work=$2; shift 2 ;;\n    *) shift ;;\n"
+              "  esac\ndone\nprintf 'partial\\r\\n' > \"$out\"\n: > \"$work/sortTemp\"\n"
+              "here=$(dirname \"$0\")\necho $$ > \"$here/sort.pid.part\"\n"
+              "mv \"$here/sort.pid.part\" \"$here/sort.pid\"\nexec sleep 60\n");
+    fs::permissions(dir / "sortbin" / "sort", fs::perms::owner_all);
+    return (dir / "sortbin").string() + ":" + Variable("PATH");
+}
+
+/// The pid of a process that has ended and been collected.
+pid_t EndedPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// The library's sort works for the run that started it: when the program
+// running the definition dies mid-sort, the sort ends too, and the definition
+// stays locked until it has. The next run removes what the killed run left:
+// the sort's temporary output and its work folder.
+TEST_F(ProcessingRunPrograms, TheSortEndsWithTheProgramRunningItAndTheNextRunRemovesWhatItLeft) {
+    const std::string path = SlowSort(dir_);
+    const std::string folder = Definition().string();
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::error_code ec;
+        fs::remove(dir_ / "sortbin" / "sort.pid", ec);
+        engine_->Reset();
+        const fs::path report = dir_ / "child-report";
+        const pid_t child = StartChildRun(report, path);
+        ASSERT_GT(child, 0);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(dir_ / "sortbin" / "sort.pid") && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(dir_ / "sortbin" / "sort.pid")) << "the child's sort never ran";
+        const pid_t sort =
+            static_cast<pid_t>(std::stol(test::ReadFile(dir_ / "sortbin" / "sort.pid")));
+        EXPECT_EQ(Hidden().size(), 2u) << "the sort's temporary output and its work folder";
+
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool freed = FreedWithin(folder, 20);
+        const bool sortEnded = test::HeldEngine::Ended(sort);
+        EXPECT_TRUE(freed) << "the definition stayed locked";
+        EXPECT_TRUE(sortEnded) << "the sort outlived the definition's lock";
+        EXPECT_TRUE(test::HeldEngine::EndsWithin(sort, 10))
+            << "the sort outlived the program running the definition";
+        if (!test::HeldEngine::Ended(sort)) ::kill(sort, SIGKILL);
+
+        // The next run, with the system's sort, sorts and leaves nothing hidden.
+        std::vector<std::string> loads;
+        auto run = NewRun(loads);
+        EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
+        EXPECT_EQ(Hidden(), std::vector<std::string>{});
+        EXPECT_EQ(test::ReadFile(Definition() / "Detail.txt"), "a\r\nb\r\n");
+    }
+}
+
+// "Cancel Processing" while the library's sort works stops it at once, and
+// the run ends as cancelled, leaving nothing hidden in the folder.
+TEST_F(ProcessingRunPrograms, ACancelWhileTheSortWorksStopsItAndTheRun) {
+    const std::string path = SlowSort(dir_);
+    const std::string before = Variable("PATH");
+    setenv("PATH", path.c_str(), 1);
+    std::vector<std::string> loads;
+    auto run = NewRun(loads);
+    StatusLine status;
+    CProcessRunState state(status);
+    run->Events(&state);
+    state.BeginList(75, 300, 400, 90);
+    pid_t sort = 0;
+    host::SetYield(std::make_shared<test::EveryYield>([&] {
+        if (sort != 0 || !fs::exists(dir_ / "sortbin" / "sort.pid")) return;
+        sort = static_cast<pid_t>(std::stol(test::ReadFile(dir_ / "sortbin" / "sort.pid")));
+        state.RequestCancel();
+    }));
+    const Clock::time_point started = Clock::now();
+    const bool succeeded = run->ProcessTAVO();
+    const auto took = Clock::now() - started;
+    host::SetYield(host_.yield);
+    setenv("PATH", before.c_str(), 1);
+    state.End();
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(vb::CStr(run->LastErrorMessage()), "User cancelled processing.");
+    EXPECT_LT(took, std::chrono::seconds(30)) << "the sort worked on after the cancel";
+    ASSERT_GT(sort, 0) << "the sort never ran";
+    EXPECT_TRUE(test::HeldEngine::Ended(sort));
+    if (!test::HeldEngine::Ended(sort)) ::kill(sort, SIGKILL);
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+    EXPECT_TRUE(loads.empty());
+}
+
+// A run removes the temporary files and sort work folders that a run or a
+// save of a program that has ended left in the definition folder; those of a
+// program still running, and other hidden names, stay.
+TEST_F(ProcessingRunPrograms, ARunRemovesOnlyTheTemporariesOfEndedPrograms) {
+    const std::string dead = std::to_string(EndedPid());
+    const std::string live = std::to_string(::getpid());
+    const std::vector<std::string> left = {
+        ".tavo-Detail.txt." + dead + ".0123abcd.3",
+        ".tavo-ProcessCntl.txt." + dead + ".ffffffff.12",
+        ".tavo-Archive-AcctInput-20240101-000000000001.txt." + dead + ".00000000.0"};
+    const std::vector<std::string> kept = {".tavo-ProcessCntl.txt." + live + ".89abcdef.1",
+                                           ".tavo-notes.txt", ".tavo-Detail.txt.x.0123abcd.3",
+                                           ".tavo-Detail.txt." + dead + ".0123abcd"};
+    for (const std::string& name : left) dir_.Write("defs/Sample/" + name, "left");
+    for (const std::string& name : kept) dir_.Write("defs/Sample/" + name, "kept");
+    dir_.Write("defs/Sample/.tavo-sort." + dead + ".AbC123/sortTemp", "left");
+    dir_.Write("defs/Sample/.tavo-sort.Xy12Zq/sortTemp", "left");
+    dir_.Write("defs/Sample/.tavo-sort." + live + ".AbC123/sortTemp", "kept");
+    std::vector<std::string> loads;
+    auto run = NewRun(loads);
+    EXPECT_TRUE(run->ProcessTAVO()) << vb::CStr(run->LastErrorMessage());
+    std::vector<std::string> expected = kept;
+    expected.push_back(".tavo-sort." + live + ".AbC123");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Hidden(), expected);
+    EXPECT_EQ(test::ReadFile(Definition() / (".tavo-sort." + live + ".AbC123") / "sortTemp"),
+              "kept");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -202,41 +203,108 @@ TEST(PipedChild, AChildStartedFromAThreadThatEndsLivesOn) {
     EXPECT_EQ(child.End(), 0);
 }
 
-constexpr const char* ParentReport = "TAVO_PIPED_PARENT_REPORT";
+/// The pid a program wrote to `file`, once it has (within 30 s); 0 when it
+/// never does.
+pid_t PidIn(const std::string& file) {
+    if (!Within(30, [&] { return std::filesystem::exists(file); })) return 0;
+    pid_t pid = 0;
+    std::ifstream(file) >> pid;
+    return pid;
+}
 
-/// The program of the test below: starts a program that reports its pid and
-/// sleeps, from a thread that ends at once, and waits to be killed.
+/// A program that leaves a helper running in a session of its own without
+/// the descriptor it holds (as a program's own subprocess may), writes the
+/// helper's pid to `<report>.helper` and its own to `<report>`, and sleeps.
+std::vector<std::string> LeavesAHelper(const std::string& report) {
+    return Shell("setsid sleep 600 3>&- & echo $! > '" + report + ".helper.part'; mv '" + report +
+                 ".helper.part' '" + report + ".helper'; echo $$ > '" + report + ".part'; mv '" +
+                 report + ".part' '" + report + "'; exec sleep 600");
+}
+
+// Whatever the child left running ends with it, and the definition's lock
+// stays held until the last of them has ended: after End (the child ends by
+// itself once its input has ended) and after Stop.
+TEST(PipedChild, WhatTheChildLeftRunningEndsWithItAndHoldsItsDescriptorTillThen) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop" : "End");
+        test::TempDir dir;
+        const std::string report = (dir / "pid").string();
+        const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        PipedChild child;
+        ASSERT_EQ(child.Start(Shell("setsid sleep 600 3>&- & echo $! > '" + report +
+                                    ".part'; mv '" + report + ".part' '" + report + "'; exec cat"),
+                              held),
+                  0);
+        ::close(held);
+        const pid_t helper = PidIn(report);
+        ASSERT_GT(helper, 0);
+        EXPECT_FALSE(Lockable(dir.path()));
+        if (stop) {
+            child.Stop(2000);
+        } else {
+            EXPECT_EQ(child.End(), 0);
+        }
+        EXPECT_TRUE(Ended(helper)) << "the helper outlived the end of the child";
+        EXPECT_TRUE(Lockable(dir.path())) << "the lock outlived the child and its helper";
+        if (!Ended(helper)) ::kill(helper, SIGKILL);
+    }
+}
+
+constexpr const char* ParentReport = "TAVO_PIPED_PARENT_REPORT";
+constexpr const char* ParentFolder = "TAVO_PIPED_PARENT_FOLDER";
+
+/// The program of the test below: locks the folder it is given, starts a
+/// program that holds the lock and leaves a helper without it, from a thread
+/// that ends at once, lets its own hold go and waits to be killed.
 TEST(PipedChildParent, StartsAProgramAndWaits) {
     const char* report = std::getenv(ParentReport);
     if (report == nullptr) GTEST_SKIP() << "started by other tests only";
+    const int held = ::open(std::getenv(ParentFolder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     PipedChild child;
-    std::thread([&] {
-        ASSERT_EQ(child.Start(Shell(std::string("echo $$ > '") + report + ".part'; mv '" + report +
-                                    ".part' '" + report + "'; exec sleep 600")),
-                  0);
-    }).join();
+    std::thread([&] { ASSERT_EQ(child.Start(LeavesAHelper(report), held), 0); }).join();
+    ::close(held);
     std::this_thread::sleep_for(std::chrono::minutes(2));
 }
 
-TEST(PipedChild, AChildEndsWithTheProgramThatStartedItHoweverItEnds) {
+// The program and the helper it left in a session of its own, without the
+// lock, end with the program that started them however it ends, and the
+// lock is held until both have ended.
+TEST(PipedChild, AChildAndWhatItStartedEndWithTheProgramThatStartedItHoweverItEnds) {
     for (const int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         test::TempDir dir;
+        std::filesystem::create_directory(dir / "definition");
+        const std::string folder = (dir / "definition").string();
         const std::string report = (dir / "pid").string();
-        const pid_t parent = test::StartTestChild("PipedChildParent.StartsAProgramAndWaits",
-                                                  {std::string(ParentReport) + "=" + report});
+        const pid_t parent = test::StartTestChild(
+            "PipedChildParent.StartsAProgramAndWaits",
+            {std::string(ParentReport) + "=" + report, std::string(ParentFolder) + "=" + folder});
         ASSERT_GT(parent, 0);
-        ASSERT_TRUE(Within(30, [&] { return std::filesystem::exists(report); }));
-        pid_t program = 0;
-        std::ifstream(report) >> program;
+        const pid_t program = PidIn(report);
+        const pid_t helper = PidIn(report + ".helper");
         ASSERT_GT(program, 0);
-        EXPECT_FALSE(Ended(program)) << "the program lives while the one that started it does";
+        ASSERT_GT(helper, 0);
+        EXPECT_FALSE(Ended(program) || Ended(helper))
+            << "they live while the one that started them does";
+        EXPECT_FALSE(Lockable(folder));
         ::kill(parent, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(parent, &status, 0), parent);
-        const bool ended = Within(10, [&] { return Ended(program); });
-        EXPECT_TRUE(ended) << "the program outlived the one that started it";
-        if (!ended) ::kill(program, SIGKILL);
+        // The moment the lock is free, nothing of the run is left.
+        const bool freed = Within(20, [&] { return Lockable(folder); });
+        const bool programEnded = Ended(program);
+        const bool helperEnded = Ended(helper);
+        EXPECT_TRUE(freed) << "the lock was never given back";
+        EXPECT_TRUE(programEnded) << "the program outlived the lock";
+        EXPECT_TRUE(helperEnded) << "the helper outlived the lock";
+        EXPECT_TRUE(Within(10, [&] { return Ended(program) && Ended(helper); }))
+            << "they outlived the program that started them";
+        for (const pid_t pid : {program, helper})
+            if (!Ended(pid)) ::kill(pid, SIGKILL);
     }
 }
 
