@@ -15,6 +15,8 @@ int CProcessRunState::BeginList(int width, int processLeft, int closeLeft, int c
     running_ = true;
     editor_ = false;
     tag_.clear();
+    lastStatus_.clear();
+    cancellingShown_ = false;
     idleWidth_ = width;
     runWidth_ = closeLeft + closeWidth - processLeft;
     return runWidth_;
@@ -24,6 +26,8 @@ int CProcessRunState::BeginEditor(int width) {
     running_ = true;
     editor_ = true;
     tag_.clear();
+    lastStatus_.clear();
+    cancellingShown_ = false;
     idleWidth_ = width;
     runWidth_ = width * 2;
     return runWidth_;
@@ -32,6 +36,8 @@ int CProcessRunState::BeginEditor(int width) {
 int CProcessRunState::End() {
     running_ = false;
     tag_.clear();
+    if (cancellingShown_ && !lastStatus_.empty()) Show(lastStatus_);
+    cancellingShown_ = false;
     // The editor halves its doubled width (remainder dropped); the list takes
     // back the width it had.
     return editor_ ? runWidth_ / 2 : idleWidth_;
@@ -41,6 +47,7 @@ void CProcessRunState::RequestCancel() {
     if (!running_ || CancelRequested()) return;
     tag_ = "CANCEL";
     Show(CancellingText);
+    cancellingShown_ = true;
 }
 
 void CProcessRunState::CancelCheck(bool& CancelFlag) {
@@ -53,11 +60,15 @@ void CProcessRunState::Show(const std::string& text) {
 }
 
 void CProcessRunState::StatusMessage(const std::string& Msg, bool& CancelFlag) {
+    lastStatus_ = Msg;
+    cancellingShown_ = false;
     Show(Msg);
     if (CancelRequested()) CancelFlag = true;
 }
 
 void CProcessRunState::StatusMessageWithWait(const std::string& Msg, bool& CancelFlag) {
+    lastStatus_ = Msg;
+    cancellingShown_ = false;
     Show(Msg);
     const host::MsgBoxResult answer =
         host::MsgBox(Msg + Breaks + "Do you want to continue with processing?",

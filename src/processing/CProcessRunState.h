@@ -36,13 +36,20 @@ class CProcessRunState : public IProcessTAVOEvents {
     /// The Process button's caption.
     const char* Caption() const { return running_ ? CancelCaption : ProcessCaption; }
 
+    /// The run's last status message: what the windows tell after the run
+    /// (a cancel request's "Cancelling processing..." is not the run's).
+    /// "" before the first one of a run.
+    const std::string& LastStatus() const { return lastStatus_; }
+
     /// Enters the running state (no cancel request). The list window's
     /// button reaches to the right edge of its Close button meanwhile; the
     /// editor's doubles. Returns the width the button has during the run;
     /// `End` gives back the width for after it.
     int BeginList(int width, int processLeft, int closeLeft, int closeWidth);
     int BeginEditor(int width);
-    /// Leaves the running state; the button's width for the idle state.
+    /// Leaves the running state; the button's width for the idle state. A
+    /// status line that still says "Cancelling processing..." (the request
+    /// came when nothing was left to stop) shows the run's last status again.
     int End();
     /// A click on the button while a run is going: the status line says the
     /// cancel is under way; the request reaches the run with its next event
@@ -81,6 +88,9 @@ class CProcessRunState : public IProcessTAVOEvents {
     int idleWidth_ = 0;
     int runWidth_ = 0;
     std::string tag_;
+    std::string lastStatus_;
+    /// Set while the status line shows the cancel request's text.
+    bool cancellingShown_ = false;
 };
 
 }  // namespace tavo

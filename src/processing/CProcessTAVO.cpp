@@ -226,7 +226,16 @@ bool CProcessTAVO::ProgramCancelled() {
 void CProcessTAVO::CancelEnd(Run& run) {
     EndLoadGroup(run);
     lastErrorMessage_ = "User cancelled processing.";
+    EndPrograms(run);
     Status(lastErrorMessage_);
+}
+
+void CProcessTAVO::EndPrograms(Run& run) {
+    // Each waits for its program, and what that started, to end; the window
+    // runs its events meanwhile.
+    run.acctEngine.reset();
+    run.sort.reset();
+    run.billEngine.reset();
 }
 
 bool CProcessTAVO::ProcessTAVO() {
@@ -307,6 +316,7 @@ bool CProcessTAVO::ProcessTAVO() {
         EndLoadGroup(run);
         lastErrorMessage_ = duplicateCancelled_ ? "User cancelled duplicate load."
                                                 : stepName_ + ": " + failure.reason;
+        EndPrograms(run);
         Status("Process Complete - Errors Found");
     } catch (const vb::RuntimeError& error) {
         // The error of a program stopped for the cancel request.
@@ -319,6 +329,7 @@ bool CProcessTAVO::ProcessTAVO() {
             duplicateCancelled_
                 ? "User cancelled duplicate load."
                 : stepName_ + ": Error #" + std::to_string(error.Number) + ": " + error.Description;
+        EndPrograms(run);
         Status("Process Complete - Errors Found");
     }
     return false;
@@ -362,6 +373,9 @@ void CProcessTAVO::RunSteps(Run& run) {
     CheckCancel();
     if (run.autoSummary || run.autoDetail || run.autoIdent || run.autoResource) LoadOutputs(run);
 
+    // The outcome is told once the run's programs have ended: nothing is left
+    // to stop after it.
+    EndPrograms(run);
     if (run.billResult == 4) {
         Status(std::string("Processing Complete!") + LineBreak + LineBreak +
                    "One or more rate codes were missing. See TAVOBILL message file for more "

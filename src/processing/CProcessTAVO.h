@@ -65,6 +65,8 @@ class IProcessTAVOEvents {
 /// A cancel request reaches the run with any event; while an engine or the
 /// sort program works it is asked for (`CancelCheck`), and the program is
 /// stopped (asked to end, killed after a short grace) before the run ends.
+/// The run's last status ("Processing Complete!", "Process Complete - Errors
+/// Found", "User cancelled processing.") comes once its programs have ended.
 ///
 /// What a failure or a kill leaves: control files old or new; each archive
 /// copy complete or absent (a hidden ".tavo-" temporary may remain after a
@@ -130,6 +132,8 @@ class CProcessTAVO : private IProcessLoaderEvents {
     void ArchiveProcessFile(const std::string& file, const std::string& kind, long sequenceId);
     void CheckCancel() const;
     void CancelEnd(Run& run);
+    /// Releases the run's engines and sort, waiting for their programs to end.
+    void EndPrograms(Run& run);
     /// The cancel question of a working engine or sort program.
     bool ProgramCancelled();
 

@@ -324,7 +324,7 @@ void FProcessDefLstMaint::onProcess() {
     QApplication::restoreOverrideCursor();
     MAppYield::YieldIfInputPending(false);
 
-    if (CProcessRunState::AskListEventLog(succeeded, statusBar_->currentMessage().toStdString(),
+    if (CProcessRunState::AskListEventLog(succeeded, runState_.LastStatus(),
                                           vb::CStr(processor_.LastErrorMessage()))) {
         CFEventViewer viewer;
         viewer.AdoConnectionRef(AdoConnectionRef());

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <system_error>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,6 +154,12 @@ int DisplayedLines(QPlainTextEdit& viewer) {
 void ShowMessages(const std::vector<std::string>& messages) {
     for (const std::string& message : messages)
         host::MsgBox(message, host::vbCritical | host::vbOKOnly);
+}
+
+/// The definition's folder went away while its editor was open.
+std::string GoneText(const std::string& folder, const std::string& name) {
+    return "The definition folder '" + folder + "' no longer exists: the process definition '" +
+           name + "' was renamed or removed.";
 }
 
 }  // namespace
@@ -500,12 +508,12 @@ bool FProcessDefMaint::RefreshDefinition() {
     return true;
 }
 
-bool FProcessDefMaint::SaveControlFiles() {
+FProcessDefMaint::Saved FProcessDefMaint::SaveControlFiles() {
     // An open cell edit counts; a refused one keeps the window.
     for (CEditGrid* grid : {grdAcctIncludeFields_, grdAcctAccountFields_, grdAcctDefineFields_,
                             grdAcctMoveFields_, grdAcctShifts_, grdBillIEFields_,
                             grdBillIERecords_})
-        if (!grid->CommitEdit()) return false;
+        if (!grid->CommitEdit()) return Saved::No;
     // The field rows' numbers are checked before anything is stored.
     int row = 0, column = 0;
     const std::string shifts = state_.CheckShifts(row, column);
@@ -514,7 +522,7 @@ bool FProcessDefMaint::SaveControlFiles() {
         sstACCT_->setCurrentIndex(3);
         grdAcctShifts_->SetCurrentCell(row, column);
         host::MsgBox(shifts, host::vbExclamation | host::vbOKOnly);
-        return false;
+        return Saved::No;
     }
     const std::string refusal = state_.CheckBillFields(row, column);
     if (!refusal.empty()) {
@@ -522,24 +530,39 @@ bool FProcessDefMaint::SaveControlFiles() {
         sstBILL_->setCurrentIndex(2);
         grdBillIEFields_->SetCurrentCell(row, column);
         host::MsgBox(refusal, host::vbExclamation | host::vbOKOnly);
-        return false;
+        return Saved::No;
     }
     MProcessDefinition::WrittenFile written{};
     const std::string leaving = state_.CheckWrittenFiles(written);
     if (!leaving.empty()) {
         ShowFileBox(written);
         host::MsgBox(leaving, host::vbExclamation | host::vbOKOnly);
-        return false;
+        return Saved::No;
     }
     // Held while the files are written: nothing is written under a run of
     // the definition, and no run starts before the last file is written.
+    // A folder that is gone (another administrator renamed or removed the
+    // definition) is said so; nothing is made in its place.
+    const std::string folder =
+        MProcessDefinition::Folder(state_.DefinitionPath(), state_.DefinitionName());
     CDefinitionLock lock;
     std::string lockFailure;
-    if (lock.Take(MProcessDefinition::Folder(state_.DefinitionPath(), state_.DefinitionName()),
-                  lockFailure) == CDefinitionLock::Result::Busy) {
-        host::MsgBox(CDefinitionLock::BusyText(state_.DefinitionName()),
-                     host::vbExclamation | host::vbOKOnly);
-        return false;
+    switch (lock.Take(folder, lockFailure)) {
+        case CDefinitionLock::Result::Taken:
+            break;
+        case CDefinitionLock::Result::Busy:
+            host::MsgBox(CDefinitionLock::BusyText(state_.DefinitionName()),
+                         host::vbExclamation | host::vbOKOnly);
+            return Saved::Refused;
+        case CDefinitionLock::Result::Failed:
+            if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
+                host::MsgBox(GoneText(folder, state_.DefinitionName()),
+                             host::vbExclamation | host::vbOKOnly);
+                return Saved::Refused;
+            }
+            // A folder that cannot be locked is written if it can be; the
+            // writers say why when it cannot.
+            break;
     }
     // Nothing is saved while a control file could not be read: the object
     // refuses to write over it, and the others wait for it.
@@ -550,7 +573,7 @@ bool FProcessDefMaint::SaveControlFiles() {
             ShowMessages({"Unable to update the Account control file: " + acct_.LastErrorMessage()});
         else if (!billLoaded_ && !bill_.SaveFile())
             ShowMessages({"Unable to update the Bill control file: " + bill_.LastErrorMessage()});
-        return false;
+        return Saved::No;
     }
     CProcessTabMapping::Store(state_, process_);
     CAcctTabMapping::StoreGeneral(state_, acct_);
@@ -561,7 +584,7 @@ bool FProcessDefMaint::SaveControlFiles() {
     }
     if (!collision.empty()) {
         host::MsgBox(collision, host::vbExclamation | host::vbOKOnly);
-        return false;
+        return Saved::No;
     }
     CAcctTabMapping::StoreRest(state_, acct_, process_);
     CBillTabMapping::Store(state_, bill_, process_);
@@ -571,14 +594,14 @@ bool FProcessDefMaint::SaveControlFiles() {
     if (failures.empty() && !bill_.SaveFile())
         failures.push_back("Unable to update the Bill control file: " + bill_.LastErrorMessage());
     ShowMessages(failures);
-    if (!failures.empty()) return false;
+    if (!failures.empty()) return Saved::No;
     // The connection switch now fills in the data source as saved.
     std::string dsn, user, password;
     process_.GetField_DSN(dsn);
     process_.GetField_DSNUID(user);
     process_.GetField_DSNPWD(password);
     state_.SetStoredDataSource(dsn, user, password);
-    return true;
+    return Saved::Yes;
 }
 
 void FProcessDefMaint::ShowFileBox(MProcessDefinition::WrittenFile file) {
@@ -780,7 +803,7 @@ void FProcessDefMaint::UpdateHelpTopic() {
 }
 
 void FProcessDefMaint::onOK() {
-    if (!SaveControlFiles()) return;
+    if (SaveControlFiles() != Saved::Yes) return;
     UserCancel(false);
     hide();
 }
@@ -791,10 +814,15 @@ void FProcessDefMaint::onCancel() {
 }
 
 void FProcessDefMaint::onApply() {
-    if (SaveControlFiles()) {
-        RefreshDefinition();
-    } else {
-        host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
+    switch (SaveControlFiles()) {
+        case Saved::Yes:
+            RefreshDefinition();
+            break;
+        case Saved::No:
+            host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
+            break;
+        case Saved::Refused:
+            break;
     }
 }
 
@@ -848,9 +876,11 @@ void FProcessDefMaint::onProcess() {
         return;
     }
     StatusText("Updating control files...");
-    if (!SaveControlFiles()) {
+    const Saved saved = SaveControlFiles();
+    if (saved != Saved::Yes) {
         StatusText("");
-        host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
+        if (saved == Saved::No)
+            host::MsgBox("Control files could not be updated.", host::vbCritical | host::vbOKOnly);
         StatusText("Ready.");
         return;
     }
@@ -880,7 +910,7 @@ void FProcessDefMaint::onProcess() {
 
     ViewMessageFiles();
     if (succeeded) RefreshDefinition();
-    CProcessRunState::ShowEditorOutcome(succeeded, statusBar_->currentMessage().toStdString(),
+    CProcessRunState::ShowEditorOutcome(succeeded, runState_.LastStatus(),
                                         vb::CStr(processor_.LastErrorMessage()));
     StatusText("Ready.");
 }

@@ -108,10 +108,20 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     /// The account and then the bill message file.
     void ViewMessageFiles();
     void ShowEventViewer(bool processingOnly);
+    /// How the save ended.
+    enum class Saved {
+        Yes,
+        /// Not saved; the reasons were shown, and Apply and Process add
+        /// "Control files could not be updated.".
+        No,
+        /// Not saved, and nothing could have been: a run of the definition at
+        /// work ("... is already being processed."), or its folder gone
+        /// (renamed or removed elsewhere). The one box shown says all.
+        Refused,
+    };
     /// Writes every control into the control files, holding the definition's
-    /// lock meanwhile; False after showing why (a run of the definition at
-    /// work: "... is already being processed.", nothing written).
-    bool SaveControlFiles();
+    /// lock meanwhile; nothing is written unless it answers Yes.
+    Saved SaveControlFiles();
     /// Turns to the "Files" tab that holds the box of `file` and puts the
     /// focus into it, its text selected.
     void ShowFileBox(MProcessDefinition::WrittenFile file);

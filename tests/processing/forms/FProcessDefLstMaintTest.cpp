@@ -425,6 +425,48 @@ TEST(FProcessDefLstMaint, CancelProcessingStopsAnEngineThatNeverAnswers) {
     EXPECT_FALSE(fs::exists(w.root / "Sample" / "Detail.txt"));
 }
 
+// The run's work is done; while the run waits for an engine that takes its
+// time to end, "Cancel Processing" is clicked: nothing is left to stop, and
+// the run's outcome is told as it is.
+TEST(FProcessDefLstMaint, ACancelWhileTheRunWaitsForALingeringEngineLeavesItsOutcome) {
+    ListWindow w;
+    test::TempDir programs;
+    test::HeldEngine engine(programs.path());
+    AddSample(w.root);
+    CControlFileProcess process;
+    process.DefinitionPath(w.root.path().string());
+    process.DefinitionName("Sample");
+    ASSERT_TRUE(process.LoadFile());
+    process.SetField_AutoLoadSummaryFile(false);
+    process.SetField_AutoLoadDetailFile(false);
+    process.SetField_AutoLoadIdentFile(false);
+    ASSERT_TRUE(process.SaveFile());
+    ASSERT_TRUE(w.wrapper.RefreshList());
+    w.list->SelectKey("PID#Sample");
+    engine.Linger();
+    w.host.msgBox->Answer(host::vbNo);  // the event log question
+    bool clicked = false;
+    w.Show([&](QWidget& window) {
+        host::SetYield(std::make_shared<test::EveryYield>([&] {
+            if (clicked || !engine.InputEnded()) return;
+            clicked = true;
+            w.Button("btnProcess")->click();
+            test::SaveScreenshot({&window}, "FProcessDefLstMaint-cancel-lingering");
+            engine.StopLingering();
+        }));
+        w.Button("btnProcess")->click();
+        host::SetYield(w.host.yield);
+    });
+    engine.StopLingering();
+    ASSERT_TRUE(clicked) << "the run never waited for the engine's end";
+    EXPECT_TRUE(engine.Lingered());
+    ASSERT_FALSE(w.Shown().empty());
+    EXPECT_EQ(w.Shown().back().prompt,
+              "Processing Complete!\r\n\r\nWould you like to see the event log?");
+    EXPECT_EQ(w.Shown().back().style, host::vbYesNo | host::vbInformation | host::vbDefaultButton2);
+    EXPECT_EQ(w.Status(), "Processing Complete!");
+}
+
 /// The main window over a SQLite database, with the processing windows
 /// registered and a definitions folder holding "Sample", whose account engine
 /// is a held engine.

@@ -15,9 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -328,11 +328,11 @@ TEST(FProcessDefMaint, OKAndApplyWhileARunHoldsTheDefinitionWriteNothing) {
             EXPECT_TRUE(window.isVisible());
             test::SaveScreenshot({&window}, "FProcessDefMaint-Busy");
         });
-        ASSERT_EQ(e.Shown().size(), 3u);
+        // One box each: the reason, and no second one after it.
+        ASSERT_EQ(e.Shown().size(), 2u);
         EXPECT_EQ(e.Shown()[0].prompt, busy);
         EXPECT_EQ(e.Shown()[0].style, host::vbExclamation | host::vbOKOnly);
         EXPECT_EQ(e.Shown()[1].prompt, busy);
-        EXPECT_EQ(e.Shown()[2].prompt, "Control files could not be updated.");
         EXPECT_EQ(e.File(), before);
         EXPECT_TRUE(e.wrapper.UserCancel());
     }
@@ -342,9 +342,40 @@ TEST(FProcessDefMaint, OKAndApplyWhileARunHoldsTheDefinitionWriteNothing) {
         e.Button("btnOK")->click();
         EXPECT_FALSE(window.isVisible());
     });
-    EXPECT_EQ(e.Shown().size(), 3u);
+    EXPECT_EQ(e.Shown().size(), 2u);
     EXPECT_NE(e.File().find("Description After the run\r\n"), std::string::npos);
     EXPECT_FALSE(e.wrapper.UserCancel());
+}
+
+// Another administrator renamed the definition while the editor was open:
+// OK, Apply and Process say that its folder no longer exists, one box each,
+// and nothing is made in its place.
+TEST(FProcessDefMaint, OKApplyAndProcessOfADefinitionRenamedElsewhereSayItsFolderIsGone) {
+    Editor e;
+    test::FakeEngines engines;
+    RegisterAccountEngine(engines);
+    ASSERT_TRUE(e.wrapper.RefreshDefinition());
+    fs::rename(e.root / "Nightly", e.root / "Renamed");
+    const std::string gone = "The definition folder '" + (e.root / "Nightly").string() +
+                             "/' no longer exists: the process definition 'Nightly' was "
+                             "renamed or removed.";
+    e.Show([&](QWidget& window) {
+        e.Text("txtProcessDescription")->textEdited("Nowhere to go");
+        e.Button("btnOK")->click();
+        EXPECT_TRUE(window.isVisible());
+        e.Button("btnApply")->click();
+        e.Button("btnProcess")->click();
+        test::SaveScreenshot({&window}, "FProcessDefMaint-Gone");
+    });
+    ASSERT_EQ(e.Shown().size(), 3u);
+    for (const auto& shown : e.Shown()) {
+        EXPECT_EQ(shown.prompt, gone);
+        EXPECT_EQ(shown.style, host::vbExclamation | host::vbOKOnly);
+    }
+    EXPECT_FALSE(fs::exists(e.root / "Nightly"));
+    EXPECT_EQ(engines.Starts(Engines::AccountEngineProgID), 0);
+    EXPECT_EQ(test::ReadFile(e.root / "Renamed" / "ProcessCntl.txt").find("Nowhere to go"),
+              std::string::npos);
 }
 
 TEST(FProcessDefMaint, OKAndApplyRefuseAnOutputNameThatLeavesTheFolderNamingItsBox) {
