@@ -222,10 +222,18 @@ void FClientLstMaint::onContacts() {
     CKeyedList& list = *ui->lvwClients;
     const int row = list.SelectedRow();
     if (row < 0) return;
+    const std::string code = list.Value(row, ValueAccountCode);
+    // A client another administrator removed since the list was filled has
+    // no contacts to show: the list shows the clients as stored instead.
+    if (!clients_.RequireClient(code)) {
+        MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
+        RefreshList();
+        return;
+    }
     CFClientContactLstMaint contacts;
     contacts.AdoConnectionRef(AdoConnectionRef());
     contacts.ConfigSettingsRef(ConfigSettingsRef());
-    if (contacts.RefreshList(list.Value(row, ValueAccountCode))) contacts.ShowForm(1);
+    if (contacts.RefreshList(code)) contacts.ShowForm(1);
     list.setFocus();
 }
 

@@ -15,7 +15,9 @@ namespace tavo {
 /// "Client List Maintenance": every client by account code, with Add, Remove
 /// (one or several), Edit, Budgets, Contacts, and the Tools that divide the
 /// yearly total budgets of all clients into periods. Every row keeps the account code and name
-/// exactly as stored; Edit and Remove pass those, never a trimmed key.
+/// exactly as stored; Edit and Remove pass those, never a trimmed key. Edit
+/// and Contacts on a client another user removed since the list was filled
+/// say "The client '<code>' no longer exists." and fill the list again.
 class FClientLstMaint : public CFormWindow {
     Q_OBJECT
   public:

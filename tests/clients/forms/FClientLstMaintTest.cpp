@@ -422,6 +422,42 @@ TEST_P(ClientsFromTheMainWindow, AContactOfAClientAnotherAdministratorRemovedIsR
         std::vector<std::string>{"ZETA|1|Zoe|"});
 }
 
+// A client list that still shows a client another administrator removed:
+// Contacts opens no (empty) contact list for it, says so and lists the
+// clients as stored; the contacts of a client that is still there open.
+TEST_P(ClientsFromTheMainWindow, ContactsOfAClientAnotherAdministratorRemovedDoNotOpen) {
+    ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
+    ASSERT_TRUE(clients.AddClient(0, "ZETA", "STANDARD", "Zeta Ltd"));
+    std::vector<std::string> listed;
+    std::vector<std::string> opened;
+    test::WindowScript script;
+    script.When("FClientLstMaint", [&](QWidget& list) {
+        auto* clientList = Find<CKeyedList>(&list, "lvwClients");
+        ASSERT_EQ(clientList->Count(), 2);
+        ASSERT_TRUE(other.RemoveClient("ACME")) << other.LastErrorMessage();
+        test::SelectRows(*clientList, {0});
+        Find<QPushButton>(&list, "btnContact")->click();  // no contact list may open
+        for (int r = 0; r < clientList->Count(); ++r)
+            listed.push_back(clientList->Text(r, 0).toStdString());
+        test::SaveScreenshot({&list}, "FClientLstMaint-contacts-of-a-removed-client");
+        script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+            opened.push_back(contacts.windowTitle().toStdString());
+            Find<QPushButton>(&contacts, "btnOK")->click();
+        });
+        test::SelectRows(*clientList, {0});
+        Find<QPushButton>(&list, "btnContact")->click();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_CLIENT");
+    ASSERT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{"The client 'ACME' no longer exists."});
+    EXPECT_EQ(host.msgBox->shown[0].style & host::vbExclamation, host::vbExclamation);
+    EXPECT_EQ(listed, std::vector<std::string>{"ZETA"});
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(script.Shown(),
+              (std::vector<std::string>{"FClientLstMaint", "FClientContactLstMaint"}));
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientsFromTheMainWindow);
 
 }  // namespace
