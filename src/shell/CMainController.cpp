@@ -60,6 +60,15 @@ struct CMainController::UserAction {
     CMainController& c_;
 };
 
+/// What is in use while the store's data source is opened in its place.
+struct CMainController::KeptDataSource {
+    std::shared_ptr<ado::Connection> connection;
+    std::unique_ptr<IMainSettings> settings;
+    std::shared_ptr<CTableManager> tableManager;
+    std::string connectionString;
+    long generation = 0;
+};
+
 CMainController::CMainController(IMainView& view, IMainEnvironment& environment)
     : view_(view), env_(environment) {}
 
@@ -332,7 +341,7 @@ void CMainController::RefreshTAVODataSourceList() {
     const std::string chosen = view_.SelectorText();
     if (Upper(chosen) == defaultId) return;
     env_.DefaultAdminWebSiteUID(chosen);
-    ConnectAndRefresh();
+    if (!connectionDeferred_) ConnectAndRefresh();
 }
 
 int CMainController::SelectorIndexOf(const std::string& id) const {
@@ -345,37 +354,20 @@ void CMainController::SelectorClick() {
     UserAction action(*this);
     const std::string selected = view_.SelectorText();
     const std::string previous = env_.DefaultAdminWebSiteUID();
-    if (Upper(selected) == Upper(previous)) return;
+    if (Upper(selected) == Upper(previous)) {
+        if (!selected.empty() && !IsOpen(connection_)) RetryDataSource();
+        return;
+    }
 
-    // What is in use stays in use until the chosen data source is open.
-    std::shared_ptr<ado::Connection> keptConnection = std::move(connection_);
-    std::unique_ptr<IMainSettings> keptSettings = std::move(settings_);
-    std::shared_ptr<CTableManager> keptManager = std::move(tableManager_);
-    const std::string keptString = lastConnectionString_;
-    const long keptGeneration = connectionGeneration_;
-    connection_.reset();
     env_.DefaultAdminWebSiteUID(selected);
-    lastConnectionString_ = AdoConnectionString();
-    const std::string failure = lastConnectionString_.empty()
-                                    ? "Unable to connect to database.\n\nThe data source \"" +
-                                          selected + "\" names no ODBC data source."
-                                    : Open(/*reopened=*/true);
+    const std::string failure = OpenInPlace();
     if (failure.empty()) {
-        CloseQuietly(keptConnection);
-        keptManager.reset();
-        keptSettings.reset();
         StartupProcessesRun();
         RefreshTreeview();
         return;
     }
 
     // Not taken: everything goes back as it was, the tree and caption untouched.
-    CloseQuietly(connection_);
-    connection_ = std::move(keptConnection);
-    settings_ = std::move(keptSettings);
-    tableManager_ = std::move(keptManager);
-    lastConnectionString_ = keptString;
-    connectionGeneration_ = keptGeneration;
     env_.DefaultAdminWebSiteUID(previous);
     view_.SelectorSelect(SelectorIndexOf(previous));
     std::string kept = "\"" + selected + "\" is not used";
@@ -386,6 +378,53 @@ void CMainController::SelectorClick() {
     else
         kept += ": the data source \"" + previous + "\" stays the administrator's data source.";
     ReportConnectionFailure(failure + "\n\n" + kept);
+}
+
+std::string CMainController::OpenInPlace() {
+    // What is in use stays in use until the store's data source is open.
+    KeptDataSource kept{std::move(connection_), std::move(settings_), std::move(tableManager_),
+                        lastConnectionString_, connectionGeneration_};
+    connection_.reset();
+    lastConnectionString_ = AdoConnectionString();
+    const std::string failure = lastConnectionString_.empty()
+                                    ? "Unable to connect to database.\n\nThe data source \"" +
+                                          env_.DefaultAdminWebSiteUID() +
+                                          "\" names no ODBC data source."
+                                    : Open(/*reopened=*/true);
+    if (failure.empty()) {
+        CloseQuietly(kept.connection);
+        return {};
+    }
+    CloseQuietly(connection_);
+    connection_ = std::move(kept.connection);
+    settings_ = std::move(kept.settings);
+    tableManager_ = std::move(kept.tableManager);
+    lastConnectionString_ = kept.connectionString;
+    connectionGeneration_ = kept.generation;
+    return failure;
+}
+
+void CMainController::RetryDataSource() {
+    const std::string failure = OpenInPlace();
+    if (failure.empty()) {
+        StartupProcessesRun();
+        RefreshTreeview();
+        return;
+    }
+    ShowNoDataSourceInUse(failure);
+}
+
+void CMainController::ShowNoDataSourceInUse(const std::string& failure) {
+    // Every entry of a tree would only say that no connection is available.
+    view_.TreeClear();
+    treeKeys_.clear();
+    const std::string id = env_.DefaultAdminWebSiteUID();
+    std::string way = "No data source is in use. Choose one under \"Select TAVO Data Source\"";
+    if (!id.empty()) way += " (choosing \"" + id + "\" again tries it again)";
+    way +=
+        ", or double-click \"Select TAVO Data Source\" to change the data sources in TAVO Data "
+        "Source Maintenance.";
+    ReportConnectionFailure(failure + "\n\n" + way);
 }
 
 bool CMainController::ShowDataSourceMaintenance() {
@@ -539,27 +578,65 @@ void CMainController::ShowTableViewer(const std::string& key) {
 }
 
 void CMainController::DataSourceMaintenanceAction(CBusyScope& busy) {
-    if (!EnsureDataSource()) {
+    // The stored values the open connection was made with: given back when
+    // a change of them cannot be opened.
+    const std::string previousId = env_.DefaultAdminWebSiteUID();
+    DataSourceInfo previousEntry;
+    const bool hadEntry = IsOpen(connection_) && AdoConnectionString() == lastConnectionString_ &&
+                          env_.DataSourceEntry(previousId, previousEntry);
+    bool ensured = false;
+    {
+        // A default the list refresh replaces is connected once, below.
+        struct Deferral {
+            bool& deferred;
+            ~Deferral() { deferred = false; }
+        } deferral{connectionDeferred_};
+        connectionDeferred_ = true;
+        ensured = EnsureDataSource();
+    }
+    if (!ensured) {
         // A hidden window keeps no busy state: it may be shown again.
         busy.Close();
         view_.HideWindow();
         return;
     }
-    RefreshTAVODataSourceList();
-    DropConnection();
-    const auto connection = AdoConnection();
-    if (!connection) {
-        StartupProcessesRun();
-        return;
-    }
-    if (IsOpen(connection)) {
+    const std::string failure = OpenInPlace();
+    if (failure.empty()) {
         Settings().Load();
         StartupProcessesRun();
         RefreshTreeview();
         return;
     }
+    KeepAfterFailedChange(failure, previousId, hadEntry ? &previousEntry : nullptr);
+}
+
+void CMainController::KeepAfterFailedChange(const std::string& failure,
+                                            const std::string& previousId,
+                                            const DataSourceInfo* previousEntry) {
+    const std::string id = env_.DefaultAdminWebSiteUID();
+    std::string text = failure;
+    if (IsOpen(connection_)) {
+        // OpenInPlace kept the connection in use.
+        std::string kept;
+        if (AdoConnectionString() == lastConnectionString_) {
+            kept = "The data source \"" + id + "\" stays in use on the connection already open.";
+        } else if (previousEntry != nullptr && Upper(id) == Upper(previousId)) {
+            std::string error;
+            if (!env_.RestoreDataSourceEntry(previousId, *previousEntry, error))
+                text += "\n\n" + error;
+            else if (AdoConnectionString() == lastConnectionString_)
+                kept = "The changes to the data source \"" + id +
+                       "\" are not kept: it stays in use as it was.";
+        }
+        if (!kept.empty()) {
+            StartupProcessesRun();
+            ReportConnectionFailure(text + "\n\n" + kept);
+            return;
+        }
+    }
+    DropConnection();
     StartupProcessesRun();
-    ReportConnectionFailure("Unable to connect to database");
+    ShowNoDataSourceInUse(text);
 }
 
 void CMainController::RebuildRateIdentifiers() {

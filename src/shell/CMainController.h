@@ -144,7 +144,9 @@ class CMainController {
     /// used before is closed, and the start-up sequence and tree follow. One
     /// that cannot be opened is not taken: the data source in use keeps its
     /// connection, configuration, tree, caption, selector entry and stored
-    /// default, and one box gives the reason and says so.
+    /// default, and one box gives the reason and says so. Choosing the stored
+    /// default again does nothing while it is open, and tries it again while
+    /// it is not (a server that was down at start-up).
     void SelectorClick();
     /// Up to three offers of the data-source maintenance; True once a data
     /// source exists. A data-source store that cannot be read offers nothing:
@@ -181,12 +183,23 @@ class CMainController {
 
   private:
     struct UserAction;
+    struct KeptDataSource;
     IMainSettings& Settings();
     std::shared_ptr<ado::Connection> Connect(bool reopened);
     /// Opens the store's data source into the connection member: "" when it
     /// is open and readable, else the text that says why not.
     std::string Open(bool reopened);
     static void CloseQuietly(const std::shared_ptr<ado::Connection>& connection);
+    /// Opens the store's data source in place of the one in use, which is
+    /// closed once the new one is open: "" then. Else the text that says why
+    /// not, and the one in use stays as it was (open or not).
+    std::string OpenInPlace();
+    /// The tree and the box of a data source that could not be opened when no
+    /// other is open: no entry of the tree is usable, so none is shown, and the
+    /// box says how to go on.
+    void ShowNoDataSourceInUse(const std::string& failure);
+    /// A try of the administrator's data source again, when it is not open.
+    void RetryDataSource();
     /// The selector's row of `id` (any letter case); -1 when none.
     int SelectorIndexOf(const std::string& id) const;
     void ReportConnectionFailure(const std::string& text);
@@ -196,6 +209,12 @@ class CMainController {
     void ShowListFailure(const std::string& error);
     void Dispatch(const std::string& key, class CBusyScope& busy);
     void DataSourceMaintenanceAction(class CBusyScope& busy);
+    /// After data-source maintenance the changed data source could not be
+    /// opened: keeps the connection in use where the change left its data
+    /// source as it was, else gives the stored values of the data source in
+    /// use back when that change is what failed; else nothing is in use.
+    void KeepAfterFailedChange(const std::string& failure, const std::string& previousId,
+                               const DataSourceInfo* previousEntry);
     void RebuildRateIdentifiers();
     void DeployReportImage();
     void ShowTableViewer(const std::string& key);
@@ -227,6 +246,9 @@ class CMainController {
     long connectionGeneration_ = 0;
     long stepsRanFor_ = -1;
     bool stepsRunning_ = false;
+    /// While data-source maintenance runs, a default the list refresh
+    /// replaces is not connected at once: the maintenance connects once after.
+    bool connectionDeferred_ = false;
 };
 
 }  // namespace tavo

@@ -14,8 +14,8 @@
 #include "shell/CStartupOracleCheck.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/CODBCDataSource.h"
-#include "vb/Variant.h"
 #include "vb/RuntimeError.h"
+#include "vb/Variant.h"
 #include "win/Components.h"
 #include "win/Process.h"
 
@@ -81,6 +81,21 @@ bool CMainEnvironment::DataSourceIds(std::vector<std::string>& ids, std::string&
     }
     for (long row = 1; row <= count; ++row) ids.push_back(vb::CStr(list.Array().At(1, row)));
     return true;
+}
+
+bool CMainEnvironment::DataSourceEntry(const std::string& id, DataSourceInfo& entry) {
+    return CWebDSN().GetDSNEntry(id, entry.name, entry.userId, entry.password, entry.parameters,
+                                 entry.objectPrefix);
+}
+
+bool CMainEnvironment::RestoreDataSourceEntry(const std::string& id, const DataSourceInfo& entry,
+                                              std::string& error) {
+    CWebDSN store;
+    if (store.UpdateDataSource(id, entry.name, entry.userId, entry.password, entry.parameters,
+                               entry.objectPrefix))
+        return true;
+    error = store.LastErrorMessage();
+    return false;
 }
 
 std::unique_ptr<IMainSettings> CMainEnvironment::NewSettings() {

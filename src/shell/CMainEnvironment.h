@@ -19,6 +19,9 @@ class CMainEnvironment : public IMainEnvironment {
     std::string DefaultAdminWebSiteUID() override;
     void DefaultAdminWebSiteUID(const std::string& id) override;
     bool DataSourceIds(std::vector<std::string>& ids, std::string& error) override;
+    bool DataSourceEntry(const std::string& id, DataSourceInfo& entry) override;
+    bool RestoreDataSourceEntry(const std::string& id, const DataSourceInfo& entry,
+                                std::string& error) override;
     std::unique_ptr<IMainSettings> NewSettings() override;
     std::string ConnectionString(const DataSourceInfo& source) override;
     std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;

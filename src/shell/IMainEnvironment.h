@@ -51,6 +51,13 @@ class IMainEnvironment {
     virtual void DefaultAdminWebSiteUID(const std::string& id) = 0;
     /// The data-source ids in the store's order; False with the store's text.
     virtual bool DataSourceIds(std::vector<std::string>& ids, std::string& error) = 0;
+    /// The five stored values of the data source `id` itself (no fallback to
+    /// another one); False when the store has no such data source.
+    virtual bool DataSourceEntry(const std::string& id, DataSourceInfo& entry) = 0;
+    /// Writes the five values of the data source `id` back into the store;
+    /// False with the store's text.
+    virtual bool RestoreDataSourceEntry(const std::string& id, const DataSourceInfo& entry,
+                                        std::string& error) = 0;
 
     /// A new configuration object that reads the store as it is now.
     virtual std::unique_ptr<IMainSettings> NewSettings() = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -124,8 +125,9 @@ TEST_F(MainController, AFailedOpenNamesTheReasonBelowTheFirstLine) {
         "Data source \"TAVO\": not defined among the user's data sources (/x/odbc.ini) nor "
         "the system's (/etc/odbc.ini).\n[unixODBC][Driver Manager]Data source name not found";
     Loaded();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database\n\n" +
-                                                  env.connectionFailure});
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{"Unable to make a connection to the database\n\n" +
+                                       env.connectionFailure});
 }
 
 TEST_F(MainController, AConnectionThatIsNotOpenGivesOneBoxPerAction) {
@@ -253,6 +255,41 @@ TEST_F(MainController, WithNoSourceInUseAFailedChoiceLeavesTheStoredDefault) {
     EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
     EXPECT_EQ(view.caption, "Good - TAVO Administrator");
     EXPECT_EQ(view.TreeCount(), 93);
+    EXPECT_EQ(env.stepLog.size(), 2u);
+}
+
+// After a failed start-up (the server was down), choosing the same data
+// source again tries it again: once it opens, the steps run and the tree is
+// built; while it does not, each choice says so once.
+TEST_F(MainController, ChoosingTheDataSourceThatFailedAtStartUpTriesItAgain) {
+    env.Add("Main", Source("unreachable"));
+    env.defaultId = "Main";
+    Loaded();
+    ASSERT_EQ(Prompts().size(), 1u);
+    const int opens = env.opens;
+
+    view.SelectorSelect(0);
+    controller.SelectorClick();
+    EXPECT_EQ(env.opens, opens + 1);
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_NE(Prompts()[1].find("(choosing \"Main\" again tries it again)"), std::string::npos)
+        << Prompts()[1];
+    EXPECT_EQ(view.TreeCount(), 0);
+
+    env.sources[0].second.name = "good";  // the server is back
+    view.SelectorSelect(0);
+    controller.SelectorClick();
+    EXPECT_EQ(Prompts().size(), 2u);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_EQ(env.stepLog.size(), 2u);
+    EXPECT_EQ(view.TreeCount(), 93);
+    EXPECT_EQ(env.defaultId, "Main");
+
+    // Open: choosing it again does nothing.
+    const auto connection = controller.ConnectionMember();
+    view.SelectorSelect(0);
+    controller.SelectorClick();
+    EXPECT_EQ(controller.ConnectionMember(), connection);
     EXPECT_EQ(env.stepLog.size(), 2u);
 }
 
@@ -591,8 +628,167 @@ TEST_F(MainDispatch, DataSourceMaintenanceOnAClosedConnectionShowsOneBox) {
     env.sources[0].second.name = "closed";
     controller.RegisteredWindows().dataSourceMaintenance = [] { return true; };
     controller.NodeClick("KEY_MAINT_WEBDSN");
-    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database"});
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Prompts()[0].rfind("Unable to connect to database\n\nNo data source is in use.", 0),
+              0u)
+        << Prompts()[0];
+    EXPECT_FALSE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_EQ(view.TreeCount(), 0);
     ExpectIdle();
+}
+
+/// What the data-source maintenance window changes in the store before the
+/// main window reconnects.
+struct MaintenanceChange {
+    const char* name;
+    /// The change, made on the memory store while the window is open.
+    std::function<void(MemoryEnvironment&)> change;
+    /// Whether the data source in use stays in use on its open connection.
+    bool keepsConnection;
+    /// The box's last paragraph.
+    const char* said;
+    /// The stored DSN of "Main" afterwards ("" when it was removed).
+    const char* storedDsn;
+};
+
+void PrintTo(const MaintenanceChange& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MainDispatchFailedChange : public MainDispatch,
+                                 public testing::WithParamInterface<MaintenanceChange> {};
+
+// A change in data-source maintenance after which the administrator's data
+// source cannot be opened: where the change left the data source in use as it
+// was, or was a change of that data source, its connection, settings, tree and
+// stored values stay and the box says so; where nothing of it is left, the
+// tree is emptied and the box names the way back.
+TEST_P(MainDispatchFailedChange, KeepsWhatIsUsableAndSaysSo) {
+    env.Add("Other", Source("unreachable"));
+    env.connectionFailure = "Data source \"down\": password authentication failed";
+    const auto connection = controller.ConnectionMember();
+    const auto settings = controller.ConfigSettings();
+    view.TreeSelect("KEY_MAINT_USERS", false);
+    const std::size_t steps = env.stepLog.size();
+    controller.RegisteredWindows().dataSourceMaintenance = [&] {
+        GetParam().change(env);
+        return true;
+    };
+
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+
+    ASSERT_EQ(Prompts().size(), 1u);
+    const std::string prompt = Prompts()[0];
+    EXPECT_EQ(prompt.rfind("Unable to connect to database", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find(GetParam().said), std::string::npos) << prompt;
+    EXPECT_EQ(prompt.find("wrong"), std::string::npos) << "no password in the box: " << prompt;
+    DataSourceInfo main;
+    env.DataSourceEntry("Main", main);
+    EXPECT_EQ(main.name, GetParam().storedDsn);
+    EXPECT_EQ(env.stepLog.size(), steps) << "no start-up steps on a failed connection";
+    if (GetParam().keepsConnection) {
+        EXPECT_EQ(controller.ConnectionMember(), connection);
+        EXPECT_TRUE(MAdoHelper::IsConnectionOpen(connection));
+        EXPECT_EQ(controller.ConfigSettings(), settings);
+        EXPECT_EQ(controller.AdoConnection(), connection) << "no reconnection at the next read";
+        EXPECT_EQ(view.TreeCount(), 93);
+        EXPECT_EQ(view.selectedKey, "KEY_MAINT_USERS");
+        EXPECT_EQ(view.caption, "Main - TAVO Administrator");
+        controller.NodeClick("KEY_MAINT_CLIENT");
+        EXPECT_EQ(Prompts().size(), 2u);
+        EXPECT_EQ(Prompts().back(), CMainController::NotAvailableText);
+    } else {
+        EXPECT_FALSE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+        EXPECT_FALSE(MAdoHelper::IsConnectionOpen(connection)) << "the old connection is closed";
+        EXPECT_EQ(view.TreeCount(), 0);
+    }
+    EXPECT_EQ(view.SelectorText(), env.defaultId);
+    ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MainDispatchFailedChange,
+    testing::Values(
+        MaintenanceChange{
+            "WrongPassword",
+            [](MemoryEnvironment& e) { e.sources[0].second = Source("unreachable", "wrong"); },
+            true,
+            "password authentication failed\n\nThe changes to the data source "
+            "\"Main\" are not kept: it stays in use as it was.",
+            "good"},
+        MaintenanceChange{"NoOdbcDataSource",
+                          [](MemoryEnvironment& e) { e.sources[0].second = Source(""); }, true,
+                          "The data source \"Main\" names no ODBC data source.\n\nThe changes "
+                          "to the data source \"Main\" are not kept",
+                          "good"},
+        MaintenanceChange{"UnchangedButUnreadableNow",
+                          [](MemoryEnvironment& e) { e.unreadable = "The database is gone"; }, true,
+                          "The database is gone\n\nThe data source \"Main\" stays in use on the "
+                          "connection already open.",
+                          "good"},
+        MaintenanceChange{"RemovedAndTheNextFails",
+                          [](MemoryEnvironment& e) { e.sources.erase(e.sources.begin()); }, false,
+                          "No data source is in use. Choose one under \"Select TAVO Data "
+                          "Source\" (choosing \"Other\" again tries it again), or double-click",
+                          ""}),
+    [](const testing::TestParamInfo<MaintenanceChange>& info) {
+        return std::string(info.param.name);
+    });
+
+// A wrong value that cannot be written back is not said to be undone: the
+// store's fault is shown and nothing is in use.
+TEST_F(MainDispatch, AChangeThatCannotBeUndoneLeavesNoDataSourceInUse) {
+    env.restoreFails = true;
+    controller.RegisteredWindows().dataSourceMaintenance = [&] {
+        env.sources[0].second = Source("unreachable", "wrong");
+        return true;
+    };
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_NE(Prompts()[0].find("store is read-only\n\nNo data source is in use."),
+              std::string::npos)
+        << Prompts()[0];
+    EXPECT_EQ(view.TreeCount(), 0);
+    EXPECT_FALSE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+}
+
+// With nothing open before (the server was down at start-up), a change that
+// still cannot be opened stays stored as the user confirmed it.
+TEST_F(MainController, AFailedChangeWithNothingOpenKeepsTheChangeAndNamesTheWayBack) {
+    env.Add("Main", Source("unreachable"));
+    env.defaultId = "Main";
+    Loaded();
+    ASSERT_EQ(Prompts().size(), 1u);
+    controller.RegisteredWindows().dataSourceMaintenance = [&] {
+        env.sources[0].second = Source("unreachable", "typed");
+        return true;
+    };
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_NE(Prompts()[1].find("No data source is in use."), std::string::npos) << Prompts()[1];
+    EXPECT_EQ(env.sources[0].second.password, "typed");
+    EXPECT_EQ(env.restores, 0);
+    EXPECT_EQ(view.TreeCount(), 0);
+}
+
+// The data source in use removed in maintenance: the next one becomes the
+// default and is connected once, with one run of the start-up steps.
+TEST_F(MainDispatch, ARemovedDefaultGivesWayToTheNextWhichIsConnectedOnce) {
+    env.Add("Other", {"good", "other", "pw", "", "x."});
+    const int opens = env.opens;
+    const std::size_t steps = env.stepLog.size();
+    controller.RegisteredWindows().dataSourceMaintenance = [&] {
+        env.sources.erase(env.sources.begin());
+        return true;
+    };
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    EXPECT_TRUE(Prompts().empty()) << Prompts()[0];
+    EXPECT_EQ(env.defaultId, "Other");
+    EXPECT_EQ(env.opens, opens + 1);
+    EXPECT_EQ(env.stepLog.size(), steps + 2);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    EXPECT_EQ(view.caption, "Other - TAVO Administrator");
+    EXPECT_EQ(view.TreeCount(), 93);
 }
 
 TEST_F(MainDispatch, RateIdentifiersAskFirstAndReportTheResult) {
@@ -601,11 +797,11 @@ TEST_F(MainDispatch, RateIdentifiersAskFirstAndReportTheResult) {
     controller.RegisteredWindows().rebuildRateIdentifiers =
         [&](const std::shared_ptr<ado::Connection>& conn, const std::shared_ptr<CConfigSettings>&,
             std::string& error) {
-        EXPECT_EQ(conn, controller.AdoConnection());
-        ++rebuilds;
-        error = "no detail";
-        return succeed;
-    };
+            EXPECT_EQ(conn, controller.AdoConnection());
+            ++rebuilds;
+            error = "no detail";
+            return succeed;
+        };
     host.msgBox->Answer(host::vbNo);
     controller.NodeClick("KEY_MAINT_RATEIDENTIFIERS");
     EXPECT_EQ(rebuilds, 0);

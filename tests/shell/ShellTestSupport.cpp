@@ -95,7 +95,9 @@ class ScriptedStep : public IStartupProcess {
 MemoryEnvironment::MemoryEnvironment(DbKind kind) : db_(std::make_unique<TestDatabase>(kind)) {}
 MemoryEnvironment::~MemoryEnvironment() = default;
 
-std::string MemoryEnvironment::DatabaseConnectionString() const { return db_->ConnectionString(); }
+std::string MemoryEnvironment::DatabaseConnectionString() const {
+    return db_->ConnectionString();
+}
 
 void MemoryEnvironment::Add(const std::string& id, DataSourceInfo info) {
     sources.emplace_back(id, std::move(info));
@@ -108,6 +110,32 @@ bool MemoryEnvironment::DataSourceIds(std::vector<std::string>& ids, std::string
         return false;
     }
     for (const auto& [id, info] : sources) ids.push_back(id);
+    return true;
+}
+
+bool MemoryEnvironment::DataSourceEntry(const std::string& id, DataSourceInfo& entry) {
+    for (const auto& [stored, info] : sources)
+        if (vb::UCase(stored) == vb::UCase(id)) {
+            entry = info;
+            return true;
+        }
+    entry = {};
+    return false;
+}
+
+bool MemoryEnvironment::RestoreDataSourceEntry(const std::string& id, const DataSourceInfo& entry,
+                                               std::string& error) {
+    ++restores;
+    if (restoreFails) {
+        error = "Unable to update TAVO Data Source '" + id + "': store is read-only";
+        return false;
+    }
+    for (auto& [stored, info] : sources)
+        if (vb::UCase(stored) == vb::UCase(id)) {
+            info = entry;
+            return true;
+        }
+    sources.emplace_back(id, entry);
     return true;
 }
 

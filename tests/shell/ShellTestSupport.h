@@ -87,6 +87,9 @@ class MemoryEnvironment : public IMainEnvironment {
         ++defaultWrites;
     }
     bool DataSourceIds(std::vector<std::string>& ids, std::string& error) override;
+    bool DataSourceEntry(const std::string& id, DataSourceInfo& entry) override;
+    bool RestoreDataSourceEntry(const std::string& id, const DataSourceInfo& entry,
+                                std::string& error) override;
     std::unique_ptr<IMainSettings> NewSettings() override;
     std::string ConnectionString(const DataSourceInfo& source) override;
     std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) override;
@@ -110,6 +113,9 @@ class MemoryEnvironment : public IMainEnvironment {
     std::string defaultId;
     int defaultWrites = 0;
     bool listFails = false;
+    /// Whether writing an entry back fails ("store is read-only").
+    bool restoreFails = false;
+    int restores = 0;
     // Configuration objects.
     /// The object every configuration object lends to the windows (none unless set).
     std::shared_ptr<CConfigSettings> settingsObject;

@@ -11,6 +11,7 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "platform/CConfigSettings.h"
+#include "schema/CDatabaseInitialize.h"
 #include "schema/CTableManager.h"
 #include "testsupport/Database.h"
 #include "vb/OleDate.h"
@@ -35,6 +36,23 @@ inline void CreateTables(const std::shared_ptr<ado::Connection>& conn,
     const bool created = manager.CreateTables(ids);
     std::filesystem::current_path(previous);
     ASSERT_TRUE(created) << manager.LastErrorMessage();
+}
+
+/// Initialises the database that `connectionString` reaches as the database
+/// initialisation does (every table with its default data), from the
+/// definition files below the current folder; "" when it succeeds, else the
+/// reason.
+inline std::string InitializeDatabase(const std::string& connectionString) {
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(connectionString);
+    auto connection = std::make_shared<ado::Connection>();
+    connection->Open(connectionString);
+    CDatabaseInitialize initialize;
+    initialize.SetAdoConnectionRef(connection);
+    initialize.SetConfigSettingsRef(settings);
+    const bool initialized = initialize.DatabaseInitialize();
+    connection->Close();
+    return initialized ? "" : initialize.LastErrorMessage();
 }
 
 /// Makes every `event` (INSERT, UPDATE or DELETE) statement on `table` fail

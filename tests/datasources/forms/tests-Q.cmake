@@ -12,3 +12,4 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNOdbcTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FOdbcDataSourcesTest.cpp)
 list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/CMachineComboTest.cpp)
+list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceMaintenanceReconnectTest.cpp)

@@ -1,0 +1,323 @@
+// The main window's data-source maintenance and selector over this machine's
+// environment on SQLite and on PostgreSQL: a real data-source store, real
+// odbc.ini entries, real databases, the real maintenance window and editor.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "../platform/ConfigTestSupport.h"
+#include "../platform/OdbcIni.h"
+#include "FMain.h"
+#include "ado/Connection.h"
+#include "host/Scripted.h"
+#include "platform/CWebDSN.h"
+#include "platform/MAdoHelper.h"
+#include "shell/CMainEnvironment.h"
+#include "testsupport/AdminFolder.h"
+#include "testsupport/Database.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
+#include "testsupport/TempDir.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace fs = std::filesystem;
+
+namespace tavo {
+namespace {
+
+using test::DbKind;
+using test::Find;
+
+std::string PgDsn() {
+    const char* dsn = std::getenv("TAVO_TEST_PG_DSN");
+    return dsn != nullptr ? dsn : "";
+}
+
+/// A database of its own that the test's ODBC data source reaches, with
+/// the product's tables once initialised: an SQLite file in a folder made
+/// then, or on PostgreSQL a database owned by a role that
+/// logs in with its password (given in the data-source store, as an
+/// administrator gives it).
+class OwnDatabase {
+  public:
+    explicit OwnDatabase(DbKind kind, const fs::path& folder) : kind_(kind) {
+        static std::atomic<int> counter{0};
+        const std::string id = std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        if (kind == DbKind::SQLite) {
+            // In a folder made by Initialise: before, the driver cannot open it.
+            file_ = folder / "data" / "tavo.db";
+            entry_ = "Driver=SQLite3\nDatabase=" + file_.string() + "\n";
+            available_ = true;
+            return;
+        }
+        const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
+        if (PgDsn().empty() || socket == nullptr) {
+            skipReason_ =
+                "the PostgreSQL test server is not available (TAVO_TEST_PG_DSN is not set)";
+            return;
+        }
+        role_ = "tavo_road_" + id;
+        database_ = "tavo_road_db_" + id;
+        password = "pw-" + id + "-right";
+        Admin("CREATE ROLE " + role_ + " LOGIN PASSWORD '" + password +
+              "' IN ROLE tavo_password_login");
+        Admin("CREATE DATABASE " + database_ + " OWNER " + role_);
+        user = role_;
+        entry_ = "Driver=PostgreSQL ANSI\nServername=" + std::string(socket) +
+                 "\nPort=5432\nDatabase=" + database_ + "\n";
+        available_ = true;
+    }
+    ~OwnDatabase() {
+        if (role_.empty()) return;
+        try {
+            Admin("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+            Admin("DROP ROLE IF EXISTS " + role_);
+        } catch (const std::exception&) {
+            // The cluster is thrown away after the run.
+        }
+    }
+    OwnDatabase(const OwnDatabase&) = delete;
+    OwnDatabase& operator=(const OwnDatabase&) = delete;
+
+    bool Available() const { return available_; }
+    const std::string& SkipReason() const { return skipReason_; }
+    /// The odbc.ini lines of the data source after its section line.
+    const std::string& OdbcEntry() const { return entry_; }
+    /// Makes the product's tables through the data source `dsn`.
+    void Initialise(const std::string& dsn) const {
+        if (kind_ == DbKind::SQLite) fs::create_directories(file_.parent_path());
+        const std::string connectionString =
+            "DSN=" + dsn + (user.empty() ? "" : ";UID=" + user + ";PWD=" + password);
+        EXPECT_EQ(test::InitializeDatabase(connectionString), "");
+    }
+    /// PostgreSQL: whether the server lets the role log in.
+    void AllowLogin(bool allow) const {
+        Admin("ALTER ROLE " + role_ + (allow ? " LOGIN" : " NOLOGIN"));
+    }
+
+    std::string user;
+    std::string password;
+
+  private:
+    static void Admin(const std::string& statement) {
+        ado::Connection admin;
+        admin.Open("DSN=" + PgDsn());
+        admin.Execute(statement, nullptr, ado::adExecuteNoRecords);
+        admin.Close();
+    }
+
+    DbKind kind_;
+    bool available_ = false;
+    std::string skipReason_;
+    std::string entry_;
+    fs::path file_;
+    std::string role_;
+    std::string database_;
+};
+
+/// The data source "CHARGEBACK" of the store, the administrator's default, on
+/// the test's own database through the ODBC data source `mainDsn`, and
+/// `brokenDsn`, an SQLite data source on a file in a folder that does not
+/// exist, which the driver cannot open. The names are new in every test: the
+/// driver manager may keep what it read of an odbc.ini for a while.
+class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind> {
+  protected:
+    void SetUp() override {
+        fs::copy(test::ShippedAdminFolder(), folder.path() / "Admin", fs::copy_options::recursive);
+        inFolder = std::make_unique<test::InFolder>(folder.path() / "Admin");
+        db = std::make_unique<OwnDatabase>(GetParam(), folder.path());
+        if (!db->Available()) GTEST_SKIP() << db->SkipReason();
+        static int tests = 0;
+        const std::string n = std::to_string(::getpid()) + "_" + std::to_string(++tests);
+        mainDsn = "TavoMain" + n;
+        brokenDsn = "TavoBroken" + n;
+        odbc.WriteUser("[" + mainDsn + "]\n" + db->OdbcEntry() + "\n[" + brokenDsn +
+                       "]\nDriver=SQLite3\nDatabase=" + missing.string() + "\n");
+        ASSERT_TRUE(store.UpdateDataSource("CHARGEBACK", mainDsn, db->user, db->password, "", ""));
+        store.SetDefaultAdminWebSiteUID("CHARGEBACK");
+    }
+    void TearDown() override {
+        window.reset();
+        db.reset();
+        inFolder.reset();
+    }
+
+    /// The main window loaded and shown.
+    FMain& Shown() {
+        window = std::make_unique<FMain>(&environment);
+        window->resize(501, 521);
+        window->Load();
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    QTreeWidget& Tree() { return *Find<QTreeWidget>(window.get(), "tvwMenu"); }
+    int Entries() {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(&Tree()); *it != nullptr; ++it) ++count;
+        return count;
+    }
+    /// A click on the tree's entry `key`.
+    void Click(const std::string& key) {
+        for (QTreeWidgetItemIterator it(&Tree()); *it != nullptr; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString().toStdString() == key) {
+                emit Tree().itemClicked(*it, 0);
+                return;
+            }
+        ADD_FAILURE() << "no tree entry " << key;
+    }
+    /// Chooses `id` in "Select TAVO Data Source" as a user does.
+    void Choose(const std::string& id) {
+        auto* selector = Find<QComboBox>(window.get(), "cmbTAVODataSource");
+        const int index = selector->findText(QString::fromStdString(id));
+        ASSERT_GE(index, 0) << id;
+        selector->setCurrentIndex(index);
+        emit selector->activated(index);
+        QTest::qWait(0);
+    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
+    std::string Stored(const std::string& id) const {
+        std::string dsn, user, password, params, prefix;
+        CWebDSN().GetDSNEntry(id, dsn, user, password, params, prefix);
+        return dsn + "|" + user + "|" + password;
+    }
+
+    test::TempDir folder;
+    std::unique_ptr<test::InFolder> inFolder;
+    test::ScopedHives hives;
+    test::OdbcIni odbc;
+    std::unique_ptr<OwnDatabase> db;
+    fs::path missing = folder.path() / "no such folder" / "tavo.db";
+    std::string mainDsn;
+    std::string brokenDsn;
+    CWebDSN store;
+    host::ScopedScriptedHost host;
+    CMainEnvironment environment;
+    std::unique_ptr<FMain> window;
+};
+
+// While on CHARGEBACK, Edit CHARGEBACK, give it a value it cannot be opened
+// with (a wrong password on PostgreSQL, an ODBC data source whose file cannot
+// be opened on SQLite), OK, Close: the box says so and that the change is not
+// kept; CHARGEBACK stays in use on its connection, with its tree, and the
+// store holds its values as they were.
+TEST_P(DataSourceMaintenanceReconnectTest, AChangeThatCannotBeOpenedIsNotKept) {
+    db->Initialise(mainDsn);
+    FMain& main = Shown();
+    ASSERT_EQ(Prompts(), std::vector<std::string>{});
+    const auto connection = main.Controller().ConnectionMember();
+    ASSERT_TRUE(MAdoHelper::IsConnectionOpen(connection));
+    const int entries = Entries();
+    ASSERT_GT(entries, 3);
+    const std::string before = Stored("CHARGEBACK");
+    const std::string wrong = "Wr0ng-" + std::to_string(::getpid());
+
+    test::WindowScript script;
+    script
+        .When("FWebDSNLstMaint",
+              [&](QWidget& list) {
+                  ASSERT_TRUE(Find<CKeyedList>(&list, "lvwMain")->SelectKey("W#CHARGEBACK"));
+                  Find<QPushButton>(&list, "btnEdit")->click();
+                  Find<QPushButton>(&list, "btnOK")->click();
+              })
+        .When("FSelectDSN", [&](QWidget& editor) {
+            if (GetParam() == DbKind::PostgreSQL)
+                Find<QLineEdit>(&editor, "txtPassword")->setText(QString::fromStdString(wrong));
+            else
+                ASSERT_TRUE(Find<CKeyedList>(&editor, "lvwSystemDSN")
+                                ->SelectKey(QString::fromStdString(brokenDsn)));
+            Find<QPushButton>(&editor, "btnOK")->click();
+        });
+    Click("KEY_MAINT_WEBDSN");
+
+    EXPECT_EQ(script.Shown(), (std::vector<std::string>{"FWebDSNLstMaint", "FSelectDSN"}));
+    ASSERT_EQ(Prompts().size(), 1u);
+    const std::string prompt = Prompts()[0];
+    EXPECT_EQ(prompt.rfind("Unable to connect to database.\n\n", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find(GetParam() == DbKind::PostgreSQL ? "password authentication failed"
+                                                           : missing.parent_path().string()),
+              std::string::npos)
+        << prompt;
+    EXPECT_NE(prompt.find("The changes to the data source \"CHARGEBACK\" are not kept: it stays "
+                          "in use as it was."),
+              std::string::npos)
+        << prompt;
+    EXPECT_EQ(prompt.find(wrong), std::string::npos) << "the password is never shown";
+    EXPECT_EQ(Stored("CHARGEBACK"), before);
+    EXPECT_EQ(main.Controller().ConnectionMember(), connection);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(connection));
+    EXPECT_EQ(main.Controller().AdoConnection(), connection) << "no reconnection at the next read";
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(main.windowTitle().toStdString(), "CHARGEBACK - TAVO Administrator");
+    EXPECT_TRUE(Tree().isEnabled());
+    EXPECT_FALSE(test::SaveScreenshot({&main}, "datasource_maintenance_change_not_kept_" +
+                                                   test::DbKindName(GetParam()))
+                     .empty());
+
+    // A tree entry is usable: the connection gate lets it through.
+    host.msgBox->shown.clear();
+    Click("KEY_MENU_CHARGEBACK");
+    EXPECT_TRUE(Prompts().empty()) << Prompts()[0];
+    main.hide();
+}
+
+// After a start-up that could not connect (the database refused the login or
+// its file was not there), choosing the same data source again tries it
+// again: while it still fails the box says so and how to go on; once it can
+// be opened the start-up steps run and the tree is built.
+TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainAfterAFailedStartUpRetries) {
+    const bool pg = GetParam() == DbKind::PostgreSQL;
+    if (pg) {
+        db->Initialise(mainDsn);
+        db->AllowLogin(false);
+    }
+    FMain& main = Shown();
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Prompts()[0].rfind("Unable to make a connection to the database", 0), 0u)
+        << Prompts()[0];
+    EXPECT_FALSE(MAdoHelper::IsConnectionOpen(main.Controller().ConnectionMember()));
+    EXPECT_EQ(Entries(), 0);
+
+    Choose("CHARGEBACK");
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts()[1].rfind("Unable to connect to database", 0), 0u) << Prompts()[1];
+    EXPECT_NE(Prompts()[1].find("(choosing \"CHARGEBACK\" again tries it again)"),
+              std::string::npos)
+        << Prompts()[1];
+    EXPECT_EQ(Entries(), 0);
+
+    // The server lets the role in again; the database file is there now.
+    if (pg)
+        db->AllowLogin(true);
+    else
+        db->Initialise(mainDsn);
+    Choose("CHARGEBACK");
+    EXPECT_EQ(Prompts().size(), 2u) << Prompts().back();
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(main.Controller().ConnectionMember()));
+    EXPECT_GT(Entries(), 3);
+    EXPECT_EQ(main.windowTitle().toStdString(), "CHARGEBACK - TAVO Administrator");
+    EXPECT_EQ(CWebDSN().DefaultAdminWebSiteUID(), "CHARGEBACK");
+    EXPECT_FALSE(test::SaveScreenshot(
+                     {&main}, "datasource_retry_after_failed_start_" + test::DbKindName(GetParam()))
+                     .empty());
+    main.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, DataSourceMaintenanceReconnectTest,
+                         testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         test::DbKindParamName());
+
+}  // namespace
+}  // namespace tavo
