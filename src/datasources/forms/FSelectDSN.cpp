@@ -176,6 +176,10 @@ void FSelectDSN::onConfigureRow() {
         dialog.FillList(name);
         MFormHelper::ShowFormOver(dialog, 1, this);
         MFormHelper::UnloadForm(dialog);
+        // The window may have added, removed or changed data sources: the list
+        // shows them as they are now, on the row configured while it is there.
+        FillDataSourceList();
+        if (ui->lvwSystemDSN->SelectKey(Q(name))) RowClicked();
     }
     ui->lvwSystemDSN->setFocus();
 }

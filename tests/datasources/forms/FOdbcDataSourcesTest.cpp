@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "ConnectedMainWindow.h"
@@ -472,6 +473,34 @@ TEST_F(FOdbcDataSourcesFromMainWindowTest, ADoubleClickShowsTheEntryTheEditorLis
             test::SaveScreenshot({&dialog}, "FOdbcDataSources_double_click");
         });
     EXPECT_EQ(listed, "PostgreSQL ANSI");
+}
+
+// After the ODBC window that a double click opened closes, the editor lists
+// the data sources as they are then (one added there is offered at once) and
+// keeps the row that was double-clicked.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, AfterADoubleClickTheEditorListsWhatTheWindowChanged) {
+    bool listed = false;
+    std::string selected;
+    InEditor([&](QWidget& editor) {
+        auto* list = Find<CKeyedList>(&editor, "lvwSystemDSN");
+        const int row = list->Row("Twin");
+        ASSERT_GE(row, 0);
+        ASSERT_LT(list->Row("Fresh"), 0);
+        list->SelectRow(row);
+        bool opened = false;
+        const std::function<void(QWidget&)> add = [](QWidget& dialog) {
+            Add(dialog, "Fresh", "SQLite3", "User");
+        };
+        script.When("FOdbcDataSources", InOdbcWindow(opened, add));
+        emit list->doubleClicked(list->model()->index(row, 0));
+        EXPECT_TRUE(opened);
+        listed = list->Row("Fresh") >= 0;
+        selected = list->SelectedKey().toStdString();
+        test::SaveScreenshot({&editor}, "FSelectDSN_after_double_click_window");
+    });
+    EXPECT_TRUE(listed) << "the data source added in the window is listed";
+    EXPECT_EQ(selected, "Twin");
+    EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
 }  // namespace
