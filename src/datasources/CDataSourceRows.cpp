@@ -55,4 +55,15 @@ bool CDataSourceRows::Read(const CWebDSN& store, std::vector<TDataSourceRow>& ro
     return true;
 }
 
+std::vector<std::string> CDataSourceRows::IdsUsing(const CWebDSN& store, const std::string& dsn) {
+    std::vector<std::string> ids;
+    vb::Variant list;
+    long count = 0;
+    if (dsn.empty() || !store.GetDSNList(list, count)) return ids;
+    for (long i = 1; i <= count; ++i)
+        if (vb::UCase(vb::NzStr(list.Array().At(2, i))) == vb::UCase(dsn))
+            ids.push_back(vb::NzStr(list.Array().At(1, i)));
+    return ids;
+}
+
 }  // namespace tavo

@@ -35,6 +35,11 @@ class CDataSourceRows {
     /// letter case (the store's fallbacks included). False when the store's list
     /// cannot be read; `rows` is then empty.
     static bool Read(const CWebDSN& store, std::vector<TDataSourceRow>& rows);
+    /// The ids of the store's data sources that connect through the ODBC data
+    /// source `dsn` (its name compared without regard to letter case, as the
+    /// driver manager finds it), in the store's order; none when the store's
+    /// list cannot be read.
+    static std::vector<std::string> IdsUsing(const CWebDSN& store, const std::string& dsn);
 };
 
 }  // namespace tavo

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "datasources/CDataSourceRows.h"
 #include "datasources/COdbcDriverKeywords.h"
 #include "host/Host.h"
+#include "platform/CWebDSN.h"
 #include "ui_FOdbcDataSources.h"
 #include "utilities/COdbcIniFile.h"
 
@@ -171,8 +173,9 @@ void FOdbcDataSources::onRemove() {
     if (row < 0) return;
     const std::string name = ui->lvwSources->Value(row, ValueName);
     const bool system = ui->lvwSources->Value(row, ValueScope) == SystemScope;
-    if (host::MsgBox("Do you want to remove the ODBC data source '" + name + "'?",
-                     host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) != host::vbYes)
+    if (host::MsgBox(
+            UsersOf(name, system) + "Do you want to remove the ODBC data source '" + name + "'?",
+            host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) != host::vbYes)
         return;
     if (!administrator_.RemoveDataSource(system, name)) {
         host::MsgBox("Unable to remove the ODBC data source '" + name +
@@ -181,6 +184,29 @@ void FOdbcDataSources::onRemove() {
         return;
     }
     FillList();
+}
+
+std::string FOdbcDataSources::UsersOf(const std::string& name, bool system) const {
+    const std::vector<std::string> ids = CDataSourceRows::IdsUsing(CWebDSN(), name);
+    if (ids.empty()) return {};
+    // The driver manager reads the user's entry of a name before the system's.
+    const bool userEntry = ui->lvwSources->Row(KeyOf({name, "", false})) >= 0;
+    const bool systemEntry = ui->lvwSources->Row(KeyOf({name, "", true})) >= 0;
+    if (system && userEntry) return {};
+    std::string names;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) names += i + 1 < ids.size() ? ", " : " and ";
+        names += "'" + ids[i] + "'";
+    }
+    const bool one = ids.size() == 1;
+    std::string text = std::string(one ? "The TAVO data source " : "The TAVO data sources ") +
+                       names + (one ? " connects" : " connect") + " through it: ";
+    if (!system && systemEntry)
+        text += std::string(one ? "it" : "they") + " will reach the system's ODBC data source '" +
+                name + "' instead.";
+    else
+        text += std::string(one ? "it" : "they") + " can no longer connect once it is removed.";
+    return text + "\r\n\r\n";
 }
 
 void FOdbcDataSources::onSave() {

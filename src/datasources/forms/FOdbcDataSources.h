@@ -31,7 +31,8 @@ class FOdbcValueDelegate : public QStyledItemDelegate {
 
 /// "ODBC Data Sources": the system and user ODBC data sources with their
 /// drivers; adds one (a name and an installed driver), removes the selected
-/// one after a question, and edits its attributes as name/value pairs. An
+/// one after a question that names the TAVO data sources connecting through
+/// it, and edits its attributes as name/value pairs. An
 /// entry shown is offered the keywords its driver reads that it lacks
 /// (server, port, database, ... for PostgreSQL) as rows with their defaults;
 /// values are saved without blanks at either end, as the driver manager reads
@@ -60,6 +61,10 @@ class FOdbcDataSources : public CFormWindow {
     void OfferKeywords(const std::string& driver);
     void onAdd();
     void onRemove();
+    /// The lines before the question of removing `name` of the scope
+    /// `system` that name the TAVO data sources connecting through it; "" when
+    /// none does, or when the user's entry of that name stays for them.
+    std::string UsersOf(const std::string& name, bool system) const;
     void onSave();
 
     std::unique_ptr<Ui::FOdbcDataSources> ui;

@@ -503,5 +503,46 @@ TEST_F(FOdbcDataSourcesFromMainWindowTest, AfterADoubleClickTheEditorListsWhatTh
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
+struct RemoveQuestionCase {
+    const char* label;
+    const char* name;
+    const char* scope;
+    const char* question;
+};
+
+// Removing an ODBC data source that TAVO data sources connect through names
+// them in the question; where the user's entry of a name stays for them
+// (the system one removed) or the system one takes over (the user's
+// removed), the question says what happens to them.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, RemovingADataSourceInUseNamesItsTavoDataSources) {
+    ASSERT_TRUE(store.UpdateDataSource("Ledger", "Twin", "", "", "", ""));
+    ASSERT_TRUE(store.UpdateDataSource("Reports", "twin", "", "", "", ""));
+    ASSERT_TRUE(store.UpdateDataSource("Archive", "Solo", "", "", "", ""));
+    const RemoveQuestionCase cases[] = {
+        {"UserTwin", "Twin", "User",
+         "The TAVO data sources 'Ledger' and 'Reports' connect through it: they will reach the "
+         "system's ODBC data source 'Twin' instead.\r\n\r\nDo you want to remove the ODBC data "
+         "source 'Twin'?"},
+        {"SystemTwin", "Twin", "System", "Do you want to remove the ODBC data source 'Twin'?"},
+        {"Solo", "Solo", "System",
+         "The TAVO data source 'Archive' connects through it: it can no longer connect once it "
+         "is removed.\r\n\r\nDo you want to remove the ODBC data source 'Solo'?"},
+    };
+    for (const RemoveQuestionCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        host.msgBox->shown.clear();
+        InWindow(OdbcButton, [&](QWidget& dialog) {
+            Show(dialog, c.name, c.scope);
+            host.msgBox->Answer(host::vbNo);
+            Find<QPushButton>(&dialog, "btnRemove")->click();
+            test::SaveScreenshot({&dialog}, std::string("FOdbcDataSources_remove_") + c.label);
+        });
+        ASSERT_EQ(host.msgBox->Prompts(), std::vector<std::string>{c.question});
+        EXPECT_EQ(host.msgBox->shown[0].style,
+                  host::vbYesNo | host::vbQuestion | host::vbDefaultButton2);
+        EXPECT_FALSE(Entry(std::string(c.scope) == "System", c.name).empty()) << "No keeps it";
+    }
+}
+
 }  // namespace
 }  // namespace tavo
