@@ -316,7 +316,13 @@ void FMain::TreeAdd(const MNavigationMenu::MenuNode& node) {
     auto* item = new QTreeWidgetItem();
     item->setText(0, QString::fromStdString(node.caption));
     item->setData(0, KeyRole, QString::fromStdString(node.key));
-    item->setIcon(0, TreeIcon(node.picture, node.selectedPicture));
+    auto icon = treeIcons_.find({node.picture, node.selectedPicture});
+    if (icon == treeIcons_.end())
+        icon = treeIcons_
+                   .emplace(std::pair{node.picture, node.selectedPicture},
+                            TreeIcon(node.picture, node.selectedPicture))
+                   .first;
+    item->setIcon(0, icon->second);
     const auto parent = items_.find(node.parentKey);
     if (parent != items_.end())
         parent->second->addChild(item);

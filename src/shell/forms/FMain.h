@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include <QIcon>
 #include <QPointer>
 
 #include "shell/CMainController.h"
@@ -102,6 +103,10 @@ class FMain : public CFormWindow, public IMainView {
     QStatusBar* statusBar_ = nullptr;
     QTimer* timer_ = nullptr;
     std::map<std::string, QTreeWidgetItem*> items_;
+    /// The tree's icons by (picture, selected picture), made once: a tree
+    /// rebuilt with the same icons adds nothing to the pixmap cache, where
+    /// the pictures of every new icon drawn stayed until it was full.
+    std::map<std::pair<int, int>, QIcon> treeIcons_;
     /// The widget that had the focus when the controls were disabled; it gets
     /// it back when they are enabled again (the tree when there was none).
     QPointer<QWidget> focusBeforeBusy_;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QWindow>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -188,8 +190,9 @@ TEST_F(MainWindow, AnEntryAddedThroughAnOpenersFileOpensOverTheMainWindow) {
 TEST_F(MainWindow, EnterOnTheTreeOpensItsEntryAndPressesExitElsewhere) {
     auto window = LoadedWindow();
     int opened = 0;
-    window->Controller().RegisteredWindows().byKey["KEY_MAINT_CLIENT"] =
-        [&](CMainController&) { ++opened; };
+    window->Controller().RegisteredWindows().byKey["KEY_MAINT_CLIENT"] = [&](CMainController&) {
+        ++opened;
+    };
     window->show();
     auto* tree = Find<QTreeWidget>(window.get(), "tvwMenu");
     tree->setCurrentItem(Item(*window, "KEY_MAINT_CLIENT"));
@@ -441,6 +444,36 @@ TEST_F(MainWindow, ChoosingAnotherSourceInTheSelectorReconnects) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Spare - TAVO Administrator");
 }
 
+// Every use of data-source maintenance rebuilds the tree: the rebuilt tree
+// shows the same icons, not new ones whose pictures the pixmap cache would keep
+// beside the old ones (about 40 kB a use, until the cache is full).
+TEST_F(MainWindow, ARebuiltTreeShowsTheIconsOfBefore) {
+    auto window = LoadedWindow();
+    window->Controller().RegisteredWindows().dataSourceMaintenance = [] { return true; };
+    window->resize(501, 700);
+    window->show();
+    QTest::qWait(0);
+    const auto icons = [&] {
+        std::map<std::string, qint64> keys;
+        for (QTreeWidgetItemIterator it(Find<QTreeWidget>(window.get(), "tvwMenu")); *it; ++it)
+            keys[(*it)->data(0, Qt::UserRole).toString().toStdString()] = (*it)->icon(0).cacheKey();
+        return keys;
+    };
+    const auto before = icons();
+    ASSERT_EQ(before.size(), 93u);
+    std::set<qint64> distinct;
+    for (const auto& [key, icon] : before) distinct.insert(icon);
+    EXPECT_EQ(distinct.size(), 2u) << "one icon for the branches, one for the entries";
+    for (int use = 0; use < 3; ++use) {
+        window->Controller().NodeClick("KEY_MAINT_WEBDSN");
+        QTest::qWait(0);
+    }
+    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_EQ(env.opens, 4) << "the tree was rebuilt after each use";
+    EXPECT_EQ(icons(), before);
+    window->hide();
+}
+
 TEST_F(MainWindow, NotStandaloneLosesItsMinimizeButton) {
     auto window = LoadedWindow();
     window->Standalone(true);
@@ -485,7 +518,9 @@ TEST_F(MainWindow, F1OpensTheHelpBesideTheWindowWhichStaysUsable) {
     unsetenv("BROWSER");
     // The start page in the help folder of the shared help object.
     const std::filesystem::path start =
-        QUrl(QString::fromStdString(MTavoHelp::GetHelpInstance().BaseUrl())).toLocalFile().toStdString();
+        QUrl(QString::fromStdString(MTavoHelp::GetHelpInstance().BaseUrl()))
+            .toLocalFile()
+            .toStdString();
     const bool made = !std::filesystem::exists(start);
     if (made) {
         std::filesystem::create_directories(start.parent_path());
