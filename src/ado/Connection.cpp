@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include <algorithm>
+
 #include "AsyncExecution.h"
 #include "ConnectionString.h"
 #include "FakeProvider.h"
@@ -148,18 +150,40 @@ std::shared_ptr<Recordset> Connection::ExecuteWithParameters(const std::string& 
     const bool noRecords = (opts & adExecuteNoRecords) != 0;
     if (opts & adAsyncExecute) {
         const long timeout = commandTimeout_;
+        const long slice = lockWaitSlice_;
         async_ = std::make_unique<AsyncExecution>(
-            [&session, commandText, params, timeout, noRecords](
+            [&session, commandText, params, timeout, noRecords, slice](
                 ado::Errors& errors, std::unique_ptr<IProviderCursor>& rows) {
                 ExecuteResult result;
-                auto cursor =
-                    session.Execute(commandText, params, timeout, result.RecordsAffected, errors);
-                if (cursor && !noRecords) {
-                    RowStore all(cursor->Fields().size());
-                    while (cursor->Fetch(4096, all, errors)) {
+                const bool sliced = slice > 0 && session.SliceLockWaits(slice, errors);
+                try {
+                    auto cursor = session.Execute(commandText, params, timeout,
+                                                  result.RecordsAffected, errors);
+                    if (cursor && !noRecords) {
+                        RowStore all(cursor->Fields().size());
+                        while (cursor->Fetch(4096, all, errors)) {
+                        }
+                        rows = std::make_unique<MemoryCursor>(cursor->Fields(), std::move(all));
                     }
-                    rows = std::make_unique<MemoryCursor>(cursor->Fields(), std::move(all));
+                } catch (const ComError& e) {
+                    if (!sliced) throw;
+                    // The session's own wait comes back whatever the outcome.
+                    // The statement's error is the one told: where setting the
+                    // wait back fails too, the transaction or the connection has
+                    // failed, and its rollback or end undoes the slice as well.
+                    ado::Errors restore;
+                    try {
+                        session.SliceLockWaits(0, restore);
+                    } catch (const ComError&) {
+                    }
+                    result.Error = e;
+                    result.Cancelled = e.Number == DB_E_CANCELED;
+                    result.LockWaitEnded = std::any_of(
+                        errors.begin(), errors.end(),
+                        [&session](const Error& r) { return session.EndedLockWait(r); });
+                    return result;
                 }
+                if (sliced) session.SliceLockWaits(0, errors);
                 result.Succeeded = true;
                 return result;
             });
@@ -213,6 +237,12 @@ bool Connection::WaitForCompletion(long milliseconds) {
 
 void Connection::Cancel() {
     if (async_ && !async_->Finished()) session_->Session().Cancel();
+}
+
+long Connection::LockWaitLimit() {
+    IProviderSession& session = Session();
+    errors_.Clear();
+    return session.LockWaitLimit(commandTimeout_, errors_);
 }
 
 void Connection::OnExecuteComplete(std::function<void(const ExecuteResult&)> handler) {

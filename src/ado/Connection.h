@@ -52,6 +52,10 @@ enum ExecuteOptionEnum : long {
 struct ExecuteResult {
     bool Succeeded = false;
     bool Cancelled = false;
+    /// The statement gave up waiting for a lock another program holds when
+    /// the slice of AsyncLockWaitSlice had passed; its caller may run it
+    /// again.
+    bool LockWaitEnded = false;
     long RecordsAffected = -1;
     /// The result rows (all fetched), or nullptr for a statement without rows
     /// or with adExecuteNoRecords.
@@ -134,6 +138,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
     /// Asks the running asynchronous statement to stop (SQLCancel); its
     /// completion reports Cancelled. Does nothing when none runs.
     void Cancel();
+    /// Waits for locks in slices: with `milliseconds` > 0, an asynchronous
+    /// statement that waits for a lock another program holds gives up after
+    /// about that long (SQLite: about twice that) with AsyncResult().LockWaitEnded,
+    /// so that its caller can ask about a cancel between slices and run it
+    /// again; 0 (the default) leaves the session's own wait. Products without
+    /// such a setting wait as before.
+    void AsyncLockWaitSlice(long milliseconds) { lockWaitSlice_ = milliseconds; }
+    long AsyncLockWaitSlice() const { return lockWaitSlice_; }
+    /// The longest a statement of this connection waits for a lock another
+    /// program holds, in milliseconds, by the session's own setting and
+    /// CommandTimeout; -1 when it waits as long as the lock is held. Raises
+    /// ComError.
+    long LockWaitLimit();
     /// Called by Poll when an asynchronous execution has finished.
     void OnExecuteComplete(std::function<void(const ExecuteResult&)> handler);
     /// The last delivered asynchronous outcome.
@@ -198,6 +215,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string connectionString_;
     long commandTimeout_ = 30;
     long connectionTimeout_ = 15;
+    long lockWaitSlice_ = 0;
     std::shared_ptr<IProvider> provider_;
     std::shared_ptr<SharedSession> session_;
     std::vector<long> levels_;  // this connection's transaction levels on the session

@@ -14,6 +14,7 @@
 
 namespace tavo::ado {
 
+class Error;
 class Errors;
 class Properties;
 
@@ -117,6 +118,28 @@ class IProviderSession {
     /// Asks the statement running now (on another thread) to stop. Safe from
     /// any thread; does nothing when none runs.
     virtual void Cancel() = 0;
+    /// With `milliseconds` > 0, a statement that waits for a lock another
+    /// session holds gives up after about that long (`EndedLockWait` knows
+    /// its error); 0 gives the session its own wait again. False, with
+    /// nothing changed, where the product has no such setting.
+    virtual bool SliceLockWaits(long milliseconds, Errors& errors) {
+        (void)milliseconds;
+        (void)errors;
+        return false;
+    }
+    /// True when `error`, a record of a failed statement, says that the
+    /// statement gave up waiting for a lock another session holds.
+    virtual bool EndedLockWait(const Error& error) const {
+        (void)error;
+        return false;
+    }
+    /// The session's own longest wait for a lock another session holds, in
+    /// milliseconds, for a statement run with `timeoutSeconds` (0: none); -1
+    /// when it waits as long as the lock is held.
+    virtual long LockWaitLimit(long timeoutSeconds, Errors& errors) {
+        (void)errors;
+        return timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1;
+    }
     /// Starts (autoCommit false) or ends the manual-commit mode.
     virtual void SetAutoCommit(bool autoCommit, Errors& errors) = 0;
     /// Commits or rolls back the current transaction.

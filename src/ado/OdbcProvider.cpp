@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 
 #include "ComError.h"
@@ -87,6 +88,42 @@ std::string PsqlOdbcConnectionString(const std::vector<ConnectionStringPair>& pa
     }
     return out + "Protocol=" + kPsqlOdbcProtocol;
 }
+
+/// Whether `driver` (a name of odbcinst.ini or a library path) is the SQLite 3 driver.
+bool IsSqlite3Odbc(const std::string& driver) {
+    if (driver.empty()) return false;
+    char library[1024] = {};
+    SQLGetPrivateProfileString(driver.c_str(), "Driver", "", library, sizeof library,
+                               "odbcinst.ini");
+    return ContainsNoCase(driver, "sqlite3") || ContainsNoCase(library, "sqlite3");
+}
+
+/// The wait for another connection's lock that a SQLite data source asks for,
+/// in milliseconds, as its driver reads it: the string's Timeout, else its
+/// data source's, else 100000; 0 or less waits as long as the lock is held
+/// (-1).
+long SqliteLockWait(const std::vector<ConnectionStringPair>& pairs) {
+    std::string value = ValueOf(pairs, "Timeout");
+    const std::string dsn = ValueOf(pairs, "DSN");
+    if (value.empty() && !dsn.empty()) value = DsnSetting(dsn, "Timeout");
+    char* end = nullptr;
+    const long wait = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || end == value.c_str() || *end != '\0') return 100000;
+    return wait > 0 ? wait : -1;
+}
+
+/// The connection string as the SQLite driver gets it: its own wait for a
+/// lock (Timeout) one millisecond, the least it keeps, so that the engine's
+/// busy timeout the session sets (OdbcSession::UseSqliteLockWait) is the one
+/// wait, which a statement can shorten. (Left to itself the driver waits its
+/// Timeout once in the engine and once more in a loop of its own, and no
+/// cancel ends either wait.)
+std::string SqliteOdbcConnectionString(const std::vector<ConnectionStringPair>& pairs) {
+    std::string out;
+    for (const auto& [key, value] : pairs)
+        if (!EqualsNoCase(key, "Timeout")) out += key + "=" + QuoteOdbcValue(value) + ";";
+    return out + "Timeout=1";
+}
 }  // namespace
 
 std::shared_ptr<OdbcProvider> OdbcProvider::Instance() {
@@ -110,9 +147,12 @@ std::string OdbcProvider::ShareKey(const std::string& odbcConnectionString) cons
 std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& connectionString,
                                                         long loginTimeoutSeconds, Errors& errors) {
     const auto pairs = ParseConnectionString(connectionString);
-    const bool postgres = IsPsqlOdbc(DriverOf(pairs));
+    const std::string driver = DriverOf(pairs);
+    const bool postgres = IsPsqlOdbc(driver);
+    const bool sqlite = !postgres && IsSqlite3Odbc(driver);
     const std::string odbcConnectionString =
-        postgres ? PsqlOdbcConnectionString(pairs, errors) : connectionString;
+        postgres ? PsqlOdbcConnectionString(pairs, errors)
+                 : (sqlite ? SqliteOdbcConnectionString(pairs) : connectionString);
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_DBC, odbc::Environment(), &dbc);
     odbc::Check(rc, SQL_HANDLE_ENV, odbc::Environment(), "SQLAllocHandle", "ODBC", errors,
@@ -142,6 +182,7 @@ std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& conne
         long affected = -1;
         session->Execute("SET standard_conforming_strings = on", {}, 0, affected, errors);
     }
+    if (sqlite) session->UseSqliteLockWait(SqliteLockWait(pairs), errors);
     return session;
 }
 

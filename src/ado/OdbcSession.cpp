@@ -1,6 +1,9 @@
 #include "OdbcSession.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <utility>
 
 #include "ComError.h"
 #include "Errors.h"
@@ -18,6 +21,7 @@ OdbcSession::OdbcSession(SQLHDBC dbc)
     driver_ = Info(SQL_DRIVER_NAME);
     const std::string dbms = Info(SQL_DBMS_NAME);
     datesAsText_ = dbms == "SQLite";
+    sqlite_ = dbms == "SQLite";
     postgres_ = dbms == "PostgreSQL";
 }
 
@@ -42,6 +46,61 @@ void OdbcSession::Cancel() {
     if (running_ == SQL_NULL_HSTMT) return;
     cancelled_ = true;
     SQLCancel(running_);
+}
+
+std::string OdbcSession::FirstValue(const std::string& sql, Errors& errors) {
+    long affected = -1;
+    std::unique_ptr<IProviderCursor> cursor = Execute(sql, {}, 0, affected, errors);
+    if (!cursor) return {};
+    RowStore rows(cursor->Fields().size());
+    if (!cursor->Fetch(1, rows, errors) || rows.Empty() || rows.Width() == 0) return {};
+    return vb::NzStr(rows.Row(0)[0]);
+}
+
+void OdbcSession::SetSqliteBusyTimeout(long milliseconds, Errors& errors) {
+    const long value = milliseconds < 0 ? INT_MAX : std::min<long>(milliseconds, INT_MAX);
+    FirstValue("PRAGMA busy_timeout = " + std::to_string(value), errors);
+}
+
+void OdbcSession::UseSqliteLockWait(long milliseconds, Errors& errors) {
+    if (!sqlite_) return;
+    sqliteLockWaitMs_ = milliseconds;
+    SetSqliteBusyTimeout(milliseconds, errors);
+    sqliteBusyTimeout_ = true;
+}
+
+bool OdbcSession::SliceLockWaits(long milliseconds, Errors& errors) {
+    if (sqliteBusyTimeout_) {
+        SetSqliteBusyTimeout(milliseconds > 0 ? milliseconds : sqliteLockWaitMs_, errors);
+        return true;
+    }
+    if (!postgres_) return false;
+    if (milliseconds <= 0) {
+        if (postgresLockTimeout_.empty()) return true;
+        const std::string before = std::exchange(postgresLockTimeout_, {});
+        FirstValue("SET lock_timeout = '" + before + "'", errors);
+        return true;
+    }
+    if (postgresLockTimeout_.empty())
+        postgresLockTimeout_ = FirstValue("SHOW lock_timeout", errors);
+    FirstValue("SET lock_timeout = " + std::to_string(milliseconds), errors);
+    return true;
+}
+
+bool OdbcSession::EndedLockWait(const Error& error) const {
+    if (sqliteBusyTimeout_) return error.NativeError() == 5;
+    return postgres_ && error.SQLState() == "55P03";
+}
+
+long OdbcSession::LockWaitLimit(long timeoutSeconds, Errors& errors) {
+    if (sqliteBusyTimeout_) return sqliteLockWaitMs_;
+    long limit = IProviderSession::LockWaitLimit(timeoutSeconds, errors);
+    if (!postgres_) return limit;
+    // In milliseconds, 0 for none.
+    const long lockTimeout = std::atol(
+        FirstValue("SELECT setting FROM pg_settings WHERE name = 'lock_timeout'", errors).c_str());
+    if (lockTimeout > 0 && (limit < 0 || lockTimeout < limit)) limit = lockTimeout;
+    return limit;
 }
 
 void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors) {

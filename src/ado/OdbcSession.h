@@ -35,6 +35,24 @@ class OdbcSession : public IProviderSession {
                                                 const std::vector<Parameter>& params,
                                                 Errors& errors) override;
     void Cancel() override;
+    /// SQLite: by the engine's busy timeout, whose slice a statement waits
+    /// before "database is locked" (the driver's own wait is kept at a
+    /// millisecond, see UseSqliteLockWait). PostgreSQL: by lock_timeout,
+    /// whose value before the slice comes back with 0.
+    bool SliceLockWaits(long milliseconds, Errors& errors) override;
+    /// SQLite's "database is locked" (SQLITE_BUSY, 5); PostgreSQL's
+    /// lock_not_available (55P03).
+    bool EndedLockWait(const Error& error) const override;
+    /// SQLite: the data source's lock wait (its Timeout; the driver takes no
+    /// statement time-out). PostgreSQL: the shorter of lock_timeout and the
+    /// statement's time-out.
+    long LockWaitLimit(long timeoutSeconds, Errors& errors) override;
+    /// SQLite: a statement waits up to `milliseconds` (-1: as long as the
+    /// lock is held) for another connection's lock, by the engine's busy
+    /// timeout. The provider connects to the SQLite driver with a wait of its
+    /// own of one millisecond, the least it keeps (0 would wait for ever), so
+    /// that this wait is the only one and SliceLockWaits can shorten it.
+    void UseSqliteLockWait(long milliseconds, Errors& errors);
     void SetAutoCommit(bool autoCommit, Errors& errors) override;
     void EndTransaction(bool commit, Errors& errors) override;
     void ReadProperties(Properties& properties) override;
@@ -64,8 +82,16 @@ class OdbcSession : public IProviderSession {
 
   private:
     std::string Info(SQLUSMALLINT infoType) const;
+    /// Runs `sql` and returns the first column of its first row ("" for none).
+    std::string FirstValue(const std::string& sql, Errors& errors);
+    /// The engine's busy timeout for a wait of `milliseconds` (-1: for ever).
+    void SetSqliteBusyTimeout(long milliseconds, Errors& errors);
     bool postgres_ = false;
-    bool autoCommit_ = true;  // false while a transaction is open
+    bool sqlite_ = false;
+    bool sqliteBusyTimeout_ = false;   // UseSqliteLockWait set the session's wait
+    long sqliteLockWaitMs_ = -1;       // the data source's wait; -1: for ever
+    std::string postgresLockTimeout_;  // lock_timeout before a slice
+    bool autoCommit_ = true;           // false while a transaction is open
 
     std::shared_ptr<odbc::ConnectionHandle> connection_;
     SQLHDBC dbc_;

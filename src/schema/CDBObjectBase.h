@@ -120,7 +120,7 @@ class CDBObjectBase : public IDBObject {
     /// again and the test fails.
     bool OracleValidityTest(const std::string& OracleObjectType);
     /// Raises StatementProgress with the statement's description or "Statement #<n>".
-    void RaiseProgress(long Number, const CDBObjectStatement& Statement);
+    virtual void RaiseProgress(long Number, const CDBObjectStatement& Statement);
 
     std::shared_ptr<ado::Connection> conn_;
     std::shared_ptr<IDBInfoSource> config_;

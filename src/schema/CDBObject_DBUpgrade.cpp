@@ -1,6 +1,8 @@
 #include "schema/CDBObject_DBUpgrade.h"
 
+#include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "ado/ComError.h"
 #include "ado/Connection.h"
@@ -15,6 +17,28 @@ constexpr long kErrorsOccurred = 265946;
 /// cancel and lets the window handle its events (the host runs them at most
 /// this often anyway).
 constexpr long kWaitSliceMs = 50;
+/// How long a statement waits for another program's lock before the step is
+/// undone, asks about a cancel and runs again.
+constexpr long kLockSliceMs = 250;
+
+using Clock = std::chrono::steady_clock;
+
+/// The connection's lock waits in slices for the life of the object; its own
+/// slice (none, as a rule) afterwards.
+class LockWaitSlice {
+  public:
+    LockWaitSlice(ado::Connection& Conn, long Milliseconds)
+        : conn_(Conn), before_(Conn.AsyncLockWaitSlice()) {
+        conn_.AsyncLockWaitSlice(Milliseconds);
+    }
+    ~LockWaitSlice() { conn_.AsyncLockWaitSlice(before_); }
+    LockWaitSlice(const LockWaitSlice&) = delete;
+    LockWaitSlice& operator=(const LockWaitSlice&) = delete;
+
+  private:
+    ado::Connection& conn_;
+    long before_;
+};
 
 }  // namespace
 
@@ -44,11 +68,25 @@ bool CDBObject_DBUpgrade::HasTransactionalDdl() const {
 }
 
 bool CDBObject_DBUpgrade::CreateObjectInDB(bool DropIfExists) {
+    announced_ = 0;
     if (!HasReferences() || !HasTransactionalDdl())
         return CDBObjectBase::CreateObjectInDB(DropIfExists);
     // Where the database keeps its schema changes in a transaction, the step
     // is one: a step that stops on any statement leaves the database as it
     // found it, and the next run starts it again from the first statement.
+    // A statement waits for another program's lock in slices, between which
+    // the step is undone and a cancel is asked about.
+    waitingSince_.reset();
+    const LockWaitSlice slice(*conn_, kLockSliceMs);
+    for (;;) {
+        const Clock::time_point runStart = Clock::now();
+        if (CreateInTransaction(DropIfExists)) return true;
+        if (!lockWaitEnded_ || !WaitToRunAgain(runStart)) return false;
+    }
+}
+
+bool CDBObject_DBUpgrade::CreateInTransaction(bool DropIfExists) {
+    lockWaitEnded_ = false;
     try {
         stepLevel_ = conn_->BeginTrans();
     } catch (const vb::RuntimeError& e) {
@@ -82,11 +120,55 @@ bool CDBObject_DBUpgrade::CreateObjectInDB(bool DropIfExists) {
                           MAdoHelper::BuildErrorMessage(&e, &conn_->Errors()) +
                           "\r\nClose the program before you run the upgrade again: nothing of the "
                           "step is kept once its connection to the database is closed.";
+            lockWaitEnded_ = false;
             return false;
         }
     }
-    lastError_ = WithBusyExplained(lastError_);
+    if (!lockWaitEnded_) lastError_ = WithBusyExplained(lastError_);
     return false;
+}
+
+bool CDBObject_DBUpgrade::WaitToRunAgain(Clock::time_point RunStart) {
+    if (!waitingSince_) {
+        waitingSince_ = RunStart;
+        try {
+            lockWaitLimit_ = conn_->LockWaitLimit();
+        } catch (const vb::RuntimeError& e) {
+            lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+            return false;
+        }
+        if (lockWait_) lockWait_();
+    }
+    if (lockWaitLimit_ >= 0 &&
+        Clock::now() - *waitingSince_ >= std::chrono::milliseconds(lockWaitLimit_)) {
+        lastError_ = WithBusyExplained(lastError_);
+        return false;
+    }
+    // A run that the database ended at once (SQLite does so where waiting
+    // could not end: this connection holds a lock the other program waits
+    // for) waits out its slice here, so that the step does not spin.
+    const Clock::time_point until = RunStart + std::chrono::milliseconds(kLockSliceMs);
+    do {
+        if (cancelCheck_) cancelCheck_(cancelFlag_);
+        if (cancelFlag_) {
+            lastError_ = "Cancelled by user";
+            return false;
+        }
+        host::Yield();
+        const auto left = until - Clock::now();
+        if (left > Clock::duration::zero())
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(left, std::chrono::milliseconds(kWaitSliceMs)));
+    } while (Clock::now() < until);
+    return true;
+}
+
+void CDBObject_DBUpgrade::RaiseProgress(long Number, const CDBObjectStatement& Statement) {
+    // A step run again after a wait for a lock does not announce its
+    // statements a second time.
+    if (Number <= announced_) return;
+    announced_ = Number;
+    CDBObjectBase::RaiseProgress(Number, Statement);
 }
 
 std::string CDBObject_DBUpgrade::WithBusyExplained(const std::string& Text) const {
@@ -133,11 +215,14 @@ bool CDBObject_DBUpgrade::RunCreateStatement(long, const CDBObjectStatement& Sta
     }
     if (!raised) {
         if (!WaitForCompletion()) return false;
-        if (conn_->AsyncResult().Error) raised = *conn_->AsyncResult().Error;
+        const ado::ExecuteResult& result = conn_->AsyncResult();
+        if (result.Error) raised = *result.Error;
+        // Never work done: the step is run again once the lock is free.
+        lockWaitEnded_ = result.LockWaitEnded;
     }
     if (!raised) return EndSavepoint(true);
     const ado::Error* item = FirstFailure();
-    if (!item || !PassesOverInCreate(*item, Statement.ReportError())) {
+    if (lockWaitEnded_ || !item || !PassesOverInCreate(*item, Statement.ReportError())) {
         lastError_ = MAdoHelper::BuildErrorMessage(&*raised, &conn_->Errors());
         return false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include "schema/CDBObjectBase.h"
 
@@ -8,6 +10,8 @@ namespace tavo {
 
 /// Handler of the CancelCheck event: setting the flag True cancels the step.
 using CancelCheckHandler = std::function<void(bool& CancelFlag)>;
+/// Handler of the LockWait event.
+using LockWaitHandler = std::function<void()>;
 
 /// One step of the database upgrade: its Version is the database version the
 /// step brings and its create statements are the step's SQL. A step is not an
@@ -30,8 +34,17 @@ using CancelCheckHandler = std::function<void(bool& CancelFlag)>;
 /// runs in one transaction (each statement in a savepoint of its own): a step
 /// that fails or is cancelled leaves nothing of itself behind; when its
 /// transaction cannot be rolled back (a statement of the connection still
-/// running), the step says so rather than trying again. Drop and alter
-/// run synchronously, without an existence test and without events.
+/// running), the step says so rather than trying again. There a statement
+/// waits for another program's lock in slices of a quarter second: a slice
+/// that ends without the lock undoes the step, raises LockWait once (the
+/// first time in the step), asks about a cancel and runs the step again from
+/// its first statement (releasing every lock the step held, which the other
+/// program may be waiting for); statements already announced are not
+/// announced again. A cancel so ends the wait within about a slice. Once the
+/// wait has lasted as long as the data source waits for a lock
+/// (Connection::LockWaitLimit), the step stops as a busy database stops it.
+/// Drop and alter run synchronously, without an existence test and without
+/// events.
 class CDBObject_DBUpgrade : public CDBObjectBase {
   public:
     CDBObject_DBUpgrade() : CDBObjectBase(EDBObjectTypes_DBUpgrade, "Database Upgrade") {}
@@ -41,9 +54,13 @@ class CDBObject_DBUpgrade : public CDBObjectBase {
 
     /// CancelCheck: raised again and again while a create statement runs.
     void OnCancelCheck(CancelCheckHandler Handler) { cancelCheck_ = std::move(Handler); }
+    /// LockWait: raised when the step begins to wait for a lock another
+    /// program holds.
+    void OnLockWait(LockWaitHandler Handler) { lockWait_ = std::move(Handler); }
 
   protected:
     void BeginCreate() override { cancelFlag_ = false; }
+    void RaiseProgress(long Number, const CDBObjectStatement& Statement) override;
     bool RunCreateStatement(long Number, const CDBObjectStatement& Statement,
                             const std::string& Sql) override;
     bool DropTestsExistence() const override { return false; }
@@ -59,11 +76,26 @@ class CDBObject_DBUpgrade : public CDBObjectBase {
     std::string WithBusyExplained(const std::string& Text) const;
     /// Waits for the running statement; False when the step was cancelled.
     bool WaitForCompletion();
+    /// One run of the step in its transaction, undone when it fails.
+    bool CreateInTransaction(bool DropIfExists);
+    /// After a run that a lock another program holds ended: says so once,
+    /// asks about a cancel until a slice has passed since `RunStart` and
+    /// answers whether to run the step again (False with LastErrorMessage).
+    bool WaitToRunAgain(std::chrono::steady_clock::time_point RunStart);
 
     CancelCheckHandler cancelCheck_;
+    LockWaitHandler lockWait_;
     bool cancelFlag_ = false;
     bool inTransaction_ = false;
     long stepLevel_ = 0;
+    /// The run ended because a statement gave up waiting for a lock.
+    bool lockWaitEnded_ = false;
+    /// When the wait for the lock began (the first such run of the step).
+    std::optional<std::chrono::steady_clock::time_point> waitingSince_;
+    /// Milliseconds the step may wait for the lock; -1: without limit.
+    long lockWaitLimit_ = -1;
+    /// The highest statement number announced in this step.
+    long announced_ = 0;
 };
 
 }  // namespace tavo

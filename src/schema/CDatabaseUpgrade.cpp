@@ -135,12 +135,30 @@ bool CDatabaseUpgrade::SetDatabaseVersion(const std::string& Value) {
     return true;
 }
 
+bool CDatabaseUpgrade::RecordsVersion(const std::string& Version) {
+    try {
+        ado::Recordset rs;
+        rs.Open("SELECT DatabaseVersion FROM " + ConfigTable(), conn_);
+        const bool same =
+            rs.State() == ado::adStateOpen && !rs.Eof() &&
+            vb::CStr(MAdoHelper::GetFieldValue(rs.Fields("DatabaseVersion"))) == Version;
+        rs.Close();
+        return same;
+    } catch (const vb::RuntimeError&) {
+        return false;  // the write that follows tells what fails
+    }
+}
+
 bool CDatabaseUpgrade::Recover() {
     if (!recordsVersion_) return false;
     // The reason of the failure stays first; a version that cannot be
-    // written back (the database still busy, say) is told after it.
+    // written back (the database still busy, say) is told after it. A
+    // database that records the version already (a step that stopped was
+    // undone) is not written to: the write would wait for the other program
+    // a cancelled step no longer waits for.
     const std::string reason = lastError_;
-    if (SetDatabaseVersion(completed_.empty() ? current_ : completed_))
+    const std::string version = completed_.empty() ? current_ : completed_;
+    if (RecordsVersion(version) || SetDatabaseVersion(version))
         lastError_ = reason;
     else if (!reason.empty())
         lastError_ = reason + "\r\n" + lastError_;
@@ -159,9 +177,13 @@ bool CDatabaseUpgrade::RunSteps() {
         step->OnStatementProgress([this](long number, const std::string& msg) {
             Progress("Step#" + std::to_string(number) + ": " + msg + "...");
         });
+        step->OnLockWait([this] {
+            Progress("Waiting for another program that is writing to the database ...");
+        });
         const bool ok = step->CreateObjectInDB(/*DropIfExists=*/false);
         step->OnCancelCheck(nullptr);
         step->OnStatementProgress(nullptr);
+        step->OnLockWait(nullptr);
         if (!ok) {
             lastError_ = step->LastErrorMessage();
             return false;

@@ -25,7 +25,13 @@ class IDBObject;
 /// verifies that every standard object exists and records the new version.
 ///
 /// After a failure the version of the last step that completed is recorded
-/// (the version read by Initialize when none completed).
+/// (the version read by Initialize when none completed); a database that
+/// records it already is not written to, so that a run cancelled while
+/// another program holds the database ends without waiting for it.
+///
+/// While a step waits for a lock another program holds, the detail line
+/// "Waiting for another program that is writing to the database ..." says
+/// so (once per step), and CancelCheck is asked a few times a second.
 class CDatabaseUpgrade {
   public:
     /// CancelCheck(CanCancel, CancelFlag): CanCancel True while the work can be
@@ -78,6 +84,8 @@ class CDatabaseUpgrade {
     /// Records the version of the last completed step (or the one read at
     /// Initialize) and returns False.
     bool Recover();
+    /// True when the configuration row holds `Version` as it stands.
+    bool RecordsVersion(const std::string& Version);
     /// Lists the steps of the definition folder newer than current_.
     bool ListPendingSteps();
     std::string ConfigTable() const;

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "FMain.h"
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "host/Scripted.h"
@@ -43,6 +44,7 @@
 #include "testsupport/AdminFolder.h"
 #include "testsupport/Database.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/OtherProgramLock.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/forms/CKeyedList.h"
@@ -734,6 +736,81 @@ TEST_P(MainWindowEntries, YesToTheStartUpUpgradeOfferUpgradesInTheWindow) {
     EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
     EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after the upgrade";
     window->hide();
+}
+
+/// The host's yield as the Qt host runs it: the pending events of the event loop.
+class EventLoopYield : public host::IYield {
+  public:
+    void Yield() override { QCoreApplication::processEvents(); }
+};
+
+TEST_P(MainWindowEntries, CancelEndsTheUpgradesWaitForAnotherProgramsLock) {
+    // A step newer than the shipped ones that needs a table another program
+    // holds locked (on SQLite the whole file).
+    conn->Execute("CREATE TABLE UpgLock (A INTEGER)");
+    folder.Write("Admin/DBObjects/Standard/TAVOUpg_LockTest.xml",
+                 "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Lock test</Name><Version "
+                 "VersionNumber=\"900.000\"/><CreateStatements Id=\"SQLITE\"><Statement>ALTER "
+                 "TABLE UpgLock ADD B INTEGER</Statement></CreateStatements><CreateStatements "
+                 "Id=\"POSTGRESQL\"><Statement>ALTER TABLE UpgLock ADD B INTEGER</Statement>"
+                 "</CreateStatements></TAVODbObject>");
+    const std::string version = RecordedVersion();
+    host::SetYield(std::make_shared<EventLoopYield>());
+
+    FMain& main = Make();
+    Driver driver(main);
+    driver.Answer("A database upgrade is available.", QMessageBox::No);
+    driver.Answer("WARNING: Depending on your database size", QMessageBox::Yes);
+    driver.Answer("You are currently logged into the database", QMessageBox::Yes);
+    driver.Answer("This userid may not have sufficient", QMessageBox::Yes);
+    std::vector<std::string> lines;
+    bool cancelClicked = false;
+    bool heldAtEnd = false;
+    driver.Before("FDBUpgrade", [&](QWidget& upgradeWindow) {
+        auto* tree = upgradeWindow.findChild<QTreeWidget*>("tvwStatus");
+        auto* cancel = upgradeWindow.findChild<QPushButton*>("btnUpgradeCancel");
+        // The user reads the window while the step runs and clicks Cancel
+        // once it says that it waits.
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            const QString waiting =
+                "Waiting for another program that is writing to the database ...";
+            if (cancelClicked ||
+                tree->findItems(waiting, Qt::MatchExactly | Qt::MatchRecursive).isEmpty())
+                return;
+            if (!cancel->isVisible() || !cancel->isEnabled()) return;
+            cancelClicked = true;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        user.start();
+        test::OtherProgramLock lock(*db, "UpgLock");
+        // Should the wait not end otherwise, the other program lets go at last.
+        lock.ReleaseAfter(20000);
+        upgradeWindow.findChild<QPushButton*>("btnUpgradeDatabase")->click();
+        heldAtEnd = lock.Holds();
+        user.stop();
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            lines.push_back((*it)->text(0).toStdString());
+        test::SaveScreenshot({&main, &upgradeWindow},
+                             "upgrade_lock_cancel_" + test::DbKindName(GetParam()));
+    });
+    LoadAndShow();
+    ASSERT_TRUE(Click("KEY_MAINT_DBUPGRADE"));
+    const std::vector<std::string> seen = driver.TakeSeen();
+    EXPECT_TRUE(cancelClicked) << "the window never said that the upgrade waits: "
+                               << ::testing::PrintToString(lines);
+    EXPECT_TRUE(heldAtEnd) << "the upgrade ended only when the other program let go";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "msg:Error upgrading database: Cancelled by user");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error upgrading database: Cancelled by user"),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(RecordedVersion(), version);
+    EXPECT_THROW(conn->Execute("SELECT B FROM UpgLock"), ado::ComError) << "the step was undone";
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after the upgrade";
+    main.hide();
 }
 
 /// The README's steps for the shipped samples, in its order and as a user
