@@ -4,6 +4,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Errors.h"
+#include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CWebDSN.h"
 #include "platform/IDBInfo.h"
@@ -188,7 +189,10 @@ bool CMainEnvironment::RunConversionBuilder() {
         return false;
     pid_t pid = 0;
     if (win::Process::Start({component.file.string()}, pid) != 0) return false;
-    win::Process::Wait(pid);
+    // The builder is shown as a modal window over the main window: the main
+    // window takes no input meanwhile (its busy state), but it draws and
+    // runs its events.
+    win::Process::Wait(pid, [] { host::Yield(); });
     return true;
 }
 

@@ -35,7 +35,8 @@ class CMainEnvironment : public IMainEnvironment {
     /// with a chooser).
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;
     /// Starts the registered program (an absolute path, without a shell) and
-    /// waits for it; False when none is registered or it cannot start.
+    /// waits for it, yielding to the host about every 50 ms meanwhile; False
+    /// when none is registered or it cannot start.
     bool RunConversionBuilder() override;
 
   private:

@@ -5,6 +5,7 @@
 #include "win/Process_p.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +176,32 @@ int Process::Wait(pid_t pid) {
         if (errno != EINTR) return -1;
     }
     return ExitCodeOf(status);
+}
+
+int Process::Wait(pid_t pid, const std::function<void()>& idle) {
+    if (!idle) return Wait(pid);
+    // A descriptor that becomes readable when the child ends; without one (an
+    // old kernel) the child is looked at every 50 ms.
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    int status = 0;
+    int exitCode = -1;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            exitCode = ExitCodeOf(status);
+            break;
+        }
+        if (ended < 0 && errno != EINTR) break;
+        idle();
+        if (pidFd >= 0) {
+            pollfd fd{pidFd, POLLIN, 0};
+            ::poll(&fd, 1, 50);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    if (pidFd >= 0) ::close(pidFd);
+    return exitCode;
 }
 
 void Process::Detach(pid_t pid) {

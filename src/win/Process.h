@@ -33,6 +33,10 @@ class Process {
     /// signal number when a signal ended it; -1 when it cannot be waited for.
     static int Wait(pid_t pid);
 
+    /// As `Wait`, with `idle` called about every 50 ms while the child runs
+    /// (a caller on a window's thread lets the window run its events in it).
+    static int Wait(pid_t pid, const std::function<void()>& idle);
+
     /// Leaves a started child to run on; it is reaped when it ends.
     static void Detach(pid_t pid);
 

@@ -140,12 +140,15 @@ void FMain::FormUnload() {
 }
 
 void FMain::FormCloseBox() {
+    // While an action runs (the conversion builder, whose window is not one
+    // of ours, above all) the window takes no input, as behind a modal window.
+    if (controlsDisabled_) return;
     onExit();
 }
 
 bool FMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->lblSelectDataSource && event->type() == QEvent::MouseButtonDblClick) {
-        controller_->NodeClick(MNavigationMenu::KeyDataSourceMaintenance);
+        if (!controlsDisabled_) controller_->NodeClick(MNavigationMenu::KeyDataSourceMaintenance);
         return true;
     }
     if (watched == ui->tvwMenu && event->type() == QEvent::KeyPress) {

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "FMain.h"
+#include "ShellTestSupport.h"
 #include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -743,6 +744,81 @@ class EventLoopYield : public host::IYield {
   public:
     void Yield() override { QCoreApplication::processEvents(); }
 };
+
+/// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+  public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+
+TEST_P(MainWindowEntries, TheConversionBuilderKeepsTheMainWindowDrawnAndDisabledWhileItRuns) {
+    // A stand-in builder that runs until the test lets it end (15 s at most).
+    const fs::path started = folder.path() / "builder-started";
+    const fs::path mayEnd = folder.path() / "builder-may-end";
+    const fs::path builder =
+        folder.Write("builder.sh", "#!/bin/sh\n: > '" + started.string() +
+                                       "'\ni=0\nwhile [ ! -e '" + mayEnd.string() +
+                                       "' ] && [ $i -lt 300 ]; do sleep 0.05; i=$((i+1)); done\n");
+    fs::permissions(builder, fs::perms::owner_all);
+    test::RegisterProgram("TavoCeGuiLib.CFMain", builder.string());
+    host::SetYield(std::make_shared<EventLoopYield>());
+
+    FMain& main = Make();
+    Driver driver(main);
+    LoadAndShow();
+    PaintCounter paints;
+    main.installEventFilter(&paints);
+    int ticksWhileRunning = 0;
+    int paintsBefore = 0;
+    bool treeEnabledWhileRunning = false;
+    bool exitEnabledWhileRunning = false;
+    bool visibleAfterCloseBox = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!fs::exists(started) || fs::exists(mayEnd)) return;
+        if (++ticksWhileRunning == 1) {
+            paintsBefore = paints.count;
+            treeEnabledWhileRunning = Tree()->isEnabled();
+            exitEnabledWhileRunning = test::Find<QPushButton>(&main, "btnOK")->isEnabled();
+            main.update();
+            // The close box, as behind a modal window, does nothing.
+            main.close();
+            visibleAfterCloseBox = main.isVisible();
+            test::SaveScreenshot({&main},
+                                 "conversion_builder_running_" + test::DbKindName(GetParam()));
+            return;
+        }
+        if (ticksWhileRunning >= 5 && paints.count > paintsBefore)
+            folder.Write(mayEnd.filename().string(), "");
+    });
+    watcher.start();
+    ASSERT_TRUE(Click("KEY_PROCESS_CEBUILDER"));
+    watcher.stop();
+    main.removeEventFilter(&paints);
+    EXPECT_GE(ticksWhileRunning, 5) << "the main window ran no events while the builder ran";
+    EXPECT_GT(paints.count, paintsBefore) << "the main window was not drawn while the builder ran";
+    EXPECT_FALSE(treeEnabledWhileRunning);
+    EXPECT_FALSE(exitEnabledWhileRunning);
+    EXPECT_TRUE(visibleAfterCloseBox);
+    EXPECT_TRUE(fs::exists(mayEnd)) << "the builder ended before the test let it";
+    EXPECT_EQ(driver.TakeSeen(), std::vector<std::string>{});
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(Tree()->isEnabled());
+    EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after the builder";
+
+    // A builder that cannot start still gets its message.
+    test::RegisterProgram("TavoCeGuiLib.CFMain", (folder.path() / "no-such-builder").string());
+    ASSERT_TRUE(Click("KEY_PROCESS_CEBUILDER"));
+    EXPECT_EQ(driver.TakeSeen(),
+              std::vector<std::string>{"msg:TAVO Conversion Builder is not available."});
+    EXPECT_TRUE(Tree()->isEnabled());
+    main.hide();
+}
 
 TEST_P(MainWindowEntries, CancelEndsTheUpgradesWaitForAnotherProgramsLock) {
     // A step newer than the shipped ones that needs a table another program
