@@ -93,8 +93,20 @@ bool CDBObject_DBUpgrade::CreateInTransaction(bool DropIfExists) {
         lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
         return false;
     }
+    // psqlODBC undoes a failed statement alone (rolling back to a savepoint of
+    // its own) only once the transaction has run a statement other than a
+    // savepoint; where the first one fails, it rolls back the whole
+    // transaction and the step's savepoints with it, so that an error passed
+    // over could not be undone. A statement that cannot fail comes first.
+    bool ok = true;
+    try {
+        conn_->Execute("SELECT 1", nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+    } catch (const vb::RuntimeError& e) {
+        lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+        ok = false;
+    }
     inTransaction_ = true;
-    bool ok = CDBObjectBase::CreateObjectInDB(DropIfExists);
+    ok = ok && CDBObjectBase::CreateObjectInDB(DropIfExists);
     inTransaction_ = false;
     if (ok) {
         try {
@@ -222,11 +234,19 @@ bool CDBObject_DBUpgrade::RunCreateStatement(long, const CDBObjectStatement& Sta
     }
     if (!raised) return EndSavepoint(true);
     const ado::Error* item = FirstFailure();
-    if (lockWaitEnded_ || !item || !PassesOverInCreate(*item, Statement.ReportError())) {
-        lastError_ = MAdoHelper::BuildErrorMessage(&*raised, &conn_->Errors());
+    lastError_ = MAdoHelper::BuildErrorMessage(&*raised, &conn_->Errors());
+    if (lockWaitEnded_ || !item || !PassesOverInCreate(*item, Statement.ReportError()))
         return false;
+    // An error passed over whose statement cannot be undone alone (the driver
+    // ended the step's transaction with it) stops the step with that error,
+    // not with the undo's.
+    const std::string statementError = lastError_;
+    if (EndSavepoint(false)) {
+        lastError_.clear();
+        return true;
     }
-    return EndSavepoint(false);
+    lastError_ = statementError;
+    return false;
 }
 
 bool CDBObject_DBUpgrade::EndSavepoint(bool Keep) {

@@ -263,6 +263,61 @@ TEST_P(UpgradeTest, AnUnreportedStatementIsPassedOverOnlyWhenItsWorkIsDone) {
     }
 }
 
+// A statement that fails stops its step with its own error, whether it is the
+// step's first statement or a later one, reported or not; nothing of the step
+// is kept and the version stays. A statement whose work is found done is
+// passed over in either place.
+TEST_P(UpgradeTest, AFailingStatementStopsTheStepWithItsOwnError) {
+    const bool postgres = GetParam() == test::DbKind::PostgreSQL;
+    const std::string duplicate =
+        postgres ? "duplicate key value violates unique constraint" : "UNIQUE constraint failed";
+    struct Case {
+        std::vector<std::string> statements;
+        bool reported;
+        std::string error;  // "" where the step completes
+    };
+    const Case cases[] = {
+        {{"INSERT INTO UpgK (K) VALUES (1)", "INSERT INTO UpgT (A) VALUES (8)"}, true, duplicate},
+        {{"INSERT INTO UpgT (A) VALUES (7)", "INSERT INTO UpgK (K) VALUES (1)"}, true, duplicate},
+        {{"INSERT INTO UpgT (A) VALUES (1 +)", "INSERT INTO UpgT (A) VALUES (8)"},
+         true,
+         "syntax error"},
+        {{"INSERT INTO UpgK (K) VALUES (1)", "INSERT INTO UpgT (A) VALUES (8)"}, false, duplicate},
+        {{"INSERT INTO UpgT (A) VALUES (7)", "INSERT INTO UpgK (K) VALUES (1)"}, false, duplicate},
+        {{"ALTER TABLE UpgT ADD COLUMN A INTEGER", "INSERT INTO UpgT (A) VALUES (8)"}, false, ""},
+        {{"INSERT INTO UpgT (A) VALUES (7)", "ALTER TABLE UpgT ADD COLUMN A INTEGER"}, false, ""},
+    };
+    conn->Execute("CREATE TABLE UpgT (A INTEGER)");
+    conn->Execute("CREATE TABLE UpgK (K INTEGER PRIMARY KEY)");
+    conn->Execute("INSERT INTO UpgK (K) VALUES (1)");
+    for (const Case& c : cases) {
+        const std::string name = c.statements[0] + "; " + c.statements[1];
+        conn->Execute("UPDATE TAVOConfig SET DatabaseVersion='004.100'");
+        conn->Execute("DELETE FROM UpgT");
+        Define("TAVOUpg_1.xml", c.reported ? Step("004.200", c.statements)
+                                           : UnreportedStep("004.200", c.statements));
+        ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+        const bool ok = upgrade.UpgradeDatabase();
+        ado::Recordset rs;
+        rs.Open("SELECT COUNT(*) AS N FROM UpgT", conn);
+        const long rows = vb::CLng(rs.Fields("N").Value());
+        rs.Close();
+        if (c.error.empty()) {
+            EXPECT_TRUE(ok) << name << ": " << upgrade.LastErrorMessage();
+            EXPECT_EQ(Recorded(), "004.200") << name;
+            EXPECT_EQ(rows, 1) << name;
+            continue;
+        }
+        EXPECT_FALSE(ok) << name;
+        EXPECT_NE(upgrade.LastErrorMessage().find(c.error), std::string::npos)
+            << name << ": " << upgrade.LastErrorMessage();
+        EXPECT_EQ(upgrade.LastErrorMessage().find("savepoint"), std::string::npos)
+            << name << ": " << upgrade.LastErrorMessage();
+        EXPECT_EQ(Recorded(), "004.100") << name;
+        EXPECT_EQ(rows, 0) << name << ": the failed step keeps nothing";
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UpgradeTest);
 
 }  // namespace
