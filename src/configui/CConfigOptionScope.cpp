@@ -171,9 +171,8 @@ bool CConfigOptionScope::Create(CTableConfigOptions& Table, const std::string& I
                                 const std::string& Name) const {
     const vb::Variant empty{std::string()};
     switch (scope_) {
-        case EConfigOptionScope::User: return Table.SetUserConfigOptionValue(Id, Name, empty);
-        case EConfigOptionScope::Group:
-            return Table.SetUserGroupConfigOptionValue(Id, Name, empty);
+        case EConfigOptionScope::User: return Table.AddUserConfigOption(Id, Name);
+        case EConfigOptionScope::Group: return Table.AddUserGroupConfigOption(Id, Name);
         case EConfigOptionScope::Global: break;
     }
     return Table.SetConfigOptionValue(Name, empty);
@@ -219,6 +218,20 @@ bool CConfigOptionScope::SetInformation(CTableConfigOptions& Table, const std::s
         case EConfigOptionScope::Global: break;
     }
     return Table.SetConfigOptionInformation(Name, Value, Description, Sequence, Type);
+}
+
+bool CConfigOptionScope::SetInformationChanges(
+    CTableConfigOptions& Table, const std::string& Id, const std::string& Name,
+    const CTableConfigOptions::OptionInformation& Read,
+    const CTableConfigOptions::OptionInformation& Values) const {
+    switch (scope_) {
+        case EConfigOptionScope::User:
+            return Table.SetUserConfigOptionInformationChanges(Id, Name, Read, Values);
+        case EConfigOptionScope::Group:
+            return Table.SetUserGroupConfigOptionInformationChanges(Id, Name, Read, Values);
+        case EConfigOptionScope::Global: break;
+    }
+    return Table.SetConfigOptionInformationChanges(Name, Read, Values);
 }
 
 std::string CConfigOptionScope::RowKey(const std::string& Name) { return "O#" + Name; }

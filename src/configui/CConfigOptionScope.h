@@ -66,7 +66,8 @@ class CConfigOptionScope {
     bool GetList(CTableConfigOptions& Table, const std::string& Id, vb::Variant& ListRet,
                  long& ListCntRet) const;
     bool Exists(CTableConfigOptions& Table, const std::string& Id, const std::string& Name) const;
-    /// Creates the option with an empty value.
+    /// Creates the option with an empty value; a user's or group's only while
+    /// the user or group exists.
     bool Create(CTableConfigOptions& Table, const std::string& Id, const std::string& Name) const;
     bool Remove(CTableConfigOptions& Table, const std::string& Id, const std::string& Name) const;
     bool GetInformation(CTableConfigOptions& Table, const std::string& Id, const std::string& Name,
@@ -75,6 +76,12 @@ class CConfigOptionScope {
     bool SetInformation(CTableConfigOptions& Table, const std::string& Id, const std::string& Name,
                         const vb::Variant& Value, const std::string& Description, long Sequence,
                         ECONFIGOPTION_PROPTYPES Type) const;
+    /// The edit window's write: what changed from `Read` (the option as the
+    /// window read it); an option removed meanwhile is not written again.
+    bool SetInformationChanges(CTableConfigOptions& Table, const std::string& Id,
+                               const std::string& Name,
+                               const CTableConfigOptions::OptionInformation& Read,
+                               const CTableConfigOptions::OptionInformation& Values) const;
 
     /// The key of an option's row: "O#" + name.
     static std::string RowKey(const std::string& Name);

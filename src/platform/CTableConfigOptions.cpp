@@ -14,6 +14,7 @@
 #include "ado/Field.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
+#include "platform/CChangedColumns.h"
 #include "platform/CConfigSettings.h"
 #include "platform/MAdminTableNames.h"
 #include "platform/MAdoHelper.h"
@@ -161,6 +162,25 @@ vb::Variant ConvertByType(const std::string& text, long type) {
     }
 }
 
+/// An option's value as its row stores it, formed by its type: the date
+/// text (now when the value is no date), the invariant number ("0.00" and "0"
+/// when not numeric), else its text.
+std::string InformationText(const vb::Variant& value, ECONFIGOPTION_PROPTYPES type) {
+    std::string text;
+    switch (type) {
+        case ECONFIGOPTION_PROPTYPES_DATE: {
+            vb::Date date;
+            return vb::ToIsoDateTime(DateOf(value, date) ? date : host::Now());
+        }
+        case ECONFIGOPTION_PROPTYPES_FLOAT:
+            return InvariantNumberText(value, text) ? text : "0.00";
+        case ECONFIGOPTION_PROPTYPES_INT:
+            return InvariantNumberText(value, text) ? text : "0";
+        default:
+            return ValueText(value);
+    }
+}
+
 std::string FieldText(ado::Recordset& rs, const std::string& name) {
     return vb::CStr(MAdoHelper::GetFieldValue(rs.Fields(name)));
 }
@@ -173,16 +193,22 @@ struct CTableConfigOptions::Scope {
     const char* idColumn;   // nullptr for the global scope
     const char* blankText;  // the message of a blank id
     std::string id;
+    int owners = 0;          // index into owners_
+    const char* owner = "";  // "User" or "Group"
 
     std::string IdCondition() const {
         return idColumn ? std::string(" AND ") + idColumn + "='" + Quote(id) + "'" : std::string();
     }
+    /// " of user '<id>'", " of group '<id>'", or "" for the global scope.
+    std::string OfOwner() const {
+        return idColumn ? " of " + vb::LCase(owner) + " '" + id + "'" : std::string();
+    }
     static Scope Global() { return {1, nullptr, nullptr, {}}; }
     static Scope User(const std::string& id) {
-        return {2, "UserID", "UserID cannot be blank.", id};
+        return {2, "UserID", "UserID cannot be blank.", id, 0, "User"};
     }
     static Scope Group(const std::string& id) {
-        return {3, "GroupID", "GroupID cannot be blank.", id};
+        return {3, "GroupID", "GroupID cannot be blank.", id, 1, "Group"};
     }
 };
 
@@ -191,6 +217,8 @@ CTableConfigOptions::CTableConfigOptions() {
                MAdminTableNames::PhysicalName(EAdminTable_ConfigOptions),
                MAdminTableNames::PhysicalName(EAdminTable_UserConfigOptions),
                MAdminTableNames::PhysicalName(EAdminTable_UserGroupConfigOptions)};
+    owners_ = {MAdminTableNames::PhysicalName(EAdminTable_User),
+               MAdminTableNames::PhysicalName(EAdminTable_UserGroup)};
 }
 
 CTableConfigOptions::~CTableConfigOptions() = default;
@@ -205,6 +233,7 @@ void CTableConfigOptions::SetConfigSettingsRef(CConfigSettings* Settings) {
     const std::string prefix = settings_->DatabaseObjectPrefix();
     if (prefix.empty() || tables_[0].compare(0, prefix.size(), prefix) == 0) return;
     for (std::string& name : tables_) name = prefix + name;
+    for (std::string& name : owners_) name = prefix + name;
 }
 
 bool CTableConfigOptions::IsFixedProperty(const std::string& PropertyName) {
@@ -444,23 +473,7 @@ bool CTableConfigOptions::WriteInformation(const Scope& scope, const std::string
         lastErrorMessage_ = "The system property '" + PropertyName + "' cannot be changed.";
         return false;
     }
-    std::string text;
-    switch (PropertyType) {
-        case ECONFIGOPTION_PROPTYPES_DATE: {
-            vb::Date date;
-            text = vb::ToIsoDateTime(DateOf(PropertyValue, date) ? date : host::Now());
-            break;
-        }
-        case ECONFIGOPTION_PROPTYPES_FLOAT:
-            if (!InvariantNumberText(PropertyValue, text)) text = "0.00";
-            break;
-        case ECONFIGOPTION_PROPTYPES_INT:
-            if (!InvariantNumberText(PropertyValue, text)) text = "0";
-            break;
-        default:
-            text = ValueText(PropertyValue);
-            break;
-    }
+    const std::string text = InformationText(PropertyValue, PropertyType);
     const std::string& table = tables_[scope.table];
     try {
         std::string sql;
@@ -486,6 +499,90 @@ bool CTableConfigOptions::WriteInformation(const Scope& scope, const std::string
     } catch (const vb::RuntimeError& e) {
         return Fail(&e);
     }
+}
+
+bool CTableConfigOptions::WriteInformationChanges(const Scope& scope,
+                                                  const std::string& PropertyName,
+                                                  const OptionInformation& Read,
+                                                  const OptionInformation& Values) {
+    if (!CheckWriter() || !CheckScope(scope, PropertyName)) return false;
+    if (!scope.idColumn && IsSystemOption(PropertyName)) {
+        lastErrorMessage_ = "The system property '" + PropertyName + "' cannot be changed.";
+        return false;
+    }
+    const auto literal = [](const std::string& text) { return "'" + Quote(text) + "'"; };
+    long matched = 0;
+    const bool done = Guarded([&] {
+        CChangedColumns changes;
+        // The value is formed again only when the window changed it or its
+        // type: a date formed from no date is the time of the write.
+        const std::string value = literal(InformationText(Values.Value, Values.Type));
+        const bool valueChanged =
+            Read.Type != Values.Type || ValueText(Read.Value) != ValueText(Values.Value);
+        changes.Compare("PropertyValue",
+                        valueChanged ? literal(InformationText(Read.Value, Read.Type)) : value,
+                        value);
+        changes.Compare("PropertyDescription", literal(Read.Description),
+                        literal(Values.Description));
+        changes.Compare("PropertyType", std::to_string(Read.Type), std::to_string(Values.Type));
+        changes.Compare("Sequence", std::to_string(Read.Sequence), std::to_string(Values.Sequence));
+        matched = changes.Write(*conn_, tables_[scope.table],
+                                "PropertyName=" + literal(PropertyName) + scope.IdCondition());
+        if (conn_->Errors().Count() == 0) return true;
+        return !MAdoHelper::HasAdoErrors(settings_->DBInfo().get(), conn_->Errors());
+    });
+    if (!scope.idColumn) cacheTime_ = 0;
+    if (!done) return false;
+    if (matched != 0) return true;
+    lastErrorMessage_ =
+        "The option '" + PropertyName + "'" + scope.OfOwner() + " no longer exists.";
+    return false;
+}
+
+bool CTableConfigOptions::SetConfigOptionInformationChanges(const std::string& PropertyName,
+                                                            const OptionInformation& Read,
+                                                            const OptionInformation& Values) {
+    return WriteInformationChanges(Scope::Global(), PropertyName, Read, Values);
+}
+
+bool CTableConfigOptions::SetUserConfigOptionInformationChanges(const std::string& UserId,
+                                                                const std::string& PropertyName,
+                                                                const OptionInformation& Read,
+                                                                const OptionInformation& Values) {
+    return WriteInformationChanges(Scope::User(UserId), PropertyName, Read, Values);
+}
+
+bool CTableConfigOptions::SetUserGroupConfigOptionInformationChanges(
+    const std::string& GroupID, const std::string& PropertyName, const OptionInformation& Read,
+    const OptionInformation& Values) {
+    return WriteInformationChanges(Scope::Group(GroupID), PropertyName, Read, Values);
+}
+
+bool CTableConfigOptions::AddScopedOption(const Scope& scope, const std::string& PropertyName) {
+    if (!CheckWriter() || !CheckScope(scope, PropertyName)) return false;
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        auto owner = conn_->Execute("SELECT COUNT(*) AS Owners FROM " + owners_[scope.owners] +
+                                    " WHERE " + scope.idColumn + "='" + Quote(scope.id) + "'");
+        if (!owner || owner->Eof() ||
+            vb::CLng(MAdoHelper::GetFieldValue(owner->Fields("Owners"))) == 0) {
+            lastErrorMessage_ = std::string(scope.owner) + " '" + scope.id + "' does not exist.";
+            return false;
+        }
+        if (!WriteOption(scope, PropertyName, "")) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableConfigOptions::AddUserConfigOption(const std::string& UserId,
+                                              const std::string& PropertyName) {
+    return AddScopedOption(Scope::User(UserId), PropertyName);
+}
+
+bool CTableConfigOptions::AddUserGroupConfigOption(const std::string& GroupID,
+                                                   const std::string& PropertyName) {
+    return AddScopedOption(Scope::Group(GroupID), PropertyName);
 }
 
 bool CTableConfigOptions::SetConfigOptionInformation(const std::string& PropertyName,

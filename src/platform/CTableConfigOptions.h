@@ -133,6 +133,39 @@ class CTableConfigOptions {
                                              long PropertySequence,
                                              ECONFIGOPTION_PROPTYPES PropertyType);
 
+    /// An option row's values as its edit window shows and saves them.
+    struct OptionInformation {
+        vb::Variant Value;
+        std::string Description;
+        long Sequence = 0;
+        ECONFIGOPTION_PROPTYPES Type = ECONFIGOPTION_PROPTYPES_STRING;
+    };
+    /// The edit window's write of an option row: only the columns whose value
+    /// in `Values` differs from `Read` (the row as the window read it), the
+    /// value formed as `SetConfigOptionInformation` forms it, so what another
+    /// administrator changed meanwhile in other columns stays. A row removed
+    /// meanwhile is never written again: "The option '<name>' no longer
+    /// exists." (" of user '<id>'" / " of group '<id>'" before " no longer").
+    /// The system property is refused as `SetConfigOptionInformation` does.
+    bool SetConfigOptionInformationChanges(const std::string& PropertyName,
+                                           const OptionInformation& Read,
+                                           const OptionInformation& Values);
+    bool SetUserConfigOptionInformationChanges(const std::string& UserId,
+                                               const std::string& PropertyName,
+                                               const OptionInformation& Read,
+                                               const OptionInformation& Values);
+    bool SetUserGroupConfigOptionInformationChanges(const std::string& GroupID,
+                                                    const std::string& PropertyName,
+                                                    const OptionInformation& Read,
+                                                    const OptionInformation& Values);
+    /// Adds an empty option row for a user or a group, as
+    /// `SetUserConfigOptionValue` with "" would, only while the user or group
+    /// has a row: "User '<id>' does not exist." / "Group '<id>' does not
+    /// exist." (nothing written) else, so no option waits for a later user or
+    /// group of that id.
+    bool AddUserConfigOption(const std::string& UserId, const std::string& PropertyName);
+    bool AddUserGroupConfigOption(const std::string& GroupID, const std::string& PropertyName);
+
     /// Writes one value: a fixed property into its column of `TAVOConfig` (a
     /// number property needs a number, written canonically; `SessionTimeoutMinutes`
     /// below 1 is refused with an empty text; `LastReportingDate` needs a date),
@@ -212,6 +245,9 @@ class CTableConfigOptions {
     bool WriteInformation(const Scope& scope, const std::string& PropertyName,
                           const vb::Variant& PropertyValue, const std::string& PropertyDescription,
                           long PropertySequence, ECONFIGOPTION_PROPTYPES PropertyType);
+    bool WriteInformationChanges(const Scope& scope, const std::string& PropertyName,
+                                 const OptionInformation& Read, const OptionInformation& Values);
+    bool AddScopedOption(const Scope& scope, const std::string& PropertyName);
     bool RemoveOption(const Scope& scope, const std::string& PropertyName);
     bool RunWrite(const std::string& sql, bool inTransaction);
     std::string FixedPropertyStatement(const std::string& PropertyName,
@@ -221,6 +257,8 @@ class CTableConfigOptions {
     CConfigSettings* settings_ = nullptr;
     std::string lastErrorMessage_;
     std::array<std::string, 4> tables_;
+    /// The users and the groups, whose options the user and group tables hold.
+    std::array<std::string, 2> owners_;
     vb::Variant cacheList_;
     long cacheCount_ = 0;
     double cacheTime_ = 0;

@@ -156,6 +156,11 @@ TEST_P(ConfigOptionScopeDb, GlobalListHidesFixedAndDefaultedNamesUserAndGroupLis
 }
 
 TEST_P(ConfigOptionScopeDb, AddExistsAndRemoveReachTheTableOfTheScopeOnly) {
+    // The user and the group the options are added to.
+    conn->Execute("CREATE TABLE TAVOUser (UserID VARCHAR(8))");
+    conn->Execute("INSERT INTO TAVOUser (UserID) VALUES ('id1')");
+    conn->Execute("CREATE TABLE TAVOUserGroup (GroupID VARCHAR(8))");
+    conn->Execute("INSERT INTO TAVOUserGroup (GroupID) VALUES ('id1')");
     for (EConfigOptionScope scope : kScopes) {
         const CConfigOptionScope& s = CConfigOptionScope::Of(scope);
         SCOPED_TRACE(s.ListWindowName());

@@ -100,7 +100,25 @@ bool COptionEditWindow::Refresh(const std::string& id, const std::string& name) 
     ui->lblSequence->setText(QString::number(sequence));
     const int typeIndex = static_cast<int>(type) - 1;
     ui->cmbPropertyDataType->setCurrentIndex(typeIndex >= 0 && typeIndex < 4 ? typeIndex : -1);
+    read_ = Edited();
     return true;
+}
+
+CTableConfigOptions::OptionInformation COptionEditWindow::Edited() const {
+    CTableConfigOptions::OptionInformation values;
+    const std::string sequenceText = ui->lblSequence->text().toStdString();
+    if (vb::IsNumericText(sequenceText)) {
+        try {
+            values.Sequence = vb::CLng(vb::Variant(sequenceText));
+        } catch (const vb::RuntimeError&) {
+            values.Sequence = 0;
+        }
+    }
+    const int index = ui->cmbPropertyDataType->currentIndex();
+    values.Type = static_cast<ECONFIGOPTION_PROPTYPES>(index >= 1 && index <= 3 ? index + 1 : 1);
+    values.Value = TypedValue(ui->txtPropertyValue->text().toStdString(), values.Type);
+    values.Description = ui->txtPropertyDescription->text().toStdString();
+    return values;
 }
 
 void COptionEditWindow::onOk() {
@@ -109,24 +127,13 @@ void COptionEditWindow::onOk() {
     table.SetConfigSettingsRef(ConfigSettingsRef().get());
 
     const std::string name = ui->fraMain->title().toStdString();
-    const std::string sequenceText = ui->lblSequence->text().toStdString();
-    long sequence = 0;
-    if (vb::IsNumericText(sequenceText)) {
-        try {
-            sequence = vb::CLng(vb::Variant(sequenceText));
-        } catch (const vb::RuntimeError&) {
-            sequence = 0;
-        }
-    }
-    const int index = ui->cmbPropertyDataType->currentIndex();
-    const auto type = static_cast<ECONFIGOPTION_PROPTYPES>(index >= 1 && index <= 3 ? index + 1 : 1);
+    const CTableConfigOptions::OptionInformation edited = Edited();
     // A number option refuses a slip instead of storing it as 0; empty stays 0.
-    if ((type == ECONFIGOPTION_PROPTYPES_INT || type == ECONFIGOPTION_PROPTYPES_FLOAT) &&
+    if ((edited.Type == ECONFIGOPTION_PROPTYPES_INT ||
+         edited.Type == ECONFIGOPTION_PROPTYPES_FLOAT) &&
         !MNumberBoxes::CheckNumbers({{ui->txtPropertyValue, "Value"}}))
         return;
-    const vb::Variant value = TypedValue(ui->txtPropertyValue->text().toStdString(), type);
-    if (!scope_.SetInformation(table, id_, name, value,
-                               ui->txtPropertyDescription->text().toStdString(), sequence, type)) {
+    if (!scope_.SetInformationChanges(table, id_, name, read_, edited)) {
         host::MsgBox(scope_.SaveFailureText() + table.LastErrorMessage(), host::vbCritical);
         return;
     }

@@ -17,7 +17,8 @@ namespace tavo {
 /// its name, caption, texts, help topic and option table members from
 /// `CConfigOptionScope`, and the user and group windows show their id beside
 /// "User:" or "Group:". Values are shown and read in the user's regional
-/// format. OK writes the option and hides the window (a refused save keeps it
+/// format. OK writes what its user changed of the option and hides the
+/// window (a refused save, and one into an option removed meanwhile, keeps it
 /// open); Cancel hides it with `UserCancel` True; the close box writes nothing
 /// and leaves `UserCancel` as it was.
 class COptionEditWindow : public CFormWindow {
@@ -37,10 +38,14 @@ class COptionEditWindow : public CFormWindow {
   private:
     void onOk();
     void onCancel();
+    /// The option as the window shows it, in the form OK writes it.
+    CTableConfigOptions::OptionInformation Edited() const;
 
     const CConfigOptionScope& scope_;
     std::unique_ptr<Ui::FConfigOptionMaint> ui;
     std::string id_;
+    /// The option as read: OK writes only what differs from it.
+    CTableConfigOptions::OptionInformation read_;
 };
 
 /// "Configuration Option Maintenance": a global option.

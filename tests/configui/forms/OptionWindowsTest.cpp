@@ -39,6 +39,11 @@ class OptionWindows : public test::DatabaseTest {
         DatabaseTest::SetUp();
         if (IsSkipped()) return;
         test::CreateConfigTables(*conn);
+        // The user and the group whose options the windows show.
+        conn->Execute("CREATE TABLE TAVOUser (UserID VARCHAR(8))");
+        conn->Execute("INSERT INTO TAVOUser (UserID) VALUES ('u1')");
+        conn->Execute("CREATE TABLE TAVOUserGroup (GroupID VARCHAR(8))");
+        conn->Execute("INSERT INTO TAVOUserGroup (GroupID) VALUES ('g1')");
         settings = std::make_shared<CConfigSettings>();
         settings->SetConnectionString(db->ConnectionString());
     }
@@ -410,9 +415,10 @@ TEST_P(OptionWindows, TheEditorKeepsSequenceAndTypesAndStaysOpenOnARefusedSave) 
     test::SaveScreenshot({window}, "FConfigOptionMaint");
     Find<QPushButton>(window, "btnOk")->click();
     EXPECT_FALSE(editor.UserCancel());
+    // Nothing changed: a type the list cannot show stays as stored.
     EXPECT_EQ(test::Rows(conn, "SELECT PropertyValue, PropertyType, Sequence FROM "
                                "TAVOConfigOptions"),
-              std::vector<std::string>{"text|1|12|"});
+              std::vector<std::string>{"text|7|12|"});
 
     // Integer and floating point texts that are no numbers are refused and
     // nothing is written; an empty one gets the table's replacement.
