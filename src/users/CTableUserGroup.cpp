@@ -1,6 +1,7 @@
 #include "users/CTableUserGroup.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
+#include "platform/CChangedColumns.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
 #include "platform/IDBInfo.h"
@@ -162,6 +164,14 @@ bool CTableUserGroup::Touched(long affected, const std::string& text) {
     return false;
 }
 
+bool CTableUserGroup::GroupStored(const std::string& GroupID) {
+    auto rs = conn_->Execute("SELECT GroupID FROM " + tables_[UserGroup] +
+                             " WHERE GroupID=" + Literal(GroupID));
+    if (rs && !rs->Eof()) return true;
+    lastErrorMessage_ = NoGroup(GroupID);
+    return false;
+}
+
 bool CTableUserGroup::PasswordRefused(const std::string& Password) {
     const std::string missing = CharactersWithoutCode(Password);
     if (missing.empty()) return false;
@@ -225,6 +235,7 @@ bool CTableUserGroup::AddClientToGroup(const std::string& AccountCode, const std
     }
     return Guarded([&] {
         const std::string code = settings_->DBInfo()->FormatEmptyString(vb::RTrim(AccountCode));
+        if (!GroupStored(GroupID)) return false;
         Execute("INSERT INTO " + tables_[UserGroupAccountCode] +
                 " (GroupID, AccountCode) VALUES (" + Literal(GroupID) + ", " + Literal(code) + ")");
         return Tested();
@@ -242,6 +253,7 @@ bool CTableUserGroup::AddReportToGroup(int32_t ReportID, const std::string& Grou
         return false;
     }
     return Guarded([&] {
+        if (!GroupStored(GroupID)) return false;
         Execute("INSERT INTO " + tables_[UserGroupReport] +
                 " (GroupID, ReportID, ReportExecute) VALUES (" + Literal(GroupID) + ", " +
                 std::to_string(ReportID) + ", 'Y')");
@@ -260,6 +272,11 @@ bool CTableUserGroup::AddUserToGroup(const std::string& UserId, const std::strin
         return false;
     }
     return Guarded([&] {
+        if (MUserIds::Matching(StoredUserIds(User), UserId).empty()) {
+            lastErrorMessage_ = NoUser(UserId);
+            return false;
+        }
+        if (!GroupStored(GroupID)) return false;
         const std::string member = StoredUserId(UserId);
         const std::string where = UserCondition(UserToUserGroup, UserId);
         ado::Transaction tx(*conn_);
@@ -888,6 +905,95 @@ bool CTableUserGroup::UpdateGroup(const std::string& GroupID, const std::string&
     return result;
 }
 
+bool CTableUserGroup::UpdateGroupChanges(const std::string& GroupID, const GroupValues& Read,
+                                         const GroupValues& Values) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        CChangedColumns changes;
+        changes.Compare("GroupFullName", Literal(Read.FullName), Literal(Values.FullName));
+        changes.Compare("GroupType", Literal(std::to_string(static_cast<int32_t>(Read.Type))),
+                        Literal(std::to_string(static_cast<int32_t>(Values.Type))));
+        changes.Compare("TransactionSecurity", Literal(Read.TransactionSecurity),
+                        Literal(Values.TransactionSecurity));
+        changes.Compare("RateSecurity", Literal(Read.RateSecurity), Literal(Values.RateSecurity));
+        changes.Compare("ClientSecurity", Literal(Read.ClientSecurity),
+                        Literal(Values.ClientSecurity));
+        if (!Touched(changes.Write(*conn_, tables_[UserGroup], "GroupID=" + Literal(GroupID)),
+                     NoGroup(GroupID)))
+            return false;
+        const std::tuple<const char*, vb::Variant, vb::Variant> options[] = {
+            {"TransSplitAccountCode", vb::Variant(Read.TransSplitAccountCode),
+             vb::Variant(Values.TransSplitAccountCode)},
+            {"TransMaxAccountLevelListbox", vb::Variant(Read.TransMaxAccountLevelListbox),
+             vb::Variant(Values.TransMaxAccountLevelListbox)}};
+        for (const auto& [name, before, after] : options) {
+            if (vb::CStr(before) == vb::CStr(after)) continue;
+            if (Options().SetUserGroupConfigOptionValue(GroupID, name, after)) continue;
+            lastErrorMessage_ = "Unable to write group configuration option '" + std::string(name) +
+                                "' for group '" + GroupID + "': " + options_->LastErrorMessage();
+            return false;
+        }
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableUserGroup::UpdateGroupAccountStructureChanges(
+    const std::string& GroupID, const std::vector<GroupStructure>& Read,
+    const std::vector<GroupStructure>& Values) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(GroupID)) {
+        lastErrorMessage_ = kBlankGroup;
+        return false;
+    }
+    const auto holds = [](const std::vector<GroupStructure>& list, const std::string& name) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const GroupStructure& s) { return s.first == name; });
+    };
+    const auto defaults = [](const std::vector<GroupStructure>& list) {
+        std::vector<std::string> names;
+        for (const auto& [name, isDefault] : list)
+            if (isDefault) names.push_back(name);
+        return names;
+    };
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        if (!GroupStored(GroupID)) return false;
+        const std::string& links = tables_[UserGroupAccountStructure];
+        const std::string group = "GroupID=" + Literal(GroupID);
+        for (const auto& [name, isDefault] : Read)
+            if (!holds(Values, name))
+                Execute("DELETE FROM " + links + " WHERE " + group +
+                        " AND AccountStructureName=" + Literal(name));
+        for (const auto& [name, isDefault] : Values) {
+            if (holds(Read, name)) continue;
+            auto stored = conn_->Execute("SELECT GroupID FROM " + links + " WHERE " + group +
+                                         " AND AccountStructureName=" + Literal(name));
+            if (stored && !stored->Eof()) continue;
+            Execute("INSERT INTO " + links +
+                    " (GroupID, AccountStructureName, GroupDefault) VALUES (" + Literal(GroupID) +
+                    ", " + Literal(name) + ", 0)");
+        }
+        // The default moves only when the editor chose another one.
+        const std::vector<std::string> chosen = defaults(Values);
+        if (chosen != defaults(Read)) {
+            Execute("UPDATE " + links + " SET GroupDefault=0 WHERE " + group);
+            for (const std::string& name : chosen)
+                Execute("UPDATE " + links + " SET GroupDefault=1 WHERE " + group +
+                        " AND AccountStructureName=" + Literal(name));
+        }
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
+    });
+}
+
 bool CTableUserGroup::UpdateGroupAccountStructure(const std::string& GroupID,
                                                   const vb::Variant& ListRet, long ListCntRet) {
     if (!CheckConnection()) return false;
@@ -952,6 +1058,32 @@ bool CTableUserGroup::UpdateUser(const std::string& UserId, const std::string& U
             UserCondition(User, UserId));
         if (!Tested()) return false;
         return Touched(changed, NoUser(UserId));
+    });
+}
+
+bool CTableUserGroup::UpdateUserChanges(const std::string& UserId, const UserValues& Read,
+                                        const UserValues& Values) {
+    if (!CheckConnection()) return false;
+    if (IsBlank(UserId)) {
+        lastErrorMessage_ = kBlankUser;
+        return false;
+    }
+    return Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("UserFullName", Literal(Read.FullName), Literal(Values.FullName));
+        changes.Compare("UserFlag1", Flag(Read.FullPathOnFavoritesPageFlag),
+                        Flag(Values.FullPathOnFavoritesPageFlag));
+        changes.Compare("UserFlag2", Flag(Read.FullPathOnSavedReportsFlag),
+                        Flag(Values.FullPathOnSavedReportsFlag));
+        changes.Compare("CrystalViewer", std::to_string(Read.CrystalViewer),
+                        std::to_string(Values.CrystalViewer));
+        changes.Compare("DomainUserName", Literal(Read.DomainUserName),
+                        Literal(Values.DomainUserName));
+        changes.Compare("EmailToAddress", Literal(Read.EmailToAddress),
+                        Literal(Values.EmailToAddress));
+        const long matched = changes.Write(*conn_, tables_[User], UserCondition(User, UserId));
+        if (!Tested()) return false;
+        return Touched(matched, NoUser(UserId));
     });
 }
 

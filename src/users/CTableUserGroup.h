@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/CTableStore.h"
@@ -105,10 +106,13 @@ class CTableUserGroup : public CTableStore {
                   const std::string& RateSecurity, const std::string& ClientSecurity,
                   const std::string& AccountStructureName);
     /// Allows an account-code prefix to the group (trailing blanks removed; ""
-    /// stands for all clients). Needs both references; "Group ID cannot be blank.".
+    /// stands for all clients). Needs both references; "Group ID cannot be
+    /// blank."; "Group '<id>' does not exist." (nothing added) without a group
+    /// row, so a later group of that id inherits no right.
     bool AddClientToGroup(const std::string& AccountCode, const std::string& GroupID);
     /// Allows a report to the group. "ReportID was not specified: (<id>)" for
-    /// an id of 0 or less; "GroupID cannot be blank.".
+    /// an id of 0 or less; "GroupID cannot be blank."; "Group '<id>' does not
+    /// exist." (nothing added) without a group row.
     bool AddReportToGroup(int32_t ReportID, const std::string& GroupID);
     /// Adds a user. The password is stored in the form of `CHash::StoredForm`
     /// (salted Argon2id, or the legacy number while the machine setting asks
@@ -124,7 +128,10 @@ class CTableUserGroup : public CTableStore {
                  const std::string& EmailToAddress);
     /// Makes `GroupID` the user's only group: deletes the user's memberships
     /// (any letter case) and adds one, in one transaction. "UserID cannot be
-    /// blank.", "GroupID cannot be blank.".
+    /// blank.", "GroupID cannot be blank."; "User '<id>' does not exist." and
+    /// "Group '<id>' does not exist." (nothing changed) for a user or a group
+    /// without a row, so no membership is left to a later user or group of
+    /// that id.
     bool AddUserToGroup(const std::string& UserId, const std::string& GroupID);
     /// True when another user (ids compared in capitals) has the same Windows
     /// account (compared in capitals); `UserIDReturned` is then that user's
@@ -278,6 +285,35 @@ class CTableUserGroup : public CTableStore {
                      const std::string& RateSecurity, const std::string& ClientSecurity,
                      const std::string& AccountStructureName,
                      const std::string& TransSplitAccountCode, int16_t TransMaxAccountLevelListbox);
+    /// A group's values as its editor shows and saves them.
+    struct GroupValues {
+        std::string FullName;
+        EGroupType Type = EGroupType_Normal;
+        std::string TransactionSecurity;
+        std::string RateSecurity;
+        std::string ClientSecurity;
+        std::string TransSplitAccountCode;
+        int16_t TransMaxAccountLevelListbox = 0;
+    };
+    /// The editor's write of a group: only the columns and the two options
+    /// whose value in `Values` differs from `Read` (the group as the editor
+    /// read it), so what another administrator changed meanwhile stays, and a
+    /// right nobody touched here is never given back. One transaction.
+    /// "Group '<id>' does not exist." (nothing written) without a group row.
+    bool UpdateGroupChanges(const std::string& GroupID, const GroupValues& Read,
+                            const GroupValues& Values);
+    /// One account code structure of a group: its name as stored and whether
+    /// it is the group's default.
+    using GroupStructure = std::pair<std::string, bool>;
+    /// The editor's write of a group's structures: removes the links of the
+    /// structures `Read` held and `Values` does not, adds those `Values` holds
+    /// and `Read` did not (unless stored meanwhile), and moves the default
+    /// only when the editor chose another one; links another administrator
+    /// added or removed meanwhile stay as they are. One transaction. "Group
+    /// '<id>' does not exist." (nothing written) without a group row.
+    bool UpdateGroupAccountStructureChanges(const std::string& GroupID,
+                                            const std::vector<GroupStructure>& Read,
+                                            const std::vector<GroupStructure>& Values);
     /// Replaces the group's structures by rows 1..ListCntRet of `ListRet`,
     /// indexed (row, column): column 0 the name, column 1 GroupDefault. Every
     /// default is converted first: a bad one refuses the call with the
@@ -300,6 +336,21 @@ class CTableUserGroup : public CTableStore {
                     bool FullPathOnFavoritesPageFlag, bool FullPathOnSavedReportsFlag,
                     int16_t CrystalViewer, const std::string& DomainUserName,
                     const std::string& EmailToAddress);
+    /// A user's values as his editor shows and saves them.
+    struct UserValues {
+        std::string FullName;
+        bool FullPathOnFavoritesPageFlag = false;
+        bool FullPathOnSavedReportsFlag = false;
+        int16_t CrystalViewer = 0;
+        std::string DomainUserName;
+        std::string EmailToAddress;
+    };
+    /// The editor's write of a user: only the columns whose value in `Values`
+    /// differs from `Read` (the user as the editor read him), so what another
+    /// administrator changed meanwhile in other columns stays. "User '<id>'
+    /// does not exist." when no row has that id.
+    bool UpdateUserChanges(const std::string& UserId, const UserValues& Read,
+                           const UserValues& Values);
     /// Stores the hash of a new password. Refuses an empty or blank password
     /// ("The password cannot be blank.") and one holding characters without a
     /// Windows-1252 code; nothing changes then. "User '<id>' does not exist."
@@ -351,6 +402,8 @@ class CTableUserGroup : public CTableStore {
     long DeleteIfTableExists(Table table, const std::string& where);
     /// False with `text` in `LastErrorMessage` when a change touched no row.
     bool Touched(long affected, const std::string& text);
+    /// False with "Group '<id>' does not exist." when no group row has the id.
+    bool GroupStored(const std::string& GroupID);
     bool PasswordRefused(const std::string& Password);
     std::string AccessColumn(int16_t AccessType);
     std::shared_ptr<ado::Recordset> LevelsForUser(const std::string& UserId,

@@ -68,6 +68,7 @@ TEST_P(UserStore, AddsReadsListsUpdatesAndRemovesUsers) {
     conn->Execute(
         "INSERT INTO TAVOUserConfigOptions (UserID, PropertyName, PropertyValue) VALUES "
         "('BOB', 'P', 'V')");
+    ASSERT_TRUE(store.AddGroup("G1", "G1 Group", EGroupType_Normal, "0", "0", "0", ""));
     ASSERT_TRUE(store.AddUserToGroup("bob", "G1")) << store.LastErrorMessage();
     ASSERT_TRUE(store.RemoveUser("Bob")) << store.LastErrorMessage();
     EXPECT_EQ(Query("SELECT UserID FROM TAVOUser"), std::vector<std::string>{"O'Neil|"});
@@ -135,6 +136,7 @@ TEST_P(UserStore, AnUnknownIdCostsTheFullPasswordCheckOfAKnownOne) {
 // Ids with letters outside ASCII: every call finds the row it names, on
 // every database, however that database folds such letters.
 TEST_P(UserStore, EveryCallFindsAnIdWithNonAsciiLetters) {
+    ASSERT_TRUE(store.AddGroup("G1", "G1 Group", EGroupType_Normal, "0", "0", "0", ""));
     for (const std::string id : {"j\u00fcrgen", "\u00c9LODIE", "\u00f8ystein"}) {
         SCOPED_TRACE(id);
         conn->Execute("DELETE FROM TAVOUser");
@@ -211,6 +213,7 @@ TEST_P(UserStore, NewIdsAreTrimmedAndComparedWithoutLetterCase) {
     ASSERT_TRUE(Add("  dave ")) << store.LastErrorMessage();
     EXPECT_EQ(Query("SELECT UserID FROM TAVOUser WHERE UserID='dave'"),
               std::vector<std::string>{"dave|"});
+    ASSERT_TRUE(store.AddGroup("G1", "G1 Group", EGroupType_Normal, "0", "0", "0", ""));
     ASSERT_TRUE(store.AddUserToGroup(" DAVE", "G1")) << store.LastErrorMessage();
     EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"),
               std::vector<std::string>{"dave|G1|"});
@@ -220,6 +223,7 @@ TEST_P(UserStore, NewIdsAreTrimmedAndComparedWithoutLetterCase) {
 // its stored form, and editing or removing by that key acts on that user only.
 TEST_P(UserStore, IdsStoredWithBlanksAreEditedAndRemovedByTheirListKey) {
     ASSERT_TRUE(Add("carol"));
+    ASSERT_TRUE(store.AddGroup("G1", "G1 Group", EGroupType_Normal, "0", "0", "0", ""));
     ASSERT_TRUE(store.AddUserToGroup("carol", "G1"));
     const bool sqlite = GetParam() == test::DbKind::SQLite;
     conn->Execute("INSERT INTO TAVOUser (UserID, Password, UserFullName) VALUES (' bob', '-1', "

@@ -25,6 +25,8 @@ void CGroupEditorLists::Load(
     const std::vector<std::string>& definedStructures) {
     selected_.clear();
     available_.clear();
+    read_.clear();
+    for (const auto& [name, flag] : groupStructures) read_.emplace_back(name, IsDefaultFlag(flag));
     selectedRow_ = -1;
     availableRow_ = -1;
     boldRow_ = -1;
@@ -95,6 +97,13 @@ vb::Variant CGroupEditorLists::SavedList() const {
         list.At(i, 1) = std::string(i - 1 == selectedRow_ ? "1" : "0");
     }
     return vb::Variant(std::move(list));
+}
+
+std::vector<CTableUserGroup::GroupStructure> CGroupEditorLists::SavedStructures() const {
+    std::vector<CTableUserGroup::GroupStructure> structures;
+    for (std::size_t i = 0; i < selected_.size(); ++i)
+        structures.emplace_back(selected_[i], static_cast<int>(i) == selectedRow_);
+    return structures;
 }
 
 bool CGroupEditorLists::ParseMaxLevels(const std::string& text, int16_t& levels) {

@@ -61,6 +61,11 @@ class CGroupEditorLists {
     /// bold one) and "0" for the others.
     vb::Variant SavedList() const;
     long SavedCount() const { return static_cast<long>(selected_.size()); }
+    /// What OK saves as (name, default) pairs, the default as `SavedList`.
+    std::vector<CTableUserGroup::GroupStructure> SavedStructures() const;
+    /// The group's structures as `Load` read them, each default when its
+    /// stored flag reads as the number 1: what OK compares with.
+    const std::vector<CTableUserGroup::GroupStructure>& ReadStructures() const { return read_; }
 
     // ---- Encodings of the group's values ----------------------------------------
     /// A privilege box is ticked for "9"; a ticked box saves "9", else "0".
@@ -81,6 +86,7 @@ class CGroupEditorLists {
   private:
     void UpdateButtons();
 
+    std::vector<CTableUserGroup::GroupStructure> read_;
     std::vector<std::string> selected_;
     std::vector<std::string> available_;
     int selectedRow_ = -1;

@@ -177,7 +177,22 @@ bool FGroupMaint::RefreshGroup(const std::string& GroupID) {
     ui->chkTransSplitAccountCode->setChecked(CGroupEditorLists::SplitChecked(split));
     ui->txtTransMaxAccountLevelListbox->setText(QString::number(maxLevels));
     ui->txtTransMaxAccountLevelListbox->setEnabled(ui->chkTransSplitAccountCode->isChecked());
+    read_ = Edited(maxLevels);
     return true;
+}
+
+CTableUserGroup::GroupValues FGroupMaint::Edited(int16_t maxLevels) const {
+    CTableUserGroup::GroupValues values;
+    values.FullName = S(ui->txtGroupDescription->text());
+    values.Type = CGroupEditorLists::GroupTypeOf(ui->chkAdminMember->isChecked());
+    values.TransactionSecurity =
+        CGroupEditorLists::PrivilegeText(ui->chkTransactionSecurity->isChecked());
+    values.RateSecurity = CGroupEditorLists::PrivilegeText(ui->chkRateSecurity->isChecked());
+    values.ClientSecurity = CGroupEditorLists::PrivilegeText(ui->chkClientSecurity->isChecked());
+    values.TransSplitAccountCode =
+        CGroupEditorLists::SplitText(ui->chkTransSplitAccountCode->isChecked());
+    values.TransMaxAccountLevelListbox = maxLevels;
+    return values;
 }
 
 void FGroupMaint::onOk() {
@@ -204,31 +219,21 @@ void FGroupMaint::onOk() {
         return;
     }
     try {
-        // The group row, its options and its structures are saved together or
-        // not at all.
+        // What was changed of the group row, its options and its structures
+        // is saved together or not at all.
         ado::Transaction tx(*AdoConnectionRef());
-        if (!store.UpdateGroup(groupId_, S(ui->txtGroupDescription->text()),
-                               CGroupEditorLists::GroupTypeOf(ui->chkAdminMember->isChecked()),
-                               CGroupEditorLists::PrivilegeText(
-                                   ui->chkTransactionSecurity->isChecked()),
-                               CGroupEditorLists::PrivilegeText(ui->chkRateSecurity->isChecked()),
-                               CGroupEditorLists::PrivilegeText(
-                                   ui->chkClientSecurity->isChecked()),
-                               "",
-                               CGroupEditorLists::SplitText(
-                                   ui->chkTransSplitAccountCode->isChecked()),
-                               maxLevels)) {
+        if (!store.UpdateGroupChanges(groupId_, read_, Edited(maxLevels))) {
             tx.rollback();
             host::MsgBox("Unable to update Group table: " + store.LastErrorMessage(),
                          host::vbCritical);
             return;
         }
-        if (!store.UpdateGroupAccountStructure(groupId_, lists_.SavedList(),
-                                               lists_.SavedCount())) {
+        if (!store.UpdateGroupAccountStructureChanges(groupId_, lists_.ReadStructures(),
+                                                      lists_.SavedStructures())) {
             tx.rollback();
-            host::MsgBox("Unable to update Account Structure Group table: " +
-                             store.LastErrorMessage(),
-                         host::vbCritical);
+            host::MsgBox(
+                "Unable to update Account Structure Group table: " + store.LastErrorMessage(),
+                host::vbCritical);
             return;
         }
         tx.commit();

@@ -16,9 +16,10 @@ namespace tavo {
 
 /// "Group Maintenance": one existing group's description, privileges,
 /// transaction-entry options and account code structures with the group's
-/// default. OK saves the group and its structures together in one
-/// transaction, or nothing, and hides the window only when both were saved;
-/// Cancel saves nothing.
+/// default. OK saves what its user changed of the group and its structures
+/// together in one transaction, or nothing, and hides the window only when
+/// both were saved; what another administrator changed meanwhile elsewhere
+/// stays. Cancel saves nothing.
 class FGroupMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -38,12 +39,16 @@ class FGroupMaint : public CFormWindow {
     void onOk();
     void onCancel();
     void onConfigOptions();
+    /// The group's values as the window shows them, the levels box given.
+    CTableUserGroup::GroupValues Edited(int16_t maxLevels) const;
 
     std::unique_ptr<Ui::FGroupMaint> ui;
     CGroupEditorLists lists_;
     /// The group id exactly as passed to RefreshGroup: the key of the writes.
     std::string groupId_;
     bool showing_ = false;
+    /// The group as read, in the form OK writes it: what OK compares with.
+    CTableUserGroup::GroupValues read_;
 };
 
 }  // namespace tavo

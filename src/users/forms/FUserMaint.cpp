@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ado/Connection.h"
+#include "ado/Transaction.h"
 #include "configui/forms/CFUserConfigOptionLstMaint.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
@@ -15,6 +17,7 @@
 #include "users/forms/CUserEditorRules.h"
 #include "users/forms/MUserForms.h"
 #include "utilities/forms/MTextBoxes.h"
+#include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -62,8 +65,8 @@ void FUserMaint::Clear() {
     ui->cmbCrystalViewer->setCurrentIndex(0);
     ui->cmbGroup->clear();
     storedViewer_ = 0;
-    userGroups_.clear();
-    userGroupNames_.clear();
+    read_ = {};
+    readGroup_.clear();
 }
 
 bool FUserMaint::RefreshUser(const std::string& UserId) {
@@ -106,8 +109,6 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
     // among them, is always the administrator's own step.
     ui->cmbGroup->clear();
     ui->cmbGroup->addItem(QStringLiteral("(none)"));
-    userGroups_.clear();
-    userGroupNames_.clear();
     vb::Variant userGroups;
     long userGroupCount = 0;
     vb::Variant groups;
@@ -118,15 +119,26 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
             const QString group = Q(vb::CStr(groups.Array().At(1, g)));
             ui->cmbGroup->addItem(group, group);
         }
-        for (long g = 1; g <= userGroupCount; ++g) {
-            userGroups_.push_back(vb::CStr(userGroups.Array().At(1, g)));
-            userGroupNames_.push_back(vb::CStr(userGroups.Array().At(2, g)));
-        }
         if (userGroupCount > 0)
             ui->cmbGroup->setCurrentIndex(
-                std::max(0, ui->cmbGroup->findData(Q(userGroups_.front()))));
+                std::max(0, ui->cmbGroup->findData(Q(vb::CStr(userGroups.Array().At(1, 1))))));
     }
+    read_ = Edited();
+    readGroup_ = S(ui->cmbGroup->currentData().toString());
     return true;
+}
+
+CTableUserGroup::UserValues FUserMaint::Edited() const {
+    CTableUserGroup::UserValues values;
+    values.FullName = vb::Trim(S(ui->txtUserFullName->text()));
+    values.EmailToAddress = vb::Trim(S(ui->txtEmailToAddress->text()));
+    values.FullPathOnFavoritesPageFlag = ui->chkFullPathOnFavorites->isChecked();
+    values.FullPathOnSavedReportsFlag = ui->chkFullPathOnSavedReports->isChecked();
+    values.CrystalViewer =
+        CUserEditorRules::ViewerCodeToSave(ui->cmbCrystalViewer->currentIndex(), storedViewer_);
+    values.DomainUserName = CUserEditorRules::JoinDomainAccount(S(ui->txtDomainName->text()),
+                                                                S(ui->txtDomainUserId->text()));
+    return values;
 }
 
 void FUserMaint::onOk() {
@@ -134,16 +146,27 @@ void FUserMaint::onOk() {
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     const std::string userId = S(ui->fraMain->title());
+    const std::string group = S(ui->cmbGroup->currentData().toString());
+    const bool groupChosen = group != readGroup_;
     // "(none)" for a member takes him out of his groups: one slip must not
-    // do that without a word, so it is asked before anything is written.
-    if (ui->cmbGroup->currentData().toString().isEmpty() && !userGroups_.empty() &&
-        host::MsgBox(CUserEditorRules::LeaveGroupsQuestion(userId, userGroups_, userGroupNames_),
-                     host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) != host::vbYes)
-        return;
-    const std::string fullName = vb::Trim(S(ui->txtUserFullName->text()));
-    const std::string email = vb::Trim(S(ui->txtEmailToAddress->text()));
-    const bool favorites = ui->chkFullPathOnFavorites->isChecked();
-    const bool savedReports = ui->chkFullPathOnSavedReports->isChecked();
+    // do that without a word, so it is asked before anything is written,
+    // naming the groups he is in now.
+    std::vector<std::string> formerGroups;
+    if (groupChosen && group.empty()) {
+        vb::Variant stored;
+        long count = 0;
+        std::vector<std::string> names;
+        if (store.GetGroupListForUser(userId, stored, count)) {
+            for (long g = 1; g <= count; ++g) {
+                formerGroups.push_back(vb::CStr(stored.Array().At(1, g)));
+                names.push_back(vb::CStr(stored.Array().At(2, g)));
+            }
+        }
+        if (!formerGroups.empty() &&
+            host::MsgBox(CUserEditorRules::LeaveGroupsQuestion(userId, formerGroups, names),
+                         host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) != host::vbYes)
+            return;
+    }
 
     if (!ui->txtPassword->text().isEmpty()) {
         CFUserConfirmPassword confirm;
@@ -154,33 +177,43 @@ void FUserMaint::onOk() {
         confirm.ShowForm(1, this);
     }
 
-    const std::string domainAccount = CUserEditorRules::JoinDomainAccount(
-        S(ui->txtDomainName->text()), S(ui->txtDomainUserId->text()));
+    const CTableUserGroup::UserValues edited = Edited();
     vb::Variant other;
-    if (store.DomainUserNameExists(userId, domainAccount, other) &&
-        host::MsgBox("Domain user '" + domainAccount + "' already exists for user '" +
+    if (store.DomainUserNameExists(userId, edited.DomainUserName, other) &&
+        host::MsgBox("Domain user '" + edited.DomainUserName + "' already exists for user '" +
                          vb::CStr(other) + "'\r\n\r\nDo you want to add the domain user anyway?",
                      host::vbYesNo | host::vbQuestion | host::vbDefaultButton2) == host::vbNo)
         return;
 
-    const int16_t viewer =
-        CUserEditorRules::ViewerCodeToSave(ui->cmbCrystalViewer->currentIndex(), storedViewer_);
-    if (!store.UpdateUser(userId, fullName, favorites, savedReports, viewer, domainAccount,
-                          email)) {
-        host::MsgBox("Unable to update User table: " + store.LastErrorMessage(),
+    if (!AdoConnectionRef()) {
+        host::MsgBox("Unable to update User table: The ADO Connection reference has not been set.",
                      host::vbCritical);
         return;
     }
-    const std::string group = S(ui->cmbGroup->currentData().toString());
-    if (!group.empty() && !store.AddUserToGroup(userId, group)) {
-        host::MsgBox("Unable to add user to group: " + store.LastErrorMessage(), host::vbCritical);
-        return;
+    // The user's row and his group are saved together or not at all.
+    std::string failure;
+    try {
+        ado::Transaction tx(*AdoConnectionRef());
+        if (!store.UpdateUserChanges(userId, read_, edited)) {
+            failure = "Unable to update User table: " + store.LastErrorMessage();
+        } else if (groupChosen && !group.empty() && !store.AddUserToGroup(userId, group)) {
+            failure = "Unable to add user to group: " + store.LastErrorMessage();
+        } else {
+            for (const std::string& former : formerGroups) {
+                if (store.RemoveUserFromGroup(userId, former)) continue;
+                failure = "Unable to remove user from group: " + store.LastErrorMessage();
+                break;
+            }
+        }
+        if (failure.empty())
+            tx.commit();
+        else
+            tx.rollback();
+    } catch (const vb::RuntimeError& e) {
+        failure = MUserForms::UnexpectedErrorText(e.Number, e.Description);
     }
-    // "(none)" takes the user out of the groups he was in.
-    for (const std::string& former : group.empty() ? userGroups_ : std::vector<std::string>{}) {
-        if (store.RemoveUserFromGroup(userId, former)) continue;
-        host::MsgBox("Unable to remove user from group: " + store.LastErrorMessage(),
-                     host::vbCritical);
+    if (!failure.empty()) {
+        host::MsgBox(failure, host::vbCritical);
         return;
     }
     ui->txtPassword->clear();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "users/CTableUserGroup.h"
 #include "utilities/forms/CFormWindow.h"
 
 namespace Ui {
@@ -16,8 +17,10 @@ namespace tavo {
 /// "User Maintenance": one user's full name, e-mail address, the two display
 /// flags of the reporting web site, the report viewer, the user's one group,
 /// the domain account mapped to the user and a new password (confirmed and
-/// stored by the confirmation window). OK writes through the user store and
-/// hides the window; Cancel writes nothing.
+/// stored by the confirmation window). OK writes what its user changed
+/// through the user store, the group only when another one was chosen, and
+/// hides the window; what another administrator changed meanwhile elsewhere
+/// stays. Cancel writes nothing.
 class FUserMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -39,11 +42,16 @@ class FUserMaint : public CFormWindow {
     void onBrowse();
 
     std::unique_ptr<Ui::FUserMaint> ui;
+    /// The user's values as the window shows them.
+    CTableUserGroup::UserValues Edited() const;
+
     /// The viewer code as read, written back while no entry is chosen.
     int16_t storedViewer_ = 0;
-    /// The groups the user was in when the editor read him.
-    std::vector<std::string> userGroups_;
-    std::vector<std::string> userGroupNames_;  ///< the full names of `userGroups_`
+    /// The user as read, in the form OK writes him: what OK compares with.
+    CTableUserGroup::UserValues read_;
+    /// The group chosen when the editor read him ("" for "(none)"): his
+    /// membership is written only when another entry is chosen.
+    std::string readGroup_;
 };
 
 }  // namespace tavo

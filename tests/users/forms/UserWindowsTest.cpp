@@ -361,7 +361,8 @@ TEST_P(UserWindows, EditorChoosesAGroupAndSavesTheFields) {
     EXPECT_FALSE(editor.UserCancel());
     EXPECT_EQ(Query("SELECT UserFullName, UserFlag1, UserFlag2, CrystalViewer, DomainUserName "
                     "FROM TAVOUser WHERE UserID = 'jdoe'"),
-              std::vector<std::string>{"Johnny Doe|Y|N|1|CORP\\jd|"});
+              // The viewer left alone stays as stored.
+              std::vector<std::string>{"Johnny Doe|Y|N|0|CORP\\jd|"});
     EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"),
               std::vector<std::string>{"jdoe|ZETA|"});
 
@@ -823,6 +824,7 @@ TEST_P(GroupEditor, AFailedStructureUpdateSavesNothingAndStaysOpen) {
     test::RefuseStatements(GetParam(), *conn, "TAVOUserGroupAccountStructure", "INSERT");
     Find<QLineEdit>(window, "txtGroupDescription")->setText("Changed");
     Find<QCheckBox>(window, "chkTransSplitAccountCode")->setChecked(false);
+    Click("btnAdd");  // THIRD, whose link the refused insert would add
     Click("btnOk");
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(Prompt(0).rfind("Unable to update Account Structure Group table: ", 0), 0u)
@@ -857,10 +859,20 @@ TEST_P(GroupEditor, OptionsAreReadAndWrittenWithTheirCase) {
     int16_t levels = 0;
     ASSERT_TRUE(store.GetGroup("SALES", name, type, trans, rate, client, structure, split, levels));
     EXPECT_EQ(type, EGroupType_Normal);
-    EXPECT_EQ(split, "N");
+    // What the editor left alone stays as stored, whatever the boxes can show.
+    EXPECT_EQ(split, "y");
     EXPECT_EQ(levels, 3);
-    EXPECT_EQ(rate, "0");  // a privilege other than "9" is written back as "0"
+    EXPECT_EQ(rate, "x");
     EXPECT_EQ(client, "9");
+    // A box the administrator changes is written in its own form.
+    ASSERT_TRUE(editor.RefreshGroup("SALES"));
+    Find<QCheckBox>(window, "chkTransSplitAccountCode")->setChecked(true);
+    Find<QCheckBox>(window, "chkTransSplitAccountCode")->setChecked(false);
+    Find<QCheckBox>(window, "chkRateSecurity")->setChecked(true);
+    Click("btnOk");
+    ASSERT_TRUE(store.GetGroup("SALES", name, type, trans, rate, client, structure, split, levels));
+    EXPECT_EQ(split, "y") << "unchecked as read: no change";
+    EXPECT_EQ(rate, "9");
 }
 
 TEST_P(GroupEditor, AMissingGroupAndTheOptionsButton) {

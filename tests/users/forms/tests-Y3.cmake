@@ -14,7 +14,8 @@ if(TARGET tavo_users_forms)
   # "Users" and "Groups" of the main window.
   if(TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db AND TARGET tavo_shell_forms)
     tavo_add_test(users_forms_entries
-      SOURCES UserEntriesTest.cpp ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
+      SOURCES UserEntriesTest.cpp TwoAdministratorsEditorsTest.cpp
+        ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
       LINK tavo_users_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
       QT)
     target_include_directories(test_users_forms_entries PRIVATE

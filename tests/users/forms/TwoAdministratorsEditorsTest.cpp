@@ -1,0 +1,253 @@
+// The user and group editors, opened through the main window, while another
+// administrator changes the same user or group on a connection of his own.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include "../AccessTables.h"
+#include "ConnectedMainWindow.h"
+#include "WindowOpeners.h"
+#include "ado/Connection.h"
+#include "testsupport/FormsHarness.h"
+#include "users/CTableUserGroup.h"
+#include "users/forms/FGroupListMaint.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using Rows = std::vector<std::string>;
+
+class TwoAdministratorsEditors : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddUserWindows(main->controller.RegisteredWindows());
+        test::CreateTables(conn, settings, test::AccessTables());
+        store.SetAdoConnectionRef(conn);
+        store.SetConfigSettingsRef(settings.get());
+        conn->Execute(
+            "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
+            "AccountLevel, AccountLength, AccountDescription) VALUES ('STANDARD', 1, 1, 4, 'L1')");
+        ASSERT_TRUE(
+            store.AddGroup("ADMIN", "Administrators", EGroupType_Administrator, "9", "9", "9", ""));
+        ASSERT_TRUE(store.AddGroup("SALES", "Sales Group", EGroupType_Normal, "0", "0", "0", ""));
+        ASSERT_TRUE(store.AddUser("jdoe", "", "John Doe", false, false, 2, "jd@example.com"));
+        ASSERT_TRUE(store.AddUserToGroup("jdoe", "ADMIN"));
+        // The other administrator's connection and store.
+        otherConn = main->env.Database().Open();
+        otherSettings = std::make_shared<CConfigSettings>();
+        otherSettings->SetConnectionString(main->env.DatabaseConnectionString());
+        other.SetAdoConnectionRef(otherConn);
+        other.SetConfigSettingsRef(otherSettings.get());
+        host.msgBox->shown.clear();
+    }
+
+    /// Opens "Users", edits jdoe and runs `inEditor` on the user editor with
+    /// the script, which answers the windows it opens.
+    void EditUser(const std::function<void(QWidget&, test::WindowScript&)>& inEditor) {
+        test::WindowScript script;
+        script.When("FUserLstMaint", [&](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwUsers")->SelectKey("U#jdoe");
+            Find<QPushButton>(&list, "btnEdit")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        script.When("FUserMaint", [&](QWidget& editor) { inEditor(editor, script); });
+        main->controller.NodeClick("KEY_MAINT_USERS");
+    }
+
+    /// Opens "Groups", edits the group captioned `caption` and runs
+    /// `inEditor` on the group editor.
+    void EditGroup(const std::string& caption, const std::function<void(QWidget&)>& inEditor) {
+        test::WindowScript script;
+        script.When("FGroupListMaint", [&](QWidget& shown) {
+            auto& window = static_cast<FGroupListMaint&>(shown);
+            auto* tree = Find<QTreeWidget>(&window, "tvwGroups");
+            for (QTreeWidgetItemIterator it(tree); tree && *it; ++it)
+                if ((*it)->text(0).toStdString() == caption) tree->setCurrentItem(*it);
+            QApplication::processEvents();
+            script.When("FGroupMaint", inEditor);
+            window.Entry("mnuGroupOpsEditGroup")->trigger();
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_GROUPS");
+    }
+
+    Rows Query(const std::string& sql) { return test::Rows(conn, sql); }
+    Rows Prompts() const { return host.msgBox->Prompts(); }
+
+    CTableUserGroup store;
+    std::shared_ptr<ado::Connection> otherConn;
+    std::shared_ptr<CConfigSettings> otherSettings;
+    CTableUserGroup other;
+};
+
+// While A edits jdoe's full name, B moves him out of the administrators into
+// SALES and changes his e-mail address: A's OK keeps both, so the user gets
+// no administrator's right back.
+TEST_P(TwoAdministratorsEditors, AUserEditKeepsTheGroupAndFieldsAnotherAdministratorChanged) {
+    EditUser([&](QWidget& editor, test::WindowScript&) {
+        EXPECT_EQ(Find<QComboBox>(&editor, "cmbGroup")->currentText().toStdString(), "ADMIN");
+        EXPECT_TRUE(other.AddUserToGroup("jdoe", "SALES"));
+        otherConn->Execute("UPDATE TAVOUser SET EmailToAddress = 'john@example.com'");
+        Find<QLineEdit>(&editor, "txtUserFullName")->setText("John");
+        test::SaveScreenshot({&editor}, "FUserMaint-another-administrator-moved-him");
+        Find<QPushButton>(&editor, "btnOk")->click();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_TRUE(Prompts().empty()) << Prompts().at(0);
+    EXPECT_EQ(Query("SELECT UserFullName, EmailToAddress FROM TAVOUser"),
+              Rows{"John|john@example.com|"});
+    EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"), Rows{"jdoe|SALES|"});
+}
+
+// A chooses SALES for jdoe while B removes that group: A's OK says the group
+// is gone and stores nothing, jdoe stays where he was.
+TEST_P(TwoAdministratorsEditors, AUserMovedIntoARemovedGroupStaysWhereHeWas) {
+    bool stayedOpen = false;
+    EditUser([&](QWidget& editor, test::WindowScript&) {
+        auto* groups = Find<QComboBox>(&editor, "cmbGroup");
+        groups->setCurrentIndex(groups->findText("SALES"));
+        Find<QLineEdit>(&editor, "txtUserFullName")->setText("John");
+        EXPECT_TRUE(other.RemoveGroup("SALES"));
+        Find<QPushButton>(&editor, "btnOk")->click();
+        stayedOpen = editor.isVisible();
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    EXPECT_EQ(Prompts(), Rows{"Unable to add user to group: Group 'SALES' does not exist."});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Query("SELECT UserID, GroupID FROM TAVOUserToUserGroup"), Rows{"jdoe|ADMIN|"});
+    EXPECT_EQ(Query("SELECT UserFullName FROM TAVOUser"), Rows{"John Doe|"});
+}
+
+// While A edits the administrators' description, B takes their
+// administrative access and transaction right away and adds a structure:
+// A's OK writes the description only.
+TEST_P(TwoAdministratorsEditors, AGroupEditGivesNoRightBackAndKeepsTheOthersStructures) {
+    EditGroup("Administrators", [&](QWidget& editor) {
+        EXPECT_TRUE(Find<QCheckBox>(&editor, "chkAdminMember")->isChecked());
+        otherConn->Execute(
+            "UPDATE TAVOUserGroup SET GroupType = 1, TransactionSecurity = '0' "
+            "WHERE GroupID = 'ADMIN'");
+        otherConn->Execute(
+            "INSERT INTO TAVOUserGroupAccountStructure (GroupID, AccountStructureName, "
+            "GroupDefault) VALUES ('ADMIN', 'DEPT', 0)");
+        Find<QLineEdit>(&editor, "txtGroupDescription")->setText("Admins");
+        test::SaveScreenshot({&editor}, "FGroupMaint-another-administrator-took-rights");
+        Find<QPushButton>(&editor, "btnOk")->click();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_TRUE(Prompts().empty()) << Prompts().at(0);
+    EXPECT_EQ(Query("SELECT GroupFullName, GroupType, TransactionSecurity FROM TAVOUserGroup "
+                    "WHERE GroupID = 'ADMIN'"),
+              Rows{"Admins|1|0|"});
+    EXPECT_EQ(Query("SELECT AccountStructureName FROM TAVOUserGroupAccountStructure WHERE "
+                    "GroupID = 'ADMIN' ORDER BY AccountStructureName"),
+              (Rows{"DEPT|", "STANDARD|"}));
+}
+
+// The group is removed under the editor: OK says so, the editor stays open
+// and nothing of the group is written back.
+TEST_P(TwoAdministratorsEditors, AGroupRemovedUnderTheEditorIsNotWrittenBack) {
+    bool stayedOpen = false;
+    EditGroup("Sales Group", [&](QWidget& editor) {
+        Find<QLineEdit>(&editor, "txtTransMaxAccountLevelListbox")->setText("4");
+        EXPECT_TRUE(other.RemoveGroup("SALES"));
+        Find<QPushButton>(&editor, "btnOk")->click();
+        stayedOpen = editor.isVisible();
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    EXPECT_EQ(Prompts(), Rows{"Unable to update Group table: Group 'SALES' does not exist."});
+    EXPECT_TRUE(stayedOpen);
+    for (const char* table :
+         {"TAVOUserGroup", "TAVOUserGroupConfigOptions", "TAVOUserGroupAccountStructure"})
+        EXPECT_EQ(Query(std::string("SELECT COUNT(*) FROM ") + table + " WHERE GroupID = 'SALES'"),
+                  Rows{"0|"})
+            << table;
+}
+
+// jdoe's option list, opened from his editor: while A edits the value of an
+// option, B changes its description; then B removes the option under A's
+// edit window; then B removes jdoe while A adds an option to him.
+TEST_P(TwoAdministratorsEditors, AUserOptionEditWritesOnlyItsChangeAndNothingOnceRemoved) {
+    const std::string option =
+        "SELECT PropertyValue, PropertyDescription FROM "
+        "TAVOUserConfigOptions WHERE UserID = 'jdoe'";
+    conn->Execute(
+        "INSERT INTO TAVOUserConfigOptions (UserID, PropertyName, PropertyValue, "
+        "PropertyDescription, PropertyType, Sequence) VALUES ('jdoe', 'Width', '5', 'Width', 2, "
+        "0)");
+    // Opens jdoe's options and runs `inList` on the list window.
+    const auto inOptions = [&](const std::function<void(QWidget&, test::WindowScript&)>& inList) {
+        EditUser([&](QWidget& editor, test::WindowScript& script) {
+            script.When("FUserConfigOptionLstMaint", [&](QWidget& list) {
+                inList(list, script);
+                Find<QPushButton>(&list, "btnOK")->click();
+            });
+            Find<QPushButton>(&editor, "btnConfigOptions")->click();
+            Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+    };
+    const auto editWidth = [&](QWidget& list, test::WindowScript& script,
+                               const std::function<void()>& meanwhile, bool& stayedOpen) {
+        Find<CKeyedList>(&list, "lvwMain")->SelectKey("O#Width");
+        script.When("FUserConfigOptionMaint", [&](QWidget& edit) {
+            meanwhile();
+            Find<QLineEdit>(&edit, "txtPropertyValue")->setText("7");
+            Find<QPushButton>(&edit, "btnOk")->click();
+            stayedOpen = edit.isVisible();
+            if (stayedOpen) Find<QPushButton>(&edit, "btnCancel")->click();
+        });
+        Find<QPushButton>(&list, "btnEdit")->click();
+    };
+    bool stayedOpen = true;
+    inOptions([&](QWidget& list, test::WindowScript& script) {
+        editWidth(
+            list, script,
+            [&] {
+                otherConn->Execute(
+                    "UPDATE TAVOUserConfigOptions SET PropertyDescription = "
+                    "'Width of the list' WHERE UserID = 'jdoe'");
+            },
+            stayedOpen);
+    });
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_TRUE(Prompts().empty()) << Prompts().at(0);
+    EXPECT_EQ(Query(option), Rows{"7|Width of the list|"});
+
+    inOptions([&](QWidget& list, test::WindowScript& script) {
+        editWidth(
+            list, script, [&] { otherConn->Execute("DELETE FROM TAVOUserConfigOptions"); },
+            stayedOpen);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Prompts(), Rows{"Unable to update UserConfigOptions table: The option 'Width' of "
+                              "user 'jdoe' no longer exists."});
+    EXPECT_EQ(Query(option), Rows{});
+
+    host.msgBox->shown.clear();
+    inOptions([&](QWidget& list, test::WindowScript& script) {
+        EXPECT_TRUE(other.RemoveUser("jdoe"));
+        script.AnswerInputBox("Height");
+        Find<QPushButton>(&list, "btnAdd")->click();
+        test::SaveScreenshot({&list}, "FUserConfigOptionLstMaint-user-removed");
+    });
+    EXPECT_EQ(Prompts(), Rows{"Unable to add user configuration option 'Height' for user 'jdoe': "
+                              "User 'jdoe' does not exist."});
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserConfigOptions"), Rows{"0|"});
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoAdministratorsEditors);
+
+}  // namespace
+}  // namespace tavo
