@@ -75,6 +75,45 @@ constexpr long kBelowNormal = 3;
 constexpr const char* kCompressionValues[] = {"NONE", "DEFLATE", "DEFLATE64", "BURROWSWHEELER"};
 constexpr long kDeflate = 1;
 
+/// A field the administrator left as shown takes the stored value; an array
+/// element by element.
+template <class T>
+void Keep(const T& shown, const T& stored, T& page) {
+    if (page == shown) page = stored;
+}
+template <class T, std::size_t N>
+void Keep(const std::array<T, N>& shown, const std::array<T, N>& stored, std::array<T, N>& page) {
+    for (std::size_t i = 0; i < N; ++i) Keep(shown[i], stored[i], page[i]);
+}
+/// A field the administrator changed shows what its Update left in it.
+template <class T>
+void TakeWritten(const T& shown, const T& written, T& page) {
+    if (!(page == shown)) page = written;
+}
+template <class T, std::size_t N>
+void TakeWritten(const std::array<T, N>& shown, const std::array<T, N>& written,
+                 std::array<T, N>& page) {
+    for (std::size_t i = 0; i < N; ++i) TakeWritten(shown[i], written[i], page[i]);
+}
+
+/// The write of a page's changes, its fields named by `members`; `merge`
+/// may adjust what is written before the page's Update runs.
+template <class Page, class Merge, class... M>
+void WriteChanges(CConfigSettings& settings, Page& shown, Page& page,
+                  void (*refresh)(CConfigSettings&, Page&), void (*update)(CConfigSettings&, Page&),
+                  Merge merge, M Page::*... members) {
+    Page stored = page;
+    refresh(settings, stored);
+    Page written = page;
+    (Keep(shown.*members, stored.*members, written.*members), ...);
+    merge(stored, written);
+    update(settings, written);
+    (TakeWritten(shown.*members, written.*members, page.*members), ...);
+    shown = page;
+}
+
+constexpr auto NoMerge = [](const auto&, auto&) {};
+
 }  // namespace
 
 const std::array<const char*, 4>& CConfigDialogPages::CompressionTypes() {
@@ -338,6 +377,73 @@ void CConfigDialogPages::UpdateArchive(CConfigSettings& Settings, Archiving& Pag
         kCompressionValues[InRange(Page.CompressionTypeRow, std::size(kCompressionValues))
                                ? Page.CompressionTypeRow
                                : kDeflate]);
+}
+
+// ---- Writing what the administrator changed -------------------------------------------
+
+void CConfigDialogPages::UpdateOrganizationChanges(CConfigSettings& Settings, Organization& Shown,
+                                                   Organization& Page) {
+    WriteChanges(Settings, Shown, Page, &RefreshOrganization, &UpdateOrganization, NoMerge,
+                 &Organization::OrgName, &Organization::AddressLine);
+}
+
+void CConfigDialogPages::UpdateProcessingChanges(CConfigSettings& Settings, Processing& Shown,
+                                                 Processing& Page) {
+    // The option, the date and the day make one setting: left alone, all three
+    // are the stored ones; changed, all three are the page's.
+    const bool closeDateLeft = Page.CloseDateOption == Shown.CloseDateOption &&
+                               Page.CloseDate == Shown.CloseDate && Page.CloseDay == Shown.CloseDay;
+    WriteChanges(
+        Settings, Shown, Page, &RefreshProcessing, &UpdateProcessing,
+        [closeDateLeft](const Processing& stored, Processing& written) {
+            if (!closeDateLeft) return;
+            written.CloseDateOption = stored.CloseDateOption;
+            written.CloseDate = stored.CloseDate;
+            written.CloseDay = stored.CloseDay;
+        },
+        &Processing::ProcessDefinitionPath, &Processing::Use13Periods, &Processing::UseCalendar);
+}
+
+void CConfigDialogPages::UpdateReportingChanges(CConfigSettings& Settings, Reporting& Shown,
+                                                Reporting& Page) {
+    WriteChanges(Settings, Shown, Page, &RefreshReporting, &UpdateReporting, NoMerge,
+                 &Reporting::ReportStandardPath, &Reporting::ReportCustomPath,
+                 &Reporting::ReportPublishedPath, &Reporting::LastReportingDate,
+                 &Reporting::WebDrillDownReport, &Reporting::WebDrilldownRateGroupReport,
+                 &Reporting::WebReportScriptTimeout, &Reporting::CurrencySymbol,
+                 &Reporting::CurrencyDescription, &Reporting::UseReportAccessSecurity,
+                 &Reporting::WebMinimumLicenseUsage, &Reporting::InvoiceNumberAutomation,
+                 &Reporting::InvoiceNumber);
+}
+
+void CConfigDialogPages::UpdateDatabaseChanges(CConfigSettings& Settings, Database& Shown,
+                                               Database& Page) {
+    WriteChanges(Settings, Shown, Page, &RefreshDatabase, &UpdateDatabase, NoMerge,
+                 &Database::ConnectionTimeout, &Database::PriorityRow);
+}
+
+void CConfigDialogPages::UpdateWebChanges(CConfigSettings& Settings, Web& Shown, Web& Page) {
+    WriteChanges(
+        Settings, Shown, Page, &RefreshWeb, &UpdateWeb, NoMerge, &Web::SessionTimeoutMinutes,
+        &Web::AccountParameterSelectionLevel, &Web::DefaultCrystalViewerRow,
+        &Web::CrystalReleaseRow, &Web::WebPortNumber, &Web::WebSecurePort, &Web::WebLCID,
+        &Web::IntranetAutoLogin, &Web::WebSecureLogin, &Web::WebAllowPasswordChange,
+        &Web::WebAccountCodeListNoName, &Web::ClientDropdownExactLen, &Web::WebLogFileLocation,
+        &Web::WebLogIPAddressToSkip, &Web::WebTrackCompanyName, &Web::CustomSiteRow,
+        &Web::WebBGColor, &Web::WebCSSLocation, &Web::WebImageLocation, &Web::WebMenuVertStartPos);
+}
+
+void CConfigDialogPages::UpdateAuditingChanges(CConfigSettings& Settings, Auditing& Shown,
+                                               Auditing& Page) {
+    WriteChanges(Settings, Shown, Page, &RefreshAuditing, &UpdateAuditing, NoMerge,
+                 &Auditing::Ticked);
+}
+
+void CConfigDialogPages::UpdateArchiveChanges(CConfigSettings& Settings, Archiving& Shown,
+                                              Archiving& Page) {
+    WriteChanges(Settings, Shown, Page, &RefreshArchive, &UpdateArchive, NoMerge,
+                 &Archiving::ArchivePath, &Archiving::CompressionTypeRow,
+                 &Archiving::CompressionLevel);
 }
 
 }  // namespace tavo

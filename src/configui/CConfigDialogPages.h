@@ -124,6 +124,25 @@ class CConfigDialogPages {
     static void RefreshArchive(CConfigSettings& Settings, Archiving& Page);
     static void UpdateArchive(CConfigSettings& Settings, Archiving& Page);
 
+    // Each UpdateChanges writes what the administrator changed of a page:
+    // `Shown` is the page as its fields showed it (at its Refresh or its last
+    // update). Every field still as shown takes the stored value (read
+    // afresh) before the page's Update runs, so a setting another
+    // administrator changed meanwhile keeps his value; a changed field is
+    // written as the Update writes it, and shows the stored value when it was
+    // refused. `Shown` then becomes `Page`. The close date's option, date and
+    // day count as one field.
+    static void UpdateOrganizationChanges(CConfigSettings& Settings, Organization& Shown,
+                                          Organization& Page);
+    static void UpdateProcessingChanges(CConfigSettings& Settings, Processing& Shown,
+                                        Processing& Page);
+    static void UpdateReportingChanges(CConfigSettings& Settings, Reporting& Shown,
+                                       Reporting& Page);
+    static void UpdateDatabaseChanges(CConfigSettings& Settings, Database& Shown, Database& Page);
+    static void UpdateWebChanges(CConfigSettings& Settings, Web& Shown, Web& Page);
+    static void UpdateAuditingChanges(CConfigSettings& Settings, Auditing& Shown, Auditing& Page);
+    static void UpdateArchiveChanges(CConfigSettings& Settings, Archiving& Shown, Archiving& Page);
+
     /// The name unchanged when empty or ending (in any case) in ".RDL", ".XML"
     /// or ".RPT"; else the name with ".rpt" appended.
     static std::string AddReportFileExtension(const std::string& ReportName);

@@ -304,13 +304,14 @@ void FConfig::RefreshOrganizationSettings() {
     Pages::Organization v;
     Pages::RefreshOrganization(*ConfigSettingsRef(), v);
     OrganizationFields::Show(*ui, v);
+    OrganizationFields::Read(*ui, shownOrganization_);
 }
 
 void FConfig::UpdateOrganizationSettings() {
     if (!ConfigSettingsRef()) return;
     Pages::Organization v;
     OrganizationFields::Read(*ui, v);
-    Pages::UpdateOrganization(*ConfigSettingsRef(), v);
+    Pages::UpdateOrganizationChanges(*ConfigSettingsRef(), shownOrganization_, v);
 }
 
 void FConfig::RefreshProcessingSettings() {
@@ -335,18 +336,23 @@ void FConfig::RefreshProcessingSettings() {
     onCloseDateOption();
     SetCheckBoxValue(*ui->chkProcessUseCalendar, v.UseCalendar);
     SetCheckBoxValue(*ui->chkProcessUse13Periods, v.Use13Periods);
+    ReadProcessing(shownProcessing_);
 }
 
-void FConfig::UpdateProcessingSettings() {
-    if (!ConfigSettingsRef()) return;
-    Pages::Processing v;
+void FConfig::ReadProcessing(Pages::Processing& v) const {
     v.ProcessDefinitionPath = S(ui->txtProcessDefinitionPath->text());
     v.CloseDateOption = CheckedCloseDate(*ui);
     v.CloseDate = FromQDate(ui->dtpProcessCloseDate->date());
     v.CloseDay = S(ui->txtProcessCloseDate->text());
     v.UseCalendar = ui->chkProcessUseCalendar->isChecked();
     v.Use13Periods = ui->chkProcessUse13Periods->isChecked();
-    Pages::UpdateProcessing(*ConfigSettingsRef(), v);
+}
+
+void FConfig::UpdateProcessingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Processing v;
+    ReadProcessing(v);
+    Pages::UpdateProcessingChanges(*ConfigSettingsRef(), shownProcessing_, v);
 }
 
 void FConfig::RefreshReportingSettings() {
@@ -371,11 +377,10 @@ void FConfig::RefreshReportingSettings() {
     }
     ui->txtCurrencySymbol->setText(Q(v.CurrencySymbol));
     ui->txtCurrencyDescription->setText(Q(v.CurrencyDescription));
+    ReadReporting(shownReporting_);
 }
 
-void FConfig::UpdateReportingSettings() {
-    if (!ConfigSettingsRef()) return;
-    Pages::Reporting v;
+void FConfig::ReadReporting(Pages::Reporting& v) const {
     v.ReportStandardPath = S(ui->txtReportStandardPath->text());
     v.ReportCustomPath = S(ui->txtReportCustomPath->text());
     v.ReportPublishedPath = S(ui->txtReportPublishedPath->text());
@@ -389,7 +394,13 @@ void FConfig::UpdateReportingSettings() {
     v.WebMinimumLicenseUsage = ui->ChkWebMinimumLicenseUsage->isChecked();
     v.CurrencySymbol = S(ui->txtCurrencySymbol->text());
     v.CurrencyDescription = S(ui->txtCurrencyDescription->text());
-    Pages::UpdateReporting(*ConfigSettingsRef(), v);
+}
+
+void FConfig::UpdateReportingSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Reporting v;
+    ReadReporting(v);
+    Pages::UpdateReportingChanges(*ConfigSettingsRef(), shownReporting_, v);
     ui->txtReportInvoiceNumber->setText(Q(v.InvoiceNumber));
     ui->txtWebReportScriptTimeout->setText(Q(v.WebReportScriptTimeout));
 }
@@ -400,14 +411,19 @@ void FConfig::RefreshDatabaseSettings() {
     Pages::RefreshDatabase(*ConfigSettingsRef(), v);
     ui->cmbDBLoadProcessPriorityClass->setCurrentIndex(static_cast<int>(v.PriorityRow));
     ui->txtDBConnectionTimeout->setText(Q(v.ConnectionTimeout));
+    ReadDatabase(shownDatabase_);
+}
+
+void FConfig::ReadDatabase(Pages::Database& v) const {
+    v.ConnectionTimeout = S(ui->txtDBConnectionTimeout->text());
+    v.PriorityRow = ui->cmbDBLoadProcessPriorityClass->currentIndex();
 }
 
 void FConfig::UpdateDatabaseSettings() {
     if (!ConfigSettingsRef()) return;
     Pages::Database v;
-    v.ConnectionTimeout = S(ui->txtDBConnectionTimeout->text());
-    v.PriorityRow = ui->cmbDBLoadProcessPriorityClass->currentIndex();
-    Pages::UpdateDatabase(*ConfigSettingsRef(), v);
+    ReadDatabase(v);
+    Pages::UpdateDatabaseChanges(*ConfigSettingsRef(), shownDatabase_, v);
     ui->txtDBConnectionTimeout->setText(Q(v.ConnectionTimeout));
 }
 
@@ -436,11 +452,10 @@ void FConfig::RefreshWebSettings() {
     ui->txtWebImageLocation->setText(Q(v.WebImageLocation));
     ui->txtWebMenuVertStartPos->setText(Q(v.WebMenuVertStartPos));
     onCustomSite();
+    ReadWeb(shownWeb_);
 }
 
-void FConfig::UpdateWebSettings() {
-    if (!ConfigSettingsRef()) return;
-    Pages::Web v;
+void FConfig::ReadWeb(Pages::Web& v) const {
     v.SessionTimeoutMinutes = S(ui->txtWebSessionTimeoutMinutes->text());
     v.AccountParameterSelectionLevel = S(ui->cmbWebAccountParameterSelectionLevel->currentText());
     v.DefaultCrystalViewerRow = ui->cmbWebDefaultCrystalViewer->currentIndex();
@@ -461,7 +476,13 @@ void FConfig::UpdateWebSettings() {
     v.WebCSSLocation = S(ui->txtWebCSSLocation->text());
     v.WebImageLocation = S(ui->txtWebImageLocation->text());
     v.WebMenuVertStartPos = S(ui->txtWebMenuVertStartPos->text());
-    Pages::UpdateWeb(*ConfigSettingsRef(), v);
+}
+
+void FConfig::UpdateWebSettings() {
+    if (!ConfigSettingsRef()) return;
+    Pages::Web v;
+    ReadWeb(v);
+    Pages::UpdateWebChanges(*ConfigSettingsRef(), shownWeb_, v);
     ui->txtWebSessionTimeoutMinutes->setText(Q(v.SessionTimeoutMinutes));
     ui->cmbWebAccountParameterSelectionLevel->setEditText(Q(v.AccountParameterSelectionLevel));
     ui->txtWebPortNumber->setText(Q(v.WebPortNumber));
@@ -476,15 +497,20 @@ void FConfig::RefreshAuditingSettings() {
     for (int row = 0; row < ui->lvwAuditSelection->topLevelItemCount() && row < 5; ++row)
         ui->lvwAuditSelection->topLevelItem(row)->setCheckState(
             0, v.Ticked[static_cast<std::size_t>(row)] ? Qt::Checked : Qt::Unchecked);
+    ReadAuditing(shownAuditing_);
+}
+
+void FConfig::ReadAuditing(Pages::Auditing& v) const {
+    for (int row = 0; row < ui->lvwAuditSelection->topLevelItemCount() && row < 5; ++row)
+        v.Ticked[static_cast<std::size_t>(row)] =
+            ui->lvwAuditSelection->topLevelItem(row)->checkState(0) == Qt::Checked;
 }
 
 void FConfig::UpdateAuditingSettings() {
     if (!ConfigSettingsRef()) return;
     Pages::Auditing v;
-    for (int row = 0; row < ui->lvwAuditSelection->topLevelItemCount() && row < 5; ++row)
-        v.Ticked[static_cast<std::size_t>(row)] =
-            ui->lvwAuditSelection->topLevelItem(row)->checkState(0) == Qt::Checked;
-    Pages::UpdateAuditing(*ConfigSettingsRef(), v);
+    ReadAuditing(v);
+    Pages::UpdateAuditingChanges(*ConfigSettingsRef(), shownAuditing_, v);
 }
 
 void FConfig::RefreshArchiveSettings() {
@@ -495,15 +521,20 @@ void FConfig::RefreshArchiveSettings() {
     ui->cmbArchiveCompressionType->setCurrentIndex(static_cast<int>(v.CompressionTypeRow));
     ui->sliArchiveCompressionLevel->setValue(v.CompressionLevel);
     ui->lblArchiveCompressionLevelValue->setText(QString::number(v.CompressionLevel));
+    ReadArchiving(shownArchiving_);
+}
+
+void FConfig::ReadArchiving(Pages::Archiving& v) const {
+    v.ArchivePath = S(ui->txtArchivePath->text());
+    v.CompressionLevel = ui->sliArchiveCompressionLevel->value();
+    v.CompressionTypeRow = ui->cmbArchiveCompressionType->currentIndex();
 }
 
 void FConfig::UpdateArchiveSettings() {
     if (!ConfigSettingsRef()) return;
     Pages::Archiving v;
-    v.ArchivePath = S(ui->txtArchivePath->text());
-    v.CompressionLevel = ui->sliArchiveCompressionLevel->value();
-    v.CompressionTypeRow = ui->cmbArchiveCompressionType->currentIndex();
-    Pages::UpdateArchive(*ConfigSettingsRef(), v);
+    ReadArchiving(v);
+    Pages::UpdateArchiveChanges(*ConfigSettingsRef(), shownArchiving_, v);
 }
 
 // ---- Page changes, OK, reset -------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 class QTimer;
 
+#include "configui/CConfigDialogPages.h"
 #include "utilities/forms/CFormWindow.h"
 #include "utilities/forms/MNumberBoxes.h"
 
@@ -26,7 +27,9 @@ class COptionListController;
 /// is entered (then saved) and on OK; the page entered is refilled. The
 /// window has no close box and its Cancel button is not shown: it is left
 /// through OK, or through Escape, which presses Cancel (nothing written).
-/// "Reset To Defaults" keeps the id counters. F1 opens the topic of the page
+/// A page writes only the settings whose fields its user changed, so a
+/// setting another administrator changed meanwhile keeps his value. "Reset
+/// To Defaults" keeps the id counters. F1 opens the topic of the page
 /// shown. The placement is remembered as "Configuration".
 class FConfig : public CFormWindow {
     Q_OBJECT
@@ -73,6 +76,13 @@ class FConfig : public CFormWindow {
 
     void RefreshAllSettings();
     void UpdateAllSettings();
+    // Each page's fields as the page values hold them.
+    void ReadProcessing(CConfigDialogPages::Processing& v) const;
+    void ReadReporting(CConfigDialogPages::Reporting& v) const;
+    void ReadDatabase(CConfigDialogPages::Database& v) const;
+    void ReadWeb(CConfigDialogPages::Web& v) const;
+    void ReadAuditing(CConfigDialogPages::Auditing& v) const;
+    void ReadArchiving(CConfigDialogPages::Archiving& v) const;
     bool RefreshConfigOptionList(const std::string& SelectName);
     static void SetCheckBoxValue(QCheckBox& CheckBox, bool Value);
     bool SaveSettings();
@@ -107,6 +117,14 @@ class FConfig : public CFormWindow {
     /// Runs CheckDayOfMonth once the focus change that left the day field is over.
     QTimer* dayCheck_ = nullptr;
     int page_ = Organization;
+    /// Each page as its fields showed it at its refill or its last write.
+    CConfigDialogPages::Organization shownOrganization_;
+    CConfigDialogPages::Processing shownProcessing_;
+    CConfigDialogPages::Reporting shownReporting_;
+    CConfigDialogPages::Database shownDatabase_;
+    CConfigDialogPages::Web shownWeb_;
+    CConfigDialogPages::Auditing shownAuditing_;
+    CConfigDialogPages::Archiving shownArchiving_;
 };
 
 }  // namespace tavo
