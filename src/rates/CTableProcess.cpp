@@ -1,6 +1,7 @@
 #include "rates/CTableProcess.h"
 
 #include "ado/Connection.h"
+#include "platform/CChangedColumns.h"
 #include "platform/CConfigSettings.h"
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
@@ -105,6 +106,26 @@ bool CTableProcess::UpdateCpuNormFactor(const std::string& SystemID, const std::
                 PairWhere(SystemID, WorkID, " AND WorkID = "));
         return true;
     });
+}
+
+bool CTableProcess::UpdateCpuNormFactorChanges(const std::string& SystemID,
+                                               const std::string& WorkID, double ReadFactor,
+                                               double Factor) {
+    if (!CheckReferences()) return false;
+    if (IsBlank(SystemID)) return Refuse("SystemID cannot be blank.");
+    bool gone = false;
+    const bool done = Guarded(false, [&] {
+        CChangedColumns changes;
+        changes.Compare("Factor", Number(ReadFactor), Number(Factor));
+        const std::string where = PairWhere(SystemID, WorkID, " AND WorkID = ");
+        // The condition without its leading " WHERE ".
+        gone = changes.Write(*conn_, Name(kFactors), where.substr(7)) == 0;
+        return !gone && NoProviderError();
+    });
+    if (gone)
+        return Refuse("The CPU normalization factor of system '" + SystemID + "' and work '" +
+                      WorkID + "' no longer exists.");
+    return done;
 }
 
 }  // namespace tavo

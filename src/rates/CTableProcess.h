@@ -35,6 +35,12 @@ class CTableProcess : public CRateDataAccess {
     /// "SystemID cannot be blank.".
     bool UpdateCpuNormFactor(const std::string& SystemID, const std::string& WorkID,
                              double Factor);
+    /// The editor's write of a pair's factor: written only when it differs
+    /// from `ReadFactor` (the factor the editor read); a pair removed
+    /// meanwhile is not written: "The CPU normalization factor of system
+    /// '<system>' and work '<work>' no longer exists.".
+    bool UpdateCpuNormFactorChanges(const std::string& SystemID, const std::string& WorkID,
+                                    double ReadFactor, double Factor);
 
   private:
     std::string PairWhere(const std::string& SystemID, const std::string& WorkID,

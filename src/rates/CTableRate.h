@@ -111,14 +111,19 @@ class CTableRate : public CRateDataAccess {
     /// Makes `RateGroup` the one group of the code (in every rate table). The
     /// existing link is updated in place, so no failure leaves the code
     /// without a link. "Rate code cannot be blank.", "Rate group must be
-    /// greater than 0.".
+    /// greater than 0."; "Rate group <n> no longer exists." (the link as it
+    /// was) for a group without a row.
     bool AddRateCodeToRateGroup(const std::string& RateCode, long RateGroup);
     /// The group of `GroupTitle` under `ParentUID`, made when missing (number =
     /// largest + 1; PrintIndex 0 becomes the largest + 1, or 0 in an empty
-    /// table). An existing group is returned unchanged.
+    /// table). An existing group is returned unchanged. Under a parent other
+    /// than 0 that has no row: "Rate group <n> no longer exists." and nothing
+    /// added.
     bool AddRateGroup(long ParentUID, const std::string& GroupTitle,
                       const std::string& GroupTitleLong, long& RateGroupUID, long PrintIndex);
-    /// Points an existing link at another group (a code without a link keeps none).
+    /// Points an existing link at another group (a code without a link keeps
+    /// none). "Rate group <n> no longer exists." (the link as it was) for a
+    /// group without a row.
     bool ChangeRateCodeGroup(const std::string& RateCode, long RateGroup);
     /// The codes of a group, each once (trimmed), with the description of the
     /// first row met: columns (1) RateCode, (2) Description.
@@ -163,13 +168,33 @@ class CTableRate : public CRateDataAccess {
     /// Removes one group's row (children and links stay) and forgets the
     /// remembered unassigned group.
     bool RemoveRateGroup(long RateGroup);
-    /// Sends the code to "All Unassigned" (whatever group it was in), in one
-    /// transaction, so a failure leaves its link as it was.
+    /// The tree window's removal of a group: as `RemoveRateGroup`, only while
+    /// the stored group holds no group and no code of a rate table, else "All
+    /// rate codes and rate groups underneath of this rate group must first be
+    /// removed." and nothing removed, whatever the window showed. A group
+    /// already gone is no failure.
+    bool RemoveEmptyRateGroup(long RateGroup);
+    /// Sends the code to "All Unassigned", in one transaction, so a failure
+    /// leaves its link as it was; only while the code is linked to
+    /// `RateGroup`, else "Rate code '<code>' is no longer in rate group <n>."
+    /// and the link stays where another administrator put it.
     bool RemoveRateCodeFromRateGroup(const std::string& RateCode, long RateGroup);
     /// Writes parent, title and description, and PrintIndex when it is not 0.
     bool UpdateRateGroup(long RateGroup, long ParentUID, const std::string& GroupTitle,
                          const std::string& GroupDescription, long PrintIndex);
-    /// Writes a PrintIndex; a Variant holding the success.
+    /// A group's title and description as the tree window shows them.
+    struct RateGroupValues {
+        std::string Title;
+        std::string Description;
+    };
+    /// The tree window's write of a group: only what differs from `Read` (the
+    /// group as the window shows it), so a rename keeps the description
+    /// another administrator gave it, and the other way round. "Rate group
+    /// <n> no longer exists." when the row is gone.
+    bool UpdateRateGroupChanges(long RateGroup, const RateGroupValues& Read,
+                                const RateGroupValues& Values);
+    /// Writes a PrintIndex; a Variant holding the success. "Rate group <n> no
+    /// longer exists." when the row is gone.
     vb::Variant UpdateRateGroupPrintIndex(long RateGroup, long RateGroupPrintIndex);
 
     // ---- Code lists and identifier arrays ------------------------------------------
@@ -262,6 +287,8 @@ class CTableRate : public CRateDataAccess {
 
     std::shared_ptr<ado::Recordset> Recordset(const std::string& Sql);
     bool LinkRateCode(const std::string& RateCode, long RateGroup);
+    /// False with "Rate group <n> no longer exists." when no row has the number.
+    bool RateGroupStored(long RateGroup);
     std::string ShiftValuesSql(const RateShiftValues& Values) const;
     /// The column names and SQL literals of a rate code's values.
     std::vector<std::pair<std::string, std::string>> RateCodeColumns(const RateCodeValues& Values);

@@ -4,6 +4,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
+#include "platform/CChangedColumns.h"
 #include "rates/CRateDataAccess_p.h"
 
 namespace tavo {
@@ -51,6 +52,7 @@ bool CTableRate::AddRateGroup(long ParentUID, const std::string& GroupTitle,
     }
     if (!lastErrorMessage_.empty()) return false;
     return Guarded(false, [&] {
+        if (ParentUID > 0 && !RateGroupStored(ParentUID)) return false;
         if (PrintIndex == 0) {
             auto rs = Query("SELECT MAX(PrintIndex) AS MaxPrintIndex FROM " + Name(RateGroup));
             const vb::Variant largest = rs->Eof() ? vb::Variant::Null()
@@ -89,7 +91,16 @@ long CTableRate::GetUnassignedRateGroup() {
 
 // ---- Links of rate codes --------------------------------------------------------------------
 
+bool CTableRate::RateGroupStored(long Group) {
+    if (!Query("SELECT RateGroup FROM " + Name(RateGroup) +
+               " WHERE RateGroup=" + std::to_string(Group))
+             ->Eof())
+        return true;
+    return Refuse("Rate group " + std::to_string(Group) + " no longer exists.");
+}
+
 bool CTableRate::LinkRateCode(const std::string& RateCode, long Group) {
+    if (!RateGroupStored(Group)) return false;
     auto rs = Query("SELECT RateGroup FROM " + Name(RateToRateGroup) +
                     " WHERE RateCode = " + Text(RateCode));
     if (!rs->Eof()) {
@@ -116,6 +127,7 @@ bool CTableRate::ChangeRateCodeGroup(const std::string& RateCode, long Group) {
     if (RateCode.empty()) return Refuse("Rate code must be specified.");
     if (Group < 0) return Refuse(kGroupAboveZero);
     return Guarded(false, [&] {
+        if (!RateGroupStored(Group)) return false;
         Execute("Update " + Name(RateToRateGroup) + " SET  RateGroup=" + std::to_string(Group) +
                 " WHERE RateCode=" + Text(RateCode));
         return NoProviderError();
@@ -129,6 +141,12 @@ bool CTableRate::RemoveRateCodeFromRateGroup(const std::string& RateCode, long G
     const long remembered = unassignedGroup_;
     const bool done = Guarded(false, [&] {
         ado::Transaction tx(*conn_);
+        // A code another administrator moved meanwhile stays where he put it.
+        auto link = Query("SELECT RateGroup FROM " + Name(RateToRateGroup) +
+                          " WHERE RateCode=" + Text(RateCode));
+        if (link->Eof() || vb::CLng(Value(*link, "RateGroup")) != Group)
+            return Refuse("Rate code '" + vb::RTrim(RateCode) + "' is no longer in rate group " +
+                          std::to_string(Group) + ".");
         const long unassigned = GetUnassignedRateGroup();
         if (unassigned <= 0) return Refuse("Unable to put rate code into unassigned group");
         if (!AddRateCodeToRateGroup(RateCode, unassigned)) return false;
@@ -166,6 +184,20 @@ bool CTableRate::UpdateRateGroup(long Group, long ParentUID, const std::string& 
     });
 }
 
+bool CTableRate::UpdateRateGroupChanges(long Group, const RateGroupValues& Read,
+                                        const RateGroupValues& Values) {
+    if (!CheckReferences()) return false;
+    if (Group < 0) return Refuse(kGroupAboveZero);
+    return Guarded(false, [&] {
+        CChangedColumns changes;
+        changes.Compare("GroupTitle", Text(Read.Title), Text(Values.Title));
+        changes.Compare("GroupTitleLong", Text(Read.Description), Text(Values.Description));
+        if (changes.Write(*conn_, Name(RateGroup), "RateGroup=" + std::to_string(Group)) == 0)
+            return Refuse("Rate group " + std::to_string(Group) + " no longer exists.");
+        return NoProviderError();
+    });
+}
+
 vb::Variant CTableRate::UpdateRateGroupPrintIndex(long Group, long RateGroupPrintIndex) {
     lastErrorMessage_.clear();
     if (!CheckReferences()) return vb::Variant(false);
@@ -173,8 +205,13 @@ vb::Variant CTableRate::UpdateRateGroupPrintIndex(long Group, long RateGroupPrin
     if (RateGroupPrintIndex <= 0)
         return vb::Variant(Refuse("The RateGroup PrintIndex field was not specified."));
     return vb::Variant(Guarded(false, [&] {
-        Execute("UPDATE " + Name(RateGroup) + " SET PrintIndex=" +
-                std::to_string(RateGroupPrintIndex) + " WHERE RateGroup=" + std::to_string(Group));
+        long matched = -1;
+        conn_->Execute("UPDATE " + Name(RateGroup) +
+                           " SET PrintIndex=" + std::to_string(RateGroupPrintIndex) +
+                           " WHERE RateGroup=" + std::to_string(Group),
+                       &matched, ado::adCmdText | ado::adExecuteNoRecords);
+        if (matched == 0)
+            return Refuse("Rate group " + std::to_string(Group) + " no longer exists.");
         return NoProviderError();
     }));
 }
@@ -185,6 +222,31 @@ bool CTableRate::RemoveRateGroup(long Group) {
     return Guarded(false, [&] {
         Execute("DELETE FROM " + Name(RateGroup) + " WHERE RateGroup=" + std::to_string(Group));
         return NoProviderError();
+    });
+}
+
+bool CTableRate::RemoveEmptyRateGroup(long Group) {
+    if (!CheckReferences()) return false;
+    unassignedGroup_ = 0;
+    const std::string number = std::to_string(Group);
+    return Guarded(false, [&] {
+        ado::Transaction tx(*conn_);
+        // Decided on the stored rows: a group or a code another administrator
+        // put under it meanwhile would be left without a place in the tree.
+        const bool holds =
+            !Query("SELECT RateGroup FROM " + Name(RateGroup) + " WHERE ParentUID=" + number)
+                 ->Eof() ||
+            !Query("SELECT RateCode FROM " + Name(RateToRateGroup) + " WHERE RateGroup=" + number +
+                   " AND RateCode IN (SELECT RateCode FROM " + Name(Rate) + ")")
+                 ->Eof();
+        if (holds)
+            return Refuse(
+                "All rate codes and rate groups underneath of this rate group must first be "
+                "removed.");
+        Execute("DELETE FROM " + Name(RateGroup) + " WHERE RateGroup=" + number);
+        if (!NoProviderError()) return false;
+        tx.commit();
+        return true;
     });
 }
 

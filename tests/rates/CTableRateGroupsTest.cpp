@@ -76,7 +76,7 @@ TEST_P(RateGroups, LinksMoveInPlaceAndBlankArgumentsAreRefused) {
     EXPECT_FALSE(rates.AddRateCodeToRateGroup(" ", 1));
     EXPECT_EQ(rates.LastErrorMessage(), "Rate code cannot be blank.");
 
-    EXPECT_TRUE(rates.ChangeRateCodeGroup("NOLINK", 5));
+    EXPECT_TRUE(rates.ChangeRateCodeGroup("NOLINK", compute));
     EXPECT_EQ(rates.GetRateGroupForRateCode("NOLINK"), -1);
     EXPECT_EQ(rates.LastErrorMessage(), "");
     EXPECT_EQ(rates.GetRateGroupForRateCode(" "), -1);
@@ -86,10 +86,15 @@ TEST_P(RateGroups, LinksMoveInPlaceAndBlankArgumentsAreRefused) {
     EXPECT_FALSE(rates.RemoveRateCodeFromRateGroup("CPU", -1));
     EXPECT_EQ(rates.LastErrorMessage(), "Rate group must be greater than 0.");
 
-    ASSERT_TRUE(rates.ChangeRateCodeGroup("CPU", 7));
-    EXPECT_EQ(rates.GetRateGroupForRateCode("CPU"), 7);
-    // Taken out of a group it is not in, it still lands in "All Unassigned".
-    ASSERT_TRUE(rates.RemoveRateCodeFromRateGroup("CPU", compute)) << rates.LastErrorMessage();
+    const long storage = Group(0, "Storage");
+    ASSERT_TRUE(rates.ChangeRateCodeGroup("CPU", storage));
+    EXPECT_EQ(rates.GetRateGroupForRateCode("CPU"), storage);
+    // Taken out of a group it is no longer in, it stays where it is now.
+    EXPECT_FALSE(rates.RemoveRateCodeFromRateGroup("CPU", compute));
+    EXPECT_EQ(rates.LastErrorMessage(),
+              "Rate code 'CPU' is no longer in rate group " + std::to_string(compute) + ".");
+    EXPECT_EQ(rates.GetRateGroupForRateCode("CPU"), storage);
+    ASSERT_TRUE(rates.RemoveRateCodeFromRateGroup("CPU", storage)) << rates.LastErrorMessage();
     EXPECT_EQ(rates.GetRateGroupForRateCode("CPU"), rates.GetUnassignedRateGroup());
 }
 
@@ -105,15 +110,15 @@ TEST_P(RateGroups, AFailingMoveLeavesTheCodeInItsGroup) {
 
 TEST_P(RateGroups, AFailedRemovalForgetsTheUnassignedGroupItMade) {
     ASSERT_TRUE(rates.AddRateCode(0, "STD", "CPU"));
-    ASSERT_TRUE(rates.ChangeRateCodeGroup("CPU", 5));
+    conn->Execute("UPDATE TAVORateToRateGroup SET RateGroup = 5 WHERE RateCode = 'CPU'");
     ASSERT_TRUE(rates.RemoveAllRateGroups());
     RefuseStatements(GetParam(), *conn, "TAVORateToRateGroup", "UPDATE");
-    EXPECT_FALSE(rates.RemoveRateCodeFromRateGroup("CPU", 1));
+    EXPECT_FALSE(rates.RemoveRateCodeFromRateGroup("CPU", 5));
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TAVORateGroup"), "0");
     conn->Execute(GetParam() == DbKind::SQLite ? "DROP TRIGGER refuse_TAVORateToRateGroup_UPDATE"
                                                : "DROP TRIGGER refuse_TAVORateToRateGroup_UPDATE "
                                                  "ON TAVORateToRateGroup");
-    ASSERT_TRUE(rates.RemoveRateCodeFromRateGroup("CPU", 1)) << rates.LastErrorMessage();
+    ASSERT_TRUE(rates.RemoveRateCodeFromRateGroup("CPU", 5)) << rates.LastErrorMessage();
     EXPECT_EQ(rates.GetRateGroupForRateCode("CPU"), rates.GetRateGroupUID(0, "All Unassigned"));
 }
 

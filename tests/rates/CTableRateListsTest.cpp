@@ -45,7 +45,7 @@ TEST_P(RateLists, TheCodeListCarriesTheGroupTitleOfEveryCode) {
     conn->Execute("UPDATE TAVORateGroup SET GroupTitleLong=NULL WHERE RateGroup=" +
                   std::to_string(untitled));
     ASSERT_TRUE(rates.ChangeRateCodeGroup("disk", untitled));
-    ASSERT_TRUE(rates.ChangeRateCodeGroup("ZZZ", 99));
+    conn->Execute("UPDATE TAVORateToRateGroup SET RateGroup = 99 WHERE RateCode = 'ZZZ'");
 
     vb::Variant list;
     long count = 0;

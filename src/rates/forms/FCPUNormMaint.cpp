@@ -48,6 +48,8 @@ bool FCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::strin
         ui->txtSystemID->setText(QString::fromStdString(systemId));
         ui->txtWorkID->setText(QString::fromStdString(workId));
         ui->txtFactor->setText(QString::fromStdString(vb::CStr(factor)));
+        // As OK reads the box: an untouched box is no change.
+        readFactor_ = vb::CDbl(vb::CStr(factor));
     } else {
         ui->txtSystemID->clear();
         ui->txtWorkID->clear();
@@ -74,7 +76,7 @@ void FCPUNormMaint::onOk() {
                                         vb::Trim(ui->txtWorkID->text().toStdString()), factor);
     } else {
         // The row is updated by the ids it was read with, exactly as stored.
-        done = process.UpdateCpuNormFactor(systemId_, workId_, factor);
+        done = process.UpdateCpuNormFactorChanges(systemId_, workId_, readFactor_, factor);
     }
     if (done) {
         UserCancel(false);

@@ -34,6 +34,8 @@ class FCPUNormMaint : public CFormWindow {
     bool addMode_ = false;
     /// The ids of the row being edited, exactly as they were passed.
     std::string systemId_, workId_;
+    /// The factor as read: OK writes it only when it was changed.
+    double readFactor_ = 0;
 };
 
 }  // namespace tavo

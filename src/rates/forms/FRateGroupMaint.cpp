@@ -336,6 +336,7 @@ void FRateGroupMaint::onAddRateGroup() {
     long group = 0;
     if (!rates.AddRateGroup(parent, title, value, group, 0)) {
         MsgBox("Unable to add rate group: " + rates.LastErrorMessage(), host::vbCritical);
+        RefreshGroupTree();
         return;
     }
     AddGroupNode(node, group, parent, title, value);
@@ -351,8 +352,12 @@ void FRateGroupMaint::onChangeTitle() {
     CTableRate rates;
     rates.SetAdoConnectionRef(AdoConnectionRef());
     rates.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!rates.UpdateRateGroup(GroupOf(node), ParentOf(node), title, S(node->text(0)), 0)) {
+    // Only the title is written: a description another administrator gave
+    // the group meanwhile stays.
+    if (!rates.UpdateRateGroupChanges(GroupOf(node), {TitleOf(node), S(node->text(0))},
+                                      {title, S(node->text(0))})) {
         MsgBox("Unable to change rate group title: " + rates.LastErrorMessage(), host::vbCritical);
+        RefreshGroupTree();
         return;
     }
     node->setData(0, KeyRole,
@@ -371,8 +376,10 @@ void FRateGroupMaint::onChangeDescription() {
     CTableRate rates;
     rates.SetAdoConnectionRef(AdoConnectionRef());
     rates.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!rates.UpdateRateGroup(GroupOf(node), ParentOf(node), TitleOf(node), description, 0)) {
+    if (!rates.UpdateRateGroupChanges(GroupOf(node), {TitleOf(node), S(node->text(0))},
+                                      {TitleOf(node), description})) {
         MsgBox("Unable to change rate group title: " + rates.LastErrorMessage(), host::vbCritical);
+        RefreshGroupTree();
         return;
     }
     node->setText(0, Q(description));
@@ -395,8 +402,9 @@ void FRateGroupMaint::onRemoveRateGroup() {
     CTableRate rates;
     rates.SetAdoConnectionRef(AdoConnectionRef());
     rates.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!rates.RemoveRateGroup(GroupOf(node))) {
+    if (!rates.RemoveEmptyRateGroup(GroupOf(node))) {
         MsgBox("Unable to remove rate group: " + rates.LastErrorMessage(), host::vbCritical);
+        RefreshGroupTree();
         return;
     }
     ForgetNode(node);
@@ -456,6 +464,7 @@ void FRateGroupMaint::onRemoveRateCode() {
     rates.SetConfigSettingsRef(ConfigSettingsRef().get());
     if (!rates.RemoveRateCodeFromRateGroup(CodeOf(node), GroupOf(node))) {
         MsgBox("Unable to remove rate code: " + rates.LastErrorMessage(), host::vbCritical);
+        RefreshGroupTree();
         return;
     }
     RefreshGroupTree();

@@ -1,0 +1,216 @@
+// "Rate Groups" opened through the main window while another administrator,
+// on a connection of his own, changes the same groups.
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConnectedMainWindow.h"
+#include "WindowOpeners.h"
+#include "ado/Connection.h"
+#include "rates/CTableRate.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using Rows = std::vector<std::string>;
+
+class TwoRateGroupTrees : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddRateWindows(main->controller.RegisteredWindows());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Rate, EAdminTable_RateGroup, EAdminTable_RateToRateGroup,
+                            EAdminTable_RateShift, EAdminTable_CPUNormalization});
+        rates.SetAdoConnectionRef(conn);
+        rates.SetConfigSettingsRef(settings.get());
+        for (const char* title : {"CPU", "Disk"}) {
+            long number = 0;
+            ASSERT_TRUE(rates.AddRateGroup(0, title, std::string(title) + " rates", number, 0));
+            (title[0] == 'C' ? cpu : disk) = number;
+        }
+        for (const char* code : {"CPU1", "DISK1"})
+            ASSERT_TRUE(rates.AddRateCode(0, "STD", code)) << rates.LastErrorMessage();
+        ASSERT_TRUE(rates.AddRateCodeToRateGroup("CPU1", cpu));
+        otherConn = main->env.Database().Open();
+        otherSettings = std::make_shared<CConfigSettings>();
+        otherSettings->SetConnectionString(main->env.DatabaseConnectionString());
+        other.SetAdoConnectionRef(otherConn);
+        other.SetConfigSettingsRef(otherSettings.get());
+        host.msgBox->shown.clear();
+    }
+
+    /// Opens "Rate Groups" through the main window and runs `action` on the
+    /// tree window with the script that answers the windows it opens; the
+    /// tree window is closed with OK afterwards.
+    void InTree(const std::function<void(QWidget&, QTreeWidget&, test::WindowScript&)>& action) {
+        test::WindowScript script;
+        script.When("FRateGroupMaint", [&](QWidget& window) {
+            auto* tree = Find<QTreeWidget>(&window, "tvwRateGroups");
+            tree->expandAll();
+            action(window, *tree, script);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_RATEGROUP");
+    }
+    static QTreeWidgetItem* Node(QTreeWidget& tree, const std::string& text) {
+        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it)
+            if ((*it)->text(0).toStdString() == text) return *it;
+        return nullptr;
+    }
+    static void Select(QTreeWidget& tree, const std::string& text) {
+        QTreeWidgetItem* node = Node(tree, text);
+        ASSERT_NE(node, nullptr) << text;
+        tree.setCurrentItem(node);
+        emit tree.itemClicked(node, 0);
+        QApplication::processEvents();
+    }
+    Rows Query(const std::string& sql) { return test::Rows(conn, sql); }
+    Rows Prompts() const { return host.msgBox->Prompts(); }
+
+    CTableRate rates;
+    std::shared_ptr<ado::Connection> otherConn;
+    std::shared_ptr<CConfigSettings> otherSettings;
+    CTableRate other;
+    long cpu = 0, disk = 0;
+};
+
+// Disk is empty in A's tree while B puts DISK1 into it: A's Remove is refused
+// on the stored rows, and the tree shows DISK1 under Disk again.
+TEST_P(TwoRateGroupTrees, AGroupTheOtherFilledMeanwhileIsNotRemoved) {
+    bool shown = false;
+    InTree([&](QWidget& window, QTreeWidget& tree, test::WindowScript&) {
+        Select(tree, "Disk rates");
+        EXPECT_TRUE(other.AddRateCodeToRateGroup("DISK1", disk));
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&window, "btnRemoveRateGroup")->click();
+        tree.expandAll();
+        QTreeWidgetItem* group = Node(tree, "Disk rates");
+        shown = group != nullptr && group->childCount() == 1 &&
+                group->child(0)->text(0).toStdString().find("DISK1") != std::string::npos;
+        test::SaveScreenshot({&window}, "FRateGroupMaint-group-filled-by-another");
+    });
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts()[1],
+              "Unable to remove rate group: All rate codes and rate groups underneath of this "
+              "rate group must first be removed.");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Query("SELECT GroupTitle FROM TAVORateGroup ORDER BY GroupTitle"),
+              (Rows{"All Unassigned|", "CPU|", "Disk|"}));
+}
+
+// A renames CPU while B has described it anew: both stand. A removes CPU1
+// from CPU after B moved it to Disk: it stays in Disk.
+TEST_P(TwoRateGroupTrees, ARenameAndARemovalKeepWhatTheOtherChanged) {
+    InTree([&](QWidget& window, QTreeWidget& tree, test::WindowScript& script) {
+        Select(tree, "CPU rates");
+        otherConn->Execute(
+            "UPDATE TAVORateGroup SET GroupTitleLong = 'Processor usage' WHERE "
+            "GroupTitle = 'CPU'");
+        script.AnswerInputBox("Processor");
+        Find<QPushButton>(&window, "btnChangeRateGroupTitle")->click();
+
+        QTreeWidgetItem* code = Node(tree, "CPU1");
+        if (code == nullptr)
+            for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it)
+                if ((*it)->text(0).startsWith("CPU1")) code = *it;
+        ASSERT_NE(code, nullptr);
+        tree.setCurrentItem(code);
+        emit tree.itemClicked(code, 0);
+        EXPECT_TRUE(other.ChangeRateCodeGroup("CPU1", disk));
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&window, "btnRemoveRateCode")->click();
+    });
+    EXPECT_EQ(Query("SELECT GroupTitle, GroupTitleLong FROM TAVORateGroup WHERE RateGroup = " +
+                    std::to_string(cpu)),
+              Rows{"Processor|Processor usage|"});
+    ASSERT_EQ(Prompts().size(), 2u);
+    EXPECT_EQ(Prompts()[1],
+              "Unable to remove rate code: Rate code 'CPU1' is no longer in rate "
+              "group " +
+                  std::to_string(cpu) + ".");
+    EXPECT_EQ(Query("SELECT RateGroup FROM TAVORateToRateGroup WHERE RateCode = 'CPU1'"),
+              Rows{std::to_string(disk) + "|"});
+}
+
+// B removes Disk while A's tree shows it: the code A picks for it is refused
+// and stays unassigned; the tree shows the stored groups again.
+TEST_P(TwoRateGroupTrees, NoCodeIsPutIntoAGroupTheOtherRemoved) {
+    const long unassigned = rates.GetUnassignedRateGroup();
+    InTree([&](QWidget& window, QTreeWidget& tree, test::WindowScript& script) {
+        Select(tree, "Disk rates");
+        EXPECT_TRUE(other.RemoveRateGroup(disk));
+        script.When("FSelectRateCode", [](QWidget& picker) {
+            auto* list = Find<CKeyedList>(&picker, "lvwRateCodes");
+            for (int r = 0; r < list->Count(); ++r)
+                if (list->Value(r, 1).find("DISK1") != std::string::npos)
+                    list->selectionModel()->select(
+                        list->Model().index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            Find<QPushButton>(&picker, "btnOK")->click();
+        });
+        Find<QPushButton>(&window, "btnAddRateCode")->click();
+        EXPECT_EQ(Node(tree, "Disk rates"), nullptr) << "the tree shows the stored groups";
+    });
+    EXPECT_EQ(Prompts(), Rows{"Unable to add rate code 'DISK1': Rate group " +
+                              std::to_string(disk) + " no longer exists."});
+    EXPECT_EQ(Query("SELECT RateGroup FROM TAVORateToRateGroup WHERE RateCode = 'DISK1'"),
+              Rows{std::to_string(unassigned) + "|"});
+}
+
+// The CPU normalisation editor on a pair B removes: OK says so, stays open
+// and makes nothing again. A factor A left alone is not written over B's.
+TEST_P(TwoRateGroupTrees, ACpuFactorRemovedOrChangedMeanwhileIsLeftAsTheOtherLeftIt) {
+    conn->Execute(
+        "INSERT INTO TAVOCPUNormalization (SystemID, WorkID, Factor) VALUES ('SYS1', "
+        "'A', 1.5)");
+    bool stayedOpen = false;
+    const auto edit = [&](const std::function<void(QWidget&)>& inEditor) {
+        test::WindowScript script;
+        script.When("FCpuNormLstMaint", [&](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            script.When("FCPUNormMaint", [&](QWidget& editor) {
+                inEditor(editor);
+                Find<QPushButton>(&editor, "btnOk")->click();
+                stayedOpen = editor.isVisible();
+                if (stayedOpen) Find<QPushButton>(&editor, "btnCancel")->click();
+            });
+            Find<QPushButton>(&list, "btnEdit")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_PROCESS_CPUNORM");
+    };
+    edit([&](QWidget&) { otherConn->Execute("UPDATE TAVOCPUNormalization SET Factor = 2"); });
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOCPUNormalization WHERE Factor = 2"), Rows{"1|"});
+
+    edit([&](QWidget& editor) {
+        otherConn->Execute("DELETE FROM TAVOCPUNormalization");
+        Find<QLineEdit>(&editor, "txtFactor")->setText("3");
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Prompts(), Rows{"Unable to update CPU Normalization table: The CPU normalization "
+                              "factor of system 'SYS1' and work 'A' no longer exists."});
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOCPUNormalization"), Rows{"0|"});
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoRateGroupTrees);
+
+}  // namespace
+}  // namespace tavo
