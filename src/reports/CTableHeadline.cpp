@@ -5,6 +5,7 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "platform/CChangedColumns.h"
 #include "platform/CConfigSettings.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
@@ -132,6 +133,25 @@ bool CTableHeadline::UpdateHeadline(int32_t HeadlineUID, vb::Date HeadlineDate,
                              ",HeadlineLink=" + Literal(HeadlineLink) +
                              " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
     });
+}
+
+bool CTableHeadline::UpdateHeadlineChanges(int32_t HeadlineUID, const HeadlineValues& Read,
+                                           const HeadlineValues& Values) {
+    if (!CheckReferences()) return false;
+    bool gone = false;
+    const bool done = Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("HeadlineDate", DateLiteral(Read.Date), DateLiteral(Values.Date));
+        changes.Compare("Headline", Literal(Read.Text), Literal(Values.Text));
+        changes.Compare("HeadlineLink", Literal(Read.Link), Literal(Values.Link));
+        gone = changes.Write(*conn_, table_, "HeadlineUID=" + std::to_string(HeadlineUID)) == 0;
+        return !gone && Tested();
+    });
+    if (gone) {
+        lastErrorMessage_ = "Headline ID#" + std::to_string(HeadlineUID) + " no longer exists.";
+        return false;
+    }
+    return done;
 }
 
 }  // namespace tavo

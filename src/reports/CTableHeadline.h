@@ -42,6 +42,18 @@ class CTableHeadline : public CTableStore {
     bool RemoveHeadline(int32_t HeadlineUID);
     bool UpdateHeadline(int32_t HeadlineUID, vb::Date HeadlineDate, const std::string& HeadlineText,
                         const std::string& HeadlineLink);
+    /// A headline as its editor shows and saves it.
+    struct HeadlineValues {
+        vb::Date Date;
+        std::string Text;
+        std::string Link;
+    };
+    /// The editor's write: only the columns whose value in `Values` differs
+    /// from `Read` (the headline as the editor read it), so what another
+    /// administrator changed meanwhile stays. "Headline ID#<n> no longer
+    /// exists." when the row is gone.
+    bool UpdateHeadlineChanges(int32_t HeadlineUID, const HeadlineValues& Read,
+                               const HeadlineValues& Values);
 
   private:
     std::string DateLiteral(vb::Date date) const;

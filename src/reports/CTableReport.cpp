@@ -9,6 +9,7 @@
 #include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
+#include "platform/CChangedColumns.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MSqlText.h"
 #include "reports/MReportRows.h"
@@ -244,6 +245,29 @@ bool CTableReport::UpdateReport(int32_t ReportID, const std::string& ReportName,
                 " WHERE ReportID=" + Number(ReportID));
         return Tested();
     });
+}
+
+bool CTableReport::UpdateReportChanges(int32_t ReportID, const ReportValues& Read,
+                                       const ReportValues& Values) {
+    if (!CheckReferences()) return false;
+    if (ReportID <= 0) return Refuse("Report ID was not specified");
+    if (IsBlank(Values.Name)) return Refuse("The ReportName field cannot be blank.");
+    if (IsBlank(Values.File)) return Refuse("The Report File Name field cannot be blank.");
+    bool gone = false;
+    const bool done = Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("ReportName", Literal(Read.Name), Literal(Values.Name));
+        changes.Compare("ReportFile", Literal(Read.File), Literal(Values.File));
+        changes.Compare("ReportDescription", Literal(Read.Description),
+                        Literal(Values.Description));
+        changes.Compare("ReportTemplateFile", Literal(Read.TemplateFile),
+                        Literal(Values.TemplateFile));
+        gone = changes.Write(*conn_, tables_[Report], "ReportID=" + Number(ReportID)) == 0;
+        return !gone && Tested();
+    });
+    if (!gone) return done;
+    lastErrorMessage_ = "Report " + Number(ReportID) + " no longer exists.";
+    return false;
 }
 
 // ---- Group tree -------------------------------------------------------------------

@@ -80,6 +80,20 @@ class CTableReport : public CTableStore {
     bool UpdateReport(int32_t ReportID, const std::string& ReportName,
                       const std::string& ReportFile, const std::string& ReportDescription,
                       const std::string& ReportTemplateFile);
+    /// A report's texts as its editor shows and saves them.
+    struct ReportValues {
+        std::string Name;
+        std::string File;
+        std::string Description;
+        std::string TemplateFile;
+    };
+    /// The report editor's write: only the texts whose value in `Values`
+    /// differs from `Read` (the report as the editor read it), so what
+    /// another administrator changed meanwhile stays; refused as
+    /// `UpdateReport` refuses, and with "Report <id> no longer exists." when
+    /// the row is gone.
+    bool UpdateReportChanges(int32_t ReportID, const ReportValues& Read,
+                             const ReportValues& Values);
 
     // ---- Group tree -------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
+#include "platform/CChangedColumns.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
 #include "platform/IDBInfo.h"
@@ -254,6 +255,41 @@ std::string CTableReportDistribution::GetReportCycleName(int32_t ReportCycleID) 
     return name;
 }
 
+bool CTableReportDistribution::CycleRefused(int32_t ReportCycleID,
+                                            const std::string& ReportCycleName, int32_t LinkType,
+                                            const std::string& WebSiteTAVO,
+                                            const std::string& WebSiteReports) {
+    if (ReportCycleID <= 0) return !Refuse("ReportCycle ID was not specified");
+    if (IsBlank(ReportCycleName)) return !Refuse("The ReportCycleName field cannot be blank.");
+    if (HoldsQuote(ReportCycleName))
+        return !Refuse("The Report Cycle name can not have Single or Double quotes.");
+    if (LinkType != 2) return false;
+    const std::string& cycle = tables_[ReportDistributionCycle];
+    const std::string& distribution = tables_[ReportDistribution];
+    auto rs = conn_->Execute("SELECT TypeValue as ReportDistributionType FROM " + cycle +
+                             " INNER JOIN " + distribution + " ON " + cycle +
+                             ".ReportCycleID = " + distribution + ".ReportCycleID INNER JOIN " +
+                             tables_[ReportDistributionType] + " ON ReportFormat = TypeID WHERE " +
+                             cycle + ".ReportCycleID = " + Number(ReportCycleID));
+    for (; !rs->Eof(); rs->MoveNext()) {
+        const std::string type = Upper(Untrimmed(*rs, "ReportDistributionType"));
+        const bool linksToReport = type.find("LINK TO REPORT") != std::string::npos ||
+                                   type.find("LINK TO FILE") != std::string::npos;
+        if (linksToReport && IsBlank(WebSiteReports))
+            return !Refuse("The Reports URL field cannot be blank.");
+        if (type.find("LINK TO WEB SITE") != std::string::npos && IsBlank(WebSiteTAVO))
+            return !Refuse("The TAVO Server URL field cannot be blank.");
+    }
+    return false;
+}
+
+bool CTableReportDistribution::CycleStored(int32_t ReportCycleID) {
+    auto rs = conn_->Execute("SELECT ReportCycleID FROM " + tables_[ReportDistributionCycle] +
+                             " WHERE ReportCycleID = " + Number(ReportCycleID));
+    if (!rs->Eof()) return true;
+    return Refuse("Report cycle " + Number(ReportCycleID) + " no longer exists.");
+}
+
 bool CTableReportDistribution::UpdateReportCycle(
     int32_t ReportCycleID, const std::string& ReportCycleName,
     const std::string& ReportCycleDescription, const std::string& EmailFromAddress,
@@ -261,30 +297,10 @@ bool CTableReportDistribution::UpdateReportCycle(
     const std::string& WebSiteReports, int32_t LinkType, const std::string& MailServer,
     int32_t UserSelectable, const std::string& EmailAdminAddress) {
     if (!CheckReferences()) return false;
-    if (ReportCycleID <= 0) return Refuse("ReportCycle ID was not specified");
-    if (IsBlank(ReportCycleName)) return Refuse("The ReportCycleName field cannot be blank.");
-    if (HoldsQuote(ReportCycleName))
-        return Refuse("The Report Cycle name can not have Single or Double quotes.");
     const std::string id = Number(ReportCycleID);
     return Guarded([&] {
-        if (LinkType == 2) {
-            const std::string& cycle = tables_[ReportDistributionCycle];
-            const std::string& distribution = tables_[ReportDistribution];
-            auto rs = conn_->Execute(
-                "SELECT TypeValue as ReportDistributionType FROM " + cycle + " INNER JOIN " +
-                distribution + " ON " + cycle + ".ReportCycleID = " + distribution +
-                ".ReportCycleID INNER JOIN " + tables_[ReportDistributionType] +
-                " ON ReportFormat = TypeID WHERE " + cycle + ".ReportCycleID = " + id);
-            for (; !rs->Eof(); rs->MoveNext()) {
-                const std::string type = Upper(Untrimmed(*rs, "ReportDistributionType"));
-                const bool linksToReport = type.find("LINK TO REPORT") != std::string::npos ||
-                                           type.find("LINK TO FILE") != std::string::npos;
-                if (linksToReport && IsBlank(WebSiteReports))
-                    return Refuse("The Reports URL field cannot be blank.");
-                if (type.find("LINK TO WEB SITE") != std::string::npos && IsBlank(WebSiteTAVO))
-                    return Refuse("The TAVO Server URL field cannot be blank.");
-            }
-        }
+        if (CycleRefused(ReportCycleID, ReportCycleName, LinkType, WebSiteTAVO, WebSiteReports))
+            return false;
         return ExecuteTested(
             "UPDATE " + tables_[ReportDistributionCycle] +
             " SET ReportCycleName = " + Literal(ReportCycleName) + ", ReportCycleDescription = " +
@@ -296,6 +312,39 @@ bool CTableReportDistribution::UpdateReportCycle(
             ", UserSelectable = " + Number(UserSelectable) +
             ", EmailAdminAddress = " + Literal(EmailAdminAddress) + " WHERE ReportCycleID = " + id);
     });
+}
+
+bool CTableReportDistribution::UpdateReportCycleChanges(int32_t ReportCycleID,
+                                                        const ReportCycleValues& Read,
+                                                        const ReportCycleValues& Values) {
+    if (!CheckReferences()) return false;
+    bool gone = false;
+    const bool done = Guarded([&] {
+        if (CycleRefused(ReportCycleID, Values.Name, Values.LinkType, Values.WebSiteTAVO,
+                         Values.WebSiteReports))
+            return false;
+        CChangedColumns changes;
+        const std::pair<const char*, std::pair<const std::string*, const std::string*>> texts[] = {
+            {"ReportCycleName", {&Read.Name, &Values.Name}},
+            {"ReportCycleDescription", {&Read.Description, &Values.Description}},
+            {"EmailFromAddress", {&Read.EmailFromAddress, &Values.EmailFromAddress}},
+            {"EmailSubject", {&Read.EmailSubject, &Values.EmailSubject}},
+            {"EmailText", {&Read.EmailText, &Values.EmailText}},
+            {"WebSiteTAVO", {&Read.WebSiteTAVO, &Values.WebSiteTAVO}},
+            {"WebSiteReports", {&Read.WebSiteReports, &Values.WebSiteReports}},
+            {"MailServer", {&Read.MailServer, &Values.MailServer}},
+            {"EmailAdminAddress", {&Read.EmailAdminAddress, &Values.EmailAdminAddress}}};
+        for (const auto& [column, values] : texts)
+            changes.Compare(column, Literal(*values.first), Literal(*values.second));
+        changes.Compare("LinkType", Number(Read.LinkType), Number(Values.LinkType));
+        changes.Compare("UserSelectable", Number(Read.UserSelectable),
+                        Number(Values.UserSelectable));
+        gone = changes.Write(*conn_, tables_[ReportDistributionCycle],
+                             "ReportCycleID = " + Number(ReportCycleID)) == 0;
+        return !gone && Tested();
+    });
+    if (gone) return Refuse("Report cycle " + Number(ReportCycleID) + " no longer exists.");
+    return done;
 }
 
 bool CTableReportDistribution::RemoveReportCycle(int32_t ReportCycleID) {
@@ -335,6 +384,55 @@ bool CTableReportDistribution::GetReportDistribution(int32_t ReportCycleID, int3
         ReportID = report;
         return true;
     });
+}
+
+bool CTableReportDistribution::AddReportDistribution(int32_t ReportCycleID, int32_t RequestID,
+                                                     const RequestValues& Values) {
+    if (!CheckReferences()) return false;
+    if (ReportCycleID <= 0) return Refuse("Report Cycle ID was not specified");
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        if (!CycleStored(ReportCycleID)) return false;
+        auto rs = conn_->Execute("SELECT RequestID FROM " + tables_[ReportDistribution] +
+                                 " WHERE ReportCycleID = " + Number(ReportCycleID) +
+                                 " AND RequestID = " + Number(RequestID));
+        if (!rs->Eof())
+            return Refuse("Request " + Number(RequestID) + " of report cycle " +
+                          Number(ReportCycleID) + " already exists.");
+        if (!ExecuteTested("INSERT INTO " + tables_[ReportDistribution] +
+                           " (UserID, GroupID, ReportID, ReportFormat, ReportCycleID, "
+                           "RequestID) VALUES (" +
+                           IdOrNull(Values.UserId) + ", " + IdOrNull(Values.GroupID) + ", " +
+                           Number(Values.ReportID) + ", " + Number(Values.ReportFormat) + ", " +
+                           Number(ReportCycleID) + ", " + Number(RequestID) + ")"))
+            return false;
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableReportDistribution::UpdateReportDistributionChanges(int32_t ReportCycleID,
+                                                               int32_t RequestID,
+                                                               const RequestValues& Read,
+                                                               const RequestValues& Values) {
+    if (!CheckReferences()) return false;
+    if (ReportCycleID <= 0) return Refuse("Report Cycle ID was not specified");
+    bool gone = false;
+    const bool done = Guarded([&] {
+        CChangedColumns changes;
+        changes.Compare("UserID", IdOrNull(Read.UserId), IdOrNull(Values.UserId));
+        changes.Compare("GroupID", IdOrNull(Read.GroupID), IdOrNull(Values.GroupID));
+        changes.Compare("ReportID", Number(Read.ReportID), Number(Values.ReportID));
+        changes.Compare("ReportFormat", Number(Read.ReportFormat), Number(Values.ReportFormat));
+        gone = changes.Write(*conn_, tables_[ReportDistribution],
+                             "ReportCycleID = " + Number(ReportCycleID) +
+                                 " AND RequestID = " + Number(RequestID)) == 0;
+        return !gone && Tested();
+    });
+    if (gone)
+        return Refuse("Request " + Number(RequestID) + " of report cycle " + Number(ReportCycleID) +
+                      " no longer exists.");
+    return done;
 }
 
 bool CTableReportDistribution::UpdateReportDistribution(int32_t ReportCycleID, int32_t RequestID,
@@ -405,6 +503,7 @@ bool CTableReportDistribution::UpdateReportParameters(int32_t ReportCycleID, int
         const std::string name = Literal(ParmName);
         const std::string value = Literal(ParmValue);
         ado::Transaction tx(*conn_);
+        if (!CycleStored(ReportCycleID)) return false;
         if (!ExecuteTested("DELETE FROM " + tables_[ReportDistributionParm] +
                            " WHERE ReportCycleID = " + Number(ReportCycleID) +
                            " AND RequestID = " + Number(RequestID) +

@@ -97,11 +97,52 @@ class CTableReportDistribution : public CTableStore {
                            const std::string& WebSiteReports, int32_t LinkType,
                            const std::string& MailServer, int32_t UserSelectable,
                            const std::string& EmailAdminAddress);
+    /// A cycle's columns as its editor shows and saves them.
+    struct ReportCycleValues {
+        std::string Name;
+        std::string Description;
+        std::string EmailFromAddress;
+        std::string EmailSubject;
+        std::string EmailText;
+        std::string WebSiteTAVO;
+        std::string WebSiteReports;
+        int32_t LinkType = 1;
+        std::string MailServer;
+        int32_t UserSelectable = 1;
+        std::string EmailAdminAddress;
+    };
+    /// The cycle editor's write: only the columns whose value in `Values`
+    /// differs from `Read` (the cycle as the editor read it), so what another
+    /// administrator changed meanwhile in other columns stays; checked as
+    /// `UpdateReportCycle` checks. "Report cycle <id> no longer exists." when
+    /// the row is gone.
+    bool UpdateReportCycleChanges(int32_t ReportCycleID, const ReportCycleValues& Read,
+                                  const ReportCycleValues& Values);
+    /// A request's columns as its window shows and saves them; a blank user
+    /// or group id is NULL.
+    struct RequestValues {
+        std::string UserId;
+        std::string GroupID;
+        int32_t ReportID = 0;
+        int32_t ReportFormat = 0;
+    };
+    /// Adds a request to a stored cycle: "Report cycle <id> no longer
+    /// exists." without the cycle, "Request <n> of report cycle <id> already
+    /// exists." when another administrator took the number (nothing written).
+    bool AddReportDistribution(int32_t ReportCycleID, int32_t RequestID,
+                               const RequestValues& Values);
+    /// The request window's write of a stored request: only the columns that
+    /// differ from `Read`; a request removed meanwhile is not brought back:
+    /// "Request <n> of report cycle <id> no longer exists.".
+    bool UpdateReportDistributionChanges(int32_t ReportCycleID, int32_t RequestID,
+                                         const RequestValues& Read, const RequestValues& Values);
     /// Inserts or updates one request; a blank user or group id is NULL.
     bool UpdateReportDistribution(int32_t ReportCycleID, int32_t RequestID,
                                   const std::string& UserId, const std::string& GroupID,
                                   int32_t ReportID, int32_t ReportFormat);
     /// Replaces one stored value (delete and insert in one transaction).
+    /// "Report cycle <id> no longer exists." (nothing written) without the
+    /// cycle.
     bool UpdateReportParameters(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
                                 const std::string& ParmName, const std::string& ParmValue);
     /// Removes a cycle with its requests and parameter rows in one transaction.
@@ -123,6 +164,12 @@ class CTableReportDistribution : public CTableStore {
 
     bool ReportCycleNameExists(const std::string& ReportCycleName);
     bool Refuse(const std::string& message);
+    /// The checks of a cycle's write: a blank or quoted name, and with link
+    /// type 2 the URLs its requests need. False with the text.
+    bool CycleRefused(int32_t ReportCycleID, const std::string& ReportCycleName, int32_t LinkType,
+                      const std::string& WebSiteTAVO, const std::string& WebSiteReports);
+    /// False with "Report cycle <id> no longer exists." without the cycle.
+    bool CycleStored(int32_t ReportCycleID);
     /// Runs `sql` without records; true when no error is reported after it.
     bool ExecuteTested(const std::string& sql);
     /// The definition's parameters that the web site offers, with values.

@@ -1,5 +1,7 @@
 #include "reports/forms/CParmGridRules.h"
 
+#include <algorithm>
+
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -16,6 +18,19 @@ std::vector<CParmGridRules::Row> CParmGridRules::RowsToWrite(int32_t RequestID,
         Row trimmed{vb::Trim(row.name), vb::Trim(row.value)};
         if (OverrideMode(RequestID) && trimmed.value.empty()) continue;
         rows.push_back(std::move(trimmed));
+    }
+    return rows;
+}
+
+std::vector<CParmGridRules::Row> CParmGridRules::ChangedRowsToWrite(int32_t RequestID,
+                                                                    const std::vector<Row>& read,
+                                                                    const std::vector<Row>& grid) {
+    std::vector<Row> rows;
+    for (Row& row : RowsToWrite(RequestID, grid)) {
+        const auto was = std::find_if(read.begin(), read.end(),
+                                      [&](const Row& r) { return vb::Trim(r.name) == row.name; });
+        if (was != read.end() && vb::Trim(was->value) == row.value) continue;
+        rows.push_back(std::move(row));
     }
     return rows;
 }

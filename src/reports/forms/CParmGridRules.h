@@ -23,6 +23,13 @@ class CParmGridRules {
     /// for the defaults (a blank value as empty text); for overrides only the
     /// rows with a value, so a blank row keeps an earlier override.
     static std::vector<Row> RowsToWrite(int32_t RequestID, const std::vector<Row>& grid);
+    /// The rows of `RowsToWrite` that `read` (the values stored when the grid
+    /// was filled, found by name) does not hold with the same value: OK
+    /// writes only those, so a value another administrator stored meanwhile
+    /// for another parameter stays, while a parameter not stored yet is
+    /// written as before.
+    static std::vector<Row> ChangedRowsToWrite(int32_t RequestID, const std::vector<Row>& read,
+                                               const std::vector<Row>& grid);
 };
 
 }  // namespace tavo

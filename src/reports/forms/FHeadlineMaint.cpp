@@ -48,17 +48,20 @@ bool FHeadlineMaint::RefreshHeadline(int32_t HeadlineUID) {
     ui->dtpHeadlineDate->setDate(ToQDate(date));
     ui->txtHeadline->setText(QString::fromStdString(vb::Trim(text)));
     ui->txtHeadlineLink->setText(QString::fromStdString(vb::Trim(link)));
+    read_ = Edited();
     return true;
+}
+
+CTableHeadline::HeadlineValues FHeadlineMaint::Edited() const {
+    return {FromQDate(ui->dtpHeadlineDate->date()), vb::Trim(ui->txtHeadline->text().toStdString()),
+            vb::Trim(ui->txtHeadlineLink->text().toStdString())};
 }
 
 void FHeadlineMaint::onOk() {
     CTableHeadline store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!store.UpdateHeadline(ui->lblHeadlineUID->text().toInt(),
-                              FromQDate(ui->dtpHeadlineDate->date()),
-                              vb::Trim(ui->txtHeadline->text().toStdString()),
-                              vb::Trim(ui->txtHeadlineLink->text().toStdString()))) {
+    if (!store.UpdateHeadlineChanges(ui->lblHeadlineUID->text().toInt(), read_, Edited())) {
         host::MsgBox("Unable to update headline : " + store.LastErrorMessage(),
                      host::vbCritical | host::vbOKOnly);
         return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "reports/CTableHeadline.h"
 #include "utilities/forms/CFormWindow.h"
 
 namespace Ui {
@@ -31,8 +32,12 @@ class FHeadlineMaint : public CFormWindow {
   private:
     void onOk();
     void onCancel();
+    /// The headline as the window shows it, in the form OK writes it.
+    CTableHeadline::HeadlineValues Edited() const;
 
     std::unique_ptr<Ui::FHeadlineMaint> ui;
+    /// The headline as read: OK writes only what differs from it.
+    CTableHeadline::HeadlineValues read_;
 };
 
 }  // namespace tavo

@@ -117,7 +117,28 @@ bool FReportCycleMaint::RefreshCycle(int32_t CycleID) {
     ui->txtMailServer->setText(QString::fromStdString(vb::Trim(server)));
     ui->txtEmailText->setPlainText(WithLf(text));
     if (linkType == 1 || linkType == 2) ui->cmbReportCycleLinkType->setCurrentIndex(linkType - 1);
+    read_ = Edited();
+    // Every save through the editor makes the cycle one users may choose, as
+    // it always has; the administrator's address, which it does not show,
+    // stays as stored.
+    read_.UserSelectable = selectable;
     return RefreshCycleRequests(CycleID);
+}
+
+CTableReportDistribution::ReportCycleValues FReportCycleMaint::Edited() const {
+    CTableReportDistribution::ReportCycleValues values;
+    values.Name = Trimmed(ui->txtReportCycleName);
+    values.Description = Trimmed(ui->txtReportCycleDescription);
+    values.EmailFromAddress = Trimmed(ui->txtEmailFromAddress);
+    values.EmailSubject = Trimmed(ui->txtEmailSubject);
+    values.EmailText = WithCrLf(ui->txtEmailText->toPlainText().toStdString());
+    values.WebSiteTAVO = Trimmed(ui->txtWebSiteTAVO);
+    values.WebSiteReports = Trimmed(ui->txtWebSiteReports);
+    values.LinkType = LinkType();
+    values.MailServer = Trimmed(ui->txtMailServer);
+    values.UserSelectable = 1;
+    values.EmailAdminAddress = "";
+    return values;
 }
 
 bool FReportCycleMaint::RefreshCycleRequests(int32_t CycleID) {
@@ -154,13 +175,10 @@ bool FReportCycleMaint::UpdateCycle() {
     CTableReportDistribution store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
-    const bool saved = store.UpdateReportCycle(
-        CycleID(), Trimmed(ui->txtReportCycleName), Trimmed(ui->txtReportCycleDescription),
-        Trimmed(ui->txtEmailFromAddress), Trimmed(ui->txtEmailSubject),
-        WithCrLf(ui->txtEmailText->toPlainText().toStdString()), Trimmed(ui->txtWebSiteTAVO),
-        Trimmed(ui->txtWebSiteReports), LinkType(), Trimmed(ui->txtMailServer),
-        /*UserSelectable=*/1, /*EmailAdminAddress=*/"");
+    const CTableReportDistribution::ReportCycleValues edited = Edited();
+    const bool saved = store.UpdateReportCycleChanges(CycleID(), read_, edited);
     lastSaveError_ = store.LastErrorMessage();
+    if (saved) read_ = edited;
     return saved;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "reports/CTableReportDistribution.h"
 #include "utilities/forms/CFormWindow.h"
 
 class QMenu;
@@ -14,12 +15,12 @@ class FReportCycleMaint;
 
 namespace tavo {
 
-class CTableReportDistribution;
-
 /// "Report Cycle Maintenance": one cycle's e-mail settings (the body a plain
 /// text, stored with CRLF line breaks) and its requests. OK asks first when
 /// the e-mail carries no link for the link type (`CCycleEditorRules`), then
-/// saves. Adding a request saves the cycle first; from then on the editor
+/// saves what its user changed (what another administrator changed meanwhile
+/// elsewhere stays; a cycle removed meanwhile is not written again). Adding a
+/// request saves the cycle first; from then on the editor
 /// reports no cancel, since the cycle is stored. "Add variable..." inserts an
 /// e-mail variable at the cursor of the subject or the body. A quote typed or
 /// pasted into the name is dropped with a message. F1 "report_cycle_edit".
@@ -41,6 +42,8 @@ class FReportCycleMaint : public CFormWindow {
 
     bool RefreshCycleRequests(int32_t CycleID);
     bool UpdateCycle();
+    /// The cycle as the editor shows it, in the form OK writes it.
+    CTableReportDistribution::ReportCycleValues Edited() const;
     void InsertEmailVariable(int number);
     void onOk();
     void onCancel();
@@ -60,6 +63,8 @@ class FReportCycleMaint : public CFormWindow {
     std::string lastSaveError_;
     /// Set once adding a request has stored the cycle.
     bool saved_ = false;
+    /// The cycle as read or last saved here: what a save compares with.
+    CTableReportDistribution::ReportCycleValues read_;
 };
 
 }  // namespace tavo

@@ -82,6 +82,7 @@ CTableReportDistribution& FReportDistParms::Store() {
 }
 
 bool FReportDistParms::RefreshParms(int32_t CycleID, int32_t RequestID, int32_t ReportID) {
+    read_.clear();
     cycle_ = CycleID;
     request_ = RequestID;
     report_ = ReportID;
@@ -121,6 +122,13 @@ bool FReportDistParms::RefreshParms(int32_t CycleID, int32_t RequestID, int32_t 
             static_cast<int>(r - 1), 1,
             new QTableWidgetItem(QString::fromStdString(vb::CStr(values.Array().At(1, r)))));
     }
+    // The values stored now: OK writes those the administrator changed, and
+    // every one not stored yet.
+    for (const CParmGridRules::Row& row : GridRows()) {
+        std::string stored;
+        if (store.GetReportDistributionParmValue(CycleID, RequestID, ReportID, row.name, stored))
+            read_.push_back({row.name, stored});
+    }
     return true;
 }
 
@@ -134,7 +142,7 @@ void FReportDistParms::onCurrentCellChanged(int row, int column) {
     if (QTableWidgetItem* item = grid->item(row, 1)) grid->editItem(item);
 }
 
-void FReportDistParms::onOk() {
+std::vector<CParmGridRules::Row> FReportDistParms::GridRows() const {
     QTableWidget* grid = ui->grdParms;
     std::vector<CParmGridRules::Row> rows;
     for (int r = 0; r < grid->rowCount(); ++r) {
@@ -143,11 +151,17 @@ void FReportDistParms::onOk() {
         rows.push_back({name ? name->text().toStdString() : std::string(),
                         value ? value->text().toStdString() : std::string()});
     }
+    return rows;
+}
+
+void FReportDistParms::onOk() {
+    const std::vector<CParmGridRules::Row> rows = GridRows();
     CTableReportDistribution& store = Store();
     std::string failure;
     try {
         ado::Transaction tx(*AdoConnectionRef());
-        for (const CParmGridRules::Row& row : CParmGridRules::RowsToWrite(request_, rows)) {
+        for (const CParmGridRules::Row& row :
+             CParmGridRules::ChangedRowsToWrite(request_, read_, rows)) {
             if (!store.UpdateReportParameters(cycle_, request_, report_, row.name, row.value)) {
                 failure = store.LastErrorMessage();
                 break;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "reports/forms/CParmGridRules.h"
 #include "utilities/forms/CFormWindow.h"
 
 namespace Ui {
@@ -37,6 +39,8 @@ class FReportDistParms : public CFormWindow {
     void onRemoveAll();
     void onCurrentCellChanged(int row, int column);
     CTableReportDistribution& Store();
+    /// The grid's rows as (name, value).
+    std::vector<CParmGridRules::Row> GridRows() const;
 
     std::unique_ptr<Ui::FReportDistParms> ui;
     std::unique_ptr<CTableReportDistribution> store_;
@@ -45,6 +49,9 @@ class FReportDistParms : public CFormWindow {
     int32_t report_ = 0;
     /// The reason of the last failed refresh.
     std::string refreshError_;
+    /// The stored values of the grid's parameters when it was filled: OK
+    /// writes only the values changed since and those not stored.
+    std::vector<CParmGridRules::Row> read_;
 };
 
 }  // namespace tavo

@@ -82,7 +82,7 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
     ui->lblReportCycleName->setToolTip(cycleName);
     std::string user, group;
     int32_t report = 0, format = 0;
-    store.GetReportDistribution(CycleID, RequestID, user, group, report, format);
+    stored_ = store.GetReportDistribution(CycleID, RequestID, user, group, report, format);
     const bool forGroup = !vb::Trim(group).empty();
     (forGroup ? ui->optUserGroup : ui->optUser)->setChecked(true);
     onUserOption(forGroup ? 1 : 0);
@@ -123,7 +123,20 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
         }
     }
     Fill(ui->cmbReport, CDistRequestChoices::Reports(rows, report));
+    read_ = Chosen();
     return true;
+}
+
+CTableReportDistribution::RequestValues FReportDistRequest::Chosen() const {
+    const bool group = ui->optUserGroup->isChecked();
+    const std::string id =
+        CDistRequestChoices::ChosenValue(BoxOf(group ? ui->cmbUserGroup : ui->cmbUser));
+    CTableReportDistribution::RequestValues values;
+    values.UserId = group ? std::string() : id;
+    values.GroupID = group ? id : std::string();
+    values.ReportID = ChosenReport();
+    values.ReportFormat = CDistRequestChoices::FormatToWrite(BoxOf(ui->cmbReportFormat));
+    return values;
 }
 
 void FReportDistRequest::onUserOption(int index) {
@@ -147,17 +160,18 @@ void FReportDistRequest::onOk() {
         host::MsgBox(refusal, host::vbCritical);
         return;
     }
-    const std::string id = CDistRequestChoices::ChosenValue(ids);
     CTableReportDistribution store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!store.UpdateReportDistribution(
-            cycle_, request_, group ? std::string() : id, group ? id : std::string(),
-            ChosenReport(), CDistRequestChoices::FormatToWrite(BoxOf(ui->cmbReportFormat)))) {
+    const CTableReportDistribution::RequestValues chosen = Chosen();
+    if (!(stored_ ? store.UpdateReportDistributionChanges(cycle_, request_, read_, chosen)
+                  : store.AddReportDistribution(cycle_, request_, chosen))) {
         host::MsgBox("Unable to update report cycle: " + store.LastErrorMessage(),
                      host::vbCritical);
         return;
     }
+    stored_ = true;
+    read_ = chosen;
     UserCancel(false);
     hide();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "reports/CTableReportDistribution.h"
 #include "utilities/forms/CFormWindow.h"
 
 namespace Ui {
@@ -15,8 +16,11 @@ namespace tavo {
 /// format, one user or one user group), with the two parameter buttons. The
 /// boxes keep exact values (`CDistRequestChoices`): OK writes the chosen
 /// format's TypeID, and a stored user or group that is no longer listed is
-/// kept as its own entry. OK refuses with a text naming an empty box; a save
-/// that fails is shown and the window stays open with the entries. Cancel and
+/// kept as its own entry. OK refuses with a text naming an empty box; it adds
+/// a request not stored yet to its cycle (refused once the cycle is gone) and
+/// writes what its user changed of a stored one (never bringing back one
+/// removed meanwhile); a save that fails is shown and the window stays open
+/// with the entries. Cancel and
 /// the close box leave without writing.
 class FReportDistRequest : public CFormWindow {
     Q_OBJECT
@@ -41,11 +45,16 @@ class FReportDistRequest : public CFormWindow {
     void onUserOption(int index);
     void onParameters(bool allUsers);
     int32_t ChosenReport() const;
+    /// The request as the window shows it, in the form OK writes it.
+    CTableReportDistribution::RequestValues Chosen() const;
 
     std::unique_ptr<Ui::FReportDistRequest> ui;
     int32_t cycle_ = 0;
     int32_t request_ = 0;
     int16_t linkType_ = 1;
+    /// Whether the request was stored when the window read it, and as what.
+    bool stored_ = false;
+    CTableReportDistribution::RequestValues read_;
 };
 
 }  // namespace tavo

@@ -67,7 +67,14 @@ bool FReportMaint::RefreshReport(int32_t ReportID) {
     const int chosen = MReportEditor::TemplateIndex(entries, templateFile);
     templates.setCurrentIndex(chosen);
     if (chosen < 0) templates.setEditText(Q(templateFile));
+    read_ = Edited();
     return true;
+}
+
+CTableReport::ReportValues FReportMaint::Edited() const {
+    return {vb::Trim(S(ui->txtReportName->text())), vb::Trim(S(ui->txtReportFileName->text())),
+            vb::Trim(S(ui->txtReportDescription->text())),
+            S(ui->cmbReportTemplateFileName->currentText())};
 }
 
 void FReportMaint::onBrowse() {
@@ -96,11 +103,9 @@ void FReportMaint::onOk() {
         CTableReport store;
         store.SetAdoConnectionRef(AdoConnectionRef());
         store.SetConfigSettingsRef(ConfigSettingsRef().get());
-        const std::string reportFile = vb::Trim(S(ui->txtReportFileName->text()));
-        if (!store.UpdateReport(ui->lblReportID->text().toInt(),
-                                vb::Trim(S(ui->txtReportName->text())), reportFile,
-                                vb::Trim(S(ui->txtReportDescription->text())),
-                                S(ui->cmbReportTemplateFileName->currentText()))) {
+        const CTableReport::ReportValues edited = Edited();
+        const std::string& reportFile = edited.File;
+        if (!store.UpdateReportChanges(ui->lblReportID->text().toInt(), read_, edited)) {
             host::MsgBox("Unable to update report : " + store.LastErrorMessage(), host::vbCritical);
             return;
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "reports/CTableReport.h"
 #include "utilities/forms/CFormWindow.h"
 
 namespace Ui {
@@ -34,8 +35,12 @@ class FReportMaint : public CFormWindow {
     void onCancel();
     /// Deploys the saved definition and shows the outcome.
     void DeployReport(const std::string& reportFile);
+    /// The report as the window shows it, in the form OK writes it.
+    CTableReport::ReportValues Edited() const;
 
     std::unique_ptr<Ui::FReportMaint> ui;
+    /// The report as read: OK writes only what differs from it.
+    CTableReport::ReportValues read_;
 };
 
 }  // namespace tavo

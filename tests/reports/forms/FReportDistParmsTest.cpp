@@ -170,5 +170,46 @@ TEST_P(ParameterWindow, AReportThatCannotBeReadKeepsTheWindowClosed) {
 INSTANTIATE_TEST_SUITE_P(Db, ParameterWindow, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
+/// The parameter window on both products, while another administrator
+/// stores parameters of the same report on a connection of his own.
+class ParameterWindowOfTwo : public ParameterWindow {};
+
+// A changes the invoice level while B stores a region: both stand, and a
+// parameter nobody changed is not written again.
+TEST_P(ParameterWindowOfTwo, OkWritesOnlyTheValuesItsAdministratorChanged) {
+    ASSERT_TRUE(store.UpdateReportParameters(1, 0, 1, "InvoiceLevel", "1"));
+    ASSERT_TRUE(store.UpdateReportParameters(1, 0, 1, "Region", ""));
+    ASSERT_TRUE(window.RefreshParms(1, 0, 1));
+    std::shared_ptr<ado::Connection> other = db->Open();
+    other->Execute(
+        "UPDATE TAVOReportDistributionParm SET ParmValue = 'North' WHERE ParmName = "
+        "'Region'");
+    window.Widget()->show();
+    SetValue(0, "2");
+    Click("btnOk");
+    EXPECT_FALSE(window.Widget()->isVisible());
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"0|InvoiceLevel|2|", "0|Region|North|"}));
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+// The cycle is removed while A edits its parameters: nothing is stored for
+// the cycle that is gone.
+TEST_P(ParameterWindowOfTwo, NoParameterIsStoredForARemovedCycle) {
+    ASSERT_TRUE(window.RefreshParms(1, 0, 1));
+    std::shared_ptr<ado::Connection> other = db->Open();
+    other->Execute("DELETE FROM TAVOReportDistributionCycle");
+    window.Widget()->show();
+    SetValue(0, "2");
+    Click("btnOk");
+    EXPECT_TRUE(window.Widget()->isVisible());
+    test::SaveScreenshot({window.Widget()}, "FReportDistParms-cycle-removed");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{
+                  "Unable to update report parameters: Report cycle 1 no longer exists."});
+    EXPECT_TRUE(Stored().empty());
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ParameterWindowOfTwo);
+
 }  // namespace
 }  // namespace tavo

@@ -212,7 +212,8 @@ TEST_P(ReportList, TheEditorShowsTheReportAndSavesItOnOk) {
     EXPECT_EQ(test::Rows(conn,
                          "SELECT ReportName, ReportFile, ReportDescription, ReportTemplateFile "
                          "FROM TAVOReport WHERE ReportID = 9"),
-              std::vector<std::string>{"Usage 2|usage.rpt|It's monthly|RTMPR001.RPT|"});
+              // The template left alone stays as stored.
+              std::vector<std::string>{"Usage 2|usage.rpt|It's monthly|rtmpr001.rpt|"});
     EXPECT_EQ(lvw->Text(4, 3).toStdString(), "Crystal Reports");
     EXPECT_EQ(lvw->SelectedKey().toStdString(), "ID#000000009");
 
