@@ -53,6 +53,14 @@ bool CTableInpSrcCatSource::AddSource(int32_t CategoryUID, const std::string& Sr
         if (!lastErrorMessage_.empty()) return false;
     }
     return Guarded([&] {
+        // Never into a category another administrator removed: the
+        // membership would belong to no category of the tree.
+        if (CategoryUID != 0 &&
+            !HasRow(conn_->Execute("SELECT CategoryUID FROM " + tables_[1] +
+                                   " WHERE CategoryUID=" + std::to_string(CategoryUID)))) {
+            lastErrorMessage_ = "Category " + std::to_string(CategoryUID) + " no longer exists.";
+            return false;
+        }
         const std::string where = " WHERE CategoryUID=" + std::to_string(CategoryUID) +
                                   " AND SrcUID=" + MSqlText::Literal(key);
         const std::string description = MSqlText::Literal(Description);

@@ -32,7 +32,9 @@ class CTableInpSrcCatSource : public CTableStore {
     /// Files the input source under the category, or updates its description
     /// and machine there. A description or machine over 255 characters is
     /// refused ("The description is longer than 255 characters.", "The
-    /// machine name is longer than 255 characters.").
+    /// machine name is longer than 255 characters."); a category other than
+    /// the root that has no row: "Category <id> no longer exists." and
+    /// nothing filed.
     bool AddSource(int32_t CategoryUID, const std::string& SrcUID, const std::string& Description,
                    const std::string& TargetMachine);
     /// Reads an input-source file: a line beginning "\" is the current path,

@@ -77,6 +77,10 @@ int32_t CTableInpSrcCategory::NextCategoryId() {
     return largest + 1;
 }
 
+std::string CTableInpSrcCategory::Gone(int32_t CategoryId) {
+    return "Category " + std::to_string(CategoryId) + " no longer exists.";
+}
+
 bool CTableInpSrcCategory::CategoryIdTaken(int32_t id) {
     return HasRow(conn_->Execute("SELECT CategoryUID FROM " + tables_[0] +
                                  " WHERE CategoryUID=" + std::to_string(id)));
@@ -93,6 +97,12 @@ bool CTableInpSrcCategory::AddCategory(int32_t ParentId, const std::string& Cate
     lastErrorMessage_ = MInpSrcText::TooLong(CategoryName, "category name");
     if (!lastErrorMessage_.empty()) return false;
     return Guarded([&] {
+        // Never under a category another administrator removed: the new one
+        // would hang in no tree.
+        if (ParentId != 0 && !CategoryIdTaken(ParentId)) {
+            lastErrorMessage_ = Gone(ParentId);
+            return false;
+        }
         const std::string name = MSqlText::Literal(CategoryName);
         const std::string wanted = vb::UCase(CategoryName);
         auto rs = conn_->Execute("SELECT CategoryUID, Name FROM " + tables_[0] +
@@ -196,10 +206,15 @@ bool CTableInpSrcCategory::RenameCategory(int32_t ParentId, int32_t CategoryId,
     lastErrorMessage_ = MInpSrcText::TooLong(CategoryName, "category name");
     if (!lastErrorMessage_.empty()) return false;
     return Guarded([&] {
-        Execute("UPDATE " + tables_[0] + " Set Name=" + MSqlText::Literal(CategoryName) +
-                " WHERE ParentUID=" + std::to_string(ParentId) +
-                " AND CategoryUID=" + std::to_string(CategoryId));
-        return Tested();
+        long renamed = -1;
+        conn_->Execute("UPDATE " + tables_[0] + " Set Name=" + MSqlText::Literal(CategoryName) +
+                           " WHERE ParentUID=" + std::to_string(ParentId) +
+                           " AND CategoryUID=" + std::to_string(CategoryId),
+                       &renamed, ado::adCmdText | ado::adExecuteNoRecords);
+        if (!Tested()) return false;
+        if (renamed != 0) return true;
+        lastErrorMessage_ = Gone(CategoryId);
+        return false;
     });
 }
 

@@ -46,6 +46,8 @@ class CTableInpSrcCategory : public CTableStore {
     /// kAddAttempts times) when another writer took it meanwhile. Above
     /// 2147483647 it fails with the overflow error's text; a name over 255
     /// characters with "The category name is longer than 255 characters.".
+    /// Under a parent other than the root that has no row: "Category <id> no
+    /// longer exists." and nothing added.
     bool AddCategory(int32_t ParentId, const std::string& CategoryName, int32_t& NewUID);
     bool AddCategory(int32_t ParentId, const std::string& CategoryName);
     /// Reads a category file: blank lines and lines beginning "#" are passed
@@ -63,7 +65,8 @@ class CTableInpSrcCategory : public CTableStore {
     /// memberships stay.
     bool RemoveCategory(int32_t ParentId, int32_t CategoryId);
     bool RemoveAllCategories();
-    /// Gives the category a new name, as typed (no sibling test).
+    /// Gives the category a new name, as typed (no sibling test). "Category
+    /// <id> no longer exists." when no category of that parent has the id.
     bool RenameCategory(int32_t ParentId, int32_t CategoryId, const std::string& CategoryName);
     /// The children of `ParentId` by name: rows of {CategoryUID, Name}.
     bool GetCategoryList(int32_t ParentId, std::vector<std::vector<std::string>>& ListRet,
@@ -83,6 +86,8 @@ class CTableInpSrcCategory : public CTableStore {
     /// One more than the largest category id of both tables.
     int32_t NextCategoryId();
     bool CategoryIdTaken(int32_t id);
+    /// "Category <id> no longer exists.".
+    static std::string Gone(int32_t CategoryId);
 
     std::string tables_[2];  // the category table, then the membership table
 };

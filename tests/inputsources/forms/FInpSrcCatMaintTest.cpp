@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "InpSrcWindowTest.h"
+#include "ado/Connection.h"
 #include "inputsources/CTableInpSrcCatSource.h"
 #include "inputsources/CTableInpSrcCategory.h"
 #include "inputsources/forms/MInpSrcForms.h"
@@ -233,6 +234,50 @@ TEST_P(CategoryWindow, SavesBothFilesAndLoadsTheInputSourceFile) {
 
 INSTANTIATE_TEST_SUITE_P(Db, CategoryWindow, testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
+
+/// The category window while another administrator, on a connection of his
+/// own, removes the category it shows selected.
+class CategoryRemovedUnderTheWindow : public CategoryWindow {
+  protected:
+    void SetUp() override {
+        CategoryWindow::SetUp();
+        if (IsSkipped()) return;
+        otherConn = db->Open();
+        tree->setCurrentItem(Node("C000002P000001"));
+        otherConn->Execute("DELETE FROM TAVOInpSrcCategory WHERE CategoryUID = 2");
+        host.msgBox->shown.clear();
+    }
+    std::shared_ptr<ado::Connection> otherConn;
+};
+
+// Nothing is filed under Batch once it is gone: no category, no input source;
+// a rename of it says so and shows the old name again.
+TEST_P(CategoryRemovedUnderTheWindow, NothingIsAddedToItAndItsRenameSaysSo) {
+    const Names before = Categories();
+    script.AnswerInputBox("Sub");
+    Click("btnAddCategory");
+    script.When("FSelectInpSrc",
+                [](QWidget& picker) { Find<QPushButton>(&picker, "btnOK")->click(); });
+    tree->setCurrentItem(Node("C000002P000001"));
+    Click("btnAddInpSrc");
+    QTreeWidgetItem* batchNode = Node("C000002P000001");
+    ASSERT_NE(batchNode, nullptr) << "the window still shows it";
+    tree->setCurrentItem(batchNode);
+    Click("btnRenameCategory");
+    batchNode->setText(0, "Nightly");
+    test::SaveScreenshot({w}, "FInpSrcCatMaint-category-removed-by-another");
+    EXPECT_EQ(Prompts(),
+              (Names{"Unable to add category: Category 2 no longer exists.",
+                     "Unable to add the input source to the category 'Batch': Category 2 no "
+                     "longer exists.",
+                     "Unable to rename category: Category 2 no longer exists."}));
+    EXPECT_EQ(batchNode->text(0).toStdString(), "Batch");
+    EXPECT_EQ(Categories(), before);
+    EXPECT_FALSE(Has(Members(), "2|R-1|Registered here|TESTBOX|"));
+    EXPECT_EQ(Members().size(), 2u);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CategoryRemovedUnderTheWindow);
 
 }  // namespace
 }  // namespace tavo
