@@ -281,27 +281,32 @@ bool CWebDSN::RemoveDataSource(const std::string& WebSiteUID) {
     return true;
 }
 
+bool CWebDSN::UpdateRefused(const std::string& WebSiteUID, const std::string& lead) {
+    if (WebSiteUID.empty()) {
+        lastErrorMessage_ = lead + ": the id is empty.";
+        return true;
+    }
+    if (const std::string refused = LengthRefused(WebSiteUID); !refused.empty()) {
+        lastErrorMessage_ = lead + refused;
+        return true;
+    }
+    if (HoldsSeparator(WebSiteUID)) {
+        lastErrorMessage_ = lead + SeparatorRefused;
+        return true;
+    }
+    if (!IsLocal()) {
+        lastErrorMessage_ = lead + ": " + CSysMessage::GetMessage(win::RegBadNetPath);
+        return true;
+    }
+    return false;
+}
+
 bool CWebDSN::UpdateDataSource(const std::string& WebSiteUID, const std::string& DSNName,
                                const std::string& DSNUID, const std::string& DSNPWD,
                                const std::string& DSNParameters,
                                const std::string& DBObjectPrefix) {
     const std::string lead = "Unable to update TAVO Data Source '" + ShownId(WebSiteUID) + "'";
-    if (WebSiteUID.empty()) {
-        lastErrorMessage_ = lead + ": the id is empty.";
-        return false;
-    }
-    if (const std::string refused = LengthRefused(WebSiteUID); !refused.empty()) {
-        lastErrorMessage_ = lead + refused;
-        return false;
-    }
-    if (HoldsSeparator(WebSiteUID)) {
-        lastErrorMessage_ = lead + SeparatorRefused;
-        return false;
-    }
-    if (!IsLocal()) {
-        lastErrorMessage_ = lead + ": " + CSysMessage::GetMessage(win::RegBadNetPath);
-        return false;
-    }
+    if (UpdateRefused(WebSiteUID, lead)) return false;
     try {
         const auto values =
             EntryValues(DSNName, DSNUID, encrypt_.EncryptXOR(DSNPWD, CEncrypt::CipherKey()),
@@ -309,6 +314,50 @@ bool CWebDSN::UpdateDataSource(const std::string& WebSiteUID, const std::string&
         long rc = win::Registry::Transact(win::Hive::LocalMachine, [&](win::Registry::Batch& b) {
             return WriteEntry(b, WebSiteUID, values);
         });
+        if (rc != 0) {
+            lastErrorMessage_ = lead + ": " + CSysMessage::GetRegistryMessage(rc);
+            return false;
+        }
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ = lead + ": " + e.Description;
+        return false;
+    }
+    return true;
+}
+
+bool CWebDSN::UpdateDataSourceChanges(const std::string& WebSiteUID, const Entry& Read,
+                                      const Entry& Values) {
+    const std::string lead = "Unable to update TAVO Data Source '" + ShownId(WebSiteUID) + "'";
+    if (UpdateRefused(WebSiteUID, lead)) return false;
+    std::vector<win::RegData> changed;
+    const std::pair<const char*, std::pair<const std::string*, const std::string*>> texts[] = {
+        {"DSNName", {&Read.DSNName, &Values.DSNName}},
+        {"DSNUID", {&Read.DSNUID, &Values.DSNUID}},
+        {"DSNParameters", {&Read.DSNParameters, &Values.DSNParameters}},
+        {"DBObjectPrefix", {&Read.DBObjectPrefix, &Values.DBObjectPrefix}}};
+    bool gone = false;
+    try {
+        for (const auto& [name, values] : texts)
+            if (*values.first != *values.second)
+                changed.push_back(win::RegData::String(name, *values.second));
+        if (Read.DSNPWD != Values.DSNPWD)
+            changed.push_back(win::RegData::String(
+                "DSNPWD", encrypt_.EncryptXOR(Values.DSNPWD, CEncrypt::CipherKey())));
+        const std::string key = SubKeyOf(WebSiteUID);
+        const long rc =
+            win::Registry::Transact(win::Hive::LocalMachine, [&](win::Registry::Batch& b) {
+                if (!b.KeyExists(key)) {
+                    gone = true;
+                    return static_cast<long>(win::RegFileNotFound);
+                }
+                for (const win::RegData& value : changed)
+                    if (long r = b.SetValue(key, value)) return r;
+                return static_cast<long>(win::RegOk);
+            });
+        if (gone) {
+            lastErrorMessage_ = "TAVO Data Source '" + WebSiteUID + "' no longer exists.";
+            return false;
+        }
         if (rc != 0) {
             lastErrorMessage_ = lead + ": " + CSysMessage::GetRegistryMessage(rc);
             return false;

@@ -102,6 +102,23 @@ class CWebDSN {
     bool UpdateDataSource(const std::string& WebSiteUID, const std::string& DSNName,
                           const std::string& DSNUID, const std::string& DSNPWD,
                           const std::string& DSNParameters, const std::string& DBObjectPrefix);
+    /// A data source's five values as `GetDSNEntry` reads them (the password
+    /// in clear, the prefix ending in ".").
+    struct Entry {
+        std::string DSNName;
+        std::string DSNUID;
+        std::string DSNPWD;
+        std::string DSNParameters;
+        std::string DBObjectPrefix;
+    };
+    /// The editor's write of a stored data source: only the values that
+    /// differ from `Read` (the entry as the editor read it; a changed
+    /// password is enciphered), in one store transaction, so what another
+    /// administrator changed meanwhile stays. A data source removed or
+    /// renamed meanwhile is not made again: "TAVO Data Source '<id>' no
+    /// longer exists.". Refused as `UpdateDataSource` refuses.
+    bool UpdateDataSourceChanges(const std::string& WebSiteUID, const Entry& Read,
+                                 const Entry& Values);
 
   private:
     std::string ReadValue(const std::string& subKey, const std::string& valueName) const;
@@ -111,6 +128,9 @@ class CWebDSN {
                    std::string& DSNPWD, std::string& DSNParameters,
                    std::string& DBObjectPrefix) const;
     bool IsLocal() const;
+    /// True, with `lead` and the reason in `LastErrorMessage`, when an update
+    /// of the id is refused: empty, too long, holding "\", or on another machine.
+    bool UpdateRefused(const std::string& WebSiteUID, const std::string& lead);
 
     std::string machineName_;
     /// Also set by the reading members, which leave the store as it is.

@@ -189,9 +189,10 @@ void FWebDSNLstMaint::onAdd() {
     editor.ShowForm(1, this);
     if (editor.UserCancelFlag()) {
         store_.RemoveDataSource(id);
-    } else if (!store_.UpdateDataSource(id, editor.DataSourceName(), editor.DataSourceUserID(),
-                                        editor.DataSourcePassword(), editor.DataSourceParams(),
-                                        editor.DataSourcePrefix())) {
+    } else if (!store_.UpdateDataSourceChanges(
+                   id, CWebDSN::Entry{},
+                   {editor.DataSourceName(), editor.DataSourceUserID(), editor.DataSourcePassword(),
+                    editor.DataSourceParams(), editor.DataSourcePrefix()})) {
         MsgBox("Unable to update TAVO Data Source '" + id + "': " + store_.LastErrorMessage(),
                host::vbCritical);
     } else {

@@ -64,18 +64,25 @@ bool EditDataSource(CWebDSN& store, const std::string& id, const std::string& ma
     editor.LoadForm();
     editor.AllowMachineSelection(false);
     editor.MachineName(machine);
-    std::string name, userId, password, params, prefix;
-    if (!store.GetDSNEntry(id, name, userId, password, params, prefix)) return false;
-    editor.DataSourceName(name);
-    editor.DataSourceUserID(userId);
-    editor.DataSourcePassword(password);
-    editor.DataSourceParams(params);
-    editor.DataSourcePrefix(prefix);
+    CWebDSN::Entry read;
+    if (!store.GetDSNEntry(id, read.DSNName, read.DSNUID, read.DSNPWD, read.DSNParameters,
+                           read.DBObjectPrefix))
+        return false;
+    editor.DataSourceName(read.DSNName);
+    editor.DataSourceUserID(read.DSNUID);
+    editor.DataSourcePassword(read.DSNPWD);
+    editor.DataSourceParams(read.DSNParameters);
+    editor.DataSourcePrefix(read.DBObjectPrefix);
+    // What the editor gives back untouched counts as read: only what its
+    // user changed is written.
+    read = {editor.DataSourceName(), editor.DataSourceUserID(), editor.DataSourcePassword(),
+            editor.DataSourceParams(), editor.DataSourcePrefix()};
     editor.ShowForm(1);
     if (editor.UserCancelFlag()) return false;
-    if (store.UpdateDataSource(id, editor.DataSourceName(), editor.DataSourceUserID(),
-                               editor.DataSourcePassword(), editor.DataSourceParams(),
-                               editor.DataSourcePrefix()))
+    if (store.UpdateDataSourceChanges(
+            id, read,
+            {editor.DataSourceName(), editor.DataSourceUserID(), editor.DataSourcePassword(),
+             editor.DataSourceParams(), editor.DataSourcePrefix()}))
         return true;
     host::MsgBox(failurePrefix + store.LastErrorMessage(), host::vbCritical);
     return false;

@@ -29,8 +29,9 @@ std::string SelectedId(const CKeyedList& list);
 
 /// Edits one data source of the store in the data-source editor (machine
 /// selection off, shown without an owner), preset from the entry's own values
-/// (an entry without a DSN is edited as empty). OK writes the editor's values;
-/// a refused write shows `failurePrefix` + the store's text. True when the
+/// (an entry without a DSN is edited as empty). OK writes the values its user
+/// changed, and never makes again an entry removed or renamed meanwhile; a
+/// refused write shows `failurePrefix` + the store's text. True when the
 /// entry was written; false when it is missing, the editor was cancelled or
 /// the write failed.
 bool EditDataSource(CWebDSN& store, const std::string& id, const std::string& machine,

@@ -13,3 +13,4 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FOdbcDataSourcesTest.cpp)
 list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/CMachineComboTest.cpp)
 list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceMaintenanceReconnectTest.cpp)
+list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/TwoDataSourceEditorsTest.cpp)
