@@ -76,7 +76,10 @@ bool CControlFile::LoadFile() {
     if (!std::filesystem::exists(path, ec)) {
         lines_ = rules_.defaultLines;
         loadFailed_ = false;
-        SaveFile();
+        readLines_ = lines_;
+        stored_ = false;
+        storedLines_.clear();
+        if (!lines_.empty() && MProcessDefinition::IsValidName(definitionName_)) WriteLines();
         return true;
     }
     lines_.clear();
@@ -89,6 +92,21 @@ bool CControlFile::LoadFile() {
     while (!reader.AtEOF()) lines_.push_back(reader.ReadLine(lineNumber));
     reader.FileClose();
     loadFailed_ = false;
+    readLines_ = lines_;
+    storedLines_ = lines_;
+    stored_ = true;
+    return true;
+}
+
+bool CControlFile::ReadStoredLines(std::vector<std::string>& lines) const {
+    lines.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(FilePath(), ec)) return false;
+    CTextFileReaderScrRun reader;
+    if (!reader.FileOpen(FilePath())) return false;
+    long lineNumber = 0;
+    while (!reader.AtEOF()) lines.push_back(reader.ReadLine(lineNumber));
+    reader.FileClose();
     return true;
 }
 
@@ -99,6 +117,31 @@ bool CControlFile::SaveFile() {
     if (loadFailed_)
         return Fail("Control file '" + path + "' could not be loaded, so it is not overwritten.");
     if (lines_.empty()) return true;
+    // Another user's changes since this file was read are never written over,
+    // nor is a file another user removed made again: lines unchanged here
+    // leave the file as it is now, changed ones are refused.
+    if (stored_) {
+        const bool changedHere = lines_ != readLines_;
+        std::vector<std::string> now;
+        if (!ReadStoredLines(now)) {
+            if (!changedHere) return true;
+            return Fail("The control file '" + path +
+                        "' was removed by another user since it was read, and is not made "
+                        "again: open the definition again to edit it as it is now.");
+        }
+        if (now != storedLines_) {
+            if (!changedHere) return true;
+            return Fail("The control file '" + path +
+                        "' was changed by another user since it was read, and is not saved "
+                        "over their changes: open the definition again to edit it as it is "
+                        "now.");
+        }
+    }
+    return WriteLines();
+}
+
+bool CControlFile::WriteLines() {
+    const std::string path = FilePath();
     std::vector<std::string> written;
     written.reserve(lines_.size());
     for (const std::string& line : lines_) {
@@ -113,6 +156,10 @@ bool CControlFile::SaveFile() {
     std::string error;
     switch (MReplaceFile::WriteLines(path, written, rules_.newFileMode, error)) {
         case MReplaceFile::Failure::None:
+            readLines_ = lines_;
+            // As a reader sees the file, which is what a later save compares.
+            if (!ReadStoredLines(storedLines_)) storedLines_ = written;
+            stored_ = true;
             return true;
         case MReplaceFile::Failure::Open:
             return Fail("Unable to save control file '" + path + "': " + error);

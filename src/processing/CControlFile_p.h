@@ -45,10 +45,21 @@ class CControlFile {
     /// written at once (the result of that write is not looked at).
     bool LoadFile();
     /// Writes the lines through a temporary file renamed over the control file.
+    /// A file another program changed or removed since it was read (or last
+    /// written here) is left as it is now when the lines are unchanged since,
+    /// and refused when they changed: "The control file '<path>' was changed
+    /// by another user since it was read, and is not saved over their
+    /// changes: open the definition again to edit it as it is now." ("… was
+    /// removed …" for a file that is gone), so that neither loses the other's
+    /// work.
     bool SaveFile();
 
     /// The control file's full path.
     std::string FilePath() const;
+    /// Takes the lines as they stand now as those read, so that a save writes
+    /// nothing unless they change again: the editor calls it once it has put
+    /// the values it shows into them unchanged.
+    void NoteLinesRead() { readLines_ = lines_; }
 
   protected:
     explicit CControlFile(Rules rules);
@@ -74,12 +85,21 @@ class CControlFile {
   private:
     bool Matches(const std::string& line, const std::string& keyword) const;
     bool Fail(const std::string& text);
+    /// Writes `lines_` and notes them as the file's.
+    bool WriteLines();
+    /// The file's lines as they stand now; false when it is gone or unreadable.
+    bool ReadStoredLines(std::vector<std::string>& lines) const;
 
     Rules rules_;
     std::string definitionName_;
     std::string definitionPath_;
     std::string lastErrorMessage_;
     std::vector<std::string> lines_;
+    /// `lines_` as read or last written, and the file's lines then: a save
+    /// writes only changed lines, and only over the file it read.
+    std::vector<std::string> readLines_;
+    std::vector<std::string> storedLines_;
+    bool stored_ = false;
     bool loadFailed_ = false;
 };
 

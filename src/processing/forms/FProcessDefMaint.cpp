@@ -504,8 +504,24 @@ bool FProcessDefMaint::RefreshDefinition() {
     billLoaded_ = messages.empty();
     ShowMessages(messages);
     CProcessTabMapping::LoadVersions(state_);
+    if (processLoaded_ && acctLoaded_ && billLoaded_) NoteStoredForm();
     updateState();
     return true;
+}
+
+void FProcessDefMaint::NoteStoredForm() {
+    CProcessTabMapping::Store(state_, process_);
+    CAcctTabMapping::StoreGeneral(state_, acct_);
+    if (CAcctTabMapping::FileCollision(state_).empty()) {
+        CAcctTabMapping::StoreFiles(state_, acct_, process_);
+        if (CAcctTabMapping::XsrpCollision(state_).empty()) {
+            CAcctTabMapping::StoreRest(state_, acct_, process_);
+            CBillTabMapping::Store(state_, bill_, process_);
+        }
+    }
+    process_.NoteLinesRead();
+    acct_.NoteLinesRead();
+    bill_.NoteLinesRead();
 }
 
 FProcessDefMaint::Saved FProcessDefMaint::SaveControlFiles() {

@@ -122,6 +122,10 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     /// Writes every control into the control files, holding the definition's
     /// lock meanwhile; nothing is written unless it answers Yes.
     Saved SaveControlFiles();
+    /// Puts the values the window shows into the control files as OK would,
+    /// and takes the lines then as read: a save writes only the files whose
+    /// values the administrator changed.
+    void NoteStoredForm();
     /// Turns to the "Files" tab that holds the box of `file` and puts the
     /// focus into it, its text selected.
     void ShowFileBox(MProcessDefinition::WrittenFile file);

@@ -197,6 +197,7 @@ TEST(FProcessDefMaint, ASaveThatFailsKeepsTheWindowAndApplySaysSo) {
     fs::remove(e.root / "Nightly" / "ProcessCntl.txt");
     fs::create_directory(e.root / "Nightly" / "ProcessCntl.txt");
     e.Show([&](QWidget& window) {
+        e.Check("chkProcessRunBill")->click();  // a change the save must store
         e.Button("btnOK")->click();
         EXPECT_TRUE(window.isVisible());
         e.Button("btnApply")->click();

@@ -1,2 +1,3 @@
 list(APPEND test_sources FProcessDefLstMaintTest.cpp FProcessDefMaintTest.cpp
+  TwoDefinitionEditorsTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/processing/DefinitionHolder.cpp)
