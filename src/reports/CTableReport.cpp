@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -72,20 +73,60 @@ void CTableReport::SetConfigSettingsRef(CConfigSettings* Settings) {
 
 // ---- Shared steps -----------------------------------------------------------------
 
-bool CTableReport::Refuse(const char* message) {
-    lastErrorMessage_ = message;
-    return false;
-}
-
 bool CTableReport::Write(std::initializer_list<std::pair<int32_t, const char*>> ids,
-                         const std::string& sql) {
+                         const std::string& sql, const std::string& noRow, const Needs& needs) {
     if (!CheckReferences()) return false;
     for (const auto& [id, message] : ids)
         if (id <= 0) return Refuse(message);
     return Guarded([&] {
-        Execute(sql);
-        return Tested();
+        if (Missing(needs)) return false;
+        const long changed = ExecuteCounting(sql);
+        if (!Tested()) return false;
+        // Another user removed the row since the caller read it.
+        if (changed == 0 && !noRow.empty()) return Refuse(noRow);
+        return true;
     });
+}
+
+bool CTableReport::Refuse(const std::string& message) {
+    lastErrorMessage_ = message;
+    return false;
+}
+
+std::string CTableReport::GroupGone(int32_t ReportGroupID) {
+    return "Report group " + Number(ReportGroupID) + " does not exist.";
+}
+
+bool CTableReport::Missing(const Needs& needs) {
+    const auto stored = [&](Table table, const char* column, int32_t id) {
+        return !Open("SELECT " + std::string(column) + " FROM " + tables_[table] + " WHERE " +
+                     column + "=" + Number(id))
+                    ->Eof();
+    };
+    for (const int32_t group : needs.groups)
+        if (!stored(ReportGroup, "ReportGroupID", group)) return !Refuse(GroupGone(group));
+    if (needs.report > 0 && !stored(Report, "ReportID", needs.report))
+        return !Refuse("Report " + Number(needs.report) + " does not exist.");
+    return false;
+}
+
+bool CTableReport::WithinGroup(int32_t ReportGroupID, int32_t AncestorID) {
+    // Upwards from the group through every parent it has; a group met again
+    // (a cycle another writer made) is not followed twice.
+    std::set<int32_t> seen{ReportGroupID};
+    std::vector<int32_t> next{ReportGroupID};
+    while (!next.empty()) {
+        const int32_t group = next.back();
+        next.pop_back();
+        auto parents = Open("SELECT ReportGroupID FROM " + tables_[ReportToReportGroup] +
+                            " WHERE MemberType='G' AND MemberID=" + Number(group));
+        for (; !parents->Eof(); parents->MoveNext()) {
+            const int32_t parent = vb::CLng(parents->Fields(0L).Value());
+            if (parent == AncestorID) return true;
+            if (seen.insert(parent).second) next.push_back(parent);
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<ado::Recordset> CTableReport::Open(const std::string& sql) {
@@ -314,7 +355,8 @@ bool CTableReport::AddReportGroupToGroup(int32_t ParentGroupID, int32_t ChildGro
                   {ChildGroupId, "The Child Group ID field was not specified."}},
                  "INSERT INTO " + tables_[ReportToReportGroup] +
                      " (MemberID, MemberType, ReportGroupId, Sequence) VALUES (" +
-                     Number(ChildGroupId) + " , 'G' , " + Number(ParentGroupID) + " , 0)");
+                     Number(ChildGroupId) + " , 'G' , " + Number(ParentGroupID) + " , 0)",
+                 {}, {{ParentGroupID, ChildGroupId}, 0});
 }
 
 bool CTableReport::AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t ReportSequence) {
@@ -322,6 +364,7 @@ bool CTableReport::AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t R
     if (GroupID <= 0) return Refuse("The Group ID field was not specified.");
     if (ReportID <= 0) return Refuse("The Report ID field was not specified.");
     return Guarded([&] {
+        if (Missing({{GroupID}, ReportID})) return false;
         int32_t sequence = ReportSequence;
         if (sequence < 0)
             sequence = NextNumber("Sequence", ReportToReportGroup,
@@ -337,6 +380,7 @@ bool CTableReport::AddReportStart(int32_t& ReportStartID, int32_t ReportStartGro
     if (!CheckReferences()) return false;
     if (ReportStartGroup <= 0) return Refuse("The Report Start Group was not specified.");
     return Guarded([&] {
+        if (Missing({{ReportStartGroup}, 0})) return false;
         if (ReportStartID <= 0) {
             ReportStartID = 1;
             ReportStartID = NextNumber("ReportStartID", ReportStart);
@@ -349,19 +393,35 @@ bool CTableReport::AddReportStart(int32_t& ReportStartID, int32_t ReportStartGro
 }
 
 bool CTableReport::ChangeReportGroupParent(int32_t ReportGroup, int32_t NewReportGroupParent) {
-    return Write({{ReportGroup, "Report Group was not specified"},
-                  {NewReportGroupParent, "New Report Group Parent was not specified"}},
-                 "UPDATE " + tables_[ReportToReportGroup] +
-                     " SET ReportGroupID=" + Number(NewReportGroupParent) +
-                     " WHERE MemberID=" + Number(ReportGroup) + " AND MemberType='G'");
+    if (!CheckReferences()) return false;
+    if (ReportGroup <= 0) return Refuse("Report Group was not specified");
+    if (NewReportGroupParent <= 0) return Refuse("New Report Group Parent was not specified");
+    const std::string group = Number(ReportGroup);
+    const std::string parent = Number(NewReportGroupParent);
+    if (ReportGroup == NewReportGroupParent)
+        return Refuse("Report group " + group + " cannot be placed within itself.");
+    return Guarded([&] {
+        // Decided on the stored memberships, which may differ from the
+        // caller's tree.
+        if (Missing({{ReportGroup, NewReportGroupParent}, 0})) return false;
+        if (WithinGroup(NewReportGroupParent, ReportGroup))
+            return Refuse("Report group " + parent + " lies within report group " + group +
+                          ": a group cannot be placed within itself.");
+        const long moved = ExecuteCounting("UPDATE " + tables_[ReportToReportGroup] +
+                                           " SET ReportGroupID=" + parent +
+                                           " WHERE MemberID=" + group + " AND MemberType='G'");
+        if (!Tested()) return false;
+        if (moved == 0) return Refuse("Report group " + group + " is in no report group.");
+        return true;
+    });
 }
 
 bool CTableReport::ChangeReportStartNumber(int32_t OldReportStartID, int32_t NewReportStartID) {
     return Write({{OldReportStartID, "OldReportStartID ID was not specified"},
                   {NewReportStartID, "OldReportStartID ID was not specified"}},
-                 "UPDATE " + tables_[ReportStart] +
-                     " SET ReportStartID=" + Number(NewReportStartID) +
-                     " WHERE ReportStartID=" + Number(OldReportStartID));
+                 "UPDATE " + tables_[ReportStart] + " SET ReportStartID=" +
+                     Number(NewReportStartID) + " WHERE ReportStartID=" + Number(OldReportStartID),
+                 "Start group " + Number(OldReportStartID) + " does not exist.");
 }
 
 bool CTableReport::GetReportListForGroup(int32_t GroupID, vb::Variant& ListRet,
@@ -442,9 +502,10 @@ bool CTableReport::GetReportStartList(vb::Variant& ListRet, long& ListCntRet) {
 }
 
 bool CTableReport::RemoveReportGroup(int32_t ReportGroupID) {
-    return Write({{ReportGroupID, "The Report Group ID was not specified."}},
-                 "DELETE FROM " + tables_[ReportGroup] +
-                     " WHERE ReportGroupID=" + Number(ReportGroupID));
+    return Write(
+        {{ReportGroupID, "The Report Group ID was not specified."}},
+        "DELETE FROM " + tables_[ReportGroup] + " WHERE ReportGroupID=" + Number(ReportGroupID),
+        GroupGone(ReportGroupID));
 }
 
 bool CTableReport::RemoveReportGroupFromGroup(int32_t ParentGroupID, int32_t ChildGroupId) {
@@ -452,21 +513,27 @@ bool CTableReport::RemoveReportGroupFromGroup(int32_t ParentGroupID, int32_t Chi
                   {ChildGroupId, "The Child Group ID field was not specified."}},
                  "DELETE FROM " + tables_[ReportToReportGroup] +
                      " WHERE ReportGroupID=" + Number(ParentGroupID) +
-                     " AND MemberID=" + Number(ChildGroupId) + " AND MemberType='G'");
+                     " AND MemberID=" + Number(ChildGroupId) + " AND MemberType='G'",
+                 GroupNotIn(ChildGroupId, ParentGroupID));
 }
 
 bool CTableReport::RemoveReportFromGroup(int32_t GroupID, int32_t ReportID) {
     return Write({{GroupID, "The Group ID field was not specified."},
                   {ReportID, "The Report ID field was not specified."}},
-                 "DELETE FROM " + tables_[ReportToReportGroup] +
-                     " WHERE ReportGroupID=" + Number(GroupID) + " AND MemberID=" +
-                     Number(ReportID) + " AND MemberType='R'");
+                 "DELETE FROM " + tables_[ReportToReportGroup] + " WHERE ReportGroupID=" +
+                     Number(GroupID) + " AND MemberID=" + Number(ReportID) + " AND MemberType='R'",
+                 ReportNotIn(ReportID, GroupID));
 }
 
-bool CTableReport::RemoveStartGroup(int32_t ReportStartID) {
+bool CTableReport::RemoveStartGroup(int32_t ReportStartID, int32_t ReportStartGroup) {
+    const std::string number = Number(ReportStartID);
+    const bool ofGroup = ReportStartGroup > 0;
     return Write({{ReportStartID, "The Report Start ID was not specified."}},
-                 "DELETE FROM " + tables_[ReportStart] +
-                     " WHERE ReportStartID=" + Number(ReportStartID));
+                 "DELETE FROM " + tables_[ReportStart] + " WHERE ReportStartID=" + number +
+                     (ofGroup ? " AND ReportStartGroup=" + Number(ReportStartGroup) : ""),
+                 "Start group " + number +
+                     (ofGroup ? " of report group " + Number(ReportStartGroup) : "") +
+                     " does not exist.");
 }
 
 bool CTableReport::IsReportGroupReferenced(int32_t ReportGroupID, bool& ReferencedRet) {
@@ -480,6 +547,21 @@ bool CTableReport::IsReportGroupReferenced(int32_t ReportGroupID, bool& Referenc
             ")) + (SELECT COUNT(*) FROM " + tables_[ReportStart] + " WHERE ReportStartGroup=" +
             id + ") AS Uses");
         ReferencedRet = vb::CLng(rs->Fields(0L).Value()) != 0;
+        return true;
+    });
+}
+
+bool CTableReport::GetReportGroup(int32_t ReportGroupID, bool& FoundRet, std::string& NameRet,
+                                  std::string& DescRet) {
+    FoundRet = false;
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        auto rs = Open("SELECT ReportGroupName, ReportGroupDesc FROM " + tables_[ReportGroup] +
+                       " WHERE ReportGroupID=" + Number(ReportGroupID));
+        if (rs->Eof()) return true;
+        NameRet = Trimmed(*rs, "ReportGroupName");
+        DescRet = Trimmed(*rs, "ReportGroupDesc");
+        FoundRet = true;
         return true;
     });
 }
@@ -506,7 +588,7 @@ bool CTableReport::UpdateGroupColumns(int32_t ReportGroupID, const std::optional
     if (!CheckReferences()) return false;
     if (ReportGroupID <= 0) return Refuse("Report Group ID was not specified");
     const std::string id = Number(ReportGroupID);
-    const std::string gone = "Report group " + id + " does not exist.";
+    const std::string gone = GroupGone(ReportGroupID);
     return Guarded([&] {
         auto own = Open("SELECT ReportGroupName FROM " + tables_[ReportGroup] +
                         " WHERE ReportGroupID=" + id);
@@ -541,11 +623,10 @@ vb::Variant CTableReport::UpdateReportGroupSequence(int32_t ParentGroupID, int32
     return vb::Variant(Write({{ParentGroupID, "The Parent Group ID field was not specified."},
                               {GroupID, "The Group ID field was not specified."},
                               {Sequence, "The Sequence field was not specified."}},
-                             "UPDATE " + tables_[ReportToReportGroup] +
-                                 " SET Sequence=" + Number(Sequence) +
-                                 " WHERE MemberID=" + Number(GroupID) +
-                                 " AND MemberType = 'G' AND ReportGroupID=" +
-                                 Number(ParentGroupID)));
+                             "UPDATE " + tables_[ReportToReportGroup] + " SET Sequence=" +
+                                 Number(Sequence) + " WHERE MemberID=" + Number(GroupID) +
+                                 " AND MemberType = 'G' AND ReportGroupID=" + Number(ParentGroupID),
+                             GroupNotIn(GroupID, ParentGroupID), {{ParentGroupID}, 0}));
 }
 
 vb::Variant CTableReport::UpdateReportToGroupReportSequence(int32_t GroupID, int32_t ReportID,
@@ -553,10 +634,19 @@ vb::Variant CTableReport::UpdateReportToGroupReportSequence(int32_t GroupID, int
     return vb::Variant(Write({{GroupID, "The Group ID field was not specified."},
                               {ReportID, "The Report ID field was not specified."},
                               {ReportSequence, "The Report Sequence field was not specified."}},
-                             "UPDATE " + tables_[ReportToReportGroup] +
-                                 " SET Sequence=" + Number(ReportSequence) +
-                                 " WHERE MemberID=" + Number(ReportID) +
-                                 " AND MemberType = 'R' AND ReportGroupID=" + Number(GroupID)));
+                             "UPDATE " + tables_[ReportToReportGroup] + " SET Sequence=" +
+                                 Number(ReportSequence) + " WHERE MemberID=" + Number(ReportID) +
+                                 " AND MemberType = 'R' AND ReportGroupID=" + Number(GroupID),
+                             ReportNotIn(ReportID, GroupID), {{GroupID}, 0}));
+}
+
+std::string CTableReport::GroupNotIn(int32_t ReportGroupID, int32_t ParentGroupID) {
+    return "Report group " + Number(ReportGroupID) + " is not in report group " +
+           Number(ParentGroupID) + ".";
+}
+
+std::string CTableReport::ReportNotIn(int32_t ReportID, int32_t ReportGroupID) {
+    return "Report " + Number(ReportID) + " is not in report group " + Number(ReportGroupID) + ".";
 }
 
 }  // namespace tavo

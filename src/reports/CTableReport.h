@@ -32,7 +32,13 @@ namespace tavo {
 ///   emptied first. Names and texts are trimmed, Null reads as "" ("0" for
 ///   numbers). A list that fails keeps the rows read before the error.
 /// - The store enforces no shape on the tree: keeping it well formed is up to
-///   the callers. Only `RemoveReport` runs a transaction of its own.
+///   the callers; only `ChangeReportGroupParent` refuses a move that would
+///   make a cycle. Only `RemoveReport` runs a transaction of its own.
+/// - A change or removal of a tree row that finds no row (another user removed
+///   it since the caller read it) fails with a text that names it, nothing
+///   written; so do an addition and a change that name a group (or, for
+///   `AddReportToGroup`, a report) that does not exist: "Report group <id>
+///   does not exist.", "Report <id> does not exist.".
 ///
 /// `GetReportForReportFile`, `GetReportCustomFields` and `GetReportStart` have
 /// no caller in the library; they serve web pages. A caller that exposes them
@@ -104,19 +110,28 @@ class CTableReport : public CTableStore {
     /// nothing written).
     bool AddReportGroup(const std::string& ReportGroupName, const std::string& ReportGroupDesc,
                         int32_t& ReportGroupIDRet);
-    /// Places a sub-group under a parent with display order 0.
+    /// Places a sub-group under a parent with display order 0; both groups
+    /// must exist.
     bool AddReportGroupToGroup(int32_t ParentGroupID, int32_t ChildGroupId);
     /// Places a report in a group. A negative `ReportSequence` asks for the
     /// group's largest report sequence plus one (1 for a group without
-    /// reports); 0 or more is stored unchanged.
+    /// reports); 0 or more is stored unchanged. The group and the report must
+    /// exist.
     bool AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t ReportSequence);
     /// Adds a start group. A `ReportStartID` of 0 or less asks for the largest
-    /// number plus one, which is written back.
+    /// number plus one, which is written back. The group must exist.
     bool AddReportStart(int32_t& ReportStartID, int32_t ReportStartGroup);
     /// Moves every sub-group membership of `ReportGroup` under the new parent,
-    /// keeping its display order.
+    /// keeping its display order, decided on the stored rows. Refused, nothing written: a group
+    /// that does not exist
+    /// ("Report group <id> does not exist.", the group or the parent), a
+    /// parent that is the group ("Report group <id> cannot be placed within
+    /// itself.") or lies within it ("Report group <parent> lies within report
+    /// group <id>: a group cannot be placed within itself."), and a group in
+    /// no group ("Report group <id> is in no report group.").
     bool ChangeReportGroupParent(int32_t ReportGroup, int32_t NewReportGroupParent);
-    /// Renumbers a start group.
+    /// Renumbers a start group. "Start group <old> does not exist." when no
+    /// start group has the old number.
     bool ChangeReportStartNumber(int32_t OldReportStartID, int32_t NewReportStartID);
     /// The reports of a group in display order: ReportID, ReportName,
     /// ReportFile, ReportDescription, ReportTemplateFile, Sequence.
@@ -134,17 +149,29 @@ class CTableReport : public CTableStore {
     /// The start groups by number: ReportStartID, ReportGroupID,
     /// ReportGroupName, ReportGroupDesc.
     bool GetReportStartList(vb::Variant& ListRet, long& ListCntRet);
-    /// Deletes the group's own row only.
+    /// Deletes the group's own row only. "Report group <id> does not exist."
+    /// when there is none.
     bool RemoveReportGroup(int32_t ReportGroupID);
     /// Deletes the membership rows of that sub-group under that parent.
+    /// "Report group <child> is not in report group <parent>." when there are
+    /// none.
     bool RemoveReportGroupFromGroup(int32_t ParentGroupID, int32_t ChildGroupId);
-    /// Deletes the membership rows of that report in that group.
+    /// Deletes the membership rows of that report in that group. "Report
+    /// <report> is not in report group <group>." when there are none.
     bool RemoveReportFromGroup(int32_t GroupID, int32_t ReportID);
-    /// Deletes the start-group row of that number only.
-    bool RemoveStartGroup(int32_t ReportStartID);
+    /// Deletes the start-group row of that number only; with a
+    /// `ReportStartGroup` above 0 only while that number still names that
+    /// group (a number another user freed may since name a new start group).
+    /// "Start group <number> [of report group <group>] does not exist." when
+    /// there is no such row.
+    bool RemoveStartGroup(int32_t ReportStartID, int32_t ReportStartGroup = 0);
     /// Whether any membership row (as member or as parent) or start-group row
     /// names the group; True when the look-up ran.
     bool IsReportGroupReferenced(int32_t ReportGroupID, bool& ReferencedRet);
+    /// Reads a group's name and description, trimmed as the lists give them.
+    /// True when the look-up ran; `FoundRet` False when no group has the id.
+    bool GetReportGroup(int32_t ReportGroupID, bool& FoundRet, std::string& NameRet,
+                        std::string& DescRet);
     /// Writes the group's name, without the blanks around it, and its
     /// description unchanged. A new name that another group has, compared
     /// without regard to letter case, is refused ("The Report Group name
@@ -162,11 +189,12 @@ class CTableReport : public CTableStore {
     /// when no row has the id.
     bool UpdateReportGroupDesc(int32_t ReportGroupID, const std::string& ReportGroupDesc);
     /// Sets the display order of a sub-group under its parent; a Variant
-    /// holding the Boolean result.
-    vb::Variant UpdateReportGroupSequence(int32_t ParentGroupID, int32_t GroupID,
-                                          int32_t Sequence);
+    /// holding the Boolean result. "Report group <parent> does not exist.",
+    /// "Report group <group> is not in report group <parent>.".
+    vb::Variant UpdateReportGroupSequence(int32_t ParentGroupID, int32_t GroupID, int32_t Sequence);
     /// Sets the display order of a report in a group; a Variant holding the
-    /// Boolean result.
+    /// Boolean result. "Report group <group> does not exist.", "Report
+    /// <report> is not in report group <group>.".
     vb::Variant UpdateReportToGroupReportSequence(int32_t GroupID, int32_t ReportID,
                                                   int32_t ReportSequence);
 
@@ -189,14 +217,36 @@ class CTableReport : public CTableStore {
         UserFavorites,
         TableCount
     };
+    /// The rows a write names that must be stored: groups, and a report when
+    /// above 0.
+    struct Needs {
+        std::vector<int32_t> groups;
+        int32_t report;
+    };
 
     /// Checks the references and the ids (each id with its message, in order),
-    /// then runs the statement as a tested write.
-    bool Write(std::initializer_list<std::pair<int32_t, const char*>> ids, const std::string& sql);
+    /// then, when nothing it `needs` is `Missing`, runs the statement as a
+    /// tested write. A statement that changes no row fails with `noRow` when
+    /// one is given.
+    bool Write(std::initializer_list<std::pair<int32_t, const char*>> ids, const std::string& sql,
+               const std::string& noRow = {}, const Needs& needs = {});
     /// The largest value of `column` in `table` (with `where`) plus one, or 1.
     int32_t NextNumber(const std::string& column, Table table, const std::string& where = {});
     std::shared_ptr<ado::Recordset> Open(const std::string& sql);
-    bool Refuse(const char* message);
+    bool Refuse(const std::string& message);
+    /// "Report group <id> does not exist."
+    static std::string GroupGone(int32_t ReportGroupID);
+    /// "Report group <id> is not in report group <parent>."
+    static std::string GroupNotIn(int32_t ReportGroupID, int32_t ParentGroupID);
+    /// "Report <id> is not in report group <group>."
+    static std::string ReportNotIn(int32_t ReportID, int32_t ReportGroupID);
+    /// True, with the refusal in `lastErrorMessage_` ("Report group <id> does
+    /// not exist.", "Report <id> does not exist."), when a group or the
+    /// report of `needs` is not stored.
+    bool Missing(const Needs& needs);
+    /// Whether the stored memberships place the group, through any of its
+    /// parents, within `AncestorID`.
+    bool WithinGroup(int32_t ReportGroupID, int32_t AncestorID);
     /// Writes the group's name (without the blanks around it) when `Name` is
     /// given and its description when `Desc` is given, after the checks of
     /// `UpdateReportGroup`.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -396,6 +397,168 @@ TEST_P(ReportStore, BuildsAndEditsTheGroupTree) {
               std::vector<std::string>{"2|3|"});
     EXPECT_EQ(Query("SELECT MemberID, MemberType, ReportGroupID FROM TAVOReportToReportGroup"),
               (std::vector<std::string>{"1|R|3|", "2|R|2|", "3|G|1|", "3|R|1|", "3|R|2|"}));
+}
+
+// Another user removes or moves rows of the tree while this store's caller
+// still shows them: a change or removal that meets no row fails with a text
+// that names what is gone, and writes nothing.
+TEST_P(ReportStore, ChangesOfTreeRowsAnotherUserRemovedFail) {
+    int32_t sales = 0, east = 0, west = 0;
+    ASSERT_TRUE(store.AddReportGroup("Sales", "", sales));
+    ASSERT_TRUE(store.AddReportGroup("East", "", east));
+    ASSERT_TRUE(store.AddReportGroup("West", "", west));
+    int32_t start = -1;
+    ASSERT_TRUE(store.AddReportStart(start, sales));
+    ASSERT_TRUE(store.AddReportGroupToGroup(sales, east));
+    ASSERT_TRUE(store.AddReportGroupToGroup(sales, west));
+    const int32_t invoice = Add("Invoice");
+    const int32_t usage = Add("Usage");
+    ASSERT_TRUE(store.AddReportToGroup(east, invoice, -1));
+
+    auto otherSettings = std::make_shared<CConfigSettings>();
+    otherSettings->SetConnectionString(db->ConnectionString());
+    CTableReport other;
+    other.SetAdoConnectionRef(db->Open());
+    other.SetConfigSettingsRef(otherSettings.get());
+    // He adds North, takes the invoice out of East, West out of Sales and
+    // removes West and the report Usage, and frees the start number 1, which
+    // North's start group takes.
+    int32_t north = 0, again = 1;
+    ASSERT_TRUE(other.AddReportGroup("North", "", north));
+    ASSERT_TRUE(other.RemoveReportFromGroup(east, invoice)) << other.LastErrorMessage();
+    ASSERT_TRUE(other.RemoveReportGroupFromGroup(sales, west)) << other.LastErrorMessage();
+    ASSERT_TRUE(other.RemoveReportGroup(west)) << other.LastErrorMessage();
+    ASSERT_TRUE(other.RemoveReport(usage)) << other.LastErrorMessage();
+    ASSERT_TRUE(other.RemoveStartGroup(1, sales)) << other.LastErrorMessage();
+    ASSERT_TRUE(other.AddReportStart(again, north));
+
+    const std::vector<std::string> tables{
+        "SELECT ReportID, ReportName FROM TAVOReport ORDER BY ReportID",
+        "SELECT ReportGroupID, ReportGroupName FROM TAVOReportGroup ORDER BY ReportGroupID",
+        "SELECT ReportStartID, ReportStartGroup FROM TAVOReportStart",
+        "SELECT MemberID, MemberType, ReportGroupID, Sequence FROM TAVOReportToReportGroup "
+        "ORDER BY MemberType, MemberID"};
+    std::vector<std::vector<std::string>> before;
+    for (const std::string& sql : tables) before.push_back(Query(sql));
+    const struct {
+        const char* what;
+        std::function<bool()> call;
+        const char* text;
+    } cases[] = {
+        {"report out of its group", [&] { return store.RemoveReportFromGroup(east, invoice); },
+         "Report 1 is not in report group 2."},
+        {"report reordered",
+         [&] { return vb::CBool(store.UpdateReportToGroupReportSequence(east, invoice, 1)); },
+         "Report 1 is not in report group 2."},
+        {"reports of a removed group reordered",
+         [&] { return vb::CBool(store.UpdateReportToGroupReportSequence(west, invoice, 1)); },
+         "Report group 3 does not exist."},
+        {"group out of its parent", [&] { return store.RemoveReportGroupFromGroup(sales, west); },
+         "Report group 3 is not in report group 1."},
+        {"group reordered",
+         [&] { return vb::CBool(store.UpdateReportGroupSequence(sales, west, 2)); },
+         "Report group 3 is not in report group 1."},
+        {"groups of a removed group reordered",
+         [&] { return vb::CBool(store.UpdateReportGroupSequence(west, east, 2)); },
+         "Report group 3 does not exist."},
+        {"group removed", [&] { return store.RemoveReportGroup(west); },
+         "Report group 3 does not exist."},
+        {"removed group moved", [&] { return store.ChangeReportGroupParent(west, sales); },
+         "Report group 3 does not exist."},
+        {"moved under a removed group", [&] { return store.ChangeReportGroupParent(east, west); },
+         "Report group 3 does not exist."},
+        {"start group whose number names another group now",
+         [&] { return store.RemoveStartGroup(1, sales); },
+         "Start group 1 of report group 1 does not exist."},
+        {"start group renumbered", [&] { return store.ChangeReportStartNumber(5, 6); },
+         "Start group 5 does not exist."},
+        {"start group by a number that is free", [&] { return store.RemoveStartGroup(5); },
+         "Start group 5 does not exist."},
+        {"group placed in a removed group",
+         [&] { return store.AddReportGroupToGroup(west, east); },
+         "Report group 3 does not exist."},
+        {"removed group placed in a group",
+         [&] { return store.AddReportGroupToGroup(sales, west); },
+         "Report group 3 does not exist."},
+        {"report placed in a removed group",
+         [&] { return store.AddReportToGroup(west, invoice, -1); },
+         "Report group 3 does not exist."},
+        {"removed report placed in a group", [&] { return store.AddReportToGroup(east, usage, 4); },
+         "Report 2 does not exist."},
+        {"start group of a removed group",
+         [&] {
+             int32_t number = -1;
+             return store.AddReportStart(number, west);
+         },
+         "Report group 3 does not exist."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(store.LastErrorMessage(), c.text);
+    }
+    for (std::size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(Query(tables[i]), before[i]);
+
+    // What is still there changes as before.
+    ASSERT_TRUE(store.RemoveStartGroup(1, north)) << store.LastErrorMessage();
+    ASSERT_TRUE(store.RemoveReportGroupFromGroup(sales, east)) << store.LastErrorMessage();
+    ASSERT_TRUE(store.AddReportToGroup(east, invoice, -1)) << store.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT MemberID, MemberType, ReportGroupID FROM TAVOReportToReportGroup"),
+              std::vector<std::string>{"1|R|2|"});
+}
+
+// A move is decided on the stored memberships: a group never goes under a
+// group that lies within it, however a caller's tree showed them, and a
+// cycle another writer left behind ends the search.
+TEST_P(ReportStore, AGroupIsNeverMovedWithinItself) {
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    for (auto [name, id] : {std::pair{"A", &a}, {"B", &b}, {"C", &c}, {"D", &d}})
+        ASSERT_TRUE(store.AddReportGroup(name, "", *id));
+    ASSERT_TRUE(store.AddReportGroupToGroup(a, b));
+    ASSERT_TRUE(store.AddReportGroupToGroup(b, c));
+    ASSERT_TRUE(store.AddReportGroupToGroup(c, b));  // a cycle made elsewhere
+    ASSERT_TRUE(store.AddReportGroupToGroup(a, d));
+    const std::string members =
+        "SELECT MemberID, ReportGroupID FROM TAVOReportToReportGroup WHERE MemberType='G' "
+        "ORDER BY MemberID, ReportGroupID";
+    const std::vector<std::string> before = Query(members);
+    EXPECT_FALSE(store.ChangeReportGroupParent(b, c));
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Report group 3 lies within report group 2: a group cannot be placed within "
+              "itself.");
+    EXPECT_FALSE(store.ChangeReportGroupParent(b, b));
+    EXPECT_EQ(store.LastErrorMessage(), "Report group 2 cannot be placed within itself.");
+    EXPECT_FALSE(store.ChangeReportGroupParent(a, c));  // A is in no group
+    EXPECT_EQ(store.LastErrorMessage(),
+              "Report group 3 lies within report group 1: a group cannot be placed within "
+              "itself.");
+    EXPECT_EQ(Query(members), before);
+    EXPECT_EQ(conn->TransactionLevel(), 0);
+
+    ASSERT_TRUE(store.ChangeReportGroupParent(d, c)) << store.LastErrorMessage();
+    EXPECT_EQ(Query(members), (std::vector<std::string>{"2|1|", "2|3|", "3|2|", "4|3|"}));
+    int32_t e = 0;
+    ASSERT_TRUE(store.AddReportGroup("E", "", e));
+    EXPECT_FALSE(store.ChangeReportGroupParent(e, a));
+    EXPECT_EQ(store.LastErrorMessage(), "Report group 5 is in no report group.");
+}
+
+// A group's stored row, as the lists give it.
+TEST_P(ReportStore, ReadsOneGroup) {
+    int32_t id = 0;
+    ASSERT_TRUE(store.AddReportGroup("Sales", "  Monthly  ", id));
+    bool found = false;
+    std::string name, desc;
+    ASSERT_TRUE(store.GetReportGroup(id, found, name, desc)) << store.LastErrorMessage();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(name, "Sales");
+    EXPECT_EQ(desc, "Monthly");
+    ASSERT_TRUE(store.GetReportGroup(99, found, name, desc));
+    EXPECT_FALSE(found);
+    conn->Execute("DROP TABLE TAVOReportGroup");
+    EXPECT_FALSE(store.GetReportGroup(id, found, name, desc));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(store.LastErrorMessage().rfind("Err#", 0), 0u) << store.LastErrorMessage();
 }
 
 TEST_P(ReportStore, TreeMembersCheckTheirArgumentsFirst) {

@@ -26,6 +26,8 @@ class DisplaySequence : public test::DatabaseTest {
         test::CreateTables(conn, settings,
                            {EAdminTable_Report, EAdminTable_ReportGroup,
                             EAdminTable_ReportToReportGroup});
+        conn->Execute("INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, "
+                      "ReportGroupDesc) VALUES (10, 'Parent', '')");
         for (int id : {1, 2, 3}) {
             const std::string n = std::to_string(id);
             conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName, ReportDescription) "
