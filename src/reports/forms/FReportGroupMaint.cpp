@@ -1,5 +1,6 @@
 #include "reports/forms/FReportGroupMaint.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -81,6 +82,18 @@ std::string FullPath(const QTreeWidgetItem* node) {
     for (node = node->parent(); node != nullptr; node = node->parent())
         path = S(node->text(0)) + "\\" + path;
     return path;
+}
+
+/// Whether a (column, row) list holds a row whose first column is `first`
+/// and, when `second` is given, whose second column is `second`.
+bool ListHolds(const vb::Variant& list, long count, int64_t first,
+               std::optional<int64_t> second = std::nullopt) {
+    for (long r = 1; r <= count; ++r) {
+        const vb::VariantArray& a = list.Array();
+        if (vb::CLng(a.At(1, r)) == first && (!second || vb::CLng(a.At(2, r)) == *second))
+            return true;
+    }
+    return false;
 }
 
 /// Gives the focus back to the tree when a command ends, however it ends.
@@ -503,8 +516,11 @@ void FReportGroupMaint::AddGroup() {
         return;
     }
     if (!store->AddReportGroupToGroup(static_cast<int32_t>(data.GroupId), groupId)) {
-        MsgBox("Unable to add group: " + store->LastErrorMessage(), host::vbCritical);
+        const std::string error = store->LastErrorMessage();
         store->RemoveReportGroup(groupId);
+        // A parent another administrator removed leaves the tree.
+        RefreshIfGone(*store, node);
+        MsgBox("Unable to add group: " + error, host::vbCritical);
         return;
     }
     QTreeWidgetItem* added =
@@ -544,25 +560,41 @@ void FReportGroupMaint::AddReport() {
     const vb::Variant list = picker.List();
     const long count = picker.ListCount();
     std::unique_ptr<CTableReport> store = NewStore();
+    // A report the group holds is not placed twice: the stored rows tell,
+    // another administrator may have placed it since the tree was built.
+    vb::Variant stored;
+    long storedCount = 0;
+    if (!store->GetReportListForGroup(groupId, stored, storedCount)) {
+        MsgBox("Unable to add report to group: " + store->LastErrorMessage(), host::vbCritical);
+        return;
+    }
     std::vector<std::string> held;
     for (long i = 1; i <= count; ++i) {
         const vb::VariantArray& a = list.Array();
         const int32_t reportId = vb::CLng(a.At(1, i));
         const std::string name = vb::CStr(a.At(2, i));
         const std::string key = MT::MakeReportKey(reportId, groupId);
-        // A report the group already holds is not placed twice.
-        bool present = false;
-        for (int c = 0; c < node->childCount() && !present; ++c)
-            present = KeyOf(node->child(c)) == key;
-        if (present) {
+        bool shown = false;
+        for (int c = 0; c < node->childCount() && !shown; ++c)
+            shown = KeyOf(node->child(c)) == key;
+        const auto show = [&] {
+            if (!shown)
+                AddNode(node, key, name, MT::ReportNode(reportId, groupId, vb::CStr(a.At(3, i))));
+        };
+        if (ListHolds(stored, storedCount, reportId)) {
             held.push_back(name);
+            show();
             continue;
         }
         if (store->AddReportToGroup(groupId, reportId, -1)) {
-            AddNode(node, key, name, MT::ReportNode(reportId, groupId, vb::CStr(a.At(3, i))));
-        } else {
-            MsgBox("Unable to add report to group: " + store->LastErrorMessage(), host::vbCritical);
+            show();
+            continue;
         }
+        const std::string error = store->LastErrorMessage();
+        // A group another administrator removed takes no more reports.
+        const bool gone = RefreshIfGone(*store, node);
+        MsgBox("Unable to add report to group: " + error, host::vbCritical);
+        if (gone) return;
     }
     if (!held.empty()) {
         std::string text = "The group '" + S(node->text(0)) + "' already holds these reports:";
@@ -591,14 +623,10 @@ void FReportGroupMaint::ChangeGroupName() {
     const std::string name = vb::Trim(typed);
     if (name == shown) return;
     std::unique_ptr<CTableReport> store = NewStore();
-    if (store->UpdateReportGroupName(static_cast<int32_t>(data.GroupId), name)) {
-        node->setText(
-            0, Q(data.Kind == MT::ENodeKind_StartGroup ? std::to_string(data.Id) + " - " + name
-                                                       : name));
-        NodeClick();
-    } else {
-        MsgBox("Unable to change group name: " + store->LastErrorMessage(), host::vbCritical);
-    }
+    const bool changed = store->UpdateReportGroupName(static_cast<int32_t>(data.GroupId), name);
+    const std::string error = store->LastErrorMessage();
+    ShowStoredGroup(*store, node);
+    if (!changed) MsgBox("Unable to change group name: " + error, host::vbCritical);
 }
 
 void FReportGroupMaint::ChangeGroupDescription() {
@@ -615,13 +643,93 @@ void FReportGroupMaint::ChangeGroupDescription() {
     // Only the description is written, and only when it was changed.
     if (description == data.Description) return;
     std::unique_ptr<CTableReport> store = NewStore();
-    if (store->UpdateReportGroupDesc(static_cast<int32_t>(data.GroupId), description)) {
-        node->setData(0, DescriptionRole, Q(description));
-        NodeClick();
-    } else {
-        MsgBox("Unable to change group description: " + store->LastErrorMessage(),
-               host::vbCritical);
+    const bool changed =
+        store->UpdateReportGroupDesc(static_cast<int32_t>(data.GroupId), description);
+    const std::string error = store->LastErrorMessage();
+    ShowStoredGroup(*store, node);
+    if (!changed) MsgBox("Unable to change group description: " + error, host::vbCritical);
+}
+
+void FReportGroupMaint::ShowStoredGroup(CTableReport& store, QTreeWidgetItem* node) {
+    const MT::NodeData data = DataOf(node);
+    bool found = false;
+    std::string name, description;
+    if (!store.GetReportGroup(static_cast<int32_t>(data.GroupId), found, name, description))
+        return;
+    if (!found) {
+        // Another administrator removed the group: the tree shows what is left.
+        RefreshTree();
+        return;
     }
+    node->setText(0, Q(data.Kind == MT::ENodeKind_StartGroup
+                           ? std::to_string(data.Id) + " - " + name
+                           : name));
+    node->setData(0, DescriptionRole, Q(description));
+    NodeClick();
+}
+
+bool FReportGroupMaint::StoredAsShown(CTableReport& store, const QTreeWidgetItem* node,
+                                      bool& stored) const {
+    stored = false;
+    const MT::NodeData data = DataOf(node);
+    vb::Variant list;
+    long count = 0;
+    switch (data.Kind) {
+        case MT::ENodeKind_Report:
+            if (!store.GetReportListForGroup(static_cast<int32_t>(data.GroupId), list, count))
+                return false;
+            stored = ListHolds(list, count, data.Id);
+            return true;
+        case MT::ENodeKind_Group:
+            if (!store.GetReportGroupList(static_cast<int32_t>(DataOf(node->parent()).GroupId),
+                                          list, count))
+                return false;
+            stored = ListHolds(list, count, data.GroupId);
+            return true;
+        case MT::ENodeKind_StartGroup:
+            if (!store.GetReportStartList(list, count)) return false;
+            stored = data.Root || ListHolds(list, count, data.Id, data.GroupId);
+            return true;
+        case MT::ENodeKind_Unknown:
+            return false;
+    }
+    return false;
+}
+
+bool FReportGroupMaint::RefreshIfGone(CTableReport& store, const QTreeWidgetItem* node) {
+    bool stored = true;
+    if (!StoredAsShown(store, node, stored) || stored) return false;
+    RefreshTree();
+    return true;
+}
+
+bool FReportGroupMaint::HasStoredMembers(CTableReport& store, const QTreeWidgetItem* node,
+                                         bool& members) const {
+    members = false;
+    const MT::NodeData data = DataOf(node);
+    const int32_t groupId = static_cast<int32_t>(data.GroupId);
+    vb::Variant list;
+    long count = 0;
+    // Reports placed in a start group's own group are not shown, nor in the way.
+    if (data.Kind == MT::ENodeKind_Group) {
+        if (!store.GetReportListForGroup(groupId, list, count)) return false;
+        if (count > 0) {
+            members = true;
+            return true;
+        }
+    }
+    if (!store.GetReportGroupList(groupId, list, count)) return false;
+    for (long r = 1; r <= count && !members; ++r) {
+        // A member that is one of the node's own ancestors (a cycle stored
+        // elsewhere) has no node of its own to be removed through.
+        const int64_t member = vb::CLng(list.Array().At(1, r));
+        bool ancestor = false;
+        for (const QTreeWidgetItem* up = node->parent(); up != nullptr && !ancestor;
+             up = up->parent())
+            ancestor = DataOf(up).GroupId == member && !DataOf(up).Root;
+        members = !ancestor;
+    }
+    return true;
 }
 
 void FReportGroupMaint::ChangeReportSequence() {
@@ -663,30 +771,49 @@ void FReportGroupMaint::RemoveGroup() {
     const bool start = data.Kind == MT::ENodeKind_StartGroup;
     const std::string title = start ? "Remove Start Group" : "Remove Group";
     const std::string what = start ? "start group" : "group";
-    if (node->childCount() > 0) {
+    std::unique_ptr<CTableReport> store = NewStore();
+    const auto failed = [&](const std::string& error) {
+        MsgBox("Unable to remove " + what + ": " + error, host::vbCritical,
+               start ? title : std::string());
+    };
+    // The stored members count, not the nodes: another administrator may
+    // have placed some in the group, or taken them out, since the tree was
+    // built. A tree that showed none shows them.
+    const auto refuseMembers = [&] {
+        if (node->childCount() == 0) RefreshTree();
         MsgBox("There are reports and/or folders within this " + what + ".\n\n" +
                    "Remove all reports and folders within the " + what + " first.",
                host::vbCritical, title);
+    };
+    bool members = false;
+    if (!HasStoredMembers(*store, node, members)) {
+        failed(store->LastErrorMessage());
+        return;
+    }
+    if (members) {
+        refuseMembers();
         return;
     }
     if (!Confirm("Okay to remove " + what + " '" + S(node->text(0)) + "'?")) {
         return;
     }
-    std::unique_ptr<CTableReport> store = NewStore();
     const int32_t groupId = static_cast<int32_t>(data.GroupId);
     bool removed = false;
     try {
         // Both steps or neither: a group is never left detached but stored.
         ado::Transaction tx(*AdoConnectionRef());
-        if (start) {
-            bool referenced = true;
-            removed = store->RemoveStartGroup(static_cast<int32_t>(data.Id)) &&
-                      store->IsReportGroupReferenced(groupId, referenced) &&
-                      (referenced || store->RemoveReportGroup(groupId));
-        } else {
-            const int32_t parentId = static_cast<int32_t>(DataOf(node->parent()).GroupId);
-            removed = store->RemoveReportGroupFromGroup(parentId, groupId) &&
-                      store->RemoveReportGroup(groupId);
+        // Members placed while the question was open count too.
+        if (HasStoredMembers(*store, node, members) && !members) {
+            if (start) {
+                bool referenced = true;
+                removed = store->RemoveStartGroup(static_cast<int32_t>(data.Id), groupId) &&
+                          store->IsReportGroupReferenced(groupId, referenced) &&
+                          (referenced || store->RemoveReportGroup(groupId));
+            } else {
+                const int32_t parentId = static_cast<int32_t>(DataOf(node->parent()).GroupId);
+                removed = store->RemoveReportGroupFromGroup(parentId, groupId) &&
+                          store->RemoveReportGroup(groupId);
+            }
         }
         if (removed) {
             tx.commit();
@@ -694,15 +821,19 @@ void FReportGroupMaint::RemoveGroup() {
             tx.rollback();
         }
     } catch (const std::exception& error) {
-        MsgBox(std::string("Unable to remove ") + what + ": " + error.what(), host::vbCritical,
-               start ? title : std::string());
+        failed(error.what());
         return;
     }
     if (removed) {
         RemoveNode(node);
+    } else if (members) {
+        refuseMembers();
     } else {
-        MsgBox("Unable to remove " + what + ": " + store->LastErrorMessage(), host::vbCritical,
-               start ? title : std::string());
+        // Another administrator removed or moved it: the tree shows the
+        // stored rows.
+        const std::string error = store->LastErrorMessage();
+        RefreshIfGone(*store, node);
+        failed(error);
     }
 }
 
@@ -721,10 +852,12 @@ void FReportGroupMaint::RemoveReportFromGroup() {
     if (store->RemoveReportFromGroup(static_cast<int32_t>(data.GroupId),
                                      static_cast<int32_t>(data.Id))) {
         RemoveNode(node);
-    } else {
-        MsgBox("Unable to remove report from group: " + store->LastErrorMessage(),
-               host::vbCritical);
+        return;
     }
+    // Taken out by another administrator: the tree shows the stored rows.
+    const std::string error = store->LastErrorMessage();
+    RefreshIfGone(*store, node);
+    MsgBox("Unable to remove report from group: " + error, host::vbCritical);
 }
 
 void FReportGroupMaint::EditReport() {
@@ -824,8 +957,11 @@ void FReportGroupMaint::DropOnTree() {
                     dragged->parent()->removeChild(dragged);
                     target->addChild(dragged);
                 } else {
-                    MsgBox("Unable to move report group: " + store->LastErrorMessage(),
-                           host::vbCritical);
+                    // The move is refused on the stored rows, which another
+                    // administrator may have changed: the tree shows them.
+                    const std::string error = store->LastErrorMessage();
+                    RefreshTree();
+                    MsgBox("Unable to move report group: " + error, host::vbCritical);
                 }
             }
         }

@@ -126,6 +126,23 @@ class FReportGroupMaint : public CFormWindow {
     void NodeClick();
     void ForgetNode(QTreeWidgetItem* node);
     void RemoveNode(QTreeWidgetItem* node);
+    /// Shows the group's stored name and description on its node, as another
+    /// administrator may have left them; rebuilds the tree when he removed
+    /// the group. Nothing changes when the group cannot be read.
+    void ShowStoredGroup(CTableReport& store, QTreeWidgetItem* node);
+    /// Whether the store still holds what `node` stands for at its place: a
+    /// report in its group, a group in its parent's group, a start group with
+    /// its number and group. True when the look-up ran.
+    bool StoredAsShown(CTableReport& store, const QTreeWidgetItem* node, bool& stored) const;
+    /// Rebuilds the tree when the store no longer holds `node` at its place
+    /// (`StoredAsShown`); true when it did, `node` being gone with the old
+    /// tree.
+    bool RefreshIfGone(CTableReport& store, const QTreeWidgetItem* node);
+    /// Whether the store holds members of the node's group that keep it from
+    /// being removed: reports of a group, and sub-groups other than the
+    /// node's own ancestors (a stored cycle the tree cannot show). True when
+    /// the look-up ran.
+    bool HasStoredMembers(CTableReport& store, const QTreeWidgetItem* node, bool& members) const;
     /// The selected start group or group, not the root; nullptr otherwise.
     QTreeWidgetItem* SelectedGroup() const;
     std::unique_ptr<CTableReport> NewStore() const;

@@ -822,6 +822,199 @@ TEST_P(ReportGroupsFromTheMainWindow, AddingAGroupRefusesTheNameOfAnotherGroup) 
         EXPECT_EQ(test::Rows(conn, tables[i]), before[i]) << tables[i];
 }
 
+// The texts of the tree's nodes, top down, each indented by its depth.
+std::vector<std::string> TreeLines(QWidget& window) {
+    std::vector<std::string> lines;
+    for (QTreeWidgetItemIterator it(Find<QTreeWidget>(&window, "tvwMain")); *it != nullptr; ++it) {
+        std::string indent;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent())
+            indent += "  ";
+        lines.push_back(indent + (*it)->text(0).toStdString());
+    }
+    return lines;
+}
+
+// Another administrator places a report in one group, takes the report out
+// of another, removes a group and takes a report out while this tree shows
+// them as they were: each removal is decided on the stored rows, one that
+// meets a row removed meanwhile fails with a text naming it, and the tree
+// shows the stored rows again.
+TEST_P(ReportGroupsFromTheMainWindow, RemovalsAreDecidedOnTheStoredRows) {
+    AddInvoicesAndUsage();
+    conn->Execute(
+        "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES "
+        "(3, 'East', ''), (4, 'West', ''), (5, 'North', '')");
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1), "
+                  "(2, 2)");
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (1, 'Bills')");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (3, 'G', 1, 1), (4, 'G', 1, 2), (5, 'G', 2, 1), (1, 'R', 3, 1)");
+    std::vector<std::vector<std::string>> shown;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        shown.push_back(TreeLines(window));
+        CTableReport& other = OtherAdministrator();
+        ASSERT_TRUE(other.AddReportToGroup(4, 1, -1)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportFromGroup(3, 1)) << other.LastErrorMessage();
+        // East shows the report he took out: it is empty and goes.
+        Run(tree, "East", "mnuGroupRemove");
+        // West shows none of the report he placed: it stays, and shows it.
+        Run(tree, "West", "mnuGroupRemove");
+        shown.push_back(TreeLines(window));
+        // North is gone: the removal fails and the tree shows the rest.
+        ASSERT_TRUE(other.RemoveReportGroupFromGroup(2, 5)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportGroup(5)) << other.LastErrorMessage();
+        Run(tree, "North", "mnuGroupRemove");
+        shown.push_back(TreeLines(window));
+        ASSERT_TRUE(other.RemoveReportFromGroup(4, 1)) << other.LastErrorMessage();
+        Run(tree, "Bills", "mnuReportRemove");
+        shown.push_back(TreeLines(window));
+        test::SaveScreenshot({&window}, "FReportGroupMaint-removed-elsewhere");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (std::vector<std::string>{
+                  "Okay to remove group 'East'?",
+                  "There are reports and/or folders within this group.\n\nRemove all reports "
+                  "and folders within the group first.",
+                  "Okay to remove group 'North'?",
+                  "Unable to remove group: Report group 5 is not in report group 2.",
+                  "Okay to remove report 'Bills' from group 'West'?",
+                  "Unable to remove report from group: Report 1 is not in report group 4."}));
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"Report Groups", "  1 - Invoices", "    East",
+                                                  "      Bills", "    West", "  2 - Usage",
+                                                  "    North"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"Report Groups", "  1 - Invoices", "    West",
+                                                  "      Bills", "  2 - Usage", "    North"}));
+    EXPECT_EQ(shown[2], (std::vector<std::string>{"Report Groups", "  1 - Invoices", "    West",
+                                                  "      Bills", "  2 - Usage"}));
+    EXPECT_EQ(shown[3], (std::vector<std::string>{"Report Groups", "  1 - Invoices", "    West",
+                                                  "  2 - Usage"}));
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"1|Invoices|Bills|", "2|Usage|Use|",
+                                                  "4|West||"}));
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT MemberID, MemberType, ReportGroupID FROM "
+                         "TAVOReportToReportGroup ORDER BY MemberType, MemberID"),
+              std::vector<std::string>{"4|G|1|"});
+}
+
+// A change of a group's name or description shows on its node the group as
+// it is stored, with what another administrator wrote in the other column;
+// a change of a group he removed, and a group added under one he removed,
+// fail, add nothing, and the tree shows the stored groups.
+TEST_P(ReportGroupsFromTheMainWindow, ChangedGroupsShowAsStored) {
+    AddInvoicesAndUsage();
+    conn->Execute(
+        "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES "
+        "(3, 'East', ''), (4, 'West', '')");
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1), "
+                  "(2, 2)");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (3, 'G', 1, 1), (4, 'G', 1, 2)");
+    std::vector<std::string> invoices, usage, after;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        CTableReport& other = OtherAdministrator();
+        ASSERT_TRUE(other.UpdateReportGroupName(1, "Receivables")) << other.LastErrorMessage();
+        ASSERT_TRUE(other.UpdateReportGroupDesc(2, "Use by month")) << other.LastErrorMessage();
+        const auto removeElsewhere = [&](int32_t group) {
+            ASSERT_TRUE(other.RemoveReportGroupFromGroup(1, group)) << other.LastErrorMessage();
+            ASSERT_TRUE(other.RemoveReportGroup(group)) << other.LastErrorMessage();
+        };
+        script.AnswerInputBox("Monthly bills");
+        Run(tree, "1 - Invoices", "mnuGroupChangeDescription");
+        script.AnswerInputBox("Consumption");
+        Run(tree, "2 - Usage", "mnuGroupChangeName");
+        for (auto [text, data] : {std::pair{"1 - Receivables", &invoices},
+                                  std::pair{"2 - Consumption", &usage}}) {
+            QTreeWidgetItem* node = NodeCaptioned(window, text);
+            if (node == nullptr) continue;
+            tree.SelectNode(node);
+            *data = {FReportGroupMaint::DataOf(node).Description,
+                     Find<QLabel>(&window, "lblDescription")->text().toStdString()};
+        }
+        removeElsewhere(3);
+        script.AnswerInputBox("Far East");
+        Run(tree, "East", "mnuGroupChangeName");
+        removeElsewhere(4);
+        script.AnswerInputBox("Deep");
+        Run(tree, "West", "mnuGroupAdd");
+        after = TreeLines(window);
+        test::SaveScreenshot({&window}, "FReportGroupMaint-changed-elsewhere");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (std::vector<std::string>{
+                  "Unable to change group name: Report group 3 does not exist.",
+                  "Unable to add group: Report group 4 does not exist."}));
+    EXPECT_EQ(invoices, (std::vector<std::string>{"Monthly bills",
+                                                  "Start Group Description: Monthly bills"}));
+    EXPECT_EQ(usage, (std::vector<std::string>{"Use by month",
+                                               "Start Group Description: Use by month"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"Report Groups", "  1 - Receivables",
+                                               "  2 - Consumption"}));
+    EXPECT_EQ(Groups(), (std::vector<std::string>{"1|Receivables|Monthly bills|",
+                                                  "2|Consumption|Use by month|"}));
+    EXPECT_EQ(test::Rows(conn, "SELECT COUNT(*) FROM TAVOReportToReportGroup"),
+              std::vector<std::string>{"0|"});
+}
+
+// Add Report tells the reports a group holds by the stored rows: one that
+// another administrator placed since the tree was built is not placed twice
+// and shows; a group he removed takes none, says so once, and leaves the tree.
+TEST_P(ReportGroupsFromTheMainWindow, AddReportGoesByTheStoredRows) {
+    AddInvoicesAndUsage();
+    conn->Execute(
+        "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES "
+        "(3, 'East', '')");
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (1, 'Bills'), (2, 'Use')");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (3, 'G', 1, 1)");
+    const auto pickBoth = [](QWidget& picker) {
+        auto* list = Find<CKeyedList>(&picker, "lvwMain");
+        list->selectAll();
+        Find<QPushButton>(&picker, "btnOK")->click();
+    };
+    std::vector<std::string> placed, left;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        CTableReport& other = OtherAdministrator();
+        ASSERT_TRUE(other.AddReportToGroup(3, 1, -1)) << other.LastErrorMessage();
+        script.When("FSelectReport", pickBoth);
+        Run(tree, "East", "mnuGroupAddReport");
+        placed = TreeLines(window);
+        ASSERT_TRUE(other.RemoveReportFromGroup(3, 1)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportFromGroup(3, 2)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportGroupFromGroup(1, 3)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportGroup(3)) << other.LastErrorMessage();
+        script.When("FSelectReport", pickBoth);
+        Run(tree, "East", "mnuGroupAddReport");
+        left = TreeLines(window);
+        test::SaveScreenshot({&window}, "FReportGroupMaint-add-report-elsewhere");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (std::vector<std::string>{"The group 'East' already holds these reports:\nBills",
+                                        "Unable to add report to group: Report group 3 does not "
+                                        "exist."}));
+    EXPECT_EQ(placed, (std::vector<std::string>{"Report Groups", "  1 - Invoices", "    East",
+                                                "      Bills", "      Use"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"Report Groups", "  1 - Invoices"}));
+    EXPECT_EQ(test::Rows(conn, "SELECT COUNT(*) FROM TAVOReportToReportGroup"),
+              std::vector<std::string>{"0|"});
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupsFromTheMainWindow);
 
 }  // namespace
