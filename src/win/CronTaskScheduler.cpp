@@ -90,6 +90,29 @@ std::string DisplayTime(const std::string& iso) {
     return host::FormatDateForDisplay(d) + " " + time;
 }
 
+/// Whether two schedules are the same, however each is written.
+bool SameSchedule(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    CronSchedule pa, pb;
+    std::string error;
+    return CronSchedule::Parse(a, pa, error) && CronSchedule::Parse(b, pb, error) &&
+           pa.Expression() == pb.Expression();
+}
+
+/// `stored` with the definition values that `edited` changed from `read`.
+ScheduledTask WithChanges(const ScheduledTask& stored, const ScheduledTask& read,
+                          const ScheduledTask& edited) {
+    ScheduledTask task = stored;
+    if (edited.application != read.application) task.application = edited.application;
+    if (edited.parameters != read.parameters) task.parameters = edited.parameters;
+    if (edited.workingDirectory != read.workingDirectory)
+        task.workingDirectory = edited.workingDirectory;
+    if (edited.comment != read.comment) task.comment = edited.comment;
+    if (!SameSchedule(edited.schedule, read.schedule)) task.schedule = edited.schedule;
+    if (edited.enabled != read.enabled) task.enabled = edited.enabled;
+    return task;
+}
+
 /// Holds the exclusive lock on the crontab of this account while it lives.
 class CrontabLock {
   public:
@@ -550,7 +573,8 @@ long CronTaskScheduler::EditTask(long handle, long /*reserved*/, const std::stri
     if (c == nullptr) return TaskFailed;
     ScheduledTask previous;
     if (long rc = FindTask(*c, taskName, previous); rc != TaskOk) return rc;
-    if (editor_ == nullptr) return Fail(TaskCannotEdit, "No task editor is available in this program.");
+    if (editor_ == nullptr)
+        return Fail(TaskCannotEdit, "No task editor is available in this program.");
     ScheduledTask edited = previous;
     edited.name = previous.name.substr(c->prefix.size());
     if (!editor_->EditScheduledTask(edited)) return TaskOk;
@@ -563,28 +587,36 @@ long CronTaskScheduler::EditTask(long handle, long /*reserved*/, const std::stri
     }
     if (edited.application.empty())
         return Fail(TaskCannotEdit, "Application: a task needs a program to run.");
-    edited.taskId = previous.taskId;
-    const std::string stored = previous.name;
-    // A line that cron cannot start is never written: the runner it would
-    // name must be there to run.
-    if (edited.enabled && !edited.schedule.empty()) {
-        if (std::string problem = RunnerProblem(RunnerPath()); !problem.empty())
-            return Fail(TaskCannotEdit, problem);
-    }
 
     CrontabLock lock;
     if (!lock.Held()) return Fail(TaskCannotEdit, lock.Reason());
+    // Another program of this account may have changed or removed the task
+    // while the editor was open: the edit goes onto the task as stored now,
+    // and a task removed meanwhile (also one another task of its name has
+    // replaced) is not made again.
+    ScheduledTask current;
+    const long found = FindTask(*c, taskName, current);
+    if (found == TaskNotFound || (found == TaskOk && current.taskId != previous.taskId))
+        return Fail(TaskNotFound, "The task '" + edited.name + "' no longer exists.");
+    if (found != TaskOk) return found;
+    const ScheduledTask changed = WithChanges(current, previous, edited);
+    // A line that cron cannot start is never written: the runner it would
+    // name must be there to run.
+    if (changed.enabled && !changed.schedule.empty()) {
+        if (std::string problem = RunnerProblem(RunnerPath()); !problem.empty())
+            return Fail(TaskCannotEdit, problem);
+    }
     auto write = [&](const ScheduledTask& t) {
         return Registry::Transact(Hive::CurrentUser, [&](Registry::Batch& batch) {
-            return TaskStore::WriteDefinition(batch, stored, t);
+            return TaskStore::WriteDefinition(batch, current.name, t);
         });
     };
-    if (write(edited) != RegOk)
+    if (write(changed) != RegOk)
         return Fail(TaskCannotEdit, "The task cannot be stored: " + Registry::LastFailureReason());
     Changed();
     if (long rc = RegenerateBlock("", TaskCannotEdit); rc != TaskOk) {
         const std::string reason = reason_;
-        write(previous);
+        write(current);
         return Fail(rc, reason);
     }
     return TaskOk;

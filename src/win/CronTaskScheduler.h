@@ -33,6 +33,12 @@ namespace tavo::win {
 /// stored; 4/5 an enumeration already open / not open; 0 an unknown handle.
 /// Each failure leaves its reason in LastReason().
 ///
+/// EditTask writes only the values the editor changed, onto the task as it is
+/// stored when the editor closes, so a change another program of this account
+/// made meanwhile to another value stays; a task removed meanwhile (also one
+/// that another task of its name has replaced) is not made again: 11 with
+/// "The task '<name>' no longer exists.".
+///
 /// Information texts: Status "Running" (the recorded runner is alive),
 /// "Disabled", "Not scheduled" (no schedule, or no line in the crontab),
 /// "Ready", or "Ready (scheduler service not running)" while the cron daemon

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -414,6 +415,103 @@ TEST_F(CronTaskSchedulerTest, ARunnerThatCannotRunIsRefusedNamedAndNothingIsWrit
     editor.change = [](ScheduledTask& t) { t.schedule.clear(); };
     EXPECT_EQ(lib.EditTask(handle, 0, "A"), TaskOk) << lib.LastReason();
     EXPECT_EQ(Crontab(), "");
+}
+
+// Another administrator (a second program of this account) changes or removes
+// the task while this one's editor is open: the edit writes only the values its
+// user changed onto the task as stored then, and never makes a removed task
+// again, also not one another task of its name has replaced.
+TEST_F(CronTaskSchedulerTest, AnEditWritesOnlyItsChangesAndNeverBringsBackARemovedTask) {
+    struct Case {
+        const char* name;
+        std::function<void(ScheduledTask&)> other;  // another administrator's edit
+        bool otherRemoves;
+        bool otherAddsAgain;
+        std::function<void(ScheduledTask&)> mine;
+        long result;
+        std::function<void(const ScheduledTask&)> check;
+    };
+    const Case cases[] = {
+        {"another field",
+         [](ScheduledTask& t) {
+             t.comment = "Theirs";
+             t.parameters = "-v";
+         },
+         false, false, [](ScheduledTask& t) { t.schedule = "0 2 * * *"; }, TaskOk,
+         [](const ScheduledTask& t) {
+             EXPECT_EQ(t.comment, "Theirs");
+             EXPECT_EQ(t.parameters, "-v");
+             EXPECT_EQ(t.schedule, "0 2 * * *");
+         }},
+        {"the same field", [](ScheduledTask& t) { t.schedule = "0 4 * * *"; }, false, false,
+         [](ScheduledTask& t) { t.schedule = "0 2 * * *"; }, TaskOk,
+         [](const ScheduledTask& t) { EXPECT_EQ(t.schedule, "0 2 * * *"); }},
+        {"disabled meanwhile", [](ScheduledTask& t) { t.enabled = false; }, false, false,
+         [](ScheduledTask& t) { t.comment = "Mine"; }, TaskOk,
+         [](const ScheduledTask& t) {
+             EXPECT_FALSE(t.enabled);
+             EXPECT_EQ(t.comment, "Mine");
+         }},
+        {"removed meanwhile", nullptr, true, false,
+         [](ScheduledTask& t) { t.schedule = "0 2 * * *"; }, TaskNotFound, nullptr},
+        {"removed and added again", nullptr, true, true,
+         [](ScheduledTask& t) { t.schedule = "0 2 * * *"; }, TaskNotFound,
+         [](const ScheduledTask& t) {
+             EXPECT_EQ(t.application, "/bin/false");
+             EXPECT_EQ(t.schedule, "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(lib.AddTask(handle, "A", "/bin/true", "", "", "", ""), TaskOk);
+        ASSERT_EQ(Schedule("A", "0 3 * * *"), TaskOk) << lib.LastReason();
+        const std::string id = Stored("TavoInpSrc_A").taskId;
+
+        ScriptedEditor otherEditor;
+        CronTaskScheduler other{{}, &otherEditor};
+        const long otherHandle = other.OpenConnection("", "TavoInpSrc_", 0);
+        editor.change = [&](ScheduledTask& t) {
+            if (c.otherRemoves) {
+                ASSERT_EQ(other.RemoveTask(otherHandle, "A"), TaskOk) << other.LastReason();
+            } else {
+                otherEditor.change = c.other;
+                ASSERT_EQ(other.EditTask(otherHandle, 0, "A"), TaskOk) << other.LastReason();
+            }
+            if (c.otherAddsAgain) {
+                ASSERT_EQ(other.AddTask(otherHandle, "A", "/bin/false", "", "", "", ""), TaskOk);
+            }
+            c.mine(t);
+        };
+        EXPECT_EQ(lib.EditTask(handle, 0, "A"), c.result) << lib.LastReason();
+        const std::string reason = lib.LastReason();
+        const std::vector<std::string> listed = List(handle);
+        if (c.result == TaskOk) {
+            const ScheduledTask stored = Stored("TavoInpSrc_A");
+            EXPECT_EQ(stored.taskId, id);
+            c.check(stored);
+            // The crontab follows the task as stored: a line at its schedule while enabled.
+            EXPECT_EQ(Crontab().find(stored.schedule + " ") != std::string::npos &&
+                          Crontab().find("--task " + id) != std::string::npos,
+                      stored.enabled);
+        } else {
+            EXPECT_EQ(reason, "The task 'A' no longer exists.");
+            EXPECT_EQ(Crontab().find("--task " + id), std::string::npos);
+            EXPECT_EQ(listed, c.otherAddsAgain ? std::vector<std::string>{"A"}
+                                               : std::vector<std::string>{});
+            if (c.otherAddsAgain) {
+                const ScheduledTask stored = Stored("TavoInpSrc_A");
+                EXPECT_NE(stored.taskId, id);
+                c.check(stored);
+            } else {
+                EXPECT_FALSE(
+                    Registry::KeyExists(Hive::CurrentUser, TaskStore::TaskKey("TavoInpSrc_A")));
+            }
+        }
+        editor.change = nullptr;
+        if (!listed.empty()) {
+            ASSERT_EQ(lib.RemoveTask(handle, "A"), TaskOk) << lib.LastReason();
+        }
+    }
 }
 
 }  // namespace
