@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include <odbcinst.h>
 
@@ -201,6 +202,41 @@ bool COdbcAdministrator::SetAttributes(
     }
     file.ReplaceSection(name, values);
     return Save(system, file);
+}
+
+bool COdbcAdministrator::ChangeAttributes(bool system, const std::string& name,
+                                          const TOdbcAttributeChanges& changes) {
+    lastError_.clear();
+    if (EntriesRefused(changes.set) || EntriesRefused(changes.defaults)) return false;
+    COdbcIniFile file;
+    if (!Open(system, file)) return false;
+    if (!Defines(file, system, name)) {
+        lastError_ = "The data source '" + name + "' does not exist.";
+        return false;
+    }
+    // Decided on the section as the file holds it now.
+    const auto stored = [&](const std::string& key) -> std::optional<std::string> {
+        for (const auto& [k, v] : file.Section(name))
+            if (SameName(k, key)) return v;
+        return std::nullopt;
+    };
+    bool changed = false;
+    for (const auto& [key, value] : changes.set) {
+        if (stored(key) == value) continue;
+        file.SetValue(name, key, value);
+        changed = true;
+    }
+    for (const auto& [key, value] : changes.defaults) {
+        if (stored(key)) continue;
+        file.SetValue(name, key, value);
+        changed = true;
+    }
+    for (const std::string& key : changes.removed) {
+        if (!stored(key)) continue;
+        file.RemoveValue(name, key);
+        changed = true;
+    }
+    return !changed || Save(system, file);
 }
 
 bool COdbcAdministrator::ConfigureDataSource(int request, const std::string& driver,

@@ -15,6 +15,18 @@ struct TOdbcSource {
     bool system = false;  ///< false: the user's own data source
 };
 
+/// What a user changed in the attributes of a data source, to be written over
+/// its section as the file holds it when saved.
+struct TOdbcAttributeChanges {
+    /// Values written whatever the section holds.
+    std::vector<std::pair<std::string, std::string>> set;
+    /// Values written only where the section has no value of that name: the
+    /// defaults a window offered and its user left as they were.
+    std::vector<std::pair<std::string, std::string>> defaults;
+    /// Names of values removed from the section.
+    std::vector<std::string> removed;
+};
+
 /// The ODBC installer as the data-source editor uses it: the data sources
 /// and installed drivers, adding, removing and editing a data source's
 /// attributes, and the installer's configure request on one data source.
@@ -40,6 +52,14 @@ class IOdbcAdministrator {
     /// Replaces the values of the data source's section.
     virtual bool SetAttributes(bool system, const std::string& name,
                                const std::vector<std::pair<std::string, std::string>>& values) = 0;
+    /// Writes only `changes` into the data source's section as the file holds
+    /// it now, so a value another user changed, added or removed since the
+    /// section was read and that `changes` leave alone stays as he left it.
+    /// "The data source '<name>' does not exist." (nothing written, nor made
+    /// again) when it was removed; a file that `changes` would not change is
+    /// not written.
+    virtual bool ChangeAttributes(bool system, const std::string& name,
+                                  const TOdbcAttributeChanges& changes) = 0;
     /// The installer's request on a system data source: `attributes` are
     /// "KEY=value" pairs separated by ";" and must name the "DSN". Add needs
     /// `driver`; Config writes the further pairs into an existing data source;
@@ -69,6 +89,8 @@ class COdbcAdministrator : public IOdbcAdministrator {
                                                                 const std::string& name) override;
     bool SetAttributes(bool system, const std::string& name,
                        const std::vector<std::pair<std::string, std::string>>& values) override;
+    bool ChangeAttributes(bool system, const std::string& name,
+                          const TOdbcAttributeChanges& changes) override;
     bool ConfigureDataSource(int request, const std::string& driver,
                              const std::string& attributes) override;
     const std::string& LastErrorMessage() const override { return lastError_; }

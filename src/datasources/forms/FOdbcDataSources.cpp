@@ -12,6 +12,8 @@
 #include "ui_FOdbcDataSources.h"
 #include "utilities/COdbcIniFile.h"
 
+#include <algorithm>
+
 namespace tavo {
 namespace {
 
@@ -33,6 +35,8 @@ constexpr int ValueColumn = 1;
 /// Marks a row the window offers for the driver's keyword, not yet saved: left
 /// empty, it is not written.
 constexpr int OfferedRole = Qt::UserRole + 1;
+/// The default of an offered row's keyword, on its name.
+constexpr int DefaultRole = Qt::UserRole + 2;
 const char* const Masked = "********";
 
 // Whether the row of a cell holds a password.
@@ -119,11 +123,12 @@ void FOdbcDataSources::FillList(const std::string& name, std::optional<bool> sys
 void FOdbcDataSources::ShowAttributes() {
     QTableWidget& grid = *ui->grdAttributes;
     grid.setRowCount(0);
+    read_.clear();
     const int row = ui->lvwSources->SelectedRow();
     if (row < 0) return;
     const bool system = ui->lvwSources->Value(row, ValueScope) == SystemScope;
-    for (const auto& [key, value] :
-         administrator_.Attributes(system, ui->lvwSources->Value(row, ValueName))) {
+    read_ = administrator_.Attributes(system, ui->lvwSources->Value(row, ValueName));
+    for (const auto& [key, value] : read_) {
         const int at = grid.rowCount();
         grid.insertRow(at);
         grid.setItem(at, NameColumn, new QTableWidgetItem(Q(key)));
@@ -146,6 +151,7 @@ void FOdbcDataSources::OfferKeywords(const std::string& driver) {
         grid.insertRow(at);
         auto* name = new QTableWidgetItem(Q(keyword.name));
         name->setData(OfferedRole, true);
+        name->setData(DefaultRole, Q(keyword.defaultValue));
         name->setToolTip(Q(keyword.meaning));
         grid.setItem(at, NameColumn, name);
         auto* value = new QTableWidgetItem(Q(keyword.defaultValue));
@@ -214,8 +220,10 @@ void FOdbcDataSources::onSave() {
     if (row < 0) return;
     const std::string name = ui->lvwSources->Value(row, ValueName);
     const bool system = ui->lvwSources->Value(row, ValueScope) == SystemScope;
-    std::vector<std::pair<std::string, std::string>> values;
-    bool password = false;
+    // Only what the user changed from the entry as read is written: another
+    // administrator may have changed the entry since.
+    TOdbcAttributeChanges changes;
+    std::vector<QString> shown;
     const QTableWidget& grid = *ui->grdAttributes;
     for (int r = 0; r < grid.rowCount(); ++r) {
         const QTableWidgetItem* key = grid.item(r, NameColumn);
@@ -225,11 +233,33 @@ void FOdbcDataSources::onSave() {
         // The driver manager drops blanks at either end of a value, as of a name.
         const std::string valueText =
             value != nullptr ? value->text().trimmed().toStdString() : std::string();
-        // An offered keyword left empty is left to the driver's default.
-        if (valueText.empty() && key->data(OfferedRole).toBool()) continue;
-        password = password || (IsOdbcSecretKeyword(keyText.toStdString()) && !valueText.empty());
-        values.emplace_back(keyText.toStdString(), valueText);
+        std::pair<std::string, std::string> entry(keyText.toStdString(), valueText);
+        if (key->data(OfferedRole).toBool()) {
+            // An offered keyword left empty is left to the driver's default.
+            if (valueText.empty()) continue;
+            if (Q(valueText) == key->data(DefaultRole).toString())
+                changes.defaults.push_back(std::move(entry));
+            else
+                changes.set.push_back(std::move(entry));
+            continue;
+        }
+        shown.push_back(keyText);
+        const auto was = std::find_if(read_.begin(), read_.end(), [&](const auto& read) {
+            return Q(read.first).compare(keyText, Qt::CaseInsensitive) == 0;
+        });
+        if (was == read_.end() || was->second != valueText) changes.set.push_back(std::move(entry));
     }
+    for (const auto& [key, value] : read_) {
+        const bool kept = std::any_of(shown.begin(), shown.end(), [&](const QString& text) {
+            return text.compare(Q(key), Qt::CaseInsensitive) == 0;
+        });
+        if (!kept) changes.removed.push_back(key);
+    }
+    const auto secret = [](const auto& entry) {
+        return IsOdbcSecretKeyword(entry.first) && !entry.second.empty();
+    };
+    const bool password = std::any_of(changes.set.begin(), changes.set.end(), secret) ||
+                          std::any_of(changes.defaults.begin(), changes.defaults.end(), secret);
     if (system && password &&
         host::MsgBox("The password of the ODBC data source '" + name + "' would be written into " +
                          COdbcIniFile::PathOf(true) +
@@ -238,11 +268,11 @@ void FOdbcDataSources::onSave() {
                          "it in your own odbc.ini.)",
                      host::vbYesNo | host::vbExclamation | host::vbDefaultButton2) != host::vbYes)
         return;
-    if (!administrator_.SetAttributes(system, name, values)) {
+    if (!administrator_.ChangeAttributes(system, name, changes)) {
         host::MsgBox("Unable to save the attributes of the ODBC data source '" + name +
                          "': " + administrator_.LastErrorMessage(),
                      host::vbCritical);
-        ShowAttributes();
+        FillList(name, system);
         return;
     }
     FillList(name, system);

@@ -39,7 +39,9 @@ class FOdbcValueDelegate : public QStyledItemDelegate {
 /// them; a password is shown masked, and saving one into the system odbc.ini,
 /// which every account reads, asks first. Every change is written through the
 /// administrator at once; a refused write is shown with its text and changes
-/// nothing.
+/// nothing. Save writes only the values its user changed, added or removed
+/// since the entry was shown (and the offered defaults the entry still
+/// lacks), so another administrator's change of another value stays.
 class FOdbcDataSources : public CFormWindow {
     Q_OBJECT
   public:
@@ -69,6 +71,9 @@ class FOdbcDataSources : public CFormWindow {
 
     std::unique_ptr<Ui::FOdbcDataSources> ui;
     IOdbcAdministrator& administrator_;
+    /// The attributes of the entry shown, as they were read: Save writes only
+    /// what its user changed from them.
+    std::vector<std::pair<std::string, std::string>> read_;
 };
 
 }  // namespace tavo

@@ -544,5 +544,91 @@ TEST_F(FOdbcDataSourcesFromMainWindowTest, RemovingADataSourceInUseNamesItsTavoD
     }
 }
 
+struct AnotherAdministratorCase {
+    const char* label;
+    /// Another administrator's change of the user's entry "Twin" while the
+    /// window shows it.
+    std::function<bool(COdbcAdministrator&)> other;
+    /// The entry afterwards, or none when it is gone.
+    std::map<std::string, std::string> entry;
+    const char* error;
+};
+
+// Another administrator changes the entry while the window shows it; the
+// window's user then changes its Database and saves: only the Database is
+// written, onto the entry as it is then, and an entry removed meanwhile is not
+// made again.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, ASaveWritesOnlyItsChangesOverAnotherAdministrators) {
+    const std::string shown =
+        "[ODBC Data Sources]\nTwin=PostgreSQL ANSI\n\n"
+        "[Twin]\nDriver=PostgreSQL ANSI\nDatabase=usertwin\nServername=old\n";
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const AnotherAdministratorCase cases[] = {
+        {"AnotherValue",
+         [](COdbcAdministrator& a) {
+             return a.SetAttributes(false, "Twin",
+                                    Entries{{"Driver", "PostgreSQL ANSI"},
+                                            {"Database", "usertwin"},
+                                            {"Servername", "new"},
+                                            {"Port", "5433"}});
+         },
+         {{"Driver", "PostgreSQL ANSI"},
+          {"Database", "mine"},
+          {"Servername", "new"},
+          {"Port", "5433"},
+          {"SSLmode", "prefer"}},
+         nullptr},
+        {"TheSameValue",
+         [](COdbcAdministrator& a) {
+             return a.SetAttributes(
+                 false, "Twin",
+                 Entries{
+                     {"Driver", "PostgreSQL ANSI"}, {"Database", "theirs"}, {"Servername", "old"}});
+         },
+         {{"Driver", "PostgreSQL ANSI"},
+          {"Database", "mine"},
+          {"Servername", "old"},
+          {"Port", "5432"},
+          {"SSLmode", "prefer"}},
+         nullptr},
+        {"AValueRemoved",
+         [](COdbcAdministrator& a) {
+             return a.SetAttributes(
+                 false, "Twin", Entries{{"Driver", "PostgreSQL ANSI"}, {"Database", "usertwin"}});
+         },
+         {{"Driver", "PostgreSQL ANSI"},
+          {"Database", "mine"},
+          {"Port", "5432"},
+          {"SSLmode", "prefer"}},
+         nullptr},
+        {"TheEntryRemoved",
+         [](COdbcAdministrator& a) { return a.RemoveDataSource(false, "Twin"); },
+         {},
+         "Unable to save the attributes of the ODBC data source 'Twin': The data source 'Twin' "
+         "does not exist."},
+    };
+    for (const AnotherAdministratorCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        odbc.WriteUser(shown);
+        host.msgBox->shown.clear();
+        InWindow(OdbcButton, [&](QWidget& dialog) {
+            Show(dialog, "Twin", "User");
+            COdbcAdministrator other;
+            ASSERT_TRUE(c.other(other)) << other.LastErrorMessage();
+            Set(dialog, "Database", "mine");
+            Find<QPushButton>(&dialog, "btnSave")->click();
+            test::SaveScreenshot({&dialog}, std::string("FOdbcDataSources_other_") + c.label);
+        });
+        const std::string file = test::ReadFile(std::getenv("ODBCINI"));
+        if (c.error == nullptr) {
+            EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->shown[0].prompt;
+            EXPECT_EQ(Entry(false, "Twin"), c.entry) << file;
+        } else {
+            EXPECT_EQ(host.msgBox->Prompts(), std::vector<std::string>{c.error});
+            EXPECT_EQ(file.find("Twin"), std::string::npos) << file;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavo
