@@ -1,6 +1,7 @@
 #include "usage/CTableCalendar.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "ado/Connection.h"
@@ -25,6 +26,11 @@ vb::Variant Value(ado::Recordset& rs, const char* name) {
 
 long Number(ado::Recordset& rs, const char* name) {
     return vb::CLng(Value(rs, name));
+}
+
+// Whether `a` and `b` fall on one day, whatever their time of day.
+bool SameDay(vb::Date a, vb::Date b) {
+    return vb::DateValueOf(a) == vb::DateValueOf(b);
 }
 
 // One month before `d`: the same day of the month before, carried on past its end.
@@ -331,6 +337,72 @@ bool CTableCalendar::UpdatePeriod(long PeriodYear, long Period, vb::Date PeriodB
                     " (Year, Period, PeriodBeginDate, PeriodEndDate) VALUES (" +
                     std::to_string(PeriodYear) + "," + std::to_string(Period) + "," + begin + "," +
                     end + ")");
+        tx.commit();
+        return true;
+    });
+}
+
+bool CTableCalendar::SaveYearEdits(long PeriodYear, const std::vector<PeriodEdit>& Periods,
+                                   SaveFailure& Failure) {
+    Failure = SaveFailure{};
+    if (!CheckConnection()) return false;
+    const std::string year = std::to_string(PeriodYear);
+    const auto changed = [](const PeriodEdit& p) {
+        return !p.Stored || !SameDay(p.Begin, p.ReadBegin) || !SameDay(p.End, p.ReadEnd);
+    };
+    const auto refuse = [&](long period, const std::string& what) {
+        Failure = {period, /*Stale=*/true};
+        lastErrorMessage_ = "Period " + std::to_string(period) + " of year " + year + " was " +
+                            what + " by another administrator.";
+        return false;
+    };
+    return Guarded([&] {
+        const std::shared_ptr<IDBInfo> dialect = SettingsDialect();
+        const std::string ofYear = " WHERE Year=" + year;
+        ado::Transaction tx(*conn_);
+        // Writing first takes the write lock (SQLite) or the rows' locks
+        // (PostgreSQL) before the periods are read, so another administrator's
+        // save comes wholly before this one or waits for it.
+        Execute("UPDATE " + table_ + " SET PeriodBeginDate=PeriodBeginDate" + ofYear);
+        std::map<long, std::pair<vb::Date, vb::Date>> stored;
+        auto rs =
+            conn_->Execute("SELECT Period, PeriodBeginDate, PeriodEndDate FROM " + table_ + ofYear,
+                           nullptr, ado::adCmdText);
+        for (; rs && !rs->Eof(); rs->MoveNext())
+            stored[Number(*rs, "Period")] = {vb::CDate(Value(*rs, "PeriodBeginDate")),
+                                             vb::CDate(Value(*rs, "PeriodEndDate"))};
+        const bool readStored = std::any_of(Periods.begin(), Periods.end(),
+                                            [](const PeriodEdit& p) { return p.Stored; });
+        if (readStored && stored.empty()) {
+            Failure = {0, /*Stale=*/true};
+            lastErrorMessage_ =
+                "The calendar year " + year + " was removed by another administrator.";
+            return false;
+        }
+        for (const PeriodEdit& p : Periods) {
+            if (!changed(p)) continue;
+            const auto row = stored.find(p.Period);
+            if (!p.Stored && row != stored.end()) return refuse(p.Period, "added");
+            if (p.Stored && row == stored.end()) return refuse(p.Period, "removed");
+            if (p.Stored && (!SameDay(row->second.first, p.ReadBegin) ||
+                             !SameDay(row->second.second, p.ReadEnd)))
+                return refuse(p.Period, "changed");
+        }
+        for (const PeriodEdit& p : Periods) {
+            if (!changed(p)) continue;
+            Failure.Period = p.Period;
+            const std::string period = std::to_string(p.Period);
+            const std::string begin = dialect->FormatDateUS(p.Begin);
+            const std::string end = dialect->FormatDateUS(p.End);
+            if (p.Stored)
+                Execute("UPDATE " + table_ + " SET PeriodBeginDate=" + begin +
+                        ", PeriodEndDate=" + end + ofYear + " AND Period=" + period);
+            else
+                Execute("INSERT INTO " + table_ +
+                        " (Year, Period, PeriodBeginDate, PeriodEndDate) VALUES (" + year + "," +
+                        period + "," + begin + "," + end + ")");
+        }
+        Failure.Period = 0;
         tx.commit();
         return true;
     });

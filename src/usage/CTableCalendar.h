@@ -43,6 +43,22 @@ class CTableCalendar : public ICalendarYears, public ICalendarCloseDates {
         vb::Date End;
     };
 
+    /// One period as the calendar window read it and holds it now.
+    struct PeriodEdit {
+        long Period = 0;
+        bool Stored = false;  ///< the period had a row when the window read it
+        vb::Date ReadBegin;   ///< the dates read (those shown when it had no row)
+        vb::Date ReadEnd;
+        vb::Date Begin;  ///< the dates the window holds
+        vb::Date End;
+    };
+
+    /// Where `SaveYearEdits` stopped.
+    struct SaveFailure {
+        long Period = 0;     ///< the period refused or failing; 0 for the year as a whole
+        bool Stale = false;  ///< another administrator changed or removed what was read
+    };
+
     CTableCalendar();
 
     /// The open connection the statements run on; never opened or closed here.
@@ -108,6 +124,22 @@ class CTableCalendar : public ICalendarYears, public ICalendarCloseDates {
     /// close date is kept, a new row has none). Needs the settings' dialect.
     bool UpdatePeriod(long PeriodYear, long Period, vb::Date PeriodBeginDate,
                       vb::Date PeriodEndDate);
+
+    /// The calendar window's save of one year's periods: writes the begin
+    /// and end dates of the periods whose dates differ from those read, and
+    /// of the periods read without a row (they are added), nothing else, in
+    /// one transaction. Needs the settings' dialect. Refused, nothing written
+    /// (`Failure.Stale`), when another administrator changed what was read:
+    /// "The calendar year <y> was removed by another administrator." (the
+    /// year was read with periods and has none now, also when nothing was
+    /// changed here); "Period <p> of year <y> was changed by another
+    /// administrator." (a changed period's dates are not those read);
+    /// "Period <p> of year <y> was removed by another administrator."; "Period
+    /// <p> of year <y> was added by another administrator." (a period read
+    /// without a row has one now). A failing statement leaves its text and
+    /// period in `Failure` and nothing written either.
+    bool SaveYearEdits(long PeriodYear, const std::vector<PeriodEdit>& Periods,
+                       SaveFailure& Failure);
 
     // ---- Close dates -------------------------------------------------------
 

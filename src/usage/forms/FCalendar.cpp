@@ -13,17 +13,14 @@
 #include <QVBoxLayout>
 
 #include "ado/Connection.h"
-#include "ado/Transaction.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "usage/forms/MCalendarDates.h"
 #include "utilities/forms/CFInputBox.h"
-#include "utilities/forms/MErrorBox.h"
 #include "utilities/forms/MFormMenus.h"
 #include "vb/Format.h"
 #include "vb/Information.h"
 #include "vb/Regional.h"
-#include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
 
@@ -204,7 +201,10 @@ void FCalendar::LoadYearList() {
 void FCalendar::LoadYearPeriods() {
     filling_ = true;
     const long year = ShownYear();
-    for (Line& line : lines_) line.close->setText(kNotAvailable);
+    for (Line& line : lines_) {
+        line.close->setText(kNotAvailable);
+        line.stored = false;
+    }
     lines_[0].begin->setDate(QDate(static_cast<int>(year), 1, 1));
     filling_ = false;
     SetFromFirstPeriod();
@@ -219,14 +219,33 @@ void FCalendar::LoadYearPeriods() {
             if (period < 1 || period > kLines) continue;
             Line& line = lines_[static_cast<std::size_t>(period - 1)];
             vb::Date date;
-            if (vb::ParseDateText(vb::CStr(rows.At(1, r)), date)) line.begin->setDate(ToQDate(date));
+            if (vb::ParseDateText(vb::CStr(rows.At(1, r)), date))
+                line.begin->setDate(ToQDate(date));
             if (vb::ParseDateText(vb::CStr(rows.At(2, r)), date)) line.end->setDate(ToQDate(date));
-            const bool closed = vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
+            const bool closed =
+                vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
             line.close->setText(closed ? QString::fromStdString(ShortDate(date)) : kNotAvailable);
+            line.stored = true;
         }
+    }
+    for (Line& line : lines_) {
+        line.readBegin = line.begin->date();
+        line.readEnd = line.end->date();
     }
     filling_ = false;
     dirty_ = false;
+}
+
+void FCalendar::ShowStoredYear(long year) {
+    LoadYearList();
+    const int found = cmbYear_->findText(QString::number(year));
+    if (found >= 0) {
+        cmbYear_->blockSignals(true);
+        cmbYear_->setCurrentIndex(found);
+        cmbYear_->blockSignals(false);
+        shownYear_ = year;
+    }
+    LoadYearPeriods();
 }
 
 void FCalendar::YearChosen() {
@@ -250,39 +269,40 @@ void FCalendar::SetFromFirstPeriod() {
     const int count = static_cast<int>(Calendar().NumberOfPeriods());
     const auto periods = PeriodsFromFirstBegin(FromQDate(lines_[0].begin->date()), count);
     for (int k = 0; k < count; ++k) {
-        lines_[static_cast<std::size_t>(k)].begin->setDate(ToQDate(periods[static_cast<std::size_t>(k)].Begin));
-        lines_[static_cast<std::size_t>(k)].end->setDate(ToQDate(periods[static_cast<std::size_t>(k)].End));
+        lines_[static_cast<std::size_t>(k)].begin->setDate(
+            ToQDate(periods[static_cast<std::size_t>(k)].Begin));
+        lines_[static_cast<std::size_t>(k)].end->setDate(
+            ToQDate(periods[static_cast<std::size_t>(k)].End));
     }
 }
 
 bool FCalendar::Apply() {
     const long year = ShownYear();
     const long count = Calendar().NumberOfPeriods();
-    try {
-        ado::Transaction transaction(*AdoConnectionRef());
-        for (long i = 1; i <= count; ++i) {
-            const Line& line = lines_[static_cast<std::size_t>(i - 1)];
-            const vb::Date begin = FromQDate(line.begin->date());
-            const vb::Date end = FromQDate(line.end->date());
-            if (!Calendar().UpdatePeriod(year, i, begin, end)) {
-                transaction.rollback();
-                host::MsgBox("Unable to update period information: \r\n\r\nYear:" +
-                                 std::to_string(year) + "\r\nPeriod:" + std::to_string(i) +
-                                 "\r\nBegin Date:" + ShortDate(begin) + "\r\nEnd Date:" +
-                                 ShortDate(end) + "\r\n\r\n" + Calendar().LastErrorMessage(),
-                             host::vbCritical);
-                return false;
-            }
+    std::vector<CTableCalendar::PeriodEdit> periods;
+    for (long i = 1; i <= count; ++i) {
+        const Line& line = lines_[static_cast<std::size_t>(i - 1)];
+        periods.push_back({i, line.stored, FromQDate(line.readBegin), FromQDate(line.readEnd),
+                           FromQDate(line.begin->date()), FromQDate(line.end->date())});
+    }
+    CTableCalendar::SaveFailure failure;
+    if (!Calendar().SaveYearEdits(year, periods, failure)) {
+        std::string where = "Year:" + std::to_string(year) + "\r\n";
+        if (failure.Period > 0) {
+            const CTableCalendar::PeriodEdit& p =
+                periods[static_cast<std::size_t>(failure.Period - 1)];
+            where += "Period:" + std::to_string(failure.Period) +
+                     "\r\nBegin Date:" + ShortDate(p.Begin) + "\r\nEnd Date:" + ShortDate(p.End) +
+                     "\r\n";
         }
-        transaction.commit();
-    } catch (const vb::RuntimeError& e) {
-        MErrorBox::ShowRunTimeError(e);
-        return false;
-    } catch (const std::exception& e) {
-        host::MsgBox(std::string("Error#5: ") + e.what(), host::vbCritical);
+        std::string text = "Unable to update period information: \r\n\r\n" + where + "\r\n" +
+                           Calendar().LastErrorMessage();
+        if (failure.Stale) text += "\r\n\r\nThe window shows the stored dates.";
+        host::MsgBox(text, host::vbCritical);
+        if (failure.Stale) ShowStoredYear(year);
         return false;
     }
-    dirty_ = false;
+    LoadYearPeriods();
     return true;
 }
 
@@ -311,12 +331,7 @@ void FCalendar::AddYear() {
     }
     host::MsgBox("A calendar table for year '" + value + "' has been created.",
                  host::vbInformation);
-    LoadYearList();
-    cmbYear_->blockSignals(true);
-    cmbYear_->setCurrentIndex(cmbYear_->findText(QString::number(year)));
-    cmbYear_->blockSignals(false);
-    shownYear_ = year;
-    LoadYearPeriods();
+    ShowStoredYear(year);
 }
 
 void FCalendar::RemoveYear() {
@@ -325,9 +340,9 @@ void FCalendar::RemoveYear() {
                      host::vbYesNo | host::vbQuestion) != host::vbYes)
         return;
     if (!Calendar().RemoveYear(ShownYear())) {
-        host::MsgBox("Unable to remove calendar for year '" + year +
-                         "': " + Calendar().LastErrorMessage(),
-                     host::vbCritical);
+        host::MsgBox(
+            "Unable to remove calendar for year '" + year + "': " + Calendar().LastErrorMessage(),
+            host::vbCritical);
         return;
     }
     LoadYearList();

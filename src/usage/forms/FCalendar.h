@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <QDate>
+
 #include "usage/CTableCalendar.h"
 #include "utilities/forms/CFormWindow.h"
 
@@ -14,9 +16,12 @@ class QPushButton;
 namespace tavo {
 
 /// "Calendar": the periods of one accounting year with their begin, end and
-/// close dates. Begin and end dates are edited here and saved by Apply or OK
-/// (all periods in one transaction); close dates are only shown. Years are
-/// added and removed here. Choosing another year with unsaved edits asks first.
+/// close dates. Begin and end dates are edited here and saved by Apply or OK,
+/// which write, in one transaction, only the periods changed here (and those
+/// shown without a row); close dates are only shown. A period another
+/// administrator changed since it was shown, or a year removed meanwhile, is
+/// refused by name and the window shows the stored dates. Years are added and
+/// removed here. Choosing another year with unsaved edits asks first.
 class FCalendar : public CFormWindow {
     Q_OBJECT
   public:
@@ -27,8 +32,10 @@ class FCalendar : public CFormWindow {
     void SetReferences();
     /// Fills the year list and the shown year's periods; False without settings.
     bool RefreshCalendar();
-    /// Saves the begin and end dates of every period of the shown year in one
-    /// transaction; False (nothing saved, edits kept) with a box on failure.
+    /// Saves the dates of the periods of the shown year changed here in one
+    /// transaction and shows the stored periods. False, nothing saved, with a
+    /// box on failure: the edits are kept, or, when another administrator
+    /// changed what was shown, the stored dates are shown.
     bool Apply();
     /// Fills every line from the begin date of period 1.
     void SetFromFirstPeriod();
@@ -42,12 +49,19 @@ class FCalendar : public CFormWindow {
         QDateEdit* begin = nullptr;
         QDateEdit* end = nullptr;
         QLabel* close = nullptr;
+        /// The period as shown when read: whether it had a row, and its dates.
+        bool stored = false;
+        QDate readBegin;
+        QDate readEnd;
     };
 
     CTableCalendar& Calendar();
     long ShownYear() const;
     void LoadYearList();
     void LoadYearPeriods();
+    /// Fills the year list and shows `year` when it is still stored (else as
+    /// `LoadYearList` chooses) with its periods.
+    void ShowStoredYear(long year);
     void YearChosen();
     void AddYear();
     void RemoveYear();
