@@ -9,7 +9,6 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
-#include "platform/CChangedColumns.h"
 #include "platform/EAdminTables.h"
 #include "platform/MAdoHelper.h"
 #include "vb/Information.h"
@@ -46,20 +45,25 @@ bool CTableAccountStructure::DefineAccountStructure(const std::string& AccountSt
     std::vector<Level> levels;
     if (!ReadLevels(List, ListCnt, levels)) return false;
     return Guarded([&] {
-        const std::string name = Literal(AccountStructureName);
         ado::Transaction tx(*conn_);
-        Execute("DELETE FROM " + Table(LevelTable) + " WHERE AccountStructureName=" + name);
-        long number = 0;
-        for (const Level& level : levels)
-            Execute("INSERT INTO " + Table(LevelTable) +
-                    " (AccountStructureName, StartPosition, AccountLevel, AccountLength, "
-                    "AccountDescription) VALUES (" +
-                    name + "," + std::to_string(StartOffset) + "," + std::to_string(++number) +
-                    "," + std::to_string(level.length) + "," + Literal(level.description) + ")");
+        WriteLevels(AccountStructureName, StartOffset, levels);
         if (!Tested()) return false;
         tx.commit();
         return true;
     });
+}
+
+void CTableAccountStructure::WriteLevels(const std::string& name, long startOffset,
+                                         const std::vector<Level>& levels) {
+    const std::string literal = Literal(name);
+    Execute("DELETE FROM " + Table(LevelTable) + " WHERE AccountStructureName=" + literal);
+    long number = 0;
+    for (const Level& level : levels)
+        Execute("INSERT INTO " + Table(LevelTable) +
+                " (AccountStructureName, StartPosition, AccountLevel, AccountLength, "
+                "AccountDescription) VALUES (" +
+                literal + "," + std::to_string(startOffset) + "," + std::to_string(++number) + "," +
+                std::to_string(level.length) + "," + Literal(level.description) + ")");
 }
 
 bool CTableAccountStructure::ReadLevels(const vb::Variant& list, long count,
@@ -81,74 +85,48 @@ bool CTableAccountStructure::UpdateAccountStructureChanges(const std::string& Ac
                                                            const vb::Variant& ReadList,
                                                            long ReadCnt, long StartOffset,
                                                            const vb::Variant& List, long ListCnt) {
-    if (ReadCnt <= 0)
-        return DefineAccountStructure(AccountStructureName, StartOffset, List, ListCnt);
     if (!CheckReferences() || !CheckName(AccountStructureName, kBlankName)) return false;
     if (StartOffset < 1 || StartOffset > 128)
         return Refuse("Start Offset must be between 1 and 128.");
     std::vector<Level> read, levels;
     if (!ReadLevels(ReadList, ReadCnt, read) || !ReadLevels(List, ListCnt, levels)) return false;
-    bool gone = false;
-    long goneLevel = 0;
+    const bool changed = levels != read || (!levels.empty() && StartOffset != ReadOffset);
+    std::string refusal;
     const bool done = Guarded([&] {
-        const std::string name = Literal(AccountStructureName);
-        const std::string structure = "AccountStructureName=" + name;
+        const std::string structure =
+            " WHERE AccountStructureName=" + Literal(AccountStructureName);
         ado::Transaction tx(*conn_);
-        // Without changes the write only counts the structure's rows.
-        gone = CChangedColumns().Write(*conn_, Table(LevelTable), structure) == 0;
-        if (gone) return false;
-        // The number the next level is written under: a read level that another
-        // user removed leaves no gap in front of the levels this editor added.
-        long number = 0;
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const Level& level = levels[i];
-            const bool wasRead = i < read.size();
-            const std::string at = std::to_string(wasRead ? static_cast<long>(i + 1) : number + 1);
-            CChangedColumns changes;
-            const auto compare = [&](const char* column, const std::string& before,
-                                     const std::string& after) {
-                // A level that was not read is written whole.
-                changes.Compare(column, wasRead ? before : std::string(), after);
-            };
-            compare("StartPosition", std::to_string(ReadOffset), std::to_string(StartOffset));
-            compare("AccountLength", wasRead ? std::to_string(read[i].length) : "",
-                    std::to_string(level.length));
-            compare("AccountDescription", wasRead ? Literal(read[i].description) : "",
-                    Literal(level.description));
-            if (changes.Write(*conn_, Table(LevelTable), structure + " AND AccountLevel=" + at) >
-                0) {
-                number = std::stol(at);
-                continue;
-            }
-            if (wasRead) {
-                // Another user removed the level: left alone here, it stays removed;
-                // changed here, the save fails whole.
-                if (level.length == read[i].length && level.description == read[i].description)
-                    continue;
-                goneLevel = static_cast<long>(i + 1);
-                return false;
-            }
-            number = std::stol(at);
-            Execute("INSERT INTO " + Table(LevelTable) +
-                    " (AccountStructureName, StartPosition, AccountLevel, AccountLength, "
-                    "AccountDescription) VALUES (" +
-                    name + "," + std::to_string(StartOffset) + "," + at + "," +
-                    std::to_string(level.length) + "," + Literal(level.description) + ")");
+        // Writing first takes the write lock (SQLite) or the rows' locks
+        // (PostgreSQL) before the levels are read, so a save of another
+        // administrator either comes wholly before this one or waits for it.
+        Execute("UPDATE " + Table(LevelTable) + " SET StartPosition=StartPosition" + structure);
+        long storedOffset = 0;
+        std::vector<Level> stored;
+        auto rs = Query("SELECT StartPosition, AccountLength, AccountDescription FROM " +
+                        Table(LevelTable) + structure + " ORDER BY AccountLevel");
+        for (; rs && !rs->Eof(); rs->MoveNext()) {
+            if (stored.empty()) storedOffset = vb::CLng(Value(*rs, "StartPosition"));
+            stored.push_back({vb::CLng(Value(*rs, "AccountLength")),
+                              vb::Trim(vb::CStr(Value(*rs, "AccountDescription")))});
         }
-        if (read.size() > levels.size())
-            Execute("DELETE FROM " + Table(LevelTable) + " WHERE " + structure +
-                    " AND AccountLevel>" + std::to_string(levels.size()) +
-                    " AND AccountLevel<=" + std::to_string(read.size()));
+        // Without a change of its own the save writes nothing, and only a
+        // structure gone is told.
+        if (!read.empty() && stored.empty())
+            refusal = "The account code structure '" + AccountStructureName + "' no longer exists.";
+        else if (changed && read.empty() && !stored.empty())
+            refusal = "Account Code Structure '" + AccountStructureName + "' already exists.";
+        else if (changed && (stored != read || (!stored.empty() && storedOffset != ReadOffset)))
+            refusal = "Account code structure '" + AccountStructureName +
+                      "' was changed by another administrator; reopen it.";
+        if (!refusal.empty()) return false;
+        // The levels are written anew, numbered 1 to n (also over numbers an
+        // earlier build left with a gap).
+        if (changed) WriteLevels(AccountStructureName, StartOffset, levels);
         if (!Tested()) return false;
         tx.commit();
         return true;
     });
-    if (gone)
-        return Refuse("The account code structure '" + AccountStructureName +
-                      "' no longer exists.");
-    if (goneLevel > 0)
-        return Refuse("Level " + std::to_string(goneLevel) + " of account code structure '" +
-                      AccountStructureName + "' no longer exists.");
+    if (!refusal.empty()) return Refuse(refusal);
     return done;
 }
 

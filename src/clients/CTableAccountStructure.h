@@ -34,17 +34,17 @@ class CTableAccountStructure : public CTableFrame {
                                 const vb::Variant& List, long ListCnt);
     /// The editor's write of a structure it read as `ReadOffset` and the
     /// first `ReadCnt` rows of `ReadList` (as `GetAccountStructure` gives
-    /// them): of each level only the values that differ from those read are
-    /// written, levels past the read ones are added and read levels past
-    /// `ListCnt` removed, so a level another user changed meanwhile, and this
-    /// editor did not, stays theirs. A read level another user removed stays
-    /// removed when this editor left its length and description alone (the
-    /// levels added here follow the remaining ones); when this editor changed
-    /// it, nothing is written: "Level <n> of account code structure '<name>'
-    /// no longer exists.". A structure read without levels is written whole,
-    /// as `DefineAccountStructure`. Checks as `DefineAccountStructure`; "The
-    /// account code structure '<name>' no longer exists." when it was read
-    /// with levels and has none now.
+    /// them). The levels are one whole, each full length counting the levels
+    /// before it: the save goes on only while the stored offset and levels
+    /// are still those read, and then stores the first `ListCnt` rows of
+    /// `List` as levels 1 to `ListCnt` with `StartOffset` on each. A save
+    /// that changes nothing writes nothing and is refused only when the
+    /// structure is gone. Refused, nothing written: "Account code
+    /// structure '<name>' was changed by another administrator; reopen it.";
+    /// "The account code structure '<name>' no longer exists." when it was
+    /// read with levels and has none now; "Account Code Structure '<name>'
+    /// already exists." when it was read without levels and has some now.
+    /// Checks as `DefineAccountStructure`.
     bool UpdateAccountStructureChanges(const std::string& AccountStructureName, long ReadOffset,
                                        const vb::Variant& ReadList, long ReadCnt, long StartOffset,
                                        const vb::Variant& List, long ListCnt);
@@ -69,8 +69,11 @@ class CTableAccountStructure : public CTableFrame {
     struct Level {
         long length;
         std::string description;
+        bool operator==(const Level&) const = default;
     };
     bool CheckName(const std::string& name, const char* blankText);
+    /// Replaces the structure's levels by `levels`, numbered from 1.
+    void WriteLevels(const std::string& name, long startOffset, const std::vector<Level>& levels);
     /// The first `count` levels of a level list; "Level length must be numeric.".
     bool ReadLevels(const vb::Variant& list, long count, std::vector<Level>& levels);
 };

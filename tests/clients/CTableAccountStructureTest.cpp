@@ -188,72 +188,105 @@ TEST_P(AccountStructures, AFailureMidwayLeavesBothTablesAsTheyWere) {
 }
 
 // One administrator reads DEPT in the editor while another, on a connection of
-// their own, changes it; then the first saves what the editor holds.
-TEST_P(AccountStructures, ASaveNeverBringsBackALevelAnotherAdministratorRemoved) {
+// their own, changes it; then the first saves what the editor holds. The
+// levels are one whole (each full length counts the levels before it): a
+// save over levels that are no longer those read writes nothing.
+TEST_P(AccountStructures, ASaveOverLevelsAnotherAdministratorChangedIsRefusedWhole) {
     auto otherConn = db->Open();
     auto otherSettings = std::make_shared<CConfigSettings>();
     otherSettings->SetConnectionString(db->ConnectionString());
     CTableAccountStructure other;
     other.SetAdoConnectionRef(otherConn);
     other.SetConfigSettingsRef(otherSettings.get());
-    const auto removeSection = [&] {
-        ASSERT_TRUE(other.DefineAccountStructure("DEPT", 1,
-                                                 Levels({{2L, "Division"}, {5L, "Department"}}), 2))
-            << other.LastErrorMessage();
+    using Level = std::pair<vb::Variant, std::string>;
+    using LevelList = std::vector<Level>;
+    const auto define = [&](long offset, const LevelList& levels) {
+        return [&other, offset, levels] {
+            ASSERT_TRUE(other.DefineAccountStructure("DEPT", offset, Levels(levels),
+                                                     static_cast<long>(levels.size())))
+                << other.LastErrorMessage();
+        };
     };
+    const std::string changed =
+        "Account code structure 'DEPT' was changed by another administrator; reopen it.";
     struct Case {
         const char* name;
+        LevelList read;
         std::function<void()> meanwhile;
         long offset;
-        std::vector<std::pair<vb::Variant, std::string>> edited;
+        LevelList edited;
         std::string failure;  // empty: the save succeeds
         Rows stored;          // StartPosition|AccountLevel|AccountLength|AccountDescription
     };
     const std::vector<Case> cases{
-        {"a removed level this editor left alone stays removed",
-         removeSection,
+        {"a level another removed, renamed here",
+         {{4L, "Division"}, {8L, "Department"}, {124L, "Account"}},
+         define(1, {{4L, "Division"}, {124L, "Account"}}),
          1,
-         {{2L, "Div"}, {5L, "Department"}, {9L, "Section"}},
+         {{4L, "Division"}, {8L, "Dept by B"}, {124L, "Account"}},
+         changed,
+         {"1|1|4|Division|", "1|2|124|Account|"}},
+        {"a level another removed, a level added here",
+         {{4L, "Division"}, {8L, "Department"}, {20L, "Section"}},
+         define(1, {{4L, "Division"}, {8L, "Department"}}),
+         1,
+         {{4L, "Division"}, {8L, "Department"}, {20L, "Section"}, {28L, "New by A"}},
+         changed,
+         {"1|1|4|Division|", "1|2|8|Department|"}},
+        {"a level another added, a level removed here",
+         {{4L, "Division"}, {8L, "Department"}, {20L, "Section"}},
+         define(1, {{4L, "Division"}, {8L, "Department"}, {20L, "Section"}, {30L, "Team"}}),
+         1,
+         {{4L, "Division"}, {8L, "Department"}},
+         changed,
+         {"1|1|4|Division|", "1|2|8|Department|", "1|3|20|Section|", "1|4|30|Team|"}},
+        {"another's new start offset, a description changed here",
+         {{4L, "Division"}, {8L, "Department"}},
+         define(3, {{4L, "Division"}, {8L, "Department"}}),
+         1,
+         {{4L, "Div"}, {8L, "Department"}},
+         changed,
+         {"3|1|4|Division|", "3|2|8|Department|"}},
+        {"the whole structure another removed",
+         {{4L, "Division"}, {8L, "Department"}},
+         [&] { ASSERT_TRUE(other.RemoveAccountStructure("DEPT")); },
+         1,
+         {{4L, "Div"}, {8L, "Department"}},
+         "The account code structure 'DEPT' no longer exists.",
+         {}},
+        {"a structure another added under the name this editor adds",
+         {},
+         define(1, {{6L, "Region"}}),
+         1,
+         {{4L, "Division"}},
+         "Account Code Structure 'DEPT' already exists.",
+         {"1|1|6|Region|"}},
+        {"a save without a change of its own writes nothing",
+         {{4L, "Division"}, {8L, "Department"}},
+         define(1, {{4L, "Division"}, {8L, "Dept"}}),
+         1,
+         {{4L, "Division"}, {8L, "Department"}},
          "",
-         {"1|1|2|Div|", "1|2|5|Department|"}},
-        {"a new start offset is no change of the removed level",
-         removeSection,
-         3,
-         {{2L, "Division"}, {5L, "Department"}, {9L, "Section"}},
-         "",
-         {"3|1|2|Division|", "3|2|5|Department|"}},
-        {"a removed level this editor changed fails and writes nothing",
-         removeSection,
-         1,
-         {{2L, "Div"}, {5L, "Department"}, {9L, "Unit"}},
-         "Level 3 of account code structure 'DEPT' no longer exists.",
-         {"1|1|2|Division|", "1|2|5|Department|"}},
-        {"a removed level's length changed here fails too",
-         removeSection,
-         1,
-         {{2L, "Division"}, {5L, "Department"}, {10L, "Section"}},
-         "Level 3 of account code structure 'DEPT' no longer exists.",
-         {"1|1|2|Division|", "1|2|5|Department|"}},
-        {"a level this editor added is inserted",
+         {"1|1|4|Division|", "1|2|8|Dept|"}},
+        {"levels as read: a middle level removed, the rest numbered on",
+         {{4L, "Division"}, {8L, "Department"}, {20L, "Section"}},
          [] {},
-         1,
-         {{2L, "Division"}, {5L, "Department"}, {9L, "Section"}, {12L, "Team"}},
+         2,
+         {{4L, "Division"}, {16L, "Section"}, {24L, "Team"}},
          "",
-         {"1|1|2|Division|", "1|2|5|Department|", "1|3|9|Section|", "1|4|12|Team|"}},
-        {"a level added behind a removed one follows the levels that remain",
-         removeSection,
-         1,
-         {{2L, "Division"}, {5L, "Department"}, {9L, "Section"}, {12L, "Team"}},
-         "",
-         {"1|1|2|Division|", "1|2|5|Department|", "1|3|12|Team|"}},
+         {"2|1|4|Division|", "2|2|16|Section|", "2|3|24|Team|"}},
+        {"levels as read: every level removed", {{4L, "Division"}}, [] {}, 1, {}, "", {}},
     };
     const char* const kStored =
         "SELECT StartPosition, AccountLevel, AccountLength, AccountDescription FROM "
-        "TAVOConfigAccountLevel WHERE AccountStructureName='DEPT' ORDER BY AccountLevel";
+        "TAVOConfigAccountLevel WHERE AccountStructureName='DEPT'";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(structures.DefineAccountStructure(
-            "DEPT", 1, Levels({{2L, "Division"}, {5L, "Department"}, {9L, "Section"}}), 3));
+        conn->Execute("DELETE FROM TAVOConfigAccountLevel WHERE AccountStructureName='DEPT'");
+        if (!c.read.empty()) {
+            ASSERT_TRUE(structures.DefineAccountStructure("DEPT", 1, Levels(c.read),
+                                                          static_cast<long>(c.read.size())));
+        }
         long readOffset = 0, readCount = 0;
         vb::Variant read;
         ASSERT_TRUE(structures.GetAccountStructure("DEPT", readOffset, read, readCount));
@@ -265,6 +298,27 @@ TEST_P(AccountStructures, ASaveNeverBringsBackALevelAnotherAdministratorRemoved)
         EXPECT_EQ(structures.LastErrorMessage(), c.failure);
         EXPECT_EQ(Query(kStored), c.stored);
     }
+}
+
+// An earlier build could leave a structure's levels numbered with a gap (1, 2,
+// 4): it reads as three levels and its next save numbers them 1 to 3.
+TEST_P(AccountStructures, LevelsStoredWithAGapAreReadInOrderAndSavedWithout) {
+    for (const char* row : {"1, 4, 'Division'", "2, 8, 'Department'", "4, 20, 'Section'"})
+        conn->Execute(
+            "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
+            "AccountLevel, AccountLength, AccountDescription) VALUES ('GAP', 1, " +
+            std::string(row) + ")");
+    EXPECT_EQ(Read("GAP"), "1:4=Division;8=Department;20=Section;");
+    long readOffset = 0, readCount = 0;
+    vb::Variant read;
+    ASSERT_TRUE(structures.GetAccountStructure("GAP", readOffset, read, readCount));
+    ASSERT_TRUE(structures.UpdateAccountStructureChanges(
+        "GAP", readOffset, read, readCount, 1,
+        Levels({{4L, "Division"}, {8L, "Department"}, {20L, "Sect"}}), 3))
+        << structures.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT AccountLevel, AccountLength, AccountDescription FROM "
+                    "TAVOConfigAccountLevel WHERE AccountStructureName='GAP'"),
+              (Rows{"1|4|Division|", "2|8|Department|", "3|20|Sect|"}));
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(AccountStructures);

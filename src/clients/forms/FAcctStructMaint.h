@@ -14,9 +14,10 @@ class CEditGrid;
 
 /// "Account Code Structure Maintenance": one structure's start offset and its
 /// levels (description and length) in a grid with their running totals, a
-/// total above 128 shown red. OK stores the levels that have a length, writing
-/// only what differs from the structure as read; a structure removed meanwhile
-/// is reported and the window stays open.
+/// total above 128 shown red. OK stores the levels that have a length as
+/// levels 1 to n, when the user changed the structure, as long as it is
+/// stored as it was read: a structure another administrator changed or
+/// removed meanwhile is reported and the window stays open.
 class FAcctStructMaint : public CFormWindow {
     Q_OBJECT
   public:

@@ -73,6 +73,9 @@ class TwoEditors : public test::ClientTest {
         Rows bothEdits;
         std::function<void(TwoEditors&)> remove;
         std::string goneText;
+        /// What B's save says when the editor's rows are one whole that A
+        /// changed meanwhile (nothing of B's stored); empty: both edits stand.
+        std::string changedText = {};
     };
 
     static std::vector<Case> Cases() {
@@ -203,10 +206,12 @@ class TwoEditors : public test::ClientTest {
                      "SELECT AccountLevel, AccountLength, AccountDescription FROM "
                      "TAVOConfigAccountLevel ORDER BY AccountLevel");
              },
-             {"1|2|Div|", "2|6|Department|"},
+             {"1|2|Div|", "2|5|Department|"},
              [](TwoEditors& t) { t.conn->Execute("DELETE FROM TAVOConfigAccountLevel"); },
              "Unable to update account structure: The account code structure 'DEPT' no "
-             "longer exists."},
+             "longer exists.",
+             "Unable to update account structure: Account code structure 'DEPT' was changed by "
+             "another administrator; reopen it."},
         };
     }
 
@@ -214,9 +219,13 @@ class TwoEditors : public test::ClientTest {
     std::shared_ptr<CConfigSettings> otherSettings;
 };
 
-TEST_P(TwoEditors, EditsOfDifferentFieldsByTwoAdministratorsBothStand) {
+// Edits of different fields by two administrators both stand; where the rows
+// are one whole (the levels of an account code structure), the later save is
+// refused and the earlier stands.
+TEST_P(TwoEditors, EditsOfDifferentFieldsByTwoAdministrators) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
         c.seed(*this);
         auto a = c.open(conn, settings);
         auto b = c.open(otherConn, otherSettings);
@@ -225,8 +234,8 @@ TEST_P(TwoEditors, EditsOfDifferentFieldsByTwoAdministratorsBothStand) {
         EXPECT_FALSE(a->Widget()->isVisible());
         c.editB(*b->Widget());
         Find<QPushButton>(b->Widget(), c.ok)->click();
-        EXPECT_FALSE(b->Widget()->isVisible());
-        EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->shown.at(0).prompt;
+        EXPECT_EQ(b->Widget()->isVisible(), !c.changedText.empty());
+        EXPECT_EQ(host.msgBox->Prompts(), c.changedText.empty() ? Rows{} : Rows{c.changedText});
         EXPECT_EQ(c.stored(*this), c.bothEdits);
     }
 }
@@ -262,10 +271,11 @@ TEST_P(TwoEditors, ASaveIntoARemovedRowSaysSoAndTheEditorStaysOpen) {
     }
 }
 
-// Administrator A removes the last level of DEPT in the editor while B has it
-// open: B's edit of another level saves and leaves the level removed; B's edit
-// of the removed level says it is gone, and the editor stays open.
-TEST_P(TwoEditors, ALevelAnotherAdministratorRemovedIsNeverBroughtBack) {
+// The levels of an account code structure are one whole: whatever A saved
+// of DEPT while B had it open (a level removed, one added), B's save is
+// refused, writes nothing and leaves B's editor open; reopened, the editor
+// shows A's levels and saves them.
+TEST_P(TwoEditors, AStructureAnotherAdministratorChangedIsRefusedWhole) {
     CTableAccountStructure structures;
     structures.SetAdoConnectionRef(conn);
     structures.SetConfigSettingsRef(settings.get());
@@ -275,48 +285,74 @@ TEST_P(TwoEditors, ALevelAnotherAdministratorRemovedIsNeverBroughtBack) {
     };
     const auto stored = [&] {
         return Query(
-            "SELECT AccountLevel, AccountLength, AccountDescription FROM TAVOConfigAccountLevel "
-            "ORDER BY AccountLevel");
+            "SELECT AccountLevel, AccountLength, AccountDescription FROM TAVOConfigAccountLevel");
+    };
+    const auto removeRow = [](QWidget& w, int row) {
+        Find<CEditGrid>(&w, "grdMain")->SetCurrentCell(row, 1);
+        Find<QPushButton>(&w, "btnRemoveEntry")->click();
+    };
+    const auto addRow = [](QWidget& w, const char* description, const char* length) {
+        Find<QPushButton>(&w, "btnAddEntry")->click();
+        const int row = Find<CEditGrid>(&w, "grdMain")->Rows() - 1;
+        TypeCell(w, row, 1, description);
+        TypeCell(w, row, 2, length);
     };
     struct Case {
         const char* name;
-        int row, col;
-        const char* text;
-        std::vector<std::string> prompts;
-        bool open;
-        Rows stored;
+        std::function<void(QWidget&)> editA, editB;
+        Rows storedByA;
     };
-    for (const Case& c :
-         {Case{"another level", 1, 1, "Div", {}, false, {"1|2|Div|"}},
-          Case{"the removed level",
-               2,
-               1,
-               "Dept",
-               {"Unable to update account structure: Level 2 of account code structure 'DEPT' "
-                "no longer exists."},
-               true,
-               {"1|2|Division|"}}}) {
+    const std::vector<Case> cases{
+        {"A removed a level, B renamed it",
+         [&](QWidget& w) { removeRow(w, 2); },
+         [](QWidget& w) { TypeCell(w, 2, 1, "Dept by B"); },
+         {"1|4|Division|", "2|16|Section|"}},
+        {"A removed a level, B added one",
+         [&](QWidget& w) { removeRow(w, 3); },
+         [&](QWidget& w) { addRow(w, "New by B", "8"); },
+         {"1|4|Division|", "2|8|Department|"}},
+        {"A added a level, B removed one",
+         [&](QWidget& w) { addRow(w, "Team", "10"); },
+         [&](QWidget& w) { removeRow(w, 3); },
+         {"1|4|Division|", "2|8|Department|", "3|20|Section|", "4|30|Team|"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.msgBox->shown.clear();
-        vb::VariantArray levels({{1, 2}, {1, 2}});
-        levels.At(1, 1) = int32_t{2};
+        vb::VariantArray levels({{1, 2}, {1, 3}});
+        levels.At(1, 1) = int32_t{4};
         levels.At(2, 1) = std::string("Division");
-        levels.At(1, 2) = int32_t{5};
+        levels.At(1, 2) = int32_t{8};
         levels.At(2, 2) = std::string("Department");
+        levels.At(1, 3) = int32_t{20};
+        levels.At(2, 3) = std::string("Section");
         ASSERT_TRUE(
-            structures.DefineAccountStructure("DEPT", 1, vb::Variant(std::move(levels)), 2));
+            structures.DefineAccountStructure("DEPT", 1, vb::Variant(std::move(levels)), 3));
         auto a = open(conn, settings);
         auto b = open(otherConn, otherSettings);
-        Find<CEditGrid>(a->Widget(), "grdMain")->SetCurrentCell(2, 1);
-        Find<QPushButton>(a->Widget(), "btnRemoveEntry")->click();
+        c.editA(*a->Widget());
         Find<QPushButton>(a->Widget(), "btnOk")->click();
-        ASSERT_EQ(stored(), Rows{"1|2|Division|"});
-        TypeCell(*b->Widget(), c.row, c.col, c.text);
+        ASSERT_FALSE(a->Widget()->isVisible());
+        ASSERT_EQ(stored(), c.storedByA);
+        c.editB(*b->Widget());
         Find<QPushButton>(b->Widget(), "btnOk")->click();
-        EXPECT_EQ(host.msgBox->Prompts(), c.prompts);
-        EXPECT_EQ(b->Widget()->isVisible(), c.open);
-        EXPECT_EQ(stored(), c.stored);
-        if (c.open) test::SaveScreenshot({b->Widget()}, "FAcctStructMaint_RemovedLevelEdited");
+        EXPECT_EQ(host.msgBox->Prompts(),
+                  Rows{"Unable to update account structure: Account code structure 'DEPT' was "
+                       "changed by another administrator; reopen it."});
+        EXPECT_TRUE(b->Widget()->isVisible());
+        EXPECT_EQ(stored(), c.storedByA);
+        test::SaveScreenshot({b->Widget()}, "FAcctStructMaint_ChangedByAnother");
+
+        // Reopened, B's editor holds A's levels, and B's next change saves.
+        host.msgBox->shown.clear();
+        auto again = open(otherConn, otherSettings);
+        TypeCell(*again->Widget(), 2, 1, "Second");
+        Find<QPushButton>(again->Widget(), "btnOk")->click();
+        EXPECT_EQ(host.msgBox->Prompts(), Rows{});
+        EXPECT_FALSE(again->Widget()->isVisible());
+        Rows expected = c.storedByA;
+        expected[1] = "2|" + expected[1].substr(2, expected[1].find('|', 2) - 1) + "Second|";
+        EXPECT_EQ(stored(), expected);
     }
 }
 
