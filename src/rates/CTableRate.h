@@ -278,6 +278,15 @@ class CTableRate : public CRateDataAccess {
     /// Removes every shift of the code in the table.
     bool RemoveAllRateShiftsFromRateCode(const std::string& RateTable,
                                          const std::string& RateCode);
+    /// The shift window's removal of every shift of the code in the table,
+    /// given the shift list as the window read it (`GetRateShiftList`): the
+    /// shifts go, in one transaction, only while each stored shift 2 to 9
+    /// holds the values read (a shift read as not stored, the values of one
+    /// not stored). Otherwise nothing is removed: "Shift <n> of rate code
+    /// '<code>' of rate table '<table>' was changed by another
+    /// administrator.".
+    bool RemoveAllRateShiftsAsRead(const std::string& RateTable, const std::string& RateCode,
+                                   const vb::Variant& ReadList, long ReadCnt);
     /// Removes one shift of the code in the table.
     bool RemoveRateShiftFromRateCode(const std::string& RateTable, const std::string& RateCode,
                                      const std::string& RateShift);

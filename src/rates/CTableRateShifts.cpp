@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ado/Connection.h"
+#include "ado/Transaction.h"
 #include "platform/CChangedColumns.h"
 #include "rates/CRateDataAccess_p.h"
 #include "vb/Information.h"
@@ -38,6 +39,47 @@ vb::Date ListDate(const std::string& text, vb::Date fallback) {
     if (text == kTermDefault) return vb::DateSerial(2030, 12, 31);
     const vb::Variant value(text);
     return vb::IsDate(value) ? vb::CDate(value) : fallback;
+}
+
+using ShiftRow = std::array<std::string, kShiftColumns + 1>;
+
+// The texts of the first `count` rows of a shift list, columns from 1.
+std::vector<ShiftRow> ShiftRows(const vb::Variant& list, long count) {
+    std::vector<ShiftRow> rows;
+    const vb::VariantArray& cells = list.Array();
+    for (long i = 1; i <= count; ++i) {
+        auto& row = rows.emplace_back();
+        for (long c = 1; c <= kShiftColumns; ++c) row[c] = vb::CStr(cells.At(c, i));
+    }
+    return rows;
+}
+
+// The texts of the shift a result row holds, in the columns of a shift list
+// (columns 4 to 19; the keys are left empty).
+ShiftRow StoredShiftRow(ado::Recordset& rs) {
+    ShiftRow row;
+    row[4] = TextOf(rs, "RateValue");
+    row[5] = TextOf(rs, "Description");
+    for (long f = 1; f <= 11; ++f)
+        row[static_cast<std::size_t>(5 + f)] =
+            TextOf(rs, ("RateValue" + std::to_string(f)).c_str());
+    row[17] = TextOf(rs, "EffDate");
+    row[18] = TextOf(rs, "TermDate");
+    row[19] = TextOf(rs, "Comments");
+    return row;
+}
+
+// The values of one row of a shift list.
+RateShiftValues ShiftRowValues(const ShiftRow& row) {
+    RateShiftValues values;
+    values.RateValue =
+        vb::IsNumeric(vb::Variant(row[4])) ? vb::CCur(vb::Variant(row[4])) : vb::Currency{};
+    values.Description = row[5];
+    for (std::size_t f = 0; f < values.Flags.size(); ++f) values.Flags[f] = row[6 + f];
+    values.EffDate = ListDate(row[17], vb::DateSerial(1980, 1, 1));
+    values.TermDate = ListDate(row[18], vb::DateSerial(2099, 12, 31));
+    values.Comments = row[19];
+    return values;
 }
 
 }  // namespace
@@ -106,56 +148,21 @@ bool CTableRate::GetRateShiftList(const std::string& RateTable, const std::strin
     }
     if (!CheckConnection()) return false;
     return Guarded(false, [&] {
-        auto rs = Query("SELECT * FROM " + Name(RateShift) + " WHERE RateTable=" +
-                        Text(RateTable) + " AND RateCode=" + Text(RateCode) +
-                        " ORDER BY ShiftCode");
+        auto rs = Query("SELECT * FROM " + Name(RateShift) + " WHERE RateTable=" + Text(RateTable) +
+                        " AND RateCode=" + Text(RateCode) + " ORDER BY ShiftCode");
         for (; !rs->Eof(); rs->MoveNext()) {
             const double n = vb::CDbl(vb::Variant(vb::Trim(TextOf(*rs, "ShiftCode"))));
             // Only the shifts 2 to 9 have a row; others are not shown or written.
             if (n != std::floor(n) || n < 2 || n > 9) continue;
             const long r = static_cast<long>(n) - 1;
             list.At(3, r) = std::to_string(r + 1);
-            list.At(4, r) = TextOf(*rs, "RateValue");
-            list.At(5, r) = TextOf(*rs, "Description");
-            for (long f = 1; f <= 11; ++f)
-                list.At(5 + f, r) = TextOf(*rs, ("RateValue" + std::to_string(f)).c_str());
-            list.At(17, r) = TextOf(*rs, "EffDate");
-            list.At(18, r) = TextOf(*rs, "TermDate");
-            list.At(19, r) = TextOf(*rs, "Comments");
+            const ShiftRow stored = StoredShiftRow(*rs);
+            for (long c = 4; c <= kShiftColumns; ++c)
+                list.At(c, r) = stored[static_cast<std::size_t>(c)];
         }
         return true;
     });
 }
-
-namespace {
-
-using ShiftRow = std::array<std::string, kShiftColumns + 1>;
-
-// The texts of the first `count` rows of a shift list, columns from 1.
-std::vector<ShiftRow> ShiftRows(const vb::Variant& list, long count) {
-    std::vector<ShiftRow> rows;
-    const vb::VariantArray& cells = list.Array();
-    for (long i = 1; i <= count; ++i) {
-        auto& row = rows.emplace_back();
-        for (long c = 1; c <= kShiftColumns; ++c) row[c] = vb::CStr(cells.At(c, i));
-    }
-    return rows;
-}
-
-// The values of one row of a shift list.
-RateShiftValues ShiftRowValues(const ShiftRow& row) {
-    RateShiftValues values;
-    values.RateValue =
-        vb::IsNumeric(vb::Variant(row[4])) ? vb::CCur(vb::Variant(row[4])) : vb::Currency{};
-    values.Description = row[5];
-    for (std::size_t f = 0; f < values.Flags.size(); ++f) values.Flags[f] = row[6 + f];
-    values.EffDate = ListDate(row[17], vb::DateSerial(1980, 1, 1));
-    values.TermDate = ListDate(row[18], vb::DateSerial(2099, 12, 31));
-    values.Comments = row[19];
-    return values;
-}
-
-}  // namespace
 
 bool CTableRate::ShiftStored(const std::string& RateTable, const std::string& RateCode,
                              const std::string& ShiftCode, bool& Stored) {
@@ -261,6 +268,59 @@ bool CTableRate::RemoveAllRateShiftsFromRateCode(const std::string& RateTable,
                 " AND RateCode=" + Text(RateCode));
         return NoProviderError();
     });
+}
+
+bool CTableRate::RemoveAllRateShiftsAsRead(const std::string& RateTable,
+                                           const std::string& RateCode, const vb::Variant& ReadList,
+                                           long ReadCnt) {
+    if (!CheckReferences()) return false;
+    std::vector<ShiftRow> read;
+    if (!Guarded(false, [&] {
+            read = ShiftRows(ReadList, ReadCnt);
+            return true;
+        }))
+        return false;
+    // The values of a shift as read: those of its row of the list, or, for a
+    // shift the list does not hold, the values of a shift not stored.
+    const auto readValues = [&](long shift) {
+        for (const ShiftRow& row : read) {
+            long n = 0;
+            if (ShiftNumber(row[3], n) && n == shift) return ShiftRowValues(row);
+        }
+        ShiftRow defaults;
+        defaults[4] = "0";
+        defaults[17] = kEffDefault;
+        defaults[18] = kTermDefault;
+        return ShiftRowValues(defaults);
+    };
+    long changed = 0;
+    const bool done = Guarded(false, [&] {
+        const std::string code =
+            " WHERE RateTable=" + Text(RateTable) + " AND RateCode=" + Text(RateCode);
+        ado::Transaction tx(*conn_);
+        // Writing first takes the write lock (SQLite) or the rows' locks
+        // (PostgreSQL) before the shifts are compared with those read.
+        Execute("UPDATE " + Name(RateShift) + " SET RateValue=RateValue" + code);
+        for (auto rs = Query("SELECT * FROM " + Name(RateShift) + code + " ORDER BY ShiftCode");
+             !rs->Eof(); rs->MoveNext()) {
+            long shift = 0;
+            if (!ShiftNumber(Trimmed(*rs, "ShiftCode"), shift) || shift < 2 || shift > 9) continue;
+            if (ShiftColumns(ShiftRowValues(StoredShiftRow(*rs))) !=
+                ShiftColumns(readValues(shift))) {
+                changed = shift;
+                return false;
+            }
+        }
+        Execute("DELETE FROM " + Name(RateShift) + code);
+        if (!NoProviderError()) return false;
+        tx.commit();
+        return true;
+    });
+    if (changed != 0)
+        return Refuse("Shift " + std::to_string(changed) + " of rate code '" + vb::Trim(RateCode) +
+                      "' of rate table '" + vb::Trim(RateTable) +
+                      "' was changed by another administrator.");
+    return done;
 }
 
 bool CTableRate::RemoveRateShiftFromRateCode(const std::string& RateTable,

@@ -104,19 +104,37 @@ void FRateShiftMaint::onOk() {
     // An edit still open is committed first; a refused one stays open.
     if (!grid.CommitEdit()) return;
     try {
-        std::vector<std::string> values;
-        for (long i = 1; i <= shiftCount_; ++i)
-            values.push_back(grid.TextMatrix(static_cast<int>(i), ColumnRateValue).toStdString());
-        if (MRateShiftRules::AllRateValuesZero(values)) {
+        const std::string rateTable = vb::CStr(shifts_.Array().At(1, 1));
+        const std::string rateCode = vb::CStr(shifts_.Array().At(2, 1));
+        // The question is decided on the shifts as stored now, with the
+        // changes made here on top.
+        CTableRate rates;
+        Lend(*this, rates);
+        vb::Variant stored;
+        long storedCount = 0;
+        if (!rates.GetRateShiftList(rateTable, rateCode, stored, storedCount)) {
+            MsgBox("Unable to update rate shift table: " + rates.LastErrorMessage(),
+                   host::vbCritical);
+            return;
+        }
+        std::vector<std::string> read, shown, now;
+        for (long i = 1; i <= shiftCount_; ++i) {
+            read.push_back(vb::CStr(readShifts_.Array().At(4, i)));
+            shown.push_back(grid.TextMatrix(static_cast<int>(i), ColumnRateValue).toStdString());
+            if (i <= storedCount) now.push_back(vb::CStr(stored.Array().At(4, i)));
+        }
+        // A rate code removed meanwhile is no question: the save says it is gone.
+        if (rates.RateCodeExists(rateTable, rateCode) &&
+            MRateShiftRules::AllRateValuesZero(
+                MRateShiftRules::RateValuesToDecideOn(read, shown, now))) {
             const auto action = MRateShiftRules::ZeroValueActionOf(
                 MsgBox(MRateShiftRules::ZeroValueQuestion(), MRateShiftRules::ZeroValueStyle,
                        MRateShiftRules::ZeroValueTitle));
             if (action == MRateShiftRules::ZeroValueAction::StayOpen) return;
             if (action == MRateShiftRules::ZeroValueAction::RemoveAllShifts) {
-                CTableRate rates;
-                Lend(*this, rates);
-                if (!rates.RemoveAllRateShiftsFromRateCode(vb::CStr(shifts_.Array().At(1, 1)),
-                                                           vb::CStr(shifts_.Array().At(2, 1)))) {
+                // Only shifts still as read go: another administrator's stay.
+                if (!rates.RemoveAllRateShiftsAsRead(rateTable, rateCode, readShifts_,
+                                                     shiftCount_)) {
                     MsgBox("Unable to remove all rate shifts: " + rates.LastErrorMessage(),
                            host::vbCritical);
                     return;

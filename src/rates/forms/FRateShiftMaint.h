@@ -18,7 +18,9 @@ namespace tavo {
 /// shift list. OK writes, in one transaction, what the user changed of the
 /// stored shifts and the shifts not stored yet (a rate code removed meanwhile
 /// is reported and the window stays open), or, when every rate value is zero
-/// and the user says so, removes the code's shifts.
+/// (as stored now, with the user's changes) and the user says so, removes the
+/// code's shifts, unless another administrator changed one since it was read
+/// (then nothing is removed, the window says so and stays open).
 class FRateShiftMaint : public CFormWindow {
     Q_OBJECT
   public:

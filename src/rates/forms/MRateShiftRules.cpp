@@ -16,6 +16,17 @@ bool AllRateValuesZero(const std::vector<std::string>& rateValues) {
     return true;
 }
 
+std::vector<std::string> RateValuesToDecideOn(const std::vector<std::string>& read,
+                                              const std::vector<std::string>& shown,
+                                              const std::vector<std::string>& stored) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const bool changed = i >= read.size() || shown[i] != read[i];
+        values.push_back(changed || i >= stored.size() ? shown[i] : stored[i]);
+    }
+    return values;
+}
+
 std::string ZeroValueQuestion() {
     return "All rate shifts have a zero value.\r\n\r\n Do you want to remove all shifts?";
 }

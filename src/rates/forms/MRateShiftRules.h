@@ -25,12 +25,20 @@ inline constexpr const char* DeletedText = "";
 /// Whether no rate value is numeric and other than 0 (empty ones count as 0).
 bool AllRateValuesZero(const std::vector<std::string>& rateValues);
 
+/// The rate values OK decides the zero-value question on, shift by shift: the
+/// value shown where the user changed it (it differs from the one read),
+/// else the one stored now, which may be another administrator's.
+std::vector<std::string> RateValuesToDecideOn(const std::vector<std::string>& read,
+                                              const std::vector<std::string>& shown,
+                                              const std::vector<std::string>& stored);
+
 /// The question asked before saving when every rate value is zero. It asks
 /// what Yes does: Yes removes every shift of the rate code, No saves the zero
 /// rates, Cancel keeps the window open with nothing stored.
 inline constexpr const char* ZeroValueTitle = "Remove Rate Shifts";
 std::string ZeroValueQuestion();
-inline constexpr int ZeroValueStyle = host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2;
+inline constexpr int ZeroValueStyle =
+    host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2;
 
 enum class ZeroValueAction { RemoveAllShifts, SaveZeroRates, StayOpen };
 ZeroValueAction ZeroValueActionOf(host::MsgBoxResult answer);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/Scripted.h"
 
 namespace tavo {
@@ -52,6 +55,18 @@ TEST(MRateShiftRules, TheZeroValueQuestionAsksWhatYesDoes) {
     EXPECT_EQ(ZeroValueActionOf(host::vbYes), ZeroValueAction::RemoveAllShifts);
     EXPECT_EQ(ZeroValueActionOf(host::vbNo), ZeroValueAction::SaveZeroRates);
     EXPECT_EQ(ZeroValueActionOf(host::vbCancel), ZeroValueAction::StayOpen);
+}
+
+// Of each shift, the value the user typed where he changed it, else the one
+// stored now: another administrator's 5 counts where the user left the zero
+// he read.
+TEST(MRateShiftRules, TheQuestionCountsTheStoredValueWhereTheUserChangedNothing) {
+    using Values = std::vector<std::string>;
+    EXPECT_EQ(RateValuesToDecideOn({"0", "0", "1.5"}, {"0", "0", "0"}, {"0", "5", "1.5"}),
+              (Values{"0", "5", "0"}));
+    EXPECT_EQ(RateValuesToDecideOn({"0", "2"}, {"", "2"}, {"3", "0"}), (Values{"", "0"}));
+    EXPECT_EQ(RateValuesToDecideOn({"0"}, {"0", "4"}, {}), (Values{"0", "4"}))
+        << "shifts without a stored value keep what is shown";
 }
 
 }  // namespace
