@@ -268,11 +268,16 @@ class CTableRate : public CRateDataAccess {
     /// Writes such a list back row by row (insert or update); rows whose shift
     /// code is not 2 to 9 are left alone. Stops at the first failing row.
     bool UpdateRateShiftList(const vb::Variant& RateShiftList, long RateShiftListCnt);
-    /// The editor's write of such a list, read as `ReadList`: a stored shift
-    /// gets only the columns whose text differs from the row read; a shift
-    /// not stored is added as `UpdateRateShiftList` adds it. "The rate code
+    /// The editor's write of such a list, read as `ReadList`, in one
+    /// transaction: a stored shift gets only the columns whose text differs
+    /// from the row read; a shift read with the values of one not stored, and
+    /// not stored now, is added as `UpdateRateShiftList` adds it. A shift read
+    /// with values of its own that another administrator removed meanwhile
+    /// stays removed when the list leaves it as read; when the list changes
+    /// it, nothing is written: "Shift <n> of rate code '<code>' of rate table
+    /// '<table>' was removed by another administrator.". "The rate code
     /// '<code>' of rate table '<table>' no longer exists." (nothing written)
-    /// when the code of the list is gone. Stops at the first failing row.
+    /// when the code of the list is gone. A failing row leaves nothing written.
     bool UpdateRateShiftListChanges(const vb::Variant& ReadList, const vb::Variant& RateShiftList,
                                     long RateShiftListCnt);
     /// Removes every shift of the code in the table.
@@ -308,6 +313,10 @@ class CTableRate : public CRateDataAccess {
                      const std::string& ShiftCode, bool& Stored);
     /// "The rate code '<code>' of rate table '<table>' no longer exists." and False.
     bool RateCodeGone(const std::string& RateTable, const std::string& RateCode);
+    /// "Shift <n> of rate code '<code>' of rate table '<table>' was <what> by
+    /// another administrator." and False.
+    bool ShiftChangedMeanwhile(const std::string& RateTable, const std::string& RateCode,
+                               long Shift, const char* What);
 
     long unassignedGroup_ = 0;
 };

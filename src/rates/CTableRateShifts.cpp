@@ -82,6 +82,15 @@ RateShiftValues ShiftRowValues(const ShiftRow& row) {
     return values;
 }
 
+// A row of a shift list as `GetRateShiftList` fills it for a shift not stored.
+ShiftRow NotStoredRow() {
+    ShiftRow row;
+    row[4] = "0";
+    row[17] = kEffDefault;
+    row[18] = kTermDefault;
+    return row;
+}
+
 }  // namespace
 
 std::string CTableRate::ShiftValuesSql(const RateShiftValues& Values) const {
@@ -231,33 +240,43 @@ bool CTableRate::UpdateRateShiftListChanges(const vb::Variant& ReadList,
         }))
         return false;
     if (!codeStored) return RateCodeGone(rows[0][1], rows[0][2]);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ShiftRow& row = rows[i];
-        long shift = 0;
-        if (!ShiftNumber(row[3], shift) || shift < 2 || shift > 9) continue;
-        bool exists = false;
-        if (!ShiftStored(row[1], row[2], row[3], exists)) return false;
-        const RateShiftValues values = ShiftRowValues(row);
-        if (exists) {
-            long matched = 0;
-            if (!Guarded(false, [&] {
-                    const auto before = ShiftColumns(ShiftRowValues(read[i]));
-                    const auto after = ShiftColumns(values);
-                    CChangedColumns changes;
-                    for (std::size_t c = 0; c < after.size(); ++c)
-                        changes.Compare(after[c].first, before[c].second, after[c].second);
-                    matched = changes.Write(*conn_, Name(RateShift),
-                                            "RateTable=" + Text(row[1]) + " AND RateCode=" +
-                                                Text(row[2]) + " AND ShiftCode=" + Text(row[3]));
-                    return NoProviderError();
-                }))
-                return false;
+    const auto notStored = ShiftColumns(ShiftRowValues(NotStoredRow()));
+    long removed = 0;
+    const bool done = Guarded(false, [&] {
+        // All rows or none: a refused or failing row leaves the shifts as they were.
+        ado::Transaction tx(*conn_);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ShiftRow& row = rows[i];
+            long shift = 0;
+            if (!ShiftNumber(row[3], shift) || shift < 2 || shift > 9) continue;
+            const auto before = ShiftColumns(ShiftRowValues(read[i]));
+            const auto after = ShiftColumns(ShiftRowValues(row));
+            CChangedColumns changes;
+            for (std::size_t c = 0; c < after.size(); ++c)
+                changes.Compare(after[c].first, before[c].second, after[c].second);
+            // Without changes the write only counts the shift's row.
+            const long matched =
+                changes.Write(*conn_, Name(RateShift),
+                              "RateTable=" + Text(row[1]) + " AND RateCode=" + Text(row[2]) +
+                                  " AND ShiftCode=" + Text(row[3]));
+            if (!NoProviderError()) return false;
             if (matched != 0) continue;
+            // Not stored now. A shift read with values of its own was stored
+            // and another administrator removed it: left alone here it stays
+            // removed, changed here the save is refused. A shift read with the
+            // values of none is added, as every shift not stored yet.
+            if (before != notStored) {
+                if (after == before) continue;
+                removed = shift;
+                return false;
+            }
+            if (!AddRateShift(row[1], row[2], row[3], ShiftRowValues(row))) return false;
         }
-        // A shift not stored, or removed meanwhile: this editor's shift stands.
-        if (!AddRateShift(row[1], row[2], row[3], values)) return false;
-    }
-    return true;
+        tx.commit();
+        return true;
+    });
+    if (removed != 0) return ShiftChangedMeanwhile(rows[0][1], rows[0][2], removed, "removed");
+    return done;
 }
 
 bool CTableRate::RemoveAllRateShiftsFromRateCode(const std::string& RateTable,
@@ -287,11 +306,7 @@ bool CTableRate::RemoveAllRateShiftsAsRead(const std::string& RateTable,
             long n = 0;
             if (ShiftNumber(row[3], n) && n == shift) return ShiftRowValues(row);
         }
-        ShiftRow defaults;
-        defaults[4] = "0";
-        defaults[17] = kEffDefault;
-        defaults[18] = kTermDefault;
-        return ShiftRowValues(defaults);
+        return ShiftRowValues(NotStoredRow());
     };
     long changed = 0;
     const bool done = Guarded(false, [&] {
@@ -316,11 +331,15 @@ bool CTableRate::RemoveAllRateShiftsAsRead(const std::string& RateTable,
         tx.commit();
         return true;
     });
-    if (changed != 0)
-        return Refuse("Shift " + std::to_string(changed) + " of rate code '" + vb::Trim(RateCode) +
-                      "' of rate table '" + vb::Trim(RateTable) +
-                      "' was changed by another administrator.");
+    if (changed != 0) return ShiftChangedMeanwhile(RateTable, RateCode, changed, "changed");
     return done;
+}
+
+bool CTableRate::ShiftChangedMeanwhile(const std::string& RateTable, const std::string& RateCode,
+                                       long Shift, const char* What) {
+    return Refuse("Shift " + std::to_string(Shift) + " of rate code '" + vb::Trim(RateCode) +
+                  "' of rate table '" + vb::Trim(RateTable) + "' was " + What +
+                  " by another administrator.");
 }
 
 bool CTableRate::RemoveRateShiftFromRateCode(const std::string& RateTable,

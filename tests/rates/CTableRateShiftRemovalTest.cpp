@@ -100,6 +100,48 @@ TEST_P(RateShiftRemoval, OnlyShiftsStillAsReadAreRemoved) {
     }
 }
 
+// The shift window's save after another administrator removed shifts it had
+// read: a removed shift it left alone stays removed; one it changed is
+// refused by name and nothing is written; a shift that was not stored when
+// read is added as before.
+TEST_P(RateShiftRemoval, ASaveNeverBringsBackAShiftAnotherAdministratorRemoved) {
+    struct Case {
+        const char* name;
+        long row;  // the list row edited: shift row + 1
+        std::string description;
+        std::string failure;
+        std::vector<std::string> stored;
+    };
+    const std::vector<Case> cases{
+        {"a shift not stored when read is described", 3, "Late", "", {"STD|4|0|Late|"}},
+        {"the removed shift is described",
+         1,
+         "Early",
+         "Shift 2 of rate code 'CPU' of rate table 'STD' was removed by another administrator.",
+         {}},
+    };
+    ASSERT_TRUE(rates.AddRateCode(0, "STD", "CPU")) << rates.LastErrorMessage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute("DELETE FROM TAVORateShift");
+        Store("2", 1.5, "Evening");
+        vb::Variant read;
+        long count = 0;
+        ASSERT_TRUE(rates.GetRateShiftList("STD", "CPU", read, count));
+        ASSERT_TRUE(other.RemoveAllRateShiftsFromRateCode("STD", "CPU"));
+        vb::Variant edited = read;
+        edited.Array().At(5, c.row) = c.description;
+        EXPECT_EQ(rates.UpdateRateShiftListChanges(read, edited, count), c.failure.empty())
+            << rates.LastErrorMessage();
+        EXPECT_EQ(rates.LastErrorMessage(), c.failure);
+        // Only the shifts with a value or a description: the others a save
+        // adds hold the values of none.
+        EXPECT_EQ(Query("SELECT RateTable, ShiftCode, RateValue, Description FROM TAVORateShift "
+                        "WHERE RateValue <> 0 OR Description <> ''"),
+                  c.stored);
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateShiftRemoval);
 
 }  // namespace

@@ -156,6 +156,63 @@ TEST_P(TwoShiftWindows, RemovingAllShiftsLeavesAShiftAnotherAdministratorChanged
     EXPECT_EQ(ShiftCount(), "8|");
 }
 
+// A removes every shift of DAY (shift 2 was the only rate) while B's window
+// still shows shift 2 at 1.5. B is asked (the stored rates are all zero now)
+// and saves with No: shift 2, left alone, stays removed and B's description
+// of shift 4 is stored; a description of shift 2 is refused by name, nothing
+// is stored and B's window stays open.
+TEST_P(TwoShiftWindows, ASaveNeverBringsBackAShiftAnotherAdministratorRemoved) {
+    const std::string question =
+        "All rate shifts have a zero value.\r\n\r\n Do you want to remove all shifts?";
+    struct Case {
+        const char* name;
+        int row;  ///< the grid row B describes: shift row + 1
+        Rows prompts;
+        Rows described;  ///< the shifts stored with a value or a description
+        const char* screenshot;
+    };
+    const std::vector<Case> cases{
+        {"B describes a shift that was not stored", 3, {question}, {"4|0|Late|"}, nullptr},
+        {"B describes the removed shift",
+         1,
+         {question,
+          "Unable to update rate shift table: Shift 2 of rate code 'DAY' of rate table "
+          "'STANDARD' was removed by another administrator."},
+         {},
+         "FRateShiftMaint_ShiftRemovedByAnother"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute("DELETE FROM TAVORateShift");
+        conn->Execute(
+            "INSERT INTO TAVORateShift (RateTable, RateCode, ShiftCode, RateValue, Description) "
+            "VALUES ('STANDARD', 'DAY', '2', 1.5, 'Evening')");
+        host.msgBox->shown.clear();
+        InShiftWindow(
+            [&](QWidget& b) {
+                QWidget& a = OpenA();
+                TypeCell(a, 1, 1, "0");
+                host.msgBox->Answer(host::vbYes);
+                Find<QPushButton>(&a, "btnOk")->click();
+                ASSERT_FALSE(a.isVisible());
+                ASSERT_EQ(ShiftCount(), "0|");
+                host.msgBox->shown.clear();
+                TypeCell(b, c.row, 2, "Late");
+                host.msgBox->Answer(host::vbNo);
+                Find<QPushButton>(&b, "btnOk")->click();
+            },
+            /*closes=*/c.screenshot == nullptr, c.screenshot);
+        EXPECT_EQ(host.msgBox->Prompts(), c.prompts);
+        EXPECT_EQ(test::Rows(conn,
+                             "SELECT ShiftCode, RateValue, Description FROM TAVORateShift "
+                             "WHERE RateValue <> 0 OR Description <> '' ORDER BY ShiftCode"),
+                  c.described);
+        EXPECT_EQ(test::Rows(conn, "SELECT ShiftCode FROM TAVORateShift WHERE ShiftCode = '2'"),
+                  Rows{})
+            << "shift 2 stays removed";
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoShiftWindows);
 
 }  // namespace
