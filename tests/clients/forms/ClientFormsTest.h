@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -7,6 +11,8 @@
 #include "ado/Recordset.h"
 #include "clients/CTableClient.h"
 #include "testsupport/Database.h"
+#include "testsupport/FormsHarness.h"
+#include "utilities/forms/CEditGrid.h"
 #include "utilities/forms/CKeyedList.h"
 #include "vb/Currency.h"
 #include "vb/Variant.h"
@@ -19,6 +25,15 @@ inline void SelectRows(CKeyedList& list, const std::vector<int>& rows) {
     for (int row : rows)
         list.selectionModel()->select(list.model()->index(row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+/// Types `text` into a cell of a window's grid "grdMain" as the user does.
+inline void TypeCell(QWidget& w, int row, int col, const char* text) {
+    auto* grid = Find<CEditGrid>(&w, "grdMain");
+    grid->SetCurrentCell(row, col);
+    ASSERT_TRUE(grid->EditCell());
+    qobject_cast<QLineEdit*>(grid->Editor())->setText(text);
+    ASSERT_TRUE(grid->CommitEdit());
 }
 
 /// A contact with only its name.

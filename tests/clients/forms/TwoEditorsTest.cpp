@@ -29,19 +29,11 @@ namespace tavo {
 namespace {
 
 using test::Find;
+using test::TypeCell;
 using Rows = std::vector<std::string>;
 
 void Type(QWidget& w, const char* box, const char* text) {
     Find<QLineEdit>(&w, box)->setText(text);
-}
-
-/// Types `text` into a cell of the account structure grid as the user does.
-void TypeCell(QWidget& w, int row, int col, const char* text) {
-    auto* grid = Find<CEditGrid>(&w, "grdMain");
-    grid->SetCurrentCell(row, col);
-    ASSERT_TRUE(grid->EditCell());
-    qobject_cast<QLineEdit*>(grid->Editor())->setText(text);
-    ASSERT_TRUE(grid->CommitEdit());
 }
 
 class TwoEditors : public test::ClientTest {

@@ -1,2 +1,2 @@
-list(APPEND test_sources TwoEditorsTest.cpp)
+list(APPEND test_sources TwoEditorsTest.cpp AcctStructFromTheMainWindowTest.cpp)
 list(APPEND test_sources ClientBoxWidthsTest.cpp)
