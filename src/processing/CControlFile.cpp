@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "processing/MProcessDefinition.h"
-#include "processing/MReplaceFile.h"
 #include "utilities/CTextFileReaderScrRun.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Cp1252.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"

@@ -21,8 +21,8 @@
 #include "processing/CDefinitionLock.h"
 #include "processing/MProcessDefinition.h"
 #include "processing/MProcessingEngines.h"
-#include "processing/MReplaceFile.h"
 #include "utilities/MAppYield.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Format.h"
 #include "vb/RuntimeError.h"
 

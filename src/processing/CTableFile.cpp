@@ -5,8 +5,8 @@
 
 #include "host/Host.h"
 #include "processing/CControlFile_p.h"
-#include "processing/MReplaceFile.h"
 #include "utilities/CTextFileReaderScrRun.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Information.h"
 
 namespace tavo {

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "processing/MReplaceFile.h"
 #include "utilities/CTextFileWriterScrRun.h"
 #include "utilities/MAppYield.h"
+#include "utilities/MReplaceFile.h"
 #include "win/Process.h"
 
 namespace tavo {

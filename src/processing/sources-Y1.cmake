@@ -9,5 +9,4 @@ list(APPEND sources
   CTableFile.cpp
   CTextFileSort.cpp
   MProcessDefinition.cpp
-  MProcessingEngines.cpp
-  MReplaceFile.cpp)
+  MProcessingEngines.cpp)

@@ -5,7 +5,6 @@ list(APPEND test_sources
   CProcessTAVOTest.cpp
   CTableFileTest.cpp
   CTextFileSortTest.cpp
-  MReplaceFileTest.cpp
   MProcessingEnginesTest.cpp)
 if(TARGET tavo_testsupport_db)
   list(APPEND test_sources ${PROJECT_SOURCE_DIR}/tests/platform/ConfigTestSupport.cpp)

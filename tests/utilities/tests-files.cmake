@@ -2,6 +2,7 @@
 list(APPEND test_sources
   ${CMAKE_CURRENT_LIST_DIR}/TextFileReaderTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTextFileWriterScrRunTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MReplaceFileTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSVTest.cpp
 )
 list(APPEND test_sources

@@ -1,4 +1,4 @@
-#include "processing/MReplaceFile.h"
+#include "utilities/MReplaceFile.h"
 
 #include <atomic>
 #include <cerrno>
