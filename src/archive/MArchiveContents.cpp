@@ -36,7 +36,7 @@ bool Read(const std::string& bytes, std::vector<CLoadArchiveEntry>& entries, std
           std::string* databaseIdentity) {
     entries.clear();
     if (databaseIdentity) databaseIdentity->clear();
-    const std::string text = vb::FileTextToUtf8(bytes);
+    const std::string text = vb::DeclaredFileTextToUtf8(bytes);
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);

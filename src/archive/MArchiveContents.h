@@ -19,8 +19,10 @@ std::string Write(const std::vector<CLoadArchiveEntry>& entries,
                   const std::string& databaseIdentity = "");
 
 /// The entries of a contents file, in document order. The bytes are UTF-8
-/// past a byte-order mark, else UTF-8 when they are well-formed UTF-8 beyond
-/// ASCII, else Windows-1252 (vb::FileTextToUtf8). Text that is
+/// past a byte-order mark, else in the encoding the XML declaration names
+/// when it names Windows-1252 (or ISO-8859-1), or UTF-8 and they are; else
+/// UTF-8 when they are well-formed UTF-8 beyond ASCII, else Windows-1252 (an
+/// archive written the old way) (vb::DeclaredFileTextToUtf8). Text that is
 /// not XML, or has no `Loads` element, gives False with the reason in `error`
 /// and no entries; an element that cannot be read gives False with its reason
 /// (and the entries read before it).

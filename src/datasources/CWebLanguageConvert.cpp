@@ -254,13 +254,25 @@ void CWebLanguageConvert::CopyFileOver(const fs::path& source, const fs::path& t
 
 void CWebLanguageConvert::ConvertFile(const fs::path& file, const fs::path& output) {
     std::string page = ReadBytes(file);
-    // A page is written back in the form it was read: UTF-8 (with its mark
-    // when it had one) or Windows-1252.
+    // A page is read as its readers read it: UTF-8 behind a mark; else in the
+    // encoding it declares (the web server and the browser follow it,
+    // whatever its bytes look like); else as other text files.
     const bool marked = page.compare(0, vb::kUtf8Mark.size(), vb::kUtf8Mark) == 0;
     if (marked) page.erase(0, vb::kUtf8Mark.size());
-    const bool utf8 = marked || vb::IsUnmarkedUtf8(page);
+    const vb::DeclaredEncoding declared =
+        marked ? vb::DeclaredEncoding::Utf8 : vb::DeclaredEncodingOf(page);
+    const bool utf8 = declared == vb::DeclaredEncoding::Utf8          ? vb::IsUtf8(page)
+                      : declared == vb::DeclaredEncoding::Windows1252 ? false
+                                                                      : vb::IsUnmarkedUtf8(page);
+    // It is written back in that form. A page that declares nothing, read as
+    // Windows-1252, becomes UTF-8 behind the mark where Windows-1252 cannot
+    // hold a translation or its bytes would read as UTF-8: it reads back as
+    // written.
+    const bool mayTakeTheMark = !marked && !utf8 && declared == vb::DeclaredEncoding::None;
+    bool takesTheMark = false;
     const std::vector<std::string> lines = SplitLines(page);
     std::string converted = marked ? std::string(vb::kUtf8Mark) : std::string();
+    std::string text;  // the converted page in UTF-8
     int markers = 0;
     long number = 0;
     for (const std::string& bytes : lines) {
@@ -284,13 +296,19 @@ void CWebLanguageConvert::ConvertFile(const fs::path& file, const fs::path& outp
         }
         std::string out;
         char32_t bad = 0;
-        if (utf8)
-            out = std::move(line);
-        else if (!vb::TryUtf8ToCp1252(line, out, bad))
-            throw vb::RuntimeError(5, file.string() + ", line " + std::to_string(number) + ": " +
-                                          vb::NotInCp1252Text(bad));
+        if (utf8) {
+            out = line;
+        } else if (!vb::TryUtf8ToCp1252(line, out, bad)) {
+            if (!mayTakeTheMark)
+                throw vb::RuntimeError(5, file.string() + ", line " + std::to_string(number) +
+                                              ": " + vb::NotInCp1252Text(bad));
+            takesTheMark = true;
+        }
         converted += out + "\r\n";
+        text += line + "\r\n";
     }
+    if (mayTakeTheMark && (takesTheMark || vb::IsUnmarkedUtf8(converted)))
+        converted = std::string(vb::kUtf8Mark) + text;
     if (markers > 0) {
         WriteLogLine("File " + file.string() + " contained " + std::to_string(markers) +
                      " TAVOSpeak(s)");

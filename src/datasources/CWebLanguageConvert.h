@@ -29,10 +29,16 @@ class Connection;
 /// connection's data source (the "TAVODBObjectPrefix" of its connection
 /// string); a prefix that is no plain SQL name fails the read with a text.
 ///
-/// A page file is read as UTF-8 past a byte-order mark, as UTF-8 without one
-/// when its bytes are well-formed UTF-8 beyond ASCII, else as Windows-1252,
-/// and written in the same form (its mark kept); lines end at CR LF, CR or
-/// LF and are written with CR LF. Folders and files are walked in name order;
+/// A page file is read as UTF-8 past a byte-order mark; else in the encoding
+/// it declares (an ASP code page, an HTML meta charset: vb::DeclaredEncodingOf),
+/// as the web server and the browser read it; a page that declares nothing as
+/// UTF-8 when its bytes are well-formed UTF-8 beyond ASCII, else as
+/// Windows-1252. It is written in the same form (its mark kept; a translation
+/// that a declared Windows-1252 cannot hold fails the page), except that a
+/// page that declares nothing is written in UTF-8 behind the mark where its
+/// Windows-1252 bytes would read as UTF-8 or cannot hold a translation, so it
+/// reads back as written. Lines end at CR LF, CR or LF and are written with
+/// CR LF. Folders and files are walked in name order;
 /// symbolic links are skipped (and logged); a folder whose name begins with
 /// "_" is created empty. Each page is written through a temporary file in its
 /// output folder and renamed into place.

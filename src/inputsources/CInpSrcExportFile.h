@@ -12,8 +12,9 @@ namespace tavo {
 /// each closed by CR LF, and `Commit` renames it to the name. Leaving without
 /// `Commit` removes the partial file and keeps any earlier file of the name;
 /// an existing read-only file of the name is refused. The lines are written
-/// as table data files are: in Windows-1252 while every line fits it, and in
-/// UTF-8 behind the byte-order mark from the first line that does not.
+/// as table data files are: in Windows-1252 while every line fits it and
+/// those bytes would not read as UTF-8, else in UTF-8 behind the byte-order
+/// mark, so the file reads back as written.
 class CInpSrcExportFile {
   public:
     explicit CInpSrcExportFile(std::string FileName);

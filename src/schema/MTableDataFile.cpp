@@ -116,7 +116,13 @@ Writer::Outcome Writer::Write(const std::string& Record) {
     if (!utf8_) {
         std::string bytes;
         char32_t bad = 0;
-        if (vb::TryUtf8ToCp1252(Record, bytes, bad)) return Put(bytes);
+        if (vb::TryUtf8ToCp1252(Record, bytes, bad)) {
+            if (bytesAreUtf8_ && !vb::IsAscii(bytes)) {
+                beyondAscii_ = true;
+                bytesAreUtf8_ = vb::IsUtf8(bytes);
+            }
+            return Put(bytes);
+        }
         if (bad == vb::kNotUtf8 || !vb::IsUtf8(Record)) return Outcome::NotUtf8;
         if (!SwitchToUtf8()) return Outcome::NotWritten;
     } else if (!vb::IsUtf8(Record)) {
@@ -182,6 +188,8 @@ bool Writer::SwitchToUtf8() {
 }
 
 bool Writer::Close() {
+    // Windows-1252 that a reader would take for UTF-8 would not read back.
+    if (!utf8_ && bytesAreUtf8_ && beyondAscii_ && out_.is_open() && !SwitchToUtf8()) return false;
     errno = 0;
     out_.close();
     return out_ ? true : Fail();

@@ -24,7 +24,8 @@
 /// Encoding: UTF-8 when the file opens with the UTF-8 byte-order mark, or
 /// when without it its bytes are UTF-8 holding characters beyond ASCII
 /// (vb::IsUnmarkedUtf8); Windows-1252 otherwise. A writer uses UTF-8, with the
-/// mark, for a file whose values do not all fit Windows-1252.
+/// mark, for a file whose values do not all fit Windows-1252, and for one
+/// whose Windows-1252 bytes would read as UTF-8: a file reads back as written.
 namespace tavo::MTableDataFile {
 
 /// The mark that opens a table file written in UTF-8.
@@ -39,7 +40,10 @@ void ReadLines(std::string_view Bytes, std::vector<std::string>& Lines,
 
 /// Writes the records of one file. They go out in Windows-1252 while every
 /// record fits it; the first one that does not turns the file into UTF-8: the
-/// mark, the records written so far in UTF-8, then every further record.
+/// mark, the records written so far in UTF-8, then every further record. A
+/// file still in Windows-1252 whose bytes would read as UTF-8 (every record
+/// well-formed UTF-8 as Windows-1252 bytes, one beyond ASCII) is turned into
+/// UTF-8 the same way when it is closed.
 class Writer {
   public:
     /// Creates or empties the file.
@@ -55,7 +59,8 @@ class Writer {
     };
     /// Writes a record (UTF-8 text, without line end) and its CR LF.
     Outcome Write(const std::string& Record);
-    /// Closes the file; False, with `Reason()`, when it could not be completed.
+    /// Completes and closes the file; False, with `Reason()`, when it could
+    /// not be completed.
     bool Close();
     /// Whether the file is in UTF-8 (so far).
     bool IsUtf8() const { return utf8_; }
@@ -71,6 +76,11 @@ class Writer {
     std::ofstream out_;
     std::uintmax_t written_ = 0;
     bool utf8_ = false;
+    /// Whether the Windows-1252 bytes written so far would read as UTF-8:
+    /// each record is well-formed UTF-8 (the line ends cut no sequence) ...
+    bool bytesAreUtf8_ = true;
+    /// ... and one holds a byte beyond ASCII.
+    bool beyondAscii_ = false;
     std::string reason_;
 };
 

@@ -115,6 +115,112 @@ std::string FileTextToUtf8(std::string_view bytes) {
     return Cp1252ToUtf8(bytes);
 }
 
+std::string FileBytesOf(std::string_view utf8) {
+    std::string bytes;
+    char32_t bad = 0;
+    if (TryUtf8ToCp1252(utf8, bytes, bad) && !IsUnmarkedUtf8(bytes)) return bytes;
+    return std::string(kUtf8Mark) + std::string(utf8);
+}
+
+namespace {
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// Where `word` (lower case) begins in `text` at or after `from`, letter case
+/// aside; npos when nowhere.
+std::size_t FindCaseless(std::string_view text, std::string_view word, std::size_t from = 0) {
+    for (std::size_t at = from; at + word.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < word.size() && Lower(text[at + i]) == word[i]) ++i;
+        if (i == word.size()) return at;
+    }
+    return std::string_view::npos;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// The value after `key` in `text` ("key = 'value'" or "key=value"), lower
+/// case; "" when the key or its "=" is missing.
+std::string ValueAfter(std::string_view text, std::string_view key) {
+    std::size_t at = FindCaseless(text, key);
+    if (at == std::string_view::npos) return {};
+    at += key.size();
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at == text.size() || text[at] != '=') return {};
+    ++at;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at < text.size() && (text[at] == '"' || text[at] == '\'')) ++at;
+    std::string value;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (IsBlank(c) || c == '"' || c == '\'' || c == ';' || c == '>' || c == '/' || c == '?' ||
+            c == '%')
+            break;
+        value += Lower(c);
+    }
+    return value;
+}
+
+DeclaredEncoding EncodingNamed(const std::string& name) {
+    if (name.empty()) return DeclaredEncoding::None;
+    for (const char* utf8 : {"utf-8", "utf8", "unicode-1-1-utf-8", "65001"})
+        if (name == utf8) return DeclaredEncoding::Utf8;
+    for (const char* cp1252 :
+         {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
+          "l1", "cp819", "ibm819", "iso-ir-100", "csisolatin1", "us-ascii", "ascii",
+          "ansi_x3.4-1968", "1252", "28591", "20127"})
+        if (name == cp1252) return DeclaredEncoding::Windows1252;
+    return DeclaredEncoding::Other;
+}
+
+}  // namespace
+
+DeclaredEncoding DeclaredEncodingOf(std::string_view bytes) {
+    // An XML declaration stands at the very start.
+    std::size_t start = 0;
+    while (start < bytes.size() && IsBlank(bytes[start])) ++start;
+    if (FindCaseless(bytes.substr(start, 5), "<?xml") == 0) {
+        const std::size_t end = bytes.find("?>", start);
+        const DeclaredEncoding xml =
+            EncodingNamed(ValueAfter(bytes.substr(start, end - start), "encoding"));
+        if (xml != DeclaredEncoding::None) return xml;
+    }
+    for (std::size_t at = 0; (at = bytes.find("<%@", at)) != std::string_view::npos; at += 3) {
+        const std::size_t end = bytes.find("%>", at);
+        const DeclaredEncoding asp =
+            EncodingNamed(ValueAfter(bytes.substr(at, end - at), "codepage"));
+        if (asp != DeclaredEncoding::None) return asp;
+    }
+    for (std::size_t at = 0; (at = FindCaseless(bytes, "<meta", at)) != std::string_view::npos;
+         at += 5) {
+        const std::size_t end = bytes.find('>', at);
+        const DeclaredEncoding meta =
+            EncodingNamed(ValueAfter(bytes.substr(at, end - at), "charset"));
+        if (meta != DeclaredEncoding::None) return meta;
+    }
+    return DeclaredEncoding::None;
+}
+
+std::string DeclaredFileTextToUtf8(std::string_view bytes) {
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        return std::string(bytes.substr(kUtf8Mark.size()));
+    switch (DeclaredEncodingOf(bytes)) {
+        case DeclaredEncoding::Windows1252:
+            return Cp1252ToUtf8(bytes);
+        case DeclaredEncoding::Utf8:
+            if (IsUtf8(bytes)) return std::string(bytes);
+            break;
+        case DeclaredEncoding::None:
+        case DeclaredEncoding::Other:
+            break;
+    }
+    return FileTextToUtf8(bytes);
+}
+
 bool IsUtf8(std::string_view bytes) {
     std::size_t i = 0;
     char32_t cp = 0;

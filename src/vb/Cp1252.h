@@ -34,6 +34,29 @@ bool IsUnmarkedUtf8(std::string_view bytes);
 /// The text of a whole file: UTF-8 past the mark when it opens with one,
 /// otherwise UTF-8 as it is when IsUnmarkedUtf8, else Windows-1252 decoded.
 std::string FileTextToUtf8(std::string_view bytes);
+/// The bytes of a whole text file holding `utf8` (well-formed UTF-8) that
+/// FileTextToUtf8 reads back as `utf8`: Windows-1252 when it holds every
+/// character and those bytes would not read as UTF-8, else UTF-8 behind the
+/// mark.
+std::string FileBytesOf(std::string_view utf8);
+
+/// The encoding a text file declares to its readers.
+enum class DeclaredEncoding { None, Utf8, Windows1252, Other };
+/// The encoding the bytes of a file declare, the first of: an XML declaration
+/// at its start (encoding="..."), an ASP code-page directive (<%@ ...
+/// CodePage=n %>), an HTML meta element naming a charset (<meta charset=...>
+/// or its http-equiv Content-Type form); names and keywords without regard to
+/// letter case. UTF-8 for "utf-8" and code page 65001; Windows-1252 for
+/// "windows-1252", "iso-8859-1", "us-ascii" and their aliases (which browsers
+/// read as Windows-1252) and code pages 1252, 28591 and 20127; Other for any
+/// other name or code page; None when the file declares nothing.
+DeclaredEncoding DeclaredEncodingOf(std::string_view bytes);
+/// The text of a whole file that declares its encoding (an XML file, a web
+/// page) as its readers take it: UTF-8 past the mark when it opens with one;
+/// Windows-1252 decoded when it declares Windows-1252; UTF-8 as it is when it
+/// declares UTF-8 and is well-formed UTF-8; otherwise as FileTextToUtf8.
+std::string DeclaredFileTextToUtf8(std::string_view bytes);
+
 /// True when the bytes are well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 /// Number of characters (code points) of a UTF-8 text.

@@ -197,6 +197,42 @@ TEST(LoadArchiveEntry, ContentsReaderTakesUtf8AndOldWindows1252Bytes) {
     EXPECT_NE(error.find("SourceFeed"), std::string::npos);
 }
 
+// What the contents writer writes, its reader reads back exactly.
+TEST(LoadArchiveEntry, TheContentsFileReadsBackAsItWasWritten) {
+    for (const std::string& text :
+         {std::string("New CAF\xC3\x89\xE2\x84\xA2 menu"), std::string("as \xC3\x83\xC2\xA9 ..."),
+          std::string("M\xC3\x83\xC2\xBCller"), std::string("\xE6\x97\xA5 \xC4\x81"),
+          std::string("plain")}) {
+        SCOPED_TRACE(text);
+        CLoadArchiveEntry e = Filled();
+        e.SetFileName("/feeds/" + text + "/BillDetail.txt");
+        e.SetSourceSystem(text);
+        e.SetSourceFeed(text);
+        std::vector<CLoadArchiveEntry> read;
+        std::string error;
+        ASSERT_TRUE(MArchiveContents::Read(MArchiveContents::Write({e}), read, error)) << error;
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0], e);
+    }
+}
+
+// A contents file that declares Windows-1252 (or ISO-8859-1) is read in it,
+// whatever its bytes would look like.
+TEST(LoadArchiveEntry, ContentsReaderFollowsADeclaredWindows1252) {
+    for (const char* declared : {"windows-1252", "ISO-8859-1"}) {
+        SCOPED_TRACE(declared);
+        const std::string bytes = std::string("<?xml version=\"1.0\" encoding=\"") + declared +
+                                  "\"?>\r\n<Loads xmlns=\"x\">\r\n   <Load " +
+                                  Replace("FileName", "C:\\M\xC3\xBCller\\a.txt") +
+                                  "/>\r\n</Loads>\r\n";
+        std::vector<CLoadArchiveEntry> read;
+        std::string error;
+        ASSERT_TRUE(MArchiveContents::Read(bytes, read, error)) << error;
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].FileName(), "C:\\M\xC3\x83\xC2\xBCller\\a.txt");
+    }
+}
+
 TEST(LoadArchiveEntry, FileNameNoPathAndSourceLocation) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""},

@@ -91,6 +91,12 @@ TEST(CWebLanguageConvertCode, OnlyThreeCharacterIdentifiersAreLanguageCodes) {
         EXPECT_FALSE(CWebLanguageConvert::IsLanguageCode(bad)) << bad;
 }
 
+struct PageBytesCase {
+    const char* label;
+    std::string page;       ///< the bytes of the page read
+    std::string converted;  ///< the bytes of the page written in German
+};
+
 class LanguageTree : public test::DatabaseTest {
   protected:
     void SetUp() override {
@@ -116,6 +122,19 @@ class LanguageTree : public test::DatabaseTest {
         std::ofstream(file, std::ios::binary) << bytes;
     }
     std::string Log() { return test::ReadFile(convert.LogFilename()); }
+    /// Converts each page, alone in the site, into German, and compares the
+    /// page written.
+    template <std::size_t N>
+    void ExpectEachConverted(const PageBytesCase (&cases)[N]) {
+        for (const PageBytesCase& c : cases) {
+            SCOPED_TRACE(c.label);
+            Write(in / "page.asp", c.page);
+            EXPECT_EQ(
+                vb::CStr(convert.ConvertCode(in.string(), out.string(), "DEU", logs.string())),
+                "");
+            EXPECT_EQ(test::ReadFile(out / "page.asp"), c.converted);
+        }
+    }
 
     host::ScopedScriptedHost host;  // now is 2026-01-15 10:30:00
     test::TempDir dir;
@@ -214,7 +233,8 @@ TEST_P(LanguageTree, AnInjectedLanguageCodeReadsNothingAndTheTreeIsStillCopied) 
 
 TEST_P(LanguageTree, AFailureHalfWayLeavesNoPartialPageAndIsReturned) {
     Write(in / "a.asp", "TAVOSpeak(\"HELLO\")\r\n");
-    Write(in / "b.asp", "first line\r\nTAVOSpeak(\"WIDE\")\r\n");
+    // A page that declares Windows-1252 keeps it: a translation it cannot hold is refused.
+    Write(in / "b.asp", "<meta charset=\"windows-1252\">\r\nTAVOSpeak(\"WIDE\")\r\n");
     Write(in / "c.asp", "TAVOSpeak(\"WORLD\")\r\n");
     Write(out / "b.asp", "old page\r\n");
     Write(in / "sub" / "d.asp", "TAVOSpeak(\"WORLD\")\r\n");
@@ -229,12 +249,6 @@ TEST_P(LanguageTree, AFailureHalfWayLeavesNoPartialPageAndIsReturned) {
         EXPECT_EQ(entry.path().filename().string().rfind(".TAVOLanguageConv", 0),
                   std::string::npos);
 }
-
-struct PageBytesCase {
-    const char* label;
-    std::string page;       ///< the bytes of the page read
-    std::string converted;  ///< the bytes of the page written in German
-};
 
 // A page is read as other text files: UTF-8 past its mark, UTF-8 without a
 // mark when its bytes are UTF-8 beyond ASCII, else Windows-1252; it is written
@@ -256,13 +270,54 @@ TEST_P(LanguageTree, APageKeepsItsOwnEncodingAndTheTranslationsTakeIt) {
          "<p>Caf\xE9 \x80</p>\r\nGr\xFC\xDF"
          "e\r\n"},
     };
-    for (const PageBytesCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        Write(in / "page.asp", c.page);
-        EXPECT_EQ(vb::CStr(convert.ConvertCode(in.string(), out.string(), "DEU", logs.string())),
-                  "");
-        EXPECT_EQ(test::ReadFile(out / "page.asp"), c.converted);
-    }
+    ExpectEachConverted(cases);
+}
+
+// A page that declares its encoding (an ASP code page, a meta charset) is read
+// and written in it, whatever its bytes would look like, as the web server and
+// the browser read it. A page that declares none is read as other text files
+// and written so that it reads back as written: UTF-8 behind the mark where
+// its Windows-1252 bytes would read as UTF-8 or cannot hold a translation.
+TEST_P(LanguageTree, APageIsReadAndWrittenInTheEncodingItDeclares) {
+    conn->Execute(
+        "INSERT INTO TAVOLanguage VALUES ('GREET','Greetings','Gr\xC3\xBC\xC3\x9F"
+        "e',NULL)");
+    conn->Execute(
+        "INSERT INTO TAVOLanguage VALUES ('HEAD','Headline','New CAF\xC3\x89\xE2\x84\xA2 "
+        "menu',NULL)");
+    conn->Execute(
+        "INSERT INTO TAVOLanguage VALUES ('MOJI','Pasted','as \xC3\x83\xC2\xA9 ...',NULL)");
+    const std::string mark = "\xEF\xBB\xBF";
+    const PageBytesCase cases[] = {
+        // "New CAFÉ™ menu" in Windows-1252 (C9 99) is well-formed UTF-8 ("ə").
+        {"MetaCharsetWindows1252",
+         "<meta charset=\"windows-1252\">\r\n<h1>New CAF\xC9\x99 menu</h1>\r\n"
+         "TAVOSpeak(\"GREET\")\r\n",
+         "<meta charset=\"windows-1252\">\r\n<h1>New CAF\xC9\x99 menu</h1>\r\nGr\xFC\xDF"
+         "e\r\n"},
+        {"MetaContentTypeLatin1",
+         "<META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\n"
+         "TAVOSpeak(\"MOJI\")\n",
+         "<META http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-1\">\r\n"
+         "as \xC3\xA9 ...\r\n"},
+        {"AspCodePage1252",
+         "<%@ Language=VBScript CODEPAGE = 1252 %>\r\n<p>\xC3\xA9</p>\r\nTAVOSpeak(\"HEAD\")\r\n",
+         "<%@ Language=VBScript CODEPAGE = 1252 %>\r\n<p>\xC3\xA9</p>\r\nNew CAF\xC9\x99 "
+         "menu\r\n"},
+        {"MetaCharsetUtf8", "<meta charset='utf-8'>\r\nTAVOSpeak(\"MOJI\")\r\n",
+         "<meta charset='utf-8'>\r\nas \xC3\x83\xC2\xA9 ...\r\n"},
+        {"AspCodePageUtf8", "<%@ CodePage=65001 %>\r\nTAVOSpeak(\"WIDE\")\r\n",
+         "<%@ CodePage=65001 %>\r\n\xC4\x81\r\n"},
+        // Without a declaration: Windows-1252 that would read as UTF-8 is not written.
+        {"UndeclaredThatWouldReadAsUtf8", "<h1>TAVOSpeak(\"HEAD\")</h1>\r\n",
+         mark + "<h1>New CAF\xC3\x89\xE2\x84\xA2 menu</h1>\r\n"},
+        {"UndeclaredPastedMojibake", "TAVOSpeak(\"MOJI\")\r\n",
+         mark + "as \xC3\x83\xC2\xA9 ...\r\n"},
+        {"UndeclaredBeyondWindows1252", "TAVOSpeak(\"WIDE\")\r\n", mark + "\xC4\x81\r\n"},
+        {"UndeclaredWindows1252", "<p>Caf\xE9</p>\r\nTAVOSpeak(\"MOJI\")\r\n",
+         "<p>Caf\xE9</p>\r\nas \xC3\xA9 ...\r\n"},
+    };
+    ExpectEachConverted(cases);
 }
 
 TEST_P(LanguageTree, TheTableIsReachedWithTheDataSourcesObjectPrefix) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,30 @@ TEST_P(Memberships, ADescriptionBeyondWindows1252TravelsInUtf8BehindTheMark) {
     ASSERT_TRUE(members.RemoveAllSources());
     ASSERT_TRUE(members.BatchLoadFromFile(file.string())) << members.LastErrorMessage();
     EXPECT_EQ(Stored(), (Lines{std::to_string(a) + "|G1|\xE6\x97\xA5 Tokyo|M1|"}));
+}
+
+// What a save writes, a load reads back exactly.
+TEST_P(Memberships, TheInputSourceFileReadsBackAsItWasWritten) {
+    const int32_t a = Add(0, "A");
+    for (const test::ReadBackCase& c : test::ReadBackCases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(members.RemoveAllSources());
+        Lines stored;
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            const std::string id = "G" + std::to_string(i);
+            ASSERT_TRUE(members.AddSource(a, id, c.texts[i], "M" + std::to_string(i)));
+            stored.push_back(std::to_string(a) + "|" + id + "|" + c.texts[i] + "|M" +
+                             std::to_string(i) + "|");
+        }
+        const auto file = files / "sources.txt";
+        ASSERT_TRUE(members.BatchUnloadToFile(file.string())) << members.LastErrorMessage();
+        EXPECT_EQ(test::ExportBody(file, "# Automated Export of Input Sources", c.marked).size(),
+                  1 + 3 * c.texts.size());
+        ASSERT_TRUE(members.RemoveAllSources());
+        ASSERT_TRUE(members.BatchLoadFromFile(file.string())) << members.LastErrorMessage();
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(Stored(), stored);
+    }
 }
 
 TEST_P(Memberships, OnlyRootMembersWriteTheHeaderAlone) {

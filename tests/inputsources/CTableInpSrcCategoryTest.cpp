@@ -182,6 +182,27 @@ TEST_P(InputSourceTables, TheCategoryFileRoundTrips) {
     EXPECT_EQ(categories.LastErrorMessage(), "Category name already exists.");
 }
 
+// What a save writes, a load reads back exactly.
+TEST_P(InputSourceTables, TheCategoryFileReadsBackAsItWasWritten) {
+    for (const test::ReadBackCase& c : test::ReadBackCases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(categories.RemoveAllCategories());
+        for (const std::string& name : c.texts) Add(0, name);
+        const auto file = files / "categories.txt";
+        ASSERT_TRUE(categories.BatchUnloadToFile(file.string())) << categories.LastErrorMessage();
+        EXPECT_EQ(Body(file, c.marked).size(), c.texts.size());
+        ASSERT_TRUE(categories.RemoveAllCategories());
+        ASSERT_TRUE(categories.BatchLoadFromFile(file.string())) << categories.LastErrorMessage();
+        Lines names;
+        for (const std::string& child : Children(0))
+            names.push_back(child.substr(child.find('|') + 1));
+        Lines expected = c.texts;
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_P(InputSourceTables, TheCategoryFileImportsItsLineCases) {
     const auto file = files.Write("in.txt",
                                   "# a comment\r\n"

@@ -38,6 +38,27 @@ inline std::vector<std::string> ExportBody(const std::filesystem::path& file,
     return {lines.begin() + 3, lines.end()};
 }
 
+/// Texts whose file must read back as they were written, and whether the
+/// file is UTF-8 behind the byte-order mark: Windows-1252 bytes that would
+/// read as UTF-8 ("É™" is C9 99, the UTF-8 of "ə"; a pasted "Ã©" is C3 A9,
+/// the UTF-8 of "é") make it so.
+struct ReadBackCase {
+    const char* name;
+    std::vector<std::string> texts;
+    bool marked;
+};
+inline const std::vector<ReadBackCase>& ReadBackCases() {
+    static const std::vector<ReadBackCase> cases = {
+        {"CafeTrademark", {"New CAF\xC3\x89\xE2\x84\xA2 menu", "Plain"}, true},
+        {"PastedMojibake", {"Names imported as \xC3\x83\xC2\xA9 ..."}, true},
+        {"PastedName", {"M\xC3\x83\xC2\xBCller", "Plain"}, true},
+        // "Café" in Windows-1252 is no UTF-8: the file stays in it.
+        {"WithAWindows1252Text", {"M\xC3\x83\xC2\xBCller", "Caf\xC3\xA9"}, false},
+        {"Ascii", {"Plain"}, false},
+    };
+    return cases;
+}
+
 /// The category and membership tables on a fresh database, with both data
 /// classes set up on them.
 class InpSrcTablesTest : public DatabaseTest {

@@ -279,6 +279,46 @@ TEST_P(TableOperationsTest, TextsBeyondWindows1252TravelInUtf8) {
     EXPECT_EQ(Rows("TAVOClientBudget", budgetColumns), budgets);
 }
 
+// What an export writes, a load reads back exactly: a file whose Windows-1252
+// bytes would read as UTF-8 is written in UTF-8 behind the mark instead.
+TEST_P(TableOperationsTest, WhatAnExportWritesALoadReadsBackExactly) {
+    std::vector<long> ids{EAdminTable_Headline};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    struct Case {
+        const char* name;
+        std::vector<std::string> headlines;
+        bool marked;  // whether the file is UTF-8 behind the mark
+    };
+    const Case cases[] = {
+        // Windows-1252 C9 99 reads as UTF-8 "ə".
+        {"CafeTrademark", {"New CAF\xC3\x89\xE2\x84\xA2 menu", "Plain"}, true},
+        // Windows-1252 C3 A9 reads as UTF-8 "é".
+        {"PastedMojibake", {"Names imported as \xC3\x83\xC2\xA9 ...", "Plain"}, true},
+        {"PastedName", {"M\xC3\x83\xC2\xBCller"}, true},
+        // "Café" in Windows-1252 is no UTF-8: the file stays in it.
+        {"WithAWindows1252Text",
+         {"Names imported as \xC3\x83\xC2\xA9 ...", "Caf\xC3\xA9", "M\xC3\x83\xC2\xBCller"},
+         false},
+        {"Ascii", {"Plain", "Also plain"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute("DELETE FROM TAVOHeadline");
+        int uid = 0;
+        for (const std::string& headline : c.headlines)
+            conn->Execute("INSERT INTO TAVOHeadline (HeadlineUID, Headline) VALUES (" +
+                          std::to_string(++uid) + ", '" + headline + "')");
+        const auto before = Rows("TAVOHeadline", "HeadlineUID, Headline");
+        test::TempDir out;
+        ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+        EXPECT_EQ(test::ReadFile(out / "TAVOHeadline.txt").starts_with(MTableDataFile::kUtf8Mark),
+                  c.marked);
+        conn->Execute("DELETE FROM TAVOHeadline");
+        ASSERT_TRUE(manager.LoadTables(ids, out.path().string())) << manager.LastErrorMessage();
+        EXPECT_EQ(Rows("TAVOHeadline", "HeadlineUID, Headline"), before);
+    }
+}
+
 TEST_P(TableOperationsTest, AFileIsUtf8WithTheMarkOrWhenItsBytesAreUtf8ElseWindows1252) {
     std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_Rate};
     ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();

@@ -128,7 +128,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xE6\x97\xA5", "\xC3\xA9"},
                    kMark + "A\r\nStra\xC3\x9F"
                            "e \xE2\x82\xAC\r\n\xE6\x97\xA5\r\n\xC3\xA9\r\n"},
-        WriterCase{"NoRecords", {}, ""}),
+        WriterCase{"NoRecords", {}, ""},
+        // Windows-1252 bytes that would read as UTF-8 ("É™" is C9 99, the UTF-8 of
+        // "ə"): the file is UTF-8 behind the mark, so it reads back as written.
+        WriterCase{"Windows1252ThatReadsAsUtf8",
+                   {"Headline", "New CAF\xC3\x89\xE2\x84\xA2 menu"},
+                   kMark + "Headline\r\nNew CAF\xC3\x89\xE2\x84\xA2 menu\r\n"},
+        WriterCase{"PastedMojibake",
+                   {"Name", "M\xC3\x83\xC2\xBCller", "Names imported as \xC3\x83\xC2\xA9"},
+                   kMark + "Name\r\nM\xC3\x83\xC2\xBCller\r\nNames imported as "
+                           "\xC3\x83\xC2\xA9\r\n"},
+        // One record that is no UTF-8 in Windows-1252 keeps the file in it.
+        WriterCase{"Windows1252ThatDoesNotReadAsUtf8",
+                   {"Name", "M\xC3\x83\xC2\xBCller", "Caf\xC3\xA9"},
+                   "Name\r\nM\xC3\xBCller\r\nCaf\xE9\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MTableDataFile, ABrokenUtf8RecordIsRefusedInEitherEncoding) {

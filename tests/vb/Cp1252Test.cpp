@@ -1,5 +1,7 @@
 #include "vb/Cp1252.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace tavo::vb {
@@ -106,6 +108,68 @@ TEST(Cp1252, AFileIsUtf8BehindTheMarkOrWhenItsBytesAreUtf8BeyondAscii) {
         EXPECT_EQ(IsUnmarkedUtf8(c.bytes), c.unmarkedUtf8) << c.bytes;
         EXPECT_EQ(FileTextToUtf8(c.bytes), c.text) << c.bytes;
     }
+}
+
+// The bytes of a file read back as the text they were made of.
+TEST(Cp1252, AFileIsWrittenSoThatItReadsBackAsWritten) {
+    struct Case {
+        std::string text;
+        std::string bytes;
+    };
+    const std::string mark(kUtf8Mark);
+    const Case cases[] = {
+        {"", ""},
+        {"plain\r\n", "plain\r\n"},
+        {"Caf\xC3\xA9", "Caf\xE9"},
+        // Windows-1252 that would read as UTF-8: "É™" (C9 99), a pasted "Ã©" (C3 A9).
+        {"New CAF\xC3\x89\xE2\x84\xA2 menu", mark + "New CAF\xC3\x89\xE2\x84\xA2 menu"},
+        {"as \xC3\x83\xC2\xA9", mark + "as \xC3\x83\xC2\xA9"},
+        // One character that is no UTF-8 in Windows-1252 keeps the file in it.
+        {"as \xC3\x83\xC2\xA9, Caf\xC3\xA9", "as \xC3\xA9, Caf\xE9"},
+        // Beyond Windows-1252.
+        {"\xC4\x81", mark + "\xC4\x81"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileBytesOf(c.text), c.bytes) << c.text;
+        EXPECT_EQ(FileTextToUtf8(FileBytesOf(c.text)), c.text) << c.text;
+    }
+}
+
+TEST(Cp1252, TellsTheEncodingAFileDeclares) {
+    using E = DeclaredEncoding;
+    struct Case {
+        const char* bytes;
+        DeclaredEncoding declared;
+    };
+    const Case cases[] = {
+        {"plain text", E::None},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>", E::Utf8},
+        {"\r\n<?XML version='1.0' Encoding = 'Windows-1252' ?><a/>", E::Windows1252},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", E::Windows1252},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>", E::Other},
+        {"<?xml version=\"1.0\"?><meta charset=utf-8>", E::Utf8},
+        {"<%@ Language=VBScript CODEPAGE = 1252 %>", E::Windows1252},
+        {"<%@ Language=VBScript %>\r\n<%@ CodePage=65001 %>", E::Utf8},
+        {"<%@ CodePage=932 %>", E::Other},
+        {"<html><head><META charset=\"windows-1252\"></head>", E::Windows1252},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=us-ascii\">",
+         E::Windows1252},
+        {"<meta name=\"author\" content=\"x\">\n<meta charset='UTF-8'/>", E::Utf8},
+        {"<meta name=\"author\" content=\"x\">", E::None},
+        // The code page of the server comes before the page's meta element.
+        {"<%@ CodePage=1252 %><meta charset=\"utf-8\">", E::Windows1252},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DeclaredEncodingOf(c.bytes), c.declared) << c.bytes;
+
+    // A declared Windows-1252 is read so, whatever the bytes look like; a
+    // declared UTF-8 that is no UTF-8, and no declaration, as other files.
+    EXPECT_EQ(DeclaredFileTextToUtf8("<meta charset=\"windows-1252\">\xC3\xA9"),
+              "<meta charset=\"windows-1252\">\xC3\x83\xC2\xA9");
+    EXPECT_EQ(DeclaredFileTextToUtf8("<meta charset=\"utf-8\">\xE9"),
+              "<meta charset=\"utf-8\">\xC3\xA9");
+    EXPECT_EQ(DeclaredFileTextToUtf8("\xEF\xBB\xBF<meta charset=\"windows-1252\">\xC3\xA9"),
+              "<meta charset=\"windows-1252\">\xC3\xA9");
+    EXPECT_EQ(DeclaredFileTextToUtf8("<p>\xC3\xA9</p>"), "<p>\xC3\xA9</p>");
 }
 
 TEST(Cp1252, TellsWellFormedUtf8) {
