@@ -5,16 +5,14 @@
 #include <utility>
 
 #include "inputsources/MInpSrcText.h"
-#include "utilities/CTextFileWriterScrRun.h"
+#include "utilities/MReplaceFile.h"
 
 namespace tavo {
 
-CInpSrcExportFile::CInpSrcExportFile(std::string FileName)
-    : fileName_(std::move(FileName)), tempName_(fileName_ + ".tmp") {}
+CInpSrcExportFile::CInpSrcExportFile(std::string FileName) : fileName_(std::move(FileName)) {}
 
 CInpSrcExportFile::~CInpSrcExportFile() {
     if (!writer_) return;
-    writer_->Close();
     writer_.reset();
     std::error_code ignored;
     std::filesystem::remove(tempName_, ignored);
@@ -42,9 +40,11 @@ bool CInpSrcExportFile::Fail(const std::string& Reason) {
 }
 
 bool CInpSrcExportFile::Open() {
-    // The rename of Commit would replace a read-only file: it is refused here.
-    lastErrorMessage_ = CTextFileWriterScrRun::ReadOnlyRefusal(fileName_);
+    // What Commit would refuse (a read-only file, a link that leads to no
+    // file) is refused before anything is written.
+    lastErrorMessage_ = MReplaceFile::Refusal(fileName_);
     if (!lastErrorMessage_.empty()) return false;
+    tempName_ = MReplaceFile::TemporaryName(fileName_);
     writer_ = std::make_unique<MTableDataFile::Writer>(tempName_);
     if (writer_->IsOpen()) return true;
     const std::string reason = writer_->Reason();
@@ -67,11 +67,13 @@ bool CInpSrcExportFile::WriteLine(const std::string& Line, const std::string& Un
 
 bool CInpSrcExportFile::Commit() {
     if (!writer_->Close()) return Fail(writer_->Reason());
-    std::error_code error;
-    std::filesystem::rename(tempName_, fileName_, error);
-    if (error) return Fail(error.message());
     writer_.reset();
-    return true;
+    std::string error;
+    if (MReplaceFile::Commit(tempName_, fileName_, error)) return true;
+    // A refusal names the file itself; a failed rename gives the system's text.
+    if (!error.starts_with("File '")) return Fail(error);
+    lastErrorMessage_ = error;
+    return false;
 }
 
 }  // namespace tavo

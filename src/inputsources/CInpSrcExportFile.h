@@ -8,13 +8,14 @@
 
 namespace tavo {
 
-/// An export file that is complete or absent: the lines go to "<name>.tmp",
-/// each closed by CR LF, and `Commit` renames it to the name. Leaving without
-/// `Commit` removes the partial file and keeps any earlier file of the name;
-/// an existing read-only file of the name is refused. The lines are written
-/// as table data files are: in Windows-1252 while every line fits it and
-/// those bytes would not read as UTF-8, else in UTF-8 behind the byte-order
-/// mark, so the file reads back as written.
+/// An export file that is complete or absent: the lines go to a temporary
+/// file beside it, each closed by CR LF, and `Commit` gives it the name
+/// (MReplaceFile: a name that is a symbolic link is written through it).
+/// Leaving without `Commit` removes the partial file and keeps any earlier
+/// file of the name; an existing read-only file of the name is refused. The
+/// lines are written as table data files are: in Windows-1252 while every
+/// line fits it and those bytes would not read as UTF-8, else in UTF-8 behind
+/// the byte-order mark, so the file reads back as written.
 class CInpSrcExportFile {
   public:
     explicit CInpSrcExportFile(std::string FileName);
@@ -31,7 +32,8 @@ class CInpSrcExportFile {
     static std::string UnwritableCategory(const std::string& Path);
 
     /// Creates the temporary file; False with the reason ("File '<name>' is
-    /// read-only." for a read-only file of the name).
+    /// read-only." for a read-only file of the name, MReplaceFile's refusal of
+    /// a link that leads to no file).
     bool Open();
     /// Appends a line. False with the reason of the file, or `Unwritable` when
     /// the line is no UTF-8 text.

@@ -13,6 +13,7 @@
 #include "platform/MAdoHelper.h"
 #include "usage/MUsageArchive.h"
 #include "usage/MUsageRows.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/RuntimeError.h"
 
 namespace tavo {
@@ -151,7 +152,8 @@ bool CTableDetail::RemoveDetailLoad(int32_t LoadTrackingUID) {
 bool CTableDetail::ArchiveDetailLoad(int32_t LoadTrackingUID, const std::string& OutputFileName) {
     if (!CheckReferences()) return false;
     CTavoCBSDetailFile file;
-    if (!file.FileOpen(OutputFileName + ".tmp", false))
+    const std::string temporary = MReplaceFile::TemporaryName(OutputFileName);
+    if (!file.FileOpen(temporary, false))
         return Refuse("Unable to open file '" + OutputFileName + "': " + file.LastErrorMessage());
     const bool written = Guarded([&] {
         MUsageArchive::LineIds ids;
@@ -168,7 +170,7 @@ bool CTableDetail::ArchiveDetailLoad(int32_t LoadTrackingUID, const std::string&
             });
     });
     file.FileClose();
-    return MUsageArchive::Finish(OutputFileName, written, lastErrorMessage_);
+    return MUsageArchive::Finish(temporary, OutputFileName, written, lastErrorMessage_);
 }
 
 }  // namespace tavo

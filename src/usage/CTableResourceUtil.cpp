@@ -11,6 +11,7 @@
 #include "platform/MAdminTableNames.h"
 #include "usage/MUsageArchive.h"
 #include "usage/MUsageRows.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"
 
@@ -105,7 +106,8 @@ bool CTableResourceUtil::ArchiveResourceUtilLoad(int32_t LoadTrackingUID,
                                                  const std::string& OutputFileName) {
     if (!CheckReferences()) return false;
     CTavoCBSResourceUtilFile file;
-    if (!file.FileOpen(OutputFileName + ".tmp", false))
+    const std::string temporary = MReplaceFile::TemporaryName(OutputFileName);
+    if (!file.FileOpen(temporary, false))
         return Refuse("Unable to open file '" + OutputFileName + "': " + file.LastErrorMessage());
     const bool written = Guarded([&] {
         MUsageArchive::LineIds ids;
@@ -121,7 +123,7 @@ bool CTableResourceUtil::ArchiveResourceUtilLoad(int32_t LoadTrackingUID,
         });
     });
     file.FileClose();
-    return MUsageArchive::Finish(OutputFileName, written, lastErrorMessage_);
+    return MUsageArchive::Finish(temporary, OutputFileName, written, lastErrorMessage_);
 }
 
 bool CTableResourceUtil::RemoveResourceUtilLoad(int32_t LoadTrackingUID) {

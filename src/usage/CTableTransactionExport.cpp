@@ -1,7 +1,6 @@
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -15,6 +14,7 @@
 #include "usage/CTableTransaction.h"
 #include "utilities/CTextFileWriterScrRun.h"
 #include "utilities/MMath.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Format.h"
 #include "vb/Information.h"
 #include "vb/RuntimeError.h"
@@ -144,7 +144,7 @@ vb::Variant CTableTransaction::ExportTransactionsByType(const std::string& FileN
             "Transaction type must be (M)iscellaneous, (R)ecurring, (C)redit or (A)ll.";
         return {};
     }
-    const std::string temp = FileName + ".tmp";
+    const std::string temp = MReplaceFile::TemporaryName(FileName);
     bool tempWritten = false;
     const bool done = Guarded(false, [&] {
         const std::shared_ptr<IDBInfo> dialect = Dialect();
@@ -205,6 +205,11 @@ vb::Variant CTableTransaction::ExportTransactionsByType(const std::string& FileN
         condition += ") AND DateTimeDeleted IS NULL";
 
         // Every argument is good: read the rows, then write the file aside.
+        // What its replacement would refuse is refused before a row is read.
+        if (std::string refused = MReplaceFile::Refusal(FileName); !refused.empty()) {
+            lastErrorMessage_ = std::move(refused);
+            return false;
+        }
         const vb::Date now = host::Now();
         std::vector<std::string> lines = {
             "# Automated Export of Miscellaneous/Recurring/Credit transactions",
@@ -271,14 +276,15 @@ vb::Variant CTableTransaction::ExportTransactionsByType(const std::string& FileN
             }
             stamped += affected < 0 ? 0 : static_cast<int32_t>(affected);
         }
-        std::error_code error;
-        std::filesystem::rename(temp, FileName, error);
-        if (error) {
-            lastErrorMessage_ = "The export file '" + FileName + "' could not be written: " +
-                                error.message();
+        std::string error;
+        tempWritten = false;  // the commit removes it when it fails
+        if (!MReplaceFile::Commit(temp, FileName, error)) {
+            lastErrorMessage_ =
+                error.starts_with("File '")
+                    ? error
+                    : "The export file '" + FileName + "' could not be written: " + error;
             return false;
         }
-        tempWritten = false;
         transaction.commit();
         recordsProcessed_ = stamped;
         exported_ = static_cast<int32_t>(keys.size());

@@ -6,6 +6,7 @@
 #include "ado/Recordset.h"
 #include "feedfiles/ICBSDetailRecord.h"
 #include "platform/MAdoHelper.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Variant.h"
 
 namespace tavo::MUsageArchive {
@@ -85,15 +86,16 @@ bool WriteRecords(ado::Recordset& Rows, const LineIds& Ids, ICBSDetailRecord& Re
     return flush();
 }
 
-bool Finish(const std::string& Name, bool Written, std::string& Error) {
-    const std::string temporary = Name + ".tmp";
-    std::error_code ec;
+bool Finish(const std::string& Temporary, const std::string& Name, bool Written,
+            std::string& Error) {
     if (Written) {
-        std::filesystem::rename(temporary, Name, ec);
-        if (!ec) return true;
-        Error = "Unable to write archive file: " + ec.message();
+        std::string error;
+        if (MReplaceFile::Commit(Temporary, Name, error)) return true;
+        Error = "Unable to write archive file: " + error;
+        return false;  // the commit removed it
     }
-    std::filesystem::remove(temporary, ec);
+    std::error_code ec;
+    std::filesystem::remove(Temporary, ec);
     return false;
 }
 

@@ -37,8 +37,11 @@ LineIds ReadLineIds(ado::Recordset& Rows);
 bool WriteRecords(ado::Recordset& Rows, const LineIds& Ids, ICBSDetailRecord& Record,
                   bool AccountingDates, const std::function<bool()>& Write);
 
-/// Renames the finished `<name>.tmp` to `Name`, or removes it when `Written`
-/// is false. False with the reason when the rename fails.
-bool Finish(const std::string& Name, bool Written, std::string& Error);
+/// Gives the finished `Temporary` (MReplaceFile::TemporaryName of `Name`)
+/// the place of `Name`, or removes it when `Written` is false. False with the
+/// reason when it cannot replace `Name` (a name that is a symbolic link is
+/// written through it).
+bool Finish(const std::string& Temporary, const std::string& Name, bool Written,
+            std::string& Error);
 
 }  // namespace tavo::MUsageArchive

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "utilities/MReplaceFile.h"
+
 // The driver manager's own finding of the user's and the system's file, which
 // `odbcinst -j` shows; exported by libodbcinst, declared in no installed header.
 extern "C" BOOL _odbcinst_UserINI(char* pszFileName, BOOL bVerify);
@@ -493,23 +495,17 @@ bool COdbcIniFile::Save(bool ownerOnlyWithPassword) {
         }
     }
 
-    // A symbolic link stays: the file it leads to is replaced.
-    std::error_code ec;
-    fs::path target = path_;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec) target = resolved;
-    }
+    // A symbolic link stays: the file it leads to is replaced (made, when it
+    // does not exist yet), its temporary file beside it.
+    std::string resolved;
+    if (!MReplaceFile::TargetOf(path_, resolved, lastError_)) return false;
+    const fs::path target = resolved;
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     const std::string name = target.filename().string();
 
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        lastError_ = "'" + path_ + "' is not a file.";
-        return false;
-    }
     if (exists && ::access(target.c_str(), W_OK) != 0) {
         lastError_ = "'" + path_ + "' cannot be written: " + SystemText(errno);
         return false;

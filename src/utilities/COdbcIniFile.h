@@ -28,8 +28,10 @@ namespace tavo {
 ///
 /// Saving writes the whole text to a new file in the same folder, flushes it
 /// to disk, renames it over the file and flushes the folder, so a kill at any
-/// moment leaves either the old file or the new one. Lines no change touched
-/// are written as they were read, comments included.
+/// moment leaves either the old file or the new one; a file that is a
+/// symbolic link is written through it (the file it names is replaced, the
+/// link stays). Lines no change touched are written as they were read,
+/// comments included.
 class COdbcIniFile {
   public:
     using Entries = std::vector<std::pair<std::string, std::string>>;

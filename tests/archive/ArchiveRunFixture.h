@@ -25,16 +25,6 @@ inline int ShellStatus(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
-/// The names in a folder, sorted.
-inline std::vector<std::string> Names(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& f : std::filesystem::directory_iterator(folder, ec))
-        names.push_back(f.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 /// The entries of one archive file of a folder.
 inline std::vector<CLoadArchiveEntry> EntriesOf(const std::filesystem::path& folder,
                                                 const std::string& name) {

@@ -203,6 +203,21 @@ TEST_P(InputSourceTables, TheCategoryFileReadsBackAsItWasWritten) {
     }
 }
 
+// A save to a symbolic link writes the file the link names: the link stays.
+TEST_P(InputSourceTables, ASaveToASymbolicLinkWritesTheFileItNames) {
+    Add(0, "Finance");
+    const auto target = files.Write("target.txt", "old text\r\n");
+    const auto link = files / "link.txt";
+    std::filesystem::create_symlink("target.txt", link);
+    ASSERT_TRUE(categories.BatchUnloadToFile(link.string())) << categories.LastErrorMessage();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Body(target), (Lines{"\\Finance"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "no temporary file is left";
+}
+
 TEST_P(InputSourceTables, TheCategoryFileImportsItsLineCases) {
     const auto file = files.Write("in.txt",
                                   "# a comment\r\n"
@@ -275,7 +290,10 @@ TEST_P(InputSourceTables, AnExportThatCannotBeWrittenLeavesNoFile) {
     EXPECT_FALSE(categories.BatchUnloadToFile(keep.string()));
     EXPECT_EQ(categories.LastErrorMessage(), "File '" + keep.string() + "' is read-only.");
     EXPECT_EQ(test::ReadFile(keep), "before");
-    EXPECT_FALSE(std::filesystem::exists(keep.string() + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
     const auto lost = files / "no-folder" / "x.txt";
     EXPECT_FALSE(categories.BatchUnloadToFile(lost.string()));
     EXPECT_EQ(categories.LastErrorMessage().rfind(

@@ -102,6 +102,27 @@ TEST(CTextFileSort, TheReplacedOutputKeepsItsPermissions) {
     EXPECT_EQ(fs::status(output).permissions(), mode);
 }
 
+// An output that is a symbolic link: the file it names is replaced, with its
+// permissions, and the link stays.
+TEST(CTextFileSort, AnOutputLinkStaysAndTheFileItNamesIsReplaced) {
+    TempDir dir;
+    dir.Write("in.txt", "b\r\na\r\n");
+    fs::create_directories(dir / "kept");
+    const fs::path target = dir.Write("kept/sorted.txt", "old\r\n");
+    const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(target, mode);
+    fs::create_symlink("kept/sorted.txt", dir / "out.txt");
+    CTextFileSort sort;
+    sort.InputFilename((dir / "in.txt").string());
+    sort.OutputFileName((dir / "out.txt").string());
+    ASSERT_TRUE(sort.Sort()) << sort.LastErrorMessage();
+    EXPECT_TRUE(fs::is_symlink(dir / "out.txt"));
+    EXPECT_EQ(ReadFile(target), "a\r\nb\r\n");
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+    EXPECT_TRUE(Leftovers(dir.path(), {"in.txt", "out.txt", "kept"}).empty());
+    EXPECT_TRUE(Leftovers(dir / "kept", {"sorted.txt"}).empty());
+}
+
 // A read-only output, another file or the input itself, is refused before
 // anything is sorted, and stays as it was.
 TEST(CTextFileSort, AReadOnlyOutputIsRefusedAndLeft) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tavo::test {
 
@@ -25,6 +26,10 @@ private:
 
 /// Reads a whole file as bytes.
 std::string ReadFile(const std::filesystem::path& file);
+
+/// The names in a folder, hidden ones included, sorted; none for a folder
+/// that cannot be read.
+std::vector<std::string> Names(const std::filesystem::path& folder);
 
 /// The root folder of this test process (made by IsolateEnvironment).
 const std::filesystem::path& TestRoot();

@@ -15,6 +15,8 @@
 namespace tavo {
 namespace {
 
+using test::Names;
+
 const vb::Date kStart = vb::MakeDate(2003, 6, 15, 8, 30, 0);
 const vb::Date kEnd = vb::MakeDate(2003, 6, 15, 9, 45, 30);
 
@@ -163,7 +165,7 @@ TEST_P(DetailRows, ArchiveReadsBackAsTheSameRecords) {
     test::TempDir dir;
     const std::string name = (dir / "archive.txt").string();
     ASSERT_TRUE(detail.ArchiveDetailLoad(6, name)) << detail.LastErrorMessage();
-    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"archive.txt"}));
 
     CTavoCBSDetailFile file;
     ASSERT_TRUE(file.FileOpen(name)) << file.LastErrorMessage();
@@ -196,8 +198,25 @@ TEST_P(DetailRows, AFailedArchiveLeavesNoFile) {
     const std::string name = (dir / "archive.txt").string();
     conn->Execute("DROP TABLE TAVODetail");
     EXPECT_FALSE(detail.ArchiveDetailLoad(6, name));
-    EXPECT_FALSE(std::filesystem::exists(name));
-    EXPECT_FALSE(std::filesystem::exists(name + ".tmp"));
+    EXPECT_TRUE(Names(dir.path()).empty()) << "no file, and no temporary file, is left";
+}
+
+// A file name that is a symbolic link: the file it names is written, and the
+// link stays.
+TEST_P(DetailRows, AnArchiveWritesTheFileALinkNames) {
+    AddLine(6, 10, 1, {1}, false);
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "kept");
+    dir.Write("kept/archive.txt", "old\r\n");
+    const std::string name = (dir / "archive.txt").string();
+    std::filesystem::create_symlink("kept/archive.txt", name);
+    ASSERT_TRUE(detail.ArchiveDetailLoad(6, name)) << detail.LastErrorMessage();
+    EXPECT_TRUE(std::filesystem::is_symlink(name));
+    CTavoCBSDetailFile file;
+    ASSERT_TRUE(file.FileOpen((dir / "kept" / "archive.txt").string())) << file.LastErrorMessage();
+    ASSERT_TRUE(file.FileMoveNext());
+    EXPECT_EQ(file.FileRecord()->DetailUID(), 10);
+    EXPECT_EQ(Names(dir / "kept"), (std::vector<std::string>{"archive.txt"}));
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(DetailRows);

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -182,7 +183,44 @@ TEST_P(TransactionExport, AFailureAfterWritingKeepsTheOldFileAndStampsNothing) {
     std::filesystem::create_directories(folder + "/inside");
     EXPECT_TRUE(tx.ExportTransactionsByType(folder, "M", "", "", "2026-01-01", "2026-01-31").IsEmpty());
     EXPECT_EQ(Count("DateTimeSent IS NULL"), 2);
-    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "no temporary file is left";
+}
+
+// An export to a symbolic link writes the file the link names, with its mode;
+// a read-only file is refused before any row is stamped.
+TEST_P(TransactionExport, AnExportWritesTheFileALinkNamesAndRefusesAReadOnlyOne) {
+    ASSERT_EQ(tx.AddTransaction("A1", "M", "", "CPU", "1", "", "", "2026-01-02", "2026-01-20",
+                                "2026-01-01", "2026-12-31", "ANNA", "fine"),
+              "True");
+    std::filesystem::create_directories(dir / "kept");
+    const std::string target = (dir / "kept" / "transactions.txt").string();
+    Write(target, "old");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    std::filesystem::create_symlink("kept/transactions.txt", file);
+
+    EXPECT_TRUE(
+        tx.ExportTransactionsByType(file, "M", "", "", "2026-01-01", "2026-01-31").IsEmpty());
+    EXPECT_EQ(tx.LastErrorMessage(), "File '" + file + "' is read-only.");
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(Count("DateTimeSent IS NULL"), 1);
+
+    std::filesystem::permissions(
+        target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const vb::Variant result =
+        tx.ExportTransactionsByType(file, "M", "", "", "2026-01-01", "2026-01-31");
+    ASSERT_FALSE(result.IsEmpty()) << tx.LastErrorMessage();
+    EXPECT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_NE(Read(target).find("TRANSM00,20260102,20260120"), std::string::npos) << Read(target);
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "kept"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
+    EXPECT_EQ(Count("DateTimeSent IS NULL"), 0);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TransactionExport);

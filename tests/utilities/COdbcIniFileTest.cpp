@@ -451,6 +451,29 @@ TEST_F(OdbcIniFileTest, ASymbolicLinkStaysAndItsFileIsReplaced) {
     EXPECT_EQ(test::ReadFile(real), "[A]\nDriver=SQLite3\nDatabase=/a.db\n");
 }
 
+// A user's odbc.ini kept as a link into a folder of settings, the file it
+// names made by the first save: the link stays, the file is written.
+TEST_F(OdbcIniFileTest, ALinkToAFileNotYetMadeStaysAndTheFileIsWritten) {
+    fs::create_directories(dir_ / "settings");
+    fs::create_symlink("settings/odbc.ini", file_);
+    COdbcIniFile file;
+    ASSERT_TRUE(file.Load(file_.string()));
+    file.SetValue("A", "Driver", "SQLite3");
+    ASSERT_TRUE(file.Save(/*ownerOnlyWithPassword=*/true)) << file.LastErrorMessage();
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(test::ReadFile(dir_ / "settings" / "odbc.ini"), "[A]\nDriver=SQLite3\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "settings"), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    // A link that leads to no file is refused and left as it is.
+    fs::remove(file_);
+    fs::create_symlink("settings", file_);
+    EXPECT_FALSE(file.Save(/*ownerOnlyWithPassword=*/true));
+    EXPECT_EQ(file.LastErrorMessage(), "File '" + file_.string() + "' cannot be replaced: '" +
+                                           (dir_ / "settings").string() + "' is not a file.");
+    EXPECT_TRUE(fs::is_symlink(file_));
+}
+
 TEST_F(OdbcIniFileTest, ASaveRemovesWhatKilledSavesLeftAndNothingElse) {
     // A process that has ended, and one that still runs (this one).
     const pid_t ended = ::fork();

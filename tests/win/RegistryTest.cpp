@@ -172,6 +172,31 @@ TEST_F(RegistryTest, HivesAreSeparatePrivateFiles) {
               Registry::HivePath(Hive::ClassesRoot).parent_path());
 }
 
+// A hive kept as a symbolic link into a folder of settings: a write changes
+// the file the link names, and the link stays.
+TEST_F(RegistryTest, AHiveThatIsASymbolicLinkIsWrittenThroughIt) {
+    for (Hive hive : {HKLM, Hive::CurrentUser}) {
+        const auto path = Registry::HivePath(hive);
+        SCOPED_TRACE(path.string());
+        ASSERT_EQ(Registry::SetValue(hive, Admin, RegData::String("First", "1")), RegOk);
+        const auto kept = dir_ / "settings" / path.filename();
+        std::filesystem::create_directories(kept.parent_path());
+        std::filesystem::rename(path, kept);
+        std::filesystem::create_symlink(kept, path);
+
+        ASSERT_EQ(Registry::SetValue(hive, Admin, RegData::String("Second", "2")), RegOk)
+            << Registry::LastFailureReason();
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        RegData d;
+        ASSERT_EQ(Registry::QueryValue(hive, Admin, "First", d), RegOk);
+        ASSERT_EQ(Registry::QueryValue(hive, Admin, "Second", d), RegOk);
+        std::filesystem::remove(path);  // the link alone: the values live in the file it named
+        std::filesystem::rename(kept, path);
+        ASSERT_EQ(Registry::QueryValue(hive, Admin, "Second", d), RegOk);
+        EXPECT_TRUE(std::filesystem::is_empty(kept.parent_path())) << "no journal is left";
+    }
+}
+
 TEST_F(RegistryTest, HiveThatCannotBeMadeFailsWithoutThrowing) {
     // The machine folder would have to be made below a plain file.
     auto file = dir_.Write("plain", "not a folder");
