@@ -95,9 +95,14 @@ class CTableManager {
     /// list holds no id.
     bool LoadTablesFromScript(const std::string& Tables, const std::string& FolderPath);
 
-    /// Writes every listed table that exists to "<folder>/<GetTableName>.txt"
-    /// (through "<name>.txt.tmp", renamed when complete), by descending id; the
-    /// list comes back sorted descending.
+    /// Writes every listed table that exists to "<folder>/<GetTableName>.txt",
+    /// by descending id; the list comes back sorted descending. The export is
+    /// whole or changes nothing: every file is checked before the first is
+    /// written (a read-only file, a link that leads to no file, a folder that
+    /// takes no file refuse it), the tables go to temporary files beside their
+    /// files, and those replace the files only once every table was written
+    /// ("No file was written." ends the text of a table that failed). A file
+    /// that is a symbolic link is written through it (MReplaceFile).
     bool UnloadTables(std::vector<long>& TableList, const std::string& UnloadPath);
     /// UnloadTables of a comma-separated id list; False without a text when
     /// the list holds no id.
@@ -139,13 +144,27 @@ class CTableManager {
     bool WriteReportFolders(const std::string& Name);
     bool AddCalendarYears();
     bool LoadOneTable(const std::string& Folder, long Id, int& LastPercent, long& Rows);
-    bool UnloadOneTable(const std::string& Folder, const std::string& Name);
-    /// Writes the rows of `Sql` to `File` through "<File>.tmp"; `Announce`
-    /// raises the query's status text once the file is open.
-    bool WriteQueryFile(const std::string& Sql, const std::filesystem::path& File, bool Announce);
-    /// WriteQueryFile's work; the caller removes `Temporary` when it fails.
+    /// One file of an export: its table (or query file) name, the file, the
+    /// temporary file its rows are written to first ("" when none is left),
+    /// and whether the table is written.
+    struct UnloadFile {
+        std::string name;
+        std::filesystem::path file;
+        std::string temporary;
+        bool write = false;
+    };
+    /// Why an export cannot write `File` ("" when it can): a read-only file, a
+    /// link that leads to no file, a folder in which no file can be made.
+    static std::string UnloadRefusal(const std::filesystem::path& File);
+    /// Writes the rows of `Sql` to `Temporary`, the temporary file of `File`
+    /// (which the texts name); `Announce` raises the query's status text once
+    /// the file is open. The caller removes `Temporary` when it fails.
     bool WriteQueryRows(const std::string& Sql, const std::filesystem::path& File,
-                        const std::filesystem::path& Temporary, bool Announce);
+                        const std::string& Temporary, bool Announce);
+    /// Gives every written temporary file its file's place, in order; on a
+    /// failure the others are removed and the text names the files written.
+    bool ReplaceUnloadedFiles(std::vector<UnloadFile>& Files);
+    static void RemoveTemporaries(std::vector<UnloadFile>& Files);
     /// The shared error text of a caught run-time error and the connection's errors.
     std::string ErrorText(const std::exception& Error) const;
 

@@ -1,10 +1,14 @@
 // The table operations of CTableManager: creation and removal from the
 // definition files, and load and unload of table data files.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <utility>
+
+#include <unistd.h>
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
@@ -17,7 +21,7 @@
 #include "schema/CTableManager.h"
 #include "schema/ICalendarYears.h"
 #include "schema/MTableDataFile.h"
-#include "utilities/CTextFileWriterScrRun.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Cp1252.h"
 #include "vb/Information.h"
 #include "vb/OleDate.h"
@@ -342,34 +346,56 @@ bool CTableManager::LoadTablesFromScript(const std::string& Tables, const std::s
 
 // ---- Unloading -----------------------------------------------------------------
 
-bool CTableManager::WriteQueryFile(const std::string& Sql, const fs::path& File, bool Announce) {
-    const fs::path temporary = File.string() + ".tmp";
-    try {
-        if (WriteQueryRows(Sql, File, temporary, Announce)) return true;
-    } catch (...) {
+std::string CTableManager::UnloadRefusal(const fs::path& File) {
+    if (std::string refused = MReplaceFile::Refusal(File.string()); !refused.empty())
+        return refused;
+    std::string target, ignored;
+    MReplaceFile::TargetOf(File.string(), target, ignored);
+    fs::path folder = fs::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "Unable to write file '" + File.string() + "': " + std::strerror(errno) + ".";
+    return {};
+}
+
+void CTableManager::RemoveTemporaries(std::vector<UnloadFile>& Files) {
+    for (UnloadFile& f : Files) {
+        if (f.temporary.empty()) continue;
         std::error_code ec;
-        fs::remove(temporary, ec);
-        throw;
+        fs::remove(f.temporary, ec);
+        f.temporary.clear();
     }
-    std::error_code ec;
-    fs::remove(temporary, ec);
-    return false;
+}
+
+bool CTableManager::ReplaceUnloadedFiles(std::vector<UnloadFile>& Files) {
+    std::string written;
+    for (UnloadFile& f : Files) {
+        if (f.temporary.empty()) continue;
+        std::string error;
+        const bool replaced = MReplaceFile::Commit(f.temporary, f.file.string(), error);
+        f.temporary.clear();  // renamed, or removed by the failed commit
+        if (replaced) {
+            written += (written.empty() ? "'" : ", '") + f.file.string() + "'";
+            continue;
+        }
+        RemoveTemporaries(Files);
+        lastError_ = "Unable to replace '" + f.file.string() + "': " + error + "\r\n" +
+                     (written.empty() ? std::string("No file was written.")
+                                      : "Written before it: " + written +
+                                            "; the other files were left as they were.");
+        return false;
+    }
+    return true;
 }
 
 bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
-                                   const fs::path& Temporary, bool Announce) {
+                                   const std::string& Temporary, bool Announce) {
     lastSql_ = Sql;
     ado::Recordset rs;
     rs.Open(Sql, conn_, ado::FetchMode::Streaming);
-    // The rename at the end would replace a read-only file: it is refused here.
-    if (std::string refused = CTextFileWriterScrRun::ReadOnlyRefusal(File.string());
-        !refused.empty()) {
-        lastError_ = std::move(refused);
-        return false;
-    }
     MTableDataFile::Writer out(Temporary);
     if (!out.IsOpen()) {
-        lastError_ = "Unable to write file '" + Temporary.string() + "': " + out.Reason() + ".";
+        lastError_ = "Unable to write file '" + File.string() + "': " + out.Reason() + ".";
         return false;
     }
     if (Announce) Status("Unloading query results to '" + File.string() + "'");
@@ -412,17 +438,7 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
         lastError_ = "Unable to write file '" + File.string() + "': " + out.Reason() + ".";
         return false;
     }
-    fs::rename(Temporary, File);
     return true;
-}
-
-bool CTableManager::UnloadOneTable(const std::string& Folder, const std::string& Name) {
-    lastFunction_ = "Table Manager - Unload Tables - " + Name;
-    if (!TableExists(Prefix() + Name)) return true;
-    // The existence test names itself as the last function; the rows are this step's.
-    lastFunction_ = "Table Manager - Unload Tables - " + Name;
-    return WriteQueryFile("SELECT * FROM " + Prefix() + Name, Folder + Name + ".txt",
-                          /*Announce=*/false);
 }
 
 bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string& UnloadPath) {
@@ -434,20 +450,44 @@ bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string
     }
     const std::string folder = FolderText(UnloadPath);
     std::sort(TableList.begin(), TableList.end(), std::greater<>());
+    // An export is whole or changes nothing: every table's file is checked
+    // before the first one is written, the tables are written to temporary
+    // files, and the files are replaced only once every table was written.
+    std::vector<UnloadFile> files;
     try {
         for (long id : TableList) {
-            const std::string name = GetTableName(id);
-            Status("Unloading table '" + name + "' to '" + folder + name + ".txt'");
-            if (name.empty()) continue;
-            if (!UnloadOneTable(folder, name)) return false;
-            if (!lastError_.empty()) return false;
+            UnloadFile f{GetTableName(id), {}, {}, false};
+            if (!f.name.empty()) {
+                lastFunction_ = "Table Manager - Unload Tables - " + f.name;
+                f.write = TableExists(Prefix() + f.name);
+                if (!lastError_.empty()) return false;
+                f.file = folder + f.name + ".txt";
+                if (f.write) lastError_ = UnloadRefusal(f.file);
+                if (!lastError_.empty()) return false;
+            }
+            files.push_back(std::move(f));
+        }
+        for (UnloadFile& f : files) {
+            Status("Unloading table '" + f.name + "' to '" + folder + f.name + ".txt'");
+            if (!f.write) continue;
+            // The existence test names itself as the last function; the rows are this step's.
+            lastFunction_ = "Table Manager - Unload Tables - " + f.name;
+            f.temporary = MReplaceFile::TemporaryName(f.file.string());
+            if (!WriteQueryRows("SELECT * FROM " + Prefix() + f.name, f.file, f.temporary,
+                                /*Announce=*/false)) {
+                RemoveTemporaries(files);
+                lastError_ += "\r\nNo file was written.";
+                return false;
+            }
         }
     } catch (const std::exception& e) {
-        lastError_ = ErrorText(e);
+        RemoveTemporaries(files);
+        lastError_ = ErrorText(e) + "\r\nNo file was written.";
         return false;
     }
-    Status(lastError_.empty() ? "Table unloading complete." : lastError_);
-    return lastError_.empty();
+    if (!ReplaceUnloadedFiles(files)) return false;
+    Status("Table unloading complete.");
+    return true;
 }
 
 bool CTableManager::UnLoadTablesFromScript(const std::string& Tables,
@@ -464,14 +504,25 @@ bool CTableManager::UnloadFromQuery(const std::string& SQLQuery, const std::stri
         lastError_ = "The ADO Connection reference has not been set.";
         return false;
     }
+    const fs::path file = FolderText(UnloadPath) + FileName + ".txt";
+    // The file is checked before the query runs: a query may change data.
+    if (std::string refused = UnloadRefusal(file); !refused.empty()) {
+        lastError_ = std::move(refused);
+        return false;
+    }
+    std::vector<UnloadFile> files{
+        {FileName, file, MReplaceFile::TemporaryName(file.string()), true}};
     try {
-        if (!WriteQueryFile(SQLQuery, FolderText(UnloadPath) + FileName + ".txt",
-                            /*Announce=*/true))
+        if (!WriteQueryRows(SQLQuery, file, files.front().temporary, /*Announce=*/true)) {
+            RemoveTemporaries(files);
             return false;
+        }
     } catch (const std::exception& e) {
+        RemoveTemporaries(files);
         lastError_ = ErrorText(e);
         return false;
     }
+    if (!ReplaceUnloadedFiles(files)) return false;
     Status("Query unloading complete.");
     return true;
 }

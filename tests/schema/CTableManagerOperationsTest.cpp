@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "SchemaTestSupport.h"
 #include "ado/Connection.h"
@@ -24,6 +28,8 @@ namespace fs = std::filesystem;
 namespace tavo {
 namespace {
 
+using test::Names;
+
 fs::path AdminFolder() {
     return fs::path(TAVO_SOURCE_DIR) / "product/Admin";
 }
@@ -33,6 +39,29 @@ std::vector<long> AllIds() {
     for (long id = EAdminTable_First; id <= EAdminTable_Last; ++id) ids.push_back(id);
     return ids;
 }
+
+// While it lives, no file of this process grows past `bytes`: a write beyond
+// fails with "File too large", as one fails on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit before_{};
+    void (*signal_)(int) = nullptr;
+};
 
 class TableOperationsTest : public test::DatabaseTest {
   protected:
@@ -346,42 +375,121 @@ TEST_P(TableOperationsTest, ARowThatCannotBeWrittenNamesTheUnloadStep) {
     conn->Execute(test::InsertSeries(db->Kind(), "TAVOClient (AccountCode, AccountName)", 1, 2000,
                                      "'A' || n, 'Client number ' || n"));
     test::TempDir out;
-    // The disk is full: the file being written is the device that takes no byte.
-    fs::create_symlink("/dev/full", out / "TAVOClient.txt.tmp");
-    EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
+    bool unloaded = true;
+    {
+        const FileSizeLimit full(16 * 1024);
+        unloaded = manager.UnloadTables(ids, out.path().string());
+    }
+    EXPECT_FALSE(unloaded);
     const std::string text = manager.LastErrorMessage();
     EXPECT_EQ(text.rfind("Unable to write row ", 0), 0u) << text;
-    EXPECT_NE(
-        text.find(" of '" + out.path().string() + "/TAVOClient.txt': No space left on device."),
-        std::string::npos)
+    EXPECT_NE(text.find(" of '" + out.path().string() + "/TAVOClient.txt': File too large."),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("Last Function: Table Manager - Unload Tables - TAVOClient\r\n"),
               std::string::npos)
         << text;
-    EXPECT_FALSE(fs::exists(out / "TAVOClient.txt"));
-    EXPECT_FALSE(fs::is_symlink(out / "TAVOClient.txt.tmp"));
+    EXPECT_TRUE(fs::is_empty(out.path())) << "no file, and no temporary file, is left";
 }
 
-TEST_P(TableOperationsTest, AReadOnlyFileIsNotReplaced) {
-    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget};
+// Every target is checked before the first file is written: a read-only one
+// among them refuses the export, and every file of the folder stays as it was.
+TEST_P(TableOperationsTest, AReadOnlyTargetRefusesTheExportBeforeAnyFileIsWritten) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_Rate};
     ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
     conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'One')");
     test::TempDir out;
+    // The client table's file is the last one an export writes.
     const fs::path kept = out.Write("TAVOClient.txt", "kept\r\n");
+    out.Write("TAVOClientBudget.txt", "old budget\r\n");
+    out.Write("TAVORate.txt", "old rate\r\n");
     fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     status.clear();
     EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
     EXPECT_EQ(manager.LastErrorMessage().rfind("File '" + kept.string() + "' is read-only.", 0), 0u)
         << manager.LastErrorMessage();
-    EXPECT_EQ(status.back(), "Unloading table 'TAVOClient' to '" + kept.string() + "'");
+    EXPECT_EQ(std::count_if(status.begin(), status.end(),
+                            [](const std::string& s) { return s.starts_with("Unloading table"); }),
+              0);
     EXPECT_EQ(test::ReadFile(kept), "kept\r\n");
-    EXPECT_FALSE(fs::exists(kept.string() + ".tmp"));
+    EXPECT_EQ(test::ReadFile(out / "TAVOClientBudget.txt"), "old budget\r\n");
+    EXPECT_EQ(test::ReadFile(out / "TAVORate.txt"), "old rate\r\n");
+    EXPECT_EQ(Names(out.path()),
+              (std::vector<std::string>{"TAVOClient.txt", "TAVOClientBudget.txt", "TAVORate.txt"}));
 
     EXPECT_FALSE(manager.UnloadFromQuery("SELECT AccountCode FROM TAVOClient", "TAVOClient",
                                          out.path().string()));
     EXPECT_EQ(manager.LastErrorMessage().rfind("File '" + kept.string() + "' is read-only.", 0), 0u)
         << manager.LastErrorMessage();
     EXPECT_EQ(test::ReadFile(kept), "kept\r\n");
+
+    // A folder that cannot take the files refuses the export as well.
+    const fs::path missing = out / "missing";
+    EXPECT_FALSE(manager.UnloadTables(ids, missing.string()));
+    EXPECT_EQ(manager.LastErrorMessage().rfind("Unable to write file '" +
+                                                   (missing / "TAVORate.txt").string() +
+                                                   "': No such file or directory.",
+                                               0),
+              0u)
+        << manager.LastErrorMessage();
+}
+
+// A table that fails half way (a file that cannot grow, a value that cannot be
+// written) leaves every file of the export as it was: the tables are written
+// to temporary files, and the files are replaced only once all were written.
+TEST_P(TableOperationsTest, ATableThatFailsHalfWayLeavesEveryFileAsItWas) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_Rate};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute("INSERT INTO TAVORate (RateTable, RateCode, RateIndex) VALUES ('STD', 'R1', 1)");
+    conn->Execute(
+        "INSERT INTO TAVOClientBudget (AccountCode, RateCode, Year, Period) VALUES "
+        "('A1', 'R1', 2026, 1)");
+    // The client table's file, the last one written, is far larger than the others.
+    conn->Execute(test::InsertSeries(db->Kind(), "TAVOClient (AccountCode, AccountName)", 1, 2000,
+                                     "'A' || n, 'Client number ' || n"));
+    test::TempDir out;
+    out.Write("TAVOClient.txt", "old clients\r\n");
+    out.Write("TAVOClientBudget.txt", "old budget\r\n");
+    out.Write("TAVORate.txt", "old rate\r\n");
+    bool unloaded = true;
+    {
+        const FileSizeLimit full(16 * 1024);
+        unloaded = manager.UnloadTables(ids, out.path().string());
+    }
+    EXPECT_FALSE(unloaded);
+    EXPECT_NE(manager.LastErrorMessage().find("File too large.\r\nNo file was written."),
+              std::string::npos)
+        << manager.LastErrorMessage();
+    EXPECT_EQ(test::ReadFile(out / "TAVOClient.txt"), "old clients\r\n");
+    EXPECT_EQ(test::ReadFile(out / "TAVOClientBudget.txt"), "old budget\r\n");
+    EXPECT_EQ(test::ReadFile(out / "TAVORate.txt"), "old rate\r\n");
+    EXPECT_EQ(Names(out.path()),
+              (std::vector<std::string>{"TAVOClient.txt", "TAVOClientBudget.txt", "TAVORate.txt"}));
+
+    // Without the limit all three are written.
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    EXPECT_NE(test::ReadFile(out / "TAVORate.txt").find("STD,R1,"), std::string::npos);
+    EXPECT_NE(test::ReadFile(out / "TAVOClient.txt").find(",A2000,"), std::string::npos);
+    EXPECT_EQ(Names(out.path()),
+              (std::vector<std::string>{"TAVOClient.txt", "TAVOClientBudget.txt", "TAVORate.txt"}));
+}
+
+// An export into a folder where a table's file is a symbolic link writes the
+// file the link names, with that file's mode; the link stays.
+TEST_P(TableOperationsTest, AnExportWritesTheFileASymbolicLinkNames) {
+    std::vector<long> ids{EAdminTable_Client};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'One')");
+    test::TempDir out;
+    fs::create_directories(out / "kept");
+    const fs::path target = out.Write("kept/clients.txt", "old\r\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("kept/clients.txt", out / "TAVOClient.txt");
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    EXPECT_TRUE(fs::is_symlink(out / "TAVOClient.txt"));
+    EXPECT_NE(test::ReadFile(target).find(",A1,One,"), std::string::npos) << test::ReadFile(target);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Names(out / "kept"), (std::vector<std::string>{"clients.txt"}));
 }
 
 TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {

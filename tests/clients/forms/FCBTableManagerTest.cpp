@@ -133,6 +133,50 @@ TEST_P(TableManagerWindow, ExportsAndLoadsBackTextsThatWindows1252CannotHold) {
     EXPECT_EQ(clientRows.size(), 1u);
 }
 
+// An export into a folder holding a read-only file of one of the tables is
+// refused before any file is written: the folder keeps every file it had.
+TEST_P(TableManagerWindow, AnExportWithAReadOnlyFileAmongItsTargetsChangesNoFile) {
+    test::CreateTables(conn, settings,
+                       {EAdminTable_RateGroup, EAdminTable_RateToRateGroup, EAdminTable_RateShift});
+    ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme"));
+    QWidget* window = Open();
+    window->show();
+    test::ScopedCommonDialogs dialogs;
+    test::TempDir dir;
+    const char* files[] = {"TAVOClient.txt",
+                           "TAVOClientBudget.txt",
+                           "TAVOClientContact.txt",
+                           "TAVOClientContactNumber.txt",
+                           "TAVORate.txt",
+                           "TAVORateGroup.txt",
+                           "TAVORateToRateGroup.txt",
+                           "TAVORateShift.txt"};
+    for (const char* file : files) dir.Write(file, std::string("old ") + file + "\r\n");
+    std::filesystem::permissions(dir / "TAVORate.txt", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::group_read |
+                                                           std::filesystem::perms::others_read);
+
+    Find<QCheckBox>(window, "chkTableClient")->click();
+    Find<QCheckBox>(window, "chkTableRate")->click();
+    dialogs.dialogs->ChooseFolder(dir.path().string());
+    Find<QPushButton>(window, "btnUnloadTables")->click();
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(
+        host.msgBox->shown[0].prompt.rfind(
+            "Unable to unload tables: File '" + (dir / "TAVORate.txt").string() + "' is read-only.",
+            0),
+        0u)
+        << host.msgBox->shown[0].prompt;
+    for (const char* file : files)
+        EXPECT_EQ(test::ReadFile(dir / file), std::string("old ") + file + "\r\n") << file;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              8)
+        << "no temporary file is left";
+    EXPECT_TRUE(Find<QPushButton>(window, "btnUnloadTables")->isEnabled());
+    test::SaveScreenshot({window}, "FCBTableManager-ReadOnlyTarget");
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TableManagerWindow);
 
 }  // namespace
