@@ -422,6 +422,8 @@ std::string COdbcIniFile::ReadBackMismatch(const std::string& folder,
         if (block.changed) changed.push_back(&block);
     }
     if (changed.empty()) return {};
+    for (const Block* block : changed)
+        if (std::string twice = KeyOfOneNameTwice(*block); !twice.empty()) return twice;
     std::string first = "TAVO read-back";
     while (std::any_of(seen.begin(), seen.end(),
                        [&](const std::string& n) { return SameName(n, first); }))
@@ -438,6 +440,22 @@ std::string COdbcIniFile::ReadBackMismatch(const std::string& folder,
             if (wrong.empty()) wrong = KeysMismatch(path, text.size(), *block);
         return wrong;
     });
+}
+
+std::string COdbcIniFile::KeyOfOneNameTwice(const Block& block) {
+    for (auto it = block.lines.begin(); it != block.lines.end(); ++it) {
+        if (!it->isEntry) continue;
+        const std::string key = Trim(it->key);
+        const auto again = std::find_if(std::next(it), block.lines.end(), [&](const Line& l) {
+            return l.isEntry && SameName(Trim(l.key), key);
+        });
+        if (again != block.lines.end())
+            return "the keys '" + key + "' and '" + Trim(again->key) + "' of the section '" +
+                   block.name +
+                   "' are one key to the ODBC driver manager, which reads only the first; "
+                   "keep one of them.";
+    }
+    return {};
 }
 
 std::string COdbcIniFile::KeysMismatch(const std::string& path, std::size_t size,

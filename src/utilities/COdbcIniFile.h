@@ -102,7 +102,8 @@ class COdbcIniFile {
     /// are cleared. A new file is created 0600 when it holds a password, else
     /// 0666 less the umask. Refuses a file the driver manager cannot read, a
     /// line longer than MaxLineBytes, a read-only file, a file whose owner
-    /// could not be kept, and a text that would not read back through the
+    /// could not be kept, a changed section with two keys that differ only in
+    /// letter case, and a text that would not read back through the
     /// driver manager's own reading (SQLGetPrivateProfileString) with every
     /// section as this object holds it, and the keys and values of every
     /// section changed or added since Load as this object holds them (the
@@ -141,6 +142,10 @@ class COdbcIniFile {
     /// sections (whose keys and values follow from their own lines alone); the
     /// key and comment lines of the other sections are as they were read.
     std::string ReadBackMismatch(const std::string& folder, const std::string& name) const;
+    /// Why the driver manager would not read the keys of `block` as this
+    /// object holds them because two of them differ only in letter case (it
+    /// takes them for one and reads the first); "" when none do.
+    static std::string KeyOfOneNameTwice(const Block& block);
     /// Why the keys and values the driver manager reads for the section of
     /// `block` in the file `path` (absolute, `size` bytes) are not those of
     /// `block`; "" when they are.

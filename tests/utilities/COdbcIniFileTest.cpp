@@ -302,7 +302,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  "the section 'B]C'"},
                     ReadBackCase{"AValueWithBlanksAtItsEnds", "[A]\nDriver=SQLite3\n",
                                  [](COdbcIniFile& f) { f.SetValue("A", "PWD", " s3cret "); },
-                                 "the value of 'PWD' of the section 'A'"}),
+                                 "the value of 'PWD' of the section 'A'"},
+                    // The driver manager takes keys without regard to letter case
+                    // and reads the first: the second would be listed, never used.
+                    ReadBackCase{"TwoKeysThatDifferOnlyInLetterCase", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) {
+                                     f.ReplaceSection("A", {{"Driver", "SQLite3"},
+                                                            {"Database", "/a.db"},
+                                                            {"DRIVER", "./evil.so"}});
+                                 },
+                                 "the keys 'Driver' and 'DRIVER' of the section 'A' are one key"},
+                    ReadBackCase{"ANewSectionWithKeysOfOneName", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) {
+                                     f.ReplaceSection("B", {{"PWD", "s3cret"}, {"pwd ", "x"}});
+                                 },
+                                 "the keys 'PWD' and 'pwd' of the section 'B' are one key"}),
     [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });
 
 /// A file of `sources` data sources of four values each, listed first.
