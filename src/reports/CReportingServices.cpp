@@ -78,12 +78,14 @@ fs::path ConfigurationFile() {
 
 /// The address of an `add` entry of a well-formed file; False when the file
 /// is no XML. An XML file without the entry gives the default address. A file
-/// of 8-bit characters (no zero byte) is read as other text files
-/// (vb::FileTextToUtf8); one of 16 or 32 bits as its mark or declaration says.
+/// of 8-bit characters (no zero byte) is read as the web server reads it: in
+/// the encoding its declaration names, else as other text files
+/// (vb::DeclaredFileTextToUtf8); one of 16 or 32 bits as its mark or
+/// declaration says.
 bool AddressFromXml(const std::string& bytes, std::string& url) {
     pugi::xml_document document;
     const bool wide = bytes.find('\0') != std::string::npos;
-    const std::string text = wide ? bytes : vb::FileTextToUtf8(bytes);
+    const std::string text = wide ? bytes : vb::DeclaredFileTextToUtf8(bytes);
     if (!document.load_buffer(text.data(), text.size(), pugi::parse_default,
                               wide ? pugi::encoding_auto : pugi::encoding_utf8))
         return false;

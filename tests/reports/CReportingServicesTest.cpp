@@ -382,9 +382,10 @@ struct ConfigBytesCase {
     std::string bytes;
 };
 
-// The configuration file is read as other text files: UTF-8 past its mark,
-// UTF-8 without a mark when its bytes are UTF-8 beyond ASCII, else
-// Windows-1252; whether it is XML or not. XML of 16 bits as its mark says.
+// A configuration file that declares no encoding is read as other text
+// files: UTF-8 past its mark, UTF-8 without a mark when its bytes are UTF-8
+// beyond ASCII, else Windows-1252; whether it is XML or not. XML of 16 bits as
+// its mark says.
 TEST_F(CReportingServicesTest, AnAddressBeyondAsciiIsReadFromUtf8AndWindows1252Files) {
     const auto xml = [](const std::string& host) {
         return "<configuration><appSettings><add key=\"TAVOReporting.localhost.ReportingService\" "
@@ -416,6 +417,32 @@ TEST_F(CReportingServicesTest, AnAddressBeyondAsciiIsReadFromUtf8AndWindows1252F
         WebConfig(c.bytes);
         EXPECT_EQ(CReportingServices::GetReportServiceUrl(),
                   "http://caf\xC3\xA9.example/ReportServer");
+    }
+}
+
+// A configuration file that declares its encoding is read in it, as the web
+// server reads it, whatever its bytes would look like: "MÃ¼ller" written in
+// Windows-1252 is the bytes of "Müller" in UTF-8.
+TEST_F(CReportingServicesTest, AnAddressIsReadInTheEncodingTheFileDeclares) {
+    struct DeclaredCase {
+        const char* declared;
+        std::string bytes;
+        std::string read;
+    };
+    const DeclaredCase cases[] = {
+        {"windows-1252", "CAF\xC9\x99", "CAF\xC3\x89\xE2\x84\xA2"},
+        {"windows-1252", "\xC3\xA9", "\xC3\x83\xC2\xA9"},
+        {"ISO-8859-1", "M\xC3\xBCller", "M\xC3\x83\xC2\xBCller"},
+        {"utf-8", "M\xC3\x83\xC2\xBCller", "M\xC3\x83\xC2\xBCller"},
+    };
+    for (const DeclaredCase& c : cases) {
+        SCOPED_TRACE(std::string(c.declared) + " " + c.read);
+        WebConfig(std::string("<?xml version=\"1.0\" encoding=\"") + c.declared +
+                  "\"?>\r\n<configuration><appSettings><add "
+                  "key=\"TAVOReporting.localhost.ReportingService\" value=\"http://localhost/" +
+                  c.bytes + "/ReportServer\"/></appSettings></configuration>");
+        EXPECT_EQ(CReportingServices::GetReportServiceUrl(),
+                  "http://localhost/" + c.read + "/ReportServer");
     }
 }
 
