@@ -361,6 +361,35 @@ TEST(CControlFiles, RoundTripsKeepUnknownLinesAndComments) {
     EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), Crlf({"* process", "DSN A", "Odd 1"}));
 }
 
+// What a control file saves, it loads back exactly (Windows-1252 both ways,
+// as the engines read it), also text whose bytes would pass as UTF-8; a
+// control file kept as a symbolic link is saved through it, with the mode of
+// the file it names.
+TEST(CControlFiles, ValuesRoundTripAndALinkIsSavedThrough) {
+    for (const std::string& value :
+         {std::string("New CAF\xC3\x89\xE2\x84\xA2 menu"), std::string("\xC3\x83\xC2\xA9"),
+          std::string("M\xC3\x83\xC2\xBCller")}) {
+        SCOPED_TRACE(value);
+        Definition def;
+        def.Write("kept.txt", Crlf({"DSN A"}));
+        ::chmod(def.File("kept.txt").c_str(), 0640);
+        fs::create_symlink("kept.txt", def.File("ProcessCntl.txt"));
+        auto file = def.Open<CControlFileProcess>();
+        ASSERT_TRUE(file.LoadFile()) << file.LastErrorMessage();
+        file.SetField_DSN(value);
+        ASSERT_TRUE(file.SaveFile()) << file.LastErrorMessage();
+        EXPECT_TRUE(fs::is_symlink(def.File("ProcessCntl.txt")));
+        struct stat st {};
+        ASSERT_EQ(::stat(def.File("kept.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        auto back = def.Open<CControlFileProcess>();
+        ASSERT_TRUE(back.LoadFile()) << back.LastErrorMessage();
+        std::string read;
+        back.GetField_DSN(read);
+        EXPECT_EQ(read, value);
+    }
+}
+
 // ---------------------------------------------------------------- account file
 
 TEST(CControlFileAcct, MissingFileGetsItsDefaults) {
