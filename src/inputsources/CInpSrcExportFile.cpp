@@ -44,11 +44,13 @@ bool CInpSrcExportFile::Open() {
     // file) is refused before anything is written.
     lastErrorMessage_ = MReplaceFile::Refusal(fileName_);
     if (!lastErrorMessage_.empty()) return false;
-    tempName_ = MReplaceFile::TemporaryName(fileName_);
+    if (!MReplaceFile::MakeTemporary(fileName_, 0, tempName_, lastErrorMessage_)) return false;
     writer_ = std::make_unique<MTableDataFile::Writer>(tempName_);
     if (writer_->IsOpen()) return true;
     const std::string reason = writer_->Reason();
     writer_.reset();
+    std::error_code ignored;
+    std::filesystem::remove(tempName_, ignored);
     return Fail(reason);
 }
 

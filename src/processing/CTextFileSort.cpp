@@ -6,10 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "utilities/CTextFileWriterScrRun.h"
 #include "utilities/MAppYield.h"
 #include "utilities/MReplaceFile.h"
 #include "win/Process.h"
@@ -99,9 +97,9 @@ bool CTextFileSort::Sort() {
     lastErrorMessage_.clear();
     if (input_.empty()) return Fail("The input file name was not specified.");
     if (output_.empty()) return Fail("The output file name was not specified.");
-    // The sorted lines replace the output: a read-only one is refused before
-    // anything is sorted.
-    if (std::string refused = CTextFileWriterScrRun::ReadOnlyRefusal(output_); !refused.empty())
+    // The sorted lines replace the output: a read-only one, or a link that is
+    // not followed, is refused before anything is sorted.
+    if (std::string refused = MReplaceFile::Refusal(output_); !refused.empty())
         return Fail(refused);
 
     std::string error;
@@ -109,9 +107,15 @@ bool CTextFileSort::Sort() {
     if (!LacksLastLineEnd(input_, lacksLineEnd, error)) return Fail(error);
 
     TemporaryFiles temporary;
+    // The temporary files have the output's permission bits from the start.
+    const auto makeTemporary = [&](std::string& name) {
+        if (!MReplaceFile::MakeTemporary(output_, 0, name, error)) return false;
+        temporary.Add(name);
+        return true;
+    };
     std::string source = input_;
     if (lacksLineEnd) {
-        source = temporary.Add(MReplaceFile::TemporaryName(output_));
+        if (!makeTemporary(source)) return Fail("Unable to copy '" + input_ + "': " + error);
         if (!CopyWithLineEnd(input_, source, error)) return Fail(error);
     }
 
@@ -128,7 +132,8 @@ bool CTextFileSort::Sort() {
                     "': " + SystemText(errno));
     }
     const WorkFolder removeWorkFolder{workFolder};
-    const std::string sorted = temporary.Add(MReplaceFile::TemporaryName(output_));
+    std::string sorted;
+    if (!makeTemporary(sorted)) return Fail(error);
     std::string out, err;
     int exitCode = -1;
     const int rc = win::Process::RunGuarded(
@@ -143,12 +148,6 @@ bool CTextFileSort::Sort() {
     if (exitCode != 0) {
         return Fail("The sort program ended with exit status " + std::to_string(exitCode) + ": " +
                     TrimmedEnd(err));
-    }
-    // The sorted file replaces the output with the output's permission bits.
-    struct stat previous {};
-    if (::stat(output_.c_str(), &previous) == 0 &&
-        ::chmod(sorted.c_str(), previous.st_mode & 07777) != 0) {
-        return Fail("Unable to set the permissions of '" + sorted + "': " + SystemText(errno));
     }
     if (!MReplaceFile::Commit(sorted, output_, error)) {
         return Fail("Unable to replace '" + output_ + "': " + error);

@@ -472,7 +472,12 @@ bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string
             if (!f.write) continue;
             // The existence test names itself as the last function; the rows are this step's.
             lastFunction_ = "Table Manager - Unload Tables - " + f.name;
-            f.temporary = MReplaceFile::TemporaryName(f.file.string());
+            std::string error;
+            if (!MReplaceFile::MakeTemporary(f.file.string(), 0, f.temporary, error)) {
+                RemoveTemporaries(files);
+                lastError_ = error + "\r\nNo file was written.";
+                return false;
+            }
             if (!WriteQueryRows("SELECT * FROM " + Prefix() + f.name, f.file, f.temporary,
                                 /*Announce=*/false)) {
                 RemoveTemporaries(files);
@@ -510,8 +515,9 @@ bool CTableManager::UnloadFromQuery(const std::string& SQLQuery, const std::stri
         lastError_ = std::move(refused);
         return false;
     }
-    std::vector<UnloadFile> files{
-        {FileName, file, MReplaceFile::TemporaryName(file.string()), true}};
+    std::vector<UnloadFile> files{{FileName, file, {}, true}};
+    if (!MReplaceFile::MakeTemporary(file.string(), 0, files.front().temporary, lastError_))
+        return false;
     try {
         if (!WriteQueryRows(SQLQuery, file, files.front().temporary, /*Announce=*/true)) {
             RemoveTemporaries(files);

@@ -9,6 +9,7 @@
 #include "ado/Field.h"
 #include "platform/MAdoHelper.h"
 #include "utilities/MMath.h"
+#include "utilities/MReplaceFile.h"
 #include "vb/Cp1252.h"
 #include "vb/Information.h"
 #include "vb/OleDate.h"
@@ -143,12 +144,15 @@ Writer::Outcome Writer::Put(const std::string& Bytes) {
 }
 
 // The bytes written so far are Windows-1252: they are copied behind the mark
-// into a second file, which then takes the place of the first.
+// into a second file, made with the permission bits of the first, which then
+// takes its place.
 bool Writer::SwitchToUtf8() {
     errno = 0;
     out_.close();
     if (!out_) return Fail();
-    const std::filesystem::path converted = file_.string() + ".utf8";
+    std::string made;
+    if (!MReplaceFile::MakeTemporary(file_.string(), 0, made, reason_)) return false;
+    const std::filesystem::path converted = made;
     std::uintmax_t size = MTableDataFile::kUtf8Mark.size();
     {
         std::ifstream in(file_, std::ios::binary);

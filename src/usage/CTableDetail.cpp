@@ -152,9 +152,13 @@ bool CTableDetail::RemoveDetailLoad(int32_t LoadTrackingUID) {
 bool CTableDetail::ArchiveDetailLoad(int32_t LoadTrackingUID, const std::string& OutputFileName) {
     if (!CheckReferences()) return false;
     CTavoCBSDetailFile file;
-    const std::string temporary = MReplaceFile::TemporaryName(OutputFileName);
-    if (!file.FileOpen(temporary, false))
+    std::string temporary, error;
+    if (!MReplaceFile::MakeTemporary(OutputFileName, 0, temporary, error))
+        return Refuse("Unable to write archive file: " + error);
+    if (!file.FileOpen(temporary, false)) {
+        MUsageArchive::Finish(temporary, OutputFileName, /*Written=*/false, error);
         return Refuse("Unable to open file '" + OutputFileName + "': " + file.LastErrorMessage());
+    }
     const bool written = Guarded([&] {
         MUsageArchive::LineIds ids;
         if (TableExists(Table(DetailIdent)) && TableExists(Table(Ident)))

@@ -144,7 +144,7 @@ vb::Variant CTableTransaction::ExportTransactionsByType(const std::string& FileN
             "Transaction type must be (M)iscellaneous, (R)ecurring, (C)redit or (A)ll.";
         return {};
     }
-    const std::string temp = MReplaceFile::TemporaryName(FileName);
+    std::string temp;
     bool tempWritten = false;
     const bool done = Guarded(false, [&] {
         const std::shared_ptr<IDBInfo> dialect = Dialect();
@@ -245,8 +245,9 @@ vb::Variant CTableTransaction::ExportTransactionsByType(const std::string& FileN
             keys.push_back(Text(*rs, "TransactionUID"));
         }
 
-        CTextFileWriterScrRun writer;
+        if (!MReplaceFile::MakeTemporary(FileName, 0, temp, lastErrorMessage_)) return false;
         tempWritten = true;
+        CTextFileWriterScrRun writer;
         if (!writer.FileOpen(temp)) {
             lastErrorMessage_ = writer.LastErrorMessage();
             return false;

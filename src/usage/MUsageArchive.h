@@ -37,7 +37,7 @@ LineIds ReadLineIds(ado::Recordset& Rows);
 bool WriteRecords(ado::Recordset& Rows, const LineIds& Ids, ICBSDetailRecord& Record,
                   bool AccountingDates, const std::function<bool()>& Write);
 
-/// Gives the finished `Temporary` (MReplaceFile::TemporaryName of `Name`)
+/// Gives the finished `Temporary` (MReplaceFile::MakeTemporary of `Name`)
 /// the place of `Name`, or removes it when `Written` is false. False with the
 /// reason when it cannot replace `Name` (a name that is a symbolic link is
 /// written through it).

@@ -23,12 +23,42 @@ mode_t ProcessUmask() {
     return mask;
 }
 
-bool FlushToDisk(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+bool FlushToDisk(const std::string& file, int flags = 0) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+std::string FolderOf(const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+/// Why the link `link` (whose lstat is `linkStat`) is not followed: the
+/// system's own rule for links in a folder every user may write to and that
+/// has the sticky bit (as /tmp): such a link is followed only for its owner,
+/// or when it belongs to the folder's owner. "" when it is followed.
+std::string NotFollowed(const std::filesystem::path& link, const struct stat& linkStat) {
+    if (linkStat.st_uid == ::geteuid()) return {};
+    struct stat folder {};
+    if (::stat(FolderOf(link.string()).c_str(), &folder) != 0) return {};
+    constexpr mode_t shared = S_ISVTX | S_IWOTH;
+    if ((folder.st_mode & shared) != shared || folder.st_uid == linkStat.st_uid) return {};
+    return "the symbolic link '" + link.string() +
+           "' belongs to another user, in a folder every user may write to; it is not followed.";
+}
+
+/// A fresh temporary name beside `target`, the file a save replaces.
+std::string NameBeside(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    const std::filesystem::path file(target);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%d.%08x.%u", static_cast<int>(::getpid()),
+                  seed ^ (counter.fetch_add(1) * 2654435761u), counter.load());
+    return (file.parent_path() / (".tavo-" + file.filename().string() + suffix)).string();
 }
 
 }  // namespace
@@ -45,7 +75,7 @@ bool TargetOf(const std::string& path, std::string& target, std::string& error) 
     for (int links = 0;; ++links) {
         struct stat st {};
         if (::lstat(at.c_str(), &st) != 0) {
-            if (errno == ENOENT) break;  // a file not made yet
+            if (errno == ENOENT || errno == ENOTDIR) break;  // a file not made yet
             error = "File '" + path + "' cannot be replaced: " + std::strerror(errno) + ".";
             return false;
         }
@@ -56,6 +86,10 @@ bool TargetOf(const std::string& path, std::string& target, std::string& error) 
                 return false;
             }
             break;
+        }
+        if (std::string refused = NotFollowed(at, st); !refused.empty()) {
+            error = "File '" + path + "' cannot be replaced: " + refused;
+            return false;
         }
         std::error_code ec;
         const fs::path leadsTo = fs::read_symlink(at, ec);
@@ -77,15 +111,39 @@ std::string Refusal(const std::string& path) {
 }
 
 std::string TemporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned seed = std::random_device{}();
     std::string target, ignored;
     if (!TargetOf(path, target, ignored)) target = path;
-    const std::filesystem::path file(target);
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%d.%08x.%u", static_cast<int>(::getpid()),
-                  seed ^ (counter.fetch_add(1) * 2654435761u), counter.load());
-    return (file.parent_path() / (".tavo-" + file.filename().string() + suffix)).string();
+    return NameBeside(target);
+}
+
+bool MakeTemporary(const std::string& path, mode_t newFileMode, std::string& temporary,
+                   std::string& error) {
+    std::string target;
+    if (!TargetOf(path, target, error)) return false;
+    struct stat st {};
+    const mode_t mode = ::stat(target.c_str(), &st) == 0
+                            ? (st.st_mode & 07777)
+                            : (newFileMode != 0 ? newFileMode : (0666 & ~ProcessUmask()));
+    int fd = -1;
+    std::string name;
+    // A name taken (by a file another program left) is tried again with another.
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        name = NameBeside(target);
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    // Made owner-only, it gets the saved file's bits before it holds a byte.
+    if (fd < 0 || ::fchmod(fd, mode | S_IRUSR | S_IWUSR) != 0) {
+        error = "Unable to write the file '" + path + "': " + std::strerror(errno) + ".";
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(name.c_str());
+        }
+        return false;
+    }
+    ::close(fd);
+    temporary = std::move(name);
+    return true;
 }
 
 bool Commit(const std::string& temporary, const std::string& path, std::string& error) {
@@ -111,6 +169,8 @@ bool Commit(const std::string& temporary, const std::string& path, std::string& 
         ::unlink(temporary.c_str());
         return false;
     }
+    // The rename itself reaches the disk with its folder.
+    FlushToDisk(FolderOf(target), O_DIRECTORY);
     return true;
 }
 
@@ -120,19 +180,16 @@ Failure WriteLines(const std::string& path, const std::vector<std::string>& line
         error = std::move(refused);
         return Failure::Open;
     }
-    struct stat st {};
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    const mode_t mode = exists ? (st.st_mode & 07777)
-                               : (newFileMode != 0 ? newFileMode : (0666 & ~ProcessUmask()));
-    const std::string temporary = TemporaryName(path);
+    // The temporary file has its permission bits before any line is written:
+    // a new process control file can hold a stored password.
+    std::string temporary;
+    if (!MakeTemporary(path, newFileMode, temporary, error)) return Failure::Open;
     CTextFileWriterScrRun writer;
     if (!writer.FileOpen(temporary)) {
         error = writer.LastErrorMessage();
+        ::unlink(temporary.c_str());
         return Failure::Open;
     }
-    // The permission bits are set before any line is written: a new process
-    // control file can hold a stored password.
-    ::chmod(temporary.c_str(), mode);
     for (const std::string& line : lines) {
         if (!writer.WriteLine(line)) {
             error = writer.LastErrorMessage();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "InpSrcTestSupport.h"
+#include "testsupport/SharedFolder.h"
 
 namespace tavo {
 namespace {
@@ -216,6 +217,33 @@ TEST_P(InputSourceTables, ASaveToASymbolicLinkWritesTheFileItNames) {
                             std::filesystem::directory_iterator()),
               2)
         << "no temporary file is left";
+}
+
+// In the shared temporary folder another user makes the file a save names a
+// link to a file of the user: the category file and the input-source file are
+// refused by the link's name, and nothing is written.
+TEST_P(InputSourceTables, ASaveRefusesALinkAnotherUserPlantedInASharedFolder) {
+    if (std::string reason = test::CannotGiveFilesAway(); !reason.empty()) GTEST_SKIP() << reason;
+    const int32_t finance = Add(0, "Finance");
+    ASSERT_TRUE(members.AddSource(finance, "G1", "one", "M1"));
+    std::filesystem::create_directories(files / "home");
+    const auto profile = files.Write("home/.profile", "settings\n");
+    const auto shared = files / "shared";
+    test::MakeShared(shared, ::geteuid());
+    const auto link = shared / "sources.txt";
+    test::PlantLink(profile, link, test::kOtherUser);
+    const std::string refused = "File '" + link.string() +
+                                "' cannot be replaced: the symbolic link '" + link.string() +
+                                "' belongs to another user, in a folder every user may write "
+                                "to; it is not followed.";
+    EXPECT_FALSE(categories.BatchUnloadToFile(link.string()));
+    EXPECT_EQ(categories.LastErrorMessage(), refused);
+    EXPECT_FALSE(members.BatchUnloadToFile(link.string()));
+    EXPECT_EQ(members.LastErrorMessage(), refused);
+    EXPECT_EQ(test::ReadFile(profile), "settings\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(test::Names(shared), Lines{"sources.txt"});
+    EXPECT_EQ(test::Names(files / "home"), Lines{".profile"});
 }
 
 TEST_P(InputSourceTables, TheCategoryFileImportsItsLineCases) {

@@ -18,6 +18,7 @@
 #include "schema/ICalendarYears.h"
 #include "schema/MTableDataFile.h"
 #include "testsupport/Database.h"
+#include "testsupport/SharedFolder.h"
 #include "testsupport/TempDir.h"
 #include "vb/Cp1252.h"
 #include "vb/OleDate.h"
@@ -490,6 +491,79 @@ TEST_P(TableOperationsTest, AnExportWritesTheFileASymbolicLinkNames) {
     EXPECT_NE(test::ReadFile(target).find(",A1,One,"), std::string::npos) << test::ReadFile(target);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(Names(out / "kept"), (std::vector<std::string>{"clients.txt"}));
+}
+
+// In the shared temporary folder another user makes a table's file a link to
+// a file of the user: the export is refused by the link's name before any file
+// is written, and so is a query unload to it, before its query runs.
+TEST_P(TableOperationsTest, AnExportRefusesALinkAnotherUserPlantedInASharedFolder) {
+    if (std::string reason = test::CannotGiveFilesAway(); !reason.empty()) GTEST_SKIP() << reason;
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'One')");
+    test::TempDir out;
+    fs::create_directories(out / "home");
+    const fs::path profile = out.Write("home/.profile", "settings\n");
+    const fs::path shared = out / "shared";
+    test::MakeShared(shared, ::geteuid());
+    const fs::path link = shared / "TAVOClient.txt";
+    test::PlantLink(profile, link, test::kOtherUser);
+    const std::string refused = "File '" + link.string() +
+                                "' cannot be replaced: the symbolic link '" + link.string() +
+                                "' belongs to another user, in a folder every user may write "
+                                "to; it is not followed.";
+
+    // The manager's text goes on with the function it was in.
+    EXPECT_FALSE(manager.UnloadTables(ids, shared.string()));
+    EXPECT_TRUE(manager.LastErrorMessage().starts_with(refused + "\r\n"))
+        << manager.LastErrorMessage();
+    EXPECT_FALSE(manager.UnloadFromQuery("UPDATE TAVOClient SET AccountName = 'Changed'",
+                                         "TAVOClient", shared.string()));
+    EXPECT_TRUE(manager.LastErrorMessage().starts_with(refused + "\r\n"))
+        << manager.LastErrorMessage();
+    EXPECT_EQ(Rows("TAVOClient", "AccountName"), std::vector<std::string>{"One|"});
+    EXPECT_EQ(test::ReadFile(profile), "settings\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Names(shared), std::vector<std::string>{"TAVOClient.txt"});
+}
+
+// The temporary files of an export have the bits of the files they replace
+// from the moment they are made: a table's rows written for a file only its
+// owner reads are never readable by others, also when the file turns into
+// UTF-8 half way.
+TEST_P(TableOperationsTest, TheTemporaryFilesOfAnExportHaveTheirFilesBitsFromTheStart) {
+    std::vector<long> ids{EAdminTable_Client, EAdminTable_ClientBudget};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute("INSERT INTO TAVOClient (AccountCode, AccountName) VALUES ('A1', 'One')");
+    // "ə" is beyond Windows-1252: the budget's file turns into UTF-8.
+    conn->Execute(
+        "INSERT INTO TAVOClientBudget (AccountCode, RateCode, Year, Period) VALUES "
+        "('A\xc9\x99', 'R1', 2026, 1)");
+    test::TempDir out;
+    for (const char* name : {"TAVOClient.txt", "TAVOClientBudget.txt", "q.txt"}) {
+        out.Write(name, "old\r\n");
+        fs::permissions(out / name, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // Each status line comes while the temporary files written so far exist:
+    // the budget's (written first) when the client table is announced, the
+    // query's once its rows are announced.
+    std::map<std::string, mode_t> temporaries;
+    const test::ScopedUmask mask(022);  // a file made without its bits gets 0644
+    manager.OnStatusMessage([&](const std::string&) {
+        for (const std::string& name : Names(out.path()))
+            if (name.starts_with(".tavo-")) temporaries[name] = test::ModeOf(out / name);
+    });
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    ASSERT_TRUE(manager.UnloadFromQuery("SELECT AccountCode FROM TAVOClient", "q",
+                                        out.path().string()))
+        << manager.LastErrorMessage();
+    ASSERT_EQ(temporaries.size(), 2u);
+    for (const auto& [name, mode] : temporaries) EXPECT_EQ(mode, 0600u) << name;
+    EXPECT_EQ(test::ReadFile(out / "TAVOClientBudget.txt").substr(0, 3), "\xef\xbb\xbf");
+    for (const char* name : {"TAVOClient.txt", "TAVOClientBudget.txt", "q.txt"})
+        EXPECT_EQ(test::ModeOf(out / name), 0600u) << name;
+    EXPECT_EQ(Names(out.path()),
+              (std::vector<std::string>{"TAVOClient.txt", "TAVOClientBudget.txt", "q.txt"}));
 }
 
 TEST_P(TableOperationsTest, DropTablesInDescendingOrderAndSkipsMissingOnes) {

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "testsupport/SharedFolder.h"
 #include "testsupport/TempDir.h"
 
 namespace tavo {
@@ -136,6 +138,173 @@ TEST(MReplaceFile, ALinkThatLeadsToNoFileIsRefused) {
               (std::vector<std::string>{"folder", "loop-a.txt", "loop-b.txt", "to-folder.txt"}));
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
+
+enum class Owner { TheUser, AnotherUser, AThirdUser };
+
+uid_t UidOf(Owner owner) {
+    switch (owner) {
+        case Owner::TheUser:
+            return ::geteuid();
+        case Owner::AnotherUser:
+            return test::kOtherUser;
+        case Owner::AThirdUser:
+            return test::kOtherUser - 1;
+    }
+    return ::geteuid();
+}
+
+struct SharedFolderCase {
+    const char* name;
+    /// The folder's bits: 01777 is shared as /tmp is.
+    mode_t folderMode;
+    Owner folder;
+    Owner link;
+    /// Whether the save goes through the link.
+    bool followed;
+};
+
+// In a folder every user may write to and that has the sticky bit, a link is
+// followed only where the system follows one: when it is the user's own or
+// belongs to the folder's owner. A link another user planted there is refused
+// by name and the file it names is left as it was: it may be a file of this
+// user that the other could not write himself.
+class ALinkInASharedFolder : public ::testing::TestWithParam<SharedFolderCase> {
+  protected:
+    void SetUp() override {
+        if (std::string reason = test::CannotGiveFilesAway(); !reason.empty()) GTEST_SKIP() << reason;
+        fs::create_directories(dir / "home");
+        profile = dir.Write("home/.profile", "the user's own settings\n");
+        ::chmod(profile.c_str(), 0644);
+        const SharedFolderCase& c = GetParam();
+        test::MakeShared(shared, UidOf(c.folder));
+        ::chmod(shared.c_str(), c.folderMode);
+        test::PlantLink(profile, link, UidOf(c.link));
+    }
+    void ExpectFollowedOrRefused(bool saved, const std::string& error, const std::string& bytes) {
+        if (GetParam().followed) {
+            EXPECT_TRUE(saved) << error;
+            EXPECT_EQ(ReadFile(profile), bytes);
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error, "File '" + link.string() + "' cannot be replaced: the symbolic link '" +
+                                 link.string() +
+                                 "' belongs to another user, in a folder every user may write "
+                                 "to; it is not followed.");
+            EXPECT_EQ(ReadFile(profile), "the user's own settings\n");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ModeOf(profile), 0644u);
+        EXPECT_EQ(Names(shared), std::vector<std::string>{"rates.txt"});
+        EXPECT_EQ(Names(dir / "home"), std::vector<std::string>{".profile"});
+    }
+
+    test::TempDir dir;
+    const fs::path shared = dir / "shared";
+    const fs::path link = shared / "rates.txt";
+    fs::path profile;
+};
+
+TEST_P(ALinkInASharedFolder, WriteLinesFollowsItOnlyWhereTheSystemWould) {
+    std::string error;
+    const bool saved = MReplaceFile::WriteLines(link.string(), {"export"}, 0, error) ==
+                       MReplaceFile::Failure::None;
+    ExpectFollowedOrRefused(saved, error, "export\r\n");
+}
+
+TEST_P(ALinkInASharedFolder, NoTemporaryFileIsMadeForALinkThatIsNotFollowed) {
+    std::string temporary, error;
+    const bool made = MReplaceFile::MakeTemporary(link.string(), 0, temporary, error);
+    EXPECT_EQ(made, GetParam().followed) << error;
+    if (made) {
+        EXPECT_EQ(fs::path(temporary).parent_path(), dir / "home");
+        dir.Write("home/" + fs::path(temporary).filename().string(), "sorted\r\n");
+        EXPECT_TRUE(MReplaceFile::Commit(temporary, link.string(), error)) << error;
+    }
+    ExpectFollowedOrRefused(made, error, "sorted\r\n");
+    EXPECT_EQ(MReplaceFile::Refusal(link.string()), GetParam().followed ? "" : error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, ALinkInASharedFolder,
+    ::testing::Values(
+        SharedFolderCase{"AnotherUsersLinkInTheUsersFolder", 01777, Owner::TheUser,
+                         Owner::AnotherUser, false},
+        SharedFolderCase{"AnotherUsersLinkInAThirdUsersFolder", 01777, Owner::AThirdUser,
+                         Owner::AnotherUser, false},
+        SharedFolderCase{"TheUsersOwnLink", 01777, Owner::AnotherUser, Owner::TheUser, true},
+        SharedFolderCase{"TheFolderOwnersLink", 01777, Owner::AnotherUser, Owner::AnotherUser,
+                         true},
+        SharedFolderCase{"AFolderWithoutTheStickyBit", 0777, Owner::TheUser, Owner::AnotherUser,
+                         true},
+        SharedFolderCase{"AStickyFolderOnlyItsOwnerWrites", 01755, Owner::TheUser,
+                         Owner::AnotherUser, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A link of the user that leads into a shared folder, to a link another user
+// planted there, is refused at that link, named in the text.
+TEST(MReplaceFile, ALinkOfAnotherUserFurtherOnIsRefusedByName) {
+    if (std::string reason = test::CannotGiveFilesAway(); !reason.empty()) GTEST_SKIP() << reason;
+    test::TempDir dir;
+    const fs::path profile = dir.Write(".profile", "settings\n");
+    test::MakeShared(dir / "shared", ::geteuid());
+    test::PlantLink(profile, dir / "shared" / "planted.txt", test::kOtherUser);
+    fs::create_symlink("shared/planted.txt", dir / "mine.txt");
+    std::string error;
+    EXPECT_EQ(MReplaceFile::WriteLines((dir / "mine.txt").string(), {"export"}, 0, error),
+              MReplaceFile::Failure::Open);
+    EXPECT_EQ(error, "File '" + (dir / "mine.txt").string() +
+                         "' cannot be replaced: the symbolic link '" +
+                         (dir / "shared" / "planted.txt").string() +
+                         "' belongs to another user, in a folder every user may write to; it is "
+                         "not followed.");
+    EXPECT_EQ(ReadFile(profile), "settings\n");
+    EXPECT_EQ(Names(dir / "shared"), std::vector<std::string>{"planted.txt"});
+}
+
+struct TemporaryModeCase {
+    const char* name;
+    /// The file's bits before the save; 0: there is none yet.
+    mode_t fileMode;
+    mode_t newFileMode;
+    /// The temporary file's bits as it is made, before a byte is in it.
+    mode_t made;
+};
+
+class TheTemporaryFile : public ::testing::TestWithParam<TemporaryModeCase> {};
+
+// The temporary file has the bits the saved file will have from the moment it
+// is made: the new contents of a file only its owner reads are never readable
+// by others, not even while they are written.
+TEST_P(TheTemporaryFile, HasTheFilesPermissionBitsWhenItIsMade) {
+    const TemporaryModeCase& c = GetParam();
+    test::TempDir dir;
+    const fs::path file = dir / "rates.txt";
+    if (c.fileMode != 0) {
+        dir.Write("rates.txt", "old\r\n");
+        ::chmod(file.c_str(), c.fileMode);
+    }
+    std::string temporary, error;
+    ASSERT_TRUE(MReplaceFile::MakeTemporary(file.string(), c.newFileMode, temporary, error))
+        << error;
+    EXPECT_EQ(fs::path(temporary).parent_path(), dir.path());
+    EXPECT_EQ(fs::file_size(temporary), 0u);
+    EXPECT_EQ(ModeOf(temporary), c.made);
+    dir.Write(fs::path(temporary).filename().string(), "new\r\n");
+    ASSERT_TRUE(MReplaceFile::Commit(temporary, file.string(), error)) << error;
+    EXPECT_EQ(ReadFile(file), "new\r\n");
+    EXPECT_EQ(ModeOf(file), c.fileMode != 0 ? c.fileMode : c.made);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"rates.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TheTemporaryFile,
+    ::testing::Values(TemporaryModeCase{"OwnerOnly", 0600, 0, 0600},
+                      TemporaryModeCase{"GroupReads", 0640, 0, 0640},
+                      TemporaryModeCase{"EveryoneReads", 0644, 0600, 0644},
+                      // The owner may write it until it takes the file's place.
+                      TemporaryModeCase{"OnlyTheGroupWrites", 0460, 0, 0660},
+                      TemporaryModeCase{"NewWithItsMode", 0, 0600, 0600}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavo
