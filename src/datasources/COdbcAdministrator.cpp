@@ -69,12 +69,15 @@ bool COdbcAdministrator::NameRefused(const std::string& name) {
         lastError_ = "A data source name may not begin or end with a blank.";
         return true;
     }
-    if (SameName(name, DataSourcesSection)) {
-        lastError_ = "'" + name + "' is the list of the data sources; it cannot be a data source.";
-        return true;
-    }
+    if (ListRefused(name)) return true;
     lastError_ = COdbcIniFile::RefusalOf("A data source name", name);
     return !lastError_.empty();
+}
+
+bool COdbcAdministrator::ListRefused(const std::string& name) {
+    if (!SameName(name, DataSourcesSection)) return false;
+    lastError_ = "'" + name + "' is the list of the data sources; it cannot be a data source.";
+    return true;
 }
 
 bool COdbcAdministrator::EntriesRefused(
@@ -165,7 +168,7 @@ bool COdbcAdministrator::AddDataSource(bool system, const std::string& name,
 bool COdbcAdministrator::RemoveDataSource(bool system, const std::string& name) {
     lastError_.clear();
     COdbcIniFile file;
-    if (!Open(system, file)) return false;
+    if (ListRefused(name) || !Open(system, file)) return false;
     if (!Defines(file, system, name)) {
         lastError_ = "The data source '" + name + "' does not exist.";
         return false;
@@ -193,7 +196,7 @@ bool COdbcAdministrator::SetAttributes(
     bool system, const std::string& name,
     const std::vector<std::pair<std::string, std::string>>& values) {
     lastError_.clear();
-    if (EntriesRefused(values)) return false;
+    if (ListRefused(name) || EntriesRefused(values)) return false;
     COdbcIniFile file;
     if (!Open(system, file)) return false;
     if (!Defines(file, system, name)) {
@@ -207,20 +210,38 @@ bool COdbcAdministrator::SetAttributes(
 bool COdbcAdministrator::ChangeAttributes(bool system, const std::string& name,
                                           const TOdbcAttributeChanges& changes) {
     lastError_.clear();
-    if (EntriesRefused(changes.set) || EntriesRefused(changes.defaults)) return false;
+    if (ListRefused(name) || EntriesRefused(changes.set) || EntriesRefused(changes.defaults) ||
+        EntriesRefused(changes.added))
+        return false;
     COdbcIniFile file;
     if (!Open(system, file)) return false;
     if (!Defines(file, system, name)) {
         lastError_ = "The data source '" + name + "' does not exist.";
         return false;
     }
-    // Decided on the section as the file holds it now.
+    // Decided on the section as the file holds it now: the value of the key of
+    // exactly that name, else of the first of that name in any letter case.
+    const auto exact = [&](const std::string& key) -> std::optional<std::string> {
+        for (const auto& [k, v] : file.Section(name))
+            if (k == key) return v;
+        return std::nullopt;
+    };
     const auto stored = [&](const std::string& key) -> std::optional<std::string> {
+        if (std::optional<std::string> value = exact(key)) return value;
         for (const auto& [k, v] : file.Section(name))
             if (SameName(k, key)) return v;
         return std::nullopt;
     };
     bool changed = false;
+    // Removals first: a key renamed in another letter case is removed, then added.
+    for (const std::string& key : changes.removed) {
+        if (!stored(key)) continue;
+        if (exact(key))
+            file.RemoveExactValue(name, key);
+        else
+            file.RemoveValue(name, key);
+        changed = true;
+    }
     for (const auto& [key, value] : changes.set) {
         if (stored(key) == value) continue;
         file.SetValue(name, key, value);
@@ -231,9 +252,9 @@ bool COdbcAdministrator::ChangeAttributes(bool system, const std::string& name,
         file.SetValue(name, key, value);
         changed = true;
     }
-    for (const std::string& key : changes.removed) {
-        if (!stored(key)) continue;
-        file.RemoveValue(name, key);
+    for (const auto& [key, value] : changes.added) {
+        if (exact(key) == value) continue;  // another administrator added the same meanwhile
+        file.AddValue(name, key, value);
         changed = true;
     }
     return !changed || Save(system, file);
@@ -258,6 +279,7 @@ bool COdbcAdministrator::ConfigureDataSource(int request, const std::string& dri
         lastError_ = "The attributes name no data source (\"DSN=\").";
         return false;
     }
+    if (ListRefused(dsn)) return false;
     if (request == RemoveSystemDsn) return RemoveDataSource(true, dsn);
     if (request != AddSystemDsn && request != ConfigSystemDsn) {
         lastError_ = "Unknown installer request " + std::to_string(request) + ".";

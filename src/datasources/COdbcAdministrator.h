@@ -18,12 +18,21 @@ struct TOdbcSource {
 /// What a user changed in the attributes of a data source, to be written over
 /// its section as the file holds it when saved.
 struct TOdbcAttributeChanges {
-    /// Values written whatever the section holds.
+    /// Values written whatever the section holds, each into the key of
+    /// exactly its name, else the key of its name in any letter case (see
+    /// COdbcIniFile::SetValue).
     std::vector<std::pair<std::string, std::string>> set;
     /// Values written only where the section has no value of that name: the
     /// defaults a window offered and its user left as they were.
     std::vector<std::pair<std::string, std::string>> defaults;
-    /// Names of values removed from the section.
+    /// Values added as keys of their own, after the section's keys; one the
+    /// section holds already in another letter case (or with another value)
+    /// is added beside it, so the save refuses the two as one key to the
+    /// driver manager rather than take the new one for a change of the other.
+    std::vector<std::pair<std::string, std::string>> added;
+    /// Names of values removed from the section: the key of exactly that name
+    /// (letter case included); where the section holds none, the key of that
+    /// name in any letter case.
     std::vector<std::string> removed;
 };
 
@@ -76,9 +85,12 @@ class IOdbcAdministrator {
 /// (COdbcIniFile::Save), so a kill leaves the old file or the new one, and
 /// only when the new text reads back through the driver manager as written. A
 /// name, attribute name or value with a line feed or a carriage return is
-/// refused, and so are names with a blank at either end, an attribute name
-/// starting with "#" and a data source named "ODBC Data Sources". A write the file or its folder refuses (the system file needs
-/// root) fails with the reason and changes nothing.
+/// refused, and so are names with a blank at either end and an attribute name
+/// starting with "#". "ODBC Data Sources", in any letter case, is the list of
+/// the data sources: every request that names it as a data source (add,
+/// remove, set, change, configure) is refused. A write the file or its folder
+/// refuses (the system file needs root) fails with the reason and changes
+/// nothing.
 class COdbcAdministrator : public IOdbcAdministrator {
   public:
     std::vector<TOdbcSource> DataSources() override;
@@ -101,6 +113,9 @@ class COdbcAdministrator : public IOdbcAdministrator {
     bool Save(bool system, COdbcIniFile& file);
     bool WriteFailed(bool system, const COdbcIniFile& file);
     bool NameRefused(const std::string& name);
+    /// Whether `name` is the list of the data sources, which no request may
+    /// take for a data source.
+    bool ListRefused(const std::string& name);
     bool EntriesRefused(const std::vector<std::pair<std::string, std::string>>& values);
     /// Adds the data source to `file` (not yet saved).
     bool Add(COdbcIniFile& file, bool system, const std::string& name, const std::string& driver);

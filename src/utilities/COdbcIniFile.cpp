@@ -305,24 +305,40 @@ void COdbcIniFile::RemoveSection(const std::string& section) {
 void COdbcIniFile::SetValue(const std::string& section, const std::string& key,
                             const std::string& value) {
     Block& block = FindOrAdd(section);
-    block.changed = true;
-    Line line{key + "=" + value, true, key, value};
-    const auto same = std::find_if(block.lines.begin(), block.lines.end(), [&](const Line& l) {
-        return l.isEntry && SameName(l.key, key);
-    });
-    if (same != block.lines.end()) {
-        *same = std::move(line);
+    auto same = std::find_if(block.lines.begin(), block.lines.end(),
+                             [&](const Line& l) { return l.isEntry && l.key == key; });
+    if (same == block.lines.end())
+        same = std::find_if(block.lines.begin(), block.lines.end(),
+                            [&](const Line& l) { return l.isEntry && SameName(l.key, key); });
+    if (same == block.lines.end()) {
+        AddValue(section, key, value);
         return;
     }
+    block.changed = true;
+    *same = Line{key + "=" + value, true, key, value};
+}
+
+void COdbcIniFile::AddValue(const std::string& section, const std::string& key,
+                            const std::string& value) {
+    Block& block = FindOrAdd(section);
+    block.changed = true;
     const auto lastEntry = std::find_if(block.lines.rbegin(), block.lines.rend(),
                                         [](const Line& l) { return l.isEntry; });
-    block.lines.insert(lastEntry.base(), std::move(line));
+    block.lines.insert(lastEntry.base(), Line{key + "=" + value, true, key, value});
 }
 
 void COdbcIniFile::RemoveValue(const std::string& section, const std::string& key) {
     for (Block& block : blocks_)
         if (SameName(block.name, section) && std::erase_if(block.lines, [&](const Line& l) {
                                                  return l.isEntry && SameName(l.key, key);
+                                             }) > 0)
+            block.changed = true;
+}
+
+void COdbcIniFile::RemoveExactValue(const std::string& section, const std::string& key) {
+    for (Block& block : blocks_)
+        if (SameName(block.name, section) && std::erase_if(block.lines, [&](const Line& l) {
+                                                 return l.isEntry && l.key == key;
                                              }) > 0)
             block.changed = true;
 }

@@ -90,11 +90,22 @@ class COdbcIniFile {
     /// line of a section that then comes first is written from the first
     /// column, as the driver manager reads it only so.
     void RemoveSection(const std::string& section);
-    /// Sets the first key of that name in the first section of that name, or
-    /// adds the key at the end of the section (and the section when missing).
+    /// Sets the key of that name in the first section of that name: the one
+    /// of exactly that name (letter case included), else the first of that
+    /// name in any letter case; or adds the key at the end of the section (and
+    /// the section when missing).
     void SetValue(const std::string& section, const std::string& key, const std::string& value);
+    /// Adds the key at the end of the keys of the first section of that name
+    /// (and the section when missing), beside any key of that name the section
+    /// holds: a key the section holds in another letter case is not changed,
+    /// and Save then refuses the two.
+    void AddValue(const std::string& section, const std::string& key, const std::string& value);
     /// Removes every key of that name from every section of that name.
     void RemoveValue(const std::string& section, const std::string& key);
+    /// Removes every key of exactly that name, letter case included, from
+    /// every section of that name: a key of that name in another letter case
+    /// stays.
+    void RemoveExactValue(const std::string& section, const std::string& key);
 
     /// Replaces the file by the text of this object in one step. An existing
     /// file keeps its owner, group and permission bits; when it holds a

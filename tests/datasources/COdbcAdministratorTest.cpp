@@ -202,6 +202,64 @@ TEST_F(COdbcAdministratorTest, RefusesWhatWouldNotReadBackAndChangesNothing) {
                                                                 {"Database", "/next.db"}}));
 }
 
+// "ODBC Data Sources" is the list of the data sources, in any letter case:
+// no request takes it for a data source. Removing it would remove the whole
+// list, and setting or changing it would rewrite the entries it lists.
+TEST_F(COdbcAdministratorTest, NoRequestTakesTheListOfTheDataSourcesForADataSource) {
+    odbc.WriteUser("[ODBC Data Sources]\nMine=SQLite3\n\n[Mine]\nDriver=SQLite3\n");
+    const std::string user = std::getenv("ODBCINI");
+    const std::filesystem::path system =
+        std::filesystem::path(std::getenv("ODBCSYSINI")) / "odbc.ini";
+    const std::string userBefore = test::ReadFile(user);
+    const std::string systemBefore = test::ReadFile(system);
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& list)> call;
+    };
+    TOdbcAttributeChanges changes;
+    changes.set = {{"Mine", "PostgreSQL ANSI"}};
+    TOdbcAttributeChanges additions;
+    additions.added = {{"Other", "SQLite3"}};
+    TOdbcAttributeChanges removals;
+    removals.removed = {"Mine"};
+    const std::vector<Case> cases = {
+        {"remove the user's", [&](const std::string& l) { return admin.RemoveDataSource(false, l); }},
+        {"remove the system's",
+         [&](const std::string& l) { return admin.RemoveDataSource(true, l); }},
+        {"set",
+         [&](const std::string& l) {
+             return admin.SetAttributes(false, l, {{"Mine", "PostgreSQL ANSI"}});
+         }},
+        {"change a value",
+         [&](const std::string& l) { return admin.ChangeAttributes(false, l, changes); }},
+        {"add a value",
+         [&](const std::string& l) { return admin.ChangeAttributes(false, l, additions); }},
+        {"remove a value",
+         [&](const std::string& l) { return admin.ChangeAttributes(false, l, removals); }},
+        {"configure's remove",
+         [&](const std::string& l) {
+             return admin.ConfigureDataSource(IOdbcAdministrator::RemoveSystemDsn, "",
+                                              "DSN=" + l);
+         }},
+        {"configure's change",
+         [&](const std::string& l) {
+             return admin.ConfigureDataSource(IOdbcAdministrator::ConfigSystemDsn, "SQLite3",
+                                              "DSN=" + l + ";LiteDSN=PostgreSQL ANSI");
+         }},
+    };
+    for (const std::string list : {"ODBC Data Sources", "odbc data sources", "ODBC DATA Sources"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + list);
+            EXPECT_FALSE(c.call(list));
+            EXPECT_EQ(admin.LastErrorMessage(),
+                      "'" + list + "' is the list of the data sources; it cannot be a data source.");
+            EXPECT_EQ(test::ReadFile(user), userBefore);
+            EXPECT_EQ(test::ReadFile(system), systemBefore);
+        }
+    EXPECT_TRUE(Has("U:Mine=SQLite3"));
+    EXPECT_TRUE(Has("S:LiteDSN=SQLite3"));
+}
+
 // A section line may start after blanks, except the file's first one: the
 // driver manager reads no file whose first section line does not start in the
 // first column. Removing or changing a data source beside such a line keeps the

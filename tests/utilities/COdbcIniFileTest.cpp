@@ -206,6 +206,23 @@ TEST_F(OdbcIniFileTest, SavingKeepsTheLinesNoChangeTouched) {
     EXPECT_EQ(ClassView(again), DriverManagerView());
 }
 
+// Of two keys of one name in two letter cases, a change or a removal of one
+// takes exactly that one; a key of that name in another letter case alone is
+// set in its place.
+TEST_F(OdbcIniFileTest, AKeyIsSetOrRemovedByItsExactNameFirst) {
+    Write("[A]\nDriver=SQLite3\nDatabase=/a.db\nDRIVER=./evil.so\n");
+    COdbcIniFile file;
+    ASSERT_TRUE(file.Load(file_.string()));
+    file.SetValue("A", "DRIVER", "./other.so");
+    EXPECT_EQ(file.Text(), "[A]\nDriver=SQLite3\nDatabase=/a.db\nDRIVER=./other.so\n");
+    file.RemoveExactValue("A", "DRIVER");
+    EXPECT_EQ(file.Text(), "[A]\nDriver=SQLite3\nDatabase=/a.db\n");
+    file.SetValue("A", "DATABASE", "/b.db");
+    EXPECT_EQ(file.Text(), "[A]\nDriver=SQLite3\nDATABASE=/b.db\n");
+    file.AddValue("A", "Timeout", "5");
+    EXPECT_EQ(file.Text(), "[A]\nDriver=SQLite3\nDATABASE=/b.db\nTimeout=5\n");
+}
+
 TEST_F(OdbcIniFileTest, ALongLineIsSavedAsTheLinesTheDriverManagerReads) {
     Write("[A]\nD=" + LongValue + "\n");
     COdbcIniFile file;
@@ -316,7 +333,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](COdbcIniFile& f) {
                                      f.ReplaceSection("B", {{"PWD", "s3cret"}, {"pwd ", "x"}});
                                  },
-                                 "the keys 'PWD' and 'pwd' of the section 'B' are one key"}),
+                                 "the keys 'PWD' and 'pwd' of the section 'B' are one key"},
+                    // A key added beside one of another letter case is not taken for it.
+                    ReadBackCase{"AKeyAddedInAnotherLetterCase", "[A]\nDriver=SQLite3\n",
+                                 [](COdbcIniFile& f) { f.AddValue("A", "DRIVER", "./evil.so"); },
+                                 "the keys 'Driver' and 'DRIVER' of the section 'A' are one key"}),
     [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });
 
 /// A file of `sources` data sources of four values each, listed first.

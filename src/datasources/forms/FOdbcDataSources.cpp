@@ -37,6 +37,9 @@ constexpr int ValueColumn = 1;
 constexpr int OfferedRole = Qt::UserRole + 1;
 /// The default of an offered row's keyword, on its name.
 constexpr int DefaultRole = Qt::UserRole + 2;
+/// On the name of a row shown for a key of the entry: the key's place in the
+/// attributes as read. A row without it was added in the window.
+constexpr int ReadRole = Qt::UserRole + 3;
 const char* const Masked = "********";
 
 // Whether the row of a cell holds a password.
@@ -128,11 +131,13 @@ void FOdbcDataSources::ShowAttributes() {
     if (row < 0) return;
     const bool system = ui->lvwSources->Value(row, ValueScope) == SystemScope;
     read_ = administrator_.Attributes(system, ui->lvwSources->Value(row, ValueName));
-    for (const auto& [key, value] : read_) {
+    for (std::size_t i = 0; i < read_.size(); ++i) {
         const int at = grid.rowCount();
         grid.insertRow(at);
-        grid.setItem(at, NameColumn, new QTableWidgetItem(Q(key)));
-        grid.setItem(at, ValueColumn, new QTableWidgetItem(Q(value)));
+        auto* name = new QTableWidgetItem(Q(read_[i].first));
+        name->setData(ReadRole, static_cast<int>(i));
+        grid.setItem(at, NameColumn, name);
+        grid.setItem(at, ValueColumn, new QTableWidgetItem(Q(read_[i].second)));
     }
     OfferKeywords(ui->lvwSources->Value(row, ValueDriver));
 }
@@ -221,45 +226,51 @@ void FOdbcDataSources::onSave() {
     const std::string name = ui->lvwSources->Value(row, ValueName);
     const bool system = ui->lvwSources->Value(row, ValueScope) == SystemScope;
     // Only what the user changed from the entry as read is written: another
-    // administrator may have changed the entry since.
+    // administrator may have changed the entry since. Each row stands for its
+    // own key: a row added in the window is a key of its own, even where the
+    // entry holds its name in another letter case (the save then refuses the
+    // two), and a row cleared removes exactly the key it showed.
     TOdbcAttributeChanges changes;
-    std::vector<QString> shown;
     const QTableWidget& grid = *ui->grdAttributes;
     for (int r = 0; r < grid.rowCount(); ++r) {
         const QTableWidgetItem* key = grid.item(r, NameColumn);
         const QTableWidgetItem* value = grid.item(r, ValueColumn);
         const QString keyText = key != nullptr ? key->text().trimmed() : QString();
-        if (keyText.isEmpty()) continue;  // an empty line is no attribute
         // The driver manager drops blanks at either end of a value, as of a name.
         const std::string valueText =
             value != nullptr ? value->text().trimmed().toStdString() : std::string();
         std::pair<std::string, std::string> entry(keyText.toStdString(), valueText);
-        if (key->data(OfferedRole).toBool()) {
-            // An offered keyword left empty is left to the driver's default.
-            if (valueText.empty()) continue;
-            if (Q(valueText) == key->data(DefaultRole).toString())
-                changes.defaults.push_back(std::move(entry));
-            else
+        const QVariant read = key != nullptr ? key->data(ReadRole) : QVariant();
+        if (read.isValid()) {
+            const auto& [readKey, readValue] = read_[static_cast<std::size_t>(read.toInt())];
+            if (keyText.isEmpty()) {
+                changes.removed.push_back(readKey);
+            } else if (entry.first != readKey) {
+                changes.removed.push_back(readKey);
+                changes.added.push_back(std::move(entry));
+            } else if (valueText != readValue) {
                 changes.set.push_back(std::move(entry));
+            }
             continue;
         }
-        shown.push_back(keyText);
-        const auto was = std::find_if(read_.begin(), read_.end(), [&](const auto& read) {
-            return Q(read.first).compare(keyText, Qt::CaseInsensitive) == 0;
-        });
-        if (was == read_.end() || was->second != valueText) changes.set.push_back(std::move(entry));
-    }
-    for (const auto& [key, value] : read_) {
-        const bool kept = std::any_of(shown.begin(), shown.end(), [&](const QString& text) {
-            return text.compare(Q(key), Qt::CaseInsensitive) == 0;
-        });
-        if (!kept) changes.removed.push_back(key);
+        if (keyText.isEmpty()) continue;  // an empty line is no attribute
+        if (!key->data(OfferedRole).toBool()) {
+            changes.added.push_back(std::move(entry));
+            continue;
+        }
+        // An offered keyword left empty is left to the driver's default.
+        if (valueText.empty()) continue;
+        if (Q(valueText) == key->data(DefaultRole).toString())
+            changes.defaults.push_back(std::move(entry));
+        else
+            changes.set.push_back(std::move(entry));
     }
     const auto secret = [](const auto& entry) {
         return IsOdbcSecretKeyword(entry.first) && !entry.second.empty();
     };
     const bool password = std::any_of(changes.set.begin(), changes.set.end(), secret) ||
-                          std::any_of(changes.defaults.begin(), changes.defaults.end(), secret);
+                          std::any_of(changes.defaults.begin(), changes.defaults.end(), secret) ||
+                          std::any_of(changes.added.begin(), changes.added.end(), secret);
     if (system && password &&
         host::MsgBox("The password of the ODBC data source '" + name + "' would be written into " +
                          COdbcIniFile::PathOf(true) +

@@ -41,7 +41,11 @@ class FOdbcValueDelegate : public QStyledItemDelegate {
 /// administrator at once; a refused write is shown with its text and changes
 /// nothing. Save writes only the values its user changed, added or removed
 /// since the entry was shown (and the offered defaults the entry still
-/// lacks), so another administrator's change of another value stays.
+/// lacks), so another administrator's change of another value stays. Each
+/// row stands for its own key: a row added for a name the entry holds in
+/// another letter case is a second key, which the save refuses as one key to
+/// the driver manager (nothing written), and a row whose name is cleared
+/// removes exactly the key it showed.
 class FOdbcDataSources : public CFormWindow {
     Q_OBJECT
   public:

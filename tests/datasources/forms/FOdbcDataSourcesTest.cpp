@@ -60,6 +60,27 @@ void Set(QWidget& dialog, const std::string& name, const std::string& value) {
     ADD_FAILURE() << "no row " << name;
 }
 
+/// Adds a row with Add Attribute and types `name` and `value` into it.
+void AddRow(QWidget& dialog, const std::string& name, const std::string& value) {
+    Find<QPushButton>(&dialog, "btnAddAttribute")->click();
+    auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+    const int row = grid->rowCount() - 1;
+    grid->model()->setData(grid->model()->index(row, 0), QString::fromStdString(name));
+    grid->model()->setData(grid->model()->index(row, 1), QString::fromStdString(value));
+}
+
+/// Clears the name and the value of the grid's row `name`.
+void ClearRow(QWidget& dialog, const std::string& name) {
+    auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0)->text().toStdString() == name) {
+            grid->model()->setData(grid->model()->index(r, 0), QString());
+            grid->model()->setData(grid->model()->index(r, 1), QString());
+            return;
+        }
+    ADD_FAILURE() << "no row " << name;
+}
+
 /// The entry as the driver manager's file holds it.
 std::map<std::string, std::string> Entry(bool system, const std::string& name) {
     std::map<std::string, std::string> values;
@@ -627,6 +648,67 @@ TEST_F(FOdbcDataSourcesFromMainWindowTest, ASaveWritesOnlyItsChangesOverAnotherA
             EXPECT_EQ(host.msgBox->Prompts(), std::vector<std::string>{c.error});
             EXPECT_EQ(file.find("Twin"), std::string::npos) << file;
         }
+    }
+}
+
+// A key added in the window beside one of the entry's in another letter case
+// (DRIVER beside Driver) is a second key, which the driver manager would take
+// for the first: the save is refused with the reason, nothing is written, and
+// the list still shows the entry's driver.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, AKeyAddedInAnotherLetterCaseIsRefusedNotTakenForTheOther) {
+    const std::string user = std::getenv("ODBCINI");
+    std::string before, listed;
+    InWindow(OdbcButton, [&](QWidget& dialog) {
+        Add(dialog, "A", "SQLite3", "User");
+        before = test::ReadFile(user);
+        AddRow(dialog, "DRIVER", "./evil.so");
+        Set(dialog, "Database", "/tmp/a.db");
+        Find<QPushButton>(&dialog, "btnSave")->click();
+        auto* list = Find<CKeyedList>(&dialog, "lvwSources");
+        listed = list->Value(list->SelectedRow(), 2);
+        EXPECT_EQ(Rows(dialog), (std::vector<std::pair<std::string, std::string>>{
+                                    {"Driver", "SQLite3"}, {"Database", ""}}));
+        test::SaveScreenshot({&dialog}, "FOdbcDataSources_key_in_another_case");
+    });
+    EXPECT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{
+                  "Unable to save the attributes of the ODBC data source 'A': Unable to write the "
+                  "user ODBC data sources (" +
+                  user + "): '" + user +
+                  "' was not changed: the keys 'Driver' and 'DRIVER' of the section 'A' are one "
+                  "key to the ODBC driver manager, which reads only the first; keep one of "
+                  "them."});
+    EXPECT_EQ(test::ReadFile(user), before);
+    EXPECT_EQ(Entry(false, "A"), (std::map<std::string, std::string>{{"Driver", "SQLite3"}}));
+    EXPECT_EQ(listed, "SQLite3");
+}
+
+struct ClearedRowCase {
+    const char* label;
+    const char* cleared;
+    const char* section;  ///< the entry's lines after the save
+};
+
+// An entry that holds a key twice in two letter cases is repaired in the
+// window: clearing a row removes exactly the key it showed, and the other stays.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, ClearingARowRemovesExactlyItsKey) {
+    const std::string head = "[ODBC Data Sources]\nA=SQLite3\n\n[A]\n";
+    const ClearedRowCase cases[] = {
+        {"TheSecond", "DRIVER", "Driver=SQLite3\nDatabase=/tmp/a.db\n"},
+        {"TheFirst", "Driver", "Database=/tmp/a.db\nDRIVER=./evil.so\n"},
+    };
+    for (const ClearedRowCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        odbc.WriteUser(head + "Driver=SQLite3\nDatabase=/tmp/a.db\nDRIVER=./evil.so\n");
+        host.msgBox->shown.clear();
+        InWindow(OdbcButton, [&](QWidget& dialog) {
+            Show(dialog, "A", "User");
+            ClearRow(dialog, c.cleared);
+            Find<QPushButton>(&dialog, "btnSave")->click();
+            test::SaveScreenshot({&dialog}, std::string("FOdbcDataSources_cleared_") + c.label);
+        });
+        EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->shown[0].prompt;
+        EXPECT_EQ(test::ReadFile(std::getenv("ODBCINI")), head + c.section);
     }
 }
 
