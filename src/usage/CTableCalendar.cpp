@@ -342,8 +342,8 @@ bool CTableCalendar::UpdatePeriod(long PeriodYear, long Period, vb::Date PeriodB
     });
 }
 
-bool CTableCalendar::SaveYearEdits(long PeriodYear, const std::vector<PeriodEdit>& Periods,
-                                   SaveFailure& Failure) {
+bool CTableCalendar::SaveYearEdits(long PeriodYear, bool YearListed,
+                                   const std::vector<PeriodEdit>& Periods, SaveFailure& Failure) {
     Failure = SaveFailure{};
     if (!CheckConnection()) return false;
     const std::string year = std::to_string(PeriodYear);
@@ -371,12 +371,16 @@ bool CTableCalendar::SaveYearEdits(long PeriodYear, const std::vector<PeriodEdit
         for (; rs && !rs->Eof(); rs->MoveNext())
             stored[Number(*rs, "Period")] = {vb::CDate(Value(*rs, "PeriodBeginDate")),
                                              vb::CDate(Value(*rs, "PeriodEndDate"))};
-        const bool readStored = std::any_of(Periods.begin(), Periods.end(),
-                                            [](const PeriodEdit& p) { return p.Stored; });
-        if (readStored && stored.empty()) {
-            Failure = {0, /*Stale=*/true};
-            lastErrorMessage_ =
-                "The calendar year " + year + " was removed by another administrator.";
+        if (stored.empty()) {
+            // Only adding a year makes it: a save never brings back a year
+            // another administrator removed, nor makes one shown without rows.
+            const bool readStored = std::any_of(Periods.begin(), Periods.end(),
+                                                [](const PeriodEdit& p) { return p.Stored; });
+            const bool removed = YearListed || readStored;
+            Failure = {0, /*Stale=*/removed};
+            lastErrorMessage_ = "The calendar year " + year +
+                                (removed ? " was removed by another administrator."
+                                         : " is not stored: use Add Year to create it.");
             return false;
         }
         for (const PeriodEdit& p : Periods) {

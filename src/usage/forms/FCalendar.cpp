@@ -186,8 +186,10 @@ void FCalendar::LoadYearList() {
     const int current = vb::Year(host::Today());
     if (Calendar().GetYearList(list, count) && count > 0) {
         const vb::VariantArray& years = list.Array();
-        for (long i = 0; i < count; ++i)
+        for (long i = 0; i < count; ++i) {
             cmbYear_->addItem(QString::fromStdString(vb::CStr(years.At(i))));
+            listed_.insert(vb::CLng(years.At(i)));
+        }
     } else {
         cmbYear_->addItem(QString::number(current));
     }
@@ -286,7 +288,7 @@ bool FCalendar::Apply() {
                            FromQDate(line.begin->date()), FromQDate(line.end->date())});
     }
     CTableCalendar::SaveFailure failure;
-    if (!Calendar().SaveYearEdits(year, periods, failure)) {
+    if (!Calendar().SaveYearEdits(year, listed_.count(year) > 0, periods, failure)) {
         std::string where = "Year:" + std::to_string(year) + "\r\n";
         if (failure.Period > 0) {
             const CTableCalendar::PeriodEdit& p =
@@ -345,6 +347,7 @@ void FCalendar::RemoveYear() {
             host::vbCritical);
         return;
     }
+    listed_.erase(ShownYear());
     LoadYearList();
     LoadYearPeriods();
 }

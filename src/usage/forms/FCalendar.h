@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <QDate>
@@ -21,7 +22,9 @@ namespace tavo {
 /// shown without a row); close dates are only shown. A period another
 /// administrator changed since it was shown, or a year removed meanwhile, is
 /// refused by name and the window shows the stored dates. Years are added and
-/// removed here. Choosing another year with unsaved edits asks first.
+/// removed here, and only Add Year makes one: Apply on a year without rows
+/// (an empty calendar shows the current year) is refused. Choosing another
+/// year with unsaved edits asks first.
 class FCalendar : public CFormWindow {
     Q_OBJECT
   public:
@@ -71,6 +74,8 @@ class FCalendar : public CFormWindow {
     QComboBox* cmbYear_ = nullptr;
     std::vector<Line> lines_;
     long shownYear_ = 0;
+    /// Every year the list has shown as stored, but those this window removed.
+    std::set<long> listed_;
     bool dirty_ = false;
     bool filling_ = false;
 };

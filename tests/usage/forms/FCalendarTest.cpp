@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include "shell/CMainController.h"
 #include "testsupport/Database.h"
 #include "testsupport/FormsHarness.h"
+#include "usage/CTableCalendar.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -77,6 +79,21 @@ TEST_P(CalendarWindow, AnEmptyCalendarShowsTheMonthsOfTheCurrentYear) {
     EXPECT_FALSE(Find<QLabel>(window, "lblPeriod13")->isVisible()) << "12 periods a year";
     test::SaveScreenshot({window}, "FCalendar");
 
+    // Only Add Year makes a year: OK on the year shown without rows is
+    // refused, writes nothing and keeps the window open.
+    End(2)->setDate(QDate(2026, 2, 27));
+    Click("btnOK");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{
+                  "Unable to update period information: \r\n\r\nYear:2026\r\n\r\nThe calendar "
+                  "year 2026 is not stored: use Add Year to create it."});
+    EXPECT_EQ(Count("1 = 1"), 0);
+    EXPECT_EQ(End(2)->date(), QDate(2026, 2, 27)) << "the edits stay";
+
+    test::WindowScript script;
+    script.AnswerInputBox("2026");
+    Click("btnAddYear");
     Click("btnOK");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Count("Year = 2026"), 12);
@@ -126,8 +143,13 @@ TEST_P(CalendarWindow, AddYearShowsTheNewYearAndItsStoredPeriods) {
 }
 
 TEST_P(CalendarWindow, AFailedApplySavesNothingAndKeepsTheWindowOpen) {
+    CTableCalendar calendar;
+    calendar.SetAdoConnectionRef(conn);
+    calendar.SetConfigSettingsRef(settings.get());
+    ASSERT_TRUE(calendar.AddYear(2026)) << calendar.LastErrorMessage();
     ASSERT_TRUE(wrapper.RefreshCalendar());
     window->show();
+    End(4)->setDate(QDate(2026, 4, 29));
     End(5)->setDate(QDate(2150, 1, 1));
     Click("btnApply");
     ASSERT_FALSE(host.msgBox->shown.empty());
@@ -135,7 +157,9 @@ TEST_P(CalendarWindow, AFailedApplySavesNothingAndKeepsTheWindowOpen) {
                   "Unable to update period information: \r\n\r\nYear:2026\r\nPeriod:5\r\n", 0),
               0u)
         << host.msgBox->shown.back().prompt;
-    EXPECT_EQ(Count("1 = 1"), 0) << "periods 1 to 4 are not kept";
+    EXPECT_EQ(Count("Year = 2026 AND Period = 4 AND PeriodEndDate = '2026-04-30 00:00:00'"), 1)
+        << "period 4 is not kept";
+    EXPECT_EQ(Count("Year = 2026 AND Period = 5 AND PeriodEndDate = '2026-05-31 00:00:00'"), 1);
     Click("btnOK");
     EXPECT_TRUE(window->isVisible()) << "OK after a failed save keeps the edits";
     EXPECT_EQ(End(5)->date(), QDate(2150, 1, 1));

@@ -151,6 +151,8 @@ TEST_P(TwoCalendars, AYearAnotherAdministratorRemovedIsNeverBroughtBack) {
             EXPECT_TRUE(a.isVisible());
             EXPECT_EQ(Find<QComboBox>(&a, "cmbYear")->currentText().toStdString(), "2025")
                 << "the window shows the years stored";
+            EXPECT_EQ(Find<QComboBox>(&a, "cmbYear")->findText("2026"), -1);
+            Click(a, "btnApply");
         });
         EXPECT_EQ(host.msgBox->Prompts(),
                   (Rows{"Are you sure want to remove calendar information for '2026'?",
@@ -166,6 +168,36 @@ TEST_P(TwoCalendars, AYearAnotherAdministratorRemovedIsNeverBroughtBack) {
         ASSERT_TRUE(calendar.AddYear(2026));
         ASSERT_TRUE(other.RefreshCalendar());
     }
+}
+
+// B removes 2026, the only year, while A shows it: A's window then shows an
+// empty calendar, whose first line is again the current year 2026, but no
+// Apply or OK of A's ever makes the year: each is refused with the same text
+// and the window stays open.
+TEST_P(TwoCalendars, TheOnlyYearAnotherAdministratorRemovedIsRefusedAtEveryApply) {
+    CTableCalendar calendar;
+    calendar.SetAdoConnectionRef(conn);
+    ASSERT_TRUE(calendar.RemoveYear(2025));
+    ASSERT_TRUE(other.RefreshCalendar());
+    const std::string refused =
+        "Unable to update period information: \r\n\r\nYear:2026\r\n\r\nThe calendar year 2026 "
+        "was removed by another administrator.\r\n\r\nThe window shows the stored dates.";
+    InCalendar(
+        [&](QWidget& a) {
+            host.msgBox->Answer(host::vbYes);
+            Click(B(), "btnRemoveYear");
+            End(a, 1)->setDate(QDate(2026, 1, 30));
+            Click(a, "btnApply");
+            EXPECT_EQ(End(a, 1)->date(), QDate(2026, 1, 31)) << "the window shows no stored date";
+            Click(a, "btnApply");
+            Click(a, "btnOK");
+            EXPECT_TRUE(a.isVisible());
+        },
+        "FCalendar_OnlyYearRemovedByAnother");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (Rows{"Are you sure want to remove calendar information for '2026'?", refused,
+                    refused, refused}));
+    EXPECT_EQ(Periods("1 = 1"), Rows{});
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoCalendars);
