@@ -823,6 +823,40 @@ bool CTableUserGroup::RemoveReportFromGroup(int32_t ReportID, const std::string&
     });
 }
 
+bool CTableUserGroup::RemoveReportFromGroupUnlessLast(int32_t ReportID, const std::string& GroupID,
+                                                      bool& IsLast) {
+    IsLast = false;
+    if (!CheckConnection()) return false;
+    return Guarded([&] {
+        const std::string group = "GroupID =" + Literal(GroupID);
+        const std::string report = std::to_string(ReportID);
+        ado::Transaction tx(*conn_);
+        if (TableExists(UserGroupReport))
+            // Writing first takes the write lock (SQLite) or the locks of the
+            // group's rows (PostgreSQL), so another administrator's removal
+            // from the group comes wholly before this one or waits for it.
+            Execute("UPDATE " + tables_[UserGroupReport] +
+                    " SET ReportExecute=ReportExecute WHERE " + group);
+        const long removed =
+            DeleteIfTableExists(UserGroupReport, "ReportID=" + report + " AND " + group);
+        if (!Tested()) return false;
+        if (!Touched(removed, "Group '" + GroupID + "' does not allow report " + report + "."))
+            return false;
+        std::string left = "SELECT COUNT(*) FROM " + tables_[UserGroupReport] + " WHERE " + group;
+        if (TableExists(Report))
+            left += " AND ReportID IN (SELECT ReportID FROM " + tables_[Report] + ")";
+        auto rs = conn_->Execute(left);
+        if (vb::CLng(rs->Fields(0L).Value()) == 0) {
+            IsLast = true;
+            lastErrorMessage_ =
+                "Report " + report + " is the last report allowed to group '" + GroupID + "'.";
+            return false;
+        }
+        tx.commit();
+        return true;
+    });
+}
+
 bool CTableUserGroup::RemoveAllReportsFromGroup(const std::string& GroupID) {
     if (!CheckConnection()) return false;
     return Guarded([&] {

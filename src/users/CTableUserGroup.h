@@ -259,6 +259,14 @@ class CTableUserGroup : public CTableStore {
     bool RemoveClientFromGroup(const std::string& AccountCode, const std::string& GroupID);
     /// "Group '<id>' does not allow report <n>." when there is no such row.
     bool RemoveReportFromGroup(int32_t ReportID, const std::string& GroupID);
+    /// `RemoveReportFromGroup` of a report its user removes as one of
+    /// several: in one transaction that holds the group's allowed reports,
+    /// it decides again whether the report is the last of them that the
+    /// report catalogue holds. When it is (another administrator removed the
+    /// others since), nothing is removed, `IsLast` is True and the result
+    /// False with "Report <n> is the last report allowed to group '<id>'.".
+    bool RemoveReportFromGroupUnlessLast(int32_t ReportID, const std::string& GroupID,
+                                         bool& IsLast);
     /// Deletes every allowed report of the group; a group without any stays
     /// as it is and the call succeeds.
     bool RemoveAllReportsFromGroup(const std::string& GroupID);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "UserGroupFixture.h"
+#include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "platform/CConfigSettings.h"
 
 namespace tavo {
 namespace {
@@ -208,6 +210,40 @@ TEST_P(GroupStore, ClientsAndReportsOfAGroup) {
     EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport"), std::vector<std::string>{"99|"});
     ASSERT_TRUE(store.RemoveAllReportsFromGroup("G1"));
     EXPECT_TRUE(Query("SELECT * FROM TAVOUserGroupReport").empty());
+}
+
+// A removal agreed to as one report of several decides on the stored rows,
+// which another administrator may have changed since: it never takes the
+// group's last report of the catalogue (a row of a report the catalogue no
+// longer holds does not count).
+TEST_P(GroupStore, ARemovalOfOneOfSeveralNeverTakesTheLastReport) {
+    ASSERT_TRUE(AddGroup("G1"));
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (4, 'Usage')");
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (5, 'Invoice')");
+    for (int32_t report : {4, 5, 99}) ASSERT_TRUE(store.AddReportToGroup(report, "G1"));
+    auto otherConn = db->Open();
+    CConfigSettings otherSettings;
+    otherSettings.SetConnectionString(db->ConnectionString());
+    CTableUserGroup other;
+    other.SetAdoConnectionRef(otherConn);
+    other.SetConfigSettingsRef(&otherSettings);
+    ASSERT_TRUE(other.RemoveReportFromGroup(5, "G1"));
+
+    bool isLast = true;
+    EXPECT_FALSE(store.RemoveReportFromGroupUnlessLast(5, "G1", isLast));
+    EXPECT_FALSE(isLast);
+    EXPECT_EQ(store.LastErrorMessage(), "Group 'G1' does not allow report 5.");
+    EXPECT_FALSE(store.RemoveReportFromGroupUnlessLast(4, "G1", isLast));
+    EXPECT_TRUE(isLast);
+    EXPECT_EQ(store.LastErrorMessage(), "Report 4 is the last report allowed to group 'G1'.");
+    EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport ORDER BY ReportID"),
+              (std::vector<std::string>{"4|", "99|"}));
+
+    ASSERT_TRUE(other.AddReportToGroup(5, "G1"));
+    EXPECT_TRUE(store.RemoveReportFromGroupUnlessLast(4, "G1", isLast)) << store.LastErrorMessage();
+    EXPECT_FALSE(isLast);
+    EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport ORDER BY ReportID"),
+              (std::vector<std::string>{"5|", "99|"}));
 }
 
 TEST_P(GroupStore, TheListsOfAllGroupsAreEachGroupsListsReadTogether) {

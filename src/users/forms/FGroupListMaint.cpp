@@ -397,16 +397,20 @@ void FGroupListMaint::EditOptions(const std::string& what, const std::string& id
                      host::vbCritical);
 }
 
+bool FGroupListMaint::AskRemoval(QTreeWidgetItem* item, const std::string& what,
+                                 const std::string& caption, const std::string& consequence) {
+    const std::string question = "Okay to remove " + what + " '" + caption + "' from group '" +
+                                 Caption(GroupItem(item)) + "'?";
+    return host::MsgBox(consequence.empty() ? question : question + LineBreaks + consequence,
+                        host::vbYesNo | host::vbQuestion |
+                            (consequence.empty() ? 0 : host::vbDefaultButton2)) == host::vbYes;
+}
+
 bool FGroupListMaint::ConfirmRemoval(QTreeWidgetItem* item, const std::string& what,
                                      const std::string& caption, const std::string& failure,
                                      const std::function<bool(CTableUserGroup&)>& remove,
                                      const std::string& consequence) {
-    const std::string question = "Okay to remove " + what + " '" + caption + "' from group '" +
-                                 Caption(GroupItem(item)) + "'?";
-    if (host::MsgBox(consequence.empty() ? question : question + LineBreaks + consequence,
-                     host::vbYesNo | host::vbQuestion |
-                         (consequence.empty() ? 0 : host::vbDefaultButton2)) != host::vbYes)
-        return false;
+    if (!AskRemoval(item, what, caption, consequence)) return false;
     CTableUserGroup store;
     Lend(store);
     if (remove(store)) return true;
@@ -669,14 +673,28 @@ void FGroupListMaint::RemoveReport() {
     const bool last = std::none_of(reports.begin(), reports.end(), [&](const auto& report) {
         return vb::CLng(vb::Variant(report[0])) != node.reportId;
     });
-    const bool removed = ConfirmRemoval(
-        item, "report", node.caption, failure,
-        [&](CTableUserGroup& remover) {
-            return remover.RemoveReportFromGroup(node.reportId, node.groupId);
-        },
-        last ? "It is the last report allowed to the group: once it is removed, "
-               "the group may run every report."
-             : "");
+    const std::string lastReport =
+        "It is the last report allowed to the group: once it is removed, the group may run "
+        "every report.";
+    const auto remove = [&] {
+        if (!AskRemoval(item, "report", node.caption, last ? lastReport : "")) return false;
+        CTableUserGroup remover;
+        Lend(remover);
+        bool becameLast = false;
+        if (last ? remover.RemoveReportFromGroup(node.reportId, node.groupId)
+                 : remover.RemoveReportFromGroupUnlessLast(node.reportId, node.groupId, becameLast))
+            return true;
+        // Another administrator removed the group's other reports while the
+        // question was open: nothing was removed, and the question is asked
+        // again as that of the last report.
+        if (becameLast) {
+            if (!AskRemoval(item, "report", node.caption, lastReport)) return false;
+            if (remover.RemoveReportFromGroup(node.reportId, node.groupId)) return true;
+        }
+        host::MsgBox(failure + remover.LastErrorMessage(), host::vbCritical);
+        return false;
+    };
+    const bool removed = remove();
     // After the question the folder shows what is stored, the removal done
     // or not: "All Reports" once no report is left.
     if (ReadReports(store, node.groupId, reports)) {

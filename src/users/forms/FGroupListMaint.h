@@ -102,10 +102,13 @@ class FGroupListMaint : public CFormWindow {
     /// cannot be read.
     template <class Options>
     void EditOptions(const std::string& what, const std::string& id);
-    /// Asks "Okay to remove <what> '<caption>' from group '<group>'?" and on Yes
-    /// runs `remove`; false after No or a failure (shown after `failure`). A
-    /// `consequence` follows the question after an empty line and makes No
-    /// the default answer.
+    /// Asks "Okay to remove <what> '<caption>' from group '<group>'?"; True
+    /// for Yes. A `consequence` follows the question after an empty line and
+    /// makes No the default answer.
+    bool AskRemoval(QTreeWidgetItem* item, const std::string& what, const std::string& caption,
+                    const std::string& consequence);
+    /// `AskRemoval`, and on Yes runs `remove`; false after No or a failure
+    /// (shown after `failure`).
     bool ConfirmRemoval(QTreeWidgetItem* item, const std::string& what, const std::string& caption,
                         const std::string& failure,
                         const std::function<bool(CTableUserGroup&)>& remove,

@@ -1,5 +1,6 @@
-// The user and group editors, opened through the main window, while another
-// administrator changes the same user or group on a connection of his own.
+// The user and group editors and the group tree, opened through the main
+// window, while another administrator changes the same user or group on a
+// connection of his own.
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "../AccessTables.h"
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
@@ -19,6 +26,7 @@
 #include "testsupport/FormsHarness.h"
 #include "users/CTableUserGroup.h"
 #include "users/forms/FGroupListMaint.h"
+#include "users/forms/MGroupTreeKeys.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
@@ -26,6 +34,23 @@ namespace {
 
 using test::Find;
 using Rows = std::vector<std::string>;
+
+/// Runs `action` when the first message box is shown, before the scripted
+/// box answers it: what another administrator does while a question is open.
+class WhileAsked : public host::IMessageBox {
+  public:
+    WhileAsked(std::shared_ptr<host::ScriptedMessageBox> answers, std::function<void()> action)
+        : answers_(std::move(answers)), action_(std::move(action)) {}
+    host::MsgBoxResult Show(const std::string& prompt, int style,
+                            const std::string& title) override {
+        if (action_) std::exchange(action_, nullptr)();
+        return answers_->Show(prompt, style, title);
+    }
+
+  private:
+    std::shared_ptr<host::ScriptedMessageBox> answers_;
+    std::function<void()> action_;
+};
 
 class TwoAdministratorsEditors : public test::MainWindowTest {
   protected:
@@ -81,6 +106,34 @@ class TwoAdministratorsEditors : public test::MainWindowTest {
             Find<QPushButton>(&window, "btnOK")->click();
         });
         main->controller.NodeClick("KEY_MAINT_GROUPS");
+    }
+
+    /// Opens "Groups", selects the node `key` and runs `inTree` on the tree
+    /// window; the window is then left with OK.
+    void InTree(const std::string& key, const std::function<void(FGroupListMaint&)>& inTree) {
+        test::WindowScript script;
+        bool shown = false;
+        script.When("FGroupListMaint", [&](QWidget& window) {
+            shown = true;
+            auto& tree = static_cast<FGroupListMaint&>(window);
+            QTreeWidgetItem* item = tree.Item(key);
+            EXPECT_NE(item, nullptr) << key;
+            if (item) Find<QTreeWidget>(&tree, "tvwGroups")->setCurrentItem(item);
+            inTree(tree);
+            Find<QPushButton>(&tree, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_GROUPS");
+        EXPECT_TRUE(shown);
+    }
+
+    /// The captions under SALES's "Reports Allowed" (SALES has no users).
+    static Rows SalesReports(FGroupListMaint& tree) {
+        Rows captions;
+        QTreeWidgetItem* group = tree.Item(MGroupTreeKeys::MakeGroupKey("SALES", false));
+        QTreeWidgetItem* folder = group ? group->child(0) : nullptr;
+        for (int i = 0; folder && i < folder->childCount(); ++i)
+            captions.push_back(folder->child(i)->text(0).toStdString());
+        return captions;
     }
 
     Rows Query(const std::string& sql) { return test::Rows(conn, sql); }
@@ -245,6 +298,47 @@ TEST_P(TwoAdministratorsEditors, AUserOptionEditWritesOnlyItsChangeAndNothingOnc
     EXPECT_EQ(Prompts(), Rows{"Unable to add user configuration option 'Height' for user 'jdoe': "
                               "User 'jdoe' does not exist."});
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOUserConfigOptions"), Rows{"0|"});
+}
+
+// A removes Invoice and is asked the plain question, since SALES still allows
+// Usage; while it is open B removes Usage. A's Yes then removes nothing:
+// Invoice has become the last report, so A is asked the last-report question,
+// No the default. No keeps Invoice; Yes removes it and SALES runs every
+// report.
+TEST_P(TwoAdministratorsEditors, AReportThatBecameTheLastIsRemovedOnlyAfterTheLastQuestion) {
+    const std::string question = "Okay to remove report 'Invoice' from group 'Sales Group'?";
+    const std::string lastQuestion =
+        question +
+        "\r\n\r\nIt is the last report allowed to the group: once it is removed, the group may "
+        "run every report.";
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (1, 'Invoice')");
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (2, 'Usage')");
+    for (const bool removeTheLast : {false, true}) {
+        SCOPED_TRACE(removeTheLast ? "Yes to the last-report question" : "No to it");
+        conn->Execute("DELETE FROM TAVOUserGroupReport");
+        ASSERT_TRUE(store.AddReportToGroup(1, "SALES"));
+        ASSERT_TRUE(store.AddReportToGroup(2, "SALES"));
+        host.msgBox->shown.clear();
+        host.msgBox->Answer(host::vbYes);
+        host.msgBox->Answer(removeTheLast ? host::vbYes : host::vbNo);
+        host::SetMessageBox(std::make_shared<WhileAsked>(
+            host.msgBox, [&] { EXPECT_TRUE(other.RemoveReportFromGroup(2, "SALES")); }));
+        InTree(MGroupTreeKeys::MakeReportKey(1, "SALES"), [&](FGroupListMaint& tree) {
+            EXPECT_EQ(SalesReports(tree), (Rows{"Invoice", "Usage"}));
+            tree.Entry("mnuReportOpsRemove")->trigger();
+            EXPECT_EQ(SalesReports(tree), removeTheLast ? Rows{"All Reports"} : Rows{"Invoice"});
+            test::SaveScreenshot({&tree}, removeTheLast
+                                              ? "FGroupListMaint_LastReportRemovedAfterAsking"
+                                              : "FGroupListMaint_BecameTheLastReportKept");
+        });
+        host::SetMessageBox(host.msgBox);
+        EXPECT_EQ(host.msgBox->Prompts(), (Rows{question, lastQuestion}));
+        ASSERT_EQ(host.msgBox->shown.size(), 2u);
+        EXPECT_EQ(host.msgBox->shown[0].style & host::vbDefaultButton2, 0);
+        EXPECT_EQ(host.msgBox->shown[1].style & host::vbDefaultButton2, host::vbDefaultButton2);
+        EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport WHERE GroupID = 'SALES'"),
+                  removeTheLast ? Rows{} : Rows{"1|"});
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoAdministratorsEditors);
