@@ -25,22 +25,18 @@ std::string Collision(const char* first, const char* consequence, const char* re
 }  // namespace
 
 std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess& process,
-                              CDefinitionEditorState& state, vb::Date today) {
+                              CDefinitionEditorState& state, vb::Date today,
+                              CControlFile::Missing missing) {
     std::vector<std::string> messages;
-    if (!acct.LoadFile()) {
+    if (!acct.LoadFile(missing)) {
         messages.push_back("Unable to load Account control information: " +
                            acct.LastErrorMessage());
     }
-    // Process type: the last entry the stored text begins, in any case.
-    state.SetAcctProcessType(0);
+    // Process type: the last entry the stored text begins, in any case, or
+    // an entry of its own.
     std::string type;
     acct.GetField_Process(type);
-    if (!type.empty()) {
-        const auto& entries = CDefinitionEditorState::AcctProcessTypes();
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (vb::UCase(entries[i].substr(0, type.size())) == vb::UCase(type))
-                state.SetAcctProcessType(static_cast<int>(i));
-    }
+    state.LoadAcctProcessType(type);
     std::string start, end;
     acct.GetField_DateSelection(start, end);
     state.LoadAcctDateSelection(start, end, today);
@@ -148,14 +144,23 @@ std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess&
     return messages;
 }
 
+using State = CDefinitionEditorState;
+using Files = MDefinitionFields::Files;
+using Fields = std::vector<MDefinitionFields::Store>;
+
+const Fields& GeneralFields() {
+    static const Fields fields{
+        [](const State& s, const Files& f) { f.acct->SetField_Process(s.AcctProcessTypeText()); },
+        [](const State& s, const Files& f) {
+            std::string start, end;
+            if (s.AcctDateSelectionToStore(start, end)) f.acct->SetField_DateSelection(start, end);
+        },
+    };
+    return fields;
+}
+
 void StoreGeneral(const CDefinitionEditorState& state, CControlFileAcct& acct) {
-    const auto& types = CDefinitionEditorState::AcctProcessTypes();
-    const int type = state.AcctProcessType();
-    acct.SetField_Process(type >= 0 && type < static_cast<int>(types.size())
-                              ? types[static_cast<std::size_t>(type)]
-                              : std::string());
-    std::string start, end;
-    if (state.AcctDateSelectionToStore(start, end)) acct.SetField_DateSelection(start, end);
+    MDefinitionFields::StoreAll(GeneralFields(), state, {nullptr, &acct, nullptr});
 }
 
 std::string FileCollision(const CDefinitionEditorState& state) {
@@ -179,15 +184,32 @@ std::string FileCollision(const CDefinitionEditorState& state) {
     return {};
 }
 
+const Fields& FileFields() {
+    static const Fields fields{
+        [](const State& s, const Files& f) { f.process->SetField_AcctInputFile(s.acctInputFile); },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AcctOutputDetailFile(s.acctDetailFile);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AcctOutputIdentFile(s.acctIdentFile);
+        },
+        [](const State& s, const Files& f) {
+            f.acct->SetField_EliminateDuplicateIdentifiers(s.eliminateDuplicateIdentifiers);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AcctOutputExceptionFile(s.acctExceptionFile);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_CreateXSRPFile(s.createXsrp);
+            f.acct->SetField_WriteXSRPlusFile(s.createXsrp);
+        },
+    };
+    return fields;
+}
+
 void StoreFiles(const CDefinitionEditorState& state, CControlFileAcct& acct,
                 CControlFileProcess& process) {
-    process.SetField_AcctInputFile(state.acctInputFile);
-    process.SetField_AcctOutputDetailFile(state.acctDetailFile);
-    process.SetField_AcctOutputIdentFile(state.acctIdentFile);
-    acct.SetField_EliminateDuplicateIdentifiers(state.eliminateDuplicateIdentifiers);
-    process.SetField_AcctOutputExceptionFile(state.acctExceptionFile);
-    process.SetField_CreateXSRPFile(state.createXsrp);
-    acct.SetField_WriteXSRPlusFile(state.createXsrp);
+    MDefinitionFields::StoreAll(FileFields(), state, {&process, &acct, nullptr});
 }
 
 std::string XsrpCollision(const CDefinitionEditorState& state) {
@@ -224,75 +246,111 @@ long LabelNumber(const std::string& label) {
     return label.empty() || label.back() < '0' || label.back() > '9' ? 0 : label.back() - '0';
 }
 
+/// The shifts of one day (1 to 7): the pairs with both cells filled, in
+/// column order; a day with more than nine stored shifts, shown in part, is
+/// left as it is stored.
+void StoreShifts(const State& state, long day, CControlFileAcct& acct) {
+    if (state.shiftsKept[day - 1]) return;
+    const auto& row = state.acctShifts[static_cast<std::size_t>(day - 1)];
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t k = 1; k <= 9; ++k) {
+        const std::string& number = row[2 * k - 1];
+        const std::string& end = row[2 * k];
+        if (number.empty() || end.empty()) continue;
+        pairs.emplace_back(std::to_string(SlotNumber(number)),
+                           end.size() >= 2 ? end.substr(0, 2) + end.substr(end.size() - 2) : end);
+    }
+    vb::Variant info;
+    if (!pairs.empty()) {
+        vb::VariantArray array({{1, 2}, {1, static_cast<long>(pairs.size())}});
+        for (long i = 1; i <= static_cast<long>(pairs.size()); ++i) {
+            array.At(1, i) = static_cast<int32_t>(std::stol(pairs[i - 1].first));
+            array.At(2, i) = pairs[i - 1].second;
+        }
+        info = vb::Variant(std::move(array));
+    }
+    acct.SetField_Shift(day, static_cast<long>(pairs.size()), info);
+}
+
+Fields MakeRestFields() {
+    Fields fields{
+        [](const State& s, const Files& f) { f.process->SetField_XSRPFile(s.xsrpFile); },
+        // Include fields end at the first row without an identifier; account
+        // fields skip such rows and keep each row's own number.
+        [](const State& s, const Files& f) {
+            f.acct->RemoveAllIncludeFields();
+            for (std::size_t r = 0; r < s.acctInclude.size(); ++r) {
+                const auto& row = s.acctInclude[r];
+                const std::string identifier = vb::Trim(row[1]);
+                if (identifier.empty()) break;
+                f.acct->SetField_IncludeField(static_cast<long>(r), identifier, SlotNumber(row[2]),
+                                              SlotNumber(row[3]));
+            }
+        },
+        [](const State& s, const Files& f) {
+            f.acct->RemoveAllAccountFields();
+            for (std::size_t r = 0; r < s.acctAccount.size(); ++r) {
+                const auto& row = s.acctAccount[r];
+                const std::string identifier = vb::Trim(row[1]);
+                if (identifier.empty()) continue;
+                f.acct->SetField_AccountField(static_cast<long>(r), identifier, SlotNumber(row[2]),
+                                              SlotNumber(row[3]));
+            }
+        },
+        [](const State& s, const Files& f) {
+            f.acct->SetField_UppercaseAccountFields(s.uppercaseAccountFields);
+        },
+        [](const State& s, const Files& f) {
+            f.acct->RemoveAllDefineFields();
+            for (const auto& row : s.acctDefine) {
+                if (SlotText(row[1]).empty()) break;
+                f.acct->SetField_DefineField(LabelNumber(row[0]), SlotNumber(row[1]),
+                                             SlotNumber(row[2]));
+            }
+        },
+        [](const State& s, const Files& f) {
+            f.acct->RemoveAllMoveFields();
+            for (const auto& row : s.acctMove) {
+                const std::string literal = SlotText(row[3]);
+                if (SlotText(row[1]).empty() && literal.empty()) break;
+                if (!literal.empty())
+                    f.acct->SetField_MoveField(LabelNumber(row[0]), 0, 0, literal);
+                else
+                    f.acct->SetField_MoveField(LabelNumber(row[0]), SlotNumber(row[1]),
+                                               SlotNumber(row[2]), "");
+            }
+        },
+        [](const State& s, const Files& f) {
+            f.acct->SetField_AccountCodeConversion(s.accountCodeConversion, s.acctInputSorted);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AcctCodeConversionTable(s.acctConversionTable);
+        },
+        [](const State& s, const Files& f) {
+            f.acct->SetField_ExceptionFileProcessing(s.exceptionProcessing);
+        },
+    };
+    for (long day = 1; day <= 7; ++day)
+        fields.push_back([day](const State& s, const Files& f) { StoreShifts(s, day, *f.acct); });
+    fields.push_back([](const State& s, const Files& f) {
+        f.acct->SetField_TestCharacter(s.acctTraceEntry == 0 ? std::string()
+                                                             : s.acctTraceText.substr(0, 1));
+    });
+    fields.push_back(
+        [](const State& s, const Files& f) { f.acct->SetField_VerifyData(s.verifyData); });
+    return fields;
+}
+
 }  // namespace
+
+const Fields& RestFields() {
+    static const Fields fields = MakeRestFields();
+    return fields;
+}
 
 void StoreRest(const CDefinitionEditorState& state, CControlFileAcct& acct,
                CControlFileProcess& process) {
-    process.SetField_XSRPFile(state.xsrpFile);
-    // Include fields end at the first row without an identifier; account
-    // fields skip such rows and keep each row's own number.
-    acct.RemoveAllIncludeFields();
-    for (std::size_t r = 0; r < state.acctInclude.size(); ++r) {
-        const auto& row = state.acctInclude[r];
-        const std::string identifier = vb::Trim(row[1]);
-        if (identifier.empty()) break;
-        acct.SetField_IncludeField(static_cast<long>(r), identifier, SlotNumber(row[2]),
-                                   SlotNumber(row[3]));
-    }
-    acct.RemoveAllAccountFields();
-    for (std::size_t r = 0; r < state.acctAccount.size(); ++r) {
-        const auto& row = state.acctAccount[r];
-        const std::string identifier = vb::Trim(row[1]);
-        if (identifier.empty()) continue;
-        acct.SetField_AccountField(static_cast<long>(r), identifier, SlotNumber(row[2]),
-                                   SlotNumber(row[3]));
-    }
-    acct.SetField_UppercaseAccountFields(state.uppercaseAccountFields);
-    acct.RemoveAllDefineFields();
-    for (const auto& row : state.acctDefine) {
-        if (SlotText(row[1]).empty()) break;
-        acct.SetField_DefineField(LabelNumber(row[0]), SlotNumber(row[1]), SlotNumber(row[2]));
-    }
-    acct.RemoveAllMoveFields();
-    for (const auto& row : state.acctMove) {
-        const std::string literal = SlotText(row[3]);
-        if (SlotText(row[1]).empty() && literal.empty()) break;
-        if (!literal.empty())
-            acct.SetField_MoveField(LabelNumber(row[0]), 0, 0, literal);
-        else
-            acct.SetField_MoveField(LabelNumber(row[0]), SlotNumber(row[1]), SlotNumber(row[2]),
-                                    "");
-    }
-    acct.SetField_AccountCodeConversion(state.accountCodeConversion, state.acctInputSorted);
-    process.SetField_AcctCodeConversionTable(state.acctConversionTable);
-    acct.SetField_ExceptionFileProcessing(state.exceptionProcessing);
-    // Shifts: the pairs with both cells filled, in column order.
-    for (long day = 1; day <= 7; ++day) {
-        if (state.shiftsKept[day - 1]) continue;
-        const auto& row = state.acctShifts[static_cast<std::size_t>(day - 1)];
-        std::vector<std::pair<std::string, std::string>> pairs;
-        for (std::size_t k = 1; k <= 9; ++k) {
-            const std::string& number = row[2 * k - 1];
-            const std::string& end = row[2 * k];
-            if (number.empty() || end.empty()) continue;
-            pairs.emplace_back(std::to_string(SlotNumber(number)),
-                               end.size() >= 2 ? end.substr(0, 2) + end.substr(end.size() - 2)
-                                               : end);
-        }
-        vb::Variant info;
-        if (!pairs.empty()) {
-            vb::VariantArray array({{1, 2}, {1, static_cast<long>(pairs.size())}});
-            for (long i = 1; i <= static_cast<long>(pairs.size()); ++i) {
-                array.At(1, i) = static_cast<int32_t>(std::stol(pairs[i - 1].first));
-                array.At(2, i) = pairs[i - 1].second;
-            }
-            info = vb::Variant(std::move(array));
-        }
-        acct.SetField_Shift(day, static_cast<long>(pairs.size()), info);
-    }
-    acct.SetField_TestCharacter(state.acctTraceEntry == 0 ? std::string()
-                                                          : state.acctTraceText.substr(0, 1));
-    acct.SetField_VerifyData(state.verifyData);
+    MDefinitionFields::StoreAll(RestFields(), state, {&process, &acct, nullptr});
 }
 
 }  // namespace tavo::CAcctTabMapping

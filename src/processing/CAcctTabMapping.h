@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "processing/CControlFile_p.h"
+#include "processing/MDefinitionFields.h"
 #include "vb/OleDate.h"
 
 namespace tavo {
@@ -20,7 +22,16 @@ namespace CAcctTabMapping {
 /// state (the process object is already loaded). A file that cannot be loaded gives "Unable to
 /// load Account control information: " and its text.
 std::vector<std::string> Load(CControlFileAcct& acct, const CControlFileProcess& process,
-                              CDefinitionEditorState& state, vb::Date today);
+                              CDefinitionEditorState& state, vb::Date today,
+                              CControlFile::Missing missing = CControlFile::Missing::WriteDefaults);
+
+/// The tab's values in the order the save puts them into the account and
+/// process files, in three groups: the process type and date selection
+/// (before the collision checks), the file names and what goes with them,
+/// and the rest.
+const std::vector<MDefinitionFields::Store>& GeneralFields();
+const std::vector<MDefinitionFields::Store>& FileFields();
+const std::vector<MDefinitionFields::Store>& RestFields();
 
 /// Process type and date selection (before the collision checks).
 void StoreGeneral(const CDefinitionEditorState& state, CControlFileAcct& acct);

@@ -35,19 +35,14 @@ long Number(const std::string& text) {
 }  // namespace
 
 std::vector<std::string> Load(CControlFileBill& bill, const CControlFileProcess& process,
-                              CDefinitionEditorState& state, vb::Date today) {
+                              CDefinitionEditorState& state, vb::Date today,
+                              CControlFile::Missing missing) {
     std::vector<std::string> messages;
-    if (!bill.LoadFile())
+    if (!bill.LoadFile(missing))
         messages.push_back("Unable to load Bill control information: " + bill.LastErrorMessage());
-    state.billProcessType = 0;
     std::string type;
     bill.GetField_Process(type);
-    if (!type.empty()) {
-        const auto& entries = CDefinitionEditorState::BillProcessTypes();
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (vb::UCase(entries[i].substr(0, type.size())) == vb::UCase(type))
-                state.billProcessType = static_cast<int>(i);
-    }
+    state.LoadBillProcessType(type);
     long day = 0;
     bill.GetField_DefaultCloseDay(day);
     state.billCloseDay = day >= 1 && day <= 31 ? static_cast<int>(day) : 0;
@@ -118,61 +113,104 @@ std::vector<std::string> Load(CControlFileBill& bill, const CControlFileProcess&
     return messages;
 }
 
-void Store(CDefinitionEditorState& state, CControlFileBill& bill, CControlFileProcess& process) {
-    bill.SetField_Process(
-        CDefinitionEditorState::BillProcessTypes()[static_cast<std::size_t>(state.billProcessType)]);
-    bill.SetField_DefaultCloseDay(state.billCloseDay);
-    std::string start, end;
-    if (state.billDates.ToStore(start, end)) bill.SetField_DateSelection(start, end);
-    if (state.billReportDates.ToStore(start, end)) bill.SetField_ReportDate(start, end);
-    long period = 0;
-    if (state.BillPeriodToStore(period)) bill.SetField_AccountingPeriod(period);
-    bill.SetField_BackLoadData(state.backLoadData);
-    bill.SetField_DynamicClientAdd(state.addNewClients);
-    bill.SetField_NormalizeCPUValues(state.normalizeCpu);
-    bill.SetField_UseShiftCodes(state.useShiftCodes);
-    process.SetField_BillInputFile(state.billInputFile);
-    process.SetField_BillDetailFile(state.billDetailFile);
-    process.SetField_BillSummaryFile(state.billSummaryFile);
-    // The field rows were checked before anything was stored.
-    auto array = [](const CDefinitionEditorState::GridRows& rows, bool fields) {
-        if (rows.empty()) return vb::Variant();
-        vb::VariantArray info({{1, 4}, {1, static_cast<long>(rows.size())}});
-        for (long k = 1; k <= static_cast<long>(rows.size()); ++k) {
-            const auto& row = rows[static_cast<std::size_t>(k - 1)];
-            auto cell = [&row](std::size_t c) { return c < row.size() ? row[c] : std::string(); };
-            if (fields) {
-                info.At(1, k) = cell(0);
-                info.At(2, k) = static_cast<int32_t>(Number(vb::Trim(cell(1))));
-                info.At(3, k) = static_cast<int32_t>(Number(vb::Trim(cell(2))));
-                info.At(4, k) = cell(3);
-            } else {
-                info.At(1, k) = vb::UCase(cell(0));
-                for (std::size_t c = 1; c < 4; ++c) info.At(static_cast<long>(c) + 1, k) = cell(c);
-            }
+namespace {
+
+using State = CDefinitionEditorState;
+using Files = MDefinitionFields::Files;
+
+/// A grid's rows as the class's array: define fields with their numbers
+/// (the rows were checked before anything was stored), records with the
+/// first column in capitals.
+vb::Variant FieldArray(const State::GridRows& rows, bool fields) {
+    if (rows.empty()) return vb::Variant();
+    vb::VariantArray info({{1, 4}, {1, static_cast<long>(rows.size())}});
+    for (long k = 1; k <= static_cast<long>(rows.size()); ++k) {
+        const auto& row = rows[static_cast<std::size_t>(k - 1)];
+        auto cell = [&row](std::size_t c) { return c < row.size() ? row[c] : std::string(); };
+        if (fields) {
+            info.At(1, k) = cell(0);
+            info.At(2, k) = static_cast<int32_t>(Number(vb::Trim(cell(1))));
+            info.At(3, k) = static_cast<int32_t>(Number(vb::Trim(cell(2))));
+            info.At(4, k) = cell(3);
+        } else {
+            info.At(1, k) = vb::UCase(cell(0));
+            for (std::size_t c = 1; c < 4; ++c) info.At(static_cast<long>(c) + 1, k) = cell(c);
         }
-        return vb::Variant(std::move(info));
+    }
+    return vb::Variant(std::move(info));
+}
+
+}  // namespace
+
+const std::vector<MDefinitionFields::Store>& Fields() {
+    static const std::vector<MDefinitionFields::Store> fields{
+        [](const State& s, const Files& f) { f.bill->SetField_Process(s.BillProcessTypeText()); },
+        [](const State& s, const Files& f) {
+            long day = s.billCloseDay;
+            f.bill->SetField_DefaultCloseDay(day);
+        },
+        [](const State& s, const Files& f) {
+            std::string start, end;
+            if (s.billDates.ToStore(start, end)) f.bill->SetField_DateSelection(start, end);
+        },
+        [](const State& s, const Files& f) {
+            std::string start, end;
+            if (s.billReportDates.ToStore(start, end)) f.bill->SetField_ReportDate(start, end);
+        },
+        [](const State& s, const Files& f) {
+            long period = 0;
+            if (s.BillPeriodToStore(period)) f.bill->SetField_AccountingPeriod(period);
+        },
+        [](const State& s, const Files& f) { f.bill->SetField_BackLoadData(s.backLoadData); },
+        [](const State& s, const Files& f) { f.bill->SetField_DynamicClientAdd(s.addNewClients); },
+        [](const State& s, const Files& f) { f.bill->SetField_NormalizeCPUValues(s.normalizeCpu); },
+        [](const State& s, const Files& f) { f.bill->SetField_UseShiftCodes(s.useShiftCodes); },
+        [](const State& s, const Files& f) { f.process->SetField_BillInputFile(s.billInputFile); },
+        [](const State& s, const Files& f) {
+            f.process->SetField_BillDetailFile(s.billDetailFile);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_BillSummaryFile(s.billSummaryFile);
+        },
+        [](const State& s, const Files& f) {
+            vb::Variant info = FieldArray(s.billFields, true);
+            f.bill->SetField_DefineField(static_cast<long>(s.billFields.size()), info);
+        },
+        [](const State& s, const Files& f) {
+            vb::Variant info = FieldArray(s.billRecords, false);
+            f.bill->SetField_IncludeExclude(static_cast<long>(s.billRecords.size()), info);
+        },
+        [](const State& s, const Files& f) {
+            if (s.ProrationEnabled() && !s.MatchLength().empty())
+                f.bill->SetField_Prorate(s.ProrationType() == 3 ? "MONEY" : "RESOURCES",
+                                         Number(s.MatchLength()));
+            else
+                f.bill->SetField_Prorate("NONE", 0);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_BillMultFile(s.billProrationTable);
+        },
+        [](const State& s, const Files& f) {
+            f.bill->SetField_PrintProrationReport(s.printProrationReport);
+        },
+        [](const State& s, const Files& f) { f.bill->SetField_ClientSearch(s.clientSearch); },
+        [](const State& s, const Files& f) {
+            long offset = 0, l[9];
+            s.BreakFieldsToStore(offset, l);
+            f.bill->SetField_DefineBreakField(offset, l[0], l[1], l[2], l[3], l[4], l[5], l[6],
+                                              l[7], l[8]);
+        },
+        [](const State& s, const Files& f) {
+            f.bill->SetField_TestCharacter(s.billTraceEntry == 0 ? std::string()
+                                                                 : s.billTraceText.substr(0, 1));
+        },
     };
-    bill.SetField_DefineField(static_cast<long>(state.billFields.size()),
-                              array(state.billFields, true));
-    bill.SetField_IncludeExclude(static_cast<long>(state.billRecords.size()),
-                                 array(state.billRecords, false));
-    if (state.ProrationEnabled() && !state.MatchLength().empty())
-        bill.SetField_Prorate(state.ProrationType() == 3 ? "MONEY" : "RESOURCES",
-                              Number(state.MatchLength()));
-    else
-        bill.SetField_Prorate("NONE", 0);
-    process.SetField_BillMultFile(state.billProrationTable);
-    bill.SetField_PrintProrationReport(state.printProrationReport);
-    bill.SetField_ClientSearch(state.clientSearch);
+    return fields;
+}
+
+void Store(CDefinitionEditorState& state, CControlFileBill& bill, CControlFileProcess& process) {
     state.CorrectBreakFields();
-    long lengths[9];
-    for (int i = 0; i < 9; ++i) lengths[i] = Number(state.clientLengths[i]);
-    bill.SetField_DefineBreakField(Number(state.clientOffset), lengths[0], lengths[1],
-                                   lengths[2], lengths[3], lengths[4], lengths[5], lengths[6],
-                                   lengths[7], lengths[8]);
-    bill.SetField_TestCharacter(state.billTraceEntry == 0 ? std::string()
-                                                          : state.billTraceText.substr(0, 1));
+    MDefinitionFields::StoreAll(Fields(), state, {&process, nullptr, &bill});
 }
 
 }  // namespace tavo::CBillTabMapping

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "processing/CControlFile_p.h"
+#include "processing/MDefinitionFields.h"
 #include "vb/OleDate.h"
 
 namespace tavo {
@@ -20,7 +22,12 @@ namespace CBillTabMapping {
 /// (the process object is already loaded). A file that cannot be loaded
 /// gives "Unable to load Bill control information: " and its text.
 std::vector<std::string> Load(CControlFileBill& bill, const CControlFileProcess& process,
-                              CDefinitionEditorState& state, vb::Date today);
+                              CDefinitionEditorState& state, vb::Date today,
+                              CControlFile::Missing missing = CControlFile::Missing::WriteDefaults);
+
+/// The tab's values in the order the save puts them into the bill and
+/// process files; the break fields as the save corrects them.
+const std::vector<MDefinitionFields::Store>& Fields();
 
 /// Puts the tab's values into the objects, after correcting the break-field
 /// boxes as the save does. The field rows must have passed

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "processing/MProcessDefinition.h"
 #include "utilities/CTextFileReaderScrRun.h"
 #include "utilities/MReplaceFile.h"
@@ -65,7 +67,7 @@ bool CControlFile::Fail(const std::string& text) {
     return false;
 }
 
-bool CControlFile::LoadFile() {
+bool CControlFile::LoadFile(Missing missing) {
     if (!MProcessDefinition::IsValidName(definitionName_)) {
         lines_.clear();
         loadFailed_ = true;
@@ -77,9 +79,13 @@ bool CControlFile::LoadFile() {
         lines_ = rules_.defaultLines;
         loadFailed_ = false;
         readLines_ = lines_;
-        stored_ = false;
-        storedLines_.clear();
-        if (!lines_.empty() && MProcessDefinition::IsValidName(definitionName_)) WriteLines();
+        if (missing == Missing::WriteDefaults) {
+            stored_ = false;
+            storedLines_.clear();
+            if (!lines_.empty()) WriteLines();
+        }
+        // Kept missing, a file read or written here before stays known as
+        // stored: a save of changed lines then says it was removed.
         return true;
     }
     lines_.clear();
@@ -110,63 +116,135 @@ bool CControlFile::ReadStoredLines(std::vector<std::string>& lines) const {
     return true;
 }
 
-bool CControlFile::SaveFile() {
+bool CControlFile::Changed() const {
+    return lines_ != readLines_;
+}
+
+std::string CControlFile::SaveRefusal() const {
     if (!MProcessDefinition::IsValidName(definitionName_))
-        return Fail(MProcessDefinition::InvalidNameText(definitionName_));
+        return MProcessDefinition::InvalidNameText(definitionName_);
     const std::string path = FilePath();
     if (loadFailed_)
-        return Fail("Control file '" + path + "' could not be loaded, so it is not overwritten.");
-    if (lines_.empty()) return true;
+        return "Control file '" + path + "' could not be loaded, so it is not overwritten.";
+    if (lines_.empty() || !Changed()) return {};
+    if (std::string refused = MReplaceFile::Refusal(path); !refused.empty())
+        return "Unable to save control file '" + path + "': " + refused;
     // Another user's changes since this file was read are never written over,
-    // nor is a file another user removed made again: lines unchanged here
-    // leave the file as it is now, changed ones are refused.
+    // nor is a file another user removed made again.
     if (stored_) {
-        const bool changedHere = lines_ != readLines_;
         std::vector<std::string> now;
-        if (!ReadStoredLines(now)) {
-            if (!changedHere) return true;
-            return Fail("The control file '" + path +
-                        "' was removed by another user since it was read, and is not made "
-                        "again: open the definition again to edit it as it is now.");
-        }
-        if (now != storedLines_) {
-            if (!changedHere) return true;
-            return Fail("The control file '" + path +
-                        "' was changed by another user since it was read, and is not saved "
-                        "over their changes: open the definition again to edit it as it is "
-                        "now.");
-        }
+        if (!ReadStoredLines(now))
+            return "The control file '" + path +
+                   "' was removed by another user since it was read, and is not made again: "
+                   "open the definition again to edit it as it is now.";
+        if (now != storedLines_)
+            return "The control file '" + path +
+                   "' was changed by another user since it was read, and is not saved over "
+                   "their changes: open the definition again to edit it as it is now.";
     }
+    std::vector<std::string> written;
+    std::string error;
+    if (!WrittenLines(written, error)) return error;
+    return {};
+}
+
+bool CControlFile::SaveFile() {
+    if (std::string refusal = SaveRefusal(); !refusal.empty()) return Fail(refusal);
+    if (lines_.empty() || !Changed()) return true;
     return WriteLines();
 }
 
-bool CControlFile::WriteLines() {
-    const std::string path = FilePath();
-    std::vector<std::string> written;
+bool CControlFile::SaveTogether(const std::vector<CControlFile*>& files, std::size_t& failed,
+                                std::size_t& renamed) {
+    renamed = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::string refusal = files[i]->SaveRefusal(); !refusal.empty()) {
+            failed = i;
+            return files[i]->Fail(refusal);
+        }
+    }
+    std::vector<std::string> staged(files.size());
+    auto discard = [&staged](std::size_t from) {
+        for (std::size_t j = from; j < staged.size(); ++j)
+            if (!staged[j].empty()) ::unlink(staged[j].c_str());
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        CControlFile& file = *files[i];
+        if (file.lines_.empty() || !file.Changed()) continue;
+        if (!file.Stage(staged[i])) {
+            staged[i].clear();
+            discard(0);
+            failed = i;
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (staged[i].empty()) continue;
+        if (!files[i]->CommitStaged(staged[i])) {
+            discard(i + 1);
+            failed = i;
+            return false;
+        }
+        ++renamed;
+    }
+    return true;
+}
+
+bool CControlFile::WrittenLines(std::vector<std::string>& written, std::string& error) const {
+    written.clear();
     written.reserve(lines_.size());
     for (const std::string& line : lines_) {
         if (line == DeletedMarker || (rules_.dropEmptyLines && line.empty())) continue;
         const std::string bad = UnstorableCharacters(line);
-        if (!bad.empty())
-            return Fail("Unable to save control file '" + path + "': line " +
-                        std::to_string(written.size() + 1) +
-                        " holds characters that cannot be saved: " + bad);
+        if (!bad.empty()) {
+            error = "Unable to save control file '" + FilePath() + "': line " +
+                    std::to_string(written.size() + 1) +
+                    " holds characters that cannot be saved: " + bad;
+            return false;
+        }
         written.push_back(line);
     }
+    return true;
+}
+
+bool CControlFile::WriteLines() {
+    std::string temporary;
+    return Stage(temporary) && CommitStaged(temporary);
+}
+
+bool CControlFile::Stage(std::string& temporary) {
+    std::vector<std::string> written;
     std::string error;
-    switch (MReplaceFile::WriteLines(path, written, rules_.newFileMode, error)) {
+    if (!WrittenLines(written, error)) return Fail(error);
+    // The lines go to a temporary file of their own, with the control file's
+    // permission bits from the start, renamed over the control file once
+    // written (MReplaceFile::Commit).
+    if (!MReplaceFile::MakeTemporary(FilePath(), rules_.newFileMode, temporary, error))
+        return Fail("Unable to save control file '" + FilePath() + "': " + error);
+    switch (MReplaceFile::WriteLines(temporary, written, rules_.newFileMode, error)) {
         case MReplaceFile::Failure::None:
-            readLines_ = lines_;
-            // As a reader sees the file, which is what a later save compares.
-            if (!ReadStoredLines(storedLines_)) storedLines_ = written;
-            stored_ = true;
             return true;
         case MReplaceFile::Failure::Open:
-            return Fail("Unable to save control file '" + path + "': " + error);
+            error = "Unable to save control file '" + FilePath() + "': " + error;
+            break;
         case MReplaceFile::Failure::Write:
             break;
     }
+    ::unlink(temporary.c_str());
     return Fail(error);
+}
+
+bool CControlFile::CommitStaged(const std::string& temporary) {
+    std::string error;
+    if (!MReplaceFile::Commit(temporary, FilePath(), error)) return Fail(error);
+    readLines_ = lines_;
+    // As a reader sees the file, which is what a later save compares.
+    if (!ReadStoredLines(storedLines_)) {
+        std::string ignored;
+        WrittenLines(storedLines_, ignored);
+    }
+    stored_ = true;
+    return true;
 }
 
 bool CControlFile::StartsWith(const std::string& line, const std::string& prefix) const {

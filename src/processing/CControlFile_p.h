@@ -41,25 +41,54 @@ class CControlFile {
     void DefinitionPath(const std::string& value);
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
-    /// Reads the file's lines; a missing file gets the default lines, which are
-    /// written at once (the result of that write is not looked at).
-    bool LoadFile();
-    /// Writes the lines through a temporary file renamed over the control file.
-    /// A file another program changed or removed since it was read (or last
-    /// written here) is left as it is now when the lines are unchanged since,
-    /// and refused when they changed: "The control file '<path>' was changed
-    /// by another user since it was read, and is not saved over their
-    /// changes: open the definition again to edit it as it is now." ("… was
-    /// removed …" for a file that is gone), so that neither loses the other's
-    /// work.
+    /// What a load does with a control file that is missing.
+    enum class Missing {
+        /// The default lines are written at once (the result of that write
+        /// is not looked at): a new definition gets its files.
+        WriteDefaults,
+        /// The default lines stand in memory and nothing is written: a
+        /// window's refresh shows what is stored and never makes a file again
+        /// that another user removed (a save of changed lines then refuses
+        /// to, when the file was read or written here before).
+        KeepMissing,
+    };
+
+    /// Reads the file's lines; a missing file gets the default lines.
+    bool LoadFile(Missing missing = Missing::WriteDefaults);
+    /// Writes the lines through a temporary file renamed over the control
+    /// file, when they changed since the file was read or last written here:
+    /// unchanged lines leave the file as it is. A file another program
+    /// changed or removed since it was read (or last written here) is refused
+    /// when the lines changed: "The control file '<path>' was changed by
+    /// another user since it was read, and is not saved over their changes:
+    /// open the definition again to edit it as it is now." ("… was removed
+    /// …" for a file that is gone), so that neither loses the other's work.
     bool SaveFile();
+
+    /// True when the lines differ from those the file held when it was read
+    /// or last written here: what a save writes.
+    bool Changed() const;
+    /// Why a save would be refused now, with the text SaveFile would give:
+    /// an invalid name, a file that could not be loaded, a file changed or
+    /// removed by another user since it was read, a character Windows-1252
+    /// cannot hold, a file that cannot be replaced (read-only, a link that
+    /// leads to no file). "" when a save would write, or has nothing to
+    /// write.
+    std::string SaveRefusal() const;
+    /// Saves control files as one: each is checked as SaveFile checks it
+    /// before any is written, the changed ones are written to hidden
+    /// temporary files beside them, and those are renamed over the files only
+    /// once every one was written. False at the first file that is refused or
+    /// cannot be written, its index in `failed` and its text in its
+    /// `LastErrorMessage`: no file was written then, except when a rename
+    /// fails after others were made (`renamed` counts them, in order).
+    static bool SaveTogether(const std::vector<CControlFile*>& files, std::size_t& failed,
+                             std::size_t& renamed);
 
     /// The control file's full path.
     std::string FilePath() const;
-    /// Takes the lines as they stand now as those read, so that a save writes
-    /// nothing unless they change again: the editor calls it once it has put
-    /// the values it shows into them unchanged.
-    void NoteLinesRead() { readLines_ = lines_; }
+    /// True when both hold the same lines.
+    bool SameLines(const CControlFile& other) const { return lines_ == other.lines_; }
 
   protected:
     explicit CControlFile(Rules rules);
@@ -85,8 +114,17 @@ class CControlFile {
   private:
     bool Matches(const std::string& line, const std::string& keyword) const;
     bool Fail(const std::string& text);
+    /// The lines as the file gets them (no deleted lines, and no empty ones
+    /// where the file drops them); false with the text when one holds a
+    /// character that cannot be saved.
+    bool WrittenLines(std::vector<std::string>& written, std::string& error) const;
     /// Writes `lines_` and notes them as the file's.
     bool WriteLines();
+    /// Writes `lines_` to a fresh hidden file beside the control file.
+    bool Stage(std::string& temporary);
+    /// Renames a staged file over the control file and notes the lines as
+    /// the file's.
+    bool CommitStaged(const std::string& temporary);
     /// The file's lines as they stand now; false when it is gone or unreadable.
     bool ReadStoredLines(std::vector<std::string>& lines) const;
 

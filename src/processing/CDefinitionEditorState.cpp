@@ -139,12 +139,79 @@ const std::vector<std::string>& CDefinitionEditorState::AcctTraceFlags() {
     return entries;
 }
 
+namespace {
+
+/// The listed entries, then a stored one of its own.
+std::vector<std::string> EntriesWith(const std::vector<std::string>& listed,
+                                     const std::string& own) {
+    std::vector<std::string> entries = listed;
+    if (!own.empty()) entries.push_back(own);
+    return entries;
+}
+
+/// The entry a stored process type selects: the last listed one whose first
+/// characters, as many as the stored text has, equal it in any letter case;
+/// -1 when none does.
+int MatchingEntry(const std::vector<std::string>& listed, const std::string& stored) {
+    int match = -1;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (vb::UCase(listed[i].substr(0, stored.size())) == vb::UCase(stored))
+            match = static_cast<int>(i);
+    return match;
+}
+
+std::string EntryText(const std::vector<std::string>& entries, int entry) {
+    return entry >= 0 && entry < static_cast<int>(entries.size())
+               ? entries[static_cast<std::size_t>(entry)]
+               : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> CDefinitionEditorState::AcctProcessTypeEntries() const {
+    return EntriesWith(AcctProcessTypes(), acctOwnType_);
+}
+
+void CDefinitionEditorState::LoadAcctProcessType(const std::string& stored) {
+    acctOwnType_.clear();
+    int entry = 0;
+    if (!stored.empty()) {
+        entry = MatchingEntry(AcctProcessTypes(), stored);
+        if (entry < 0) {
+            acctOwnType_ = stored;
+            entry = static_cast<int>(AcctProcessTypes().size());
+        }
+    }
+    SetAcctProcessType(entry);
+}
+
+std::string CDefinitionEditorState::AcctProcessTypeText() const {
+    return EntryText(AcctProcessTypeEntries(), acctProcessType_);
+}
+
 void CDefinitionEditorState::SetAcctProcessType(int entry) {
     acctProcessType_ = entry;
-    const std::vector<std::string>& types = AcctProcessTypes();
-    summaryType_ = entry >= 0 && entry < static_cast<int>(types.size()) &&
-                   vb::UCase(types[static_cast<std::size_t>(entry)].substr(0, 12)) ==
-                       "TAVO SUMMARY";
+    summaryType_ =
+        vb::UCase(EntryText(AcctProcessTypeEntries(), entry).substr(0, 12)) == "TAVO SUMMARY";
+}
+
+std::vector<std::string> CDefinitionEditorState::BillProcessTypeEntries() const {
+    return EntriesWith(BillProcessTypes(), billOwnType_);
+}
+
+void CDefinitionEditorState::LoadBillProcessType(const std::string& stored) {
+    billOwnType_.clear();
+    billProcessType = 0;
+    if (stored.empty()) return;
+    billProcessType = MatchingEntry(BillProcessTypes(), stored);
+    if (billProcessType < 0) {
+        billOwnType_ = stored;
+        billProcessType = static_cast<int>(BillProcessTypes().size());
+    }
+}
+
+std::string CDefinitionEditorState::BillProcessTypeText() const {
+    return EntryText(BillProcessTypeEntries(), billProcessType);
 }
 
 void EditorDateSelection::SetEntry(int entry) {
@@ -442,6 +509,13 @@ void CDefinitionEditorState::CorrectBreakFields() {
     if (!WholeNumber(clientOffset, n) || n < 1) clientOffset = "1";
     for (int i = 0; i < 9; ++i)
         if (!WholeNumber(clientLengths[i], n) || n < 1) clientLengths[i] = i == 0 ? "1" : "0";
+}
+
+void CDefinitionEditorState::BreakFieldsToStore(long& offset, long (&lengths)[9]) const {
+    if (!WholeNumber(clientOffset, offset) || offset < 1) offset = 1;
+    for (int i = 0; i < 9; ++i)
+        if (!WholeNumber(clientLengths[i], lengths[i]) || lengths[i] < 1)
+            lengths[i] = i == 0 ? 1 : 0;
 }
 
 void CDefinitionEditorState::SetAcctDetailFile(const std::string& name) {

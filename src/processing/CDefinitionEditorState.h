@@ -118,6 +118,16 @@ class CDefinitionEditorState {
     static const std::vector<std::string>& DateSelections();
     /// The value a date-selection entry stores ("" for entries 0 and 1).
     static std::string DateSelectionValue(int entry);
+    /// The entries the process type is chosen from: the listed types, then
+    /// the stored type when it begins none of them (a new account file holds
+    /// "TAVO RESOURCE RECORDS"), which is so shown and kept as it is stored.
+    std::vector<std::string> AcctProcessTypeEntries() const;
+    /// Shows a stored type: the last listed entry whose first characters, as
+    /// many as the stored text has, equal it in any letter case, else an
+    /// entry of its own; entry 0 when none is stored.
+    void LoadAcctProcessType(const std::string& stored);
+    /// The text of the chosen entry, which the file stores.
+    std::string AcctProcessTypeText() const;
     /// The process type: a summary type labels the account output
     /// "Summary" and disables the ident and bill detail boxes.
     int AcctProcessType() const { return acctProcessType_; }
@@ -196,6 +206,11 @@ class CDefinitionEditorState {
     // "TAVO Bill Options", "General".
     static const std::vector<std::string>& BillProcessTypes();
     static const std::vector<std::string>& ReportDateSelections();
+    /// The bill process type as the account one: the listed types, then a
+    /// stored type that begins none of them ("TAVO DETAIL RECORDS").
+    std::vector<std::string> BillProcessTypeEntries() const;
+    void LoadBillProcessType(const std::string& stored);
+    std::string BillProcessTypeText() const;
     int billProcessType = 0;
     /// "Default", then the days 1 to 31.
     int billCloseDay = 0;
@@ -258,6 +273,8 @@ class CDefinitionEditorState {
     /// The save's correction of the boxes: offset and first length "1", the
     /// other lengths "0", wherever the text is no whole number of 1 or more.
     void CorrectBreakFields();
+    /// The offset and the nine lengths the save stores, as corrected.
+    void BreakFieldsToStore(long& offset, long (&lengths)[9]) const;
 
     // "TAVO Bill Options", "Trace".
     static const std::vector<std::string>& BillTraceFlags();
@@ -301,6 +318,8 @@ class CDefinitionEditorState {
     std::string storedDsn_, storedUser_, storedPassword_;
     int acctProcessType_ = 0;
     bool summaryType_ = false;
+    /// A stored process type that begins no listed entry ("" for none).
+    std::string acctOwnType_, billOwnType_;
     int billPeriod_ = 0;
     int prorationType_ = 1;
     std::string matchLength_ = "128";

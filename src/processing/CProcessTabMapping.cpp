@@ -12,9 +12,9 @@ namespace tavo::CProcessTabMapping {
 namespace Engines = MProcessingEngines;
 
 std::vector<std::string> Load(CControlFileProcess& file, CConfigSettings* settings,
-                              CDefinitionEditorState& state) {
+                              CDefinitionEditorState& state, CControlFile::Missing missing) {
     std::vector<std::string> messages;
-    if (!file.LoadFile()) {
+    if (!file.LoadFile(missing)) {
         messages.push_back("Unable to load Process control information: " +
                            file.LastErrorMessage());
     }
@@ -61,24 +61,55 @@ std::vector<std::string> Load(CControlFileProcess& file, CConfigSettings* settin
     return messages;
 }
 
+const std::vector<MDefinitionFields::Store>& Fields() {
+    using State = CDefinitionEditorState;
+    using Files = MDefinitionFields::Files;
+    static const std::vector<MDefinitionFields::Store> fields{
+        [](const State& s, const Files& f) { f.process->SetField_Description(s.Description()); },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AutoLoadIdentFile(s.autoLoadIdent);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AutoLoadSummaryFile(s.autoLoadSummary);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AutoLoadDetailFile(s.autoLoadDetail);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_AutoLoadResourceFile(s.autoLoadResource);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_RunTAVOAcct(s.RunAcct().checked);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_RunTAVOBill(s.RunBill().checked);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_RemoveFilesBeforeProcessing(s.RemoveOutput().checked);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_ArchiveProcessFiles(s.archiveFiles);
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_UseAdminDBConnectionInformation(s.UseAdminConnection());
+        },
+        [](const State& s, const Files& f) {
+            f.process->SetField_UseBulkLoadInterface(s.useBulkLoad);
+        },
+        // The three texts are stored whatever the switch says (they are empty
+        // while it is checked, which removes their lines).
+        [](const State& s, const Files& f) { f.process->SetField_DSN(s.dsn); },
+        [](const State& s, const Files& f) { f.process->SetField_DSNUID(s.dsnUserId); },
+        [](const State& s, const Files& f) { f.process->SetField_DSNPWD(s.dsnPassword); },
+        [](const State& s, const Files& f) {
+            f.process->SetField_GenerateODBCINF(s.generateOdbcInf);
+        },
+    };
+    return fields;
+}
+
 void Store(const CDefinitionEditorState& state, CControlFileProcess& file) {
-    file.SetField_Description(state.Description());
-    file.SetField_AutoLoadIdentFile(state.autoLoadIdent);
-    file.SetField_AutoLoadSummaryFile(state.autoLoadSummary);
-    file.SetField_AutoLoadDetailFile(state.autoLoadDetail);
-    file.SetField_AutoLoadResourceFile(state.autoLoadResource);
-    file.SetField_RunTAVOAcct(state.RunAcct().checked);
-    file.SetField_RunTAVOBill(state.RunBill().checked);
-    file.SetField_RemoveFilesBeforeProcessing(state.RemoveOutput().checked);
-    file.SetField_ArchiveProcessFiles(state.archiveFiles);
-    file.SetField_UseAdminDBConnectionInformation(state.UseAdminConnection());
-    file.SetField_UseBulkLoadInterface(state.useBulkLoad);
-    // The three texts are stored whatever the switch says (they are empty
-    // while it is checked, which removes their lines).
-    file.SetField_DSN(state.dsn);
-    file.SetField_DSNUID(state.dsnUserId);
-    file.SetField_DSNPWD(state.dsnPassword);
-    file.SetField_GenerateODBCINF(state.generateOdbcInf);
+    MDefinitionFields::StoreAll(Fields(), state, {&file, nullptr, nullptr});
 }
 
 std::vector<std::string> Save(CControlFileProcess& file) {

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "processing/CControlFile_p.h"
+#include "processing/MDefinitionFields.h"
+
 namespace tavo {
 
 class CConfigSettings;
@@ -20,7 +23,11 @@ namespace CProcessTabMapping {
 /// "Unable to load Process control information: " and its text; the state
 /// then takes what the object holds.
 std::vector<std::string> Load(CControlFileProcess& file, CConfigSettings* settings,
-                              CDefinitionEditorState& state);
+                              CDefinitionEditorState& state,
+                              CControlFile::Missing missing = CControlFile::Missing::WriteDefaults);
+
+/// The tab's values in the order the save puts them into the process file.
+const std::vector<MDefinitionFields::Store>& Fields();
 
 /// Puts the tab's values into the process object (nothing is saved here).
 void Store(const CDefinitionEditorState& state, CControlFileProcess& file);

@@ -7,4 +7,5 @@ list(APPEND sources
   CEditorGridRules.cpp
   CProcessRunState.cpp
   CProcessTabMapping.cpp
+  MDefinitionFields.cpp
   CResultViewerRules.cpp)

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -266,8 +267,13 @@ TEST(CControlFileProcess, LfAndCrLineEndsReadAsLines) {
         file.GetField_DSNUID(uid);
         EXPECT_EQ(dsn, "A");
         EXPECT_EQ(uid, "u");
+        // Unchanged, the file is not written; changed, it is written with
+        // CR LF after each line.
         ASSERT_TRUE(file.SaveFile());
-        EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), Crlf({"DSN A", "DSNUID u"}));
+        EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), bytes);
+        file.SetField_DSNUID("v");
+        ASSERT_TRUE(file.SaveFile());
+        EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), Crlf({"DSN A", "DSNUID v"}));
     }
 }
 
@@ -349,16 +355,137 @@ TEST(CControlFiles, RoundTripsKeepUnknownLinesAndComments) {
     const std::vector<std::string> acct = {"* account engine", "", "PROCESS TAVO RESOURCE RECORDS",
                                            "  indented thing", "VERIFY DATA ON", ""};
     auto a = def.Load<CControlFileAcct>("AcctCntl.txt", acct);
+    a.SetField_TestCharacter("x");
     ASSERT_TRUE(a.SaveFile());
-    EXPECT_EQ(ReadFile(def.File("AcctCntl.txt")), Crlf(acct));
+    std::vector<std::string> lines = acct;
+    lines.push_back("TEST x");
+    EXPECT_EQ(ReadFile(def.File("AcctCntl.txt")), Crlf(lines));
     const std::vector<std::string> bill = {"", "* bill", "PROCESS TAVO DETAIL RECORDS", "WHATEVER 1",
                                            "DEFINE J1 1 1", ""};
     auto b = def.Load<CControlFileBill>("BillCntl.txt", bill);
+    b.SetField_TestCharacter("y");
     ASSERT_TRUE(b.SaveFile());
-    EXPECT_EQ(ReadFile(def.File("BillCntl.txt")), Crlf(bill));
+    lines = bill;
+    lines.push_back("TEST y");
+    EXPECT_EQ(ReadFile(def.File("BillCntl.txt")), Crlf(lines));
     auto p = def.Load<CControlFileProcess>("ProcessCntl.txt", {"", "* process", "DSN A", "", "Odd 1"});
+    p.SetField_DSNUID("u");
     ASSERT_TRUE(p.SaveFile());
-    EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), Crlf({"* process", "DSN A", "Odd 1"}));
+    EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")),
+              Crlf({"* process", "DSN A", "Odd 1", "DSNUID u"}));
+}
+
+// A save of lines that did not change leaves the file as it is, byte for
+// byte (its line ends, its empty lines); a value set to what the file holds
+// is no change.
+TEST(CControlFiles, UnchangedLinesAreNotWritten) {
+    Definition def;
+    const std::string bytes = "PROCESS TAVO RESOURCE RECORDS\n\nVERIFY DATA ON";
+    def.Write("AcctCntl.txt", bytes);
+    auto acct = def.Open<CControlFileAcct>();
+    ASSERT_TRUE(acct.LoadFile());
+    EXPECT_FALSE(acct.Changed());
+    acct.SetField_VerifyData(true);
+    EXPECT_FALSE(acct.Changed());
+    ASSERT_TRUE(acct.SaveFile());
+    EXPECT_EQ(ReadFile(def.File("AcctCntl.txt")), bytes);
+    acct.SetField_VerifyData(false);
+    EXPECT_TRUE(acct.Changed());
+    ASSERT_TRUE(acct.SaveFile());
+    EXPECT_EQ(ReadFile(def.File("AcctCntl.txt")),
+              Crlf({"PROCESS TAVO RESOURCE RECORDS", "", "VERIFY DATA OFF"}));
+    EXPECT_FALSE(acct.Changed());
+}
+
+// A load that keeps a missing file missing writes nothing; a file read here
+// before and removed since is then not made again by a save of changed
+// lines, while unchanged lines save without a word.
+TEST(CControlFiles, AFileKeptMissingIsNotMadeAgain) {
+    Definition def;
+    auto bill = def.Load<CControlFileBill>("BillCntl.txt", {"PROCESS TAVO DETAIL RECORDS"});
+    fs::remove(def.File("BillCntl.txt"));
+    ASSERT_TRUE(bill.LoadFile(CControlFile::Missing::KeepMissing));
+    EXPECT_FALSE(fs::exists(def.File("BillCntl.txt")));
+    std::string type;
+    bill.GetField_Process(type);
+    EXPECT_EQ(type, "TAVO DETAIL RECORDS");
+    EXPECT_TRUE(bill.SaveFile());
+    EXPECT_FALSE(fs::exists(def.File("BillCntl.txt")));
+    bill.SetField_UseShiftCodes(true);
+    EXPECT_FALSE(bill.SaveFile());
+    EXPECT_EQ(bill.LastErrorMessage(),
+              "The control file '" + def.File("BillCntl.txt").string() +
+                  "' was removed by another user since it was read, and is not made again: open "
+                  "the definition again to edit it as it is now.");
+    EXPECT_FALSE(fs::exists(def.File("BillCntl.txt")));
+}
+
+// Control files saved together: each is checked before any is written, and
+// a refusal of one (changed by another user, a character that cannot be
+// saved, a read-only file) leaves every file as it was; files whose lines
+// did not change are never written.
+TEST(CControlFiles, SavedTogetherWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        std::function<void(const Definition&, CControlFileBill&)> spoil;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"changed by another user",
+         [](const Definition& def, CControlFileBill&) {
+             def.Write("BillCntl.txt", Crlf({"PROCESS TAVO DETAIL RECORDS", "TEST z"}));
+         },
+         "was changed by another user since it was read"},
+        {"a character that cannot be saved",
+         [](const Definition&, CControlFileBill& bill) { bill.SetField_TestCharacter("\xCE\xA9"); },
+         "holds characters that cannot be saved"},
+        {"read-only",
+         [](const Definition& def, CControlFileBill&) {
+             ::chmod(def.File("BillCntl.txt").c_str(), 0444);
+         },
+         "is read-only."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Definition def;
+        auto process = def.Load<CControlFileProcess>("ProcessCntl.txt", {"DSN A"});
+        auto acct = def.Load<CControlFileAcct>("AcctCntl.txt", {"VERIFY DATA ON"});
+        auto bill = def.Load<CControlFileBill>("BillCntl.txt", {"PROCESS TAVO DETAIL RECORDS"});
+        const std::string before[] = {ReadFile(def.File("ProcessCntl.txt")),
+                                      ReadFile(def.File("AcctCntl.txt")),
+                                      ReadFile(def.File("BillCntl.txt"))};
+        process.SetField_DSN("B");
+        bill.SetField_UseShiftCodes(true);
+        c.spoil(def, bill);
+        std::size_t failed = 9, renamed = 9;
+        EXPECT_FALSE(CControlFile::SaveTogether({&process, &acct, &bill}, failed, renamed));
+        EXPECT_EQ(failed, 2u);
+        EXPECT_EQ(renamed, 0u);
+        EXPECT_NE(bill.LastErrorMessage().find(c.text), std::string::npos)
+            << bill.LastErrorMessage();
+        EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), before[0]);
+        EXPECT_EQ(ReadFile(def.File("AcctCntl.txt")), before[1]);
+        EXPECT_EQ(test::Names(def.root / "Def"),
+                  (std::vector<std::string>{"AcctCntl.txt", "BillCntl.txt", "ProcessCntl.txt"}));
+    }
+    Definition def;
+    auto process = def.Load<CControlFileProcess>("ProcessCntl.txt", {"DSN A"});
+    auto acct = def.Load<CControlFileAcct>("AcctCntl.txt", {"VERIFY DATA ON"});
+    auto bill = def.Load<CControlFileBill>("BillCntl.txt", {"PROCESS TAVO DETAIL RECORDS"});
+    // The unchanged account file is not written, though it is read-only.
+    ::chmod(def.File("AcctCntl.txt").c_str(), 0444);
+    process.SetField_DSN("B");
+    bill.SetField_UseShiftCodes(true);
+    std::size_t failed = 9, renamed = 9;
+    ASSERT_TRUE(CControlFile::SaveTogether({&process, &acct, &bill}, failed, renamed))
+        << process.LastErrorMessage() << acct.LastErrorMessage() << bill.LastErrorMessage();
+    EXPECT_EQ(renamed, 2u);
+    EXPECT_EQ(ReadFile(def.File("ProcessCntl.txt")), Crlf({"DSN B"}));
+    EXPECT_EQ(ReadFile(def.File("AcctCntl.txt")), Crlf({"VERIFY DATA ON"}));
+    EXPECT_EQ(ReadFile(def.File("BillCntl.txt")),
+              Crlf({"PROCESS TAVO DETAIL RECORDS", "USE SHIFT CODES"}));
+    EXPECT_EQ(test::Names(def.root / "Def"),
+              (std::vector<std::string>{"AcctCntl.txt", "BillCntl.txt", "ProcessCntl.txt"}));
 }
 
 // What a control file saves, it loads back exactly (Windows-1252 both ways,

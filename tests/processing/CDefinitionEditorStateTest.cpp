@@ -13,10 +13,11 @@
 #include "host/Scripted.h"
 #include "processing/CAcctTabMapping.h"
 #include "processing/CBillTabMapping.h"
-#include "processing/CControlFileBill.h"
 #include "processing/CControlFileAcct.h"
+#include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CProcessTabMapping.h"
+#include "processing/MDefinitionFields.h"
 #include "processing/MProcessingEngines.h"
 #include "testsupport/TempDir.h"
 
@@ -597,6 +598,45 @@ TEST(BillTabMapping, LoadsAndSavesTheBillSettingsAndTheirGridRows) {
     EXPECT_NE(saved.find("TEST z"), std::string::npos) << saved;
     EXPECT_NE(saved.find("DEFAULT CLOSE DAY = 15"), std::string::npos) << saved;
     EXPECT_NE(saved.find("DEFINE AB 1 2"), std::string::npos) << saved;
+}
+
+// The save puts only the values the state shows otherwise than it showed
+// them when loaded: values the tab shows in part or not at all (a type
+// outside the list, a report date shown as "Auto", a period or close day
+// without an entry, an offset of 0 shown as 1, empty lengths, a count above
+// 128, a trace letter in lower case, lines written by hand) keep their lines,
+// and the one value changed is written alone.
+TEST(BillTabMapping, OnlyTheValuesChangedAreStored) {
+    BillDefinition d;
+    const std::string stored =
+        "* bill engine\r\nPROCESS TAVO DETAIL RECORDS\r\nREPORT DATE USE DETAIL DATES\r\n"
+        "ACCOUNTING PERIOD = 40\r\nDEFAULT CLOSE DAY = 99\r\nDEFINE J1 0 8\r\n"
+        "PRORATE MONEY 500\r\nTEST z\r\nDEFINE AB 1 2 /Grid  line/\r\n"
+        "EXCLUDE AB 1 9\r\nFROBNICATE ON\r\n\r\n";
+    d.root.Write("Nightly/BillCntl.txt", stored);
+    ASSERT_TRUE(d.bill.LoadFile());
+    CDefinitionEditorState state;
+    ASSERT_TRUE(
+        CBillTabMapping::Load(d.bill, d.process, state, vb::MakeDate(2026, 12, 17)).empty());
+    EXPECT_EQ(state.BillProcessTypeText(), "TAVO DETAIL RECORDS");
+    EXPECT_EQ(state.BillProcessTypeEntries().size(), 3u);
+    const CDefinitionEditorState loaded = state;
+    const std::string process = ReadFile(d.root / "Nightly" / "ProcessCntl.txt");
+    const MDefinitionFields::Files files{&d.process, nullptr, &d.bill};
+
+    // Nothing changed: nothing to write, though the break fields are
+    // corrected as the save corrects them.
+    state.CorrectBreakFields();
+    MDefinitionFields::StoreChanged(CBillTabMapping::Fields(), state, loaded, files);
+    EXPECT_FALSE(d.bill.Changed());
+    EXPECT_FALSE(d.process.Changed());
+
+    state.useShiftCodes = true;
+    MDefinitionFields::StoreChanged(CBillTabMapping::Fields(), state, loaded, files);
+    ASSERT_TRUE(d.bill.SaveFile()) << d.bill.LastErrorMessage();
+    ASSERT_TRUE(d.process.SaveFile()) << d.process.LastErrorMessage();
+    EXPECT_EQ(ReadFile(d.root / "Nightly" / "BillCntl.txt"), stored + "USE SHIFT CODES\r\n");
+    EXPECT_EQ(ReadFile(d.root / "Nightly" / "ProcessCntl.txt"), process);
 }
 
 TEST(DefinitionEditorState, TheIdentifierListAndTheFieldNumbers) {

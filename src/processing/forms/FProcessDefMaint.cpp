@@ -38,33 +38,34 @@
 #include "clients/CTableAccountStructure.h"
 #include "datasources/forms/CFSelectDSN.h"
 #include "host/Host.h"
-#include "processing/forms/MDefinitionForms.h"
 #include "platform/CConfigSettings.h"
 #include "processing/CAcctTabMapping.h"
 #include "processing/CBillTabMapping.h"
 #include "processing/CControlFileBill.h"
 #include "processing/CDefinitionLock.h"
-#include "processing/MProcessDefinition.h"
 #include "processing/CEditorCommands.h"
 #include "processing/CEditorGridRules.h"
-#include "processing/forms/CFAcctTableMaint.h"
-#include "processing/forms/CFProrationTableMaint.h"
-#include "utilities/forms/CEditGrid.h"
-#include "utilities/forms/CDlgFileOpenSave.h"
 #include "processing/CProcessTabMapping.h"
 #include "processing/CResultViewerRules.h"
+#include "processing/MDefinitionFields.h"
+#include "processing/MProcessDefinition.h"
+#include "processing/forms/CFAcctTableMaint.h"
+#include "processing/forms/CFProrationTableMaint.h"
+#include "processing/forms/MDefinitionForms.h"
 #include "tools/forms/CFEventViewer.h"
 #include "utilities/CExecWin32.h"
+#include "utilities/MAppYield.h"
 #include "utilities/MVBHelper.h"
+#include "utilities/forms/CDlgFileOpenSave.h"
+#include "utilities/forms/CEditGrid.h"
 #include "utilities/forms/MFormMenus.h"
 #include "utilities/forms/MShellExecute.h"
 #include "utilities/forms/MTextBoxes.h"
 #include "vb/Cp1252.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
-#include "win/Registry.h"
-#include "utilities/MAppYield.h"
 #include "vb/Variant.h"
+#include "win/Registry.h"
 
 namespace tavo {
 
@@ -138,6 +139,16 @@ void SetCheck(QCheckBox* box, bool checked, bool enabled = true) {
 void SetText(QLineEdit* box, const std::string& text) {
     const QSignalBlocker block(box);
     if (box->text() != Q(text)) box->setText(Q(text));
+}
+
+/// Gives a list its entries; one that holds them already is left alone.
+void SetEntries(QComboBox* list, const std::vector<std::string>& entries) {
+    bool same = list->count() == static_cast<int>(entries.size());
+    for (int i = 0; same && i < list->count(); ++i)
+        same = list->itemText(i) == Q(entries[static_cast<std::size_t>(i)]);
+    if (same) return;
+    list->clear();
+    for (const std::string& entry : entries) list->addItem(Q(entry));
 }
 
 /// The lines of a viewer as shown: a wrapped line counts as several, an
@@ -491,37 +502,21 @@ void FProcessDefMaint::DefinitionName(const std::string& name) {
 }
 
 bool FProcessDefMaint::RefreshDefinition() {
-    std::vector<std::string> messages =
-        CProcessTabMapping::Load(process_, ConfigSettingsRef().get(), state_);
-    processLoaded_ = messages.empty();
-    ShowMessages(messages);
-    messages = CAcctTabMapping::Load(acct_, process_, state_, host::Today());
-    acctLoaded_ = messages.empty();
-    ShowMessages(messages);
+    // The first refresh writes the files a new definition lacks; a later one
+    // (after Apply or a run) shows what is stored and writes nothing, so a
+    // file another administrator removed meanwhile stays removed.
+    const CControlFile::Missing missing =
+        refreshed_ ? CControlFile::Missing::KeepMissing : CControlFile::Missing::WriteDefaults;
+    ShowMessages(CProcessTabMapping::Load(process_, ConfigSettingsRef().get(), state_, missing));
+    ShowMessages(CAcctTabMapping::Load(acct_, process_, state_, host::Today(), missing));
     // Without a configuration object the period list has 12 periods.
     state_.SetPeriodCount(ConfigSettingsRef() && ConfigSettingsRef()->Use13Periods());
-    messages = CBillTabMapping::Load(bill_, process_, state_, host::Today());
-    billLoaded_ = messages.empty();
-    ShowMessages(messages);
+    ShowMessages(CBillTabMapping::Load(bill_, process_, state_, host::Today(), missing));
     CProcessTabMapping::LoadVersions(state_);
-    if (processLoaded_ && acctLoaded_ && billLoaded_) NoteStoredForm();
+    refreshed_ = true;
+    loaded_ = state_;
     updateState();
     return true;
-}
-
-void FProcessDefMaint::NoteStoredForm() {
-    CProcessTabMapping::Store(state_, process_);
-    CAcctTabMapping::StoreGeneral(state_, acct_);
-    if (CAcctTabMapping::FileCollision(state_).empty()) {
-        CAcctTabMapping::StoreFiles(state_, acct_, process_);
-        if (CAcctTabMapping::XsrpCollision(state_).empty()) {
-            CAcctTabMapping::StoreRest(state_, acct_, process_);
-            CBillTabMapping::Store(state_, bill_, process_);
-        }
-    }
-    process_.NoteLinesRead();
-    acct_.NoteLinesRead();
-    bill_.NoteLinesRead();
 }
 
 FProcessDefMaint::Saved FProcessDefMaint::SaveControlFiles() {
@@ -530,7 +525,7 @@ FProcessDefMaint::Saved FProcessDefMaint::SaveControlFiles() {
                             grdAcctMoveFields_, grdAcctShifts_, grdBillIEFields_,
                             grdBillIERecords_})
         if (!grid->CommitEdit()) return Saved::No;
-    // The field rows' numbers are checked before anything is stored.
+    // Everything is checked before anything is stored or written.
     int row = 0, column = 0;
     const std::string shifts = state_.CheckShifts(row, column);
     if (!shifts.empty()) {
@@ -552,7 +547,14 @@ FProcessDefMaint::Saved FProcessDefMaint::SaveControlFiles() {
     const std::string leaving = state_.CheckWrittenFiles(written);
     if (!leaving.empty()) {
         ShowFileBox(written);
-        host::MsgBox(leaving, host::vbExclamation | host::vbOKOnly);
+        host::MsgBox(leaving + "\r\n\r\nNo control file was saved.",
+                     host::vbExclamation | host::vbOKOnly);
+        return Saved::Refused;
+    }
+    std::string collision = CAcctTabMapping::FileCollision(state_);
+    if (collision.empty()) collision = CAcctTabMapping::XsrpCollision(state_);
+    if (!collision.empty()) {
+        host::MsgBox(collision, host::vbExclamation | host::vbOKOnly);
         return Saved::No;
     }
     // Held while the files are written: nothing is written under a run of
@@ -580,43 +582,35 @@ FProcessDefMaint::Saved FProcessDefMaint::SaveControlFiles() {
             // writers say why when it cannot.
             break;
     }
-    // Nothing is saved while a control file could not be read: the object
-    // refuses to write over it, and the others wait for it.
-    if (!processLoaded_ || !acctLoaded_ || !billLoaded_) {
-        if (!processLoaded_ && !process_.SaveFile())
-            ShowMessages(CProcessTabMapping::Save(process_));
-        else if (!acctLoaded_ && !acct_.SaveFile())
-            ShowMessages({"Unable to update the Account control file: " + acct_.LastErrorMessage()});
-        else if (!billLoaded_ && !bill_.SaveFile())
-            ShowMessages({"Unable to update the Bill control file: " + bill_.LastErrorMessage()});
-        return Saved::No;
+    state_.CorrectBreakFields();
+    // Only the values the administrator changed go into the files, into
+    // copies of them as read: a value left alone keeps its line as stored,
+    // and a refused save leaves the window's files as they were. A file that
+    // could not be read is never saved over, and the others wait for it.
+    CControlFileProcess process = process_;
+    CControlFileAcct acct = acct_;
+    CControlFileBill bill = bill_;
+    const MDefinitionFields::Files files{&process, &acct, &bill};
+    for (const auto* fields : {&CProcessTabMapping::Fields(), &CAcctTabMapping::GeneralFields(),
+                               &CAcctTabMapping::FileFields(), &CAcctTabMapping::RestFields(),
+                               &CBillTabMapping::Fields()})
+        MDefinitionFields::StoreChanged(*fields, state_, loaded_, files);
+    if (const std::string failure = MDefinitionFields::SaveAll(files); !failure.empty()) {
+        host::MsgBox(failure, host::vbCritical | host::vbOKOnly);
+        return Saved::Refused;
     }
-    CProcessTabMapping::Store(state_, process_);
-    CAcctTabMapping::StoreGeneral(state_, acct_);
-    std::string collision = CAcctTabMapping::FileCollision(state_);
-    if (collision.empty()) {
-        CAcctTabMapping::StoreFiles(state_, acct_, process_);
-        collision = CAcctTabMapping::XsrpCollision(state_);
-    }
-    if (!collision.empty()) {
-        host::MsgBox(collision, host::vbExclamation | host::vbOKOnly);
-        return Saved::No;
-    }
-    CAcctTabMapping::StoreRest(state_, acct_, process_);
-    CBillTabMapping::Store(state_, bill_, process_);
-    std::vector<std::string> failures = CProcessTabMapping::Save(process_);
-    if (failures.empty() && !acct_.SaveFile())
-        failures.push_back("Unable to update the Account control file: " + acct_.LastErrorMessage());
-    if (failures.empty() && !bill_.SaveFile())
-        failures.push_back("Unable to update the Bill control file: " + bill_.LastErrorMessage());
-    ShowMessages(failures);
-    if (!failures.empty()) return Saved::No;
+    process_ = std::move(process);
+    acct_ = std::move(acct);
+    bill_ = std::move(bill);
+    loaded_ = state_;
     // The connection switch now fills in the data source as saved.
     std::string dsn, user, password;
     process_.GetField_DSN(dsn);
     process_.GetField_DSNUID(user);
     process_.GetField_DSNPWD(password);
     state_.SetStoredDataSource(dsn, user, password);
+    // The client search boxes show what the save corrected.
+    updateState();
     return Saved::Yes;
 }
 
@@ -694,6 +688,7 @@ void FProcessDefMaint::updateState() {
     {
         const QSignalBlocker b1(cmbAcctProcessType_), b2(cmbAcctDateSelection_),
             b3(dtpAcctStartDate_), b4(dtpAcctEndDate_), b5(cmbAcctTraceFlag_);
+        SetEntries(cmbAcctProcessType_, state_.AcctProcessTypeEntries());
         cmbAcctProcessType_->setCurrentIndex(state_.AcctProcessType());
         lblAcctDetailFilename_->setText(state_.AcctDetailLabel());
         cmbAcctDateSelection_->setCurrentIndex(state_.AcctDateSelection());
@@ -727,6 +722,7 @@ void FProcessDefMaint::updateState() {
             b6(cmbBillReportDateSelection_), b7(dtpBillReportStartDate_),
             b8(dtpBillReportEndDate_), b9(lvwBillGeneralOptions_), b10(cmbBILLPeriod_),
             b11(cmbBillTraceFlag_);
+        SetEntries(cmbBillProcessType_, state_.BillProcessTypeEntries());
         cmbBillProcessType_->setCurrentIndex(state_.billProcessType);
         cmbBillDefaultCloseDay_->setCurrentIndex(state_.billCloseDay);
         auto dates = [](const EditorDateSelection& d, QComboBox* list, QDateEdit* from,

@@ -111,21 +111,22 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     /// How the save ended.
     enum class Saved {
         Yes,
-        /// Not saved; the reasons were shown, and Apply and Process add
-        /// "Control files could not be updated.".
+        /// Not saved for a value of the window (a grid cell, two file names
+        /// alike); the reason was shown, and Apply and Process add "Control
+        /// files could not be updated.".
         No,
-        /// Not saved, and nothing could have been: a run of the definition at
-        /// work ("... is already being processed."), or its folder gone
-        /// (renamed or removed elsewhere). The one box shown says all.
+        /// Not saved, and the one box shown says why and what was not saved:
+        /// a run of the definition at work, its folder gone, an output name
+        /// that leaves the folder, a control file changed or removed by
+        /// another user, a character that cannot be saved, a file that
+        /// cannot be written.
         Refused,
     };
-    /// Writes every control into the control files, holding the definition's
-    /// lock meanwhile; nothing is written unless it answers Yes.
+    /// Writes the values the administrator changed into the control files,
+    /// whole or not at all, holding the definition's lock meanwhile: every
+    /// file is checked before any is written. Nothing is written unless it
+    /// answers Yes.
     Saved SaveControlFiles();
-    /// Puts the values the window shows into the control files as OK would,
-    /// and takes the lines then as read: a save writes only the files whose
-    /// values the administrator changed.
-    void NoteStoredForm();
     /// Turns to the "Files" tab that holds the box of `file` and puts the
     /// focus into it, its text selected.
     void ShowFileBox(MProcessDefinition::WrittenFile file);
@@ -144,14 +145,16 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     void Repaint() override;
 
     CDefinitionEditorState state_;
+    /// The state as the control files gave it at the last refresh, or as
+    /// last saved: what the administrator changed is what differs from it.
+    CDefinitionEditorState loaded_;
+    /// The control files as read at the last refresh, or as last saved.
     CControlFileProcess process_;
     CControlFileAcct acct_;
     CControlFileBill bill_;
-    /// Whether each control file loaded at the last refresh; one that did
-    /// not is never saved over.
-    bool processLoaded_ = false;
-    bool acctLoaded_ = false;
-    bool billLoaded_ = false;
+    /// Set by the first refresh, which alone writes a missing file's
+    /// defaults.
+    bool refreshed_ = false;
     CProcessRunState runState_{*this};
     CProcessTAVO processor_;
 

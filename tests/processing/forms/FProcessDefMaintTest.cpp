@@ -202,10 +202,19 @@ TEST(FProcessDefMaint, ASaveThatFailsKeepsTheWindowAndApplySaysSo) {
         EXPECT_TRUE(window.isVisible());
         e.Button("btnApply")->click();
     });
-    ASSERT_EQ(e.Shown().size(), 3u);
-    EXPECT_EQ(e.Shown()[0].prompt.rfind("Unable to update the Process control file: ", 0), 0u);
-    EXPECT_EQ(e.Shown()[2].prompt, "Control files could not be updated.");
-    EXPECT_EQ(e.Shown()[2].style, host::vbCritical);
+    // One box each, which says why and that nothing was saved.
+    const std::string file = (e.root / "Nightly" / "ProcessCntl.txt").string();
+    const std::string box =
+        "Unable to update the Process control file: Unable to save control "
+        "file '" +
+        file + "': File '" + file + "' cannot be replaced: '" + file +
+        "' is not a file.\r\n\r\nNo control file was saved: the "
+        "changes to ProcessCntl.txt were not written.";
+    ASSERT_EQ(e.Shown().size(), 2u);
+    for (const auto& shown : e.Shown()) {
+        EXPECT_EQ(shown.prompt, box);
+        EXPECT_EQ(shown.style, host::vbCritical);
+    }
 }
 
 TEST(FProcessDefMaint, WithoutANameNothingIsShown) {
@@ -386,7 +395,7 @@ TEST(FProcessDefMaint, OKAndApplyRefuseAnOutputNameThatLeavesTheFolderNamingItsB
     const std::string refusal =
         "The Account Output Identifiers File '../escape.txt' leaves the definition folder.\r\n\r\n"
         "A run writes its files into the definition folder only. To fix this problem, change "
-        "the name of the Account Output Identifiers File.";
+        "the name of the Account Output Identifiers File.\r\n\r\nNo control file was saved.";
     e.Show([&](QWidget& window) {
         QLineEdit* ident = e.Text("txtAcctFileIdent");
         ident->setText("../escape.txt");
@@ -406,11 +415,11 @@ TEST(FProcessDefMaint, OKAndApplyRefuseAnOutputNameThatLeavesTheFolderNamingItsB
         }
         test::SaveScreenshot({&window}, "FProcessDefMaint-NameLeavesTheFolder");
     });
-    ASSERT_EQ(e.Shown().size(), 3u);
+    // One box each.
+    ASSERT_EQ(e.Shown().size(), 2u);
     EXPECT_EQ(e.Shown()[0].prompt, refusal);
     EXPECT_EQ(e.Shown()[0].style, host::vbExclamation | host::vbOKOnly);
     EXPECT_EQ(e.Shown()[1].prompt, refusal);
-    EXPECT_EQ(e.Shown()[2].prompt, "Control files could not be updated.");
     EXPECT_EQ(e.File(), before);
 }
 
@@ -427,7 +436,8 @@ TEST(FProcessDefMaint, ADescriptionOutsideWindows1252CannotBeSaved) {
     EXPECT_EQ(e.Shown()[0].prompt,
               "Unable to update the Process control file: Unable to save control file '" +
                   (e.root / "Nightly" / "ProcessCntl.txt").string() +
-                  "': line 1 holds characters that cannot be saved: \xCE\xA9");
+                  "': line 1 holds characters that cannot be saved: \xCE\xA9\r\n\r\n"
+                  "No control file was saved: the changes to ProcessCntl.txt were not written.");
     EXPECT_EQ(e.File(), before);
 }
 

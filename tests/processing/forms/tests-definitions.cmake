@@ -1,3 +1,3 @@
 list(APPEND test_sources FProcessDefLstMaintTest.cpp FProcessDefMaintTest.cpp
-  TwoDefinitionEditorsTest.cpp
+  TwoDefinitionEditorsTest.cpp EditorWritesWhatChangedTest.cpp
   ${PROJECT_SOURCE_DIR}/tests/processing/DefinitionHolder.cpp)
