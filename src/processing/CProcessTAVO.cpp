@@ -21,7 +21,9 @@
 #include "processing/CDefinitionLock.h"
 #include "processing/MProcessDefinition.h"
 #include "processing/MProcessingEngines.h"
+#include "utilities/CTavoEventLog.h"
 #include "utilities/MAppYield.h"
+#include "utilities/MProcessID.h"
 #include "utilities/MReplaceFile.h"
 #include "vb/Format.h"
 #include "vb/RuntimeError.h"
@@ -239,6 +241,26 @@ void CProcessTAVO::EndPrograms(Run& run) {
 }
 
 bool CProcessTAVO::ProcessTAVO() {
+    if (RunDefinition()) return true;
+    LogFailure();
+    return false;
+}
+
+void CProcessTAVO::LogFailure() {
+    const bool cancelled = lastErrorMessage_ == "User cancelled processing." ||
+                           lastErrorMessage_ == "User cancelled duplicate load.";
+    CTavoEventLog log;
+    log.AddString("Process: TAVO Processing\r\nProcess Id: " + MProcessID::NewProcessID() +
+                  "\r\nProcessing of the process definition '" + definitionName_ + "' " +
+                  (cancelled ? "was cancelled: " : "failed: ") + lastErrorMessage_);
+    // A log that cannot be written does not change the run's outcome.
+    if (cancelled)
+        log.WriteWarningEvent(ETavoCategoryType_Processing);
+    else
+        log.WriteErrorEvent(ETavoCategoryType_Processing);
+}
+
+bool CProcessTAVO::RunDefinition() {
     lastErrorMessage_.clear();
     if (!definitionPathSet_) {
         lastErrorMessage_ = "The definition path was not specified.";

@@ -102,11 +102,20 @@ class CProcessTAVO : private IProcessLoaderEvents {
     vb::Variant LastErrorMessage() const { return vb::Variant(lastErrorMessage_); }
 
     /// Runs the definition; True when every step it asks for succeeded.
-    /// Failures give False with the reason in `LastErrorMessage`.
+    /// Failures give False with the reason in `LastErrorMessage`, which the
+    /// run also leaves in the product's event log as a processing entry
+    /// ("Processing of the process definition '<name>' failed: " and the
+    /// reason; a cancel as a warning, "... was cancelled: "), so the event
+    /// log the windows offer after a run holds the outcome also when nothing
+    /// else wrote to it (no engine registered, a missing input file).
     bool ProcessTAVO();
 
   private:
     struct Run;
+
+    bool RunDefinition();
+    /// The event log entry of a run that returned False.
+    void LogFailure();
 
     void StatusMessage(const std::string& Msg) override;
     void SummaryDuplicateData(vb::Date StartDate, vb::Date EndDate, const std::string& SourceSystem,

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -541,6 +542,61 @@ TEST_P(ProcessingFromTheMainWindow, TheCloseBoxNeverFreezesTheWindowWhileTheEngi
 
 INSTANTIATE_TEST_SUITE_P(Db, ProcessingFromTheMainWindow, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
+
+// A run that fails before an engine or a load wrote anything (no engine is
+// registered) leaves its failure in the event log, which the closing
+// question offers: Yes shows it among the processing events.
+TEST(FProcessDefLstMaint, AFailedRunLeavesItsReasonInTheEventLogItOffers) {
+    host::ScopedScriptedHost host;
+    test::TempDir root;
+    test::FakeEngines none;
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString("DSN=admin");
+    settings->SetProcessDefinitionPath(root.path().string());
+    test::ConnectedMainWindow main;
+    main.env.settingsObject = settings;
+    AddProcessingWindows(main.controller.RegisteredWindows());
+    AddSample(root);
+    host.msgBox->shown.clear();
+    host.msgBox->Answer(host::vbYes);  // the event log question
+    const std::string failure =
+        "TAVO Account: Unable to start TAVO Account: The class 'TAVOACCT.TAVOACCT' is not "
+        "registered.";
+    std::vector<std::string> entries;
+    test::WindowScript script;
+    script.When("FProcessDefLstMaint", [&](QWidget& window) {
+        Find<CKeyedList>(&window, "lvwMain")->SelectKey("PID#Sample");
+        Find<QPushButton>(&window, "btnProcess")->click();
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    script.When("FEventViewer", [&](QWidget& viewer) {
+        auto* tree = Find<QTreeWidget>(&viewer, "tvwMain");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* processing = tree->topLevelItem(0);
+        EXPECT_EQ(processing->text(0).toStdString(), "Processing");
+        for (int d = 0; d < processing->childCount(); ++d) {
+            QTreeWidgetItem* day = processing->child(d);
+            day->setExpanded(true);
+            for (int p = 0; p < day->childCount(); ++p) {
+                day->child(p)->setExpanded(true);
+                for (int e = 0; e < day->child(p)->childCount(); ++e)
+                    entries.push_back(day->child(p)->text(0).toStdString() + " / " +
+                                      day->child(p)->child(e)->text(0).toStdString());
+            }
+        }
+        test::SaveScreenshot({&viewer}, "FEventViewer-failed-run");
+        viewer.close();
+    });
+    main.controller.NodeClick("KEY_PROCESS_DEFINITIONS");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Process TAVO failed: " + failure + "\r\n\r\nWould you like to see the event log?");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].rfind("TAVO Processing Process ID: ", 0), 0u) << entries[0];
+    const std::string line = "Processing of the process definition 'Sample' failed: " + failure;
+    EXPECT_EQ(entries[0].substr(entries[0].size() - line.size()), line) << entries[0];
+    EXPECT_NE(entries[0].find("Error:"), std::string::npos) << entries[0];
+}
 
 TEST(FProcessDefLstMaint, TheMainWindowShowsItEvenWhenItsListCannotBeRead) {
     // The test environment's main window lends no configuration object, so
