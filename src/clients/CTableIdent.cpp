@@ -13,6 +13,7 @@
 #include "platform/IDBInfo.h"
 #include "platform/MAdminTableNames.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MIdCounters.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
 
@@ -73,13 +74,21 @@ int32_t CTableIdent::NextNumber() {
                       " UNION ALL SELECT MAX(IdentNumber) FROM " + Table(DetailIdent);
     if (TableExists(Table(RateIdentifiers)))
         sql += " UNION ALL SELECT MAX(IdentNumber) FROM " + Table(RateIdentifiers);
-    int32_t largest = 0;
-    auto rs = Query(sql);
-    for (; rs && !rs->Eof(); rs->MoveNext()) {
-        const vb::Variant v = rs->Fields(0L).Value();
-        if (!v.IsNull()) largest = std::max(largest, vb::CLng(v));
-    }
-    return largest + 1;
+    int32_t number = 0;
+    if (!settings_->TakeNextId(MIdCounters::Ident, sql, number))
+        throw vb::RuntimeError(vb::ErrInvalidProcedureCall, settings_->LastErrorMessage());
+    return number;
+}
+
+bool CTableIdent::KeepIdentTaken(const std::string& Condition) {
+    // Kept taken before the rows go: no later identifier gets a removed
+    // number, which a window that shows the removed one would reach.
+    auto rs = Query("SELECT MAX(IdentNumber) AS MaxIdentNumber FROM " + Table(Ident) + " WHERE " +
+                    Condition);
+    const vb::Variant largest = rs && !rs->Eof() ? rs->Fields(0L).Value() : vb::Variant::Null();
+    if (largest.IsNull() || settings_->KeepIdTaken(MIdCounters::Ident, vb::CLng(largest)))
+        return true;
+    return Refuse(settings_->LastErrorMessage());
 }
 
 int32_t CTableIdent::GetOrAddIdentNumber(const std::string& IdentName) {
@@ -268,7 +277,9 @@ int32_t CTableIdent::GetUnusedIdentifiersCount() {
 bool CTableIdent::RemoveUnusedIdentifiers() {
     if (!CheckReferences()) return false;
     return Guarded([&] {
-        Execute("DELETE FROM " + Table(Ident) + " WHERE " + UnusedCondition());
+        const std::string unused = UnusedCondition();
+        if (!KeepIdentTaken(unused)) return false;
+        Execute("DELETE FROM " + Table(Ident) + " WHERE " + unused);
         return Tested();
     });
 }
@@ -276,7 +287,9 @@ bool CTableIdent::RemoveUnusedIdentifiers() {
 bool CTableIdent::RemoveIdent(int32_t IdentUID) {
     if (!CheckReferences()) return false;
     return Guarded([&] {
-        Execute("DELETE FROM " + Table(Ident) + " WHERE IdentNumber=" + std::to_string(IdentUID));
+        const std::string number = "IdentNumber=" + std::to_string(IdentUID);
+        if (!KeepIdentTaken(number)) return false;
+        Execute("DELETE FROM " + Table(Ident) + " WHERE " + number);
         return Tested();
     });
 }

@@ -22,8 +22,9 @@ namespace tavo {
 /// - Names are compared without regard to letter case, in the name cache and
 ///   in the lookups; of two rows with one name the lowest number counts.
 /// - A new number is above every number in the identifier, detail-identifier
-///   and rate-identifier tables, so a number is never given to a second
-///   identifier.
+///   and rate-identifier tables and every number handed out or removed before
+///   (the configuration's identifier counter), so a number is never given to
+///   a second identifier, not even after the first was removed.
 /// - A load creates missing identifiers inside its own transaction, each
 ///   insert under a savepoint; when another process took the number, the name
 ///   and the largest number are read again and the insert retried. Nothing is
@@ -93,8 +94,13 @@ class CTableIdent : public CTableFrame {
     int32_t GetOrAddIdentNumber(const std::string& IdentName);
     /// The number of an upper-cased name in the table (lowest first), or -1.
     int32_t FindNumber(const std::string& key);
-    /// One above every identifier number in use.
+    /// A new number, one above every identifier number in use and every
+    /// number handed out or removed before; raises the counter's text as a
+    /// run-time error when none can be taken.
     int32_t NextNumber();
+    /// Keeps the numbers of the identifiers that `Condition` picks, about to
+    /// be removed, from coming again; False with the configuration's text.
+    bool KeepIdentTaken(const std::string& Condition);
     /// The WHERE condition of the unused identifiers.
     std::string UnusedCondition();
     bool useBulkLoad_ = false;

@@ -68,13 +68,19 @@ long CTableInpSrcCategory::TreeGetCategoryIdFromPath(int32_t ParentId, const std
     }
 }
 
-int32_t CTableInpSrcCategory::NextCategoryId() {
+bool CTableInpSrcCategory::NextCategoryId(int32_t& id) {
+    return TakeNextId(MIdCounters::Category,
+                      "SELECT MAX(CategoryUID) AS LastUID FROM " + tables_[0] +
+                          " UNION ALL SELECT MAX(CategoryUID) FROM " + tables_[1],
+                      id);
+}
+
+bool CTableInpSrcCategory::KeepCategoriesTaken(const std::string& where) {
+    // Kept taken before the rows go: no later category gets a removed id,
+    // which a window that shows the removed one would reach.
     const int32_t largest =
-        std::max(Largest(conn_->Execute("SELECT MAX(CategoryUID) AS LastUID FROM " + tables_[0])),
-                 Largest(conn_->Execute("SELECT MAX(CategoryUID) AS LastUID FROM " + tables_[1])));
-    if (largest == std::numeric_limits<int32_t>::max())
-        throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
-    return largest + 1;
+        Largest(conn_->Execute("SELECT MAX(CategoryUID) AS LastUID FROM " + tables_[0] + where));
+    return largest <= 0 || KeepIdTaken(MIdCounters::Category, largest);
 }
 
 std::string CTableInpSrcCategory::Gone(int32_t CategoryId) {
@@ -116,7 +122,8 @@ bool CTableInpSrcCategory::AddCategory(int32_t ParentId, const std::string& Cate
         }
         for (int attempt = 1;; ++attempt) {
             ado::Transaction tx(*conn_);
-            const int32_t id = NextCategoryId();
+            int32_t id = 0;
+            if (!NextCategoryId(id)) return false;
             try {
                 Execute("INSERT INTO " + tables_[0] + " (CategoryUID, Name, ParentUID) VALUES (" +
                         std::to_string(id) + ", " + name + ", " + std::to_string(ParentId) + ")");
@@ -186,8 +193,10 @@ bool CTableInpSrcCategory::RemoveCategory(int32_t ParentId, int32_t CategoryId) 
             lastErrorMessage_ = "Category contains sub-categories which must be removed first";
             return false;
         }
-        Execute("DELETE FROM " + tables_[0] + " WHERE ParentUID=" + std::to_string(ParentId) +
-                " AND CategoryUID=" + std::to_string(CategoryId));
+        const std::string where = " WHERE ParentUID=" + std::to_string(ParentId) +
+                                  " AND CategoryUID=" + std::to_string(CategoryId);
+        if (!KeepCategoriesTaken(where)) return false;
+        Execute("DELETE FROM " + tables_[0] + where);
         return Tested();
     });
 }
@@ -195,6 +204,7 @@ bool CTableInpSrcCategory::RemoveCategory(int32_t ParentId, int32_t CategoryId) 
 bool CTableInpSrcCategory::RemoveAllCategories() {
     if (!CheckReferences()) return false;
     return Guarded([&] {
+        if (!KeepCategoriesTaken("")) return false;
         Execute("DELETE FROM " + tables_[0]);
         return Tested();
     });

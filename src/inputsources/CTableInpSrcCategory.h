@@ -41,10 +41,12 @@ class CTableInpSrcCategory : public CTableStore {
     /// Adds `CategoryName` (as typed) under `ParentId`. A sibling of that name
     /// in any case refuses it with "Category name already exists." and its id
     /// in `NewUID`. The new id is one more than the largest category id found
-    /// in the category and the membership tables, so an id is never handed out
-    /// again; it is taken inside one transaction and tried again (up to
-    /// kAddAttempts times) when another writer took it meanwhile. Above
-    /// 2147483647 it fails with the overflow error's text; a name over 255
+    /// in the category and the membership tables and than every id handed
+    /// out or removed before (the configuration's category counter), so an id
+    /// is never handed out again, not even after its category was removed; it
+    /// is taken inside one transaction and tried again (up to kAddAttempts
+    /// times) when another writer took it meanwhile. Above 2147483647 it
+    /// fails with the overflow error's text; a name over 255
     /// characters with "The category name is longer than 255 characters.".
     /// Under a parent other than the root that has no row: "Category <id> no
     /// longer exists." and nothing added.
@@ -62,7 +64,8 @@ class CTableInpSrcCategory : public CTableStore {
     bool BatchUnloadToFile(const std::string& FileName);
     /// Removes a category without sub-categories ("Category contains
     /// sub-categories which must be removed first" otherwise); its
-    /// memberships stay.
+    /// memberships stay, and its id never comes again (nor those that
+    /// `RemoveAllCategories` removes).
     bool RemoveCategory(int32_t ParentId, int32_t CategoryId);
     bool RemoveAllCategories();
     /// Gives the category a new name, as typed (no sibling test). "Category
@@ -83,8 +86,12 @@ class CTableInpSrcCategory : public CTableStore {
   private:
     /// Creates the categories of `Path` below `ParentId` that do not exist.
     void AddCategoryPath(int32_t ParentId, const std::string& Path);
-    /// One more than the largest category id of both tables.
-    int32_t NextCategoryId();
+    /// A new category id: one more than the largest of both tables and than
+    /// every id handed out or removed before; False with the text.
+    bool NextCategoryId(int32_t& id);
+    /// Keeps the ids of the categories `where` picks (all for ""), about to
+    /// be removed, from coming again; False with the text.
+    bool KeepCategoriesTaken(const std::string& where);
     bool CategoryIdTaken(int32_t id);
     /// "Category <id> no longer exists.".
     static std::string Gone(int32_t CategoryId);

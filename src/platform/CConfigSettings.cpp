@@ -4,10 +4,12 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #include "ado/Connection.h"
 #include "ado/Field.h"
+#include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
 #include "platform/CDBInfoGeneric.h"
@@ -207,6 +209,11 @@ bool NumberOf(const vb::Variant& value, double& out) {
     std::string invariant;
     return ParseDouble(text, out) ||
            (vb::ParseNumericText(text, invariant) && ParseDouble(invariant, out));
+}
+
+/// Whether a statement gave a result set with a row left to read.
+bool HasRows(const std::shared_ptr<ado::Recordset>& rs) {
+    return rs && rs->State() == ado::adStateOpen && !rs->Eof();
 }
 
 std::string Text(const vb::Variant& value) {
@@ -950,9 +957,12 @@ bool CConfigSettings::Save() {
 
 // ---- Id counters ------------------------------------------------------------------------
 
-bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Uid) {
+bool CConfigSettings::StepCounter(const std::string& name, const std::string& description,
+                                  int32_t absent, const CounterStep& next, int32_t& stored,
+                                  bool& kept, bool withoutTable) {
     lastErrorMessage_.clear();
-    Uid = 0;
+    stored = 0;
+    kept = false;
     std::shared_ptr<ado::Connection> conn;
     try {
         MAdoHelper::OpenAdoConnection(ConnectionString(), conn);
@@ -960,17 +970,21 @@ bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Ui
         conn.reset();
     }
     if (!MAdoHelper::IsConnectionOpen(conn)) {
-        lastErrorMessage_ =
-            std::string("Unable to connect to the database to take the next ") + name + ".";
+        lastErrorMessage_ = "Unable to connect to the database to take the next " + name + ".";
         return false;
     }
     CTableConfigOptions options;
     options.SetConfigSettingsRef(this);
     const std::string table = options.TableNames()[1];
     const std::string quotedName = MAdoHelper::QuoteSqlString(name);
+    const auto close = [&conn] {
+        try {
+            conn->Close();
+        } catch (const vb::RuntimeError&) {
+        }
+    };
     constexpr int Attempts = 20;
     bool done = false;
-    int32_t stored = 0;
     try {
         for (int attempt = 0; attempt < Attempts && !done; ++attempt) {
             ado::Transaction tx(*conn);
@@ -983,16 +997,20 @@ bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Ui
             auto rs = conn->Execute("SELECT PropertyValue FROM " + table + " WHERE PropertyName='" +
                                     quotedName + "'");
             long affected = 0;
-            if (rs && !rs->Eof()) {
+            if (HasRows(rs)) {
                 const std::string old = Text(MAdoHelper::GetFieldValue(rs->Fields(0L)));
                 double current = 0;
                 if (!old.empty() && !NumberOf(vb::Variant(old), current)) {
-                    lastErrorMessage_ =
-                        std::string("The stored ") + name + " '" + old + "' is not a number.";
+                    lastErrorMessage_ = "The stored " + name + " '" + old + "' is not a number.";
                     return false;
                 }
-                stored = static_cast<int32_t>(current) + 1;
-                Uid = returnsOld ? static_cast<int32_t>(current) : stored;
+                stored = next(*conn, static_cast<int32_t>(current));
+                if (stored == static_cast<int32_t>(current) && !old.empty()) {
+                    // Already as high: nothing to write.
+                    tx.commit();
+                    done = true;
+                    break;
+                }
                 conn->Execute("UPDATE " + table + " SET PropertyValue = '" +
                                   std::to_string(stored) + "' WHERE PropertyName='" + quotedName +
                                   "' AND PropertyValue" +
@@ -1001,15 +1019,13 @@ bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Ui
                                        : "='" + MAdoHelper::QuoteSqlString(old) + "'"),
                               &affected, ado::adCmdText | ado::adExecuteNoRecords);
             } else {
-                const int32_t first = returnsOld ? 1 : 0;
-                stored = first + 1;
-                Uid = returnsOld ? first : stored;
+                stored = next(*conn, absent);
                 try {
                     conn->Execute("INSERT INTO " + table +
                                       "(PropertyName, PropertyValue, PropertyDescription, "
                                       "PropertyType, Sequence) VALUES ('" +
                                       quotedName + "', '" + std::to_string(stored) + "', '" +
-                                      quotedName + "', 1, 0)",
+                                      MAdoHelper::QuoteSqlString(description) + "', 1, 0)",
                                   &affected, ado::adCmdText | ado::adExecuteNoRecords);
                 } catch (const vb::RuntimeError&) {
                     affected = 0;  // another process inserted it first: read again
@@ -1022,25 +1038,86 @@ bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Ui
         }
     } catch (const vb::RuntimeError& e) {
         lastErrorMessage_ = MAdoHelper::BuildErrorMessage(&e, &conn->Errors());
-        Uid = 0;
-        return false;
+        // A database without the options table keeps no counter: the value
+        // is worked out as from a counter that was never set.
+        bool missing = false;
+        if (withoutTable) {
+            try {
+                const std::shared_ptr<IDBInfo> dialect = DBInfo();
+                missing = dialect && !dialect->ObjectExists(table, EDBObjectTypes_Table);
+                if (missing) stored = next(*conn, absent);
+            } catch (const vb::RuntimeError& again) {
+                if (missing)
+                    lastErrorMessage_ = MAdoHelper::BuildErrorMessage(&again, &conn->Errors());
+                missing = false;
+            }
+        }
+        close();
+        if (!missing) {
+            stored = 0;
+            return false;
+        }
+        lastErrorMessage_.clear();
+        return true;
     }
-    try {
-        conn->Close();
-    } catch (const vb::RuntimeError&) {
-    }
+    close();
     if (!done) {
-        lastErrorMessage_ =
-            std::string("Unable to take the next ") + name + ": the stored value kept changing.";
-        Uid = 0;
+        lastErrorMessage_ = "Unable to take the next " + name + ": the stored value kept changing.";
+        stored = 0;
         return false;
     }
+    kept = true;
     for (int id = 0; id < Setting_Count; ++id) {
-        if (std::string(Def(id).stored) != name) continue;
+        if (Def(id).stored != name) continue;
         values_[id] = stored;
         marks_[id] = false;
     }
     return true;
+}
+
+bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Uid) {
+    int32_t stored = 0;
+    bool kept = false;
+    // A missing row counts as 1 for a counter of the next id, 0 for one of
+    // the last id.
+    if (!StepCounter(
+            name, name, returnsOld ? 1 : 0,
+            [](ado::Connection&, int32_t current) { return current + 1; }, stored, kept,
+            /*withoutTable=*/false)) {
+        Uid = 0;
+        return false;
+    }
+    Uid = returnsOld ? stored - 1 : stored;
+    return true;
+}
+
+bool CConfigSettings::TakeNextId(const MIdCounters::IdCounter& Counter,
+                                 const std::string& LargestSql, int32_t& Id) {
+    Id = 0;
+    bool kept = false;
+    return StepCounter(
+        Counter.name, Counter.description, 0,
+        [&LargestSql](ado::Connection& conn, int32_t current) {
+            int32_t largest = current;
+            auto rs = conn.Execute(LargestSql);
+            for (; HasRows(rs); rs->MoveNext()) {
+                const vb::Variant value = rs->Fields(0L).Value();
+                if (!value.IsNull()) largest = std::max(largest, vb::CLng(value));
+            }
+            if (largest == std::numeric_limits<int32_t>::max())
+                throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
+            return largest + 1;
+        },
+        Id, kept, /*withoutTable=*/true);
+}
+
+bool CConfigSettings::KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id) {
+    int32_t stored = 0;
+    bool kept = false;
+    return StepCounter(
+        Counter.name, Counter.description, 0,
+        [Id](ado::Connection&, int32_t current) { return std::max(current, Id); }, stored, kept,
+        /*withoutTable=*/true);
 }
 
 bool CConfigSettings::TakeNextLoadTrackingUID(int32_t& Uid) {

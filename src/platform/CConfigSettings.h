@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/ICalendarCloseDates.h"
 #include "platform/IDBInfo.h"
 #include "platform/IDBInfoSource.h"
+#include "platform/MIdCounters.h"
 #include "vb/OleDate.h"
 #include "vb/Variant.h"
 
@@ -209,6 +211,21 @@ class CConfigSettings : public IDBInfoSource {
     /// get the same id. False with a text when the database cannot be written.
     bool TakeNextLoadTrackingUID(int32_t& Uid);
     bool TakeNextLoadGroupUID(int32_t& Uid);
+    /// Hands out a new id of rows that `Counter` numbers: one more than both
+    /// the counter's stored value and the largest id that `LargestSql` finds
+    /// (a query whose rows give an id or NULL in their first column, run
+    /// while the counter is held), written back in one guarded update, so no
+    /// two callers get one id and no id comes again after its row was
+    /// removed (see `KeepIdTaken`). A database without the options table
+    /// keeps no counter: the id is then one more than the largest. False
+    /// with a text when the database cannot be read or written.
+    bool TakeNextId(const MIdCounters::IdCounter& Counter, const std::string& LargestSql,
+                    int32_t& Id);
+    /// Records an id whose row is about to be removed: the counter is raised
+    /// to it when lower, so `TakeNextId` never hands it out again. True
+    /// without a change when the counter is as high already, or the database
+    /// has no options table; False with a text when it cannot be written.
+    bool KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id);
 
     /// Every stored setting to its built-in default, all marked changed. With
     /// `KeepIdCounters` the id counters `NextLoadTrackingUID` and
@@ -262,6 +279,16 @@ class CConfigSettings : public IDBInfoSource {
     bool WriteSetting(class CTableConfigOptions& options, int id);
     void UpdateCalendar(const std::shared_ptr<ado::Connection>& conn);
     bool TakeCounter(const char* name, bool returnsOld, int32_t& Uid);
+    /// Gives the counter option `name` the value `next` works out from its
+    /// stored value (`absent` when it has no row, which is then made with
+    /// `description`), on a connection of its own, in one guarded update;
+    /// `next` runs on that connection while the counter is held. A value
+    /// equal to the stored one writes nothing. Without the options table and
+    /// with `withoutTable`, `stored` is `next` of `absent`, `kept` False and
+    /// the result True.
+    using CounterStep = std::function<int32_t(ado::Connection&, int32_t current)>;
+    bool StepCounter(const std::string& name, const std::string& description, int32_t absent,
+                     const CounterStep& next, int32_t& stored, bool& kept, bool withoutTable);
     void CloseOwnConnection();
 
     std::array<vb::Variant, Setting_Count> values_;

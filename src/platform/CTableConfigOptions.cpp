@@ -18,6 +18,7 @@
 #include "platform/CConfigSettings.h"
 #include "platform/MAdminTableNames.h"
 #include "platform/MAdoHelper.h"
+#include "platform/MIdCounters.h"
 #include "utilities/MMath.h"
 #include "utilities/MVBHelper.h"
 #include "vb/Cp1252.h"
@@ -241,7 +242,11 @@ bool CTableConfigOptions::IsFixedProperty(const std::string& PropertyName) {
 }
 
 bool CTableConfigOptions::IsSystemOption(const std::string& PropertyName) {
-    return vb::UCase(PropertyName) == vb::UCase(ArchiveIdentityOption);
+    const std::string name = vb::UCase(PropertyName);
+    if (name == vb::UCase(ArchiveIdentityOption)) return true;
+    for (const MIdCounters::IdCounter& counter : MIdCounters::All)
+        if (name == vb::UCase(counter.name)) return true;
+    return false;
 }
 
 bool CTableConfigOptions::IsFixedPropertyAnyCase(const std::string& PropertyName) {

@@ -217,10 +217,10 @@ class CTableConfigOptions {
     /// load archives carry.
     static constexpr const char* ArchiveIdentityOption = "ArchiveDatabaseIdentity";
     /// True for a global option the system keeps for itself (the archive
-    /// identity), in any letter case: the global list marks it not shown,
-    /// `RemoveConfigOption` refuses it as a fixed property ("The system
-    /// property '<name>' cannot be removed.") and `SetConfigOptionInformation`
-    /// with "The system property '<name>' cannot be changed.".
+    /// identity, the id counters of `MIdCounters`), in any letter case: the global list marks it
+    /// not shown, `RemoveConfigOption` refuses it as a fixed property ("The system property
+    /// '<name>' cannot be removed.") and `SetConfigOptionInformation` with "The system property
+    /// '<name>' cannot be changed.".
     static bool IsSystemOption(const std::string& PropertyName);
 
   private:

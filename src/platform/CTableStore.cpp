@@ -74,6 +74,19 @@ bool CTableStore::TableExists(const std::string& table) {
     }
 }
 
+bool CTableStore::TakeNextId(const MIdCounters::IdCounter& Counter, const std::string& LargestSql,
+                             int32_t& Id) {
+    if (settings_->TakeNextId(Counter, LargestSql, Id)) return true;
+    lastErrorMessage_ = settings_->LastErrorMessage();
+    return false;
+}
+
+bool CTableStore::KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id) {
+    if (settings_->KeepIdTaken(Counter, Id)) return true;
+    lastErrorMessage_ = settings_->LastErrorMessage();
+    return false;
+}
+
 void CTableStore::Execute(const std::string& sql) {
     conn_->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
 }

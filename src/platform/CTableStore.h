@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/MIdCounters.h"
 #include "vb/Variant.h"
 
 namespace tavo::ado {
@@ -55,6 +57,13 @@ class CTableStore {
     /// False when the question fails. Raises "Object required" without a
     /// configuration object.
     bool TableExists(const std::string& table);
+    /// A new id of rows that `Counter` numbers, above every id `LargestSql`
+    /// finds (`CConfigSettings::TakeNextId`); False with its text.
+    bool TakeNextId(const MIdCounters::IdCounter& Counter, const std::string& LargestSql,
+                    int32_t& Id);
+    /// Keeps the id of a row about to be removed from coming again
+    /// (`CConfigSettings::KeepIdTaken`); False with its text.
+    bool KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id);
     /// Runs a statement that returns no rows.
     void Execute(const std::string& sql);
     /// Runs a statement that returns no rows; the number of rows it changed

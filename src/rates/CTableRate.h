@@ -114,10 +114,11 @@ class CTableRate : public CRateDataAccess {
     /// greater than 0."; "Rate group <n> no longer exists." (the link as it
     /// was) for a group without a row.
     bool AddRateCodeToRateGroup(const std::string& RateCode, long RateGroup);
-    /// The group of `GroupTitle` under `ParentUID`, made when missing (number =
-    /// largest + 1; PrintIndex 0 becomes the largest + 1, or 0 in an empty
-    /// table). An existing group is returned unchanged. Under a parent other
-    /// than 0 that has no row: "Rate group <n> no longer exists." and nothing
+    /// The group of `GroupTitle` under `ParentUID`, made when missing (number
+    /// one more than the largest and than every number handed out or removed
+    /// before, so a removed group's number never names another; PrintIndex 0
+    /// becomes the largest + 1, or 0 in an empty table). An existing group is returned unchanged.
+    /// Under a parent other than 0 that has no row: "Rate group <n> no longer exists." and nothing
     /// added.
     bool AddRateGroup(long ParentUID, const std::string& GroupTitle,
                       const std::string& GroupTitleLong, long& RateGroupUID, long PrintIndex);
@@ -161,7 +162,8 @@ class CTableRate : public CRateDataAccess {
     long GetUnassignedRateGroup();
     /// Whether the group of that title under that parent exists.
     bool RateGroupExists(long ParentUID, const std::string& GroupTitle);
-    /// Removes every group, and forgets the remembered unassigned group.
+    /// Removes every group, and forgets the remembered unassigned group. No
+    /// removed group's number comes again, here and in the two removals below.
     bool RemoveAllRateGroups();
     /// Removes every code-to-group link.
     bool RemoveAllRateCodeToRateGroups();
@@ -301,6 +303,9 @@ class CTableRate : public CRateDataAccess {
 
     std::shared_ptr<ado::Recordset> Recordset(const std::string& Sql);
     bool LinkRateCode(const std::string& RateCode, long RateGroup);
+    /// Keeps the number of a group about to be removed from coming again;
+    /// False with the configuration's text.
+    bool KeepRateGroupTaken(long Group);
     /// False with "Rate group <n> no longer exists." when no row has the number.
     bool RateGroupStored(long RateGroup);
     std::string ShiftValuesSql(const RateShiftValues& Values) const;

@@ -5,6 +5,8 @@
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "platform/CChangedColumns.h"
+#include "platform/CConfigSettings.h"
+#include "platform/MIdCounters.h"
 #include "rates/CRateDataAccess_p.h"
 
 namespace tavo {
@@ -21,6 +23,15 @@ constexpr const char* kNoTitle = "No group title was specified.";
 }  // namespace
 
 // ---- Finding and making groups --------------------------------------------------------
+
+bool CTableRate::KeepRateGroupTaken(long Group) {
+    // Kept taken before the row goes: a later group never gets the number, so
+    // a window that shows the removed group never reaches another, nor does a
+    // new group take over the links and children the removed one left.
+    if (Group <= 0 || settings_->KeepIdTaken(MIdCounters::RateGroup, static_cast<int32_t>(Group)))
+        return true;
+    return Refuse(settings_->LastErrorMessage());
+}
 
 long CTableRate::GetRateGroupUID(long ParentUID, const std::string& GroupTitle) {
     if (!CheckConnection()) return -1;
@@ -59,10 +70,12 @@ bool CTableRate::AddRateGroup(long ParentUID, const std::string& GroupTitle,
                                                   : rs->Fields("MaxPrintIndex").Value();
             PrintIndex = largest.IsNull() ? 0 : vb::CLng(largest) + 1;
         }
-        auto rs = Query("SELECT MAX(RateGroup) AS MaxRateGroup FROM " + Name(RateGroup));
-        const vb::Variant largest =
-            rs->Eof() ? vb::Variant::Null() : rs->Fields("MaxRateGroup").Value();
-        RateGroupUID = largest.IsNull() ? 1 : vb::CLng(largest) + 1;
+        int32_t number = 0;
+        if (!settings_->TakeNextId(MIdCounters::RateGroup,
+                                   "SELECT MAX(RateGroup) AS MaxRateGroup FROM " + Name(RateGroup),
+                                   number))
+            return Refuse(settings_->LastErrorMessage());
+        RateGroupUID = number;
         Execute("INSERT INTO " + Name(RateGroup) +
                 " (ParentUID, RateGroup, GroupTitle, GroupTitleLong, PrintIndex) VALUES (" +
                 std::to_string(ParentUID) + ", " + std::to_string(RateGroupUID) + ", " +
@@ -220,6 +233,7 @@ bool CTableRate::RemoveRateGroup(long Group) {
     if (!CheckReferences()) return false;
     unassignedGroup_ = 0;
     return Guarded(false, [&] {
+        if (!KeepRateGroupTaken(Group)) return false;
         Execute("DELETE FROM " + Name(RateGroup) + " WHERE RateGroup=" + std::to_string(Group));
         return NoProviderError();
     });
@@ -243,6 +257,7 @@ bool CTableRate::RemoveEmptyRateGroup(long Group) {
             return Refuse(
                 "All rate codes and rate groups underneath of this rate group must first be "
                 "removed.");
+        if (!KeepRateGroupTaken(Group)) return false;
         Execute("DELETE FROM " + Name(RateGroup) + " WHERE RateGroup=" + number);
         if (!NoProviderError()) return false;
         tx.commit();
@@ -254,6 +269,10 @@ bool CTableRate::RemoveAllRateGroups() {
     if (!CheckReferences()) return false;
     unassignedGroup_ = 0;
     return Guarded(false, [&] {
+        auto rs = Query("SELECT MAX(RateGroup) AS MaxRateGroup FROM " + Name(RateGroup));
+        const vb::Variant largest =
+            rs->Eof() ? vb::Variant::Null() : rs->Fields("MaxRateGroup").Value();
+        if (!largest.IsNull() && !KeepRateGroupTaken(vb::CLng(largest))) return false;
         Execute("DELETE FROM " + Name(RateGroup));
         return NoProviderError();
     });

@@ -60,17 +60,9 @@ bool CTableHeadline::AddHeadline(int32_t& HeadlineUID, vb::Date HeadlineDate,
         const std::string text = Literal(HeadlineText);
         const std::string link = Literal(HeadlineLink);
         const std::string date = DateLiteral(HeadlineDate);
-        auto rs = conn_->Execute("SELECT MAX(HeadlineUID) AS MaxUID FROM " + table_);
-        HeadlineUID = 1;
-        if (HasRow(rs)) {
-            const vb::Variant largest = rs->Fields("MaxUID").Value();
-            if (!largest.IsNull()) {
-                const int32_t value = vb::CLng(largest);
-                if (value == std::numeric_limits<int32_t>::max())
-                    throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
-                HeadlineUID = value + 1;
-            }
-        }
+        if (!TakeNextId(MIdCounters::Headline, "SELECT MAX(HeadlineUID) AS MaxUID FROM " + table_,
+                        HeadlineUID))
+            return false;
         return ExecuteTested("INSERT INTO " + table_ +
                              " (HeadlineUID, HeadlineDate, Headline, HeadlineLink) VALUES (" +
                              std::to_string(HeadlineUID) + ", " + date + ", " + text + ", " + link +
@@ -118,6 +110,8 @@ bool CTableHeadline::GetHeadLineList(vb::Variant& ListRet, long& ListCntRet) {
 bool CTableHeadline::RemoveHeadline(int32_t HeadlineUID) {
     if (!CheckReferences()) return false;
     return Guarded([&] {
+        // The id is kept taken first, so that no later headline gets it.
+        if (!KeepIdTaken(MIdCounters::Headline, HeadlineUID)) return false;
         return ExecuteTested("DELETE FROM " + table_ +
                              " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
     });

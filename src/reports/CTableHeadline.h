@@ -27,8 +27,9 @@ class CTableHeadline : public CTableStore {
 
     void SetConfigSettingsRef(CConfigSettings* Settings);
 
-    /// Adds a headline with the largest key plus one (1 in an empty table),
-    /// given back in `HeadlineUID`.
+    /// Adds a headline with a new key, given back in `HeadlineUID`: one more
+    /// than the largest key and than every key handed out or removed before
+    /// (1 in a new table), so a removed headline's key never names another.
     bool AddHeadline(int32_t& HeadlineUID, vb::Date HeadlineDate, const std::string& HeadlineText,
                      const std::string& HeadlineLink);
     /// Reads one headline, untrimmed; the outputs change only when it is
@@ -39,6 +40,7 @@ class CTableHeadline : public CTableStore {
     /// in the user's short date form (with the time only when it is not
     /// midnight), the headline and the link, trimmed.
     bool GetHeadLineList(vb::Variant& ListRet, long& ListCntRet);
+    /// Removes a headline; its key never comes again.
     bool RemoveHeadline(int32_t HeadlineUID);
     bool UpdateHeadline(int32_t HeadlineUID, vb::Date HeadlineDate, const std::string& HeadlineText,
                         const std::string& HeadlineLink);

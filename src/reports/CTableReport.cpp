@@ -155,8 +155,9 @@ bool CTableReport::AddReport(const std::string& ReportName, int32_t& ReportIDRet
     if (IsBlank(ReportName)) return Refuse("The Report Name field cannot be blank.");
     const std::string name = vb::Left(ReportName, static_cast<long>(MaxReportNameLength));
     return Guarded([&] {
-        ReportIDRet = 1;
-        ReportIDRet = NextNumber("ReportID", Report);
+        if (!TakeNextId(MIdCounters::Report, "SELECT MAX(ReportID) FROM " + tables_[Report],
+                        ReportIDRet))
+            return false;
         Execute("INSERT INTO " + tables_[Report] +
                 " (ReportID, ReportName, ReportFile, ReportDescription) VALUES (" +
                 Number(ReportIDRet) + " , " + Literal(name) + " ,'', '')");
@@ -257,6 +258,8 @@ bool CTableReport::RemoveReport(int32_t ReportID) {
                 return false;
             }
         }
+        // The id is kept taken first, so that no later report gets it.
+        if (!KeepIdTaken(MIdCounters::Report, ReportID)) return false;
         ado::Transaction tx(*conn_);
         Execute("DELETE FROM " + tables_[ReportCustomFields] + " WHERE ReportID=" + id);
         Execute("DELETE FROM " + tables_[ReportDistributionParm] + " WHERE ReportID=" + id);
@@ -340,8 +343,9 @@ bool CTableReport::AddReportGroup(const std::string& ReportGroupName,
     const std::string name = vb::Trim(ReportGroupName);
     return Guarded([&] {
         if (NameOfAnotherGroup(name, /*ReportGroupID=*/0)) return false;
-        ReportGroupIDRet = 1;
-        ReportGroupIDRet = NextNumber("ReportGroupID", ReportGroup);
+        if (!TakeNextId(MIdCounters::ReportGroup,
+                        "SELECT MAX(ReportGroupID) FROM " + tables_[ReportGroup], ReportGroupIDRet))
+            return false;
         Execute("INSERT INTO " + tables_[ReportGroup] +
                 " (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES (" +
                 Number(ReportGroupIDRet) + " , " + Literal(name) + " ," + Literal(ReportGroupDesc) +
@@ -502,10 +506,20 @@ bool CTableReport::GetReportStartList(vb::Variant& ListRet, long& ListCntRet) {
 }
 
 bool CTableReport::RemoveReportGroup(int32_t ReportGroupID) {
+    // The id is kept taken before the row goes, so that no later group gets
+    // it: a tree that still shows the removed group never reaches another.
+    if (ReportGroupID > 0 && CheckReferences() &&
+        !Guarded([&] { return KeepIdTaken(MIdCounters::ReportGroup, ReportGroupID); }))
+        return false;
     return Write(
         {{ReportGroupID, "The Report Group ID was not specified."}},
         "DELETE FROM " + tables_[ReportGroup] + " WHERE ReportGroupID=" + Number(ReportGroupID),
         GroupGone(ReportGroupID));
+}
+
+bool CTableReport::ReportGroupStored(int32_t ReportGroupID) {
+    if (!CheckConnection()) return false;
+    return Guarded([&] { return !Missing({{ReportGroupID}, 0}); });
 }
 
 bool CTableReport::RemoveReportGroupFromGroup(int32_t ParentGroupID, int32_t ChildGroupId) {

@@ -56,9 +56,11 @@ class CTableReport : public CTableStore {
 
     // ---- Catalogue --------------------------------------------------------------
 
-    /// Adds a report with the largest key plus one (1 on an empty catalogue;
-    /// gaps are not reused) and the name cut to 128 characters; file and
-    /// description empty. "The Report Name field cannot be blank.".
+    /// Adds a report with a new key: one more than the largest key and than
+    /// every key handed out or removed before (1 on a new catalogue), so a
+    /// removed report's key never names another; the name cut to 128
+    /// characters; file and description empty. "The Report Name field
+    /// cannot be blank.".
     bool AddReport(const std::string& ReportName, int32_t& ReportIDRet);
     /// Reads the report's four texts, untrimmed (Null as ""). "Report ID was
     /// not specified" for an id of 0 or less; an id without a row fails with
@@ -74,7 +76,8 @@ class CTableReport : public CTableStore {
     /// The catalogue by name: ReportID, ReportName, ReportFile,
     /// ReportDescription, ReportTemplateFile.
     bool GetReportList(vb::Variant& ListRet, long& ListCntRet);
-    /// Removes a report that is in no report group, in no distribution request
+    /// Removes a report (whose id never comes again) that is in no report
+    /// group, in no distribution request
     /// and in no user group's allowed reports, with its custom fields, its
     /// request parameters and the users' favourites that name it, in one
     /// transaction (a later report of the same id starts without them). A
@@ -103,9 +106,10 @@ class CTableReport : public CTableStore {
 
     // ---- Group tree -------------------------------------------------------------
 
-    /// Adds a group with the largest key plus one, its name stored without
-    /// the blanks around it. Refuses a blank name and a name another group
-    /// has, compared without regard to letter case ("The Report Group name
+    /// Adds a group with a new key, one more than the largest key and than
+    /// every key handed out or removed before (so a removed group's key never
+    /// names another), its name stored without the blanks around it. Refuses a blank name and a
+    /// name another group has, compared without regard to letter case ("The Report Group name
     /// '<name>' already exists: report group <id> is named '<its name>'.",
     /// nothing written).
     bool AddReportGroup(const std::string& ReportGroupName, const std::string& ReportGroupDesc,
@@ -149,9 +153,12 @@ class CTableReport : public CTableStore {
     /// The start groups by number: ReportStartID, ReportGroupID,
     /// ReportGroupName, ReportGroupDesc.
     bool GetReportStartList(vb::Variant& ListRet, long& ListCntRet);
-    /// Deletes the group's own row only. "Report group <id> does not exist."
-    /// when there is none.
+    /// Deletes the group's own row only; its id is kept from coming again.
+    /// "Report group <id> does not exist." when there is none.
     bool RemoveReportGroup(int32_t ReportGroupID);
+    /// True when the group is stored; False with "Report group <id> does not
+    /// exist." when it is not, or with the error of the look-up.
+    bool ReportGroupStored(int32_t ReportGroupID);
     /// Deletes the membership rows of that sub-group under that parent.
     /// "Report group <child> is not in report group <parent>." when there are
     /// none.

@@ -143,22 +143,19 @@ bool CTableReportDistribution::GetReportDistributionTypes(vb::Variant& ListRet, 
         ListRet, ListCntRet);
 }
 
-int32_t CTableReportDistribution::GetNextRequestID(int32_t ReportCycleID) {
+int32_t CTableReportDistribution::GetNextRequestID(int32_t /*ReportCycleID*/) {
     if (!CheckConnection()) return 0;
     int32_t next = 0;
+    if (!settings_) {
+        Refuse("The Config Settings reference has not been set.");
+        return 0;
+    }
+    // Request numbers come from one counter over every cycle: a number
+    // another administrator's request had, removed meanwhile, never names a
+    // new request that a window showing the old one would reach.
     Guarded([&] {
-        auto rs = conn_->Execute("SELECT Max(RequestID) FROM " + tables_[ReportDistribution] +
-                                 " WHERE ReportCycleID = " + Number(ReportCycleID));
-        const vb::Variant largest = rs->Eof() ? vb::Variant() : rs->Fields(0L).Value();
-        if (largest.IsNull() || largest.IsEmpty()) {
-            next = 1;
-            return true;
-        }
-        const int32_t value = vb::CLng(largest);
-        if (value == std::numeric_limits<int32_t>::max())
-            throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
-        next = value + 1;
-        return true;
+        return TakeNextId(MIdCounters::Request,
+                          "SELECT Max(RequestID) FROM " + tables_[ReportDistribution], next);
     });
     return next;
 }
@@ -184,18 +181,11 @@ bool CTableReportDistribution::AddReportCycle(const std::string& ReportCycleName
         return Refuse("The Report Cycle name can not have Single or Double quotes.");
     if (!lastErrorMessage_.empty()) return false;
     return Guarded([&] {
-        ReportCycleIDRet = 1;
-        auto rs = conn_->Execute("SELECT MAX(ReportCycleID) AS LastReportCycleID FROM " +
-                                 tables_[ReportDistributionCycle]);
-        if (!rs->Eof()) {
-            const vb::Variant largest = rs->Fields("LastReportCycleID").Value();
-            if (!largest.IsNull()) {
-                const int32_t value = vb::CLng(largest);
-                if (value == std::numeric_limits<int32_t>::max())
-                    throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
-                ReportCycleIDRet = value + 1;
-            }
-        }
+        if (!TakeNextId(MIdCounters::ReportCycle,
+                        "SELECT MAX(ReportCycleID) AS LastReportCycleID FROM " +
+                            tables_[ReportDistributionCycle],
+                        ReportCycleIDRet))
+            return false;
         return ExecuteTested("INSERT INTO " + tables_[ReportDistributionCycle] +
                              " (ReportCycleID, ReportCycleName, ReportCycleDescription, "
                              "LinkType) VALUES (" +
@@ -352,6 +342,8 @@ bool CTableReportDistribution::RemoveReportCycle(int32_t ReportCycleID) {
     if (ReportCycleID == 0) return Refuse("The ReportCycleID was not specified.");
     const std::string where = " WHERE ReportCycleID = " + Number(ReportCycleID);
     return Guarded([&] {
+        // The id is kept taken first, so that no later cycle gets it.
+        if (!KeepIdTaken(MIdCounters::ReportCycle, ReportCycleID)) return false;
         ado::Transaction tx(*conn_);
         for (const Table table :
              {ReportDistribution, ReportDistributionParm, ReportDistributionCycle}) {
@@ -467,6 +459,8 @@ bool CTableReportDistribution::RemoveReportDistribution(int32_t ReportCycleID, i
     const std::string where =
         " WHERE ReportCycleID = " + Number(ReportCycleID) + " AND RequestID = " + Number(RequestID);
     return Guarded([&] {
+        // The number is kept taken first, so that no later request gets it.
+        if (!KeepIdTaken(MIdCounters::Request, RequestID)) return false;
         ado::Transaction tx(*conn_);
         if (!ExecuteTested("DELETE FROM " + tables_[ReportDistributionParm] + where)) return false;
         if (!ExecuteTested("DELETE FROM " + tables_[ReportDistribution] + where)) return false;

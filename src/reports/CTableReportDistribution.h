@@ -58,10 +58,14 @@ class CTableReportDistribution : public CTableStore {
                                        long& ListCntRet);
     /// The distribution types: type id, text trimmed, and an empty third entry.
     bool GetReportDistributionTypes(vb::Variant& ListRet, long& ListCntRet);
-    /// The number for a new request of the cycle (largest + 1, 1 for the
-    /// first); 0 with the reason when it cannot be read.
+    /// The number for a new request of the cycle, taken at once: one more than
+    /// every request number of any cycle and every number handed out or
+    /// removed before (1 for the first), so a removed request's number never
+    /// names another and two administrators never get one number; 0 with the
+    /// reason when none can be taken.
     int32_t GetNextRequestID(int32_t ReportCycleID);
-    /// Adds a cycle with the largest number + 1, the name cut to 128
+    /// Adds a cycle with a new number, one more than the largest and than
+    /// every number handed out or removed before, the name cut to 128
     /// characters, an empty description and link type 1. Refused in order:
     /// "The ReportCycle Name field cannot be blank.", "The Report Cycle name
     /// already exists.", "The Report Cycle name can not have Single or Double
@@ -145,9 +149,11 @@ class CTableReportDistribution : public CTableStore {
     /// cycle.
     bool UpdateReportParameters(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
                                 const std::string& ParmName, const std::string& ParmValue);
-    /// Removes a cycle with its requests and parameter rows in one transaction.
+    /// Removes a cycle with its requests and parameter rows in one
+    /// transaction; its number never comes again.
     bool RemoveReportCycle(int32_t ReportCycleID);
-    /// Removes a request with its parameter rows in one transaction.
+    /// Removes a request with its parameter rows in one transaction; its
+    /// number never comes again.
     bool RemoveReportDistribution(int32_t ReportCycleID, int32_t RequestID);
     /// Removes the stored values of one request and report.
     bool RemoveReportDistParms(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID);

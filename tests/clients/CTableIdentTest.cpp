@@ -89,6 +89,43 @@ TEST_P(Identifiers, NumbersAreNeverReused) {
         << "the removed identifier 2 still has a value; 3 is free";
 }
 
+// With the options table the numbers of removed identifiers stay taken too,
+// also when another administrator removed them: the list or editor that
+// still shows one never reaches an identifier made later, by a window or by
+// a load.
+TEST_P(Identifiers, ARemovedIdentifiersNumberNeverNamesANewOne) {
+    test::CreateTables(conn, settings, {EAdminTable_ConfigOptions});
+    CConfigSettings otherSettings;
+    otherSettings.SetConnectionString(db->ConnectionString());
+    CTableIdent other;
+    other.SetAdoConnectionRef(db->Open());
+    other.SetConfigSettingsRef(&otherSettings);
+    int32_t number = 0;
+    for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(idents.AddIdent(name, name, number));
+    ASSERT_TRUE(other.RemoveIdent(3)) << other.LastErrorMessage();
+    ASSERT_TRUE(other.AddIdent("D", "D", number)) << other.LastErrorMessage();
+    EXPECT_EQ(number, 4);
+    EXPECT_FALSE(idents.UpdateIdentChanges(3, {"C", "C", "", ""}, {"C", "Changed", "", ""}));
+    EXPECT_EQ(idents.LastErrorMessage(), "The identifier 3 no longer exists.");
+    ASSERT_TRUE(other.RemoveUnusedIdentifiers()) << other.LastErrorMessage();
+    CTableIdent load;
+    Lend(load);
+    ASSERT_TRUE(load.AddDetailIdent(1, 1, 1, "E", "e")) << load.LastErrorMessage();
+    EXPECT_EQ(load.GetIdentNumberFromIdentName("E"), 5);
+    // A bulk load inside its transaction takes its numbers the same way.
+    conn->BeginTrans();
+    {
+        CTableIdent bulk;
+        Lend(bulk);
+        bulk.SetUseBulkLoad(true);
+        ASSERT_TRUE(bulk.AddDetailIdent(2, 1, 1, "F", "f")) << bulk.LastErrorMessage();
+        ASSERT_TRUE(bulk.AddDetailIdent(-1, 0, 0, "", "")) << bulk.LastErrorMessage();
+    }
+    conn->CommitTrans();
+    EXPECT_EQ(Query("SELECT IdentNumber, IdentName FROM TAVOIdent"),
+              (std::vector<std::string>{"5|E|", "6|F|"}));
+}
+
 TEST_P(Identifiers, UnusedCountsRateLinksAsUse) {
     int32_t number = 0;
     for (const char* name : {"A", "B", "C", "D"}) ASSERT_TRUE(idents.AddIdent(name, name, number));

@@ -84,6 +84,30 @@ TEST_P(InputSourceTables, RemovalNeedsNoSubCategoriesAndIdsAreNotHandedOutAgain)
     EXPECT_TRUE(AllCategories().empty());
 }
 
+// With the options table an empty category another administrator removed
+// keeps its id too: the category window that still shows it never files an
+// input source under, or renames, a category made later.
+TEST_P(InputSourceTables, ARemovedCategorysIdNeverNamesANewOne) {
+    test::CreateTables(conn, settings, {EAdminTable_ConfigOptions});
+    CConfigSettings otherSettings;
+    otherSettings.SetConnectionString(db->ConnectionString());
+    CTableInpSrcCategory other;
+    other.SetAdoConnectionRef(db->Open());
+    other.SetConfigSettingsRef(&otherSettings);
+    const int32_t a = Add(0, "A");
+    const int32_t b = Add(a, "B");
+    ASSERT_TRUE(other.RemoveCategory(a, b)) << other.LastErrorMessage();
+    int32_t c = -1;
+    ASSERT_TRUE(other.AddCategory(a, "C", c)) << other.LastErrorMessage();
+    EXPECT_EQ(c, b + 1);
+    EXPECT_FALSE(categories.RenameCategory(a, b, "Renamed"));
+    EXPECT_FALSE(members.AddSource(b, "guid-1", "one", "M1"));
+    EXPECT_EQ(members.LastErrorMessage(), "Category " + std::to_string(b) + " no longer exists.");
+    ASSERT_TRUE(other.RemoveAllCategories()) << other.LastErrorMessage();
+    EXPECT_EQ(Add(0, "D"), c + 1);
+    EXPECT_EQ(AllCategories(), (Lines{std::to_string(c + 1) + "|D|0|"}));
+}
+
 TEST_P(InputSourceTables, TheLargestIdOverflows) {
     conn->Execute(
         "INSERT INTO TAVOInpSrcCategory (CategoryUID, Name, ParentUID) "

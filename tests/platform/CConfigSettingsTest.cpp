@@ -52,6 +52,33 @@ class ConfigSettings : public test::DatabaseTest {
     /// Lets the next getter reload from the database.
     void Later() { host.clock->Advance(200); }
 
+    /// Four threads with a settings object each take ten ids with `take`;
+    /// every id taken, and how many takes failed.
+    using Take = std::function<bool(CConfigSettings&, int32_t&)>;
+    std::set<int32_t> TakeConcurrently(const Take& take, int& failed) {
+        constexpr int Threads = 4, PerThread = 10;
+        std::vector<std::vector<int32_t>> taken(Threads);
+        std::atomic<int> failures{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < Threads; ++t)
+            workers.emplace_back([&, t] {
+                CConfigSettings own;
+                own.SetConnectionString(db->ConnectionString());
+                for (int i = 0; i < PerThread; ++i) {
+                    int32_t id = 0;
+                    if (take(own, id))
+                        taken[t].push_back(id);
+                    else
+                        ++failures;
+                }
+            });
+        for (auto& w : workers) w.join();
+        std::set<int32_t> all;
+        for (const auto& list : taken) all.insert(list.begin(), list.end());
+        failed = failures.load();
+        return all;
+    }
+
     test::ScopedHives hives;
     host::ScopedScriptedHost host;
     test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
@@ -282,6 +309,85 @@ TEST_P(ConfigSettings, IdCountersAreTakenInOneGuardedUpdate) {
     EXPECT_EQ(settings.LastLoadGroupUID(), 8);
 }
 
+// Ids of rows numbered by a counter come from one guarded update over the
+// counter and the rows' largest id: a removed id that was kept taken never
+// comes again, a row another program stored with a higher id is passed, and
+// another settings object on the database never gets the same id.
+TEST_P(ConfigSettings, IdCountersNeverHandOutARemovedIdAgain) {
+    conn->Execute("CREATE TABLE Items (ItemID INTEGER NOT NULL PRIMARY KEY)");
+    const std::string largest = "SELECT MAX(ItemID) FROM Items";
+    const MIdCounters::IdCounter counter{"LastItemID", "Last item id handed out or removed"};
+    CConfigSettings second;
+    second.SetConnectionString(db->ConnectionString());
+    const auto take = [&](CConfigSettings& from) {
+        int32_t id = 0;
+        EXPECT_TRUE(from.TakeNextId(counter, largest, id)) << from.LastErrorMessage();
+        conn->Execute("INSERT INTO Items VALUES (" + std::to_string(id) + ")");
+        return id;
+    };
+    EXPECT_EQ(take(settings), 1);
+    EXPECT_EQ(take(second), 2);
+    EXPECT_EQ(take(settings), 3);
+    EXPECT_EQ(Option("LastItemID"), "3");
+    EXPECT_EQ(QueryText(*conn,
+                        "SELECT PropertyDescription FROM TAVOConfigOptions WHERE "
+                        "PropertyName='LastItemID'"),
+              "Last item id handed out or removed");
+
+    // Removed: 3 is the largest row no more, yet stays taken.
+    conn->Execute("DELETE FROM Items WHERE ItemID=3");
+    EXPECT_EQ(take(second), 4);
+    // Kept taken before its row goes: a row stored past the counter.
+    conn->Execute("INSERT INTO Items VALUES (9)");
+    ASSERT_TRUE(settings.KeepIdTaken(counter, 9)) << settings.LastErrorMessage();
+    conn->Execute("DELETE FROM Items WHERE ItemID=9");
+    EXPECT_EQ(Option("LastItemID"), "9");
+    ASSERT_TRUE(second.KeepIdTaken(counter, 2)) << second.LastErrorMessage();
+    EXPECT_EQ(Option("LastItemID"), "9") << "a lower id leaves the counter as it is";
+    EXPECT_EQ(take(settings), 10);
+    // Rows another program stored past the counter are passed.
+    conn->Execute("INSERT INTO Items VALUES (20)");
+    EXPECT_EQ(take(second), 21);
+
+    // A counter option another hand left empty or made unreadable.
+    conn->Execute("UPDATE TAVOConfigOptions SET PropertyValue='' WHERE PropertyName='LastItemID'");
+    EXPECT_EQ(take(settings), 22);
+    conn->Execute(
+        "UPDATE TAVOConfigOptions SET PropertyValue='many' WHERE PropertyName='LastItemID'");
+    int32_t id = -1;
+    EXPECT_FALSE(settings.TakeNextId(counter, largest, id));
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(settings.LastErrorMessage(), "The stored LastItemID 'many' is not a number.");
+    EXPECT_FALSE(settings.KeepIdTaken(counter, 30));
+
+    // A database without the options table numbers by its rows alone.
+    conn->Execute("DROP TABLE TAVOConfigOptions");
+    ASSERT_TRUE(settings.TakeNextId(counter, largest, id)) << settings.LastErrorMessage();
+    EXPECT_EQ(id, 23);
+    EXPECT_TRUE(settings.KeepIdTaken(counter, 40)) << settings.LastErrorMessage();
+    // A query that cannot run is no such database.
+    EXPECT_FALSE(settings.TakeNextId(counter, "SELECT MAX(ItemID) FROM Nowhere", id));
+    EXPECT_NE(settings.LastErrorMessage(), "");
+}
+
+TEST_P(ConfigSettings, IdCountersHandOutEachIdOnceUnderConcurrentTakers) {
+    if (GetParam() != test::DbKind::PostgreSQL)
+        GTEST_SKIP() << "one process shares one SQLite session; threads need separate sessions";
+    conn->Execute("CREATE TABLE Items (ItemID INTEGER NOT NULL PRIMARY KEY)");
+    conn->Execute("INSERT INTO Items VALUES (50)");
+    const MIdCounters::IdCounter counter{"LastItemID", "Last item id"};
+    int failed = -1;
+    const std::set<int32_t> all = TakeConcurrently(
+        [&](CConfigSettings& own, int32_t& id) {
+            return own.TakeNextId(counter, "SELECT MAX(ItemID) FROM Items", id);
+        },
+        failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(all.size(), 40u);
+    EXPECT_EQ(*all.begin(), 51);
+    EXPECT_EQ(Option("LastItemID"), "90");
+}
+
 TEST_P(ConfigSettings, ResetToDefaultsCanKeepTheIdCounters) {
     AddOption("NextLoadTrackingUID", "57", 2);
     AddOption("LastLoadGroupUID", "12", 2);
@@ -306,28 +412,13 @@ TEST_P(ConfigSettings, IdCountersNeverRepeatUnderConcurrentTakers) {
     if (GetParam() != test::DbKind::PostgreSQL)
         GTEST_SKIP() << "one process shares one SQLite session; threads need separate sessions";
     AddOption("NextLoadTrackingUID", "100", 2);
-    constexpr int Threads = 4, PerThread = 10;
-    std::vector<std::vector<int32_t>> taken(Threads);
-    std::atomic<int> failures{0};
-    std::vector<std::thread> workers;
-    for (int t = 0; t < Threads; ++t)
-        workers.emplace_back([&, t] {
-            CConfigSettings own;
-            own.SetConnectionString(db->ConnectionString());
-            for (int i = 0; i < PerThread; ++i) {
-                int32_t uid = 0;
-                if (own.TakeNextLoadTrackingUID(uid))
-                    taken[t].push_back(uid);
-                else
-                    ++failures;
-            }
-        });
-    for (auto& w : workers) w.join();
-    std::set<int32_t> all;
-    for (const auto& list : taken) all.insert(list.begin(), list.end());
-    EXPECT_EQ(failures.load(), 0);
-    EXPECT_EQ(all.size(), static_cast<size_t>(Threads * PerThread));
-    EXPECT_EQ(Option("NextLoadTrackingUID"), std::to_string(100 + Threads * PerThread));
+    int failed = -1;
+    const std::set<int32_t> all = TakeConcurrently(
+        [](CConfigSettings& own, int32_t& uid) { return own.TakeNextLoadTrackingUID(uid); },
+        failed);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(all.size(), 40u);
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "140");
 }
 
 TEST_P(ConfigSettings, SavingTheCloseDateRedatesTheRecentPeriods) {

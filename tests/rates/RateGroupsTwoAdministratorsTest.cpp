@@ -122,6 +122,31 @@ TEST_P(RateGroupsTwoAdministrators, ACodeTheOtherMovedIsNotSentToUnassigned) {
     EXPECT_EQ(rates.GetRateGroupForRateCode("CPU1"), rates.GetUnassignedRateGroup());
 }
 
+// A group another administrator removed keeps its number: a group made
+// later, by either administrator, gets another, so the tree that still shows
+// the removed group never reaches it, and it takes over none of the links
+// and children the removed group left behind.
+TEST_P(RateGroupsTwoAdministrators, ARemovedGroupsNumberNeverNamesANewOne) {
+    test::CreateTables(conn, settings, {EAdminTable_ConfigOptions});
+    ASSERT_TRUE(rates.AddRateCodeToRateGroup("DISK1", disk));
+    ASSERT_TRUE(other.RemoveRateGroup(disk)) << other.LastErrorMessage();
+    const long made = Group(0, "Memory");
+    EXPECT_GT(made, disk);
+    ASSERT_TRUE(rates.RemoveEmptyRateGroup(made)) << rates.LastErrorMessage();
+    long next = -1;
+    ASSERT_TRUE(other.AddRateGroup(0, "Network", "Network rates", next, 0))
+        << other.LastErrorMessage();
+    EXPECT_EQ(next, made + 1);
+    EXPECT_FALSE(rates.AddRateCodeToRateGroup("CPU1", disk));
+    EXPECT_EQ(rates.LastErrorMessage(), Gone(disk));
+    EXPECT_EQ(rates.GetRateGroupForRateCode("CPU1"), cpu);
+    EXPECT_EQ(
+        Query("SELECT RateCode FROM TAVORateToRateGroup WHERE RateGroup = " + std::to_string(next)),
+        Rows{});
+    ASSERT_TRUE(rates.RemoveAllRateGroups()) << rates.LastErrorMessage();
+    EXPECT_EQ(Group(0, "Again"), next + 1);
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateGroupsTwoAdministrators);
 
 }  // namespace

@@ -42,14 +42,41 @@ class HeadlineStore : public test::DatabaseTest {
     CTableHeadline store;
 };
 
-TEST_P(HeadlineStore, KeysAreTheLargestPlusOneAndTheLargestIsReused) {
+// A removed headline's key never comes again, also when another
+// administrator removed it: the list or editor that still shows it never
+// reaches a headline made later. Keys another program stored are passed.
+TEST_P(HeadlineStore, KeysAreNewAndARemovedKeyNeverComesAgain) {
+    test::CreateTables(conn, settings, {EAdminTable_ConfigOptions});
+    CConfigSettings otherSettings;
+    otherSettings.SetConnectionString(db->ConnectionString());
+    CTableHeadline other;
+    other.SetAdoConnectionRef(db->Open());
+    other.SetConfigSettingsRef(&otherSettings);
     EXPECT_EQ(Add(Day(2026, 1, 5), "", ""), 1);
     EXPECT_EQ(Add(Day(2026, 1, 6), "", ""), 2);
     EXPECT_EQ(Add(Day(2026, 1, 7), "", ""), 3);
-    ASSERT_TRUE(store.RemoveHeadline(3));
-    EXPECT_EQ(Add(Day(2026, 1, 8), "", ""), 3);
-    ASSERT_TRUE(store.RemoveHeadline(1));
-    EXPECT_EQ(Add(Day(2026, 1, 9), "", ""), 4);
+    ASSERT_TRUE(other.RemoveHeadline(3)) << other.LastErrorMessage();
+    EXPECT_EQ(Add(Day(2026, 1, 8), "", ""), 4);
+    ASSERT_TRUE(store.RemoveHeadline(4));
+    int32_t id = 0;
+    ASSERT_TRUE(other.AddHeadline(id, Day(2026, 1, 9), "", "")) << other.LastErrorMessage();
+    EXPECT_EQ(id, 5);
+    conn->Execute("INSERT INTO TAVOHeadline (HeadlineUID, HeadlineDate) VALUES (8, " +
+                  settings->DBInfo()->FormatDateUS(Day(2026, 1, 10)) + ")");
+    EXPECT_EQ(Add(Day(2026, 1, 11), "", ""), 9);
+    vb::Date date;
+    std::string text, link;
+    EXPECT_FALSE(store.GetHeadline(3, date, text, link));
+    EXPECT_EQ(store.LastErrorMessage(), "Headline ID#3 could not be found.");
+}
+
+// A database without the options table keeps no counter: keys are the
+// largest plus one, and a removed largest key comes again.
+TEST_P(HeadlineStore, WithoutTheOptionsTableKeysAreTheLargestPlusOne) {
+    EXPECT_EQ(Add(Day(2026, 1, 5), "", ""), 1);
+    EXPECT_EQ(Add(Day(2026, 1, 6), "", ""), 2);
+    ASSERT_TRUE(store.RemoveHeadline(2)) << store.LastErrorMessage();
+    EXPECT_EQ(Add(Day(2026, 1, 7), "", ""), 2);
 }
 
 TEST_P(HeadlineStore, TextsRoundTripAndTheListIsNewestFirst) {
@@ -101,6 +128,8 @@ class HeadlineDialects : public testing::TestWithParam<const char*> {
 TEST_P(HeadlineDialects, DatesAreTheProductsDateLiteral) {
     auto fake = std::make_shared<ado::FakeProvider>(GetParam());
     ado::FakeProvider::Register("HeadlineFake", fake);
+    // The key counter is made on the configuration's own connection.
+    fake->Script("INSERT INTO TAVOConfigOptions", ado::FakeResult::Affected(1));
     auto conn = std::make_shared<ado::Connection>();
     conn->Open("DSN=HeadlineFake");
     CConfigSettings settings;

@@ -191,7 +191,9 @@ TEST_P(DistributionStore, RequestsAreNumberedWrittenAndListed) {
     Request(cycle, 1, "BOB", "");
     Request(cycle, 4, "", "SALES");
     EXPECT_EQ(store.GetNextRequestID(cycle), 5);
-    EXPECT_EQ(store.GetNextRequestID(cycle + 1), 1);
+    // One counter numbers the requests of every cycle; a number handed out
+    // is taken, whether or not a request was stored under it.
+    EXPECT_EQ(store.GetNextRequestID(cycle + 1), 6);
 
     // Both set: listed once per SELECT; neither: not listed.
     Request(cycle, 5, "ANN", "OPS", 2, 4);
@@ -268,6 +270,43 @@ TEST_P(DistributionStore, RemovalsAreAllOrNothing) {
                   std::vector<std::string>{"0|"})
             << table;
     }
+}
+
+// A cycle or request another administrator removed keeps its number from
+// coming again: the cycle editor or request window that still shows it never
+// reaches a cycle or request made later, whoever makes it.
+TEST_P(DistributionStore, ARemovedCyclesOrRequestsNumberNeverNamesANewOne) {
+    CConfigSettings otherSettings;
+    otherSettings.SetConnectionString(db->ConnectionString());
+    CTableReportDistribution other;
+    other.SetAdoConnectionRef(db->Open());
+    other.SetConfigSettingsRef(&otherSettings);
+    const int32_t monthly = AddCycle("Monthly");
+    const int32_t weekly = AddCycle("Weekly");
+    EXPECT_EQ(std::vector<int32_t>({monthly, weekly}), std::vector<int32_t>({1, 2}));
+    ASSERT_TRUE(other.RemoveReportCycle(weekly)) << other.LastErrorMessage();
+    int32_t daily = 0;
+    ASSERT_TRUE(other.AddReportCycle("Daily", daily)) << other.LastErrorMessage();
+    EXPECT_EQ(daily, 3);
+
+    const auto add = [&](CTableReportDistribution& by, int32_t cycle, const char* user) {
+        const int32_t request = by.GetNextRequestID(cycle);
+        EXPECT_TRUE(by.AddReportDistribution(cycle, request, {user, "", 1, 7}))
+            << by.LastErrorMessage();
+        return request;
+    };
+    EXPECT_EQ(add(store, monthly, "BOB"), 1);
+    EXPECT_EQ(add(other, monthly, "ANN"), 2);
+    ASSERT_TRUE(other.RemoveReportDistribution(monthly, 2)) << other.LastErrorMessage();
+    EXPECT_EQ(add(other, monthly, "CAROL"), 3);
+    // The request window that read request 2 writes into no request.
+    EXPECT_FALSE(
+        store.UpdateReportDistributionChanges(monthly, 2, {"ANN", "", 1, 7}, {"ANN", "", 2, 7}));
+    EXPECT_EQ(store.LastErrorMessage(), "Request 2 of report cycle 1 no longer exists.");
+    EXPECT_EQ(add(store, daily, "DAVE"), 4);
+    EXPECT_EQ(Query("SELECT ReportCycleID, RequestID, UserID, ReportID FROM "
+                    "TAVOReportDistribution"),
+              (std::vector<std::string>{"1|1|BOB|1|", "1|3|CAROL|1|", "3|4|DAVE|1|"}));
 }
 
 TEST_P(DistributionStore, ParameterValuesAreReplacedAndRemoved) {

@@ -613,5 +613,69 @@ TEST_P(ReportStore, TreeMembersCheckTheirArgumentsFirst) {
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportStore);
 
+/// The catalogue and tree tables with the options table that keeps the id
+/// counters, and a second administrator with a connection and configuration
+/// object of his own.
+class ReportStoreOfTwoAdministrators : public ReportStore {
+  protected:
+    void SetUp() override {
+        ReportStore::SetUp();
+        if (IsSkipped()) return;
+        test::CreateTables(conn, settings, {EAdminTable_ConfigOptions});
+        otherSettings = std::make_shared<CConfigSettings>();
+        otherSettings->SetConnectionString(db->ConnectionString());
+        other.SetAdoConnectionRef(db->Open());
+        other.SetConfigSettingsRef(otherSettings.get());
+    }
+
+    std::shared_ptr<CConfigSettings> otherSettings;
+    CTableReport other;
+};
+
+// A group or report another administrator removed keeps its id from coming
+// again, so what a window read about it never reaches a row made later: a new
+// group or report, of either administrator, gets a new id; rows another
+// program stored with higher ids are passed.
+TEST_P(ReportStoreOfTwoAdministrators, ARemovedGroupsOrReportsIdNeverNamesANewOne) {
+    const auto addGroup = [](CTableReport& by, const std::string& name) {
+        int32_t id = 0;
+        EXPECT_TRUE(by.AddReportGroup(name, "", id)) << by.LastErrorMessage();
+        return id;
+    };
+    const auto addReport = [](CTableReport& by, const std::string& name) {
+        int32_t id = 0;
+        EXPECT_TRUE(by.AddReport(name, id)) << by.LastErrorMessage();
+        return id;
+    };
+    EXPECT_EQ(addGroup(store, "Sales"), 1);
+    EXPECT_EQ(addGroup(other, "East"), 2);
+    ASSERT_TRUE(other.RemoveReportGroup(2)) << other.LastErrorMessage();
+    EXPECT_EQ(addGroup(other, "B-new"), 3);
+    EXPECT_EQ(addGroup(store, "West"), 4);
+    ASSERT_TRUE(store.RemoveReportGroup(4)) << store.LastErrorMessage();
+    ASSERT_TRUE(store.RemoveReportGroup(3)) << store.LastErrorMessage();
+    EXPECT_EQ(addGroup(other, "North"), 5);
+    conn->Execute(
+        "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName) VALUES (9, 'Loaded')");
+    EXPECT_EQ(addGroup(store, "South"), 10);
+    // What the first administrator read of group 2 reaches nothing.
+    EXPECT_FALSE(store.AddReportGroupToGroup(1, 2));
+    EXPECT_EQ(store.LastErrorMessage(), "Report group 2 does not exist.");
+    EXPECT_FALSE(store.ReportGroupStored(2));
+    EXPECT_EQ(store.LastErrorMessage(), "Report group 2 does not exist.");
+    EXPECT_TRUE(store.ReportGroupStored(10)) << store.LastErrorMessage();
+
+    EXPECT_EQ(addReport(store, "Bills"), 1);
+    EXPECT_EQ(addReport(other, "Use"), 2);
+    ASSERT_TRUE(other.RemoveReport(2)) << other.LastErrorMessage();
+    EXPECT_EQ(addReport(store, "Rates"), 3);
+    std::string name, file, description, templ;
+    EXPECT_FALSE(store.GetReport(2, name, file, description, templ));
+    EXPECT_EQ(Query("SELECT PropertyName, PropertyValue FROM TAVOConfigOptions"),
+              (std::vector<std::string>{"LastReportGroupID|10|", "LastReportID|3|"}));
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportStoreOfTwoAdministrators);
+
 }  // namespace
 }  // namespace tavo

@@ -143,12 +143,26 @@ TEST_P(UsageProductSql, ANewIdentifierIsInsertedUnderASavepointOfTheProduct) {
     const ProductCase& p = GetParam();
     CTableIdent ident;
     Lend(ident);
+    // Each number is taken from the identifier counter on the configuration's
+    // own connection, which reaches the same fake and commits by itself.
+    settings->SetConnectionString(p.connectionString);
+    fake->Script("INSERT INTO TAVOConfigOptions", ado::FakeResult::Affected(1));
     fake->Script("INSERT INTO TAVOIdent", ado::FakeResult::Failure("duplicate key", "23000"), 1);
     conn->BeginTrans();
     fake->ClearCalls();
     ASSERT_TRUE(ident.AddDetailIdent(7, 100, 1, "job", "J1")) << ident.LastErrorMessage();
     std::vector<std::string> seen;
+    int counterTakes = 0;
+    bool counter = false;
     for (const ado::FakeCall& call : fake->Calls()) {
+        // From the counter's connection to the end of its own transaction.
+        if (call.What == ado::FakeCall::Connect) counter = true;
+        if (counter && call.What == ado::FakeCall::Commit) {
+            ++counterTakes;
+            counter = false;
+            continue;
+        }
+        if (counter) continue;
         if (call.What == ado::FakeCall::Commit || call.What == ado::FakeCall::Rollback)
             seen.push_back(call.Text);
         if (call.What == ado::FakeCall::Execute && call.Text.rfind("SELECT", 0) != 0 &&
@@ -162,6 +176,7 @@ TEST_P(UsageProductSql, ANewIdentifierIsInsertedUnderASavepointOfTheProduct) {
     expected.insert(expected.end(), {p.save, insert});
     if (!p.release.empty()) expected.push_back(p.release);
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(counterTakes, 2) << "one number for each try";
     conn->RollbackTrans();
 }
 

@@ -21,6 +21,7 @@
 #include "configui/forms/CFUserConfigOptionMaint.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CTableConfigOptions.h"
 #include "testsupport/Database.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
@@ -258,6 +259,32 @@ TEST_P(OptionWindows, TheArchiveIdentityIsNeitherListedNorAdded) {
         EXPECT_EQ(script.Shown(), std::vector<std::string>{"FInputBox"}) << "no editor opened";
         EXPECT_EQ(identityRows(), before);
     }
+}
+
+// The counters that keep removed ids from coming again are the system's as
+// well: not listed, and not added, changed or removed through the windows.
+TEST_P(OptionWindows, TheIdCountersAreNeitherListedNorAdded) {
+    Insert("TAVOConfigOptions", "", "LastReportGroupID", "12", "Last report group id");
+    Insert("TAVOConfigOptions", "", "Mine", "x", "My option");
+    CFConfigOptionLstMaint global;
+    Lend(global);
+    ASSERT_TRUE(global.RefreshList());
+    EXPECT_EQ(Keys(*Find<CKeyedList>(global.Widget(), "lvwMain")),
+              std::vector<std::string>{"O#Mine"});
+    test::WindowScript script;
+    script.AnswerInputBox("lastRequestID");
+    Find<QPushButton>(global.Widget(), "btnAdd")->click();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{
+                             "Configuration option 'lastRequestID' is kept by the system; it "
+                             "cannot be added, changed or removed here."});
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(conn);
+    options.SetConfigSettingsRef(settings.get());
+    EXPECT_FALSE(options.RemoveConfigOption("LastReportGroupID"));
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT PropertyValue FROM TAVOConfigOptions WHERE "
+                         "PropertyName = 'LastReportGroupID'"),
+              std::vector<std::string>{"12|"});
 }
 
 TEST_P(OptionWindows, RemoveWalksTheSelectedRowsWithItsQuestions) {
