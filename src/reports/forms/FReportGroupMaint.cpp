@@ -509,15 +509,27 @@ void FReportGroupMaint::AddGroup() {
         return;
     }
     const std::string name = vb::Trim(typed);
+    const int32_t parentId = static_cast<int32_t>(data.GroupId);
     std::unique_ptr<CTableReport> store = NewStore();
     int32_t groupId = 0;
-    if (!store->AddReportGroup(name, name, groupId)) {
-        MsgBox("Unable to add group: " + store->LastErrorMessage(), host::vbCritical);
+    bool stored = false;
+    try {
+        // The parent is looked up before anything is stored, and the group
+        // and its place under the parent are stored together or not at all.
+        ado::Transaction tx(*AdoConnectionRef());
+        stored = store->ReportGroupStored(parentId) && store->AddReportGroup(name, name, groupId) &&
+                 store->AddReportGroupToGroup(parentId, groupId);
+        if (stored) {
+            tx.commit();
+        } else {
+            tx.rollback();
+        }
+    } catch (const std::exception& error) {
+        MsgBox("Unable to add group: " + std::string(error.what()), host::vbCritical);
         return;
     }
-    if (!store->AddReportGroupToGroup(static_cast<int32_t>(data.GroupId), groupId)) {
+    if (!stored) {
         const std::string error = store->LastErrorMessage();
-        store->RemoveReportGroup(groupId);
         // A parent another administrator removed leaves the tree.
         RefreshIfGone(*store, node);
         MsgBox("Unable to add group: " + error, host::vbCritical);

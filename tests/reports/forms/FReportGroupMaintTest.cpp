@@ -1015,6 +1015,95 @@ TEST_P(ReportGroupsFromTheMainWindow, AddReportGoesByTheStoredRows) {
               std::vector<std::string>{"0|"});
 }
 
+// Another administrator removes the group with the highest id while this
+// tree shows it; a group added under it here is refused before anything is
+// stored (it took the freed id and was stored as a member of itself), and the
+// tree shows the stored groups.
+TEST_P(ReportGroupsFromTheMainWindow, AGroupIsNotAddedUnderAGroupRemovedMeanwhile) {
+    test::CreateTables(conn, settings, {EAdminTable_ConfigOptions});
+    AddInvoicesAndUsage();
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (2, 'G', 1, 1)");
+    std::vector<std::string> before, after;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        before = TreeLines(window);
+        CTableReport& other = OtherAdministrator();
+        ASSERT_TRUE(other.RemoveReportGroupFromGroup(1, 2)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportGroup(2)) << other.LastErrorMessage();
+        script.AnswerInputBox("Child of gone");
+        Run(tree, "Usage", "mnuGroupAdd");
+        after = TreeLines(window);
+        test::SaveScreenshot({&window}, "FReportGroupMaint-add-under-removed");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{"Unable to add group: Report group 2 does not exist."});
+    EXPECT_EQ(before, (std::vector<std::string>{"Report Groups", "  1 - Invoices", "    Usage"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"Report Groups", "  1 - Invoices"}));
+    EXPECT_EQ(Groups(), std::vector<std::string>{"1|Invoices|Bills|"});
+    EXPECT_EQ(test::Rows(conn, "SELECT COUNT(*) FROM TAVOReportToReportGroup"),
+              std::vector<std::string>{"0|"});
+    // The name was not taken by a group that shows nowhere.
+    int32_t id = 0;
+    ASSERT_TRUE(OtherAdministrator().AddReportGroup("Child of gone", "", id))
+        << OtherAdministrator().LastErrorMessage();
+    EXPECT_EQ(id, 3) << "the removed group's id stays taken";
+}
+
+// Another administrator removes a group this tree shows and adds a group of
+// his own: the new group never takes the removed one's id, so a report added
+// here to the removed group is refused and lands in no group of his, and the
+// tree shows his group.
+TEST_P(ReportGroupsFromTheMainWindow, AGroupMadeMeanwhileNeverTakesARemovedGroupsId) {
+    test::CreateTables(conn, settings, {EAdminTable_ConfigOptions});
+    AddInvoicesAndUsage();
+    conn->Execute(
+        "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES "
+        "(3, 'East', '')");
+    conn->Execute(
+        "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1), "
+        "(2, 2)");
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (1, 'Bills')");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (3, 'G', 1, 1)");
+    int32_t made = 0;
+    std::vector<std::string> after;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        auto& tree = static_cast<FReportGroupMaint&>(window);
+        CTableReport& other = OtherAdministrator();
+        ASSERT_TRUE(other.RemoveReportGroupFromGroup(1, 3)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportGroup(3)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.AddReportGroup("B-new", "B-new", made)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.AddReportGroupToGroup(2, made)) << other.LastErrorMessage();
+        script.When("FSelectReport", [](QWidget& picker) {
+            Find<CKeyedList>(&picker, "lvwMain")->selectAll();
+            Find<QPushButton>(&picker, "btnOK")->click();
+        });
+        Run(tree, "East", "mnuGroupAddReport");
+        after = TreeLines(window);
+        test::SaveScreenshot({&window}, "FReportGroupMaint-removed-id-not-reused");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(
+        host.msgBox->Prompts(),
+        std::vector<std::string>{"Unable to add report to group: Report group 3 does not exist."});
+    EXPECT_EQ(after, (std::vector<std::string>{"Report Groups", "  1 - Invoices", "  2 - Usage",
+                                               "    B-new"}));
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT MemberID, MemberType, ReportGroupID FROM "
+                         "TAVOReportToReportGroup ORDER BY MemberType, MemberID"),
+              std::vector<std::string>{"4|G|2|"});
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupsFromTheMainWindow);
 
 }  // namespace
