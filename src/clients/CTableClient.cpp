@@ -384,12 +384,39 @@ bool CTableClient::RemoveLoad(long LoadTrackingUID) {
 }
 
 bool CTableClient::RemoveClientContact(const std::string& AcctCode, long ContactIdx) {
+    return RemoveContact(AcctCode, ContactIdx, nullptr);
+}
+
+bool CTableClient::RemoveShownClientContact(const std::string& AcctCode, long ContactIdx,
+                                            const std::string& ShownName) {
+    return RemoveContact(AcctCode, ContactIdx, &ShownName);
+}
+
+bool CTableClient::RemoveContact(const std::string& AcctCode, long ContactIdx,
+                                 const std::string* ShownName) {
     if (!CheckReferences()) return false;
     return Guarded([&] {
         if (!TableExists(Table(ContactTable)) || !TableExists(Table(ClientTable))) return Tested();
         ado::Transaction tx(*conn_);
         const std::string account = " WHERE AccountCode=" + Literal(AcctCode);
         const std::string contact = account + " AND ContactIdx=" + std::to_string(ContactIdx);
+        if (ShownName != nullptr) {
+            // Decided on the stored row, held until the removal: the index
+            // alone may name a contact made after the list was read.
+            const std::string which =
+                "Contact " + std::to_string(ContactIdx) + " of client '" + AcctCode + "'";
+            long held = 0;
+            conn_->Execute("UPDATE " + Table(ContactTable) + " SET ContactIdx=ContactIdx" + contact,
+                           &held, ado::adCmdText | ado::adExecuteNoRecords);
+            if (held == 0) return Refuse(which + " no longer exists.");
+            auto stored = Query("SELECT ContactName FROM " + Table(ContactTable) + contact);
+            const std::string name =
+                stored && !stored->Eof() ? vb::Trim(Text(*stored, "ContactName")) : std::string();
+            const std::string shown = vb::Trim(*ShownName);
+            if (name != shown)
+                return Refuse(which + " is '" + name + "', not '" + shown +
+                              "': another administrator changed or replaced it.");
+        }
         if (TableExists(Table(NumberTable))) Execute("DELETE FROM " + Table(NumberTable) + contact);
         Execute("DELETE FROM " + Table(ContactTable) + contact);
         auto first = Query("SELECT MIN(ContactIdx) AS FirstContactIdx FROM " + Table(ContactTable) +

@@ -100,6 +100,15 @@ class CTableClient : public CTableFrame {
     /// was the client's invoice contact, the first remaining contact (lowest
     /// index) becomes it, or 0 when none remains; otherwise it stays.
     bool RemoveClientContact(const std::string& AcctCode, long ContactIdx);
+    /// `RemoveClientContact` of the contact a list showed under `ShownName`
+    /// (trimmed): nothing is removed when the client has no contact of that
+    /// index ("Contact <n> of client '<code>' no longer exists.") or when its
+    /// stored name is another ("Contact <n> of client '<code>' is '<name>',
+    /// not '<shown>': another administrator changed or replaced it."), so a
+    /// contact that took the index of one removed since the list was read is
+    /// never removed in its place.
+    bool RemoveShownClientContact(const std::string& AcctCode, long ContactIdx,
+                                  const std::string& ShownName);
     /// Empties the numbers, contacts, budgets and clients, in one transaction.
     bool RemoveAllClients();
     /// Deletes the rows of one load from the four client tables, in one transaction.
@@ -224,6 +233,9 @@ class CTableClient : public CTableFrame {
     /// Deletes from the number, contact, budget and client tables that exist
     /// (all rows when `where` is empty), in one transaction.
     bool DeleteFromClientTables(const std::string& where);
+    /// `RemoveClientContact`, and with `ShownName` its check of the stored
+    /// name first (`RemoveShownClientContact`).
+    bool RemoveContact(const std::string& AcctCode, long ContactIdx, const std::string* ShownName);
     bool DivideTotals(long YearToUpdate, long& Count, const char* measure, const char* other);
     std::shared_ptr<ado::Recordset> QueryClientsForUser(const std::string& UserId,
                                                         int AccountLength);

@@ -165,9 +165,14 @@ void FClientContactLstMaint::onRemove() {
                "Remove Client Contact") != host::vbYes)
         return;
     const std::string index = lvwClients_->Value(row, ValueContactIdx);
-    if (!clients_.RemoveClientContact(accountCode_, vb::CLng(vb::Variant(index)))) {
+    // Only the contact the list shows: another administrator may have removed
+    // it and made one that took its index since the list was read.
+    if (!clients_.RemoveShownClientContact(accountCode_, vb::CLng(vb::Variant(index)),
+                                           lvwClients_->Value(row, ValueContactName))) {
         MsgBox("Unable to remove client contact: " + clients_.LastErrorMessage(),
                host::vbCritical);
+        RefreshList(accountCode_);
+        lvwClients_->setFocus();
         return;
     }
     RefreshList(accountCode_);

@@ -422,6 +422,66 @@ TEST_P(ClientsFromTheMainWindow, AContactOfAClientAnotherAdministratorRemovedIsR
         std::vector<std::string>{"ZETA|1|Zoe|"});
 }
 
+// A contact list that still shows contacts another administrator removed:
+// the contact that took a removed one's index (the highest) is not removed
+// for it, and a contact that is gone is not removed "again" without a word;
+// both say so and the list shows the contacts as stored.
+TEST_P(ClientsFromTheMainWindow, RemoveTakesOnlyTheContactTheListShows) {
+    ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
+    long idx = 0;
+    for (const char* name : {"Ann", "Bob"})
+        ASSERT_TRUE(clients.AddContactToClient("ACME", idx, test::Named(name)));
+    const auto contactList = [](QWidget& list) {
+        std::vector<std::string> rows;
+        auto* contacts = Find<CKeyedList>(&list, "lvwClients");
+        for (int r = 0; r < contacts->Count(); ++r)
+            rows.push_back(contacts->Text(r, 0).toStdString() + ":" +
+                           contacts->Text(r, 1).toStdString());
+        return rows;
+    };
+    std::vector<std::string> replaced, gone;
+    test::WindowScript script;
+    script.When("FClientLstMaint", [&](QWidget& list) {
+        test::SelectRows(*Find<CKeyedList>(&list, "lvwClients"), {0});
+        script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+            ASSERT_EQ(contactList(contacts), (std::vector<std::string>{"1:Ann", "2:Bob"}));
+            // Bob is removed and Carol added meanwhile: she takes his index.
+            ASSERT_TRUE(other.RemoveClientContact("ACME", 2)) << other.LastErrorMessage();
+            long carol = 0;
+            ASSERT_TRUE(other.AddContactToClient("ACME", carol, test::Named("Carol")));
+            ASSERT_EQ(carol, 2);
+            host.msgBox->Answer(host::vbYes);
+            test::SelectRows(*Find<CKeyedList>(&contacts, "lvwClients"), {1});
+            Find<QPushButton>(&contacts, "btnRemove")->click();
+            replaced = contactList(contacts);
+            test::SaveScreenshot({&contacts}, "FClientContactLstMaint-contact-replaced");
+            // Ann is removed meanwhile.
+            ASSERT_TRUE(other.RemoveClientContact("ACME", 1)) << other.LastErrorMessage();
+            host.msgBox->Answer(host::vbYes);
+            test::SelectRows(*Find<CKeyedList>(&contacts, "lvwClients"), {0});
+            Find<QPushButton>(&contacts, "btnRemove")->click();
+            gone = contactList(contacts);
+            Find<QPushButton>(&contacts, "btnOK")->click();
+        });
+        Find<QPushButton>(&list, "btnContact")->click();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_CLIENT");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (std::vector<std::string>{
+                  "Do you want to remove contact 'Bob'?",
+                  "Unable to remove client contact: Contact 2 of client 'ACME' is 'Carol', not "
+                  "'Bob': another administrator changed or replaced it.",
+                  "Do you want to remove contact 'Ann'?",
+                  "Unable to remove client contact: Contact 1 of client 'ACME' no longer "
+                  "exists."}));
+    EXPECT_EQ(replaced, (std::vector<std::string>{"1:Ann", "2:Carol"}));
+    EXPECT_EQ(gone, std::vector<std::string>{"2:Carol"});
+    EXPECT_EQ(
+        test::Rows(conn, "SELECT AccountCode, ContactIdx, ContactName FROM TAVOClientContact"),
+        std::vector<std::string>{"ACME|2|Carol|"});
+}
+
 // A client list that still shows a client another administrator removed:
 // Contacts opens no (empty) contact list for it, says so and lists the
 // clients as stored; the contacts of a client that is still there open.
