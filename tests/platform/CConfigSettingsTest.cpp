@@ -1,8 +1,13 @@
 #include "platform/CConfigSettings.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,6 +24,7 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
 #include "testsupport/Database.h"
+#include "testsupport/TestChild.h"
 #include "usage/CTableCalendar.h"
 
 namespace tavo {
@@ -386,6 +392,58 @@ TEST_P(ConfigSettings, IdCountersHandOutEachIdOnceUnderConcurrentTakers) {
     EXPECT_EQ(all.size(), 40u);
     EXPECT_EQ(*all.begin(), 51);
     EXPECT_EQ(Option("LastItemID"), "90");
+}
+
+/// Takes ids of the counter of `TwoProcessesNeverTakeOneId` in a process of
+/// its own when the environment asks for it: TAVO_ID_TAKER holds the
+/// connection string, TAVO_ID_TAKER_OUT the file of the ids taken.
+TEST(IdTaker, TakesIdsWhenAsked) {
+    const char* connection = std::getenv("TAVO_ID_TAKER");
+    if (!connection) GTEST_SKIP() << "runs only as a taker of the two-process test";
+    host::ScopedScriptedHost host;
+    CConfigSettings own;
+    own.SetConnectionString(connection);
+    const MIdCounters::IdCounter counter{"LastItemID", "Last item id"};
+    std::ofstream out(std::getenv("TAVO_ID_TAKER_OUT"));
+    for (int i = 0; i < 100; ++i) {
+        int32_t id = 0;
+        ASSERT_TRUE(own.TakeNextId(counter, "SELECT MAX(ItemID) FROM Items", id))
+            << own.LastErrorMessage();
+        out << id << "\n";
+    }
+}
+
+// Two programs taking ids of one counter at once, on SQLite as on
+// PostgreSQL, each on connections of its own: no id is handed out twice.
+TEST_P(ConfigSettings, TwoProcessesNeverTakeOneId) {
+    conn->Execute("CREATE TABLE Items (ItemID INTEGER NOT NULL PRIMARY KEY)");
+    conn->Execute("INSERT INTO Items VALUES (50)");
+    test::TempDir dir;
+    std::vector<pid_t> takers;
+    std::vector<std::filesystem::path> outputs;
+    for (int t = 0; t < 2; ++t) {
+        outputs.push_back(dir / ("ids-" + std::to_string(t)));
+        takers.push_back(test::StartTestChild(
+            "IdTaker.TakesIdsWhenAsked",
+            {"TAVO_ID_TAKER=" + db->ConnectionString(),
+             "TAVO_ID_TAKER_OUT=" + outputs.back().string()}));
+        ASSERT_GT(takers.back(), 0);
+    }
+    for (pid_t pid : takers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a taker failed";
+    }
+    std::set<int32_t> ids;
+    std::size_t lines = 0;
+    for (const auto& file : outputs) {
+        std::ifstream in(file);
+        for (int32_t id; in >> id; ++lines) ids.insert(id);
+    }
+    EXPECT_EQ(lines, 200u);
+    EXPECT_EQ(ids.size(), 200u);
+    EXPECT_EQ(*ids.begin(), 51);
+    EXPECT_EQ(Option("LastItemID"), "250");
 }
 
 TEST_P(ConfigSettings, ResetToDefaultsCanKeepTheIdCounters) {
