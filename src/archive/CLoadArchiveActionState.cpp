@@ -104,16 +104,49 @@ std::string CLoadArchiveActionState::SuccessText(ELoadArchiveAction action) {
 }
 
 std::string CLoadArchiveActionState::SkippedLoadsText(const std::vector<int32_t>& ids) {
-    if (ids.empty()) return "";
-    if (ids.size() == 1)
-        return "Load #" + std::to_string(ids[0]) + " was skipped: it is already in the database.";
+    return LoadsText(ids, "skipped: it is already in the database.",
+                     "skipped: they are already in the database.");
+}
+
+std::string CLoadArchiveActionState::LoadsText(const std::vector<int32_t>& ids,
+                                               const std::string& one, const std::string& many) {
+    // Each load once, in the order first given.
+    std::vector<int32_t> loads;
+    for (int32_t id : ids)
+        if (std::find(loads.begin(), loads.end(), id) == loads.end()) loads.push_back(id);
+    if (loads.empty()) return "";
+    if (loads.size() == 1) return "Load #" + std::to_string(loads[0]) + " was " + one;
     std::string names;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        names += (i == 0                ? ""
-                  : i + 1 == ids.size() ? " and "
-                                        : ", ") +
-                 std::string("#") + std::to_string(ids[i]);
-    return "Loads " + names + " were skipped: they are already in the database.";
+    for (std::size_t i = 0; i < loads.size(); ++i)
+        names += (i == 0                  ? ""
+                  : i + 1 == loads.size() ? " and "
+                                          : ", ") +
+                 std::string("#") + std::to_string(loads[i]);
+    return "Loads " + names + " were " + many;
+}
+
+std::string CLoadArchiveActionState::ClosingText(ELoadArchiveAction action, bool ok,
+                                                 const std::string& runError,
+                                                 const std::vector<int32_t>& restored,
+                                                 const std::vector<int32_t>& skipped,
+                                                 const std::vector<std::string>& messages) {
+    std::string text = ok ? SuccessText(action) : FailureText(action) + runError;
+    const auto paragraph = [&text](const std::string& more) {
+        if (!more.empty()) text += std::string(kCrLf) + kCrLf + more;
+    };
+    if (action == ELoadArchiveAction::Restore) {
+        // After a success every load was restored or skipped.
+        if (!ok) paragraph(LoadsText(restored, "restored.", "restored."));
+        paragraph(SkippedLoadsText(skipped));
+    }
+    // The run's reports; its progress texts (the clean-up's steps, "...")
+    // were shown while it ran.
+    std::string told;
+    for (const std::string& message : messages)
+        if (!message.empty() && !MArchiveText::EndsWith(message, "..."))
+            told += (told.empty() ? "" : kCrLf) + message;
+    paragraph(told);
+    return text;
 }
 
 std::string CLoadArchiveActionState::SuccessTitle(ELoadArchiveAction action) {

@@ -41,10 +41,21 @@ class CLoadArchiveActionState {
     static std::string SuccessTitle(ELoadArchiveAction action);
     /// The line that names the loads a restore passed over because they are
     /// in the database already ("Load #7 was skipped: it is already in the
-    /// database."); "" for none. It follows the success text.
+    /// database."), each once; "" for none.
     static std::string SkippedLoadsText(const std::vector<int32_t>& ids);
     /// The start of the box after a failed run (the run's text follows).
     static std::string FailureText(ELoadArchiveAction action);
+    /// The box that ends a run, each part a paragraph: the success text, or
+    /// the failure text and the run's `runError`; for a restore, after a
+    /// failure the loads it restored before it stopped ("Load #2 was
+    /// restored."), and the loads it passed over as present; then what the
+    /// run reported through its messages (an older archive removed, what
+    /// ended runs left), one a line: its progress texts (ending in "...",
+    /// the clean-up's steps) and its empty ones left out.
+    static std::string ClosingText(ELoadArchiveAction action, bool ok, const std::string& runError,
+                                   const std::vector<int32_t>& restored,
+                                   const std::vector<int32_t>& skipped,
+                                   const std::vector<std::string>& messages);
 
     /// The question of an archive folder whose name is not the data source's.
     static std::string UnexpectedArchivePathQuestion(const std::string& archivePathDataSource,
@@ -71,6 +82,12 @@ class CLoadArchiveActionState {
     static ProgressDisplay Progress(int32_t pctDone, const std::string& actionMsg,
                                     const CLoadArchiveEntry* loadEntry, int32_t totalLoads,
                                     int32_t loadsDone, int64_t fileSizeInBytes);
+
+  private:
+    /// "Load #7 was " + `one`, or "Loads #7 and #9 were " + `many`, each
+    /// load once in the order first given; "" for none.
+    static std::string LoadsText(const std::vector<int32_t>& ids, const std::string& one,
+                                 const std::string& many);
 };
 
 }  // namespace tavo

@@ -16,8 +16,8 @@ enum class ELoadArchiveTab { Archive = 0, Restore = 1, Purge = 2 };
 /// group (its LoadGroupUID is 0 or differs from the group seen last), never
 /// before the first row; each load row keyed "LID#" + its id and tagged with
 /// the index of its entry. The Restore list leaves out the loads that are in
-/// the database again, and keys its rows by id and index, so a load that two
-/// archives hold gets a row per archive.
+/// the database again, and keys its rows by id and index (a key of its own
+/// for each entry, whatever its manager returned).
 class CLoadArchiveListRows {
   public:
     /// Sort kinds of the columns, as the list's sort reads them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "MArchiveText.h"
@@ -68,15 +69,31 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
         registry.GetUndeletedLoadIds(live);
         registry.GetArchiveMarks(marks);  // unread, no entry counts as an older copy
     }
+    const std::string identity = MArchivedLoads::StoredIdentity(conn_, settings_);
     MArchivedLoads::Folder folder(settings_ ? settings_->ArchivePath() : std::string());
 
     const bool dateFilter = !FilterToDateStart.IsNoDate();
     const bool allTypes = FilterTypeSummary && FilterTypeDetail && FilterTypeIdent && FilterTypeResource;
+    // The loads that pass, and for each id the one copy listed: the copy in
+    // the archive its registry row names, else the one archived last.
+    std::vector<CLoadArchiveEntry> passed;
+    std::map<int32_t, std::size_t> chosen;
+    const auto better = [&marks](const CLoadArchiveEntry& a, const CLoadArchiveEntry& b) {
+        const auto row = marks.find(a.LoadTrackingUID());
+        const auto named = [&row, &marks](const CLoadArchiveEntry& e) {
+            return row != marks.end() && !row->second.ArchiveLocation.empty() &&
+                   MArchiveText::Upper(row->second.ArchiveLocation) ==
+                       MArchiveText::Upper(e.ArchiveLocation());
+        };
+        if (named(a) != named(b)) return named(a);
+        return b.DateArchived() < a.DateArchived();
+    };
     for (auto& file : files) {
         if (dateFilter && file.EndDate() < FilterToDateStart) continue;
         std::vector<CLoadArchiveEntry> entries;
         if (!ReadEntries(file, entries)) continue;  // named in SkippedArchives
         folder.Keep(file.FileName(), file.DatabaseIdentity(), entries);
+        bool foreign = false;
         for (const auto& entry : entries) {
             // An older copy of a load archived again is offered from its latest archive only.
             if (MArchivedLoads::Superseded(entry, file.FileName(), file.DatabaseIdentity(), marks,
@@ -94,12 +111,33 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
             if (dateFilter &&
                 (entry.EndDate() < FilterToDateStart || FilterToDateEnd < entry.EndDate()))
                 continue;
+            // What a restore refuses is not offered; the window names why.
+            const std::string refusal = MArchivedLoads::RestoreRefusal(
+                entry, file.FileName(), file.DatabaseIdentity(), identity, marks);
+            if (refusal == MArchivedLoads::kWrittenByAnotherDatabase) {
+                foreign = true;
+                continue;
+            }
+            if (!refusal.empty()) {
+                const std::string id = std::to_string(entry.LoadTrackingUID());
+                skipped_.push_back("Load #" + id + " of the archive '" + file.FileName() +
+                                   "' is not the load #" + id + " of this database (" + refusal +
+                                   ").");
+                continue;
+            }
             CLoadArchiveEntry copy;
             entry.Clone(copy);
             copy.SetExistsInDatabase(live.count(entry.LoadTrackingUID()) > 0);
-            FilterListRet.push_back(std::move(copy));
+            const auto [at, first] = chosen.emplace(entry.LoadTrackingUID(), passed.size());
+            if (!first && better(copy, passed[at->second])) at->second = passed.size();
+            passed.push_back(std::move(copy));
         }
+        if (foreign)
+            skipped_.push_back("The archive '" + file.FileName() +
+                               "' was written by another database.");
     }
+    for (std::size_t i = 0; i < passed.size(); ++i)
+        if (chosen[passed[i].LoadTrackingUID()] == i) FilterListRet.push_back(std::move(passed[i]));
     return true;
 }
 

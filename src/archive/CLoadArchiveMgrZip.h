@@ -40,9 +40,12 @@ class CLoadArchiveMgrZip {
     /// otherwise an entry's EndDate must lie in the range, and an archive
     /// whose name ends before the start is passed over. Unless all four type
     /// flags are True, each of the four types passes only with its flag; other
-    /// types always pass. An older copy of a load that was archived again
-    /// (MArchivedLoads::Superseded) is not listed: each load is offered from
-    /// the archive its registry row names.
+    /// types always pass. Only what a restore takes is listed: not an older
+    /// copy of a load that was archived again (MArchivedLoads::Superseded),
+    /// not a load a restore refuses (MArchivedLoads::RestoreRefusal: an
+    /// archive another database wrote, an id this database holds for another
+    /// load), and each load once: from the archive its registry row names,
+    /// else from the one archived last (the first of equals).
     bool GetFilteredLoadList(const std::string& FilterSourceFileLocation,
                              vb::Date FilterToDateStart, vb::Date FilterToDateEnd,
                              bool FilterTypeSummary, bool FilterTypeDetail, bool FilterTypeIdent,
@@ -50,10 +53,13 @@ class CLoadArchiveMgrZip {
     /// The source locations of every archived load, each once (compared
     /// without regard to case, the first form kept), sorted without regard to case.
     bool GetSourceLocationList(std::vector<std::string>& ListRet);
-    /// The archives the last list passed over because their contents cannot
-    /// be read (no contents file, an unreadable or damaged file, a contents
-    /// file beyond the limit): one text each, naming the file and the reason.
-    /// Both lists go on with the other archives.
+    /// What the last list passed over, one text each: an archive whose
+    /// contents cannot be read (no contents file, an unreadable or damaged
+    /// file, a contents file beyond the limit), naming the file and the
+    /// reason; and for the filtered list an archive another database wrote
+    /// ("The archive '<name>' was written by another database.") and a load
+    /// a restore refuses as another load of its id. Both lists go on with the
+    /// other archives.
     const std::vector<std::string>& SkippedArchives() const { return skipped_; }
 
   private:

@@ -483,6 +483,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
     constexpr const char* kRestoreCancelled = "User cancelled restore of loads";
     cancel_ = false;
     skipped_.clear();
+    restored_.clear();
     if (!conn_) return Fail("The ADO Connection reference has not been set.");
     if (!settings_) return Fail("The Config Settings reference has not been set.");
     CLoadArchiveMgrDB mgr;
@@ -537,6 +538,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
         if (!RestoreOne(mgr, entry, run.path().string(), formatName, dataName,
                         file.DatabaseIdentity()))
             return false;
+        restored_.push_back(entry.LoadTrackingUID());
         file.ExtractLoadRemove(entry, run.path().string());
         ++k;
     }
@@ -546,13 +548,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
 }
 
 std::string CLoadArchiveRestorePurge::StoredIdentity() {
-    CTableConfigOptions options;
-    options.SetAdoConnectionRef(conn_);
-    options.SetConfigSettingsRef(settings_);
-    vb::Variant value;
-    if (options.GetConfigOptionValue(kIdentityOption, value) && !value.IsNull() && !value.IsEmpty())
-        return vb::CStr(value);
-    return "";
+    return MArchivedLoads::StoredIdentity(conn_, settings_);
 }
 
 bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
@@ -586,30 +582,16 @@ bool CLoadArchiveRestorePurge::RestoresIntoItsOwnId(CLoadArchiveFileEntry& file,
         return Fail("Unable to restore load#" + id + ": " + registry.LastErrorMessage());
     std::vector<CLoadArchiveEntry> entries;
     if (!file.ArchiveEntries(entries)) return Fail(unreadable + file.LastErrorMessage());
-    const auto row = marks.find(entry.LoadTrackingUID());
-    const auto refuse = [&](const char* reason) {
-        return Fail("Load #" + id + " of the archive '" + file.FileName() + "' is not the load #" +
-                    id + " of this database (" + reason +
-                    "); it was not restored, so that neither load's rows are mixed with the "
-                    "other's.");
-    };
     // An archive names the database that wrote it (archives of builds before
-    // the identity name none, and are judged by the registry row alone). It
-    // is this database's when it names the identity the database holds, or
-    // when the load's registry row records that very archive: its name and
-    // the identity it names, written there when the load was marked archived
-    // into it. That record holds also where the identity option was lost or
-    // changed; a file name and a time alone prove nothing.
-    const std::string& written = file.DatabaseIdentity();
-    if (!written.empty() && written != StoredIdentity()) {
-        const bool recorded = row != marks.end() && row->second.ArchiveIdentity == written &&
-                              MArchiveText::Upper(row->second.ArchiveLocation) ==
-                                  MArchiveText::Upper(file.FileName());
-        if (!recorded) return refuse("the archive was written by another database");
-    }
-    if (row == marks.end()) return true;  // a free id: the load is registered again
-    if (SameLoad(entry, row->second)) return true;
-    return refuse("its file, dates or record count differ");
+    // the identity name none, and are judged by the registry row alone); the
+    // Restore list passes over what this refuses.
+    const std::string reason = MArchivedLoads::RestoreRefusal(
+        entry, file.FileName(), file.DatabaseIdentity(), StoredIdentity(), marks);
+    if (reason.empty()) return true;
+    return Fail("Load #" + id + " of the archive '" + file.FileName() + "' is not the load #" + id +
+                " of this database (" + reason +
+                "); it was not restored, so that neither load's rows are mixed with the "
+                "other's.");
 }
 
 bool CLoadArchiveRestorePurge::RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArchiveEntry& entry,

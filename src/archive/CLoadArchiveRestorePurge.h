@@ -123,6 +123,9 @@ class CLoadArchiveRestorePurge {
     /// The loads the last restore run passed over because they were in the
     /// database already, in list order.
     const std::vector<int32_t>& SkippedLoads() const { return skipped_; }
+    /// The loads the last restore run brought back, in list order: all of
+    /// them after a success, those before the failure or cancel otherwise.
+    const std::vector<int32_t>& RestoredLoads() const { return restored_; }
 
     /// TEMP, else TMP (with %VAR% references expanded), else the archive
     /// folder's "Work" (created when missing). False with the reason.
@@ -215,6 +218,7 @@ class CLoadArchiveRestorePurge {
     bool running_ = false;
     std::optional<CLoadPriorityGuard> priority_;
     std::vector<int32_t> skipped_;
+    std::vector<int32_t> restored_;
 };
 
 }  // namespace tavo

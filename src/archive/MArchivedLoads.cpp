@@ -2,6 +2,7 @@
 
 #include "CLoadArchiveFileEntry.h"
 #include "MArchiveText.h"
+#include "platform/CTableConfigOptions.h"
 #include "usage/MLoadTrackingHelper.h"
 
 namespace tavo::MArchivedLoads {
@@ -31,6 +32,34 @@ bool SameLoad(const CLoadArchiveEntry& entry, const CTableLoadTracking::ArchiveM
            entry.FileName() == row.FileName && SameSecond(entry.DateLoaded(), row.DateLoaded) &&
            SameDay(entry.StartDate(), row.StartDate) && SameDay(entry.EndDate(), row.EndDate) &&
            entry.TotalRecsLoaded() == row.TotalRecsLoaded;
+}
+
+std::string RestoreRefusal(const CLoadArchiveEntry& entry, const std::string& archive,
+                           const std::string& written, const std::string& stored,
+                           const Marks& marks) {
+    const auto row = marks.find(entry.LoadTrackingUID());
+    // A file name and a time alone prove nothing: the registry row must
+    // record the archive together with the identity it names.
+    if (!written.empty() && written != stored) {
+        const bool recorded = row != marks.end() && row->second.ArchiveIdentity == written &&
+                              MArchiveText::Upper(row->second.ArchiveLocation) ==
+                                  MArchiveText::Upper(archive);
+        if (!recorded) return kWrittenByAnotherDatabase;
+    }
+    if (row == marks.end() || SameLoad(entry, row->second)) return "";
+    return kNotTheSameLoad;
+}
+
+std::string StoredIdentity(const std::shared_ptr<ado::Connection>& conn,
+                           CConfigSettings* settings) {
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(conn);
+    options.SetConfigSettingsRef(settings);
+    vb::Variant value;
+    if (options.GetConfigOptionValue(CTableConfigOptions::ArchiveIdentityOption, value) &&
+        !value.IsNull() && !value.IsEmpty())
+        return vb::CStr(value);
+    return "";
 }
 
 const Holdings* Folder::Find(const std::string& name) {

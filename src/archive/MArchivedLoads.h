@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,13 @@
 /// How the archives of the archive folder stand to the load registry: whether
 /// an archive's entry is the registered load of its id, and whether it is an
 /// older copy of a load that was archived again.
+namespace tavo {
+namespace ado {
+class Connection;
+}
+class CConfigSettings;
+}  // namespace tavo
+
 namespace tavo::MArchivedLoads {
 
 using Marks = std::map<int32_t, CTableLoadTracking::ArchiveMark>;
@@ -22,6 +30,27 @@ using Marks = std::map<int32_t, CTableLoadTracking::ArchiveMark>;
 /// regard to case and blanks, the dates as the contents file writes them:
 /// the load date to the second, the usage dates by day).
 bool SameLoad(const CLoadArchiveEntry& entry, const CTableLoadTracking::ArchiveMark& row);
+
+inline constexpr const char* kWrittenByAnotherDatabase = "the archive was written by another database";
+inline constexpr const char* kNotTheSameLoad = "its file, dates or record count differ";
+
+/// The identity of this database that its archives carry, as its option
+/// "ArchiveDatabaseIdentity" stores it, never written; "" when the database
+/// has none (or it cannot be read).
+std::string StoredIdentity(const std::shared_ptr<ado::Connection>& conn,
+                           CConfigSettings* settings);
+
+/// Why a restore does not take `entry`, a load of the archive `archive`
+/// whose contents file names the identity `written`, into this database,
+/// whose identity option holds `stored`; "" when it takes it. The archive
+/// must be this database's: it names `stored`, or none (an archive of a build
+/// before the identity), or the load's registry row records that very
+/// archive and the identity it names (which holds also where the option was
+/// lost or changed): else kWrittenByAnotherDatabase. And the id must be free
+/// here, or its registry row the archive's load (SameLoad): else kNotTheSameLoad.
+std::string RestoreRefusal(const CLoadArchiveEntry& entry, const std::string& archive,
+                           const std::string& written, const std::string& stored,
+                           const Marks& marks);
 
 /// What one archive holds: the database identity its contents file names and
 /// the ids of its loads.

@@ -87,8 +87,51 @@ TEST(CLoadArchiveActionState, TheLoadsARestoreSkippedAreNamedAfterItsSuccess) {
         {{7}, "Load #7 was skipped: it is already in the database."},
         {{7, 12}, "Loads #7 and #12 were skipped: they are already in the database."},
         {{1, 2, 3}, "Loads #1, #2 and #3 were skipped: they are already in the database."},
+        // A load given twice (a host's list, or two archives of it) is named once.
+        {{3, 3}, "Load #3 was skipped: it is already in the database."},
+        {{3, 5, 3}, "Loads #3 and #5 were skipped: they are already in the database."},
     };
     for (const auto& [ids, text] : cases) EXPECT_EQ(State::SkippedLoadsText(ids), text);
+}
+
+// The box that ends a run says what the run did beside its outcome: the
+// loads a failed restore brought back before it stopped, the loads it passed
+// over as present, and the run's own messages (an older archive removed).
+TEST(CLoadArchiveActionState, TheClosingBoxSaysWhatTheRunDidBesideItsOutcome) {
+    using Action = ELoadArchiveAction;
+    struct Case {
+        Action action;
+        bool ok;
+        std::string error;
+        std::vector<int32_t> restored, skipped;
+        std::vector<std::string> messages;
+        std::string text;
+    };
+    const std::string removed =
+        "Removed the archive 'TAVOArchive_20251201_20251211_1.zip': each of its loads is in a "
+        "later archive.";
+    const std::vector<Case> cases{
+        {Action::Archive, true, "", {}, {}, {}, "Archive Successful."},
+        {Action::Archive, true, "", {}, {}, {removed, ""}, "Archive Successful.\r\n\r\n" + removed},
+        // The clean-up's progress texts were shown while the run worked.
+        {Action::Archive, true, "", {}, {},
+         {"Removing temporary work files...", "Removing contents file...", "", removed, ""},
+         "Archive Successful.\r\n\r\n" + removed},
+        {Action::Purge, false, "Load #4 ...", {}, {}, {"a", "", "b"},
+         "Unable to purge all loads: Load #4 ...\r\n\r\na\r\nb"},
+        {Action::Restore, true, "", {2, 5}, {3}, {},
+         "Restore Successful.\r\n\r\nLoad #3 was skipped: it is already in the database."},
+        {Action::Restore, false, "Load #5 ...", {2}, {}, {},
+         "Unable to restore all loads: Load #5 ...\r\n\r\nLoad #2 was restored."},
+        {Action::Restore, false, "Load #5 ...", {2, 4}, {3, 3}, {"Removed the run folder 'x'."},
+         "Unable to restore all loads: Load #5 ...\r\n\r\nLoads #2 and #4 were restored.\r\n\r\n"
+         "Load #3 was skipped: it is already in the database.\r\n\r\nRemoved the run folder 'x'."},
+        {Action::Restore, false, "Load #5 ...", {}, {}, {},
+         "Unable to restore all loads: Load #5 ..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(State::ClosingText(c.action, c.ok, c.error, c.restored, c.skipped, c.messages),
+                  c.text);
 }
 
 TEST(CLoadArchiveActionState, FileSizesInWholeUnits) {

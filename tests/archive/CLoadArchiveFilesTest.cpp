@@ -281,11 +281,17 @@ class ArchiveFolder : public test::UsageTest {
         folder.Write("TAVOArchive_20050301_20050331_1.zip.partial", "partial");
         folder.Write("TAVOArchive_20050301_20050331_1_extra.zip", "");
         folder.Write("Other.zip", "");
+        // The registry rows of loads 1 (in the database) and 2 (purged) are
+        // the loads the archives hold.
         conn->Execute(
-            "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID) VALUES (1, 0)");
+            "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+            "StartDate, EndDate, TotalRecsLoaded) VALUES (1, 0, 'Detail', 'C:\\L\\Server01\\a.txt', "
+            "'2005-01-21 00:00:00', '2005-01-31 00:00:00', 0)");
         conn->Execute(
-            "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, DateDeleted) VALUES "
-            "(2, 0, '2006-01-01 00:00:00')");
+            "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+            "StartDate, EndDate, TotalRecsLoaded, DateDeleted) VALUES (2, 0, 'Summary', "
+            "'/l/01/b.txt', '2005-01-21 00:00:00', '2005-01-31 00:00:00', 0, "
+            "'2006-01-01 00:00:00')");
     }
     std::vector<int32_t> Ids(const std::string& location, vb::Date start, vb::Date end,
                              bool s, bool d, bool i, bool r) {
@@ -309,18 +315,20 @@ TEST_P(ArchiveFolder, ListsFiltersAndLocations) {
     EXPECT_EQ(parsed, 2);
 
     const vb::Date none = vb::Date::NoDate();
-    // All: load 1 is in the database (negative), load 2 is marked deleted.
+    // All: load 1 is in the database (negative), load 2 is marked deleted;
+    // load 2, which both archives hold, is listed once.
     auto all = Ids("", none, none, true, true, true, true);
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (std::vector<int32_t>{-1, 2, 2, 3, 4, 5}));
+    EXPECT_EQ(all, (std::vector<int32_t>{-1, 2, 3, 4, 5}));
+    EXPECT_TRUE(mgr.SkippedArchives().empty()) << ::testing::PrintToString(mgr.SkippedArchives());
     // "...01" matches Server01 and 01, not server01x.
     auto ends = Ids("...01", none, none, true, true, true, true);
     std::sort(ends.begin(), ends.end());
-    EXPECT_EQ(ends, (std::vector<int32_t>{-1, 2, 2, 5}));
+    EXPECT_EQ(ends, (std::vector<int32_t>{-1, 2, 5}));
     EXPECT_EQ(Ids(" Server01 ", none, none, true, true, true, true).size(), 2u);
     // All four type flags False: only other types.
     EXPECT_EQ(Ids("", none, none, false, false, false, false), std::vector<int32_t>{5});
-    EXPECT_EQ(Ids("", none, none, true, false, false, false), (std::vector<int32_t>{2, 5, 2}));
+    EXPECT_EQ(Ids("", none, none, true, false, false, false), (std::vector<int32_t>{2, 5}));
     // February only: the January archive is passed over whole; its load 2 in
     // the February archive ends in January.
     EXPECT_EQ(Ids("", vb::MakeDate(2005, 2, 1), vb::MakeDate(2005, 2, 28), true, true, true, true),
@@ -371,7 +379,7 @@ TEST_P(ArchiveFolder, ADamagedArchiveHidesNoOtherAndIsNamed) {
     const vb::Date none = vb::Date::NoDate();
     auto all = Ids("", none, none, true, true, true, true);
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (std::vector<int32_t>{-1, 2, 2, 3, 4, 5}));
+    EXPECT_EQ(all, (std::vector<int32_t>{-1, 2, 3, 4, 5}));
     const auto named = [this](const std::vector<std::string>& reasons) {
         const std::vector<std::string>& skipped = mgr.SkippedArchives();
         EXPECT_EQ(skipped.size(), 3u) << ::testing::PrintToString(skipped);
@@ -390,6 +398,68 @@ TEST_P(ArchiveFolder, ADamagedArchiveHidesNoOtherAndIsNamed) {
     ASSERT_TRUE(mgr.GetSourceLocationList(locations)) << mgr.LastErrorMessage();
     EXPECT_EQ(locations, (std::vector<std::string>{"01", "c.txt", "Server01", "server01x"}));
     named({"'" + missing + "'", "'" + unreadable + "'", "'" + oversized + "'"});
+}
+
+// The list offers only what a restore takes: not the loads of an archive
+// another database wrote (named once, as the archive), not an archived load
+// whose id this database's registry holds for another load (named), and a
+// load that several archives hold once, from the archive its registry row
+// names, else from the one archived last.
+TEST_P(ArchiveFolder, OnlyWhatARestoreTakesIsListedAndEachLoadOnce) {
+    conn->Execute("INSERT INTO TAVOConfigOptions VALUES ('ArchiveDatabaseIdentity', "
+                  "'0123456789abcdef', 'Archive identity', 1, 0)");
+    const vb::Date apr = vb::MakeDate(2005, 4, 30);
+    WriteArchive(folder.path(), "TAVOArchive_20050401_20050430_1.zip",
+                 {Load(6, "Detail", "/l/x/f.txt", apr), Load(7, "Detail", "/l/x/g.txt", apr)},
+                 {6, 7}, MArchiveContents::Write({Load(6, "Detail", "/l/x/f.txt", apr),
+                                                  Load(7, "Detail", "/l/x/g.txt", apr)},
+                                                 "fedcba9876543210"));
+    // Load 3 is another load here (another file); load 8 lies in two of this
+    // database's archives, the second archived later; load 9 too, and its
+    // registry row names the first.
+    conn->Execute(
+        "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+        "StartDate, EndDate, TotalRecsLoaded) VALUES (3, 0, 'Ident', 'other.txt', "
+        "'2005-01-21 00:00:00', '2005-01-31 00:00:00', 0)");
+    const auto archived = [&](int32_t id, const char* location, vb::Date when) {
+        CLoadArchiveEntry e = Load(id, "Detail", "/l/y/" + std::to_string(id) + ".txt", apr);
+        e.SetArchiveLocation(location);
+        e.SetDateArchived(when);
+        return e;
+    };
+    const char* first = "TAVOArchive_20050401_20050430_2.zip";
+    const char* second = "TAVOArchive_20050401_20050430_3.zip";
+    const vb::Date early = vb::MakeDate(2005, 5, 1), late = vb::MakeDate(2005, 6, 1);
+    WriteArchive(folder.path(), first, {}, {8, 9},
+                 MArchiveContents::Write({archived(8, first, early), archived(9, first, early)},
+                                         "0123456789abcdef"));
+    WriteArchive(folder.path(), second, {}, {8, 9},
+                 MArchiveContents::Write({archived(8, second, late), archived(9, second, late)},
+                                         "0123456789abcdef"));
+    conn->Execute(
+        "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
+        "StartDate, EndDate, TotalRecsLoaded, DateDeleted, ArchiveLocation) VALUES (9, 0, "
+        "'Detail', '/l/y/9.txt', '2005-04-20 00:00:00', '2005-04-30 00:00:00', 0, "
+        "'2006-01-01 00:00:00', '" + std::string(first) + "')");
+
+    std::vector<CLoadArchiveEntry> list;
+    ASSERT_TRUE(mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
+                                        true, true, list))
+        << mgr.LastErrorMessage();
+    std::vector<std::string> listed;
+    for (const auto& e : list)
+        listed.push_back(std::to_string(e.LoadTrackingUID()) + " " + e.ArchiveLocation());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"1 ", "2 ", "4 ", "5 ", std::string("8 ") + second,
+                                                std::string("9 ") + first}));
+    std::vector<std::string> skipped = mgr.SkippedArchives();
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(skipped,
+              (std::vector<std::string>{
+                  "Load #3 of the archive 'TAVOArchive_20050101_20050131_1.zip' is not the load #3 "
+                  "of this database (its file, dates or record count differ).",
+                  "The archive 'TAVOArchive_20050401_20050430_1.zip' was written by another "
+                  "database."}));
 }
 
 TEST_P(ArchiveFolder, AMissingFolderGivesEmptyLists) {

@@ -628,15 +628,16 @@ void FLoadArchiving::RunAction(ELoadArchiveAction action) {
         return;
     }
     QApplication::restoreOverrideCursor();
-    if (ok) {
-        std::string text = Actions::SuccessText(action);
-        // A restore names the loads it passed over as present.
-        if (const std::string skipped = Actions::SkippedLoadsText(run_->SkippedLoads());
-            action == ELoadArchiveAction::Restore && !skipped.empty())
-            text += "\r\n\r\n" + skipped;
+    // Beside its outcome the box says what the run did: the loads a restore
+    // brought back or passed over, and what the run told (an older archive
+    // it removed).
+    const std::string text =
+        Actions::ClosingText(action, ok, run_->LastErrorMessage(), run_->RestoredLoads(),
+                             run_->SkippedLoads(), runMessages_);
+    if (ok)
         host::MsgBox(text, host::vbInformation, Actions::SuccessTitle(action));
-    } else
-        Critical(Actions::FailureText(action) + run_->LastErrorMessage());
+    else
+        Critical(text);
     BackToLists(action);
 }
 
@@ -646,6 +647,7 @@ bool FLoadArchiving::CallRun(ELoadArchiveAction action, std::vector<CLoadArchive
     run_->SetAdoConnectionRef(AdoConnectionRef());
     run_->SetConfigSettingsRef(ConfigSettingsRef().get());
     run_->SetEvents(this);
+    runMessages_.clear();
     switch (action) {
         case ELoadArchiveAction::Archive:
             return run_->ArchiveLoadsByEntryList(loads, purge);
@@ -742,6 +744,13 @@ void FLoadArchiving::EventRestoreProgress(int32_t PctDone, const std::string& Ac
     ShowProgress(Actions::Progress(PctDone, ActionMsg, LoadEntry, TotalLoadsToRestore,
                                    LoadsRestored, /*fileSizeInBytes=*/0),
                  CancelFlag);
+}
+
+void FLoadArchiving::EventMessage(const std::string& Msg) {
+    runMessages_.push_back(Msg);
+    if (Msg.empty()) return;
+    ui->lblProgressStatus->setText(Q(Msg));
+    ui->lblProgressStatus->repaint();
 }
 
 void FLoadArchiving::EventUnexpectedArchivePath(const std::string& ArchivePathDataSource,

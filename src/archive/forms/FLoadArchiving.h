@@ -122,6 +122,8 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
                                     const std::string& FullArchivePath,
                                     const std::string& ExpectedArchivePath,
                                     bool& CancelFlag) override;
+    /// Shown in the progress frame, and kept for the box that ends the run.
+    void EventMessage(const std::string& Msg) override;
 
     std::unique_ptr<Ui::FLoadArchiving> ui;
     std::array<QCheckBox*, 4> typeBoxes_{};
@@ -136,6 +138,8 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     /// The progress frame may make the window grow; it shrinks back after a run.
     CSizeBeforeRun sizeBeforeRun_;
     std::unique_ptr<CLoadArchiveRestorePurge> run_;
+    /// What the current run told through EventMessage, in order.
+    std::vector<std::string> runMessages_;
 };
 
 }  // namespace tavo

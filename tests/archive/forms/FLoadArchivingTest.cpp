@@ -830,10 +830,12 @@ class LoadArchiveFromTheMainWindow : public test::MainWindowTest {
 
     /// Opens the window from the main window, shows its Restore tab and hands
     /// it to `work`, then closes it.
-    void OnTheRestoreTab(const std::function<void(QWidget&)>& work) {
+    void OnTheRestoreTab(const std::function<void(QWidget&)>& work) { OnTab(1, work); }
+    /// The same on the tab `tab` (0 Archive, 1 Restore, 2 Purge).
+    void OnTab(int tab, const std::function<void(QWidget&)>& work) {
         test::WindowScript script;
         script.When("FLoadArchiving", [&](QWidget& window) {
-            Find<QTabWidget>(&window, "sstMain")->setCurrentIndex(1);
+            Find<QTabWidget>(&window, "sstMain")->setCurrentIndex(tab);
             work(window);
             Find<QPushButton>(&window, "btnOK")->click();
         });
@@ -857,6 +859,20 @@ class LoadArchiveFromTheMainWindow : public test::MainWindowTest {
         std::vector<std::string> prompts;
         for (const auto& shown : host.msgBox->shown) prompts.push_back(shown.prompt);
         return prompts;
+    }
+    static std::string Status(QWidget& window) {
+        return Find<QStatusBar>(&window, "StatusBar1")->currentMessage().toStdString();
+    }
+    /// Selects the rows of the loads `ids` in the list `name`.
+    static void SelectLoads(QWidget& window, const char* name, const std::vector<int>& ids) {
+        CKeyedList& list = *Find<CKeyedList>(&window, name);
+        list.selectionModel()->clearSelection();
+        for (int row = 0; row < list.Count(); ++row)
+            for (int id : ids)
+                if (list.Value(row, 1) == "LID#" + std::to_string(id))
+                    list.selectionModel()->select(
+                        list.Model().index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     long DetailRows(int id) {
         auto rs = conn->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" +
@@ -920,6 +936,107 @@ TEST_P(LoadArchiveFromTheMainWindow, ARestoreSaysWhichLoadsItSkippedAsPresent) {
     EXPECT_TRUE(after.empty());
     EXPECT_EQ(DetailRows(1), 3);
     EXPECT_EQ(DetailRows(2), 2);
+}
+
+// A load restored and archived again: the run that archives it removes its
+// older archive and its box says so.
+TEST_P(LoadArchiveFromTheMainWindow, TheArchiveBoxNamesTheOlderArchiveTheRunRemoved) {
+    ArchiveLoads(conn, *settings, {1}, true);
+    RestoreLoads(conn, *settings, {1});
+    const std::string older = "TAVOArchive_20251201_20251211_1.zip";
+    const std::string latest = "TAVOArchive_20251201_20251211_2.zip";
+    ASSERT_EQ(Archives(), std::vector<std::string>{older});
+    host.msgBox->shown.clear();
+    OnTab(0, [&](QWidget& window) {
+        SelectLoads(window, "lvwArchive", {1});
+        Find<QCheckBox>(&window, "chkArchivePurge")->click();
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&window, "btnArchive")->click();
+        test::SaveScreenshot({&window}, "FLoadArchiving-OlderArchiveRemoved");
+    });
+    EXPECT_EQ(Prompts(),
+              (std::vector<std::string>{
+                  "Warning: You are about to remove 1 load from the database.\r\n\r\nThis may "
+                  "take a long time to complete.\r\n\r\nDo you still want to continue?",
+                  "Archive Successful.\r\n\r\nRemoved the archive '" + older +
+                      "': each of its loads is in a later archive."}));
+    EXPECT_EQ(Archives(), std::vector<std::string>{latest});
+    EXPECT_EQ(DetailRows(1), 0);
+}
+
+// Another database (a second site writing into the same archive folder)
+// archived its own load #1: the Restore tab offers only this database's
+// loads, once each, names the archive it passes over, and a restore of all
+// it lists restores them and skips none.
+TEST_P(LoadArchiveFromTheMainWindow, TheRestoreTabOffersOnlyTheLoadsARestoreTakes) {
+    test::TestDatabase other(GetParam());
+    ASSERT_TRUE(other.Available()) << other.SkipReason();
+    auto otherConn = other.Open();
+    auto otherSettings = std::make_shared<CConfigSettings>();
+    otherSettings->SetConnectionString(other.ConnectionString());
+    test::CreateTables(otherConn, otherSettings,
+                       {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_LoadTracking,
+                        EAdminTable_Detail, EAdminTable_Summary, EAdminTable_SummaryToDetail,
+                        EAdminTable_ResourceUtil});
+    otherSettings->SetArchivePath(archivePath.string());
+    RegisterLoad(*otherConn, 1, 5, "Detail", 4, "FeedA");
+    ArchiveLoads(otherConn, *otherSettings, {1}, true);
+    ArchiveLoads(conn, *settings, {1, 2}, true);
+    const std::string theirs = "TAVOArchive_20251201_20251211_1.zip";
+    const std::string ours = "TAVOArchive_20251201_20251212_1.zip";
+    std::vector<std::string> sorted = Archives();
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(sorted, (std::vector<std::string>{theirs, ours}));
+    host.msgBox->shown.clear();
+    std::vector<std::string> listed, after;
+    std::string status;
+    OnTheRestoreTab([&](QWidget& window) {
+        listed = Listed(window);
+        status = Status(window);
+        test::SaveScreenshot({&window}, "FLoadArchiving-RestoreOnlyOwnLoads");
+        RestoreAll(window);
+        after = Listed(window);
+    });
+    EXPECT_EQ(listed, (std::vector<std::string>{"LID#1 " + ours, "LID#2 " + ours}));
+    EXPECT_EQ(status, "Not listed: The archive '" + theirs + "' was written by another database.");
+    EXPECT_EQ(Prompts(), (std::vector<std::string>{
+                             "You are about to restore 2 loads.\r\n\r\nDo you want to continue?",
+                             "Restore Successful."}));
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(DetailRows(1), 3) << "this database's load #1";
+    EXPECT_EQ(DetailRows(2), 2);
+    otherConn->Close();
+}
+
+// A restore that fails part way names the loads it restored before it
+// stopped beside its failure.
+TEST_P(LoadArchiveFromTheMainWindow, AMixedRestoreSaysWhatItRestoredBesideWhatFailed) {
+    ArchiveLoads(conn, *settings, {1}, true);
+    ArchiveLoads(conn, *settings, {2}, true);
+    ASSERT_EQ(Archives().size(), 2u);
+    host.msgBox->shown.clear();
+    std::vector<std::string> listed;
+    OnTheRestoreTab([&](QWidget& window) {
+        listed = Listed(window);
+        ASSERT_EQ(listed.size(), 2u);
+        // Another administrator removes the archive of the load listed second.
+        fs::remove(archivePath / listed[1].substr(listed[1].find(' ') + 1));
+        RestoreAll(window);
+        test::SaveScreenshot({&window}, "FLoadArchiving-MixedRestore");
+    });
+    ASSERT_EQ(listed.size(), 2u);
+    const std::string restored = listed[0].substr(4, listed[0].find(' ') - 4);
+    const std::string failed = listed[1].substr(4, listed[1].find(' ') - 4);
+    const std::vector<std::string> prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 2u);
+    const std::string& box = prompts[1];
+    EXPECT_EQ(box.rfind("Unable to restore all loads: Unable to decompress load#" + failed, 0), 0u)
+        << box;
+    const std::string tail = "\r\n\r\nLoad #" + restored + " was restored.";
+    ASSERT_GE(box.size(), tail.size());
+    EXPECT_EQ(box.substr(box.size() - tail.size()), tail) << box;
+    EXPECT_GT(DetailRows(std::stoi(restored)), 0);
+    EXPECT_EQ(DetailRows(std::stoi(failed)), 0);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveFromTheMainWindow);
