@@ -39,7 +39,8 @@ class CTableManager {
     std::string TableListDescriptive(const std::vector<long>& tableList) const;
 
     /// The reason of the last failure, followed by the step and the statement it
-    /// stood at. A statement longer than 80 characters is put on the clipboard
+    /// stood at; each table operation starts them afresh, so a refusal before
+    /// any statement ran names no statement. A statement longer than 80 characters is put on the clipboard
     /// (on every read) and the text says so.
     std::string LastErrorMessage() const;
 
@@ -102,7 +103,10 @@ class CTableManager {
     /// takes no file refuse it), the tables go to temporary files beside their
     /// files, and those replace the files only once every table was written
     /// ("No file was written." ends the text of a table that failed). A file
-    /// that is a symbolic link is written through it (MReplaceFile).
+    /// that is a symbolic link is written through it (MReplaceFile). Before
+    /// the first table is written, the hidden temporary files that exports
+    /// and saves of programs that have ended left beside the files are
+    /// removed (MLeftoverFiles).
     bool UnloadTables(std::vector<long>& TableList, const std::string& UnloadPath);
     /// UnloadTables of a comma-separated id list; False without a text when
     /// the list holds no id.
@@ -165,6 +169,12 @@ class CTableManager {
     /// failure the others are removed and the text names the files written.
     bool ReplaceUnloadedFiles(std::vector<UnloadFile>& Files);
     static void RemoveTemporaries(std::vector<UnloadFile>& Files);
+    /// Removes what programs that have ended left in the folders the
+    /// temporary files of `Files` go to (MLeftoverFiles).
+    static void RemoveLeftovers(const std::vector<UnloadFile>& Files);
+    /// Each table operation starts with no error, last function or last
+    /// statement of an earlier one.
+    void BeginAction();
     /// The shared error text of a caught run-time error and the connection's errors.
     std::string ErrorText(const std::exception& Error) const;
 

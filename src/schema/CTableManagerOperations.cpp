@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <utility>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "schema/CTableManager.h"
 #include "schema/ICalendarYears.h"
 #include "schema/MTableDataFile.h"
+#include "utilities/MLeftoverFiles.h"
 #include "utilities/MReplaceFile.h"
 #include "vb/Cp1252.h"
 #include "vb/Information.h"
@@ -121,7 +123,14 @@ bool CTableManager::AddCalendarYears() {
     return true;
 }
 
+void CTableManager::BeginAction() {
+    lastError_.clear();
+    lastFunction_.clear();
+    lastSql_.clear();
+}
+
 bool CTableManager::CreateTables(std::vector<long>& TableList) {
+    BeginAction();
     if (!conn_ || !Dialect()) {
         lastError_ = "The database connection is not valid";
         return false;
@@ -157,6 +166,7 @@ bool CTableManager::CreateTables(std::vector<long>& TableList) {
 }
 
 bool CTableManager::DropTables(std::vector<long>& TableList) {
+    BeginAction();
     if (!conn_ || !Dialect()) {
         lastError_ = "The database connection is not valid";
         Status(lastError_);
@@ -284,17 +294,16 @@ bool CTableManager::LoadOneTable(const std::string& Folder, long Id, int& LastPe
 }
 
 bool CTableManager::LoadTables(std::vector<long>& TableList, const std::string& LoadPath) {
+    BeginAction();
     if (!config_) {
         lastError_ = "The Config Settings reference has not been set.";
         return false;
     }
-    lastError_.clear();
     lastFunction_ = "Table Manager - Load Tables - Open Database Connection";
     if (!conn_) {
         lastError_ = "The ADO Connection reference has not been set.";
         return false;
     }
-    lastSql_.clear();  // the connection string may hold a password
     const std::string folder = FolderText(LoadPath);
     std::string current;
     long rows = 0;
@@ -330,6 +339,7 @@ bool CTableManager::LoadTables(std::vector<long>& TableList, const std::string& 
 }
 
 bool CTableManager::LoadTableByName(const std::string& TableName, const std::string& LoadPath) {
+    BeginAction();
     if (vb::UCase(TableName) != "CLIENT") {
         lastError_ = "Unknown table name: " + TableName;
         return false;
@@ -356,6 +366,16 @@ std::string CTableManager::UnloadRefusal(const fs::path& File) {
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return "Unable to write file '" + File.string() + "': " + std::strerror(errno) + ".";
     return {};
+}
+
+void CTableManager::RemoveLeftovers(const std::vector<UnloadFile>& Files) {
+    std::set<fs::path> folders;
+    for (const UnloadFile& f : Files) {
+        if (!f.write) continue;
+        folders.insert(fs::path(MReplaceFile::TemporaryName(f.file.string())).parent_path());
+    }
+    for (const fs::path& folder : folders)
+        MLeftoverFiles::RemoveWhatEndedProgramsLeft(folder.empty() ? "." : folder.string());
 }
 
 void CTableManager::RemoveTemporaries(std::vector<UnloadFile>& Files) {
@@ -442,7 +462,7 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
 }
 
 bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string& UnloadPath) {
-    lastError_.clear();
+    BeginAction();
     lastFunction_ = "Table Manager - Unload Tables - Open Database Connection";
     if (!conn_) {
         lastError_ = "The ADO Connection reference has not been set.";
@@ -461,16 +481,19 @@ bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string
                 lastFunction_ = "Table Manager - Unload Tables - " + f.name;
                 f.write = TableExists(Prefix() + f.name);
                 if (!lastError_.empty()) return false;
+                // The existence test names itself; a refusal of the file is this step's.
+                lastFunction_ = "Table Manager - Unload Tables - " + f.name;
                 f.file = folder + f.name + ".txt";
                 if (f.write) lastError_ = UnloadRefusal(f.file);
                 if (!lastError_.empty()) return false;
             }
             files.push_back(std::move(f));
         }
+        // What an export or a save killed halfway left beside these files is no one's now.
+        RemoveLeftovers(files);
         for (UnloadFile& f : files) {
             Status("Unloading table '" + f.name + "' to '" + folder + f.name + ".txt'");
             if (!f.write) continue;
-            // The existence test names itself as the last function; the rows are this step's.
             lastFunction_ = "Table Manager - Unload Tables - " + f.name;
             std::string error;
             if (!MReplaceFile::MakeTemporary(f.file.string(), 0, f.temporary, error)) {
@@ -504,6 +527,7 @@ bool CTableManager::UnLoadTablesFromScript(const std::string& Tables,
 
 bool CTableManager::UnloadFromQuery(const std::string& SQLQuery, const std::string& FileName,
                                     const std::string& UnloadPath) {
+    BeginAction();
     lastFunction_ = "Table Manager - Unload From Query - Open Database Connection";
     if (!conn_) {
         lastError_ = "The ADO Connection reference has not been set.";
@@ -516,6 +540,7 @@ bool CTableManager::UnloadFromQuery(const std::string& SQLQuery, const std::stri
         return false;
     }
     std::vector<UnloadFile> files{{FileName, file, {}, true}};
+    RemoveLeftovers(files);
     if (!MReplaceFile::MakeTemporary(file.string(), 0, files.front().temporary, lastError_))
         return false;
     try {

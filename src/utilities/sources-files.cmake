@@ -8,6 +8,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_LIST_DIR}/CTextFileReaderScrRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTextFileWriterScrRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MReplaceFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MLeftoverFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CCSVParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CCSVFile.cpp
 )

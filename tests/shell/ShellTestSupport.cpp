@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "ado/Connection.h"
+#include "platform/CConfigSettings.h"
 #include "utilities/CRegValue.h"
 #include "vb/Strings.h"
 #include "win/Components.h"
@@ -57,7 +58,9 @@ class MemorySettings : public IMainSettings {
     MemorySettings(MemoryEnvironment& env, DataSourceInfo source)
         : env_(env), source_(std::move(source)) {}
     std::shared_ptr<CConfigSettings> Object() const override { return env_.settingsObject; }
-    std::shared_ptr<IDBInfoSource> InfoSource() override { return nullptr; }
+    // The configuration object is the dialect's source too, as in the real
+    // environment.
+    std::shared_ptr<IDBInfoSource> InfoSource() override { return env_.settingsObject; }
     DataSourceInfo DataSource() override { return source_; }
     void Load() override { ++env_.loads; }
     long DBType() override { return env_.dbType; }

@@ -76,9 +76,20 @@ FDBTableManager::FDBTableManager(QWidget* parent)
     });
 }
 
-FDBTableManager::~FDBTableManager() = default;
+FDBTableManager::~FDBTableManager() {
+    DropHandlers();
+}
+
+void FDBTableManager::DropHandlers() {
+    // The main window lends one table manager to every window it opens: a
+    // window that goes leaves it no handler that would call into it.
+    if (!manager_) return;
+    manager_->OnProgressMessage({});
+    manager_->OnStatusMessage({});
+}
 
 void FDBTableManager::TableManagerRef(std::shared_ptr<CTableManager> manager) {
+    DropHandlers();
     manager_ = std::move(manager);
     if (!manager_) return;
     manager_->OnProgressMessage([this](const std::string& msg) { Status(msg); });

@@ -30,6 +30,8 @@ class FDBTableManager : public CFormWindow {
     ~FDBTableManager() override;
 
     /// The table manager that does the work (its references already set).
+    /// The window shows its progress and status texts until it goes, or
+    /// until another manager is given.
     void TableManagerRef(std::shared_ptr<CTableManager> manager);
 
     /// Adds or updates every row (check marks kept) and fits the columns.
@@ -54,6 +56,8 @@ class FDBTableManager : public CFormWindow {
     /// Runs `work` as the busy operation with `status` in the status bar.
     bool RunBusy(const std::string& status, const std::function<bool()>& work);
     void Status(const std::string& text);
+    /// Takes the window's handlers off the table manager.
+    void DropHandlers();
     bool AdminMayGoOn(bool forDrop);
     /// The folder the administrator picks; "" after Cancel.
     std::string ChooseFolder(const std::string& title, bool currentWhenNone);
