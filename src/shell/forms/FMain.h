@@ -73,6 +73,11 @@ class FMain : public CFormWindow, public IMainView {
     void TreeExpanded(const std::string& key, bool expanded) override;
     std::string ActiveMenuKey() const override;
 
+    /// False while an action of the navigation runs (the conversion builder,
+    /// whose window is not one of ours, above all): as behind a modal window,
+    /// the window takes no input then, F1 included.
+    bool TakesInput() const override { return !controlsDisabled_ && CFormWindow::TakesInput(); }
+
   protected:
     void FormLoad() override;
     void FormActivate() override;

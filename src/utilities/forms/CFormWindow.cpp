@@ -99,7 +99,7 @@ void CFormWindow::keyPressEvent(QKeyEvent* e) {
 
 bool CFormWindow::PreviewKeyRelease(QKeyEvent& e) {
     if (e.key() != Qt::Key_F1 || e.isAutoRepeat()) return false;
-    MTavoHelp::HandleHelpKey(MTavoHelp::KeyF1, 0, helpTopic_);
+    if (TakesInput()) MTavoHelp::HandleHelpKey(MTavoHelp::KeyF1, 0, helpTopic_);
     return true;
 }
 

@@ -53,8 +53,14 @@ class CFormWindow : public QDialog {
     CFormSettings* FormSettings() const { return formSettings_.get(); }
 
     /// Sees every key release in the window before its controls do (the kit
-    /// sends them here): F1 opens the window's help topic. True when handled.
+    /// sends them here): F1 opens the window's help topic, unless the window
+    /// takes no input now (TakesInput). True when handled.
     virtual bool PreviewKeyRelease(QKeyEvent& e);
+
+    /// False while the window takes no input, as behind a modal window or a
+    /// program it waits for: its keys do nothing then. The window's enabled
+    /// state unless a window says otherwise.
+    virtual bool TakesInput() const { return isEnabled(); }
 
   protected:
     /// Load handler: fill what the window shows once.

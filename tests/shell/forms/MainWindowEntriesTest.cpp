@@ -777,6 +777,7 @@ TEST_P(MainWindowEntries, TheConversionBuilderKeepsTheMainWindowDrawnAndDisabled
     bool treeEnabledWhileRunning = false;
     bool exitEnabledWhileRunning = false;
     bool visibleAfterCloseBox = false;
+    std::size_t helpShownWhileRunning = 0;
     QTimer watcher;
     watcher.setInterval(20);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -786,9 +787,15 @@ TEST_P(MainWindowEntries, TheConversionBuilderKeepsTheMainWindowDrawnAndDisabled
             treeEnabledWhileRunning = Tree()->isEnabled();
             exitEnabledWhileRunning = test::Find<QPushButton>(&main, "btnOK")->isEnabled();
             main.update();
-            // The close box, as behind a modal window, does nothing.
+            // The close box, as behind a modal window, does nothing; nor
+            // does F1, wherever the focus was left.
             main.close();
             visibleAfterCloseBox = main.isVisible();
+            QTest::keyClick(main.focusWidget() != nullptr ? main.focusWidget()
+                                                          : static_cast<QWidget*>(&main),
+                            Qt::Key_F1);
+            QTest::keyClick(&main, Qt::Key_F1);
+            helpShownWhileRunning = hostSeams->help->calls.size();
             test::SaveScreenshot({&main},
                                  "conversion_builder_running_" + test::DbKindName(GetParam()));
             return;
@@ -805,11 +812,16 @@ TEST_P(MainWindowEntries, TheConversionBuilderKeepsTheMainWindowDrawnAndDisabled
     EXPECT_FALSE(treeEnabledWhileRunning);
     EXPECT_FALSE(exitEnabledWhileRunning);
     EXPECT_TRUE(visibleAfterCloseBox);
+    EXPECT_EQ(helpShownWhileRunning, 0u) << "F1 opened the help behind the builder";
     EXPECT_TRUE(fs::exists(mayEnd)) << "the builder ended before the test let it";
     EXPECT_EQ(driver.TakeSeen(), std::vector<std::string>{});
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(Tree()->isEnabled());
     EXPECT_TRUE(Click("KEY_MENU_MAIN")) << "the main window takes no click after the builder";
+    // Afterwards F1 opens the main window's help again.
+    QTest::keyClick(Tree(), Qt::Key_F1);
+    ASSERT_EQ(hostSeams->help->calls.size(), 1u);
+    EXPECT_EQ(hostSeams->help->calls[0].topic, "tavo_admin");
 
     // A builder that cannot start still gets its message.
     test::RegisterProgram("TavoCeGuiLib.CFMain", (folder.path() / "no-such-builder").string());
