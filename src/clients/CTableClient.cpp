@@ -1,5 +1,6 @@
 #include "clients/CTableClient.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -302,8 +303,9 @@ bool CTableClient::UpdateClientContactChanges(const std::string& AccountCode, lo
     if (!CheckReferences()) return false;
     if (IsBlank(AccountCode)) return Refuse("Account code cannot be blank.");
     if (ContactIdx <= 0) return Refuse("Contact Index must be greater than 0.");
-    bool gone = false;
-    const bool done = Guarded([&] {
+    return Guarded([&] {
+        ado::Transaction tx(*conn_);
+        if (!HoldShownContact(AccountCode, ContactIdx, Read.ContactName)) return false;
         CChangedColumns changes;
         changes.Compare("ContactName", Literal(Read.ContactName), Literal(Values.ContactName));
         for (std::size_t i = 0; i < Values.AddressLines.size(); ++i)
@@ -312,24 +314,40 @@ bool CTableClient::UpdateClientContactChanges(const std::string& AccountCode, lo
         changes.Compare("Department", Literal(Read.Department), Literal(Values.Department));
         changes.Compare("Office", Literal(Read.Office), Literal(Values.Office));
         changes.Compare("Comments", Literal(Read.Comments), Literal(Values.Comments));
-        gone = changes.Write(*conn_, Table(ContactTable),
-                             "AccountCode = " + Literal(AccountCode) +
-                                 " AND ContactIdx=" + std::to_string(ContactIdx)) == 0;
-        return !gone && Tested();
+        changes.Write(*conn_, Table(ContactTable),
+                      "AccountCode = " + Literal(AccountCode) +
+                          " AND ContactIdx=" + std::to_string(ContactIdx));
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
     });
-    if (gone)
-        return Refuse("Contact " + std::to_string(ContactIdx) + " of client '" + AccountCode +
-                      "' no longer exists.");
-    return done;
 }
 
 bool CTableClient::UpdateClientContactNumber(const std::string& AccountCode, long ContactIdx,
                                              const std::string& NumberDesc,
                                              const std::string& NumberValue) {
+    return UpdateContactNumber(AccountCode, ContactIdx, nullptr, NumberDesc, NumberValue);
+}
+
+bool CTableClient::UpdateShownClientContactNumber(const std::string& AccountCode, long ContactIdx,
+                                                  const std::string& ShownName,
+                                                  const std::string& NumberDesc,
+                                                  const std::string& NumberValue) {
+    return UpdateContactNumber(AccountCode, ContactIdx, &ShownName, NumberDesc, NumberValue);
+}
+
+bool CTableClient::UpdateContactNumber(const std::string& AccountCode, long ContactIdx,
+                                       const std::string* ShownName, const std::string& NumberDesc,
+                                       const std::string& NumberValue) {
     if (!CheckReferences()) return false;
     if (IsBlank(AccountCode)) return Refuse("Account code cannot be blank.");
     if (ContactIdx <= 0) return Refuse("Contact Index must be greater than 0.");
     return Guarded([&] {
+        std::optional<ado::Transaction> tx;
+        if (ShownName != nullptr) {
+            tx.emplace(*conn_);
+            if (!HoldShownContact(AccountCode, ContactIdx, *ShownName)) return false;
+        }
         const std::string contact = " WHERE AccountCode=" + Literal(AccountCode) +
                                     " AND ContactIdx=" + std::to_string(ContactIdx);
         auto found = Query("SELECT * FROM " + Table(NumberTable) + contact +
@@ -338,19 +356,45 @@ bool CTableClient::UpdateClientContactNumber(const std::string& AccountCode, lon
         if (index > 0) {
             Execute("UPDATE " + Table(NumberTable) + " SET NumberValue=" + Literal(NumberValue) +
                     contact + " AND NumberIdx=" + std::to_string(index));
-            return Tested();
+        } else {
+            auto last = Query("SELECT MAX(NumberIdx) AS NextNumberIdx FROM " + Table(NumberTable) +
+                              contact);
+            const long next = (last && !last->Eof() ? Number(*last, "NextNumberIdx") : 0) + 1;
+            Execute("INSERT INTO " + Table(NumberTable) +
+                    " (LoadTrackingUID, AccountCode, ContactIdx, NumberIdx, NumberDescription, "
+                    "NumberValue) VALUES (0, " +
+                    Literal(AccountCode) + ", " + std::to_string(ContactIdx) + ", " +
+                    std::to_string(next) + ", " + Literal(NumberDesc) + ", " +
+                    Literal(NumberValue) + ")");
         }
-        auto last =
-            Query("SELECT MAX(NumberIdx) AS NextNumberIdx FROM " + Table(NumberTable) + contact);
-        const long next = (last && !last->Eof() ? Number(*last, "NextNumberIdx") : 0) + 1;
-        Execute("INSERT INTO " + Table(NumberTable) +
-                " (LoadTrackingUID, AccountCode, ContactIdx, NumberIdx, NumberDescription, "
-                "NumberValue) VALUES (0, " +
-                Literal(AccountCode) + ", " + std::to_string(ContactIdx) + ", " +
-                std::to_string(next) + ", " + Literal(NumberDesc) + ", " + Literal(NumberValue) +
-                ")");
-        return Tested();
+        if (!Tested()) return false;
+        if (tx) tx->commit();
+        return true;
     });
+}
+
+bool CTableClient::HoldShownContact(const std::string& AcctCode, long ContactIdx,
+                                    const std::string& ShownName) {
+    // Contacts are numbered by the highest index + 1, so the index alone may
+    // name a contact made after the window read it: the stored row is held
+    // (until the caller's transaction ends) and must still carry the name
+    // the window shows.
+    const std::string which =
+        "Contact " + std::to_string(ContactIdx) + " of client '" + AcctCode + "'";
+    const std::string contact =
+        " WHERE AccountCode=" + Literal(AcctCode) + " AND ContactIdx=" + std::to_string(ContactIdx);
+    long held = 0;
+    conn_->Execute("UPDATE " + Table(ContactTable) + " SET ContactIdx=ContactIdx" + contact, &held,
+                   ado::adCmdText | ado::adExecuteNoRecords);
+    if (held == 0) return Refuse(which + " no longer exists.");
+    auto stored = Query("SELECT ContactName FROM " + Table(ContactTable) + contact);
+    const std::string name =
+        stored && !stored->Eof() ? vb::Trim(Text(*stored, "ContactName")) : std::string();
+    const std::string shown = vb::Trim(ShownName);
+    if (name != shown)
+        return Refuse(which + " is '" + name + "', not '" + shown +
+                      "': another administrator changed or replaced it.");
+    return true;
 }
 
 // ---- Removals -------------------------------------------------------------------
@@ -400,23 +444,8 @@ bool CTableClient::RemoveContact(const std::string& AcctCode, long ContactIdx,
         ado::Transaction tx(*conn_);
         const std::string account = " WHERE AccountCode=" + Literal(AcctCode);
         const std::string contact = account + " AND ContactIdx=" + std::to_string(ContactIdx);
-        if (ShownName != nullptr) {
-            // Decided on the stored row, held until the removal: the index
-            // alone may name a contact made after the list was read.
-            const std::string which =
-                "Contact " + std::to_string(ContactIdx) + " of client '" + AcctCode + "'";
-            long held = 0;
-            conn_->Execute("UPDATE " + Table(ContactTable) + " SET ContactIdx=ContactIdx" + contact,
-                           &held, ado::adCmdText | ado::adExecuteNoRecords);
-            if (held == 0) return Refuse(which + " no longer exists.");
-            auto stored = Query("SELECT ContactName FROM " + Table(ContactTable) + contact);
-            const std::string name =
-                stored && !stored->Eof() ? vb::Trim(Text(*stored, "ContactName")) : std::string();
-            const std::string shown = vb::Trim(*ShownName);
-            if (name != shown)
-                return Refuse(which + " is '" + name + "', not '" + shown +
-                              "': another administrator changed or replaced it.");
-        }
+        if (ShownName != nullptr && !HoldShownContact(AcctCode, ContactIdx, *ShownName))
+            return false;
         if (TableExists(Table(NumberTable))) Execute("DELETE FROM " + Table(NumberTable) + contact);
         Execute("DELETE FROM " + Table(ContactTable) + contact);
         auto first = Query("SELECT MIN(ContactIdx) AS FirstContactIdx FROM " + Table(ContactTable) +

@@ -126,8 +126,11 @@ class CTableClient : public CTableFrame {
     /// Index must be greater than 0.".
     bool UpdateClientContact(const std::string& AccountCode, long ContactIdx,
                              const Contact& Values);
-    /// The editor's write of a contact, as `UpdateClientChanges`: "Contact
-    /// <index> of client '<code>' no longer exists." when the row is gone.
+    /// The editor's write of a contact, as `UpdateClientChanges`, in one
+    /// transaction that holds the stored contact and writes only while its
+    /// name is the one read (`Read.ContactName`), with the texts of
+    /// `RemoveShownClientContact`: a contact that took the index of one
+    /// removed since the editor read it never gets that one's changes.
     bool UpdateClientContactChanges(const std::string& AccountCode, long ContactIdx,
                                     const Contact& Read, const Contact& Values);
     /// Writes one number of a contact, keyed by its description: the row with
@@ -135,6 +138,13 @@ class CTableClient : public CTableFrame {
     /// under the contact's next number index. Checks as `UpdateClientContact`.
     bool UpdateClientContactNumber(const std::string& AccountCode, long ContactIdx,
                                    const std::string& NumberDesc, const std::string& NumberValue);
+    /// `UpdateClientContactNumber` of the contact an editor shows under
+    /// `ShownName`, in one transaction that holds the contact and writes
+    /// nothing when its stored name is another or it is gone (the texts of
+    /// `RemoveShownClientContact`).
+    bool UpdateShownClientContactNumber(const std::string& AccountCode, long ContactIdx,
+                                        const std::string& ShownName, const std::string& NumberDesc,
+                                        const std::string& NumberValue);
 
     // ---- Budgets -------------------------------------------------------------
 
@@ -236,6 +246,17 @@ class CTableClient : public CTableFrame {
     /// `RemoveClientContact`, and with `ShownName` its check of the stored
     /// name first (`RemoveShownClientContact`).
     bool RemoveContact(const std::string& AcctCode, long ContactIdx, const std::string* ShownName);
+    /// Inside the caller's transaction: holds the contact's row and checks
+    /// that its stored name (trimmed) is `ShownName` (trimmed); else False
+    /// with "Contact <n> of client '<code>' no longer exists." or "... is
+    /// '<name>', not '<shown>': another administrator changed or replaced it.".
+    bool HoldShownContact(const std::string& AcctCode, long ContactIdx,
+                          const std::string& ShownName);
+    /// `UpdateClientContactNumber`, and with `ShownName` in one transaction
+    /// after `HoldShownContact` (`UpdateShownClientContactNumber`).
+    bool UpdateContactNumber(const std::string& AccountCode, long ContactIdx,
+                             const std::string* ShownName, const std::string& NumberDesc,
+                             const std::string& NumberValue);
     bool DivideTotals(long YearToUpdate, long& Count, const char* measure, const char* other);
     std::shared_ptr<ado::Recordset> QueryClientsForUser(const std::string& UserId,
                                                         int AccountLength);

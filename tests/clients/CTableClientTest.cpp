@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,64 @@ TEST_P(Clients, NumbersAreKeyedByDescription) {
     EXPECT_EQ(Numbers("A1", 2), (Rows{"0|EMAIL1|old|", "1|EMAIL1|new|"}));
 }
 
+// The editor's writes of a contact and of its numbers go only into the
+// contact it read: another administrator (on a connection of his own) who
+// removed that contact and added one that took its index, or renamed it,
+// gets nothing of them; a contact that is gone is said to be gone.
+TEST_P(Clients, TheEditorsWritesReachOnlyTheContactItRead) {
+    ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD"));
+    AddContact("ACME", "Ann");
+    const long bob = AddContact("ACME", "Bob");
+    auto settingsB = std::make_shared<CConfigSettings>();
+    settingsB->SetConnectionString(db->ConnectionString());
+    CTableClient other;
+    other.SetAdoConnectionRef(db->Open());
+    other.SetConfigSettingsRef(settingsB.get());
+    ASSERT_TRUE(other.RemoveClientContact("ACME", bob)) << other.LastErrorMessage();
+    long carol = 0;
+    ASSERT_TRUE(other.AddContactToClient("ACME", carol, ContactNamed("Carol")));
+    ASSERT_EQ(carol, bob);
+
+    const std::string replaced =
+        "Contact 2 of client 'ACME' is 'Carol', not 'Bob': another administrator changed or "
+        "replaced it.";
+    CTableClient::Contact edited = ContactNamed("Bob");
+    edited.Department = "Sales";
+    EXPECT_FALSE(clients.UpdateClientContactChanges("ACME", bob, ContactNamed("Bob"), edited));
+    EXPECT_EQ(clients.LastErrorMessage(), replaced);
+    EXPECT_FALSE(clients.UpdateShownClientContactNumber("ACME", bob, "Bob", "VOICE1", "555"));
+    EXPECT_EQ(clients.LastErrorMessage(), replaced);
+    EXPECT_EQ(Query("SELECT ContactIdx, ContactName, Department FROM TAVOClientContact ORDER BY "
+                    "ContactIdx"),
+              (Rows{"1|Ann||", "2|Carol||"}));
+    EXPECT_EQ(Count("TAVOClientContactNumber"), 0);
+
+    // A contact renamed meanwhile cannot be told from one replaced.
+    ASSERT_TRUE(
+        other.UpdateClientContactChanges("ACME", 1, ContactNamed("Ann"), ContactNamed("Anne")));
+    EXPECT_FALSE(clients.UpdateShownClientContactNumber("ACME", 1, "Ann", "VOICE1", "555"));
+    EXPECT_EQ(clients.LastErrorMessage(),
+              "Contact 1 of client 'ACME' is 'Anne', not 'Ann': another administrator changed or "
+              "replaced it.");
+    EXPECT_FALSE(clients.UpdateShownClientContactNumber("ACME", 3, "Dan", "VOICE1", "555"));
+    EXPECT_EQ(clients.LastErrorMessage(), "Contact 3 of client 'ACME' no longer exists.");
+    EXPECT_EQ(Count("TAVOClientContactNumber"), 0);
+
+    // The contact as stored, its name compared without outer blanks.
+    conn->Execute("UPDATE TAVOClientContact SET ContactName = ' Carol ' WHERE ContactIdx = 2");
+    ASSERT_TRUE(clients.UpdateShownClientContactNumber("ACME", carol, "Carol", "VOICE1", "555"))
+        << clients.LastErrorMessage();
+    ASSERT_TRUE(clients.UpdateShownClientContactNumber("ACME", carol, "Carol ", "VOICE1", "556"))
+        << clients.LastErrorMessage();
+    EXPECT_EQ(Numbers("ACME", carol), Rows{"1|VOICE1|556|"});
+    edited = ContactNamed("Caroline");
+    edited.Department = "Sales";
+    ASSERT_TRUE(clients.UpdateClientContactChanges("ACME", carol, ContactNamed("Carol"), edited))
+        << clients.LastErrorMessage();
+    EXPECT_EQ(Query("SELECT ContactName, Department FROM TAVOClientContact WHERE ContactIdx = 2"),
+              Rows{"Caroline|Sales|"});
+}
+
 // The windows' Add of a contact writes it only while its client is stored:
 // a client removed since it was shown gets none; the look-up and the insert
 // are one transaction.
@@ -343,6 +402,15 @@ TEST_P(Clients, ReferencesAndArgumentsAreChecked) {
          "Account code cannot be blank."},
         {"UpdateClientContactNumber index", clients,
          [](auto& t) { return t.UpdateClientContactNumber("A", -1, "X", "Y"); },
+         "Contact Index must be greater than 0."},
+        {"UpdateShownClientContactNumber", bare,
+         [](auto& t) { return t.UpdateShownClientContactNumber("A", 1, "N", "X", "Y"); },
+         noSettings},
+        {"UpdateShownClientContactNumber blank code", clients,
+         [](auto& t) { return t.UpdateShownClientContactNumber(" ", 1, "N", "X", "Y"); },
+         "Account code cannot be blank."},
+        {"UpdateShownClientContactNumber index", clients,
+         [](auto& t) { return t.UpdateShownClientContactNumber("A", 0, "N", "X", "Y"); },
          "Contact Index must be greater than 0."},
     };
     for (const Case& k : cases) {

@@ -206,17 +206,25 @@ void FClientContactMaint::onOk() {
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     const std::string accountCode = vb::Trim(accountCode_);
-    if (!clients.UpdateClientContactChanges(accountCode, contactIdx_, read_, EditedContact())) {
+    const CTableClient::Contact edited = EditedContact();
+    // Written only while the stored contact is the one read: another
+    // administrator may have removed it and added one that took its index.
+    if (!clients.UpdateClientContactChanges(accountCode, contactIdx_, read_, edited)) {
         MsgBox("Unable to update Client table: " + clients.LastErrorMessage(), host::vbCritical);
         return;
     }
+    read_ = edited;
     std::string failures;
-    for (std::size_t i = 0; i < NumberDescriptions.size(); ++i)
-        if (readNumbers_[i] != S(txtNumbers_[i]) &&
-            !clients.UpdateClientContactNumber(accountCode, contactIdx_, NumberDescriptions[i],
-                                               S(txtNumbers_[i])))
+    for (std::size_t i = 0; i < NumberDescriptions.size(); ++i) {
+        const std::string value = S(txtNumbers_[i]);
+        if (readNumbers_[i] == value) continue;
+        if (clients.UpdateShownClientContactNumber(accountCode, contactIdx_, edited.ContactName,
+                                                   NumberDescriptions[i], value))
+            readNumbers_[i] = value;
+        else
             failures += std::string("\r\n") + NumberDescriptions[i] + ": " +
                         clients.LastErrorMessage();
+    }
     if (!failures.empty()) {
         MsgBox("Unable to update client contact numbers:" + failures, host::vbCritical);
         return;

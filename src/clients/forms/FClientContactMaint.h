@@ -19,7 +19,8 @@ namespace tavo {
 /// page) with nine of its numbers, the street map of its address and its web
 /// page. OK writes what the user changed of the contact and its nine numbers
 /// (and the numbers not stored yet); a number that cannot be written, or a
-/// contact removed meanwhile, is shown and the window stays open.
+/// contact removed, renamed or replaced by another meanwhile, is shown and
+/// the window stays open.
 class FClientContactMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -62,10 +63,12 @@ class FClientContactMaint : public CFormWindow {
 
     std::string accountCode_;
     long contactIdx_ = 0;
-    /// The contact as shown when read: OK writes only what differs from it.
+    /// The contact as shown when read, or as this window last saved it: OK
+    /// writes only what differs from it, and only while the stored contact
+    /// still has its name.
     CTableClient::Contact read_;
-    /// The numbers as shown when read; none for a number that is not stored,
-    /// which OK writes.
+    /// The numbers as shown when read, or as this window last saved them;
+    /// none for a number that is not stored, which OK writes.
     std::array<std::optional<std::string>, 9> readNumbers_{};
 };
 

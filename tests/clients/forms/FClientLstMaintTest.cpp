@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "ClientFixture.h"
 #include "ClientFormsTest.h"
 #include "ConnectedMainWindow.h"
@@ -480,6 +484,122 @@ TEST_P(ClientsFromTheMainWindow, RemoveTakesOnlyTheContactTheListShows) {
     EXPECT_EQ(
         test::Rows(conn, "SELECT AccountCode, ContactIdx, ContactName FROM TAVOClientContact"),
         std::vector<std::string>{"ACME|2|Carol|"});
+}
+
+// A contact editor opened on Bob, the client's highest contact, while
+// another administrator removes Bob and adds Carol, who takes his index, or
+// renames him: OK writes nothing into the stored contact (neither its fields
+// nor its numbers), says who contact 2 is now and stays open. A change of
+// another field of Bob meanwhile is kept beside the editor's own.
+TEST_P(ClientsFromTheMainWindow, TheContactEditorSavesOnlyIntoTheContactItShows) {
+    CTableClient::Contact bob = test::Named("Bob");
+    bob.Office = "North";
+    const auto replaceBob = [&] {
+        ASSERT_TRUE(other.RemoveClientContact("ACME", 2)) << other.LastErrorMessage();
+        long carol = 0;
+        ASSERT_TRUE(other.AddContactToClient("ACME", carol, test::Named("Carol")));
+        ASSERT_EQ(carol, 2);
+    };
+    const auto changeBob = [&](const std::string& name, const std::string& office) {
+        CTableClient::Contact changed = bob;
+        changed.ContactName = name;
+        changed.Office = office;
+        ASSERT_TRUE(other.UpdateClientContactChanges("ACME", 2, bob, changed))
+            << other.LastErrorMessage();
+    };
+    const auto type = [](QWidget& editor, const char* box, const char* text) {
+        Find<QLineEdit>(&editor, box)->setText(text);
+    };
+    const std::string replaced =
+        "Unable to update Client table: Contact 2 of client 'ACME' is 'Carol', not 'Bob': "
+        "another administrator changed or replaced it.";
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::function<void(QWidget&)> edit;
+        std::vector<std::string> prompts;
+        /// Index, name, department and office of each contact, as stored.
+        std::vector<std::string> contacts;
+        /// Index and value of each stored VOICE1 number.
+        std::vector<std::string> voice;
+    };
+    const std::vector<Case> cases{
+        {"replaced",
+         replaceBob,
+         [&](QWidget& editor) {
+             type(editor, "txtDepartment", "Sales");
+             type(editor, "txtVoice1", "555");
+         },
+         {replaced},
+         {"1|Ann|||", "2|Carol|||"},
+         {}},
+        {"replaced, only a number changed",
+         replaceBob,
+         [&](QWidget& editor) { type(editor, "txtVoice1", "555"); },
+         {replaced},
+         {"1|Ann|||", "2|Carol|||"},
+         {}},
+        {"renamed",
+         [&] { changeBob("Robert", "North"); },
+         [&](QWidget& editor) { type(editor, "txtDepartment", "Sales"); },
+         {"Unable to update Client table: Contact 2 of client 'ACME' is 'Robert', not 'Bob': "
+          "another administrator changed or replaced it."},
+         {"1|Ann|||", "2|Robert||North|"},
+         {"2|100|"}},
+        {"another field changed",
+         [&] { changeBob("Bob", "South"); },
+         [&](QWidget& editor) {
+             type(editor, "txtDepartment", "Sales");
+             type(editor, "txtVoice1", "555");
+         },
+         {},
+         {"1|Ann|||", "2|Bob|Sales|South|"},
+         {"2|555|"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        ASSERT_TRUE(clients.RemoveClient("ACME"));
+        ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
+        long idx = 0;
+        ASSERT_TRUE(clients.AddContactToClient("ACME", idx, test::Named("Ann")));
+        ASSERT_TRUE(clients.AddContactToClient("ACME", idx, bob));
+        ASSERT_TRUE(clients.UpdateClientContactNumber("ACME", idx, "VOICE1", "100"));
+        bool openAfterOk = false;
+        test::WindowScript script;
+        script.When("FClientLstMaint", [&](QWidget& list) {
+            test::SelectRows(*Find<CKeyedList>(&list, "lvwClients"), {0});
+            script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+                script.When("FClientContactMaint", [&](QWidget& editor) {
+                    ASSERT_EQ(Find<QLineEdit>(&editor, "txtContactName")->text(), "Bob");
+                    c.meanwhile();
+                    c.edit(editor);
+                    Find<QPushButton>(&editor, "btnOk")->click();
+                    openAfterOk = editor.isVisible();
+                    if (!openAfterOk) return;
+                    if (std::string(c.name) == "replaced")
+                        test::SaveScreenshot({&editor}, "FClientContactMaint-contact-replaced");
+                    Find<QPushButton>(&editor, "btnCancel")->click();
+                });
+                test::SelectRows(*Find<CKeyedList>(&contacts, "lvwClients"), {1});
+                Find<QPushButton>(&contacts, "btnEdit")->click();
+                Find<QPushButton>(&contacts, "btnOK")->click();
+            });
+            Find<QPushButton>(&list, "btnContact")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_CLIENT");
+        EXPECT_EQ(host.msgBox->Prompts(), c.prompts);
+        EXPECT_EQ(openAfterOk, !c.prompts.empty());
+        EXPECT_EQ(test::Rows(conn,
+                             "SELECT ContactIdx, ContactName, Department, Office FROM "
+                             "TAVOClientContact ORDER BY ContactIdx"),
+                  c.contacts);
+        EXPECT_EQ(test::Rows(conn,
+                             "SELECT ContactIdx, NumberValue FROM TAVOClientContactNumber WHERE "
+                             "NumberDescription = 'VOICE1' ORDER BY ContactIdx"),
+                  c.voice);
+    }
 }
 
 // A client list that still shows a client another administrator removed:

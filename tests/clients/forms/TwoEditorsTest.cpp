@@ -107,8 +107,11 @@ class TwoEditors : public test::ClientTest {
                      c, s, [](CFClientContactMaint& w) { return w.RefreshClient("FIN.GL", 1); });
              },
              "btnOk",
+             // Not the name: a contact whose name changed since the editor
+             // read it may be another one that took its index, so that save
+             // is refused (FClientLstMaintTest).
              [](QWidget& w) {
-                 Type(w, "txtContactName", "Anne");
+                 Type(w, "txtOffice", "South");
                  Type(w, "txtVoice1", "101");
              },
              [](QWidget& w) { Type(w, "txtDepartment", "Sales"); },
@@ -119,7 +122,7 @@ class TwoEditors : public test::ClientTest {
                      "TAVOClientContactNumber N WHERE C.AccountCode = 'FIN.GL' AND N.AccountCode = "
                      "C.AccountCode AND N.NumberDescription = 'VOICE1'");
              },
-             {"Anne|Sales|North|101|"},
+             {"Ann|Sales|South|101|"},
              [](TwoEditors& t) { ASSERT_TRUE(t.clients.RemoveClientContact("FIN.GL", 1)); },
              "Unable to update Client table: Contact 1 of client 'FIN.GL' no longer exists."},
             {"budget",
