@@ -245,6 +245,13 @@ long Connection::LockWaitLimit() {
     return session.LockWaitLimit(commandTimeout_, errors_);
 }
 
+bool Connection::LockWaitEnded() const {
+    if (!session_) return false;
+    const IProviderSession& session = session_->Session();
+    return std::any_of(errors_.begin(), errors_.end(),
+                       [&session](const Error& r) { return session.EndedLockWait(r); });
+}
+
 void Connection::OnExecuteComplete(std::function<void(const ExecuteResult&)> handler) {
     onComplete_ = std::move(handler);
 }
@@ -257,7 +264,7 @@ long Connection::BeginTrans() {
     RequireOpen();
     RequireIdle();
     errors_.Clear();
-    levels_.push_back(session_->Begin(commandTimeout_, errors_));
+    levels_.push_back(session_->Begin(commandTimeout_, lockWaitSlice_, errors_));
     return static_cast<long>(levels_.size());
 }
 

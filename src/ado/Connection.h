@@ -140,10 +140,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void Cancel();
     /// Waits for locks in slices: with `milliseconds` > 0, an asynchronous
     /// statement that waits for a lock another program holds gives up after
-    /// about that long (SQLite: about twice that) with AsyncResult().LockWaitEnded,
-    /// so that its caller can ask about a cancel between slices and run it
-    /// again; 0 (the default) leaves the session's own wait. Products without
-    /// such a setting wait as before.
+    /// about that long with AsyncResult().LockWaitEnded, and so does the
+    /// begin of a transaction that waits for one (SQLite, see BeginTrans;
+    /// LockWaitEnded tells), so that its caller can ask about a cancel
+    /// between slices and run it again; 0 (the default) leaves the session's
+    /// own wait. Products without such a setting wait as before.
     void AsyncLockWaitSlice(long milliseconds) { lockWaitSlice_ = milliseconds; }
     long AsyncLockWaitSlice() const { return lockWaitSlice_; }
     /// The longest a statement of this connection waits for a lock another
@@ -151,6 +152,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     /// CommandTimeout; -1 when it waits as long as the lock is held. Raises
     /// ComError.
     long LockWaitLimit();
+    /// True when the last call failed because it gave up waiting for a lock
+    /// another program holds (its records say so: SQLite's "database is
+    /// locked", PostgreSQL's lock_not_available).
+    bool LockWaitEnded() const;
     /// Called by Poll when an asynchronous execution has finished.
     void OnExecuteComplete(std::function<void(const ExecuteResult&)> handler);
     /// The last delivered asynchronous outcome.
@@ -158,6 +163,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     /// Begins a transaction and returns its nesting level (1 for the outer
     /// one). A level inside an open transaction is a savepoint.
+    ///
+    /// On SQLite the outer level takes the database's write lock as it
+    /// begins (BEGIN IMMEDIATE): it waits for another program that holds it
+    /// as long as the data source's Timeout (a slice with
+    /// AsyncLockWaitSlice), and then nothing it writes can meet another
+    /// program's lock, whatever it read first. (A transaction that read first
+    /// would otherwise fail at once where it wants to write while another
+    /// program writes: SQLite lets no such transaction wait.) Raises ComError
+    /// when the wait ends without the lock.
     long BeginTrans();
     /// Commits (releases) this connection's innermost level; raises
     /// adErrNoTransaction when it has none.

@@ -144,6 +144,17 @@ class IProviderSession {
     virtual void SetAutoCommit(bool autoCommit, Errors& errors) = 0;
     /// Commits or rolls back the current transaction.
     virtual void EndTransaction(bool commit, Errors& errors) = 0;
+    /// Starts a transaction: by default the manual-commit mode. A product
+    /// whose begin waits for another session's lock waits at most about
+    /// `lockWaitSliceMs` when it is > 0 (EndedLockWait knows its error), as
+    /// long as its own wait otherwise.
+    virtual void BeginTransaction(long lockWaitSliceMs, Errors& errors) {
+        (void)lockWaitSliceMs;
+        SetAutoCommit(false, errors);
+    }
+    /// Commits or rolls back the transaction BeginTransaction started and
+    /// leaves the session in the autocommit mode, also when the end fails.
+    virtual void FinishTransaction(bool commit, Errors& errors);
     /// The session's dynamic properties ("DBMS Name", "Driver Name", ...).
     virtual void ReadProperties(Properties& properties) = 0;
     /// Runs a catalog function with its arguments in the function's order and

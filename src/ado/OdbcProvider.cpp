@@ -114,10 +114,11 @@ long SqliteLockWait(const std::vector<ConnectionStringPair>& pairs) {
 
 /// The connection string as the SQLite driver gets it: its own wait for a
 /// lock (Timeout) one millisecond, the least it keeps, so that the engine's
-/// busy timeout the session sets (OdbcSession::UseSqliteLockWait) is the one
+/// busy timeout the session sets (OdbcSession::UseSqliteLockWait) is the
 /// wait, which a statement can shorten. (Left to itself the driver waits its
 /// Timeout once in the engine and once more in a loop of its own, and no
-/// cancel ends either wait.)
+/// cancel ends either wait. With one millisecond its loop runs a statement
+/// that met "busy" once more, which UseSqliteLockWait counts in.)
 std::string SqliteOdbcConnectionString(const std::vector<ConnectionStringPair>& pairs) {
     std::string out;
     for (const auto& [key, value] : pairs)

@@ -58,8 +58,15 @@ std::string OdbcSession::FirstValue(const std::string& sql, Errors& errors) {
 }
 
 void OdbcSession::SetSqliteBusyTimeout(long milliseconds, Errors& errors) {
-    const long value = milliseconds < 0 ? INT_MAX : std::min<long>(milliseconds, INT_MAX);
+    // Half for each of the driver's two runs of a statement that met "busy".
+    const long value =
+        milliseconds < 0 ? INT_MAX : std::min<long>(milliseconds / 2 + milliseconds % 2, INT_MAX);
     FirstValue("PRAGMA busy_timeout = " + std::to_string(value), errors);
+}
+
+void OdbcSession::Run(const std::string& sql, Errors& errors) {
+    long affected = -1;
+    Execute(sql, {}, 0, affected, errors);
 }
 
 void OdbcSession::UseSqliteLockWait(long milliseconds, Errors& errors) {
@@ -177,6 +184,71 @@ void OdbcSession::SetAutoCommit(bool autoCommit, Errors& errors) {
     odbc::Check(rc, SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", driver_,
                 errors);
     autoCommit_ = autoCommit;
+}
+
+void OdbcSession::BeginTransaction(long lockWaitSliceMs, Errors& errors) {
+    if (!sqlite_) {
+        IProviderSession::BeginTransaction(lockWaitSliceMs, errors);
+        return;
+    }
+    const bool sliced = lockWaitSliceMs > 0 && sqliteBusyTimeout_;
+    if (sliced) SetSqliteBusyTimeout(lockWaitSliceMs, errors);
+    const auto ownWaitBack = [this, sliced] {
+        if (!sliced) return;
+        // The begin's records are the ones told.
+        Errors ignored;
+        try {
+            SetSqliteBusyTimeout(sqliteLockWaitMs_, ignored);
+        } catch (const ComError&) {
+        }
+    };
+    try {
+        Run("BEGIN IMMEDIATE", errors);
+    } catch (const ComError&) {
+        ownWaitBack();
+        throw;
+    }
+    ownWaitBack();
+    sqliteTransaction_ = true;
+    autoCommit_ = false;
+}
+
+void OdbcSession::FinishTransaction(bool commit, Errors& errors) {
+    if (!sqliteTransaction_) {
+        IProviderSession::FinishTransaction(commit, errors);
+        return;
+    }
+    sqliteTransaction_ = false;
+    autoCommit_ = true;
+    if (commit) {
+        try {
+            Run("COMMIT", errors);
+        } catch (const ComError&) {
+            // The engine keeps a transaction whose commit failed (busy):
+            // nothing of it is kept.
+            Errors ignored;
+            try {
+                Run("ROLLBACK", ignored);
+            } catch (const ComError&) {
+            }
+            throw;
+        }
+        return;
+    }
+    Errors own;
+    try {
+        Run("ROLLBACK", own);
+    } catch (const ComError&) {
+        // Some failures (a full disk, an interrupt) end the transaction in
+        // the engine already.
+        const bool ended = std::any_of(own.begin(), own.end(), [](const Error& r) {
+            return r.Description().find("no transaction is active") != std::string::npos;
+        });
+        if (ended) return;
+        for (const Error& r : own) errors.Add(r);
+        throw;
+    }
+    for (const Error& r : own) errors.Add(r);
 }
 
 void OdbcSession::EndTransaction(bool commit, Errors& errors) {

@@ -35,10 +35,10 @@ class OdbcSession : public IProviderSession {
                                                 const std::vector<Parameter>& params,
                                                 Errors& errors) override;
     void Cancel() override;
-    /// SQLite: by the engine's busy timeout, whose slice a statement waits
-    /// before "database is locked" (the driver's own wait is kept at a
-    /// millisecond, see UseSqliteLockWait). PostgreSQL: by lock_timeout,
-    /// whose value before the slice comes back with 0.
+    /// SQLite: by the engine's busy timeout, so that a statement waits about
+    /// the slice before "database is locked" (see UseSqliteLockWait).
+    /// PostgreSQL: by lock_timeout, whose value before the slice comes back
+    /// with 0.
     bool SliceLockWaits(long milliseconds, Errors& errors) override;
     /// SQLite's "database is locked" (SQLITE_BUSY, 5); PostgreSQL's
     /// lock_not_available (55P03).
@@ -51,10 +51,24 @@ class OdbcSession : public IProviderSession {
     /// lock is held) for another connection's lock, by the engine's busy
     /// timeout. The provider connects to the SQLite driver with a wait of its
     /// own of one millisecond, the least it keeps (0 would wait for ever), so
-    /// that this wait is the only one and SliceLockWaits can shorten it.
+    /// that the engine's wait is the one SliceLockWaits can shorten. With
+    /// that wait the driver runs a statement the engine ended with "busy"
+    /// once more, 10 ms later, and no more: the engine waits half of
+    /// `milliseconds` for each of the two runs, so that the statement waits
+    /// `milliseconds` in all, once.
     void UseSqliteLockWait(long milliseconds, Errors& errors);
     void SetAutoCommit(bool autoCommit, Errors& errors) override;
     void EndTransaction(bool commit, Errors& errors) override;
+    /// SQLite: "BEGIN IMMEDIATE", which takes the database's write lock at
+    /// once, waiting for another connection that holds it as long as the
+    /// session's wait (`lockWaitSliceMs` when > 0); the driver stays in its
+    /// autocommit mode, whose lazy deferred BEGIN would take the lock only at
+    /// the first write. Other products: the manual-commit mode.
+    void BeginTransaction(long lockWaitSliceMs, Errors& errors) override;
+    /// SQLite: "COMMIT" (a commit that fails is rolled back, so that no
+    /// transaction stays open under the autocommit mode) or "ROLLBACK" (a
+    /// transaction the engine has rolled back already counts as rolled back).
+    void FinishTransaction(bool commit, Errors& errors) override;
     void ReadProperties(Properties& properties) override;
     std::unique_ptr<IProviderCursor> CatalogQuery(CatalogFunction function,
                                                   const std::vector<CatalogArgument>& args,
@@ -84,10 +98,14 @@ class OdbcSession : public IProviderSession {
     std::string Info(SQLUSMALLINT infoType) const;
     /// Runs `sql` and returns the first column of its first row ("" for none).
     std::string FirstValue(const std::string& sql, Errors& errors);
-    /// The engine's busy timeout for a wait of `milliseconds` (-1: for ever).
+    /// The engine's busy timeout for a wait of `milliseconds` in all (-1: for
+    /// ever), see UseSqliteLockWait.
     void SetSqliteBusyTimeout(long milliseconds, Errors& errors);
+    /// Runs `sql`, which returns no rows.
+    void Run(const std::string& sql, Errors& errors);
     bool postgres_ = false;
     bool sqlite_ = false;
+    bool sqliteTransaction_ = false;   // BEGIN IMMEDIATE ran, no COMMIT or ROLLBACK yet
     bool sqliteBusyTimeout_ = false;   // UseSqliteLockWait set the session's wait
     long sqliteLockWaitMs_ = -1;       // the data source's wait; -1: for ever
     std::string postgresLockTimeout_;  // lock_timeout before a slice

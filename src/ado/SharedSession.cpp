@@ -58,13 +58,23 @@ SharedSession::SharedSession(std::unique_ptr<IProviderSession> session)
     }
 }
 
+void IProviderSession::FinishTransaction(bool commit, Errors& errors) {
+    try {
+        EndTransaction(commit, errors);
+    } catch (const ComError&) {
+        Errors ignored;
+        SetAutoCommit(true, ignored);
+        throw;
+    }
+    SetAutoCommit(true, errors);
+}
+
 SharedSession::~SharedSession() {
     // The last Connection has gone: a transaction still open here is rolled back.
     if (depth_ > 0) {
         Errors ignored;
         try {
-            session_->EndTransaction(/*commit=*/false, ignored);
-            session_->SetAutoCommit(true, ignored);
+            session_->FinishTransaction(/*commit=*/false, ignored);
         } catch (const ComError&) {
         }
     }
@@ -79,9 +89,9 @@ void SharedSession::Run(const std::string& sql, long timeoutSeconds, Errors& err
     session_->Execute(sql, {}, timeoutSeconds, affected, errors);
 }
 
-long SharedSession::Begin(long timeoutSeconds, Errors& errors) {
+long SharedSession::Begin(long timeoutSeconds, long lockWaitSliceMs, Errors& errors) {
     if (depth_ == 0) {
-        session_->SetAutoCommit(false, errors);
+        session_->BeginTransaction(lockWaitSliceMs, errors);
     } else {
         Run(savepoints_.save + SavepointName(depth_) + savepoints_.saveTail, timeoutSeconds,
             errors);
@@ -95,14 +105,7 @@ void SharedSession::End(long level, bool commit, long timeoutSeconds, Errors& er
     }
     if (level == 1) {
         depth_ = 0;
-        try {
-            session_->EndTransaction(commit, errors);
-        } catch (const ComError&) {
-            Errors ignored;
-            session_->SetAutoCommit(true, ignored);
-            throw;
-        }
-        session_->SetAutoCommit(true, errors);
+        session_->FinishTransaction(commit, errors);
         return;
     }
     const std::string name = SavepointName(level - 1);

@@ -27,8 +27,10 @@ class SharedSession {
     IProviderSession& Session() { return *session_; }
     /// Open levels on the session (of every Connection sharing it).
     long Depth() const { return depth_; }
-    /// Opens a level and returns its number (1 for the transaction itself).
-    long Begin(long timeoutSeconds, Errors& errors);
+    /// Opens a level and returns its number (1 for the transaction itself,
+    /// whose begin waits for another session's lock at most about
+    /// `lockWaitSliceMs` when that is > 0; see IProviderSession::BeginTransaction).
+    long Begin(long timeoutSeconds, long lockWaitSliceMs, Errors& errors);
     /// Commits or rolls back `level` and every level above it.
     void End(long level, bool commit, long timeoutSeconds, Errors& errors);
 

@@ -135,10 +135,16 @@ void CFeedLoadSteps::NoticeOtherWriter(CTableLoadTracking& Registry, IFeedLoadPr
 
 void CFeedLoadSteps::BeginTransaction() {
     if (registration_) NoticeOtherWriter(*registration_, events_);
-    conn_->BeginTrans();
+    // On SQLite the transaction takes the database's write lock as it begins,
+    // waiting for another writer up to the data source's timeout.
+    try {
+        conn_->BeginTrans();
+    } catch (const std::exception& e) {
+        const std::string reason = MBulkCopy::ErrorText(e, conn_.get());
+        if (!MAdoHelper::SaysDatabaseIsBusy(reason)) throw;
+        throw std::runtime_error(LockReason(reason));
+    }
     inTransaction_ = true;
-    if (registration_ && !registration_->TakeWriteLock(loadId_))
-        throw std::runtime_error(LockReason(registration_->LastErrorMessage()));
 }
 
 void CFeedLoadSteps::RemoveEntry() {

@@ -95,9 +95,9 @@ class CFeedLoadSteps {
     /// An error entry of `Text` as it stands.
     void ErrorEntry(const std::string& Text);
     void RestoreNormalPriority();
-    /// Begins the load's transaction. On SQLite its first statement takes the
-    /// database's write lock, waiting (with a status text) for another program
-    /// that writes, up to the driver's timeout; after that it raises the
+    /// Begins the load's transaction. On SQLite the begin takes the database's
+    /// write lock, waiting (with a status text) for another program that
+    /// writes, up to the data source's timeout; after that it raises the
     /// sentence that says so.
     void BeginTransaction();
 

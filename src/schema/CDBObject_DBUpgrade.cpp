@@ -88,9 +88,14 @@ bool CDBObject_DBUpgrade::CreateObjectInDB(bool DropIfExists) {
 bool CDBObject_DBUpgrade::CreateInTransaction(bool DropIfExists) {
     lockWaitEnded_ = false;
     try {
+        // On SQLite the begin takes the write lock. It waits for it on this
+        // thread, so only as long as the window may go unserved; the rest of
+        // the step's slice is waited out between runs, serving the window.
+        const LockWaitSlice beginSlice(*conn_, kWaitSliceMs);
         stepLevel_ = conn_->BeginTrans();
     } catch (const vb::RuntimeError& e) {
         lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+        lockWaitEnded_ = conn_->LockWaitEnded();
         return false;
     }
     // psqlODBC undoes a failed statement alone (rolling back to a savepoint of

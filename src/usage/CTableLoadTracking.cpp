@@ -405,17 +405,6 @@ bool CTableLoadTracking::WriteLockIsFree() {
     return free;
 }
 
-bool CTableLoadTracking::TakeWriteLock(int32_t LoadTrackingUID) {
-    if (!CheckConnection()) return false;
-    return Guarded([&] {
-        EnsureConfiguration();
-        if (Dialect()->DBType() != EDBType_SQLite) return true;
-        Execute("UPDATE " + TableName() + " SET LoadGroupUID=LoadGroupUID WHERE LoadTrackingUID=" +
-                std::to_string(LoadTrackingUID));
-        return Tested();
-    });
-}
-
 bool CTableLoadTracking::RemoveAbandonedLoads(long& Removed) {
     Removed = 0;
     if (!CheckConnection()) return false;

@@ -135,13 +135,6 @@ class CTableLoadTracking : public CTableFrame {
     /// False when another program holds the write lock of the SQLite database
     /// at this moment (CLoadRunLocks::WriteLockIsFree); True on other products.
     bool WriteLockIsFree();
-    /// Inside a load's transaction on SQLite: writes the registration row of
-    /// `LoadTrackingUID` again, unchanged, so that the transaction holds the
-    /// database's write lock from its first statement. A write that opens a
-    /// transaction waits for another writer up to the driver's timeout; one
-    /// that follows a read of the same transaction fails at once. Nothing on
-    /// other products. False with the driver's reason.
-    bool TakeWriteLock(int32_t LoadTrackingUID);
 
     // ---- The load list and the filter choices ----------------------------
     //

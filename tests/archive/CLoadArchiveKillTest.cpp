@@ -117,6 +117,18 @@ class ArchiveKill : public test::ArchiveRunTest {
             EXPECT_EQ(RowsInArchive(name, id), Full(id)) << "load " << id << " in " << name;
         }
     }
+    /// Three runs at once on the three loads, each archiving and purging one:
+    /// each succeeds, and each load is purged and in an archive of its own.
+    void ThreeRunsAtOnce() {
+        Fill();
+        for (const auto& name : Names(archive.path())) fs::remove(archive / name);
+        const std::vector<pid_t> runs = {Start("archive", {"1"}), Start("archive", {"2"}),
+                                         Start("archive", {"3"})};
+        for (const pid_t pid : runs) EXPECT_EQ(Wait(pid), 0) << "a run failed";
+        CheckEveryLoadIsSomewhere("three runs");
+        EXPECT_EQ(Marked("DateDeleted"), 3) << "every load was purged";
+        EXPECT_EQ(Names(archive.path()).size(), 3u);
+    }
     /// How long an undisturbed archive run of the three loads takes.
     std::chrono::milliseconds Calibrate(const std::string& mode) {
         const auto start = std::chrono::steady_clock::now();
@@ -202,6 +214,17 @@ TEST_P(ArchiveKill, TwoRunsAtOnceGetTwoArchives) {
     const auto names = Names(archive.path());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_NE(names[0], names[1]);
+}
+
+// Three runs at once, each archiving and purging a load of its own, round
+// after round: every run succeeds (on SQLite each waits for the others'
+// write lock, whatever it read first), each load is purged and in its own
+// archive.
+TEST_P(ArchiveKill, ThreeRunsAtOnceAllSucceed) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ThreeRunsAtOnce();
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveKill);

@@ -134,6 +134,28 @@ TEST_P(ServerLoadKill, AKilledLoadLeavesNoRowAndNoCompletedRegistration) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail") % 9000, 0);
 }
 
+// Two programs load at once, round after round: neither fails, and each
+// loads every record (on SQLite one waits for the other's write lock).
+TEST_P(ServerLoadKill, TwoLoadsAtOnceBothLoadEverything) {
+    const std::string file = DetailFile(300);
+    for (int round = 1; round <= 3; ++round) {
+        const pid_t first = StartChild(file);
+        const pid_t second = StartChild(file);
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        for (const pid_t pid : {first, second}) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a load failed in round " << round;
+        }
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE FileType='Detail' AND "
+                        "TotalRecsLoaded=900"),
+                  2 * round);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail"), 1800L * round);
+    }
+}
+
 /// Waits (at most a minute) until `done` holds.
 template <class Condition>
 bool Eventually(Condition done) {

@@ -199,30 +199,41 @@ TEST_P(UpgradeSecondWriterTest, EveryPasswordVerifiesAfterTheRunAndAfterTheNextO
     EXPECT_EQ(PasswordsThatFail(), std::vector<std::string>{});
 }
 
-// Inside the step's transaction, once its first statement has written, the
-// lock is the step's own: the other program can take it before the step
-// begins, before its first statement, or after it has committed.
+// The step's transaction takes the lock as it begins: the other program can
+// take it before the step begins or after it has committed, never in between
+// (TheStepHoldsTheLockFromItsBegin).
 INSTANTIATE_TEST_SUITE_P(
     Sqlite, UpgradeSecondWriterTest,
     ::testing::Values(
         WriterCase{"HeldFromTheStepsStartToTheEnd", "Performing 004.200", 300, 0,
                    Outcome::StepUndone},
-        WriterCase{"HeldFromTheAddToTheEnd", "Add the new", 300, 0, Outcome::StepUndone},
-        WriterCase{"LetGoWhileTheAddWaits", "Add the new", 60000, 200, Outcome::Upgraded},
+        WriterCase{"LetGoWhileTheStepWaits", "Performing 004.200", 60000, 200,
+                   Outcome::Upgraded},
         WriterCase{"HeldFromTheStepsEndToTheEnd", "All steps completed", 300, 0,
                    Outcome::VersionNotWritten}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return info.param.name; });
 
+TEST_F(SecondWriterUpgrade, TheStepHoldsTheLockFromItsBegin) {
+    // Once the step has begun, another program finds the lock taken, even
+    // before the step's first write.
+    Prepare(300);
+    test::SqliteWriter writer(db.File());
+    ASSERT_TRUE(Upgrade(&writer, "Add the new")) << lastError;
+    EXPECT_FALSE(tookLock) << "the other program took the lock inside the step";
+    EXPECT_EQ(Version(), test::NewestDatabaseVersion());
+    EXPECT_EQ(PasswordsThatFail(), std::vector<std::string>{});
+}
+
 TEST_F(SecondWriterUpgrade, AStepThatWaitsForTheLockWaitsWithoutSpinning) {
-    // While the add waits a second for the other program, the step blocks on
-    // it: it asks about a cancel and lets the window run a few times a
+    // While the step waits a second for the other program, it blocks on the
+    // lock: it asks about a cancel and lets the window run a few times a
     // second, not thousands of times.
     Prepare(60000);
     auto yield = std::make_shared<host::CountingYield>();
     host::SetYield(yield);
     test::SqliteWriter writer(db.File());
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = Upgrade(&writer, "Add the new", 1000);
+    const bool ok = Upgrade(&writer, "Performing 004.200", 1000);
     const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now() - start)
                               .count();
