@@ -557,13 +557,12 @@ bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
     CTableConfigOptions options;
     options.SetAdoConnectionRef(conn_);
     options.SetConfigSettingsRef(settings_);
-    // Two runs that start at once on a database without an identity both come
-    // here: the first identity stored is the one both go on with.
+    // Runs that start at once on a database without an identity all come
+    // here: the first identity stored is the one every run goes on with, and
+    // none replaces it (a run that finds a row another run has just stored
+    // reads it back).
     vb::Variant value(NewIdentity());
-    const bool stored = options.ConfigOptionExists(kIdentityOption)
-                            ? options.SetConfigOptionValue(kIdentityOption, value)
-                            : options.KeepFirstConfigOptionValue(kIdentityOption, value);
-    if (!stored)
+    if (!options.KeepFirstConfigOptionValue(kIdentityOption, value))
         return Fail("Unable to record the identity of the database: " +
                     options.LastErrorMessage());
     identity = vb::CStr(value);

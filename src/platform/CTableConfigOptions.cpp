@@ -418,21 +418,33 @@ bool CTableConfigOptions::KeepFirstConfigOptionValue(const std::string& Property
         return false;
     }
     const Scope global = Scope::Global();
-    // Never an update: a row that appears between the check and the insert
-    // makes the insert fail on the key, and that row stands.
+    const std::string text = ValueText(PropertyValue);
+    // A row that appears between the check and the insert makes the insert
+    // fail on the key, and that row stands. A row stored empty holds no value
+    // yet: it is filled only while it is still empty, so that of two writers
+    // the second changes nothing.
     const bool written = Guarded([&] {
-        return OptionExists(global, PropertyName) ||
-               RunWrite(InsertOptionStatement(global, PropertyName, ValueText(PropertyValue)),
+        if (!OptionExists(global, PropertyName))
+            return RunWrite(InsertOptionStatement(global, PropertyName, text),
+                            /*inTransaction=*/true);
+        return RunWrite("UPDATE " + tables_[global.table] + " SET PropertyValue='" + Quote(text) +
+                            "' WHERE PropertyName='" + Quote(PropertyName) +
+                            "' AND (PropertyValue IS NULL OR PropertyValue='')",
                         /*inTransaction=*/true);
     });
     const std::string writeError = lastErrorMessage_;
     cacheTime_ = 0;
     vb::Variant stored;
-    if (GetConfigOptionValue(PropertyName, stored) && !stored.IsNull()) {
+    if (GetConfigOptionValue(PropertyName, stored) && !stored.IsNull() &&
+        !ValueText(stored).empty()) {
         PropertyValue = stored;
         return true;
     }
-    if (!written) lastErrorMessage_ = writeError;
+    // A row still empty holds no value: nothing was stored.
+    if (!written)
+        lastErrorMessage_ = writeError;
+    else if (lastErrorMessage_.empty())
+        lastErrorMessage_ = "The option '" + PropertyName + "' holds no value.";
     return false;
 }
 

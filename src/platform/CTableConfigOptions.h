@@ -173,11 +173,11 @@ class CTableConfigOptions {
     /// type 1, sequence 0 when new). The global write runs in a transaction.
     bool SetConfigOptionValue(const std::string& PropertyName, const vb::Variant& PropertyValue);
     /// Stores `PropertyValue` as a global option's row only when the option
-    /// has none: a row already there, or one another writer inserts at the same
-    /// moment (the insert then fails on the key), is kept. `PropertyValue`
-    /// comes back as the value stored, so writers that race agree on one. False,
-    /// with the reason, for a fixed property or when nothing could be stored
-    /// or read.
+    /// has no value: a row already there, or one another writer inserts at the
+    /// same moment (the insert then fails on the key), is kept; a row stored
+    /// empty is filled only while it is still empty. `PropertyValue` comes back
+    /// as the value stored, so writers that race agree on one. False, with the
+    /// reason, for a fixed property or when no value could be stored or read.
     bool KeepFirstConfigOptionValue(const std::string& PropertyName, vb::Variant& PropertyValue);
     bool SetUserConfigOptionValue(const std::string& UserId, const std::string& PropertyName,
                                   const vb::Variant& PropertyValue);

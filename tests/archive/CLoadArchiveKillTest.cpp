@@ -20,6 +20,7 @@
 #include "archive/CLoadArchiveFileEntry.h"
 #include "archive/CLoadArchiveMgrDB.h"
 #include "archive/CZipArchiver.h"
+#include "platform/CTableConfigOptions.h"
 
 extern char** environ;
 
@@ -224,6 +225,36 @@ TEST_P(ArchiveKill, ThreeRunsAtOnceAllSucceed) {
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ThreeRunsAtOnce();
+    }
+}
+
+// Three first runs at once on a database that holds no identity yet (no row,
+// or a row stored empty), round after round: the three archives name the
+// one identity the database stores, the first stored; no run replaces it.
+TEST_P(ArchiveKill, ThreeFirstRunsAtOnceNameOneIdentity) {
+    const std::string option = CTableConfigOptions::ArchiveIdentityOption;
+    for (int round = 0; round < 8; ++round) {
+        const bool emptyRow = round % 2 == 1;
+        SCOPED_TRACE("round " + std::to_string(round) + (emptyRow ? ", a row stored empty" : ""));
+        conn->Execute("DELETE FROM TAVOConfigOptions WHERE PropertyName='" + option + "'");
+        if (emptyRow)
+            conn->Execute("INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue, "
+                          "PropertyDescription, PropertyType, Sequence) VALUES ('" +
+                          option + "', '', '" + option + "', 1, 0)");
+        ThreeRunsAtOnce();
+        const auto stored = test::Rows(
+            conn, "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='" + option + "'");
+        ASSERT_EQ(stored.size(), 1u);
+        const std::string identity = stored[0].substr(0, stored[0].size() - 1);
+        EXPECT_FALSE(identity.empty());
+        for (const auto& name : Names(archive.path())) {
+            CLoadArchiveFileEntry file;
+            std::vector<CLoadArchiveEntry> entries;
+            ASSERT_TRUE(file.InitializeFromFilename(archive.path().string(), name) &&
+                        file.ArchiveEntries(entries))
+                << name;
+            EXPECT_EQ(file.DatabaseIdentity(), identity) << name;
+        }
     }
 }
 

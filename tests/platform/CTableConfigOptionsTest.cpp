@@ -82,6 +82,26 @@ TEST_P(ConfigOptions, KeepFirstValueStoresOnlyWhereNoWriterStoredBefore) {
     EXPECT_FALSE(options.LastErrorMessage().empty());
 }
 
+TEST_P(ConfigOptions, KeepFirstValueFillsARowStoredEmptyOnce) {
+    conn->Execute("INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue, "
+                  "PropertyDescription, PropertyType, Sequence) VALUES ('Stamp', '', 'Kept', 1, 0)");
+    vb::Variant value("first");
+    ASSERT_TRUE(options.KeepFirstConfigOptionValue("Stamp", value)) << options.LastErrorMessage();
+    EXPECT_EQ(vb::CStr(value), "first");
+    EXPECT_EQ(Option("Stamp"), "first");
+    EXPECT_EQ(Option("Stamp", "PropertyDescription"), "Kept");
+
+    value = vb::Variant("second");
+    ASSERT_TRUE(options.KeepFirstConfigOptionValue("Stamp", value)) << options.LastErrorMessage();
+    EXPECT_EQ(vb::CStr(value), "first");
+    EXPECT_EQ(Option("Stamp"), "first");
+
+    // A row left empty is no value kept: never passed as one.
+    value = vb::Variant(std::string());
+    EXPECT_FALSE(options.KeepFirstConfigOptionValue("Blank", value));
+    EXPECT_EQ(options.LastErrorMessage(), "The option 'Blank' holds no value.");
+}
+
 TEST_P(ConfigOptions, FixedNamesAreExactAndRouteToTheConfigurationRow) {
     ASSERT_TRUE(options.SetConfigOptionValue("OrgName", vb::Variant("O'Brien Ltd")));
     EXPECT_EQ(QueryText(*conn, "SELECT OrgName FROM TAVOConfig"), "O'Brien Ltd");
