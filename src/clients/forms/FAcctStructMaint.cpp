@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "clients/CTableAccountStructure.h"
 #include "clients/forms/MAcctLevelRules.h"
 #include "clients/forms/MClientForms.h"
@@ -224,6 +226,15 @@ void FAcctStructMaint::onOk() {
     vb::Variant list;
     long count = 0;
     EditedStructure(startOffset, list, count);
+    // A level that ends beyond an account code's 128 characters is refused
+    // here, not only shown in red.
+    std::vector<long> fullLengths;
+    for (long n = 1; n <= count; ++n) fullLengths.push_back(vb::CLng(list.Array().At(1, n)));
+    if (const std::string refusal = MAcctLevelRules::FullLengthRefusal(fullLengths);
+        !refusal.empty()) {
+        MsgBox("Unable to update account structure: " + refusal, host::vbCritical);
+        return;
+    }
     CTableAccountStructure structures;
     structures.SetAdoConnectionRef(AdoConnectionRef());
     structures.SetConfigSettingsRef(ConfigSettingsRef().get());

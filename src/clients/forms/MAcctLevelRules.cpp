@@ -39,6 +39,16 @@ std::vector<RunningTotal> RunningTotals(const std::vector<std::string>& lengths)
     return totals;
 }
 
+std::string FullLengthRefusal(const std::vector<long>& fullLengths) {
+    for (std::size_t i = 0; i < fullLengths.size(); ++i) {
+        if (fullLengths[i] <= MaxLength) continue;
+        return "The full length of level " + std::to_string(i + 1) + " is " +
+               std::to_string(fullLengths[i]) + "; it cannot be above " +
+               std::to_string(MaxLength) + ".";
+    }
+    return {};
+}
+
 std::string OffsetWhileTyping(const std::string& text) {
     if (text.empty()) return text;
     if (!vb::IsNumericText(text)) return text.substr(0, text.size() - 1);

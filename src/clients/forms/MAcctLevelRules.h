@@ -24,6 +24,11 @@ struct RunningTotal {
 };
 std::vector<RunningTotal> RunningTotals(const std::vector<std::string>& lengths);
 
+/// Why levels of these full lengths (level 1 first) cannot be stored: "The
+/// full length of level <n> is <length>; it cannot be above 128." for the
+/// first level above 128, the length of an account code; "" when none is.
+std::string FullLengthRefusal(const std::vector<long>& fullLengths);
+
 /// The start offset box while it is typed in: "" stays, a text that is no
 /// number loses its last character, above 128 becomes "128", 0 or less "1".
 std::string OffsetWhileTyping(const std::string& text);

@@ -185,6 +185,48 @@ TEST_P(AcctStructFromTheMainWindow, ASaveStoresTheLevelsAsOneWhole) {
     }
 }
 
+// The account code structure editor refuses levels whose full length goes
+// above 128, the length of an account code, with a text, and stores nothing
+// of them; the editor stays open. 128 itself is stored.
+TEST_P(AcctStructFromTheMainWindow, AFullLengthAbove128IsRefused) {
+    Store({"1, 100, 'Division'"});
+    const auto edit = [&](const char* length, bool& stayedOpen) {
+        test::WindowScript script;
+        script.When("FAcctStructLstMaint", [&](QWidget& list) {
+            script.When("FAcctStructMaint", [&](QWidget& editor) {
+                Find<QPushButton>(&editor, "btnAddEntry")->click();
+                test::TypeCell(editor, 2, 1, "Section");
+                test::TypeCell(editor, 2, 2, length);
+                Find<QPushButton>(&editor, "btnOk")->click();
+                stayedOpen = editor.isVisible();
+                if (stayedOpen) {
+                    test::SaveScreenshot({&editor}, "FAcctStructMaint-full-length-above-128");
+                    Find<QPushButton>(&editor, "btnCancel")->click();
+                }
+            });
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            Find<QPushButton>(&list, "btnEdit")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_ACCTCODESTRUCT");
+    };
+    const std::string levels =
+        "SELECT AccountLevel, AccountLength FROM TAVOConfigAccountLevel ORDER BY AccountLevel";
+    bool stayedOpen = false;
+    edit("40", stayedOpen);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(host.msgBox->Prompts(),
+              Rows{"Unable to update account structure: The full length of level 2 "
+                   "is 140; it cannot be above 128."});
+    EXPECT_EQ(test::Rows(conn, levels), Rows{"1|100|"});
+
+    host.msgBox->shown.clear();
+    edit("28", stayedOpen);
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_TRUE(host.msgBox->Prompts().empty()) << host.msgBox->Prompts().at(0);
+    EXPECT_EQ(test::Rows(conn, levels), (Rows{"1|100|", "2|128|"}));
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(AcctStructFromTheMainWindow);
 
 }  // namespace

@@ -66,7 +66,9 @@ TEST_P(AcctStructWindows, StructuresAreAddedRenamedAndRemoved) {
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(Prompt(0), "Account Code Structure 'dept' already exists.");
 
-    // Add: the editor's levels with their running totals; red above 128.
+    // Add: the editor's levels with their running totals; red above 128, and
+    // refused by OK until no full length is above 128.
+    bool refusedOpen = false;
     script.AnswerInputBox("COST").When("FAcctStructMaint", [&](QWidget& editor) {
         EXPECT_EQ(Find<QLabel>(&editor, "lblAcctCodeStruct")->text().toStdString(),
                   "Account Code Structure: COST");
@@ -92,12 +94,23 @@ TEST_P(AcctStructWindows, StructuresAreAddedRenamedAndRemoved) {
         editor.show();
         test::SaveScreenshot({&editor}, "FAcctStructMaint");
         Find<QPushButton>(&editor, "btnOk")->click();
+        refusedOpen = editor.isVisible();
+        grid->SetCurrentCell(3, 2);
+        ASSERT_TRUE(grid->EditCell());
+        qobject_cast<QLineEdit*>(grid->Editor())->setText("28");
+        ASSERT_TRUE(grid->CommitEdit());
+        Find<QPushButton>(&editor, "btnOk")->click();
     });
     Click("btnAdd");
+    EXPECT_TRUE(refusedOpen);
+    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_EQ(Prompt(1),
+              "Unable to update account structure: The full length of level 2 is 140; it cannot "
+              "be above 128.");
     // The level without a length is not stored; the others are 1..n.
     EXPECT_EQ(Query("SELECT AccountLevel, AccountLength FROM TAVOConfigAccountLevel WHERE "
                     "AccountStructureName = 'COST'"),
-              (std::vector<std::string>{"1|100|", "2|140|"}));
+              (std::vector<std::string>{"1|100|", "2|128|"}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"COST", "DEPT"}));
 
     // Rename to another structure's name: the duplicate text; a new name renames.
