@@ -379,17 +379,27 @@ bool CTableClient::HoldShownContact(const std::string& AcctCode, long ContactIdx
     // name a contact made after the window read it: the stored row is held
     // (until the caller's transaction ends) and must still carry the name
     // the window shows.
+    conn_->Execute("UPDATE " + Table(ContactTable) +
+                       " SET ContactIdx=ContactIdx WHERE AccountCode=" + Literal(AcctCode) +
+                       " AND ContactIdx=" + std::to_string(ContactIdx),
+                   nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+    return ShownContactStored(AcctCode, ContactIdx, ShownName);
+}
+
+bool CTableClient::RequireShownClientContact(const std::string& AcctCode, long ContactIdx,
+                                             const std::string& ShownName) {
+    if (!RequireClient(AcctCode)) return false;
+    return Guarded([&] { return ShownContactStored(AcctCode, ContactIdx, ShownName); });
+}
+
+bool CTableClient::ShownContactStored(const std::string& AcctCode, long ContactIdx,
+                                      const std::string& ShownName) {
     const std::string which =
         "Contact " + std::to_string(ContactIdx) + " of client '" + AcctCode + "'";
-    const std::string contact =
-        " WHERE AccountCode=" + Literal(AcctCode) + " AND ContactIdx=" + std::to_string(ContactIdx);
-    long held = 0;
-    conn_->Execute("UPDATE " + Table(ContactTable) + " SET ContactIdx=ContactIdx" + contact, &held,
-                   ado::adCmdText | ado::adExecuteNoRecords);
-    if (held == 0) return Refuse(which + " no longer exists.");
-    auto stored = Query("SELECT ContactName FROM " + Table(ContactTable) + contact);
-    const std::string name =
-        stored && !stored->Eof() ? vb::Trim(Text(*stored, "ContactName")) : std::string();
+    auto stored = Query("SELECT ContactName FROM " + Table(ContactTable) + " WHERE AccountCode=" +
+                        Literal(AcctCode) + " AND ContactIdx=" + std::to_string(ContactIdx));
+    if (!stored || stored->Eof()) return Refuse(which + " no longer exists.");
+    const std::string name = vb::Trim(Text(*stored, "ContactName"));
     const std::string shown = vb::Trim(ShownName);
     if (name != shown)
         return Refuse(which + " is '" + name + "', not '" + shown +

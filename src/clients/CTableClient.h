@@ -109,6 +109,12 @@ class CTableClient : public CTableFrame {
     /// never removed in its place.
     bool RemoveShownClientContact(const std::string& AcctCode, long ContactIdx,
                                   const std::string& ShownName);
+    /// Whether the client still has the contact a list showed at `ContactIdx`
+    /// under `ShownName` (trimmed): False with "The client '<code>' no longer
+    /// exists.", or with the texts of `RemoveShownClientContact`, or the
+    /// error that kept it from being read.
+    bool RequireShownClientContact(const std::string& AcctCode, long ContactIdx,
+                                   const std::string& ShownName);
     /// Empties the numbers, contacts, budgets and clients, in one transaction.
     bool RemoveAllClients();
     /// Deletes the rows of one load from the four client tables, in one transaction.
@@ -257,6 +263,11 @@ class CTableClient : public CTableFrame {
     bool UpdateContactNumber(const std::string& AccountCode, long ContactIdx,
                              const std::string* ShownName, const std::string& NumberDesc,
                              const std::string& NumberValue);
+    /// Inside a guarded statement, without holding the row: True when the
+    /// contact's stored name (trimmed) is `ShownName` (trimmed), else False
+    /// with the texts of `HoldShownContact`.
+    bool ShownContactStored(const std::string& AcctCode, long ContactIdx,
+                            const std::string& ShownName);
     bool DivideTotals(long YearToUpdate, long& Count, const char* measure, const char* other);
     std::shared_ptr<ado::Recordset> QueryClientsForUser(const std::string& UserId,
                                                         int AccountLength);

@@ -118,13 +118,13 @@ bool FClientContactLstMaint::RefreshList(const std::string& code) {
     return true;
 }
 
-bool FClientContactLstMaint::EditContact(long contactIdx) {
+FClientContactLstMaint::Edited FClientContactLstMaint::EditContact(long contactIdx) {
     CFClientContactMaint editor;
     editor.AdoConnectionRef(AdoConnectionRef());
     editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshClient(accountCode_, contactIdx)) return false;
+    if (!editor.RefreshClient(accountCode_, contactIdx)) return Edited::NotShown;
     editor.ShowForm(1);
-    return !editor.UserCancel();
+    return editor.UserCancel() ? Edited::Cancelled : Edited::Saved;
 }
 
 void FClientContactLstMaint::onAdd() {
@@ -136,7 +136,7 @@ void FClientContactLstMaint::onAdd() {
                host::vbCritical);
         return;
     }
-    if (EditContact(contactIdx)) {
+    if (EditContact(contactIdx) == Edited::Saved) {
         RefreshList(accountCode_);
     } else if (!clients_.RemoveClientContact(accountCode_, contactIdx)) {
         // A contact left by a cancelled Add is taken out again.
@@ -152,7 +152,25 @@ void FClientContactLstMaint::onEdit() {
     if (row < 0) return;
     const std::string index = lvwClients_->Value(row, ValueContactIdx);
     if (!vb::IsNumericText(index)) return;
-    if (EditContact(vb::CLng(vb::Variant(index)))) RefreshList(accountCode_);
+    const long contactIdx = vb::CLng(vb::Variant(index));
+    // Another administrator may have removed the contact, or its client, or
+    // made one that took its index since the list was filled: the list says
+    // so and shows the contacts as stored.
+    const std::string shown = lvwClients_->Value(row, ValueContactName);
+    if (!clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
+        MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
+        RefreshList(accountCode_);
+        lvwClients_->setFocus();
+        return;
+    }
+    const Edited edited = EditContact(contactIdx);
+    if (edited == Edited::Saved) {
+        RefreshList(accountCode_);
+    } else if (!clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
+        // Gone since: the editor could not read it, or its save said so.
+        if (edited == Edited::NotShown) MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
+        RefreshList(accountCode_);
+    }
     lvwClients_->setFocus();
 }
 

@@ -36,8 +36,9 @@ class FClientContactLstMaint : public CFormWindow {
     void onAdd();
     void onEdit();
     void onRemove();
-    /// Opens the editor on a contact; true when it was saved.
-    bool EditContact(long contactIdx);
+    enum class Edited { NotShown, Cancelled, Saved };
+    /// Opens the editor on a contact: NotShown when it could not read it.
+    Edited EditContact(long contactIdx);
 
     QLabel* lblAccountCode_ = nullptr;
     CKeyedList* lvwClients_ = nullptr;

@@ -355,6 +355,8 @@ TEST(ClientWindowsFromTheMainWindow, TheEntriesOpenTheirListsWhenTheyCanBeRead) 
 namespace tavo {
 namespace {
 
+using Rows = std::vector<std::string>;
+
 /// The main window connected to a database with the client tables, on SQLite
 /// and on PostgreSQL, with the client windows registered; another
 /// administrator works on the same database through a connection of his own.
@@ -377,6 +379,29 @@ class ClientsFromTheMainWindow : public test::MainWindowTest {
         host.msgBox->shown.clear();
     }
 
+    /// Opens "Clients" through the main window, then the contacts of the
+    /// client in `row`, and runs `inList` on the contact list, which is
+    /// closed afterwards.
+    void InContacts(int row, const std::function<void(QWidget&, test::WindowScript&)>& inList) {
+        test::WindowScript script;
+        script.When("FClientLstMaint", [&](QWidget& list) {
+            test::SelectRows(*Find<CKeyedList>(&list, "lvwClients"), {row});
+            script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+                inList(contacts, script);
+                Find<QPushButton>(&contacts, "btnOK")->click();
+            });
+            Find<QPushButton>(&list, "btnContact")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_CLIENT");
+    }
+    static std::vector<std::string> Indexes(QWidget& contacts) {
+        const auto* list = Find<CKeyedList>(&contacts, "lvwClients");
+        std::vector<std::string> shown;
+        for (int r = 0; r < list->Count(); ++r) shown.push_back(list->Text(r, 0).toStdString());
+        return shown;
+    }
+
     CTableClient clients;
     std::shared_ptr<CConfigSettings> otherSettings;
     CTableClient other;  ///< the other administrator's
@@ -389,22 +414,11 @@ class ClientsFromTheMainWindow : public test::MainWindowTest {
 TEST_P(ClientsFromTheMainWindow, AContactOfAClientAnotherAdministratorRemovedIsRefused) {
     ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
     ASSERT_TRUE(clients.AddClient(0, "ZETA", "STANDARD", "Zeta Ltd"));
-    test::WindowScript script;
-    const auto contacts = [&](int row, const test::WindowScript::Action& inList) {
-        script.When("FClientLstMaint", [&, row](QWidget& list) {
-            test::SelectRows(*Find<CKeyedList>(&list, "lvwClients"), {row});
-            script.When("FClientContactLstMaint", inList);
-            Find<QPushButton>(&list, "btnContact")->click();
-            Find<QPushButton>(&list, "btnOK")->click();
-        });
-        main->controller.NodeClick("KEY_MAINT_CLIENT");
-    };
-    contacts(0, [&](QWidget& list) {
+    InContacts(0, [&](QWidget& list, test::WindowScript&) {
         ASSERT_TRUE(other.RemoveClient("ACME")) << other.LastErrorMessage();
         Find<QPushButton>(&list, "btnAdd")->click();  // no editor may open
         EXPECT_EQ(Find<CKeyedList>(&list, "lvwClients")->Count(), 0);
         test::SaveScreenshot({&list}, "FClientContactLstMaint-client-removed");
-        Find<QPushButton>(&list, "btnOK")->click();
     });
     EXPECT_EQ(host.msgBox->Prompts(),
               std::vector<std::string>{
@@ -412,13 +426,12 @@ TEST_P(ClientsFromTheMainWindow, AContactOfAClientAnotherAdministratorRemovedIsR
     EXPECT_TRUE(test::Rows(conn, "SELECT AccountCode, ContactIdx FROM TAVOClientContact").empty());
 
     host.msgBox->shown.clear();
-    contacts(0, [&](QWidget& list) {
+    InContacts(0, [&](QWidget& list, test::WindowScript& script) {
         script.When("FClientContactMaint", [](QWidget& editor) {
             Find<QLineEdit>(&editor, "txtContactName")->setText("Zoe");
             Find<QPushButton>(&editor, "btnOk")->click();
         });
         Find<QPushButton>(&list, "btnAdd")->click();
-        Find<QPushButton>(&list, "btnOK")->click();
     });
     EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().front();
     EXPECT_EQ(
@@ -636,6 +649,98 @@ TEST_P(ClientsFromTheMainWindow, ContactsOfAClientAnotherAdministratorRemovedDoN
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(script.Shown(),
               (std::vector<std::string>{"FClientLstMaint", "FClientContactLstMaint"}));
+}
+
+// Edit, or a double click, on a contact another administrator removed, or
+// replaced by one that took its index, or whose client he removed, since the
+// list was filled opens no editor: the list says so and shows the contacts as
+// stored. One removed while its editor was open is dropped from the list once
+// the editor, which said so, is left.
+TEST_P(ClientsFromTheMainWindow, EditOfARemovedContactSaysSoAndListsTheStoredContacts) {
+    struct Case {
+        const char* name;
+        std::function<void(CTableClient&)> remove;
+        bool doubleClick;
+        bool whileInEditor;
+        Rows prompts;
+        Rows listed;
+        const char* screenshot;
+    };
+    const std::vector<Case> cases{
+        {"the contact removed, Edit",
+         [](CTableClient& other) { ASSERT_TRUE(other.RemoveClientContact("ACME", 2)); },
+         false,
+         false,
+         {"Contact 2 of client 'ACME' no longer exists."},
+         {"1"},
+         "FClientContactLstMaint-edit-of-a-removed-contact"},
+        {"the contact replaced by one that took its index",
+         [](CTableClient& other) {
+             long idx = 0;
+             ASSERT_TRUE(other.RemoveClientContact("ACME", 2));
+             ASSERT_TRUE(other.AddClientContact(0, "ACME", idx, test::Named("Carol")));
+             ASSERT_EQ(idx, 2);
+         },
+         false,
+         false,
+         {"Contact 2 of client 'ACME' is 'Carol', not 'Bob': another administrator changed or "
+          "replaced it."},
+         {"1", "2"},
+         "FClientContactLstMaint-edit-of-a-replaced-contact"},
+        {"the client removed, double click",
+         [](CTableClient& other) { ASSERT_TRUE(other.RemoveClient("ACME")); },
+         true,
+         false,
+         {"The client 'ACME' no longer exists."},
+         {},
+         "FClientContactLstMaint-edit-of-a-contact-of-a-removed-client"},
+        {"the contact removed while its editor was open",
+         [](CTableClient& other) { ASSERT_TRUE(other.RemoveClientContact("ACME", 2)); },
+         false,
+         true,
+         {"Unable to update Client table: Contact 2 of client 'ACME' no longer exists."},
+         {"1"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute("DELETE FROM TAVOClient");
+        conn->Execute("DELETE FROM TAVOClientContact");
+        ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"));
+        for (const char* name : {"Ann", "Bob"}) {
+            long idx = 0;
+            ASSERT_TRUE(clients.AddClientContact(0, "ACME", idx, test::Named(name)));
+        }
+        host.msgBox->shown.clear();
+        Rows listed{"<not read>"};
+        bool editorStayedOpen = false;
+        InContacts(0, [&](QWidget& contacts, test::WindowScript& script) {
+            auto* list = Find<CKeyedList>(&contacts, "lvwClients");
+            ASSERT_TRUE(list->SelectKey("A#2"));
+            if (c.whileInEditor) {
+                script.When("FClientContactMaint", [&](QWidget& editor) {
+                    c.remove(other);
+                    Find<QPushButton>(&editor, "btnOk")->click();
+                    editorStayedOpen = editor.isVisible();
+                    if (editorStayedOpen) Find<QPushButton>(&editor, "btnCancel")->click();
+                });
+            } else {
+                c.remove(other);
+            }
+            if (c.doubleClick)
+                emit list->doubleClicked(list->model()->index(list->SelectedRow(), 0));
+            else
+                Find<QPushButton>(&contacts, "btnEdit")->click();
+            listed = Indexes(contacts);
+            if (c.screenshot) test::SaveScreenshot({&contacts}, c.screenshot);
+        });
+        EXPECT_EQ(host.msgBox->Prompts(), c.prompts);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(editorStayedOpen, c.whileInEditor);
+        if (!c.whileInEditor && !host.msgBox->shown.empty()) {
+            EXPECT_EQ(host.msgBox->shown[0].style & host::vbExclamation, host::vbExclamation);
+        }
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientsFromTheMainWindow);
