@@ -428,6 +428,18 @@ bool CTableUserGroup::GetUser(const std::string& UserId, std::string& PasswordHa
     });
 }
 
+bool CTableUserGroup::RequireUser(const std::string& UserId) {
+    std::string hash, fullName, domainAccount, email;
+    int32_t session = 0;
+    bool favorites = false, savedReports = false;
+    int16_t viewer = 0;
+    if (GetUser(UserId, hash, session, fullName, favorites, savedReports, viewer, domainAccount,
+                email))
+        return true;
+    if (lastErrorMessage_.empty()) lastErrorMessage_ = NoUser(UserId);
+    return false;
+}
+
 bool CTableUserGroup::GetUserList(vb::Variant& ListRet, long& ListCntRet) {
     const bool read = FillList(
         "SELECT * FROM " + tables_[User] + " ORDER BY UserID", 9,

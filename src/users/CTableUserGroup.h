@@ -164,6 +164,10 @@ class CTableUserGroup : public CTableStore {
                  std::string& UserFullName, bool& FullPathOnFavoritesPageFlag,
                  bool& FullPathOnSavedReportsFlag, int16_t& CrystalViewer,
                  std::string& DomainUserName, std::string& EmailToAddress);
+    /// True when a user row has the id (any letter case). Else False with
+    /// "User '<id>' does not exist.", or the error that kept it from being
+    /// read.
+    bool RequireUser(const std::string& UserId);
     /// Every user by id: UserID (trimmed), Password (the hash), SessionID ("0"
     /// for NULL), UserFullName, UserFlag1, UserFlag2, DomainUserName,
     /// EmailToAddress, and UserID as stored (the key that finds this very row

@@ -104,12 +104,26 @@ void FUserLstMaint::onEdit() {
     CKeyedList& list = *ui->lvwUsers;
     const int row = list.SelectedRow();
     if (row < 0) return;
+    const std::string id = list.Value(row, ValueUserId);
     CFUserMaint editor;
     editor.AdoConnectionRef(AdoConnectionRef());
     editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (editor.RefreshUser(list.Value(row, ValueUserId))) {
-        editor.ShowForm(1);
-        if (!editor.UserCancel()) RefreshList();
+    const bool shown = editor.RefreshUser(id);
+    if (shown) editor.ShowForm(1);
+    if (shown && !editor.UserCancel()) {
+        RefreshList();
+        FocusList();
+        return;
+    }
+    CTableUserGroup store;
+    store.SetAdoConnectionRef(AdoConnectionRef());
+    store.SetConfigSettingsRef(ConfigSettingsRef().get());
+    if (!store.RequireUser(id)) {
+        // Another administrator removed the user since the list was filled:
+        // the list says so (the editor has said it when it was shown) and
+        // shows the users as stored.
+        if (!shown) host::MsgBox(store.LastErrorMessage(), host::vbExclamation);
+        RefreshList();
     }
     FocusList();
 }

@@ -341,6 +341,69 @@ TEST_P(TwoAdministratorsEditors, AReportThatBecameTheLastIsRemovedOnlyAfterTheLa
     }
 }
 
+// Edit, or a double click, on a user another administrator removed since the
+// list was filled says so and lists the users as stored; a user removed while
+// his editor was open leaves the list once the editor, which said so, is
+// left.
+TEST_P(TwoAdministratorsEditors, EditOfARemovedUserSaysSoAndListsTheStoredUsers) {
+    struct Case {
+        const char* name;
+        bool doubleClick;
+        bool whileInEditor;
+        std::string prompt;
+        const char* screenshot;
+    };
+    const std::vector<Case> cases{
+        {"Edit", false, false, "User 'jdoe' does not exist.",
+         "FUserLstMaint-edit-of-a-removed-user"},
+        {"double click", true, false, "User 'jdoe' does not exist.", nullptr},
+        {"removed while his editor was open", false, true,
+         "Unable to update User table: User 'jdoe' does not exist.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute("DELETE FROM TAVOUser");
+        ASSERT_TRUE(store.AddUser("amy", "", "Amy", false, false, 0, ""));
+        ASSERT_TRUE(store.AddUser("jdoe", "", "John Doe", false, false, 0, ""));
+        host.msgBox->shown.clear();
+        Rows listed{"<not read>"};
+        bool editorStayedOpen = false;
+        test::WindowScript script;
+        script.When("FUserLstMaint", [&](QWidget& window) {
+            auto* list = Find<CKeyedList>(&window, "lvwUsers");
+            ASSERT_TRUE(list->SelectKey("U#jdoe"));
+            const auto remove = [&] {
+                otherConn->Execute("DELETE FROM TAVOUser WHERE UserID = 'jdoe'");
+            };
+            if (c.whileInEditor) {
+                script.When("FUserMaint", [&](QWidget& editor) {
+                    remove();
+                    Find<QLineEdit>(&editor, "txtUserFullName")->setText("John");
+                    Find<QPushButton>(&editor, "btnOk")->click();
+                    editorStayedOpen = editor.isVisible();
+                    if (editorStayedOpen) Find<QPushButton>(&editor, "btnCancel")->click();
+                });
+            } else {
+                remove();
+            }
+            if (c.doubleClick)
+                emit list->doubleClicked(list->model()->index(list->SelectedRow(), 0));
+            else
+                Find<QPushButton>(&window, "btnEdit")->click();
+            listed.clear();
+            for (int r = 0; r < list->Count(); ++r)
+                listed.push_back(list->Text(r, 0).toStdString());
+            if (c.screenshot) test::SaveScreenshot({&window}, c.screenshot);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_USERS");
+        EXPECT_EQ(host.msgBox->Prompts(), Rows{c.prompt});
+        EXPECT_EQ(listed, Rows{"amy"});
+        EXPECT_EQ(editorStayedOpen, c.whileInEditor);
+        EXPECT_EQ(test::Rows(conn, "SELECT UserID FROM TAVOUser"), Rows{"amy|"});
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoAdministratorsEditors);
 
 }  // namespace
