@@ -20,6 +20,11 @@ std::vector<std::string> FactorTableName() {
     return {CTableManager().GetTableName(EAdminTable_CPUNormalization)};
 }
 
+std::string GoneText(const std::string& SystemID, const std::string& WorkID) {
+    return "The CPU normalization factor of system '" + SystemID + "' and work '" + WorkID +
+           "' no longer exists.";
+}
+
 }  // namespace
 
 CTableProcess::CTableProcess() : CRateDataAccess(FactorTableName()) {}
@@ -58,6 +63,12 @@ bool CTableProcess::GetCpuNormFactor(const std::string& SystemID, const std::str
         if (!value.IsNull()) Factor = vb::CDbl(value);
         return true;
     });
+}
+
+bool CTableProcess::RequireCpuNormFactor(const std::string& SystemID, const std::string& WorkID) {
+    double factor = 0;
+    if (GetCpuNormFactor(SystemID, WorkID, factor)) return true;
+    return LastErrorMessage().empty() ? Refuse(GoneText(SystemID, WorkID)) : false;
 }
 
 bool CTableProcess::GetCpuNormFactorList(vb::Variant& ListRet, long& ListCntRet) {
@@ -122,9 +133,7 @@ bool CTableProcess::UpdateCpuNormFactorChanges(const std::string& SystemID,
         gone = changes.Write(*conn_, Name(kFactors), where.substr(7)) == 0;
         return !gone && NoProviderError();
     });
-    if (gone)
-        return Refuse("The CPU normalization factor of system '" + SystemID + "' and work '" +
-                      WorkID + "' no longer exists.");
+    if (gone) return Refuse(GoneText(SystemID, WorkID));
     return done;
 }
 

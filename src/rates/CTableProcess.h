@@ -24,6 +24,10 @@ class CTableProcess : public CRateDataAccess {
     /// Reads a factor (0 first; a NULL factor reads as 0). "SystemID cannot be
     /// blank."; False with no text when the pair has no row.
     bool GetCpuNormFactor(const std::string& SystemID, const std::string& WorkID, double& Factor);
+    /// True when the pair has a row. Else False with "The CPU normalization
+    /// factor of system '<system>' and work '<work>' no longer exists.", or
+    /// the error that kept it from being read.
+    bool RequireCpuNormFactor(const std::string& SystemID, const std::string& WorkID);
     /// Every row by SystemID, WorkID: (1) SystemID trimmed, (2) WorkID as
     /// stored, (3) Factor in the user's number format.
     bool GetCpuNormFactorList(vb::Variant& ListRet, long& ListCntRet);

@@ -103,13 +103,21 @@ void FCpuNormLstMaint::onAdd() {
 void FCpuNormLstMaint::onEdit() {
     const int row = ui->lvwMain->SelectedRow();
     if (row < 0) return;
+    const std::string systemId = ui->lvwMain->Value(row, ValueSystemId);
+    const std::string workId = ui->lvwMain->Value(row, ValueWorkId);
     CFCPUNormMaint dialog;
     dialog.AdoConnectionRef(AdoConnectionRef());
     dialog.ConfigSettingsRef(ConfigSettingsRef());
-    if (dialog.RefreshCpuNorm(ui->lvwMain->Value(row, ValueSystemId),
-                              ui->lvwMain->Value(row, ValueWorkId))) {
-        dialog.ShowForm(1);
-        if (!dialog.UserCancel()) RefreshList();
+    const bool shown = dialog.RefreshCpuNorm(systemId, workId);
+    if (shown) dialog.ShowForm(1);
+    if (shown && !dialog.UserCancel()) {
+        RefreshList();
+    } else if (!process_.RequireCpuNormFactor(systemId, workId)) {
+        // Another administrator removed the pair since the list was filled:
+        // the list says so (the editor has said it when it was shown) and
+        // shows the pairs as stored.
+        if (!shown) MsgBox(process_.LastErrorMessage(), host::vbExclamation);
+        RefreshList();
     }
     ui->lvwMain->setFocus();
 }

@@ -1,5 +1,5 @@
-// "Rate Groups" opened through the main window while another administrator,
-// on a connection of his own, changes the same groups.
+// "Rate Groups" and "CPU Normalization" opened through the main window while
+// another administrator, on a connection of his own, changes the same rows.
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -81,6 +81,24 @@ class TwoRateGroupTrees : public test::MainWindowTest {
         emit tree.itemClicked(node, 0);
         QApplication::processEvents();
     }
+    /// Opens "CPU Normalization" through the main window and runs `inList`
+    /// on the list, which is closed afterwards.
+    void InCpuList(const std::function<void(QWidget&, test::WindowScript&)>& inList) {
+        test::WindowScript script;
+        script.When("FCpuNormLstMaint", [&](QWidget& list) {
+            inList(list, script);
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_PROCESS_CPUNORM");
+    }
+    static Rows Systems(QWidget& window) {
+        const auto* list = Find<CKeyedList>(&window, "lvwMain");
+        Rows shown;
+        for (int r = 0; r < list->Count(); ++r)
+            shown.push_back(list->Text(r, 0).toStdString() + "/" + list->Text(r, 1).toStdString());
+        return shown;
+    }
+
     Rows Query(const std::string& sql) { return test::Rows(conn, sql); }
     Rows Prompts() const { return host.msgBox->Prompts(); }
 
@@ -182,8 +200,7 @@ TEST_P(TwoRateGroupTrees, ACpuFactorRemovedOrChangedMeanwhileIsLeftAsTheOtherLef
         "'A', 1.5)");
     bool stayedOpen = false;
     const auto edit = [&](const std::function<void(QWidget&)>& inEditor) {
-        test::WindowScript script;
-        script.When("FCpuNormLstMaint", [&](QWidget& list) {
+        InCpuList([&](QWidget& list, test::WindowScript& script) {
             Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
             script.When("FCPUNormMaint", [&](QWidget& editor) {
                 inEditor(editor);
@@ -192,9 +209,7 @@ TEST_P(TwoRateGroupTrees, ACpuFactorRemovedOrChangedMeanwhileIsLeftAsTheOtherLef
                 if (stayedOpen) Find<QPushButton>(&editor, "btnCancel")->click();
             });
             Find<QPushButton>(&list, "btnEdit")->click();
-            Find<QPushButton>(&list, "btnOK")->click();
         });
-        main->controller.NodeClick("KEY_PROCESS_CPUNORM");
     };
     edit([&](QWidget&) { otherConn->Execute("UPDATE TAVOCPUNormalization SET Factor = 2"); });
     EXPECT_FALSE(stayedOpen);
@@ -208,6 +223,67 @@ TEST_P(TwoRateGroupTrees, ACpuFactorRemovedOrChangedMeanwhileIsLeftAsTheOtherLef
     EXPECT_EQ(Prompts(), Rows{"Unable to update CPU Normalization table: The CPU normalization "
                               "factor of system 'SYS1' and work 'A' no longer exists."});
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOCPUNormalization"), Rows{"0|"});
+}
+
+// Edit, or a double click, on a pair another administrator removed since the
+// list was filled says so and lists the pairs as stored; a pair removed while
+// its editor was open leaves the list once the editor, which said so, is
+// left.
+TEST_P(TwoRateGroupTrees, EditOfARemovedCpuFactorSaysSoAndListsTheStoredFactors) {
+    struct Case {
+        const char* name;
+        bool doubleClick;
+        bool whileInEditor;
+        std::string prompt;
+        const char* screenshot;
+    };
+    const std::string gone =
+        "The CPU normalization factor of system 'SYS1' and work 'B' no longer exists.";
+    const std::vector<Case> cases{
+        {"Edit", false, false, gone, "FCpuNormLstMaint-edit-of-a-removed-factor"},
+        {"double click", true, false, gone, nullptr},
+        {"removed while its editor was open", false, true,
+         "Unable to update CPU Normalization table: " + gone, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn->Execute("DELETE FROM TAVOCPUNormalization");
+        for (const char* work : {"A", "B"})
+            conn->Execute(std::string("INSERT INTO TAVOCPUNormalization (SystemID, WorkID, Factor) "
+                                      "VALUES ('SYS1', '") +
+                          work + "', 1.5)");
+        host.msgBox->shown.clear();
+        Rows listed{"<not read>"};
+        bool editorStayedOpen = false;
+        InCpuList([&](QWidget& window, test::WindowScript& script) {
+            auto* list = Find<CKeyedList>(&window, "lvwMain");
+            list->SelectRow(1);
+            const auto remove = [&] {
+                otherConn->Execute("DELETE FROM TAVOCPUNormalization WHERE WorkID = 'B'");
+            };
+            if (c.whileInEditor) {
+                script.When("FCPUNormMaint", [&](QWidget& editor) {
+                    remove();
+                    Find<QLineEdit>(&editor, "txtFactor")->setText("3");
+                    Find<QPushButton>(&editor, "btnOk")->click();
+                    editorStayedOpen = editor.isVisible();
+                    if (editorStayedOpen) Find<QPushButton>(&editor, "btnCancel")->click();
+                });
+            } else {
+                remove();
+            }
+            if (c.doubleClick)
+                emit list->doubleClicked(list->model()->index(1, 0));
+            else
+                Find<QPushButton>(&window, "btnEdit")->click();
+            listed = Systems(window);
+            if (c.screenshot) test::SaveScreenshot({&window}, c.screenshot);
+        });
+        EXPECT_EQ(Prompts(), Rows{c.prompt});
+        EXPECT_EQ(listed, Rows{"SYS1/A"});
+        EXPECT_EQ(editorStayedOpen, c.whileInEditor);
+        EXPECT_EQ(Query("SELECT WorkID FROM TAVOCPUNormalization"), Rows{"A|"});
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoRateGroupTrees);
