@@ -189,6 +189,10 @@ class CTableRate : public CRateDataAccess {
         std::string Title;
         std::string Description;
     };
+    /// A group's title and description as stored (untrimmed, as
+    /// `GetRateGroupTree` gives them). "Rate group <n> no longer exists." when
+    /// no row has the number.
+    bool GetRateGroup(long RateGroup, RateGroupValues& Values);
     /// The tree window's write of a group: only what differs from `Read` (the
     /// group as the window shows it), so a rename keeps the description
     /// another administrator gave it, and the other way round. "Rate group

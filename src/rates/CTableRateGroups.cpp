@@ -20,6 +20,10 @@ constexpr const char* kGroupAboveZero = "Rate group must be greater than 0.";
 constexpr const char* kParentNotNegative = "The parent UID must be greater than or equal to 0.";
 constexpr const char* kNoTitle = "No group title was specified.";
 
+std::string GroupGone(long Group) {
+    return "Rate group " + std::to_string(Group) + " no longer exists.";
+}
+
 }  // namespace
 
 // ---- Finding and making groups --------------------------------------------------------
@@ -109,7 +113,7 @@ bool CTableRate::RateGroupStored(long Group) {
                " WHERE RateGroup=" + std::to_string(Group))
              ->Eof())
         return true;
-    return Refuse("Rate group " + std::to_string(Group) + " no longer exists.");
+    return Refuse(GroupGone(Group));
 }
 
 bool CTableRate::LinkRateCode(const std::string& RateCode, long Group) {
@@ -197,6 +201,18 @@ bool CTableRate::UpdateRateGroup(long Group, long ParentUID, const std::string& 
     });
 }
 
+bool CTableRate::GetRateGroup(long Group, RateGroupValues& Values) {
+    if (!CheckConnection()) return false;
+    return Guarded(false, [&] {
+        auto rs = Query("SELECT GroupTitle, GroupTitleLong FROM " + Name(RateGroup) +
+                        " WHERE RateGroup=" + std::to_string(Group));
+        if (rs->Eof()) return Refuse(GroupGone(Group));
+        Values.Title = TextOf(*rs, "GroupTitle");
+        Values.Description = TextOf(*rs, "GroupTitleLong");
+        return true;
+    });
+}
+
 bool CTableRate::UpdateRateGroupChanges(long Group, const RateGroupValues& Read,
                                         const RateGroupValues& Values) {
     if (!CheckReferences()) return false;
@@ -206,7 +222,7 @@ bool CTableRate::UpdateRateGroupChanges(long Group, const RateGroupValues& Read,
         changes.Compare("GroupTitle", Text(Read.Title), Text(Values.Title));
         changes.Compare("GroupTitleLong", Text(Read.Description), Text(Values.Description));
         if (changes.Write(*conn_, Name(RateGroup), "RateGroup=" + std::to_string(Group)) == 0)
-            return Refuse("Rate group " + std::to_string(Group) + " no longer exists.");
+            return Refuse(GroupGone(Group));
         return NoProviderError();
     });
 }
@@ -223,8 +239,7 @@ vb::Variant CTableRate::UpdateRateGroupPrintIndex(long Group, long RateGroupPrin
                            " SET PrintIndex=" + std::to_string(RateGroupPrintIndex) +
                            " WHERE RateGroup=" + std::to_string(Group),
                        &matched, ado::adCmdText | ado::adExecuteNoRecords);
-        if (matched == 0)
-            return Refuse("Rate group " + std::to_string(Group) + " no longer exists.");
+        if (matched == 0) return Refuse(GroupGone(Group));
         return NoProviderError();
     }));
 }

@@ -345,45 +345,66 @@ void FRateGroupMaint::onAddRateGroup() {
 void FRateGroupMaint::onChangeTitle() {
     QTreeWidgetItem* node = Selected();
     if (TypeOf(node) != NodeType::Group || IsRoot(node)) return;
-    std::string title;
-    if (!CFInputBox::Ask("Change Rate Group Title", "Enter new title:", 32, "rate_groups_changing",
-                         vb::Trim(TitleOf(node)), title))
-        return;
+    const char* failure = "Unable to change rate group title: ";
     CTableRate rates;
     rates.SetAdoConnectionRef(AdoConnectionRef());
     rates.SetConfigSettingsRef(ConfigSettingsRef().get());
+    // The box offers the title as stored, which another administrator may
+    // have changed since the tree was built.
+    CTableRate::RateGroupValues stored;
+    if (!ShowStoredGroup(rates, node, failure, stored)) return;
+    std::string title;
+    if (!CFInputBox::Ask("Change Rate Group Title", "Enter new title:", 32, "rate_groups_changing",
+                         vb::Trim(stored.Title), title))
+        return;
     // Only the title is written: a description another administrator gave
     // the group meanwhile stays.
-    if (!rates.UpdateRateGroupChanges(GroupOf(node), {TitleOf(node), S(node->text(0))},
-                                      {title, S(node->text(0))})) {
-        MsgBox("Unable to change rate group title: " + rates.LastErrorMessage(), host::vbCritical);
+    if (!rates.UpdateRateGroupChanges(GroupOf(node), stored, {title, stored.Description})) {
+        MsgBox(failure + rates.LastErrorMessage(), host::vbCritical);
         RefreshGroupTree();
         return;
     }
-    node->setData(0, KeyRole,
-                  Q(keys_.Make(MRateKeys::MakeGroupNodeKey(GroupOf(node), ParentOf(node), title))));
-    node->setData(0, TitleRole, Q(title));
-    NodeClick();
+    ShowStoredGroup(rates, node, failure, stored);
 }
 
 void FRateGroupMaint::onChangeDescription() {
     QTreeWidgetItem* node = Selected();
     if (TypeOf(node) != NodeType::Group || IsRoot(node)) return;
-    std::string description;
-    if (!CFInputBox::Ask("Change Rate Group Description", "Enter new description:", 255,
-                         "rate_groups_changing", vb::Trim(S(node->text(0))), description))
-        return;
+    const char* failure = "Unable to change rate group description: ";
     CTableRate rates;
     rates.SetAdoConnectionRef(AdoConnectionRef());
     rates.SetConfigSettingsRef(ConfigSettingsRef().get());
-    if (!rates.UpdateRateGroupChanges(GroupOf(node), {TitleOf(node), S(node->text(0))},
-                                      {TitleOf(node), description})) {
-        MsgBox("Unable to change rate group title: " + rates.LastErrorMessage(), host::vbCritical);
+    CTableRate::RateGroupValues stored;
+    if (!ShowStoredGroup(rates, node, failure, stored)) return;
+    std::string description;
+    if (!CFInputBox::Ask("Change Rate Group Description", "Enter new description:", 255,
+                         "rate_groups_changing", vb::Trim(stored.Description), description))
+        return;
+    if (!rates.UpdateRateGroupChanges(GroupOf(node), stored, {stored.Title, description})) {
+        MsgBox(failure + rates.LastErrorMessage(), host::vbCritical);
         RefreshGroupTree();
         return;
     }
-    node->setText(0, Q(description));
+    ShowStoredGroup(rates, node, failure, stored);
+}
+
+bool FRateGroupMaint::ShowStoredGroup(CTableRate& rates, QTreeWidgetItem* node,
+                                      const std::string& failure,
+                                      CTableRate::RateGroupValues& stored) {
+    if (!rates.GetRateGroup(GroupOf(node), stored)) {
+        MsgBox(failure + rates.LastErrorMessage(), host::vbCritical);
+        RefreshGroupTree();
+        return false;
+    }
+    node->setText(0, Q(stored.Description));
+    if (stored.Title != TitleOf(node)) {
+        node->setData(0, KeyRole,
+                      Q(keys_.Make(MRateKeys::MakeGroupNodeKey(GroupOf(node), ParentOf(node),
+                                                               stored.Title))));
+        node->setData(0, TitleRole, Q(stored.Title));
+    }
     NodeClick();
+    return true;
 }
 
 void FRateGroupMaint::onRemoveRateGroup() {

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 
+#include "rates/CTableRate.h"
 #include "rates/forms/MRateKeys.h"
 #include "utilities/forms/CFormWindow.h"
 
@@ -17,7 +18,6 @@ class FRateGroupMaint;
 
 namespace tavo {
 
-class CTableRate;
 class CTreeDrag;
 
 /// "Rate Group Maintenance": the rate groups as a tree under the root "Rate
@@ -94,6 +94,12 @@ class FRateGroupMaint : public CFormWindow {
                                  const std::string& description);
     void ForgetNode(QTreeWidgetItem* node);
     void DeleteKey();
+    /// Reads the group of `node` as stored into `stored` and shows its title
+    /// and description on the node. False, after `failure` + why, when it
+    /// cannot be read or another administrator removed it: the tree then
+    /// shows the stored groups, and `node` is gone with the old tree.
+    bool ShowStoredGroup(CTableRate& rates, QTreeWidgetItem* node, const std::string& failure,
+                         CTableRate::RateGroupValues& stored);
 
     void onAddRateGroup();
     void onChangeTitle();

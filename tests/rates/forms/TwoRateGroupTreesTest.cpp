@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -99,6 +100,11 @@ class TwoRateGroupTrees : public test::MainWindowTest {
         return shown;
     }
 
+    /// The title and description labels of the selected group.
+    static std::string Labels(QWidget& window) {
+        return Find<QLabel>(&window, "lblRateGroupTitle")->text().toStdString() + "|" +
+               Find<QLabel>(&window, "lblRateGroupDescription")->text().toStdString();
+    }
     Rows Query(const std::string& sql) { return test::Rows(conn, sql); }
     Rows Prompts() const { return host.msgBox->Prompts(); }
 
@@ -284,6 +290,51 @@ TEST_P(TwoRateGroupTrees, EditOfARemovedCpuFactorSaysSoAndListsTheStoredFactors)
         EXPECT_EQ(editorStayedOpen, c.whileInEditor);
         EXPECT_EQ(Query("SELECT WorkID FROM TAVOCPUNormalization"), Rows{"A|"});
     }
+}
+
+// Another administrator changed the title of CPU since A's tree was built:
+// A's title box offers the stored title, and after A's description change
+// the tree shows the stored title with it. A failed description change says
+// that the description could not be changed.
+TEST_P(TwoRateGroupTrees, TheGroupShowsTheTitleAnotherAdministratorGaveIt) {
+    std::string offered, shownAfter;
+    const std::string whereCpu = " WHERE RateGroup = " + std::to_string(cpu);
+    InTree([&](QWidget& window, QTreeWidget& tree, test::WindowScript& script) {
+        Select(tree, "CPU rates");
+        otherConn->Execute("UPDATE TAVORateGroup SET GroupTitle = 'Processor'" + whereCpu);
+        script.When("FInputBox", [&](QWidget& box) {
+            offered = Find<QLineEdit>(&box, "txtValue")->text().toStdString();
+            Find<QPushButton>(&box, "btnCancel")->click();
+        });
+        Find<QPushButton>(&window, "btnChangeRateGroupTitle")->click();
+        otherConn->Execute("UPDATE TAVORateGroup SET GroupTitle = 'Processors'" + whereCpu);
+        script.AnswerInputBox("Processor usage");
+        Find<QPushButton>(&window, "btnChangeRateGroupDescription")->click();
+        shownAfter = Labels(window);
+        test::SaveScreenshot({&window}, "FRateGroupMaint-title-another-administrator-gave");
+    });
+    EXPECT_EQ(offered, "Processor");
+    EXPECT_EQ(shownAfter, "Processors|Processor usage");
+    EXPECT_TRUE(Prompts().empty()) << Prompts().at(0);
+    EXPECT_EQ(Query("SELECT GroupTitle, GroupTitleLong FROM TAVORateGroup" + whereCpu),
+              Rows{"Processors|Processor usage|"});
+
+    // B removes the group while A types its description: A's change says so
+    // and the tree shows the stored groups.
+    bool stillShown = true;
+    InTree([&](QWidget& window, QTreeWidget& tree, test::WindowScript& script) {
+        Select(tree, "Processor usage");
+        script.When("FInputBox", [&](QWidget& box) {
+            otherConn->Execute("DELETE FROM TAVORateGroup" + whereCpu);
+            Find<QLineEdit>(&box, "txtValue")->setText("Processor time");
+            Find<QPushButton>(&box, "btnOk")->click();
+        });
+        Find<QPushButton>(&window, "btnChangeRateGroupDescription")->click();
+        stillShown = Node(tree, "Processor usage") != nullptr;
+    });
+    EXPECT_EQ(Prompts(), Rows{"Unable to change rate group description: Rate group " +
+                              std::to_string(cpu) + " no longer exists."});
+    EXPECT_FALSE(stillShown);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoRateGroupTrees);
