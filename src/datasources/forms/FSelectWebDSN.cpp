@@ -79,7 +79,8 @@ void FSelectWebDSN::onEdit() {
     const std::string id = MDataSourceList::SelectedId(*ui->lvwMain);
     if (id.empty()) return;
     if (MDataSourceList::EditDataSource(store_, id, ui->cmbMachine->MachineName(),
-                                        "Unable to update data source information: "))
+                                        "Unable to update data source information: ") ==
+        MDataSourceList::Edited::Written)
         RefreshList();
     ui->lvwMain->setFocus();
 }

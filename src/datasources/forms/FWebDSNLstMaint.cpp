@@ -204,9 +204,19 @@ void FWebDSNLstMaint::onAdd() {
 void FWebDSNLstMaint::onEdit() {
     const std::string id = SelectedId();
     if (id.empty()) return;
-    if (MDataSourceList::EditDataSource(store_, id, ui->cmbMachine->MachineName(),
-                                        "Unable to update TAVO Data Source information: "))
+    const MDataSourceList::Edited edited =
+        MDataSourceList::EditDataSource(store_, id, ui->cmbMachine->MachineName(),
+                                        "Unable to update TAVO Data Source information: ");
+    if (edited == MDataSourceList::Edited::Written) {
         RefreshList();
+    } else if (!store_.WebSiteUIDExists(id)) {
+        // Another administrator removed or renamed the data source since the
+        // list was filled: the list says so (the editor's save has said it)
+        // and shows the data sources as stored.
+        if (edited == MDataSourceList::Edited::Missing)
+            MsgBox("TAVO Data Source '" + id + "' no longer exists.", host::vbExclamation);
+        RefreshList();
+    }
     FocusList();
 }
 

@@ -58,8 +58,8 @@ std::string SelectedId(const CKeyedList& list) {
     return row < 0 ? std::string() : list.Value(row, 0);
 }
 
-bool EditDataSource(CWebDSN& store, const std::string& id, const std::string& machine,
-                    const std::string& failurePrefix) {
+Edited EditDataSource(CWebDSN& store, const std::string& id, const std::string& machine,
+                      const std::string& failurePrefix) {
     CFSelectDSN editor;
     editor.LoadForm();
     editor.AllowMachineSelection(false);
@@ -67,7 +67,7 @@ bool EditDataSource(CWebDSN& store, const std::string& id, const std::string& ma
     CWebDSN::Entry read;
     if (!store.GetDSNEntry(id, read.DSNName, read.DSNUID, read.DSNPWD, read.DSNParameters,
                            read.DBObjectPrefix))
-        return false;
+        return Edited::Missing;
     editor.DataSourceName(read.DSNName);
     editor.DataSourceUserID(read.DSNUID);
     editor.DataSourcePassword(read.DSNPWD);
@@ -78,14 +78,14 @@ bool EditDataSource(CWebDSN& store, const std::string& id, const std::string& ma
     read = {editor.DataSourceName(), editor.DataSourceUserID(), editor.DataSourcePassword(),
             editor.DataSourceParams(), editor.DataSourcePrefix()};
     editor.ShowForm(1);
-    if (editor.UserCancelFlag()) return false;
+    if (editor.UserCancelFlag()) return Edited::Cancelled;
     if (store.UpdateDataSourceChanges(
             id, read,
             {editor.DataSourceName(), editor.DataSourceUserID(), editor.DataSourcePassword(),
              editor.DataSourceParams(), editor.DataSourcePrefix()}))
-        return true;
+        return Edited::Written;
     host::MsgBox(failurePrefix + store.LastErrorMessage(), host::vbCritical);
-    return false;
+    return Edited::Failed;
 }
 
 QAction* AddViewRefreshMenu(QDialog& window, const char* actionName) {

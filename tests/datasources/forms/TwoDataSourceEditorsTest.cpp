@@ -1,5 +1,6 @@
 // "TAVO Data Source Maintenance" opened through the main window while
-// another administrator of the machine changes the same data source.
+// another administrator of the machine changes or removes the same data
+// source.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ namespace tavo {
 namespace {
 
 using test::Find;
+using Rows = std::vector<std::string>;
 
 class TwoDataSourceEditors : public test::DataSourceStoreTest {
   protected:
@@ -46,6 +49,21 @@ class TwoDataSourceEditors : public test::DataSourceStoreTest {
             Find<QPushButton>(&list, "btnOK")->click();
         });
         main->controller.NodeClick("KEY_MAINT_WEBDSN");
+    }
+    /// Opens the maintenance list through the main window and runs `inList`
+    /// on it, which is closed afterwards.
+    void InList(const std::function<void(QWidget&, CKeyedList&, test::WindowScript&)>& inList) {
+        test::WindowScript script;
+        script.When("FWebDSNLstMaint", [&](QWidget& window) {
+            inList(window, *Find<CKeyedList>(&window, "lvwMain"), script);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_WEBDSN");
+    }
+    static Rows Ids(const CKeyedList& list) {
+        Rows ids;
+        for (int r = 0; r < list.Count(); ++r) ids.push_back(list.Text(r, 0).toStdString());
+        return ids;
     }
     std::string Entry(const std::string& id) {
         std::string n, u, p, x, pre;
@@ -85,6 +103,55 @@ TEST_F(TwoDataSourceEditors, ADataSourceRemovedMeanwhileIsNotMadeAgain) {
                                        "Data Source 'Pg' no longer exists."});
     EXPECT_EQ(Entry("Pg"), "<none>");
     EXPECT_FALSE(store.WebSiteUIDExists("Pg"));
+}
+
+// Edit, or a double click, on a data source another administrator removed
+// since the list was filled says so and lists the data sources as stored;
+// one removed while its editor was open leaves the list once the editor's
+// save has said so.
+TEST_F(TwoDataSourceEditors, EditOfARemovedDataSourceSaysSoAndListsTheStoredOnes) {
+    struct Case {
+        const char* name;
+        bool doubleClick;
+        bool whileInEditor;
+        std::string prompt;
+        const char* screenshot;
+    };
+    const std::vector<Case> cases{
+        {"Edit", false, false, "TAVO Data Source 'Pg' no longer exists.",
+         "FWebDSNLstMaint-edit-of-a-removed-data-source"},
+        {"double click", true, false, "TAVO Data Source 'Pg' no longer exists.", nullptr},
+        {"removed while its editor was open", false, true,
+         "Unable to update TAVO Data Source information: TAVO Data Source 'Pg' no longer "
+         "exists.",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store.UpdateDataSource("Pg", "PgDSN", "tavo", "secret", "", "tavo."));
+        host.msgBox->shown.clear();
+        Rows listed{"<not read>"};
+        InList([&](QWidget& window, CKeyedList& list, test::WindowScript& script) {
+            ASSERT_TRUE(list.SelectKey("W#Pg"));
+            if (c.whileInEditor) {
+                script.When("FSelectDSN", [&](QWidget& editor) {
+                    EXPECT_TRUE(other.RemoveDataSource("Pg"));
+                    Find<QPushButton>(&editor, "btnOK")->click();
+                });
+            } else {
+                EXPECT_TRUE(other.RemoveDataSource("Pg"));
+            }
+            if (c.doubleClick)
+                emit list.doubleClicked(list.model()->index(list.SelectedRow(), 0));
+            else
+                Find<QPushButton>(&window, "btnEdit")->click();
+            listed = Ids(list);
+            if (c.screenshot) test::SaveScreenshot({&window}, c.screenshot);
+        });
+        EXPECT_EQ(host.msgBox->Prompts(), Rows{c.prompt});
+        EXPECT_EQ(listed, (Rows{"Blank", "Lite"}));
+        EXPECT_FALSE(store.WebSiteUIDExists("Pg"));
+    }
 }
 
 }  // namespace
