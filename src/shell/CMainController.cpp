@@ -70,7 +70,13 @@ struct CMainController::KeptDataSource {
 };
 
 CMainController::CMainController(IMainView& view, IMainEnvironment& environment)
-    : view_(view), env_(environment) {}
+    : view_(view), env_(environment) {
+    windows_.dataSourceInUse = [this] { return DataSourceInUse(); };
+}
+
+std::string CMainController::DataSourceInUse() {
+    return IsOpen(connection_) ? env_.DefaultAdminWebSiteUID() : std::string();
+}
 
 CMainController::~CMainController() {
     DropConnection();

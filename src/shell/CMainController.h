@@ -64,6 +64,9 @@ class CMainController {
         /// The data-source maintenance window once: False when its list could
         /// not be loaded (then it was not shown).
         std::function<bool()> dataSourceMaintenance;
+        /// The id of the data source in use, for the windows that open while
+        /// it is (set by the controller: `DataSourceInUse`).
+        std::function<std::string()> dataSourceInUse;
         /// The rebuild of the rate identifiers on the main window's connection
         /// and configuration object: False with the reason.
         std::function<bool(const std::shared_ptr<ado::Connection>&,
@@ -122,6 +125,8 @@ class CMainController {
     std::shared_ptr<ado::Connection> AdoConnection();
     /// The connection member as it is, without connecting.
     const std::shared_ptr<ado::Connection>& ConnectionMember() const { return connection_; }
+    /// The id of the data source whose connection is open; "" while none is.
+    std::string DataSourceInUse();
     /// Drops the configuration object, the table registry object and the
     /// connection (closed when open).
     void DropConnection();

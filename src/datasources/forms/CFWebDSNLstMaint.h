@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "datasources/forms/FWebDSNLstMaint.h"
 #include "utilities/forms/CFormWrapper.h"
 
@@ -10,6 +12,8 @@ namespace tavo {
 class CFWebDSNLstMaint : public CFormWrapper<FWebDSNLstMaint> {
   public:
     void AllowMachineSelection(bool allow);
+    /// The window's DataSourceInUse.
+    void DataSourceInUse(const std::string& id);
     /// The window's RefreshList without an id; False after UnloadForm.
     bool RefreshList();
 };

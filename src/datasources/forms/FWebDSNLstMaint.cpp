@@ -19,6 +19,7 @@
 #include "utilities/forms/CWaitCursor.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
+#include "vb/Strings.h"
 
 namespace tavo {
 namespace {
@@ -89,6 +90,10 @@ FWebDSNLstMaint::~FWebDSNLstMaint() = default;
 
 void FWebDSNLstMaint::FormLoad() {
     ui->cmbMachine->Reset();
+}
+
+void FWebDSNLstMaint::DataSourceInUse(const std::string& id) {
+    inUse_ = id;
 }
 
 void FWebDSNLstMaint::AllowMachineSelection(bool allow) {
@@ -234,9 +239,14 @@ void FWebDSNLstMaint::onRemove() {
                 list.model()->index(row, 0),
                 QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     };
+    const auto inUse = [&](long i) {
+        return !inUse_.empty() && vb::UCase(ids[static_cast<std::size_t>(i)]) == vb::UCase(inUse_);
+    };
     steps.Question = [&](long i) {
-        return "Do you want to remove the TAVO data source '" + ids[static_cast<std::size_t>(i)] +
-               "'";
+        const std::string& id = ids[static_cast<std::size_t>(i)];
+        const std::string question = "Do you want to remove the TAVO data source '" + id + "'?";
+        if (!inUse(i)) return question;
+        return "The TAVO data source '" + id + "' is the data source in use.\r\n\r\n" + question;
     };
     steps.Remove = [&](long i) {
         return store_.RemoveDataSource(ids[static_cast<std::size_t>(i)]);
@@ -245,9 +255,10 @@ void FWebDSNLstMaint::onRemove() {
         return "Unable to remove TAVO data source '" + ids[static_cast<std::size_t>(i)] +
                "': " + store_.LastErrorMessage();
     };
-    const CListRemoveWalk::Result result =
-        CListRemoveWalk::Run(static_cast<long>(ids.size()),
-                             "Would you like to confirm deleting each TAVO data source?", steps);
+    // The data source in use is never removed without its question.
+    const CListRemoveWalk::Result result = CListRemoveWalk::Run(
+        static_cast<long>(ids.size()), "Would you like to confirm deleting each TAVO data source?",
+        steps, inUse);
     if (result.end != CListRemoveWalk::End::Finished) return;
     RefreshList();
     FocusList();

@@ -25,6 +25,10 @@ class FWebDSNLstMaint : public CFormWindow {
     ~FWebDSNLstMaint() override;
 
     void AllowMachineSelection(bool allow);
+    /// The data source the administrator is connected through ("" for none):
+    /// its removal says so, and is asked even when the rows are removed
+    /// without confirming each.
+    void DataSourceInUse(const std::string& id);
     /// Refills the list from the store of the machine in the box; selects the
     /// row of `id`, else the row selected before. False, after a message,
     /// when the store's list cannot be read.
@@ -48,6 +52,7 @@ class FWebDSNLstMaint : public CFormWindow {
     std::unique_ptr<Ui::FWebDSNLstMaint> ui;
     QMenu* editMenu_ = nullptr;
     CWebDSN store_;
+    std::string inUse_;
 };
 
 }  // namespace tavo

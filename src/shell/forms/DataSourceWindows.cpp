@@ -12,6 +12,7 @@ void AddDataSourceWindows(CMainController::Windows& windows) {
     windows.dataSourceMaintenance = [&windows] {
         CFWebDSNLstMaint wrapper;
         wrapper.AllowMachineSelection(false);
+        if (windows.dataSourceInUse) wrapper.DataSourceInUse(windows.dataSourceInUse());
         if (!wrapper.RefreshList()) return false;
         wrapper.ShowForm(1, windows.owner);
         return true;

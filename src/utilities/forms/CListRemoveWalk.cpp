@@ -5,7 +5,8 @@
 namespace tavo {
 
 CListRemoveWalk::Result CListRemoveWalk::Run(long Count, const std::string& ConfirmEachQuestion,
-                                             const Steps& steps) {
+                                             const Steps& steps,
+                                             const std::function<bool(long)>& AlwaysAsk) {
     Result result;
     bool confirmEach = true;
     if (Count >= 2) {
@@ -19,7 +20,7 @@ CListRemoveWalk::Result CListRemoveWalk::Run(long Count, const std::string& Conf
     }
     for (long row = 0; row < Count; ++row) {
         if (steps.Visit) steps.Visit(row);
-        if (confirmEach) {
+        if (confirmEach || (AlwaysAsk && AlwaysAsk(row))) {
             const host::MsgBoxResult answer =
                 host::MsgBox(steps.Question(row),
                              host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2);

@@ -35,8 +35,11 @@ class CListRemoveWalk {
     };
 
     /// Walks `Count` selected rows. `ConfirmEachQuestion` is asked (Yes, No,
-    /// Cancel) only for two or more rows; with one row it is confirmed.
-    static Result Run(long Count, const std::string& ConfirmEachQuestion, const Steps& steps);
+    /// Cancel) only for two or more rows; with one row it is confirmed. A row
+    /// for which `AlwaysAsk` (when given) is true gets its question also when
+    /// the rows are removed without confirming each.
+    static Result Run(long Count, const std::string& ConfirmEachQuestion, const Steps& steps,
+                      const std::function<bool(long)>& AlwaysAsk = {});
 };
 
 }  // namespace tavo

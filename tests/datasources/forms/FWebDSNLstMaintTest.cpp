@@ -162,7 +162,7 @@ TEST_F(FWebDSNLstMaintTest, RemoveAsksPerRowAndCancelHalfWayKeepsTheRest) {
     ASSERT_EQ(host.msgBox->shown.size(), 3u);
     EXPECT_EQ(host.msgBox->shown[0].prompt,
               "Would you like to confirm deleting each TAVO data source?");
-    EXPECT_EQ(host.msgBox->shown[1].prompt, "Do you want to remove the TAVO data source 'Blank'");
+    EXPECT_EQ(host.msgBox->shown[1].prompt, "Do you want to remove the TAVO data source 'Blank'?");
     EXPECT_EQ(host.msgBox->shown[1].style & host::vbDefaultButton2, host::vbDefaultButton2);
     EXPECT_EQ(Ids(), (std::vector<std::string>{"Lite", "Pg"}));
 

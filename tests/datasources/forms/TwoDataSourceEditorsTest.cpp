@@ -2,6 +2,7 @@
 // another administrator of the machine changes or removes the same data
 // source.
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -151,6 +152,64 @@ TEST_F(TwoDataSourceEditors, EditOfARemovedDataSourceSaysSoAndListsTheStoredOnes
         EXPECT_EQ(host.msgBox->Prompts(), Rows{c.prompt});
         EXPECT_EQ(listed, (Rows{"Blank", "Lite"}));
         EXPECT_FALSE(store.WebSiteUIDExists("Pg"));
+    }
+}
+
+// The removal of the data source in use says that it is the one in use and
+// is asked even when the selected rows are removed without confirming each;
+// every removal question ends with "?".
+TEST_F(TwoDataSourceEditors, RemovingTheDataSourceInUseSaysSo) {
+    const std::string inUse =
+        "The TAVO data source 'Main' is the data source in use.\r\n\r\nDo you want to remove "
+        "the TAVO data source 'Main'?";
+    struct Case {
+        const char* name;
+        Rows selected;
+        std::vector<host::MsgBoxResult> answers;
+        Rows prompts;
+        Rows left;
+        const char* screenshot;
+    };
+    const std::vector<Case> cases{
+        {"another one",
+         {"Blank"},
+         {host::vbYes},
+         {"Do you want to remove the TAVO data source 'Blank'?"},
+         {"Lite", "Main", "Pg"},
+         nullptr},
+        {"the one in use, answered No",
+         {"Main"},
+         {host::vbNo},
+         {inUse},
+         {"Blank", "Lite", "Main", "Pg"},
+         "FWebDSNLstMaint-remove-the-data-source-in-use"},
+        {"with another, not confirming each",
+         {"Lite", "Main"},
+         {host::vbNo, host::vbYes},
+         {"Would you like to confirm deleting each TAVO data source?", inUse},
+         {"Blank", "Pg"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddThreeEntries();
+        // The entry of the data source the main window works on.
+        ASSERT_TRUE(store.UpdateDataSource("Main", "LiteDSN", "", "", "", ""));
+        host.msgBox->shown.clear();
+        for (host::MsgBoxResult answer : c.answers) host.msgBox->Answer(answer);
+        Rows listed;
+        InList([&](QWidget& window, CKeyedList& list, test::WindowScript&) {
+            list.clearSelection();
+            for (const std::string& id : c.selected)
+                list.selectionModel()->select(
+                    list.model()->index(list.Row(QString::fromStdString("W#" + id)), 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            Find<QPushButton>(&window, "btnRemove")->click();
+            listed = Ids(list);
+            if (c.screenshot) test::SaveScreenshot({&window}, c.screenshot);
+        });
+        EXPECT_EQ(host.msgBox->Prompts(), c.prompts);
+        EXPECT_EQ(listed, c.left);
     }
 }
 
