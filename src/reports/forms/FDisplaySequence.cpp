@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
+#include <set>
+
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
@@ -138,6 +140,9 @@ void FDisplaySequence::Save() {
                 tx.rollback();
                 host::MsgBox("Unable to save report sequence order: " + store.LastErrorMessage(),
                              host::vbCritical);
+                // Another administrator removed a member, or placed one, since
+                // the list was filled: it shows the members as stored.
+                if (!ListedAsStored(store)) RefreshList(groupId_);
                 return;
             }
         }
@@ -148,6 +153,15 @@ void FDisplaySequence::Save() {
     }
     UserCancel(false);
     hide();
+}
+
+bool FDisplaySequence::ListedAsStored(CTableReport& store) {
+    std::vector<CSequenceList::Row> stored;
+    if (!ReadMembers(store, groupId_, stored)) return true;
+    std::set<std::string> listed, read;
+    for (const CSequenceList::Row& row : rows_.Rows()) listed.insert(row.Key);
+    for (const CSequenceList::Row& row : stored) read.insert(row.Key);
+    return listed == read;
 }
 
 void FDisplaySequence::onCancel() {

@@ -64,6 +64,9 @@ class FDisplaySequence : public CFormWindow {
     void ShowRows(long selected);
     void onCancel();
     CTableReport& Store();
+    /// Whether the list holds the members the group has as stored now (also
+    /// when they cannot be read).
+    bool ListedAsStored(CTableReport& store);
 
     std::unique_ptr<Ui::FDisplaySequence> ui;
     std::unique_ptr<CTableReport> store_;

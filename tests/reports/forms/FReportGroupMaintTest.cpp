@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
@@ -27,6 +31,7 @@ namespace tavo {
 namespace {
 
 using test::Find;
+using Rows = std::vector<std::string>;
 
 /// The fixture's store: start 1 -> Sales (1) holding East (2) and West (3);
 /// East holds the reports R5 and R6 (R6 twice), then Deep (4) and West (3)
@@ -578,6 +583,25 @@ class ReportGroupsFromTheMainWindow : public test::MainWindowTest {
                 std::string(row) + ")");
     }
 
+    /// Start group 1 "Invoices" (group 1) holding the groups 2 "East", 3
+    /// "West" and 4 "North"; East holds the reports 5 "Alpha", 6 "Beta" and
+    /// 7 "Gamma".
+    void AddInvoicesWithThreeRegions() {
+        conn->Execute(
+            "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) "
+            "VALUES (1, 'Invoices', 'Bills'), (2, 'East', 'E'), (3, 'West', 'W'), "
+            "(4, 'North', 'N')");
+        conn->Execute(
+            "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+        conn->Execute(
+            "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile, ReportDescription) VALUES "
+            "(5, 'Alpha', 'a.rpt', 'A'), (6, 'Beta', 'b.rpt', 'B'), (7, 'Gamma', 'g.rpt', 'G')");
+        conn->Execute(
+            "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+            "VALUES (2, 'G', 1, 1), (3, 'G', 1, 2), (4, 'G', 1, 3), (5, 'R', 2, 1), "
+            "(6, 'R', 2, 2), (7, 'R', 2, 3)");
+    }
+
     /// The store of another administrator: a connection and a configuration
     /// object of his own on the same database.
     CTableReport& OtherAdministrator() {
@@ -605,6 +629,28 @@ class ReportGroupsFromTheMainWindow : public test::MainWindowTest {
         if (item == nullptr) return;
         window.SelectNode(item);
         window.findChild<QAction*>(entry)->trigger();
+    }
+
+    /// Opens "Report Groups" through the main window and runs `inTree` on the
+    /// tree window, which is closed afterwards.
+    void InTree(const std::function<void(FReportGroupMaint&, test::WindowScript&)>& inTree) {
+        test::WindowScript script;
+        script.When("FReportGroupMaint", [&](QWidget& window) {
+            Find<QTreeWidget>(&window, "tvwMain")->expandAll();
+            inTree(static_cast<FReportGroupMaint&>(window), script);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    }
+
+    /// The display order window's rows as "id|sequence".
+    static std::vector<std::string> Members(QWidget& window) {
+        auto* list = Find<QTreeWidget>(&window, "lvwMain");
+        std::vector<std::string> rows;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            rows.push_back(list->topLevelItem(r)->text(0).toStdString() + "|" +
+                           list->topLevelItem(r)->text(3).toStdString());
+        return rows;
     }
 
     std::vector<std::string> Groups() {
@@ -1102,6 +1148,75 @@ TEST_P(ReportGroupsFromTheMainWindow, AGroupMadeMeanwhileNeverTakesARemovedGroup
                          "SELECT MemberID, MemberType, ReportGroupID FROM "
                          "TAVOReportToReportGroup ORDER BY MemberType, MemberID"),
               std::vector<std::string>{"4|G|2|"});
+}
+
+// Another administrator removed a member of the group while its display
+// order window was open: OK says so, writes nothing and shows the members as
+// stored, whose order the next OK saves.
+TEST_P(ReportGroupsFromTheMainWindow, TheDisplayOrderShowsTheStoredMembersAfterARemovedOne) {
+    struct Case {
+        const char* name;
+        const char* node;
+        const char* entry;
+        const char* window;
+        std::function<bool(CTableReport&)> remove;
+        std::string prompt;
+        Rows refilled;
+        std::string stored;  ///< the query of the members' sequences
+        Rows saved;
+        const char* screenshot;
+    };
+    const std::vector<Case> cases{
+        {"reports",
+         "East",
+         "mnuGroupChangeReportSequence",
+         "FReportSequence",
+         [](CTableReport& t) { return t.RemoveReportFromGroup(2, 6); },
+         "Unable to save report sequence order: Report 6 is not in report group 2.",
+         {"000000005|1", "000000007|2"},
+         "SELECT MemberID, Sequence FROM TAVOReportToReportGroup WHERE ReportGroupID = 2 "
+         "ORDER BY MemberID",
+         {"5|1|", "7|2|"},
+         "FReportSequence-member-removed-by-another"},
+        {"groups",
+         "1 - Invoices",
+         "mnuGroupChangeGroupSequence",
+         "FReportGroupSequence",
+         [](CTableReport& t) { return t.RemoveReportGroupFromGroup(1, 3); },
+         "Unable to save report sequence order: Report group 3 is not in report group 1.",
+         {"000000002|1", "000000004|2"},
+         "SELECT MemberID, Sequence FROM TAVOReportToReportGroup WHERE ReportGroupID = 1 "
+         "ORDER BY MemberID",
+         {"2|1|", "4|2|"},
+         nullptr},
+    };
+    AddInvoicesWithThreeRegions();
+    CTableReport& other = OtherAdministrator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        Rows refilled{"<not read>"};
+        bool closedBySecondOk = false;
+        InTree([&](FReportGroupMaint& tree, test::WindowScript& script) {
+            script.When(c.window, [&](QWidget& order) {
+                ASSERT_TRUE(c.remove(other)) << other.LastErrorMessage();
+                auto* list = Find<QTreeWidget>(&order, "lvwMain");
+                list->setCurrentItem(list->topLevelItem(0));
+                Find<QPushButton>(&order, "btnMoveReportDown")->click();
+                Find<QPushButton>(&order, "btnOK")->click();
+                refilled = Members(order);
+                if (c.screenshot) test::SaveScreenshot({&order}, c.screenshot);
+                Find<QPushButton>(&order, "btnOK")->click();
+                closedBySecondOk = !order.isVisible();
+                if (!closedBySecondOk) Find<QPushButton>(&order, "btnCancel")->click();
+            });
+            Run(tree, c.node, c.entry);
+        });
+        EXPECT_EQ(host.msgBox->Prompts(), Rows{c.prompt});
+        EXPECT_EQ(refilled, c.refilled);
+        EXPECT_TRUE(closedBySecondOk);
+        EXPECT_EQ(test::Rows(conn, c.stored), c.saved);
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupsFromTheMainWindow);
