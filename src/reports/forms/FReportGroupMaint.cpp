@@ -61,15 +61,6 @@ bool Confirm(const std::string& question, bool noByDefault = false) {
                                 (noByDefault ? host::vbDefaultButton2 : 0)) == host::vbYes;
 }
 
-/// The name of a start group's or group's node: a start group's text is its
-/// number, " - " and the name.
-std::string NameOf(const QTreeWidgetItem* node) {
-    const std::string text = S(node->text(0));
-    if (FReportGroupMaint::DataOf(node).Kind != MT::ENodeKind_StartGroup) return text;
-    const std::size_t dash = text.find(" - ");
-    return dash == std::string::npos ? std::string() : text.substr(dash + 3);
-}
-
 bool Inside(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor) {
     for (; node != nullptr; node = node->parent())
         if (node == ancestor) return true;
@@ -623,22 +614,26 @@ void FReportGroupMaint::ChangeGroupName() {
     QTreeWidgetItem* node = SelectedGroup();
     if (node == nullptr) return;
     const MT::NodeData data = DataOf(node);
-    const std::string shown = NameOf(node);
+    const char* failure = "Unable to change group name: ";
+    std::unique_ptr<CTableReport> store = NewStore();
+    // The box offers the name as stored, which another administrator may
+    // have changed since the tree was built.
+    std::string storedName, storedDescription;
+    if (!ReadGroupToChange(*store, node, failure, storedName, storedDescription)) return;
     std::string typed;
     if (!CFInputBox::Ask("Change Group Name",
                          "Enter new group name:", CTableReport::MaxReportGroupNameLength,
-                         "report_groups_change", shown, typed)) {
+                         "report_groups_change", storedName, typed)) {
         return;
     }
-    // Only the name is written, and only when it was changed: the stored
-    // description, and a name another administrator gave meanwhile, stay.
+    // Only the name is written, and only when it differs from the stored one:
+    // the stored description stays.
     const std::string name = vb::Trim(typed);
-    if (name == shown) return;
-    std::unique_ptr<CTableReport> store = NewStore();
+    if (name == storedName) return;
     const bool changed = store->UpdateReportGroupName(static_cast<int32_t>(data.GroupId), name);
     const std::string error = store->LastErrorMessage();
     ShowStoredGroup(*store, node);
-    if (!changed) MsgBox("Unable to change group name: " + error, host::vbCritical);
+    if (!changed) MsgBox(failure + error, host::vbCritical);
 }
 
 void FReportGroupMaint::ChangeGroupDescription() {
@@ -646,20 +641,24 @@ void FReportGroupMaint::ChangeGroupDescription() {
     QTreeWidgetItem* node = SelectedGroup();
     if (node == nullptr) return;
     const MT::NodeData data = DataOf(node);
+    const char* failure = "Unable to change group description: ";
+    std::unique_ptr<CTableReport> store = NewStore();
+    std::string storedName, storedDescription;
+    if (!ReadGroupToChange(*store, node, failure, storedName, storedDescription)) return;
     std::string description;
     if (!CFInputBox::Ask("Change Group Description",
                          "Enter new group description:", CTableReport::MaxReportGroupDescLength,
-                         "report_groups_change", data.Description, description)) {
+                         "report_groups_change", storedDescription, description)) {
         return;
     }
-    // Only the description is written, and only when it was changed.
-    if (description == data.Description) return;
-    std::unique_ptr<CTableReport> store = NewStore();
+    // Only the description is written, and only when it differs from the
+    // stored one.
+    if (description == storedDescription) return;
     const bool changed =
         store->UpdateReportGroupDesc(static_cast<int32_t>(data.GroupId), description);
     const std::string error = store->LastErrorMessage();
     ShowStoredGroup(*store, node);
-    if (!changed) MsgBox("Unable to change group description: " + error, host::vbCritical);
+    if (!changed) MsgBox(failure + error, host::vbCritical);
 }
 
 void FReportGroupMaint::ShowStoredGroup(CTableReport& store, QTreeWidgetItem* node) {
@@ -673,6 +672,31 @@ void FReportGroupMaint::ShowStoredGroup(CTableReport& store, QTreeWidgetItem* no
         RefreshTree();
         return;
     }
+    ShowGroup(node, name, description);
+}
+
+bool FReportGroupMaint::ReadGroupToChange(CTableReport& store, QTreeWidgetItem* node,
+                                          const std::string& failure, std::string& name,
+                                          std::string& description) {
+    const int32_t groupId = static_cast<int32_t>(DataOf(node).GroupId);
+    bool found = false;
+    if (!store.GetReportGroup(groupId, found, name, description)) {
+        MsgBox(failure + store.LastErrorMessage(), host::vbCritical);
+        return false;
+    }
+    if (!found) {
+        MsgBox(failure + "Report group " + std::to_string(groupId) + " does not exist.",
+               host::vbCritical);
+        RefreshTree();
+        return false;
+    }
+    ShowGroup(node, name, description);
+    return true;
+}
+
+void FReportGroupMaint::ShowGroup(QTreeWidgetItem* node, const std::string& name,
+                                  const std::string& description) {
+    const MT::NodeData data = DataOf(node);
     node->setText(0, Q(data.Kind == MT::ENodeKind_StartGroup
                            ? std::to_string(data.Id) + " - " + name
                            : name));

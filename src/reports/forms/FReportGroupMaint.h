@@ -130,6 +130,14 @@ class FReportGroupMaint : public CFormWindow {
     /// administrator may have left them; rebuilds the tree when he removed
     /// the group. Nothing changes when the group cannot be read.
     void ShowStoredGroup(CTableReport& store, QTreeWidgetItem* node);
+    /// Reads the group of `node` as stored, into `name` and `description`, and
+    /// shows it on the node. False, after `failure` + why: when it cannot be
+    /// read, or another administrator removed it (the tree then shows what is
+    /// left, and `node` is gone with the old tree).
+    bool ReadGroupToChange(CTableReport& store, QTreeWidgetItem* node, const std::string& failure,
+                           std::string& name, std::string& description);
+    /// Shows a group's name and description on its node.
+    void ShowGroup(QTreeWidgetItem* node, const std::string& name, const std::string& description);
     /// Whether the store still holds what `node` stands for at its place: a
     /// report in its group, a group in its parent's group, a start group with
     /// its number and group. True when the look-up ran.

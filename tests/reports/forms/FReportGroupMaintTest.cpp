@@ -742,7 +742,8 @@ TEST_P(ReportGroupsFromTheMainWindow, ANameLeftAsShownIsNeitherCutNorWritten) {
     EXPECT_EQ(boxes[0].maxLength, 255);
     EXPECT_EQ(boxes[0].text, longName);
     EXPECT_EQ(boxes[1].title, "Change Group Description");
-    EXPECT_EQ(boxes[1].text, "Bills");
+    // The box offers the description as stored.
+    EXPECT_EQ(boxes[1].text, "Bills of the quarter");
     EXPECT_EQ(boxes[2].title, "Add Group");
     EXPECT_EQ(boxes[2].maxLength, 255);
     EXPECT_EQ(Groups(), std::vector<std::string>{"1|" + longName + "|Bills of the quarter|"});
@@ -985,8 +986,8 @@ TEST_P(ReportGroupsFromTheMainWindow, ChangedGroupsShowAsStored) {
             *data = {FReportGroupMaint::DataOf(node).Description,
                      Find<QLabel>(&window, "lblDescription")->text().toStdString()};
         }
+        // A group removed meanwhile is said to be gone before a name is asked.
         removeElsewhere(3);
-        script.AnswerInputBox("Far East");
         Run(tree, "East", "mnuGroupChangeName");
         removeElsewhere(4);
         script.AnswerInputBox("Deep");
@@ -1217,6 +1218,56 @@ TEST_P(ReportGroupsFromTheMainWindow, TheDisplayOrderShowsTheStoredMembersAfterA
         EXPECT_TRUE(closedBySecondOk);
         EXPECT_EQ(test::Rows(conn, c.stored), c.saved);
     }
+}
+
+// Another administrator renamed and described a group since the tree was
+// built: Change Group Name and Change Group Description offer the stored
+// values, and a value typed back to what the node showed is written, not
+// dropped as unchanged.
+TEST_P(ReportGroupsFromTheMainWindow, ChangesAreComparedWithTheStoredGroup) {
+    AddInvoicesWithThreeRegions();
+    CTableReport& other = OtherAdministrator();
+    std::vector<std::string> offered;
+    std::string shownAfter;
+    InTree([&](FReportGroupMaint& tree, test::WindowScript& script) {
+        ASSERT_TRUE(other.UpdateReportGroup(2, "Orient", "Eastern offices"));
+        const auto answer = [&](const char* value) {
+            script.When("FInputBox", [&, value](QWidget& box) {
+                auto* text = Find<QLineEdit>(&box, "txtValue");
+                offered.push_back(text->text().toStdString());
+                text->setText(value);
+                Find<QPushButton>(&box, "btnOk")->click();
+            });
+        };
+        answer("East");
+        Run(tree, "East", "mnuGroupChangeName");
+        answer("E");
+        Run(tree, "East", "mnuGroupChangeDescription");
+        if (QTreeWidgetItem* node = NodeCaptioned(tree, "East"))
+            shownAfter = FReportGroupMaint::DataOf(node).Description;
+        test::SaveScreenshot({&tree}, "FReportGroupMaint-changed-back-to-the-shown-name");
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().at(0);
+    EXPECT_EQ(offered, (Rows{"Orient", "Eastern offices"}));
+    EXPECT_EQ(shownAfter, "E");
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT ReportGroupName, ReportGroupDesc FROM TAVOReportGroup WHERE "
+                         "ReportGroupID = 2"),
+              Rows{"East|E|"});
+
+    // A group removed meanwhile is said to be gone before anything is asked,
+    // and the tree shows what is left.
+    Rows after;
+    InTree([&](FReportGroupMaint& tree, test::WindowScript&) {
+        ASSERT_TRUE(other.RemoveReportGroupFromGroup(1, 4)) << other.LastErrorMessage();
+        ASSERT_TRUE(other.RemoveReportGroup(4)) << other.LastErrorMessage();
+        Run(tree, "North", "mnuGroupChangeDescription");
+        after = TreeLines(tree);
+    });
+    EXPECT_EQ(host.msgBox->Prompts(),
+              Rows{"Unable to change group description: Report group 4 does not exist."});
+    EXPECT_EQ(after, (Rows{"Report Groups", "  1 - Invoices", "    East", "      Alpha",
+                           "      Beta", "      Gamma", "    West"}));
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupsFromTheMainWindow);
