@@ -74,7 +74,7 @@ int SetUpDefaultDataSource(const HostArguments& args) {
     }
     // With --keep-default a default the user chose stands while its data
     // source is still in the store.
-    const std::string chosen = store.DefaultAdminWebSiteUID();
+    const std::string chosen = store.StoredDefaultAdminWebSiteUID();
     if (args.Has("--keep-default") && !chosen.empty() && store.WebSiteUIDExists(chosen)) {
         std::cout << "The administrator's data source is \"" << chosen << "\".\n";
         return 0;

@@ -462,12 +462,11 @@ void CConfigSettings::ReadLocalParams() {
     dsnPassword_.clear();
     dsnParams_.clear();
     dsnPrefix_.clear();
-    if (!explicit_) {
-        CWebDSN store;
-        const std::string uid = store.DefaultAdminWebSiteUID();
-        if (!uid.empty() && store.WebSiteUIDExists(uid))
-            store.GetDSNInfo(uid, dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_);
-    }
+    // The program's own data source: the one it opened, whatever another
+    // program stored as the administrator's default since.
+    if (!explicit_)
+        CWebDSN().GetConfigSettingsDSNInfo(dsnName_, dsnUser_, dsnPassword_, dsnParams_,
+                                           dsnPrefix_);
     auto read = [](win::Hive hive, const std::string& key, const std::string& name) {
         win::RegData data;
         if (win::Registry::QueryValue(hive, key, name, data) != 0) return std::string();
@@ -647,9 +646,17 @@ void CConfigSettings::SetAddressLine(long Idx, const std::string& Value) {
 
 std::string CConfigSettings::DefaultArchivePath() {
     std::string name = dsnName_;
+    // The string as the values stand now, not ConnectionString's: built
+    // before Load read the data source, that one would be kept for the
+    // connection Load opens next.
     if (name.empty())
         name = std::filesystem::path(
-                   MAdoHelper::GetConnectionStringValue(ConnectionString(), "Database"))
+                   MAdoHelper::GetConnectionStringValue(
+                       explicit_ ? explicitConnectionString_
+                                 : MAdoHelper::MakeConnectionString(dsnName_, dsnUser_,
+                                                                    dsnPassword_, dsnParams_,
+                                                                    dsnPrefix_),
+                       "Database"))
                    .filename()
                    .string();
     const std::string folder = CurrentFolder() + "/Archive";

@@ -123,7 +123,8 @@ namespace tavo {
 /// The configuration object: the stored settings of the chargeback server
 /// (the configuration row and the option table, read and written through
 /// CTableConfigOptions, with defaults from fixed values and the defaults
-/// file), the administrator's data source from the data-source store, the
+/// file), the administrator's data source of this program (the one it took
+/// from the data-source store, see `CWebDSN::DefaultAdminWebSiteUID`), the
 /// connection string and the dialect object.
 ///
 /// Every getter of a stored setting (but `ProcessDefinitionPath`) reloads all

@@ -1,6 +1,8 @@
 #include "platform/CWebDSN.h"
 
+#include <filesystem>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "platform/MAdoHelper.h"
@@ -78,6 +80,21 @@ long WriteEntry(win::Registry::Batch& batch, const std::string& WebSiteUID,
     return 0;
 }
 
+/// The administrator's data source this program took: its id, its values as
+/// they were then, and the machine hive they came from.
+struct HeldSource {
+    std::mutex mutex;
+    bool held = false;
+    std::filesystem::path hive;
+    std::string id;
+    CWebDSN::Entry entry;
+};
+
+HeldSource& Held() {
+    static HeldSource held;
+    return held;
+}
+
 }  // namespace
 
 bool CWebDSN::ReadableStore() const {
@@ -139,12 +156,46 @@ void CWebDSN::SetDefaultWebSiteUID(const std::string& WebSiteUID) {
     WriteDefault(DefaultWebSiteValue, WebSiteUID);
 }
 
-std::string CWebDSN::DefaultAdminWebSiteUID() const {
+std::string CWebDSN::StoredDefaultAdminWebSiteUID() const {
     return ReadValue(StoreKey, AdminDefaultValue);
+}
+
+void CWebDSN::Take(const std::string& WebSiteUID) const {
+    HeldSource& held = Held();
+    held.held = !WebSiteUID.empty();
+    held.hive = win::Registry::HivePath(win::Hive::LocalMachine);
+    held.id = WebSiteUID;
+    held.entry = Entry{};
+    if (held.held && WebSiteUIDExists(WebSiteUID))
+        ReadEntry(WebSiteUID, held.entry.DSNName, held.entry.DSNUID, held.entry.DSNPWD,
+                  held.entry.DSNParameters, held.entry.DBObjectPrefix);
+}
+
+bool CWebDSN::Holding() const {
+    const HeldSource& held = Held();
+    return held.held && held.hive == win::Registry::HivePath(win::Hive::LocalMachine);
+}
+
+std::string CWebDSN::DefaultAdminWebSiteUID() const {
+    if (!IsLocal()) return StoredDefaultAdminWebSiteUID();
+    HeldSource& held = Held();
+    std::lock_guard lock(held.mutex);
+    if (!Holding()) Take(StoredDefaultAdminWebSiteUID());
+    return held.id;
 }
 
 void CWebDSN::SetDefaultAdminWebSiteUID(const std::string& WebSiteUID) {
     WriteDefault(AdminDefaultValue, WebSiteUID);
+    if (!IsLocal()) return;
+    std::lock_guard lock(Held().mutex);
+    Take(WebSiteUID);
+}
+
+void CWebDSN::RetakeHeld(const std::string& WebSiteUID) const {
+    if (!IsLocal()) return;
+    HeldSource& held = Held();
+    std::lock_guard lock(held.mutex);
+    if (Holding() && win::Registry::SameName(held.id, WebSiteUID)) Take(held.id);
 }
 
 void CWebDSN::SetMachineName(const std::string& Name) {
@@ -181,9 +232,20 @@ bool CWebDSN::GetConfigSettingsDSNInfo(std::string& DSNName, std::string& DSNUID
     DSNPWD.clear();
     DSNParameters.clear();
     DBObjectPrefix.clear();
-    const std::string uid = DefaultAdminWebSiteUID();
-    if (uid.empty()) return true;
-    return ReadEntry(uid, DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
+    if (!IsLocal()) {
+        const std::string uid = StoredDefaultAdminWebSiteUID();
+        if (uid.empty()) return true;
+        return ReadEntry(uid, DSNName, DSNUID, DSNPWD, DSNParameters, DBObjectPrefix);
+    }
+    HeldSource& held = Held();
+    std::lock_guard lock(held.mutex);
+    if (!Holding()) Take(StoredDefaultAdminWebSiteUID());
+    DSNName = held.entry.DSNName;
+    DSNUID = held.entry.DSNUID;
+    DSNPWD = held.entry.DSNPWD;
+    DSNParameters = held.entry.DSNParameters;
+    DBObjectPrefix = held.entry.DBObjectPrefix;
+    return true;
 }
 
 bool CWebDSN::GetDSNInfo(const std::string& WebSiteUID, std::string& DSNName, std::string& DSNUID,
@@ -278,6 +340,7 @@ bool CWebDSN::RemoveDataSource(const std::string& WebSiteUID) {
         SetDefaultWebSiteUID("");
         SetDefaultAdminWebSiteUID("");
     }
+    RetakeHeld(WebSiteUID);
     return true;
 }
 
@@ -322,6 +385,7 @@ bool CWebDSN::UpdateDataSource(const std::string& WebSiteUID, const std::string&
         lastErrorMessage_ = lead + ": " + e.Description;
         return false;
     }
+    RetakeHeld(WebSiteUID);
     return true;
 }
 
@@ -366,6 +430,7 @@ bool CWebDSN::UpdateDataSourceChanges(const std::string& WebSiteUID, const Entry
         lastErrorMessage_ = lead + ": " + e.Description;
         return false;
     }
+    RetakeHeld(WebSiteUID);
     return true;
 }
 
@@ -433,6 +498,8 @@ bool CWebDSN::RenameDataSource(const std::string& OldWebSiteUID, const std::stri
             ": " + CSysMessage::GetRegistryMessage(rc);
         return false;
     }
+    RetakeHeld(OldWebSiteUID);
+    RetakeHeld(NewWebSiteUID);
     return true;
 }
 

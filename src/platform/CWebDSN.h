@@ -13,8 +13,9 @@ namespace tavo {
 /// "DSNName", "DSNUID", "DSNPWD" (cipher text), "DSNParameters" and
 /// "DBObjectPrefix", and the two default ids "DefaultWebSiteUID" (web site and
 /// collectors) and "AdminDefaultWebSiteUID" (the administrator). Ids compare
-/// without regard to letter case. Nothing is cached: every member reads or
-/// writes the store.
+/// without regard to letter case. Every member reads or writes the store, but
+/// for the administrator's data source of this program: a running program
+/// keeps the one it took (see `DefaultAdminWebSiteUID`).
 class CWebDSN {
   public:
     /// The key of the store below the machine hive's root.
@@ -39,8 +40,19 @@ class CWebDSN {
     std::string DefaultWebSiteUID() const;
     /// Writes the value ("" deletes it); failures are ignored.
     void SetDefaultWebSiteUID(const std::string& WebSiteUID);
-    /// "AdminDefaultWebSiteUID", "" when missing; no fallback.
+    /// The administrator's data source of this program, "" when it has none.
+    /// The first call that finds "AdminDefaultWebSiteUID" stored takes that id
+    /// and the entry's five values as they are then; from then on the program
+    /// keeps them whatever another program stores, until this program writes
+    /// the default again (its user chose another) or writes the entry itself
+    /// (its user changed, renamed or removed it). The store's value decides
+    /// only what the next program to start takes. Another machine's store, and
+    /// another machine hive than the one taken from, are read as stored.
     std::string DefaultAdminWebSiteUID() const;
+    /// "AdminDefaultWebSiteUID" as stored now, "" when missing; no fallback.
+    std::string StoredDefaultAdminWebSiteUID() const;
+    /// Stores the administrator's default ("" deletes it) and makes it this
+    /// program's data source, with the entry's values as stored now.
     void SetDefaultAdminWebSiteUID(const std::string& WebSiteUID);
 
     /// The machine whose store is used; "" is this machine. "(LOCAL)" in any
@@ -56,9 +68,10 @@ class CWebDSN {
     /// The dialect id ("MSSQLSERVER", "SQLITE", ...) of the data source's product.
     std::string GetDBTypeIdentifier(const std::string& WebSiteUID) const;
 
-    /// The administrator's data source: five "" and True when no administrator
-    /// id is set. The password comes back deciphered; a prefix that is not
-    /// empty ends in ".".
+    /// The administrator's data source of this program (`DefaultAdminWebSiteUID`)
+    /// with the values it took: five "" and True when it has none, or when its
+    /// entry was not stored when taken. The password comes back deciphered; a
+    /// prefix that is not empty ends in ".".
     bool GetConfigSettingsDSNInfo(std::string& DSNName, std::string& DSNUID, std::string& DSNPWD,
                                   std::string& DSNParameters, std::string& DBObjectPrefix) const;
     /// The five values of one data source. "" stands for DefaultWebSiteUID; an
@@ -128,6 +141,14 @@ class CWebDSN {
                    std::string& DSNPWD, std::string& DSNParameters,
                    std::string& DBObjectPrefix) const;
     bool IsLocal() const;
+    /// Makes `WebSiteUID` ("": none) this program's data source, with its
+    /// entry's values as stored now. The caller holds the program's lock.
+    void Take(const std::string& WebSiteUID) const;
+    /// Whether this program took its data source from this machine hive.
+    bool Holding() const;
+    /// Takes the entry of `WebSiteUID` again when it is this program's data
+    /// source (after this program wrote or removed it).
+    void RetakeHeld(const std::string& WebSiteUID) const;
     /// True, with `lead` and the reason in `LastErrorMessage`, when an update
     /// of the id is refused: empty, too long, holding "\", or on another machine.
     bool UpdateRefused(const std::string& WebSiteUID, const std::string& lead);

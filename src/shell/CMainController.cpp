@@ -588,8 +588,8 @@ void CMainController::DataSourceMaintenanceAction(CBusyScope& busy) {
     // a change of them cannot be opened.
     const std::string previousId = env_.DefaultAdminWebSiteUID();
     DataSourceInfo previousEntry;
-    const bool hadEntry = IsOpen(connection_) && AdoConnectionString() == lastConnectionString_ &&
-                          env_.DataSourceEntry(previousId, previousEntry);
+    const bool inUse = IsOpen(connection_) && AdoConnectionString() == lastConnectionString_;
+    const bool hadEntry = inUse && env_.DataSourceEntry(previousId, previousEntry);
     bool ensured = false;
     {
         // A default the list refresh replaces is connected once, below.
@@ -604,6 +604,13 @@ void CMainController::DataSourceMaintenanceAction(CBusyScope& busy) {
         // A hidden window keeps no busy state: it may be shown again.
         busy.Close();
         view_.HideWindow();
+        return;
+    }
+    // Nothing changed for the data source in use: its connection stays, and
+    // no start-up step runs again.
+    if (inUse && IsOpen(connection_) && Upper(env_.DefaultAdminWebSiteUID()) == Upper(previousId) &&
+        AdoConnectionString() == lastConnectionString_) {
+        StartupProcessesRun();
         return;
     }
     const std::string failure = OpenInPlace();

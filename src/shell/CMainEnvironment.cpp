@@ -24,7 +24,7 @@ namespace tavo {
 namespace {
 
 /// The main window's configuration object: a CConfigSettings, whose getters
-/// read the administrator's data source from the store on every call.
+/// give the program's data source as it holds it (CWebDSN::DefaultAdminWebSiteUID).
 class CMainSettings : public IMainSettings {
   public:
     CMainSettings()

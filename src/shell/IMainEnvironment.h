@@ -46,8 +46,12 @@ class IMainEnvironment {
   public:
     virtual ~IMainEnvironment() = default;
 
-    /// The store's "AdminDefaultWebSiteUID"; "" when missing.
+    /// The administrator's data source of this program ("" when none): the
+    /// one it took from the store's "AdminDefaultWebSiteUID" or its user last
+    /// chose, whatever another program stored since.
     virtual std::string DefaultAdminWebSiteUID() = 0;
+    /// Makes `id` this program's data source and the store's default, which
+    /// the next program to start takes.
     virtual void DefaultAdminWebSiteUID(const std::string& id) = 0;
     /// The data-source ids in the store's order; False with the store's text.
     virtual bool DataSourceIds(std::vector<std::string>& ids, std::string& error) = 0;

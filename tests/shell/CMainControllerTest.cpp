@@ -597,10 +597,13 @@ TEST_F(MainDispatch, CancelledDataSourceMaintenanceHidesAnIdleWindow) {
     ExpectIdle();
 }
 
-TEST_F(MainDispatch, DataSourceMaintenanceReconnectsRerunsTheStepsAndRebuildsTheTree) {
+TEST_F(MainDispatch, DataSourceMaintenanceChangeReconnectsRerunsTheStepsAndRebuildsTheTree) {
     const auto before = controller.ConnectionMember();
     const int loads = env.loads;
-    controller.RegisteredWindows().dataSourceMaintenance = [] { return true; };
+    controller.RegisteredWindows().dataSourceMaintenance = [this] {
+        env.sources[0].second.password = "changed";
+        return true;
+    };
     view.tree.clear();
     controller.NodeClick("KEY_MAINT_WEBDSN");
     EXPECT_NE(controller.ConnectionMember(), before);
@@ -608,6 +611,22 @@ TEST_F(MainDispatch, DataSourceMaintenanceReconnectsRerunsTheStepsAndRebuildsThe
     EXPECT_GT(env.loads, loads);
     EXPECT_EQ(env.stepLog.size(), 4u);
     EXPECT_EQ(view.TreeCount(), 93);
+    ExpectIdle();
+}
+
+TEST_F(MainDispatch, DataSourceMaintenanceWithoutAChangeKeepsTheConnection) {
+    const auto before = controller.ConnectionMember();
+    const int opens = env.opens;
+    const std::size_t steps = env.stepLog.size();
+    controller.RegisteredWindows().dataSourceMaintenance = [] { return true; };
+    controller.NodeClick("KEY_MAINT_WEBDSN");
+    EXPECT_EQ(controller.ConnectionMember(), before);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(before));
+    EXPECT_EQ(env.opens, opens);
+    EXPECT_EQ(env.stepLog.size(), steps);
+    EXPECT_EQ(view.TreeCount(), 93);
+    EXPECT_EQ(view.caption, "Main - TAVO Administrator");
+    EXPECT_TRUE(Prompts().empty());
     ExpectIdle();
 }
 
@@ -721,10 +740,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "The data source \"Main\" names no ODBC data source.\n\nThe changes "
                           "to the data source \"Main\" are not kept",
                           "good"},
-        MaintenanceChange{"UnchangedButUnreadableNow",
-                          [](MemoryEnvironment& e) { e.unreadable = "The database is gone"; }, true,
-                          "The database is gone\n\nThe data source \"Main\" stays in use on the "
-                          "connection already open.",
+        MaintenanceChange{"ChangedAndUnreadableNow",
+                          [](MemoryEnvironment& e) {
+                              e.sources[0].second.password = "changed";
+                              e.unreadable = "The database is gone";
+                          },
+                          true,
+                          "The database is gone\n\nThe changes to the data source \"Main\" are "
+                          "not kept: it stays in use as it was.",
                           "good"},
         MaintenanceChange{"RemovedAndTheNextFails",
                           [](MemoryEnvironment& e) { e.sources.erase(e.sources.begin()); }, false,

@@ -43,8 +43,11 @@ void IsolateEnvironment() {
     std::filesystem::create_directories(Root() / "config");
     std::filesystem::create_directories(Root() / "data");
     std::filesystem::create_directories(Root() / "cache");
-    setenv("TAVO_MACHINE_DIR", (Root() / "machine").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
+    // The child of a two-process test started with SharedStores keeps the
+    // machine and user hives of its parent.
+    const int ownStores = std::getenv("TAVO_TEST_SHARED_STORES") == nullptr ? 1 : 0;
+    setenv("TAVO_MACHINE_DIR", (Root() / "machine").c_str(), ownStores);
+    setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), ownStores);
     setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (Root() / "cache").c_str(), 1);
     // Tests that write user data sources must not reach the developer's own

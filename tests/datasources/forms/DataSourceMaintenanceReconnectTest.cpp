@@ -12,8 +12,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -31,6 +29,8 @@
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CKeyedList.h"
+#include "MainWindowSteps.h"
+#include "OwnDatabase.h"
 
 namespace fs = std::filesystem;
 
@@ -39,93 +39,6 @@ namespace {
 
 using test::DbKind;
 using test::Find;
-
-std::string PgDsn() {
-    const char* dsn = std::getenv("TAVO_TEST_PG_DSN");
-    return dsn != nullptr ? dsn : "";
-}
-
-/// A database of its own that the test's ODBC data source reaches, with
-/// the product's tables once initialised: an SQLite file in a folder made
-/// then, or on PostgreSQL a database owned by a role that
-/// logs in with its password (given in the data-source store, as an
-/// administrator gives it).
-class OwnDatabase {
-  public:
-    explicit OwnDatabase(DbKind kind, const fs::path& folder) : kind_(kind) {
-        static std::atomic<int> counter{0};
-        const std::string id = std::to_string(::getpid()) + "_" + std::to_string(++counter);
-        if (kind == DbKind::SQLite) {
-            // In a folder made by Initialise: before, the driver cannot open it.
-            file_ = folder / "data" / "tavo.db";
-            entry_ = "Driver=SQLite3\nDatabase=" + file_.string() + "\n";
-            available_ = true;
-            return;
-        }
-        const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
-        if (PgDsn().empty() || socket == nullptr) {
-            skipReason_ =
-                "the PostgreSQL test server is not available (TAVO_TEST_PG_DSN is not set)";
-            return;
-        }
-        role_ = "tavo_road_" + id;
-        database_ = "tavo_road_db_" + id;
-        password = "pw-" + id + "-right";
-        Admin("CREATE ROLE " + role_ + " LOGIN PASSWORD '" + password +
-              "' IN ROLE tavo_password_login");
-        Admin("CREATE DATABASE " + database_ + " OWNER " + role_);
-        user = role_;
-        entry_ = "Driver=PostgreSQL ANSI\nServername=" + std::string(socket) +
-                 "\nPort=5432\nDatabase=" + database_ + "\n";
-        available_ = true;
-    }
-    ~OwnDatabase() {
-        if (role_.empty()) return;
-        try {
-            Admin("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
-            Admin("DROP ROLE IF EXISTS " + role_);
-        } catch (const std::exception&) {
-            // The cluster is thrown away after the run.
-        }
-    }
-    OwnDatabase(const OwnDatabase&) = delete;
-    OwnDatabase& operator=(const OwnDatabase&) = delete;
-
-    bool Available() const { return available_; }
-    const std::string& SkipReason() const { return skipReason_; }
-    /// The odbc.ini lines of the data source after its section line.
-    const std::string& OdbcEntry() const { return entry_; }
-    /// Makes the product's tables through the data source `dsn`.
-    void Initialise(const std::string& dsn) const {
-        if (kind_ == DbKind::SQLite) fs::create_directories(file_.parent_path());
-        const std::string connectionString =
-            "DSN=" + dsn + (user.empty() ? "" : ";UID=" + user + ";PWD=" + password);
-        EXPECT_EQ(test::InitializeDatabase(connectionString), "");
-    }
-    /// PostgreSQL: whether the server lets the role log in.
-    void AllowLogin(bool allow) const {
-        Admin("ALTER ROLE " + role_ + (allow ? " LOGIN" : " NOLOGIN"));
-    }
-
-    std::string user;
-    std::string password;
-
-  private:
-    static void Admin(const std::string& statement) {
-        ado::Connection admin;
-        admin.Open("DSN=" + PgDsn());
-        admin.Execute(statement, nullptr, ado::adExecuteNoRecords);
-        admin.Close();
-    }
-
-    DbKind kind_;
-    bool available_ = false;
-    std::string skipReason_;
-    std::string entry_;
-    fs::path file_;
-    std::string role_;
-    std::string database_;
-};
 
 /// The data source "CHARGEBACK" of the store, the administrator's default, on
 /// the test's own database through the ODBC data source `mainDsn`, and
@@ -137,7 +50,7 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
     void SetUp() override {
         fs::copy(test::ShippedAdminFolder(), folder.path() / "Admin", fs::copy_options::recursive);
         inFolder = std::make_unique<test::InFolder>(folder.path() / "Admin");
-        db = std::make_unique<OwnDatabase>(GetParam(), folder.path());
+        db = std::make_unique<test::OwnDatabase>(GetParam(), folder.path());
         if (!db->Available()) GTEST_SKIP() << db->SkipReason();
         static int tests = 0;
         const std::string n = std::to_string(::getpid()) + "_" + std::to_string(++tests);
@@ -155,14 +68,7 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
     }
 
     /// The main window loaded and shown.
-    FMain& Shown() {
-        window = std::make_unique<FMain>(&environment);
-        window->resize(501, 521);
-        window->Load();
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
-    }
+    FMain& Shown() { return test::ShowMainWindow(window, environment); }
     QTreeWidget& Tree() { return *Find<QTreeWidget>(window.get(), "tvwMenu"); }
     int Entries() {
         int count = 0;
@@ -179,14 +85,7 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
         ADD_FAILURE() << "no tree entry " << key;
     }
     /// Chooses `id` in "Select TAVO Data Source" as a user does.
-    void Choose(const std::string& id) {
-        auto* selector = Find<QComboBox>(window.get(), "cmbTAVODataSource");
-        const int index = selector->findText(QString::fromStdString(id));
-        ASSERT_GE(index, 0) << id;
-        selector->setCurrentIndex(index);
-        emit selector->activated(index);
-        QTest::qWait(0);
-    }
+    void Choose(const std::string& id) { test::ChooseDataSource(*window, id); }
     std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
     std::string Stored(const std::string& id) const {
         std::string dsn, user, password, params, prefix;
@@ -198,7 +97,7 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
     std::unique_ptr<test::InFolder> inFolder;
     test::ScopedHives hives;
     test::OdbcIni odbc;
-    std::unique_ptr<OwnDatabase> db;
+    std::unique_ptr<test::OwnDatabase> db;
     fs::path missing = folder.path() / "no such folder" / "tavo.db";
     std::string mainDsn;
     std::string brokenDsn;

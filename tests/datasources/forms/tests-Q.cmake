@@ -12,5 +12,6 @@ list(APPEND test_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/FSelectDSNOdbcTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FOdbcDataSourcesTest.cpp)
 list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/CMachineComboTest.cpp)
-list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceMaintenanceReconnectTest.cpp)
+list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceMaintenanceReconnectTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/OwnDatabase.cpp ${CMAKE_CURRENT_SOURCE_DIR}/DataSourceKeptTest.cpp)
 list(APPEND test_sources ${CMAKE_CURRENT_SOURCE_DIR}/TwoDataSourceEditorsTest.cpp)

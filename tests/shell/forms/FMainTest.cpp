@@ -444,12 +444,17 @@ TEST_F(MainWindow, ChoosingAnotherSourceInTheSelectorReconnects) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Spare - TAVO Administrator");
 }
 
-// Every use of data-source maintenance rebuilds the tree: the rebuilt tree
-// shows the same icons, not new ones whose pictures the pixmap cache would keep
-// beside the old ones (about 40 kB a use, until the cache is full).
+// Every use of data-source maintenance that changes the data source in use
+// rebuilds the tree: the rebuilt tree shows the same icons, not new ones whose
+// pictures the pixmap cache would keep beside the old ones (about 40 kB a use,
+// until the cache is full).
 TEST_F(MainWindow, ARebuiltTreeShowsTheIconsOfBefore) {
     auto window = LoadedWindow();
-    window->Controller().RegisteredWindows().dataSourceMaintenance = [] { return true; };
+    int changes = 0;
+    window->Controller().RegisteredWindows().dataSourceMaintenance = [&] {
+        env.sources[0].second.password = "changed-" + std::to_string(++changes);
+        return true;
+    };
     window->resize(501, 700);
     window->show();
     QTest::qWait(0);
