@@ -252,6 +252,10 @@ bool Connection::LockWaitEnded() const {
                        [&session](const Error& r) { return session.EndedLockWait(r); });
 }
 
+bool Connection::IsLost() const {
+    return session_ && session_->Session().Lost();
+}
+
 void Connection::OnExecuteComplete(std::function<void(const ExecuteResult&)> handler) {
     onComplete_ = std::move(handler);
 }

@@ -74,7 +74,8 @@ struct ExecuteResult {
 /// Connections that one process opens to the same SQLite database file share
 /// one underlying session; BeginTrans on a connection nests as a savepoint
 /// when a transaction is already open on that session (on its own or on
-/// another Connection), so they never wait for each other.
+/// another Connection), so they never wait for each other. A connection
+/// opened after that session was lost (IsLost) gets a new one.
 ///
 /// Meant to be held by std::shared_ptr (the recordsets it returns keep a
 /// reference to it as their ActiveConnection).
@@ -156,6 +157,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     /// another program holds (its records say so: SQLite's "database is
     /// locked", PostgreSQL's lock_not_available).
     bool LockWaitEnded() const;
+    /// True when the database has ended this connection under it: the
+    /// server closed it (it shut down or restarted, or ended the session), or
+    /// the database file it was opened on has been removed or replaced.
+    /// State still says open, but nothing runs on it again: Close it and Open
+    /// a new one.
+    bool IsLost() const;
     /// Called by Poll when an asynchronous execution has finished.
     void OnExecuteComplete(std::function<void(const ExecuteResult&)> handler);
     /// The last delivered asynchronous outcome.

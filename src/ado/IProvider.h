@@ -133,6 +133,18 @@ class IProviderSession {
         (void)error;
         return false;
     }
+    /// True when `error`, a record of a failed call, says that the database
+    /// has ended the session's connection (the server shut down, restarted
+    /// or ended the session): nothing more runs on it.
+    virtual bool EndedConnection(const Error& error) const {
+        (void)error;
+        return false;
+    }
+    /// True once the database has ended the session's connection under it: a
+    /// call failed with a record that EndedConnection knows, or the database
+    /// file the session opened has been removed or replaced. It stays so; a
+    /// new session reaches the database anew.
+    virtual bool Lost() const { return false; }
     /// The session's own longest wait for a lock another session holds, in
     /// milliseconds, for a statement run with `timeoutSeconds` (0: none); -1
     /// when it waits as long as the lock is held.

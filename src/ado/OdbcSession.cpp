@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include "ComError.h"
 #include "Errors.h"
@@ -23,6 +26,7 @@ OdbcSession::OdbcSession(SQLHDBC dbc)
     datesAsText_ = dbms == "SQLite";
     sqlite_ = dbms == "SQLite";
     postgres_ = dbms == "PostgreSQL";
+    if (sqlite_) RememberSqliteFile();
 }
 
 OdbcSession::~OdbcSession() = default;
@@ -33,6 +37,54 @@ std::string OdbcSession::Info(SQLUSMALLINT infoType) const {
     SQLRETURN rc = SQLGetInfo(dbc_, infoType, buffer, sizeof buffer, &length);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return {};
     return std::string(buffer);
+}
+
+void OdbcSession::RememberSqliteFile() {
+    const std::string name = Info(SQL_DATABASE_NAME);
+    if (name.empty() || name == ":memory:") return;
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::absolute(name, ec);
+    struct stat st {};
+    if (ec || ::stat(file.c_str(), &st) != 0) return;
+    sqliteFile_ = file.string();
+    sqliteDevice_ = st.st_dev;
+    sqliteInode_ = st.st_ino;
+}
+
+bool OdbcSession::EndedConnection(const Error& error) const {
+    const std::string& state = error.SQLState();
+    if (state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03")
+        return true;
+    const std::string& text = error.Description();
+    for (const char* words : {"server closed the connection unexpectedly", "could not send data",
+                              "The connection has been lost"})
+        if (text.find(words) != std::string::npos) return true;
+    return false;
+}
+
+bool OdbcSession::Lost() const {
+    if (lost_ || sqliteFile_.empty()) return lost_;
+    struct stat st {};
+    if (::stat(sqliteFile_.c_str(), &st) != 0 || st.st_dev != sqliteDevice_ ||
+        st.st_ino != sqliteInode_)
+        lost_ = true;
+    return lost_;
+}
+
+void OdbcSession::NoteLost(const Errors& errors) {
+    if (std::any_of(errors.begin(), errors.end(), [this](const Error& record) {
+            return record.Number() != 0 && EndedConnection(record);
+        }))
+        lost_ = true;
+}
+
+void OdbcSession::CheckConnectionCall(SQLRETURN rc, const char* what, Errors& errors) {
+    try {
+        odbc::Check(rc, SQL_HANDLE_DBC, dbc_, what, driver_, errors);
+    } catch (const ComError&) {
+        NoteLost(errors);
+        throw;
+    }
 }
 
 void OdbcSession::Running(SQLHSTMT stmt) {
@@ -114,6 +166,7 @@ void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt, what, driver_, errors);
     } catch (const ComError&) {
+        NoteLost(errors);
         if (!cancelled_) throw;
         errors.Add(Error(DB_E_CANCELED, "Operation cancelled.", driver_ + " (HY008)", "HY008", -1));
         throw ComError(DB_E_CANCELED, "Operation cancelled.", driver_ + " (HY008)");
@@ -181,8 +234,7 @@ void OdbcSession::SetAutoCommit(bool autoCommit, Errors& errors) {
                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
                                          autoCommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
                                      SQL_IS_UINTEGER);
-    odbc::Check(rc, SQL_HANDLE_DBC, dbc_, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", driver_,
-                errors);
+    CheckConnectionCall(rc, "SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", errors);
     autoCommit_ = autoCommit;
 }
 
@@ -253,7 +305,7 @@ void OdbcSession::FinishTransaction(bool commit, Errors& errors) {
 
 void OdbcSession::EndTransaction(bool commit, Errors& errors) {
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
-    odbc::Check(rc, SQL_HANDLE_DBC, dbc_, "SQLEndTran", driver_, errors);
+    CheckConnectionCall(rc, "SQLEndTran", errors);
 }
 
 std::unique_ptr<IProviderCursor> OdbcSession::CatalogQuery(CatalogFunction function,

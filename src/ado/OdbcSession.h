@@ -2,6 +2,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <memory>
@@ -43,6 +44,18 @@ class OdbcSession : public IProviderSession {
     /// SQLite's "database is locked" (SQLITE_BUSY, 5); PostgreSQL's
     /// lock_not_available (55P03).
     bool EndedLockWait(const Error& error) const override;
+    /// A connection exception (SQLSTATE class 08, such as 08S01 and 08003),
+    /// PostgreSQL's admin_shutdown, crash_shutdown and cannot_connect_now
+    /// (57P01 to 57P03), or psqlODBC's words for a connection the server
+    /// closed ("server closed the connection unexpectedly", "could not send
+    /// data", "The connection has been lost").
+    bool EndedConnection(const Error& error) const override;
+    /// A failed call marks the session lost when one of its records ended the
+    /// connection. On SQLite the session is lost also when its database file
+    /// is no longer the file it opened (removed, or another put in its
+    /// place): the engine keeps reading the file it opened and refuses every
+    /// write to it.
+    bool Lost() const override;
     /// SQLite: the data source's lock wait (its Timeout; the driver takes no
     /// statement time-out). PostgreSQL: the shorter of lock_timeout and the
     /// statement's time-out.
@@ -96,6 +109,13 @@ class OdbcSession : public IProviderSession {
 
   private:
     std::string Info(SQLUSMALLINT infoType) const;
+    /// Marks the session lost when a record of the failed call in `errors`
+    /// ended the connection.
+    void NoteLost(const Errors& errors);
+    /// odbc::Check of a call on the connection handle, noting a lost connection.
+    void CheckConnectionCall(SQLRETURN rc, const char* what, Errors& errors);
+    /// SQLite: remembers which file the session opened, by device and inode.
+    void RememberSqliteFile();
     /// Runs `sql` and returns the first column of its first row ("" for none).
     std::string FirstValue(const std::string& sql, Errors& errors);
     /// The engine's busy timeout for a wait of `milliseconds` in all (-1: for
@@ -118,6 +138,10 @@ class OdbcSession : public IProviderSession {
     std::mutex runningMutex_;
     SQLHSTMT running_ = SQL_NULL_HSTMT;
     std::atomic<bool> cancelled_{false};  // Cancel reached the running statement
+    mutable std::atomic<bool> lost_{false};
+    std::string sqliteFile_;  // the absolute path of the database file; "" when none
+    dev_t sqliteDevice_ = 0;
+    ino_t sqliteInode_ = 0;
 };
 
 }  // namespace tavo::ado

@@ -36,7 +36,9 @@ std::shared_ptr<SharedSession> SharedSession::Open(const std::shared_ptr<IProvid
     }
     std::lock_guard lock(RegistryMutex());
     auto& slot = Registry()[key];
-    if (auto existing = slot.lock()) return existing;
+    // A lost session stays with the connections that hold it; the database
+    // is reached anew.
+    if (auto existing = slot.lock(); existing && !existing->Session().Lost()) return existing;
     auto session =
         std::shared_ptr<SharedSession>(new SharedSession(provider->Connect(odbcString, loginTimeoutSeconds, errors)));
     slot = session;

@@ -16,7 +16,7 @@ class Errors;
 class SharedSession {
   public:
     /// The session for `odbcString`: the shared one when the provider gives a
-    /// share key and one is open, else a new one (its login waiting at most
+    /// share key and one is open and not lost, else a new one (its login waiting at most
     /// `loginTimeoutSeconds`). Raises ComError when the
     /// provider cannot connect.
     static std::shared_ptr<SharedSession> Open(const std::shared_ptr<IProvider>& provider,
@@ -25,6 +25,7 @@ class SharedSession {
     ~SharedSession();
 
     IProviderSession& Session() { return *session_; }
+    const IProviderSession& Session() const { return *session_; }
     /// Open levels on the session (of every Connection sharing it).
     long Depth() const { return depth_; }
     /// Opens a level and returns its number (1 for the transaction itself,

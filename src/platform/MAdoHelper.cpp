@@ -535,11 +535,20 @@ bool GetConnectionCredentials(const ado::Connection& Conn, std::string& DSN, std
 }
 
 bool IsConnectionOpen(const ado::Connection* Conn) {
-    return Conn != nullptr && Conn->State() == ado::adStateOpen;
+    return Conn != nullptr && Conn->State() == ado::adStateOpen && !Conn->IsLost();
 }
 
 bool IsConnectionOpen(const std::shared_ptr<ado::Connection>& Conn) {
     return IsConnectionOpen(Conn.get());
+}
+
+bool IsConnectionLost(const std::shared_ptr<ado::Connection>& Conn) {
+    return Conn != nullptr && Conn->IsLost();
+}
+
+std::string LostConnectionText() {
+    return "The connection to the database was lost. Choose the data source again under "
+           "\"Select TAVO Data Source\" to connect anew.";
 }
 
 std::string GetDBMSName(const ado::Connection& Conn) {

@@ -141,9 +141,17 @@ std::string RemoveOwnerPrefix(const std::string& ObjectName, const std::string& 
 /// `Prefix` without one trailing ".".
 std::string RemoveTrailingDot(const std::string& Prefix);
 
-/// True when `Conn` is set and its State is exactly open (1).
+/// True when `Conn` is set, its State is exactly open (1) and the database
+/// has not ended it (ado::Connection::IsLost).
 bool IsConnectionOpen(const std::shared_ptr<ado::Connection>& Conn);
 bool IsConnectionOpen(const ado::Connection* Conn);
+
+/// True when `Conn` is set and the database has ended it under it.
+bool IsConnectionLost(const std::shared_ptr<ado::Connection>& Conn);
+
+/// What the administrator is told of a connection the database has ended:
+/// that it was lost, and how to connect anew.
+std::string LostConnectionText();
 
 /// The connection's dynamic property "DBMS Name" as text; "" when it has none.
 std::string GetDBMSName(const ado::Connection& Conn);

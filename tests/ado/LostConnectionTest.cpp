@@ -1,0 +1,207 @@
+// A connection the database has ended under it is known as lost: on
+// PostgreSQL the server ending the session (as at a restart), on SQLite the
+// database file removed or replaced under the open connection. A failure
+// that leaves the connection usable does not make it lost, and a connection
+// opened anew is not lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ado/ComError.h"
+#include "ado/Connection.h"
+#include "ado/Error.h"
+#include "ado/Recordset.h"
+#include "testsupport/Database.h"
+
+namespace fs = std::filesystem;
+
+namespace tavo::ado {
+namespace {
+
+using test::DbKind;
+
+long Count(Connection& c) {
+    return vb::CLng(c.Execute("SELECT COUNT(*) FROM T")->Fields(0L).Value());
+}
+
+class LostConnectionTest : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        conn->Execute("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+        conn->Execute("INSERT INTO T (A) VALUES (1)");
+    }
+    bool OnSQLite() const { return GetParam() == DbKind::SQLite; }
+};
+
+TEST_P(LostConnectionTest, FailuresThatLeaveTheConnectionUsableDoNotMakeItLost) {
+    std::vector<std::string> failing{"SELEC 1", "SELECT * FROM NoSuchTable",
+                                     "INSERT INTO T (A) VALUES (1)"};
+    if (OnSQLite()) {
+        // The same "readonly" error as a write to a file that was removed.
+        conn->Execute("PRAGMA query_only = 1");
+        failing.push_back("INSERT INTO T (A) VALUES (2)");
+    } else {
+        conn->Execute("SET statement_timeout = 50");
+        failing.push_back("SELECT pg_sleep(5)");
+    }
+    for (const std::string& statement : failing) {
+        EXPECT_THROW(conn->Execute(statement), ComError) << statement;
+        EXPECT_FALSE(conn->IsLost()) << statement << ": " << conn->Errors()[0].Description();
+    }
+    conn->Execute(OnSQLite() ? "PRAGMA query_only = 0" : "SET statement_timeout = 0");
+    conn->Execute("INSERT INTO T (A) VALUES (2)");
+    EXPECT_EQ(Count(*conn), 2);
+    EXPECT_FALSE(conn->IsLost());
+}
+
+TEST_P(LostConnectionTest, RecordsThatSayTheDatabaseEndedTheConnection) {
+    struct Case {
+        const char* sqlState;
+        const char* text;
+        bool ended;
+    };
+    const std::vector<Case> cases{
+        {"08S01", "SQLExecDirect unable due to the connection lost", true},
+        {"08003", "Connection not open", true},
+        {"08006", "connection failure", true},
+        {"57P01", "FATAL: terminating connection due to administrator command", true},
+        {"57P02", "FATAL: terminating connection because of crash of another server process", true},
+        {"57P03", "FATAL: the database system is starting up", true},
+        {"HY000", "server closed the connection unexpectedly", true},
+        {"HY000", "could not send data to server: Broken pipe", true},
+        {"HY000", "FATAL: terminating connection;\nThe connection has been lost", true},
+        {"57014", "ERROR: canceling statement due to statement timeout", false},
+        {"55P03", "ERROR: canceling statement due to lock timeout", false},
+        {"40001", "ERROR: could not serialize access due to concurrent update", false},
+        {"42P01", "ERROR: relation \"t\" does not exist", false},
+        {"HY000", "[SQLite]database is locked (5)", false},
+        {"HY000", "[SQLite]attempt to write a readonly database (8)", false},
+    };
+    const IProviderSession& session = conn->Session();
+    for (const Case& c : cases) {
+        const Error record(DB_E_ERRORSINCOMMAND, c.text, "driver (" + std::string(c.sqlState) + ")",
+                           c.sqlState, 35);
+        EXPECT_EQ(session.EndedConnection(record), c.ended) << c.sqlState << " " << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LostConnectionTest,
+                         testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         test::DbKindParamName());
+
+/// A PostgreSQL database of the test server, skipped when it is not there.
+class PostgreSQLLostConnection : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!db.Available()) GTEST_SKIP() << db.SkipReason();
+        conn = db.Open();
+        conn->Execute("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+        conn->Execute("INSERT INTO T (A) VALUES (1)");
+    }
+    /// The server ends the session of `c` from a second connection, as it
+    /// does when it shuts down, and waits until it has ended.
+    void EndSessionOf(Connection& c) {
+        const std::string pid = vb::CStr(c.Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+        auto admin = db.Open();
+        ASSERT_TRUE(vb::CBool(
+            admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")->Fields(0L).Value()));
+        admin->Close();
+    }
+
+    test::TestDatabase db{DbKind::PostgreSQL};
+    std::shared_ptr<Connection> conn;
+};
+
+TEST_F(PostgreSQLLostConnection, TheServerEndingTheSessionMakesTheConnectionLost) {
+    auto other = db.Open();
+    conn->BeginTrans();
+    conn->Execute("INSERT INTO T (A) VALUES (2)");
+    EndSessionOf(*conn);
+    EXPECT_FALSE(conn->IsLost()) << "nothing has met the end yet";
+
+    EXPECT_THROW(conn->Execute("SELECT COUNT(*) FROM T"), ComError);
+    EXPECT_TRUE(conn->IsLost()) << conn->Errors()[0].SQLState() << " "
+                                << conn->Errors()[0].Description();
+    EXPECT_EQ(conn->State(), adStateOpen) << "still open, and lost";
+    EXPECT_THROW(conn->Execute("SELECT 1"), ComError);
+    EXPECT_TRUE(conn->IsLost());
+    EXPECT_NO_THROW(conn->Close());
+    EXPECT_FALSE(conn->IsLost());
+
+    EXPECT_FALSE(other->IsLost()) << "another session goes on";
+    EXPECT_EQ(Count(*other), 1) << "the ended transaction left nothing";
+
+    conn->Open(db.ConnectionString());
+    EXPECT_FALSE(conn->IsLost());
+    EXPECT_EQ(Count(*conn), 1);
+}
+
+TEST_F(PostgreSQLLostConnection, ACommitTheServerEndedMakesTheConnectionLost) {
+    conn->BeginTrans();
+    conn->Execute("INSERT INTO T (A) VALUES (2)");
+    EndSessionOf(*conn);
+    EXPECT_THROW(conn->CommitTrans(), ComError);
+    EXPECT_TRUE(conn->IsLost());
+    EXPECT_EQ(Count(*db.Open()), 1);
+}
+
+/// An SQLite database file with the table T of one row, and two connections
+/// to it, which share one session.
+class SqliteLostConnection : public testing::Test {
+  protected:
+    void SetUp() override {
+        main = db.Open();
+        main->Execute("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+        main->Execute("INSERT INTO T (A) VALUES (1)");
+        settings = db.Open();
+    }
+
+    test::TestDatabase db{DbKind::SQLite};
+    std::shared_ptr<Connection> main;
+    std::shared_ptr<Connection> settings;
+};
+
+TEST_F(SqliteLostConnection, TheFileRemovedUnderOpenConnectionsMakesThemLost) {
+    EXPECT_FALSE(main->IsLost());
+    fs::remove(db.File());
+    EXPECT_TRUE(main->IsLost());
+    EXPECT_TRUE(settings->IsLost());
+    EXPECT_THROW(main->Execute("INSERT INTO T (A) VALUES (2)"), ComError)
+        << "the engine refuses to write to a removed file";
+    EXPECT_TRUE(main->IsLost());
+
+    // A new connection is not handed the lost session.
+    auto anew = db.Open();
+    EXPECT_FALSE(anew->IsLost());
+    EXPECT_THROW(Count(*anew), ComError) << "a new, empty database file";
+    EXPECT_TRUE(main->IsLost());
+}
+
+TEST_F(SqliteLostConnection, AnotherFilePutInPlaceMakesTheOpenConnectionsLost) {
+    // A copy with a second row takes the file's place, as a restore does.
+    const fs::path copy = db.File().parent_path() / "copy.db";
+    fs::copy_file(db.File(), copy);
+    {
+        Connection other;
+        other.Open("Driver=SQLite3;Database=" + copy.string());
+        other.Execute("INSERT INTO T (A) VALUES (2)");
+        other.Close();
+    }
+    fs::rename(copy, db.File());
+
+    EXPECT_TRUE(main->IsLost());
+    EXPECT_TRUE(settings->IsLost());
+    auto anew = db.Open();
+    EXPECT_FALSE(anew->IsLost());
+    EXPECT_EQ(Count(*anew), 2) << "the file now in place";
+    anew->Execute("INSERT INTO T (A) VALUES (3)");
+    EXPECT_EQ(Count(*anew), 3);
+    EXPECT_TRUE(main->IsLost()) << "it stays lost";
+}
+
+}  // namespace
+}  // namespace tavo::ado
