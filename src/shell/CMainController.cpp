@@ -186,15 +186,10 @@ void CMainController::ReportConnectionFailure(const std::string& text) {
 
 void CMainController::CloseQuietly(const std::shared_ptr<ado::Connection>& connection) {
     try {
-        if (IsOpen(connection)) connection->Close();
+        // One the database has ended is closed as well.
+        if (connection) connection->Close();
     } catch (const std::exception&) {
     }
-}
-
-std::shared_ptr<ado::Connection> CMainController::Connect(bool reopened) {
-    const std::string failure = Open(reopened);
-    if (!failure.empty()) ReportConnectionFailure(failure);
-    return connection_;
 }
 
 std::string CMainController::Open(bool reopened) {
@@ -237,6 +232,14 @@ std::string CMainController::Open(bool reopened) {
 
 std::shared_ptr<ado::Connection> CMainController::AdoConnection() {
     UserAction action(*this);
+    std::string failure;
+    auto connection = CurrentConnection(failure);
+    if (!failure.empty()) ReportConnectionFailure(failure);
+    return connection;
+}
+
+std::shared_ptr<ado::Connection> CMainController::CurrentConnection(std::string& failure) {
+    failure.clear();
     if (!connection_) {
         const std::string connectionString = AdoConnectionString();
         // Another data source than the one the objects were made for: they go.
@@ -246,7 +249,8 @@ std::shared_ptr<ado::Connection> CMainController::AdoConnection() {
         }
         lastConnectionString_ = connectionString;
         if (connectionString.empty()) return nullptr;
-        return Connect(/*reopened=*/false);
+        failure = Open(/*reopened=*/false);
+        return connection_;
     }
     if (AdoConnectionString() == lastConnectionString_) return connection_;
 
@@ -259,21 +263,25 @@ std::shared_ptr<ado::Connection> CMainController::AdoConnection() {
     const std::string connectionString = AdoConnectionString();
     if (connectionString.empty()) return connection_;
     lastConnectionString_ = connectionString;
-    return Connect(/*reopened=*/true);
+    failure = Open(/*reopened=*/true);
+    return connection_;
 }
 
 // ---- Start-up sequence and data sources ------------------------------------
 
 void CMainController::ConnectAndRefresh() {
     UserAction action(*this);
-    const auto connection = AdoConnection();
+    std::string failure;
+    const auto connection = CurrentConnection(failure);
     StartupProcessesRun();
-    if (!connection) return;
     if (IsOpen(connection)) {
         RefreshTreeview();
         return;
     }
-    ReportConnectionFailure("Unable to obtain a connection to the database");
+    // No data source configured; or the list refresh has connected to another.
+    if ((!connection && failure.empty()) || IsOpen(connection_)) return;
+    ShowNoDataSourceInUse(failure.empty() ? "Unable to obtain a connection to the database"
+                                          : failure);
 }
 
 void CMainController::StartupProcessesRun() {
@@ -530,7 +538,10 @@ void CMainController::NodeClick(const std::string& key) {
     UserAction action(*this);
     if (key != MNavigationMenu::KeyDataSourceMaintenance && key != MNavigationMenu::KeySysAdmin &&
         !IsOpen(connection_)) {
-        host::MsgBox(GateText, CriticalBox);
+        host::MsgBox(MAdoHelper::IsConnectionLost(connection_)
+                         ? std::string(GateText) + "\n\n" + MAdoHelper::LostConnectionText()
+                         : GateText,
+                     CriticalBox);
         return;
     }
     const bool deploying = key == "KEY_MAINT_DEPLOYREPORTIMAGE";

@@ -134,7 +134,8 @@ class CMainController {
     // ---- Start-up sequence and data sources --------------------------------
 
     /// Load: connects, runs the start-up sequence and builds the tree when
-    /// the connection is open.
+    /// the connection is open. When it is not, one box gives the reason and
+    /// how to go on (ShowNoDataSourceInUse).
     void ConnectAndRefresh();
     /// Selector, caption, then the start-up steps: only when the connection is
     /// open, the left Shift key is not held and the steps have not run yet for
@@ -151,7 +152,9 @@ class CMainController {
     /// connection, configuration, tree, caption, selector entry and stored
     /// default, and one box gives the reason and says so. Choosing the stored
     /// default again does nothing while it is open, and tries it again while
-    /// it is not (a server that was down at start-up).
+    /// it is not (a server that was down at start-up) or the database has
+    /// ended its connection (a server restarted since): a new connection, the
+    /// start-up steps and the tree follow.
     void SelectorClick();
     /// Up to three offers of the data-source maintenance; True once a data
     /// source exists. A data-source store that cannot be read offers nothing:
@@ -170,7 +173,9 @@ class CMainController {
     /// tree it replaces stays open or closed as it was. Always True.
     bool RefreshTreeview();
     /// A click on a tree entry (and the data-source label's double-click with
-    /// "KEY_MAINT_WEBDSN").
+    /// "KEY_MAINT_WEBDSN"). Without a usable connection only GateText is
+    /// shown, followed, for a connection the database has ended, by how to
+    /// connect anew.
     void NodeClick(const std::string& key);
     /// A click on the collapse of an entry: the root never stays collapsed.
     void NodeCollapsed(const std::string& key);
@@ -190,7 +195,8 @@ class CMainController {
     struct UserAction;
     struct KeptDataSource;
     IMainSettings& Settings();
-    std::shared_ptr<ado::Connection> Connect(bool reopened);
+    /// AdoConnection without its box: a failure to connect is left in `failure`.
+    std::shared_ptr<ado::Connection> CurrentConnection(std::string& failure);
     /// Opens the store's data source into the connection member: "" when it
     /// is open and readable, else the text that says why not.
     std::string Open(bool reopened);

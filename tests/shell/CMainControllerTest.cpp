@@ -28,6 +28,14 @@ DataSourceInfo Source(const std::string& dsn, const std::string& password = "sec
 class MainController : public testing::Test {
   protected:
     std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
+    /// The box of a load that could not connect to "Main": `failure`, then how
+    /// to go on.
+    static std::string LoadFailure(const std::string& failure) {
+        return failure +
+               "\n\nNo data source is in use. Choose one under \"Select TAVO Data Source\" "
+               "(choosing \"Main\" again tries it again), or double-click \"Select TAVO Data "
+               "Source\" to change the data sources in TAVO Data Source Maintenance.";
+    }
     /// A controller after its load sequence.
     CMainController& Loaded() {
         controller.ConnectAndRefresh();
@@ -110,7 +118,8 @@ TEST_F(MainController, AFailedOpenShowsOneBoxAndEveryLaterReadTriesAgain) {
     env.Add("Main", Source("unreachable"));
     env.defaultId = "Main";
     Loaded();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database"});
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{LoadFailure("Unable to make a connection to the database")});
     EXPECT_EQ(view.TreeCount(), 0);
     EXPECT_TRUE(env.stepLog.empty());
     controller.AdoConnection();
@@ -126,15 +135,16 @@ TEST_F(MainController, AFailedOpenNamesTheReasonBelowTheFirstLine) {
         "the system's (/etc/odbc.ini).\n[unixODBC][Driver Manager]Data source name not found";
     Loaded();
     EXPECT_EQ(Prompts(),
-              std::vector<std::string>{"Unable to make a connection to the database\n\n" +
-                                       env.connectionFailure});
+              std::vector<std::string>{LoadFailure(
+                  "Unable to make a connection to the database\n\n" + env.connectionFailure)});
 }
 
 TEST_F(MainController, AConnectionThatIsNotOpenGivesOneBoxPerAction) {
     env.Add("Main", Source("closed"));
     env.defaultId = "Main";
     Loaded();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database"});
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{LoadFailure("Unable to make a connection to the database")});
     ASSERT_NE(controller.ConnectionMember(), nullptr);
     EXPECT_TRUE(env.stepLog.empty());
     // The same string keeps the unopened connection without trying again.
@@ -330,9 +340,10 @@ TEST_F(MainController, ADatabaseThatCannotBeReadIsNamedAndLeftUnused) {
     env.defaultId = "Main";
     env.unreadable = "The database /data/good.db cannot be read: file is not a database";
     Loaded();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{"Unable to make a connection to the database\n\n"
-                                                  "The database /data/good.db cannot be read: "
-                                                  "file is not a database"});
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{LoadFailure("Unable to make a connection to the database\n\n"
+                                                   "The database /data/good.db cannot be read: "
+                                                   "file is not a database")});
     EXPECT_FALSE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
     EXPECT_TRUE(env.stepLog.empty());
     EXPECT_EQ(view.TreeCount(), 0);

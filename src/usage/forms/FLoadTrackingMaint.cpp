@@ -20,6 +20,7 @@
 
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/MAdoHelper.h"
 #include "ui_FLoadTrackingMaint.h"
 #include "usage/MLoadListCopy.h"
 #include "usage/forms/MLoadTrackingActions.h"
@@ -418,7 +419,7 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
             },
             count);
         if (!read) {
-            Critical("Unable to retrieve load tracking list: " + registry_.LastErrorMessage());
+            ListNotRead("Unable to retrieve load tracking list: " + registry_.LastErrorMessage());
             return false;
         }
         if (count > 0) {
@@ -456,12 +457,24 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
         ui->btnSelectAll->setText("&Select All");
     } catch (const vb::RuntimeError& e) {
         ui->fraApplyFilterStatus->hide();
-        Critical("Error#" + std::to_string(e.Number) + ": " + e.Description);
+        ListNotRead("Error#" + std::to_string(e.Number) + ": " + e.Description);
         return false;
     }
     list.repaint();
     host::Yield();
     return true;
+}
+
+void FLoadTrackingMaint::ListNotRead(const std::string& failure) {
+    if (!MAdoHelper::IsConnectionLost(AdoConnectionRef())) {
+        Critical(failure);
+        return;
+    }
+    // No rows are not no loads: the database was not reached.
+    ui->lvwLoadTracking->Clear();
+    ui->lblLoadCount->setText("Matching Loads: not known");
+    ui->btnSelectAll->setEnabled(false);
+    Critical(failure + "\n\n" + MAdoHelper::LostConnectionText());
 }
 
 void FLoadTrackingMaint::HeaderClicked(int column, Qt::SortOrder order) {

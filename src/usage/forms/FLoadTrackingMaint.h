@@ -88,6 +88,9 @@ class FLoadTrackingMaint : public CFormWindow {
     std::pair<vb::Date, vb::Date> OptionRange(bool endDate) const;
     void SetBusy(bool busy);
     void FocusList();
+    /// Says why the list could not be read; for a connection the database has
+    /// ended, also how to connect anew, and the count claims no number.
+    void ListNotRead(const std::string& failure);
 
     std::unique_ptr<Ui::FLoadTrackingMaint> ui;
     CTableLoadTracking registry_;

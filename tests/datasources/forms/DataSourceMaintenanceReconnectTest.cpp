@@ -2,6 +2,7 @@
 // environment on SQLite and on PostgreSQL: a real data-source store, real
 // odbc.ini entries, real databases, the real maintenance window and editor.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "host/Scripted.h"
 #include "platform/CWebDSN.h"
 #include "platform/MAdoHelper.h"
+#include "shell/CMainController.h"
 #include "shell/CMainEnvironment.h"
 #include "testsupport/AdminFolder.h"
 #include "testsupport/Database.h"
@@ -186,6 +188,10 @@ TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainAfterAFaile
     ASSERT_EQ(Prompts().size(), 1u);
     EXPECT_EQ(Prompts()[0].rfind("Unable to make a connection to the database", 0), 0u)
         << Prompts()[0];
+    // The first box already says how to go on.
+    EXPECT_NE(Prompts()[0].find("(choosing \"CHARGEBACK\" again tries it again)"),
+              std::string::npos)
+        << Prompts()[0];
     EXPECT_FALSE(MAdoHelper::IsConnectionOpen(main.Controller().ConnectionMember()));
     EXPECT_EQ(Entries(), 0);
 
@@ -211,6 +217,102 @@ TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainAfterAFaile
     EXPECT_FALSE(test::SaveScreenshot(
                      {&main}, "datasource_retry_after_failed_start_" + test::DbKindName(GetParam()))
                      .empty());
+    main.hide();
+}
+
+// Under the open main window the database ends the administrator's
+// connections (PostgreSQL: the server ends their sessions, as at a restart;
+// SQLite: the database file is removed). Load Tracking, or the tree when it
+// knows, says that the connection to the database was lost and how to
+// connect anew, and lists no empty registry; choosing the data source again
+// connects anew, and Load Tracking lists the loads again.
+TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainBringsALostConnectionBack) {
+    const bool pg = GetParam() == DbKind::PostgreSQL;
+    db->Initialise(mainDsn);
+    {
+        ado::Connection loads;
+        loads.Open(db->ConnectionString(mainDsn));
+        for (int id = 1; id <= 3; ++id)
+            loads.Execute(
+                "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
+                "FileName, DateLoaded, StartDate, EndDate, SourceSystem, SourceFeed, "
+                "TotalRecsLoaded) VALUES (" +
+                std::to_string(id) +
+                ",1,'Summary','/srv/feeds/a.txt','2026-02-02 04:05:06','2026-01-01 "
+                "00:00:00','2026-01-31 00:00:00','SYS','FEED',1)");
+        loads.Close();
+    }
+    FMain& main = Shown();
+    ASSERT_EQ(Prompts(), std::vector<std::string>{});
+    const auto before = main.Controller().ConnectionMember();
+    const int entries = Entries();
+    const std::string lost =
+        "The connection to the database was lost. Choose the data source again under \"Select "
+        "TAVO Data Source\" to connect anew.";
+    const std::string gate = std::string(CMainController::GateText) + "\n\n" + lost;
+
+    struct Listed {
+        std::string count;
+        int rows = -1;
+    } listed;
+    const auto readList = [&](const std::string& screenshot) {
+        return [&, screenshot](QWidget& tracking) {
+            listed.count = Find<QLabel>(&tracking, "lblLoadCount")->text().toStdString();
+            listed.rows = Find<CKeyedList>(&tracking, "lvwLoadTracking")->Count();
+            EXPECT_FALSE(test::SaveScreenshot({&main, &tracking},
+                                              screenshot + "_" + test::DbKindName(GetParam()))
+                             .empty());
+            Find<QPushButton>(&tracking, "btnOK")->click();
+        };
+    };
+
+    db->EndConnections();
+    {
+        test::WindowScript script;
+        if (pg) script.When("FLoadTrackingMaint", readList("load_tracking_connection_lost"));
+        Click("KEY_DATALOAD_TRACKING");
+        ASSERT_EQ(Prompts().size(), 1u);
+        if (pg) {
+            // Nothing knew of the end before the window reached the database.
+            EXPECT_EQ(script.Shown(), std::vector<std::string>{"FLoadTrackingMaint"});
+            EXPECT_EQ(Prompts()[0].rfind("Unable to retrieve load tracking list: ", 0), 0u)
+                << Prompts()[0];
+            EXPECT_NE(Prompts()[0].find("\n\n" + lost), std::string::npos) << Prompts()[0];
+            EXPECT_EQ(listed.rows, 0);
+            EXPECT_EQ(listed.count, "Matching Loads: not known") << "no empty registry shown";
+        } else {
+            // The tree knows that the file is gone before any window opens.
+            EXPECT_EQ(script.Shown(), std::vector<std::string>{});
+            EXPECT_EQ(Prompts()[0], gate);
+        }
+    }
+    // From now on the tree says so at once.
+    host.msgBox->shown.clear();
+    Click("KEY_DATALOAD_TRACKING");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{gate});
+    EXPECT_FALSE(
+        test::SaveScreenshot({&main}, "main_connection_lost_" + test::DbKindName(GetParam()))
+            .empty());
+    EXPECT_EQ(Entries(), entries);
+
+    host.msgBox->shown.clear();
+    db->PutBack();
+    Choose("CHARGEBACK");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
+    const auto after = main.Controller().ConnectionMember();
+    EXPECT_NE(after, before) << "a new connection";
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(after));
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(main.windowTitle().toStdString(), "CHARGEBACK - TAVO Administrator");
+    EXPECT_EQ(CWebDSN().DefaultAdminWebSiteUID(), "CHARGEBACK");
+
+    test::WindowScript script;
+    script.When("FLoadTrackingMaint", readList("load_tracking_connection_back"));
+    Click("KEY_DATALOAD_TRACKING");
+    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FLoadTrackingMaint"});
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
+    EXPECT_EQ(listed.count, "Matching Loads: 3");
+    EXPECT_EQ(listed.rows, 3);
     main.hide();
 }
 

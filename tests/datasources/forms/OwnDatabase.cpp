@@ -79,4 +79,21 @@ void OwnDatabase::AllowLogin(bool allow) const {
     PgAdmin("ALTER ROLE " + role_ + (allow ? " LOGIN" : " NOLOGIN"));
 }
 
+void OwnDatabase::EndConnections() const {
+    if (kind_ == DbKind::SQLite) {
+        fs::copy_file(file_, Kept());
+        fs::remove(file_);
+        return;
+    }
+    PgAdmin("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity WHERE datname = '" +
+            database_ + "'");
+}
+
+void OwnDatabase::PutBack() const {
+    if (kind_ != DbKind::SQLite) return;
+    const fs::path back = file_.parent_path() / "back.db";
+    fs::copy_file(Kept(), back);
+    fs::rename(back, file_);
+}
+
 }  // namespace tavo::test

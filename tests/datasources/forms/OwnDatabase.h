@@ -28,6 +28,12 @@ class OwnDatabase {
     std::string ConnectionString(const std::string& dsn) const;
     /// PostgreSQL: whether the server lets the role log in.
     void AllowLogin(bool allow) const;
+    /// The database ends every connection to it under the programs that hold
+    /// them: on PostgreSQL the server ends their sessions, as when it
+    /// restarts; on SQLite the database file is removed (a copy is kept).
+    void EndConnections() const;
+    /// SQLite: the copy kept by EndConnections takes the file's place again.
+    void PutBack() const;
     /// PostgreSQL: the database's name ("" on SQLite).
     const std::string& Name() const { return database_; }
 
@@ -35,6 +41,8 @@ class OwnDatabase {
     std::string password;
 
   private:
+    std::filesystem::path Kept() const { return file_.parent_path() / "kept.db"; }
+
     DbKind kind_;
     bool available_ = false;
     std::string skipReason_;
