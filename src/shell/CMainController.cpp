@@ -75,7 +75,11 @@ CMainController::CMainController(IMainView& view, IMainEnvironment& environment)
 }
 
 std::string CMainController::DataSourceInUse() {
-    return IsOpen(connection_) ? env_.DefaultAdminWebSiteUID() : std::string();
+    // One whose connection the database ended stays in use until it is
+    // chosen again or another is.
+    return IsOpen(connection_) || MAdoHelper::IsConnectionLost(connection_)
+               ? env_.DefaultAdminWebSiteUID()
+               : std::string();
 }
 
 CMainController::~CMainController() {

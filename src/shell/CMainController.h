@@ -125,7 +125,8 @@ class CMainController {
     std::shared_ptr<ado::Connection> AdoConnection();
     /// The connection member as it is, without connecting.
     const std::shared_ptr<ado::Connection>& ConnectionMember() const { return connection_; }
-    /// The id of the data source whose connection is open; "" while none is.
+    /// The id of the data source whose connection is open, or was lost and not
+    /// yet opened anew; "" while none is.
     std::string DataSourceInUse();
     /// Drops the configuration object, the table registry object and the
     /// connection (closed when open).

@@ -294,6 +294,8 @@ TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainBringsALost
         test::SaveScreenshot({&main}, "main_connection_lost_" + test::DbKindName(GetParam()))
             .empty());
     EXPECT_EQ(Entries(), entries);
+    // Data Source Maintenance still names it as the one in use.
+    EXPECT_EQ(main.Controller().DataSourceInUse(), "CHARGEBACK");
 
     host.msgBox->shown.clear();
     db->PutBack();
