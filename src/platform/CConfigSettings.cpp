@@ -341,10 +341,15 @@ std::string CConfigSettings::ConnectionString() {
     const double now = Clock();
     if (!builtConnectionString_.empty() && builtTime_ > 0 && now - builtTime_ <= CacheMilliseconds)
         return builtConnectionString_;
-    builtConnectionString_ =
-        MAdoHelper::MakeConnectionString(dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_);
+    builtConnectionString_ = CurrentConnectionString();
     builtTime_ = now;
     return builtConnectionString_;
+}
+
+std::string CConfigSettings::CurrentConnectionString() const {
+    if (explicit_) return explicitConnectionString_;
+    return MAdoHelper::MakeConnectionString(dsnName_, dsnUser_, dsnPassword_, dsnParams_,
+                                            dsnPrefix_);
 }
 
 void CConfigSettings::SetConnectionString(const std::string& Value) {
@@ -651,12 +656,7 @@ std::string CConfigSettings::DefaultArchivePath() {
     // connection Load opens next.
     if (name.empty())
         name = std::filesystem::path(
-                   MAdoHelper::GetConnectionStringValue(
-                       explicit_ ? explicitConnectionString_
-                                 : MAdoHelper::MakeConnectionString(dsnName_, dsnUser_,
-                                                                    dsnPassword_, dsnParams_,
-                                                                    dsnPrefix_),
-                       "Database"))
+                   MAdoHelper::GetConnectionStringValue(CurrentConnectionString(), "Database"))
                    .filename()
                    .string();
     const std::string folder = CurrentFolder() + "/Archive";

@@ -270,6 +270,9 @@ class CConfigSettings : public IDBInfoSource {
     /// used: this process wrote nothing to the registry since, and they are
     /// at most CacheMilliseconds old.
     bool LocalParamsCurrent() const;
+    /// The connection string of the values as they stand now (the explicit
+    /// one when let), without the 100 ms ConnectionString keeps it.
+    std::string CurrentConnectionString() const;
     vb::Variant Get(int id);
     void Let(int id, const vb::Variant& value);
     void ReloadIfStale();

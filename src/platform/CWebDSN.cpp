@@ -176,11 +176,15 @@ bool CWebDSN::Holding() const {
     return held.held && held.hive == win::Registry::HivePath(win::Hive::LocalMachine);
 }
 
+void CWebDSN::TakeStoredUnlessHeld() const {
+    if (!Holding()) Take(StoredDefaultAdminWebSiteUID());
+}
+
 std::string CWebDSN::DefaultAdminWebSiteUID() const {
     if (!IsLocal()) return StoredDefaultAdminWebSiteUID();
     HeldSource& held = Held();
     std::lock_guard lock(held.mutex);
-    if (!Holding()) Take(StoredDefaultAdminWebSiteUID());
+    TakeStoredUnlessHeld();
     return held.id;
 }
 
@@ -239,7 +243,7 @@ bool CWebDSN::GetConfigSettingsDSNInfo(std::string& DSNName, std::string& DSNUID
     }
     HeldSource& held = Held();
     std::lock_guard lock(held.mutex);
-    if (!Holding()) Take(StoredDefaultAdminWebSiteUID());
+    TakeStoredUnlessHeld();
     DSNName = held.entry.DSNName;
     DSNUID = held.entry.DSNUID;
     DSNPWD = held.entry.DSNPWD;

@@ -146,6 +146,9 @@ class CWebDSN {
     void Take(const std::string& WebSiteUID) const;
     /// Whether this program took its data source from this machine hive.
     bool Holding() const;
+    /// Takes the stored default as this program's data source unless the
+    /// program holds one from this machine hive. The caller holds the lock.
+    void TakeStoredUnlessHeld() const;
     /// Takes the entry of `WebSiteUID` again when it is this program's data
     /// source (after this program wrote or removed it).
     void RetakeHeld(const std::string& WebSiteUID) const;
