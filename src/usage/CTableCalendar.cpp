@@ -342,7 +342,7 @@ bool CTableCalendar::UpdatePeriod(long PeriodYear, long Period, vb::Date PeriodB
     });
 }
 
-bool CTableCalendar::SaveYearEdits(long PeriodYear, bool YearListed,
+bool CTableCalendar::SaveYearEdits(long PeriodYear, bool YearKnownStored,
                                    const std::vector<PeriodEdit>& Periods, SaveFailure& Failure) {
     Failure = SaveFailure{};
     if (!CheckConnection()) return false;
@@ -371,16 +371,16 @@ bool CTableCalendar::SaveYearEdits(long PeriodYear, bool YearListed,
         for (; rs && !rs->Eof(); rs->MoveNext())
             stored[Number(*rs, "Period")] = {vb::CDate(Value(*rs, "PeriodBeginDate")),
                                              vb::CDate(Value(*rs, "PeriodEndDate"))};
-        if (stored.empty()) {
-            // Only adding a year makes it: a save never brings back a year
-            // another administrator removed, nor makes one shown without rows.
-            const bool readStored = std::any_of(Periods.begin(), Periods.end(),
-                                                [](const PeriodEdit& p) { return p.Stored; });
-            const bool removed = YearListed || readStored;
-            Failure = {0, /*Stale=*/removed};
-            lastErrorMessage_ = "The calendar year " + year +
-                                (removed ? " was removed by another administrator."
-                                         : " is not stored: use Add Year to create it.");
+        // A save never brings back a year another administrator removed: one
+        // the window knew as stored, or read periods of, and that has no row
+        // now. A year the window never knew as stored (the empty calendar's
+        // current year) is added whole.
+        const bool readStored = std::any_of(Periods.begin(), Periods.end(),
+                                            [](const PeriodEdit& p) { return p.Stored; });
+        if (stored.empty() && (YearKnownStored || readStored)) {
+            Failure = {0, /*Stale=*/true};
+            lastErrorMessage_ =
+                "The calendar year " + year + " was removed by another administrator.";
             return false;
         }
         for (const PeriodEdit& p : Periods) {

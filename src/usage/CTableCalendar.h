@@ -127,22 +127,22 @@ class CTableCalendar : public ICalendarYears, public ICalendarCloseDates {
 
     /// The calendar window's save of one year's periods: writes the begin
     /// and end dates of the periods whose dates differ from those read, and
-    /// of the periods of the year read without a row (they are added),
-    /// nothing else, in one transaction. Needs the settings' dialect. Only
-    /// `AddYear` makes a year: a year without any row is refused, nothing
-    /// written, also when nothing was changed here: "The calendar year <y>
-    /// was removed by another administrator." (`Failure.Stale`) when the
-    /// window listed the year (`YearListed`) or read periods of it, else "The
-    /// calendar year <y> is not stored: use Add Year to create it.". Refused
-    /// too, nothing written (`Failure.Stale`), when another administrator
-    /// changed what was read: "Period <p> of year <y> was changed by another
+    /// of the periods read without a row (they are added), nothing else, in
+    /// one transaction. Needs the settings' dialect. A year read without any
+    /// row that has none now (the empty calendar's current year) is added
+    /// whole. Refused, nothing written (`Failure.Stale`), when another
+    /// administrator changed what was read: "The calendar year <y> was
+    /// removed by another administrator." (the year has no row now, while the
+    /// window read periods of it or knew it as stored, `YearKnownStored`:
+    /// it listed the year or was told it was removed; also when nothing was
+    /// changed here); "Period <p> of year <y> was changed by another
     /// administrator." (a changed period's dates are not those read);
     /// "Period <p> of year <y> was removed by another administrator.";
     /// "Period <p> of year <y> was added by another administrator." (a period
     /// read without a row has one now). A failing statement leaves its text
     /// and period in `Failure` and nothing written either.
-    bool SaveYearEdits(long PeriodYear, bool YearListed, const std::vector<PeriodEdit>& Periods,
-                       SaveFailure& Failure);
+    bool SaveYearEdits(long PeriodYear, bool YearKnownStored,
+                       const std::vector<PeriodEdit>& Periods, SaveFailure& Failure);
 
     // ---- Close dates -------------------------------------------------------
 

@@ -79,10 +79,10 @@ TEST_P(CalendarSaveYear, EditsOfDifferentPeriodsByTwoAdministratorsBothStand) {
     Edits b = Read(2026);
     CTableCalendar::SaveFailure failure;
     a[5].End = D(2026, 6, 29);
-    ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearListed=*/true, a, failure))
+    ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearKnownStored=*/true, a, failure))
         << calendar.LastErrorMessage();
     b[7].Begin = D(2026, 8, 2);
-    ASSERT_TRUE(other.SaveYearEdits(2026, /*YearListed=*/true, b, failure))
+    ASSERT_TRUE(other.SaveYearEdits(2026, /*YearKnownStored=*/true, b, failure))
         << other.LastErrorMessage();
     EXPECT_EQ(Periods("Year = 2026 AND Period IN (6, 8)"),
               (Rows{"2026|6|2026-06-01 00:00:00|2026-06-29 00:00:00|",
@@ -115,14 +115,14 @@ TEST_P(CalendarSaveYear, WhatAnotherAdministratorChangedSinceTheReadIsRefusedByN
         CTableCalendar::SaveFailure failure;
         if (c.period != 0) {
             a[5].End = D(2026, 6, 29);
-            ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearListed=*/true, a, failure))
+            ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearKnownStored=*/true, a, failure))
                 << calendar.LastErrorMessage();
         } else {
             ASSERT_TRUE(calendar.RemoveYear(2026));
         }
         const Rows before = Periods("Year = 2026");
         c.edit(b);
-        EXPECT_FALSE(other.SaveYearEdits(2026, /*YearListed=*/true, b, failure));
+        EXPECT_FALSE(other.SaveYearEdits(2026, /*YearKnownStored=*/true, b, failure));
         EXPECT_EQ(other.LastErrorMessage(), c.text);
         EXPECT_TRUE(failure.Stale);
         EXPECT_EQ(failure.Period, c.period);
@@ -133,33 +133,36 @@ TEST_P(CalendarSaveYear, WhatAnotherAdministratorChangedSinceTheReadIsRefusedByN
     }
 }
 
-// Only adding a year makes it: a save of a year without rows writes nothing,
-// whether the window listed the year (another administrator removed it) or
-// not (an empty calendar shows the current year); once another
-// administrator added the year, a period read without a row is refused.
-TEST_P(CalendarSaveYear, AYearWithoutRowsIsNeverMadeByASave) {
-    Edits a = Read(2027);
-    a[0].End = D(2027, 1, 30);
+// A year read without rows, such as the current year of an empty calendar,
+// is added whole by its save, unless another administrator added it
+// meanwhile. A year without rows that the window knew as stored (another
+// administrator removed it) is never made by a save.
+TEST_P(CalendarSaveYear, AYearReadWithoutRowsIsAddedUnlessKnownAsStoredOrAddedByAnother) {
     CTableCalendar::SaveFailure failure;
-    EXPECT_FALSE(calendar.SaveYearEdits(2027, /*YearListed=*/false, a, failure));
-    EXPECT_EQ(calendar.LastErrorMessage(),
-              "The calendar year 2027 is not stored: use Add Year to create it.");
-    EXPECT_FALSE(failure.Stale);
-    EXPECT_EQ(failure.Period, 0);
-    EXPECT_FALSE(calendar.SaveYearEdits(2027, /*YearListed=*/true, Read(2027), failure));
+    EXPECT_FALSE(calendar.SaveYearEdits(2027, /*YearKnownStored=*/true, Read(2027), failure));
     EXPECT_EQ(calendar.LastErrorMessage(),
               "The calendar year 2027 was removed by another administrator.");
     EXPECT_TRUE(failure.Stale);
     EXPECT_EQ(failure.Period, 0);
     EXPECT_EQ(Periods("Year = 2027"), Rows{});
 
-    ASSERT_TRUE(other.AddYear(2027)) << other.LastErrorMessage();
-    EXPECT_FALSE(calendar.SaveYearEdits(2027, /*YearListed=*/false, a, failure));
-    EXPECT_EQ(calendar.LastErrorMessage(),
+    Edits a = Read(2027);
+    Edits b = Read(2027);
+    a[0].End = D(2027, 1, 30);
+    ASSERT_TRUE(calendar.SaveYearEdits(2027, /*YearKnownStored=*/false, a, failure))
+        << calendar.LastErrorMessage();
+    EXPECT_EQ(Periods("Year = 2027").size(), 12u);
+    EXPECT_EQ(Periods("Year = 2027 AND Period = 1"),
+              Rows{"2027|1|2027-01-01 00:00:00|2027-01-30 00:00:00|"});
+    EXPECT_EQ(Periods("Year = 2027 AND Period = 12"),
+              Rows{"2027|12|2027-12-01 00:00:00|2027-12-31 00:00:00|"});
+    EXPECT_FALSE(other.SaveYearEdits(2027, /*YearKnownStored=*/false, b, failure));
+    EXPECT_EQ(other.LastErrorMessage(),
               "Period 1 of year 2027 was added by another administrator.");
     EXPECT_TRUE(failure.Stale);
+    EXPECT_EQ(failure.Period, 1);
     EXPECT_EQ(Periods("Year = 2027 AND Period = 1"),
-              Rows{"2027|1|2027-01-01 00:00:00|2027-01-31 00:00:00|"});
+              Rows{"2027|1|2027-01-01 00:00:00|2027-01-30 00:00:00|"});
 }
 
 // A period this save leaves alone keeps a time of day stored with it, and
@@ -175,14 +178,14 @@ TEST_P(CalendarSaveYear, APeriodLeftAloneKeepsItsTimeOfDay) {
     }
     edits[2].End = D(2026, 3, 30);
     CTableCalendar::SaveFailure failure;
-    ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearListed=*/true, edits, failure))
+    ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearKnownStored=*/true, edits, failure))
         << calendar.LastErrorMessage();
     EXPECT_EQ(Periods("Year = 2026 AND Period IN (2, 3)"),
               (Rows{"2026|2|2026-02-01 00:00:00|2026-02-28 00:00:00|",
                     "2026|3|2026-03-01 00:00:00|2026-03-30 00:00:00|"}));
     edits = Read(2026);
     edits[3].End = D(2026, 4, 29);
-    ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearListed=*/true, edits, failure))
+    ASSERT_TRUE(calendar.SaveYearEdits(2026, /*YearKnownStored=*/true, edits, failure))
         << calendar.LastErrorMessage();
     EXPECT_EQ(Periods("Year = 2026 AND Period = 4"),
               Rows{"2026|4|2026-04-01 00:00:00|2026-04-29 00:00:00|"});
@@ -196,7 +199,7 @@ TEST_P(CalendarSaveYear, AFailingStatementNamesItsPeriodAndWritesNothing) {
     edits[1].End = D(2026, 2, 27);
     test::RefuseStatements(GetParam(), *conn, "TAVOCalendar", "INSERT");
     CTableCalendar::SaveFailure failure;
-    EXPECT_FALSE(calendar.SaveYearEdits(2026, /*YearListed=*/true, edits, failure));
+    EXPECT_FALSE(calendar.SaveYearEdits(2026, /*YearKnownStored=*/true, edits, failure));
     EXPECT_FALSE(failure.Stale);
     EXPECT_EQ(failure.Period, 12);
     EXPECT_NE(calendar.LastErrorMessage().find("refused by the test"), std::string::npos)

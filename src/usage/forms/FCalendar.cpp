@@ -1,5 +1,6 @@
 #include "usage/forms/FCalendar.h"
 
+#include <algorithm>
 #include <string>
 
 #include <QComboBox>
@@ -188,7 +189,7 @@ void FCalendar::LoadYearList() {
         const vb::VariantArray& years = list.Array();
         for (long i = 0; i < count; ++i) {
             cmbYear_->addItem(QString::fromStdString(vb::CStr(years.At(i))));
-            listed_.insert(vb::CLng(years.At(i)));
+            knownStored_.insert(vb::CLng(years.At(i)));
         }
     } else {
         cmbYear_->addItem(QString::number(current));
@@ -228,6 +229,7 @@ void FCalendar::LoadYearPeriods() {
                 vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
             line.close->setText(closed ? QString::fromStdString(ShortDate(date)) : kNotAvailable);
             line.stored = true;
+            knownStored_.insert(year);
         }
     }
     for (Line& line : lines_) {
@@ -248,6 +250,18 @@ void FCalendar::ShowStoredYear(long year) {
         shownYear_ = year;
     }
     LoadYearPeriods();
+}
+
+std::string FCalendar::ShownAfterRefusal(long refusedYear) const {
+    const bool anyStored =
+        std::any_of(lines_.begin(), lines_.end(), [](const Line& line) { return line.stored; });
+    const std::string shown = std::to_string(ShownYear());
+    if (!anyStored)
+        return "No period of year " + shown +
+               " is stored: the window shows its calendar months from 1 January.";
+    if (ShownYear() != refusedYear)
+        return "The window shows the stored dates of year " + shown + ".";
+    return "The window shows the stored dates.";
 }
 
 void FCalendar::YearChosen() {
@@ -288,7 +302,7 @@ bool FCalendar::Apply() {
                            FromQDate(line.begin->date()), FromQDate(line.end->date())});
     }
     CTableCalendar::SaveFailure failure;
-    if (!Calendar().SaveYearEdits(year, listed_.count(year) > 0, periods, failure)) {
+    if (!Calendar().SaveYearEdits(year, knownStored_.count(year) > 0, periods, failure)) {
         std::string where = "Year:" + std::to_string(year) + "\r\n";
         if (failure.Period > 0) {
             const CTableCalendar::PeriodEdit& p =
@@ -299,9 +313,14 @@ bool FCalendar::Apply() {
         }
         std::string text = "Unable to update period information: \r\n\r\n" + where + "\r\n" +
                            Calendar().LastErrorMessage();
-        if (failure.Stale) text += "\r\n\r\nThe window shows the stored dates.";
+        if (failure.Stale) {
+            // The window remembers a year it was told was removed, so that
+            // no later Apply makes it again.
+            if (failure.Period == 0) knownStored_.insert(year);
+            ShowStoredYear(year);
+            text += "\r\n\r\n" + ShownAfterRefusal(year);
+        }
         host::MsgBox(text, host::vbCritical);
-        if (failure.Stale) ShowStoredYear(year);
         return false;
     }
     LoadYearPeriods();
@@ -347,7 +366,7 @@ void FCalendar::RemoveYear() {
             host::vbCritical);
         return;
     }
-    listed_.erase(ShownYear());
+    knownStored_.erase(ShownYear());
     LoadYearList();
     LoadYearPeriods();
 }

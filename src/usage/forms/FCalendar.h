@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <QDate>
@@ -21,10 +22,11 @@ namespace tavo {
 /// which write, in one transaction, only the periods changed here (and those
 /// shown without a row); close dates are only shown. A period another
 /// administrator changed since it was shown, or a year removed meanwhile, is
-/// refused by name and the window shows the stored dates. Years are added and
-/// removed here, and only Add Year makes one: Apply on a year without rows
-/// (an empty calendar shows the current year) is refused. Choosing another
-/// year with unsaved edits asks first.
+/// refused by name and the window shows the year as stored, saying what it
+/// shows. Years are added and removed here; Apply on an empty calendar, which
+/// shows the current year, adds that year. A year this window knew as stored
+/// is never made again by Apply once another administrator removed it.
+/// Choosing another year with unsaved edits asks first.
 class FCalendar : public CFormWindow {
     Q_OBJECT
   public:
@@ -65,6 +67,9 @@ class FCalendar : public CFormWindow {
     /// Fills the year list and shows `year` when it is still stored (else as
     /// `LoadYearList` chooses) with its periods.
     void ShowStoredYear(long year);
+    /// What the window shows after `ShowStoredYear(refusedYear)`, for the box
+    /// of a refused save.
+    std::string ShownAfterRefusal(long refusedYear) const;
     void YearChosen();
     void AddYear();
     void RemoveYear();
@@ -74,8 +79,10 @@ class FCalendar : public CFormWindow {
     QComboBox* cmbYear_ = nullptr;
     std::vector<Line> lines_;
     long shownYear_ = 0;
-    /// Every year the list has shown as stored, but those this window removed.
-    std::set<long> listed_;
+    /// Every year this window knew as stored (listed, shown with periods, or
+    /// refused as removed by another administrator), but those it removed
+    /// itself: Apply never makes one of them again.
+    std::set<long> knownStored_;
     bool dirty_ = false;
     bool filling_ = false;
 };

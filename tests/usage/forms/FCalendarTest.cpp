@@ -47,8 +47,12 @@ class CalendarWindow : public test::DatabaseTest {
         window = wrapper.Widget();
     }
 
-    QDateEdit* Begin(int line) { return Find<QDateEdit>(window, ("dtpPeriodBegin_" + std::to_string(line - 1)).c_str()); }
-    QDateEdit* End(int line) { return Find<QDateEdit>(window, ("dtpPeriodEnd_" + std::to_string(line - 1)).c_str()); }
+    QDateEdit* Begin(int line) {
+        return Find<QDateEdit>(window, ("dtpPeriodBegin_" + std::to_string(line - 1)).c_str());
+    }
+    QDateEdit* End(int line) {
+        return Find<QDateEdit>(window, ("dtpPeriodEnd_" + std::to_string(line - 1)).c_str());
+    }
     std::string Line(int line) {
         return Begin(line)->date().toString(Qt::ISODate).toStdString() + ".." +
                End(line)->date().toString(Qt::ISODate).toStdString();
@@ -79,25 +83,16 @@ TEST_P(CalendarWindow, AnEmptyCalendarShowsTheMonthsOfTheCurrentYear) {
     EXPECT_FALSE(Find<QLabel>(window, "lblPeriod13")->isVisible()) << "12 periods a year";
     test::SaveScreenshot({window}, "FCalendar");
 
-    // Only Add Year makes a year: OK on the year shown without rows is
-    // refused, writes nothing and keeps the window open.
+    // OK writes the shown year's periods, with the edits, and closes.
     End(2)->setDate(QDate(2026, 2, 27));
     Click("btnOK");
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(host.msgBox->Prompts(),
-              std::vector<std::string>{
-                  "Unable to update period information: \r\n\r\nYear:2026\r\n\r\nThe calendar "
-                  "year 2026 is not stored: use Add Year to create it."});
-    EXPECT_EQ(Count("1 = 1"), 0);
-    EXPECT_EQ(End(2)->date(), QDate(2026, 2, 27)) << "the edits stay";
-
-    test::WindowScript script;
-    script.AnswerInputBox("2026");
-    Click("btnAddYear");
-    Click("btnOK");
     EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(host.msgBox->Prompts().empty()) << host.msgBox->Prompts().at(0);
     EXPECT_EQ(Count("Year = 2026"), 12);
-    EXPECT_EQ(Count("Year = 2026 AND Period = 2 AND PeriodEndDate = '2026-02-28 00:00:00'"), 1);
+    EXPECT_EQ(Count("Year = 2026 AND Period = 1 AND PeriodBeginDate = '2026-01-01 00:00:00' AND "
+                    "PeriodEndDate = '2026-01-31 00:00:00'"),
+              1);
+    EXPECT_EQ(Count("Year = 2026 AND Period = 2 AND PeriodEndDate = '2026-02-27 00:00:00'"), 1);
 }
 
 TEST_P(CalendarWindow, SetFromPeriod1KeepsEveryMonth) {
@@ -166,9 +161,10 @@ TEST_P(CalendarWindow, AFailedApplySavesNothingAndKeepsTheWindowOpen) {
 }
 
 TEST_P(CalendarWindow, AnotherYearWithUnsavedEditsAsksFirst) {
-    conn->Execute("INSERT INTO TAVOCalendar (Year, Period, PeriodBeginDate, PeriodEndDate, "
-                  "CloseDate) VALUES (2025, 1, '2025-01-05 00:00:00', '2025-02-04 00:00:00', "
-                  "'2025-02-10 00:00:00')");
+    conn->Execute(
+        "INSERT INTO TAVOCalendar (Year, Period, PeriodBeginDate, PeriodEndDate, "
+        "CloseDate) VALUES (2025, 1, '2025-01-05 00:00:00', '2025-02-04 00:00:00', "
+        "'2025-02-10 00:00:00')");
     ASSERT_TRUE(wrapper.RefreshCalendar());
     ASSERT_EQ(Years()->count(), 1);
     EXPECT_EQ(Years()->currentText().toStdString(), "2025");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,15 +69,16 @@ class TwoCalendars : public test::MainWindowTest {
 
     /// Opens "Calendar" through the main window and runs `action` on A's
     /// window while it is shown; the window is then left with Cancel.
-    void InCalendar(const std::function<void(QWidget&)>& action, const char* screenshot = nullptr) {
+    void InCalendar(const std::function<void(QWidget&)>& action, const char* screenshot = nullptr,
+                    const char* shownYear = "2026") {
         test::WindowScript script;
         bool shown = false;
         script.When("FCalendar", [&](QWidget& a) {
             shown = true;
-            EXPECT_EQ(Find<QComboBox>(&a, "cmbYear")->currentText().toStdString(), "2026");
+            EXPECT_EQ(Find<QComboBox>(&a, "cmbYear")->currentText().toStdString(), shownYear);
             action(a);
             if (screenshot) test::SaveScreenshot({&a}, screenshot);
-            Click(a, "btnCancel");
+            if (a.isVisible()) Click(a, "btnCancel");
         });
         main->controller.NodeClick("KEY_MAINT_CALENDAR");
         EXPECT_TRUE(shown);
@@ -89,10 +91,30 @@ class TwoCalendars : public test::MainWindowTest {
                               where);
     }
 
+    /// Removes the years `years` as another program would, and lets B's
+    /// window show what is stored then.
+    void RemoveYears(std::initializer_list<long> years) {
+        CTableCalendar calendar;
+        calendar.SetAdoConnectionRef(conn);
+        for (long year : years) ASSERT_TRUE(calendar.RemoveYear(year));
+        ASSERT_TRUE(other.RefreshCalendar());
+    }
+
     std::shared_ptr<ado::Connection> otherConn;
     std::shared_ptr<CConfigSettings> otherSettings;
     CFCalendar other;
 };
+
+/// The text of A's box when B removed the year `year` that A's window shows,
+/// followed by what A's window shows then.
+std::string RemovedYearRefused(const std::string& year, const std::string& shown) {
+    return "Unable to update period information: \r\n\r\nYear:" + year +
+           "\r\n\r\nThe calendar year " + year + " was removed by another administrator.\r\n\r\n" +
+           shown;
+}
+
+const std::string kNothingStoredOf2026 =
+    "No period of year 2026 is stored: the window shows its calendar months from 1 January.";
 
 // B's Apply of period 6 and A's later Apply of period 8 both stand: A's
 // window writes only the period A changed.
@@ -154,11 +176,10 @@ TEST_P(TwoCalendars, AYearAnotherAdministratorRemovedIsNeverBroughtBack) {
             EXPECT_EQ(Find<QComboBox>(&a, "cmbYear")->findText("2026"), -1);
             Click(a, "btnApply");
         });
-        EXPECT_EQ(host.msgBox->Prompts(),
-                  (Rows{"Are you sure want to remove calendar information for '2026'?",
-                        "Unable to update period information: \r\n\r\nYear:2026\r\n\r\nThe "
-                        "calendar year 2026 was removed by another administrator.\r\n\r\nThe "
-                        "window shows the stored dates."}));
+        EXPECT_EQ(
+            host.msgBox->Prompts(),
+            (Rows{"Are you sure want to remove calendar information for '2026'?",
+                  RemovedYearRefused("2026", "The window shows the stored dates of year 2025.")}));
         EXPECT_EQ(Periods("Year = 2026"), Rows{});
         EXPECT_EQ(Periods("Year = 2025").size(), 12u);
         // The next round starts from both years again.
@@ -171,17 +192,12 @@ TEST_P(TwoCalendars, AYearAnotherAdministratorRemovedIsNeverBroughtBack) {
 }
 
 // B removes 2026, the only year, while A shows it: A's window then shows an
-// empty calendar, whose first line is again the current year 2026, but no
-// Apply or OK of A's ever makes the year: each is refused with the same text
-// and the window stays open.
+// empty calendar, whose first line is again the current year 2026, and says
+// that none of its dates is stored; no Apply or OK of A's ever makes the
+// year again: each is refused with the same text and the window stays open.
 TEST_P(TwoCalendars, TheOnlyYearAnotherAdministratorRemovedIsRefusedAtEveryApply) {
-    CTableCalendar calendar;
-    calendar.SetAdoConnectionRef(conn);
-    ASSERT_TRUE(calendar.RemoveYear(2025));
-    ASSERT_TRUE(other.RefreshCalendar());
-    const std::string refused =
-        "Unable to update period information: \r\n\r\nYear:2026\r\n\r\nThe calendar year 2026 "
-        "was removed by another administrator.\r\n\r\nThe window shows the stored dates.";
+    RemoveYears({2025});
+    const std::string refused = RemovedYearRefused("2026", kNothingStoredOf2026);
     InCalendar(
         [&](QWidget& a) {
             host.msgBox->Answer(host::vbYes);
@@ -198,6 +214,76 @@ TEST_P(TwoCalendars, TheOnlyYearAnotherAdministratorRemovedIsRefusedAtEveryApply
               (Rows{"Are you sure want to remove calendar information for '2026'?", refused,
                     refused, refused}));
     EXPECT_EQ(Periods("1 = 1"), Rows{});
+}
+
+// An empty calendar shows the months of the current year, 2026; Apply, or
+// OK, writes them with A's edits: the first set-up of a calendar.
+TEST_P(TwoCalendars, AnEmptyCalendarIsSetUpByApplyAndByOk) {
+    for (const char* button : {"btnApply", "btnOK"}) {
+        SCOPED_TRACE(button);
+        RemoveYears({2025, 2026});
+        host.msgBox->shown.clear();
+        InCalendar([&](QWidget& a) {
+            ASSERT_EQ(Find<QComboBox>(&a, "cmbYear")->count(), 1);
+            End(a, 2)->setDate(QDate(2026, 2, 27));
+            Click(a, button);
+            EXPECT_EQ(a.isVisible(), std::string(button) == "btnApply");
+            EXPECT_EQ(End(a, 2)->date(), QDate(2026, 2, 27));
+        });
+        EXPECT_EQ(host.msgBox->Prompts(), Rows{});
+        EXPECT_EQ(Periods("Year = 2026").size(), 12u);
+        EXPECT_EQ(Periods("Period IN (1, 2)"),
+                  (Rows{"2026|1|2026-01-01 00:00:00|2026-01-31 00:00:00|",
+                        "2026|2|2026-02-01 00:00:00|2026-02-27 00:00:00|"}));
+        EXPECT_EQ(Periods("Period = 12"), Rows{"2026|12|2026-12-01 00:00:00|2026-12-31 00:00:00|"});
+    }
+}
+
+// A sets up the empty calendar with Apply; B then removes 2026 while A's
+// window still shows it: no Apply or OK of A's makes the year again, though
+// the window shows the empty calendar's 2026 once more.
+TEST_P(TwoCalendars, AYearSetUpOnTheEmptyCalendarThatAnotherRemovedIsRefusedAtEveryApply) {
+    RemoveYears({2025, 2026});
+    const std::string refused = RemovedYearRefused("2026", kNothingStoredOf2026);
+    InCalendar([&](QWidget& a) {
+        Click(a, "btnApply");
+        ASSERT_EQ(Periods("Year = 2026").size(), 12u);
+        ASSERT_TRUE(other.RefreshCalendar());
+        host.msgBox->Answer(host::vbYes);
+        Click(B(), "btnRemoveYear");
+        End(a, 3)->setDate(QDate(2026, 3, 30));
+        Click(a, "btnApply");
+        Click(a, "btnApply");
+        End(a, 3)->setDate(QDate(2026, 3, 30));
+        Click(a, "btnOK");
+        EXPECT_TRUE(a.isVisible());
+    });
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (Rows{"Are you sure want to remove calendar information for '2026'?", refused,
+                    refused, refused}));
+    EXPECT_EQ(Periods("1 = 1"), Rows{});
+}
+
+// B removes 2025, the only year, which A's window shows: A's Apply is
+// refused, and the window then shows the empty calendar's current year
+// 2026, not stored, and says so; Apply then sets up 2026, as on any empty
+// calendar, and 2025 stays removed.
+TEST_P(TwoCalendars, AfterTheOnlyYearWasRemovedTheWindowSaysItShowsTheEmptyCalendar) {
+    RemoveYears({2026});
+    InCalendar(
+        [&](QWidget& a) {
+            host.msgBox->Answer(host::vbYes);
+            Click(B(), "btnRemoveYear");
+            Click(a, "btnApply");
+            EXPECT_EQ(Find<QComboBox>(&a, "cmbYear")->currentText().toStdString(), "2026");
+            Click(a, "btnApply");
+        },
+        nullptr, "2025");
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (Rows{"Are you sure want to remove calendar information for '2025'?",
+                    RemovedYearRefused("2025", kNothingStoredOf2026)}));
+    EXPECT_EQ(Periods("Year = 2025"), Rows{});
+    EXPECT_EQ(Periods("Year = 2026").size(), 12u);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoCalendars);
