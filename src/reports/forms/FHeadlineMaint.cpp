@@ -62,7 +62,7 @@ void FHeadlineMaint::onOk() {
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     if (!store.UpdateHeadlineChanges(ui->lblHeadlineUID->text().toInt(), read_, Edited())) {
-        host::MsgBox("Unable to update headline: " + store.LastErrorMessage(),
+        host::MsgBox("Unable to update headline : " + store.LastErrorMessage(),
                      host::vbCritical | host::vbOKOnly);
         return;
     }

@@ -106,7 +106,7 @@ void FReportMaint::onOk() {
         const CTableReport::ReportValues edited = Edited();
         const std::string& reportFile = edited.File;
         if (!store.UpdateReportChanges(ui->lblReportID->text().toInt(), read_, edited)) {
-            host::MsgBox("Unable to update report: " + store.LastErrorMessage(), host::vbCritical);
+            host::MsgBox("Unable to update report : " + store.LastErrorMessage(), host::vbCritical);
             return;
         }
         UserCancel(false);

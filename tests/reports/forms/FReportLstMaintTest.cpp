@@ -195,7 +195,7 @@ TEST_P(ReportList, TheEditorShowsTheReportAndSavesItOnOk) {
         file->setText("  ");
         Find<QPushButton>(&editor, "btnOk")->click();
         EXPECT_EQ(Boxes(), (std::vector<std::pair<std::string, int>>{
-                               {"Unable to update report: The Report File Name field cannot be "
+                               {"Unable to update report : The Report File Name field cannot be "
                                 "blank.",
                                 host::vbCritical}}));
         EXPECT_TRUE(editor.isVisible());

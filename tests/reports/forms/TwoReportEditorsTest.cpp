@@ -177,7 +177,7 @@ TEST_P(TwoReportEditors, AHeadlineEditKeepsTheOthersChangeAndIsNotWrittenOnceRem
 
     edit([&] { otherConn->Execute("DELETE FROM TAVOHeadline"); });
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(Prompts(), Rows{"Unable to update headline: Headline ID#1 no longer exists."});
+    EXPECT_EQ(Prompts(), Rows{"Unable to update headline : Headline ID#1 no longer exists."});
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOHeadline"), Rows{"0|"});
 }
 
@@ -202,7 +202,7 @@ TEST_P(TwoReportEditors, AReportEditKeepsTheOthersChangeAndIsNotWrittenOnceRemov
 
     edit([&] { otherConn->Execute("DELETE FROM TAVOReport"); });
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(Prompts(), Rows{"Unable to update report: Report 3 no longer exists."});
+    EXPECT_EQ(Prompts(), Rows{"Unable to update report : Report 3 no longer exists."});
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReport"), Rows{"0|"});
 }
 
