@@ -104,15 +104,19 @@ FAcctStructMaint::FAcctStructMaint(QWidget* parent) : CFormWindow(parent) {
     main->addLayout(buttons);
     resize(520, 380);
 
+    // The levels run from the start offset: which full lengths are too long
+    // follows the offset.
     connect(txtStartOffset_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const std::string corrected = MAcctLevelRules::OffsetWhileTyping(text.toStdString());
         if (corrected != text.toStdString()) {
             txtStartOffset_->setText(Q(corrected));
             txtStartOffset_->end(false);
         }
+        RecalcFullLengths();
     });
     connect(txtStartOffset_, &QLineEdit::editingFinished, this, [this] {
         txtStartOffset_->setText(Q(MAcctLevelRules::OffsetWhenLeft(S(txtStartOffset_))));
+        RecalcFullLengths();
     });
     connect(addEntry, &QPushButton::clicked, this, &FAcctStructMaint::onAddEntry);
     connect(insertEntry, &QPushButton::clicked, this, &FAcctStructMaint::onInsertEntry);
@@ -133,7 +137,8 @@ bool FAcctStructMaint::RefreshAcctCodeStruct(const std::string& name) {
     vb::Variant levels;
     long count = 0;
     if (structures.GetAccountStructure(name, startOffset, levels, count)) {
-        txtStartOffset_->setText(Q(MAcctLevelRules::OffsetWhileTyping(std::to_string(startOffset))));
+        txtStartOffset_->setText(
+            Q(MAcctLevelRules::OffsetWhileTyping(std::to_string(startOffset))));
         txtStartOffset_->end(false);
         filling_ = true;
         std::vector<QStringList> rows;
@@ -164,7 +169,7 @@ void FAcctStructMaint::RecalcFullLengths() {
     std::vector<std::string> lengths;
     for (int row = 1; row < grdMain_->Rows(); ++row)
         lengths.push_back(grdMain_->TextMatrix(row, ColLength).toStdString());
-    const auto totals = MAcctLevelRules::RunningTotals(lengths);
+    const auto totals = MAcctLevelRules::RunningTotals(lengths, StartOffset());
     for (std::size_t i = 0; i < totals.size(); ++i) {
         if (!totals[i].numeric) continue;
         const int row = static_cast<int>(i) + 1;
@@ -202,9 +207,13 @@ void FAcctStructMaint::onRemoveEntry() {
     grdMain_->setFocus();
 }
 
-void FAcctStructMaint::EditedStructure(long& startOffset, vb::Variant& list, long& count) const {
+long FAcctStructMaint::StartOffset() const {
     const std::string offsetText = S(txtStartOffset_);
-    startOffset = vb::IsNumericText(offsetText) ? vb::CLng(vb::Variant(offsetText)) : 1;
+    return vb::IsNumericText(offsetText) ? vb::CLng(vb::Variant(offsetText)) : 1;
+}
+
+void FAcctStructMaint::EditedStructure(long& startOffset, vb::Variant& list, long& count) const {
+    startOffset = StartOffset();
     std::vector<std::pair<long, std::string>> levels;
     for (int row = 1; row < grdMain_->Rows(); ++row) {
         const std::string total = grdMain_->TextMatrix(row, ColFullLength).toStdString();
@@ -226,11 +235,11 @@ void FAcctStructMaint::onOk() {
     vb::Variant list;
     long count = 0;
     EditedStructure(startOffset, list, count);
-    // A level that ends beyond an account code's 128 characters is refused
-    // here, not only shown in red.
+    // A level that ends beyond an account code's 128 characters, counted
+    // from the start offset, is refused here, not only shown in red.
     std::vector<long> fullLengths;
     for (long n = 1; n <= count; ++n) fullLengths.push_back(vb::CLng(list.Array().At(1, n)));
-    if (const std::string refusal = MAcctLevelRules::FullLengthRefusal(fullLengths);
+    if (const std::string refusal = MAcctLevelRules::FullLengthRefusal(fullLengths, startOffset);
         !refusal.empty()) {
         MsgBox("Unable to update account structure: " + refusal, host::vbCritical);
         return;

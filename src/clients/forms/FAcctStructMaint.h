@@ -13,11 +13,12 @@ namespace tavo {
 class CEditGrid;
 
 /// "Account Code Structure Maintenance": one structure's start offset and its
-/// levels (description and length) in a grid with their running totals, a
-/// total above 128 shown red. OK stores the levels that have a length as
-/// levels 1 to n, when the user changed the structure, as long as it is
-/// stored as it was read: a structure another administrator changed or
-/// removed meanwhile is reported and the window stays open.
+/// levels (description and length) in a grid with their running totals; a
+/// total that ends beyond an account code's 128 characters, counted from the
+/// start offset, is shown red and refused by OK. OK stores the levels that
+/// have a length as levels 1 to n, when the user changed the structure, as
+/// long as it is stored as it was read: a structure another administrator
+/// changed or removed meanwhile is reported and the window stays open.
 class FAcctStructMaint : public CFormWindow {
     Q_OBJECT
   public:
@@ -34,6 +35,8 @@ class FAcctStructMaint : public CFormWindow {
     void onAddEntry();
     void onInsertEntry();
     void onRemoveEntry();
+    /// The start offset box as a number; 1 when it holds none.
+    long StartOffset() const;
     /// The start offset and levels as the window holds them, as OK writes them.
     void EditedStructure(long& startOffset, vb::Variant& list, long& count) const;
     void onOk();

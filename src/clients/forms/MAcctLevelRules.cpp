@@ -1,5 +1,6 @@
 #include "clients/forms/MAcctLevelRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vb/Information.h"
@@ -28,23 +29,29 @@ std::string LengthAfterEdit(const std::string& text) {
     return vb::Trim(text);
 }
 
-std::vector<RunningTotal> RunningTotals(const std::vector<std::string>& lengths) {
+long MaxFullLength(long startOffset) {
+    return MaxLength - (std::clamp(startOffset, 1L, MaxLength) - 1);
+}
+
+std::vector<RunningTotal> RunningTotals(const std::vector<std::string>& lengths, long startOffset) {
+    const long most = MaxFullLength(startOffset);
     std::vector<RunningTotal> totals(lengths.size());
     long sum = 0;
     for (std::size_t i = 0; i < lengths.size(); ++i) {
         if (!vb::IsNumericText(lengths[i])) continue;
         sum += Whole(lengths[i]);
-        totals[i] = {true, sum, sum > MaxLength};
+        totals[i] = {true, sum, sum > most};
     }
     return totals;
 }
 
-std::string FullLengthRefusal(const std::vector<long>& fullLengths) {
+std::string FullLengthRefusal(const std::vector<long>& fullLengths, long startOffset) {
+    const long most = MaxFullLength(startOffset);
     for (std::size_t i = 0; i < fullLengths.size(); ++i) {
-        if (fullLengths[i] <= MaxLength) continue;
+        if (fullLengths[i] <= most) continue;
         return "The full length of level " + std::to_string(i + 1) + " is " +
-               std::to_string(fullLengths[i]) + "; it cannot be above " +
-               std::to_string(MaxLength) + ".";
+               std::to_string(fullLengths[i]) + "; it cannot be above " + std::to_string(most) +
+               (most == MaxLength ? "" : " from start offset " + std::to_string(startOffset)) + ".";
     }
     return {};
 }

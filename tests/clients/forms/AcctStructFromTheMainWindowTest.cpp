@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,43 @@ TEST_P(AcctStructFromTheMainWindow, AFullLengthAbove128IsRefused) {
     EXPECT_FALSE(stayedOpen);
     EXPECT_TRUE(host.msgBox->Prompts().empty()) << host.msgBox->Prompts().at(0);
     EXPECT_EQ(test::Rows(conn, levels), (Rows{"1|100|", "2|128|"}));
+}
+
+// The levels run from the start offset, and an account code has 128
+// characters: from offset 10 a level may end at full length 119. Typing the
+// offset shows in red the levels that end beyond the code; OK refuses them,
+// stores nothing and keeps the editor open; shortened, they are stored.
+TEST_P(AcctStructFromTheMainWindow, ALevelEndsWithinTheAccountCodeFromTheStartOffset) {
+    Store({"1, 100, 'Division'", "2, 128, 'Section'"});
+    const QColor red(255, 0, 0);
+    InEditor([&](QWidget& editor) {
+        auto* grid = Find<CEditGrid>(&editor, "grdMain");
+        auto* offset = Find<QLineEdit>(&editor, "txtStartOffset");
+        EXPECT_NE(grid->CellBackColor(2, 3), red) << "128 from offset 1 ends with the code";
+        offset->selectAll();
+        QTest::keyClicks(offset, "10");
+        EXPECT_EQ(grid->CellBackColor(2, 3), red);
+        EXPECT_NE(grid->CellBackColor(1, 3), red);
+        Find<QPushButton>(&editor, "btnOk")->click();
+        EXPECT_TRUE(editor.isVisible());
+        test::SaveScreenshot({&editor}, "FAcctStructMaint-level-beyond-the-code-from-offset-10");
+        EXPECT_EQ(host.msgBox->Prompts(),
+                  Rows{"Unable to update account structure: The full length of level 2 is 128; "
+                       "it cannot be above 119 from start offset 10."});
+        EXPECT_EQ(test::Rows(conn,
+                             "SELECT StartPosition, AccountLevel, AccountLength FROM "
+                             "TAVOConfigAccountLevel ORDER BY AccountLevel"),
+                  (Rows{"1|1|100|", "1|2|128|"}));
+
+        TypeCell(editor, 2, 2, "19");
+        EXPECT_NE(grid->CellBackColor(2, 3), red);
+        Find<QPushButton>(&editor, "btnOk")->click();
+        EXPECT_FALSE(editor.isVisible()) << host.msgBox->Prompts().back();
+    });
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT StartPosition, AccountLevel, AccountLength FROM "
+                         "TAVOConfigAccountLevel ORDER BY AccountLevel"),
+              (Rows{"10|1|100|", "10|2|119|"}));
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(AcctStructFromTheMainWindow);
