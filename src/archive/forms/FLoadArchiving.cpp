@@ -160,6 +160,8 @@ FLoadArchiving::FLoadArchiving(QWidget* parent)
     connect(ui->btnProgressStatusCancel, &QPushButton::clicked, this,
             &FLoadArchiving::CancelClicked);
     connect(ui->sstMain, &QTabWidget::currentChanged, this, &FLoadArchiving::TabChanged);
+    connect(ui->StatusBar1, &QStatusBar::messageChanged, this, &FLoadArchiving::StatusChanged);
+    ui->StatusBar1->installEventFilter(this);
     connect(ui->cmbMainDateKeyword, &QComboBox::currentIndexChanged, this,
             &FLoadArchiving::DateEntryChosen);
     connect(ui->dtpMainDateStart, &QDateEdit::dateChanged, this, &FLoadArchiving::StartDateChanged);
@@ -414,10 +416,7 @@ bool FLoadArchiving::FetchList(ELoadArchiveTab tab, std::vector<CLoadArchiveEntr
             return false;
         }
         // A damaged archive hides none of the others; it is named once, here.
-        std::string skipped;
-        for (const std::string& text : manager.SkippedArchives())
-            skipped += (skipped.empty() ? "Not listed: " : "  ") + text;
-        if (!skipped.empty()) ui->StatusBar1->showMessage(Q(skipped));
+        if (!manager.SkippedArchives().empty()) ShowNotListed(manager.SkippedArchives());
         return true;
     }
     CLoadArchiveMgrDB manager;
@@ -431,6 +430,34 @@ bool FLoadArchiving::FetchList(ELoadArchiveTab tab, std::vector<CLoadArchiveEntr
     error = manager.LastErrorMessage();
     if (tab == ELoadArchiveTab::Archive) Critical("Unable to get archive list: " + error);
     return false;
+}
+
+void FLoadArchiving::ShowNotListed(const std::vector<std::string>& texts) {
+    std::string line;
+    QString details = "Not listed:";
+    for (const std::string& text : texts) {
+        line += (line.empty() ? "Not listed: " : "  ") + text;
+        details += "\n" + Q(text);
+    }
+    notListed_ = Q(line);
+    ui->StatusBar1->setToolTip(details);
+    FitNotListed();
+}
+
+void FLoadArchiving::FitNotListed() {
+    QStatusBar& bar = *ui->StatusBar1;
+    // The status bar draws its message from 6 pixels in to 12 before its
+    // right edge.
+    const int width = std::max(0, bar.width() - 18);
+    notListedShown_ = bar.fontMetrics().elidedText(notListed_, Qt::ElideRight, width);
+    bar.showMessage(notListedShown_);
+}
+
+void FLoadArchiving::StatusChanged(const QString& text) {
+    if (notListed_.isEmpty() || text == notListedShown_) return;
+    notListed_.clear();
+    notListedShown_.clear();
+    ui->StatusBar1->setToolTip({});
 }
 
 bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
@@ -561,6 +588,8 @@ void FLoadArchiving::FocusList(ELoadArchiveTab tab) {
 }
 
 bool FLoadArchiving::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->StatusBar1 && event->type() == QEvent::Resize && !notListed_.isEmpty())
+        FitNotListed();
     const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (!key) return CFormWindow::eventFilter(watched, event);
     const auto* press = static_cast<QKeyEvent*>(event);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "archive/CLoadArchiveActionState.h"
 #include "archive/CLoadArchiveEntry.h"
 #include "archive/CLoadArchiveFilterState.h"
@@ -93,6 +95,14 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     bool FetchList(ELoadArchiveTab tab, std::vector<CLoadArchiveEntry>& list, std::string& error);
     bool RefreshList(ELoadArchiveTab tab);
     void RefreshShown();
+    /// Names the archives the Restore list passed over in the status line,
+    /// "Not listed: " and each text, cut to the line's width with "…"; the
+    /// line's tooltip holds every text on a line of its own.
+    void ShowNotListed(const std::vector<std::string>& texts);
+    /// Cuts the "Not listed: ..." line anew to the status bar's width.
+    void FitNotListed();
+    /// Another status text replaced the "Not listed: ..." line.
+    void StatusChanged(const QString& text);
     void TabChanged(int index);
     void ListClicked(ELoadArchiveTab tab, const QModelIndex& index);
     void SelectAllClicked(ELoadArchiveTab tab);
@@ -140,6 +150,10 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     std::unique_ptr<CLoadArchiveRestorePurge> run_;
     /// What the current run told through EventMessage, in order.
     std::vector<std::string> runMessages_;
+    /// While the status line names passed-over archives: the whole line, and
+    /// the part of it that fits.
+    QString notListed_;
+    QString notListedShown_;
 };
 
 }  // namespace tavo

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -891,6 +893,63 @@ class LoadArchiveFromTheMainWindow : public test::MainWindowTest {
     test::TempDir root, work;
     fs::path archivePath;
 };
+
+// Several damaged archives beside a good one: the Restore tab's status line
+// names them as far as it fits, cut with "…" at the window's edge, and
+// pointing at it shows every one of them, each on a line of its own; a wider
+// window shows the whole line. Once another text replaces the line (a
+// restore ends with "Ready."), its tooltip goes with it.
+TEST_P(LoadArchiveFromTheMainWindow, EveryArchiveTheRestoreTabPassesOverCanBeRead) {
+    ArchiveLoads(conn, *settings, {1, 2}, true);
+    ASSERT_EQ(Archives().size(), 1u);
+    std::vector<std::string> damaged;
+    for (const char* n : {"5", "6", "7", "8"}) {
+        // Named like the good archive, so that the date filter passes them.
+        std::string name = Archives()[0];
+        name.replace(name.rfind('_') + 1, std::string::npos, std::string(n) + ".zip");
+        std::ofstream(archivePath / name, std::ios::binary) << "PK\x03\x04 half a copy";
+        damaged.push_back(name);
+    }
+    OnTheRestoreTab([&](QWidget& window) {
+        auto* bar = Find<QStatusBar>(&window, "StatusBar1");
+        const QString shown = bar->currentMessage();
+        EXPECT_TRUE(shown.startsWith("Not listed: The archive '")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(shown), bar->width())
+            << "the line ends within the window";
+
+        QHelpEvent point(QEvent::ToolTip, QPoint(20, bar->height() / 2),
+                         bar->mapToGlobal(QPoint(20, bar->height() / 2)));
+        QApplication::sendEvent(bar, &point);
+        ASSERT_TRUE(QToolTip::isVisible());
+        const QStringList lines = QToolTip::text().split('\n');
+        test::SaveScreenshot({&window}, "FLoadArchiving-RestoreNotListed");
+        QToolTip::hideText();
+        ASSERT_EQ(lines.size(), 5) << QToolTip::text().toStdString();
+        EXPECT_EQ(lines[0], "Not listed:");
+        std::vector<std::string> named;
+        std::string whole = "Not listed:";
+        for (int i = 1; i < lines.size(); ++i) {
+            const std::string line = lines[i].toStdString();
+            const std::string head = "The archive '";
+            ASSERT_EQ(line.rfind(head, 0), 0u) << line;
+            named.push_back(line.substr(head.size(), line.find('\'', head.size()) - head.size()));
+            EXPECT_NE(line.find("' cannot be read: "), std::string::npos) << line;
+            whole += (i == 1 ? " " : "  ") + line;
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, damaged);
+
+        window.resize(bar->fontMetrics().horizontalAdvance(QString::fromStdString(whole)) + 100,
+                      window.height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->currentMessage().toStdString(), whole) << "the whole line fits now";
+
+        RestoreAll(window);
+        EXPECT_EQ(bar->currentMessage().toStdString(), "Ready.");
+        EXPECT_TRUE(bar->toolTip().isEmpty()) << bar->toolTip().toStdString();
+    });
+}
 
 // Archived with purge, restored and archived again: the Restore tab offers
 // the load once, from its latest archive, the only one left.
