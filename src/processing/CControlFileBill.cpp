@@ -1,6 +1,10 @@
 #include "processing/CControlFileBill.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "processing/CControlFileAcct.h"
 #include "vb/Strings.h"
@@ -23,6 +27,70 @@ long NumberOrZero(const std::string& value) {
 
 bool IsDefineFieldLine(const std::string& line) {
     return line.compare(0, 6, "DEFINE") == 0 && line.compare(0, 8, "DEFINE J") != 0;
+}
+
+/// A define field as read from its line: the numbers when they convert.
+struct DefineField {
+    std::string identifier;
+    std::optional<long> offset, length;
+    std::string description;
+    bool operator==(const DefineField&) const = default;
+};
+
+/// A define-field line with its identifier, offset and length, read as a
+/// row; false for any other line (a break field's, one of fewer parts).
+bool ReadDefineField(const std::string& line, DefineField& field) {
+    if (!IsDefineFieldLine(line)) return false;
+    const std::size_t start = line.find_first_not_of(' ', 6);
+    const std::vector<std::string> parts =
+        SplitAt(start == std::string::npos ? std::string() : line.substr(start), ' ');
+    if (parts.size() < 3) return false;
+    std::string description;
+    for (std::size_t i = 3; i < parts.size(); ++i) {
+        if (parts[i].empty()) {
+            description += ' ';
+        } else {
+            if (!description.empty()) description += ' ';
+            description += parts[i];
+        }
+    }
+    if (!description.empty() && description.front() == '/') {
+        description.erase(0, 1);
+        if (!description.empty() && description.back() == '/') description.pop_back();
+    }
+    field.identifier = parts[0];
+    long number = 0;
+    field.offset.reset();
+    field.length.reset();
+    if (ControlFileLong(parts[1], number)) field.offset = number;
+    if (ControlFileLong(parts[2], number)) field.length = number;
+    field.description = std::move(description);
+    return true;
+}
+
+/// The longest run of equal texts that `a` and `b` hold in the same order,
+/// as pairs of their indexes, in order.
+std::vector<std::pair<std::size_t, std::size_t>> CommonOrder(const std::vector<std::string>& a,
+                                                             const std::vector<std::string>& b) {
+    // longest[i][j]: the length of the longest such run of a[i..] and b[j..].
+    std::vector<std::vector<std::size_t>> longest(a.size() + 1,
+                                                  std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = a.size(); i-- > 0;)
+        for (std::size_t j = b.size(); j-- > 0;)
+            longest[i][j] = a[i] == b[j] ? longest[i + 1][j + 1] + 1
+                                         : std::max(longest[i + 1][j], longest[i][j + 1]);
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j]) {
+            pairs.emplace_back(i++, j++);
+        } else if (longest[i + 1][j] >= longest[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return pairs;
 }
 
 bool IsIncludeExcludeLine(const std::string& line) {
@@ -194,44 +262,27 @@ void CControlFileBill::SetField_DefineBreakField(long J1Offset, long J1Length, l
 void CControlFileBill::GetField_DefineField(long& FieldCnt, vb::Variant& FieldInfo) const {
     FieldCnt = 0;
     FieldInfo = vb::Variant();
-    std::vector<std::vector<std::string>> fields;
+    std::vector<DefineField> fields;
     for (const std::string& line : Lines()) {
-        if (!IsDefineFieldLine(line)) continue;
-        const std::size_t start = line.find_first_not_of(' ', 6);
-        const std::vector<std::string> parts =
-            SplitAt(start == std::string::npos ? std::string() : line.substr(start), ' ');
-        if (parts.size() < 3) continue;
-        std::string description;
-        for (std::size_t i = 3; i < parts.size(); ++i) {
-            if (parts[i].empty()) {
-                description += ' ';
-            } else {
-                if (!description.empty()) description += ' ';
-                description += parts[i];
-            }
-        }
-        if (!description.empty() && description.front() == '/') {
-            description.erase(0, 1);
-            if (!description.empty() && description.back() == '/') description.pop_back();
-        }
-        fields.push_back({parts[0], parts[1], parts[2], description});
+        DefineField field;
+        if (ReadDefineField(line, field)) fields.push_back(std::move(field));
     }
     if (fields.empty()) return;
     FieldCnt = static_cast<long>(fields.size());
     vb::VariantArray array({{1, 4}, {1, FieldCnt}});
     for (long k = 1; k <= FieldCnt; ++k) {
-        const std::vector<std::string>& field = fields[k - 1];
-        array.At(1, k) = field[0];
-        long number = 0;
-        if (ControlFileLong(field[1], number)) array.At(2, k) = static_cast<int32_t>(number);
-        if (ControlFileLong(field[2], number)) array.At(3, k) = static_cast<int32_t>(number);
-        array.At(4, k) = field[3];
+        const DefineField& field = fields[k - 1];
+        array.At(1, k) = field.identifier;
+        if (field.offset) array.At(2, k) = static_cast<int32_t>(*field.offset);
+        if (field.length) array.At(3, k) = static_cast<int32_t>(*field.length);
+        array.At(4, k) = field.description;
     }
     FieldInfo = vb::Variant(std::move(array));
 }
 
 void CControlFileBill::SetField_DefineField(long FieldCnt, const vb::Variant& FieldInfo) {
-    DeleteLinesWhere(IsDefineFieldLine);
+    // The rows to write: a row whose offset and length are both 0 has no line.
+    std::vector<std::string> rowIds, rowLines;
     for (long k = 1; k <= FieldCnt; ++k) {
         const vb::VariantArray& info = FieldInfo.Array();
         const std::string identifier = vb::NzStr(info.At(1, k));
@@ -240,13 +291,63 @@ void CControlFileBill::SetField_DefineField(long FieldCnt, const vb::Variant& Fi
         long offsetNumber = 0, lengthNumber = 0;
         ControlFileLong(offset, offsetNumber);
         ControlFileLong(length, lengthNumber);
-        if (offsetNumber == 0 && lengthNumber == 0) {
-            SetKeywordValue("DEFINE " + identifier, "");
-            continue;
-        }
-        SetKeywordValue("DEFINE " + identifier,
-                        offset + " " + length + " /" + vb::NzStr(info.At(4, k)) + "/");
+        if (offsetNumber == 0 && lengthNumber == 0) continue;
+        rowIds.push_back(identifier);
+        rowLines.push_back("DEFINE " + identifier + " " + offset + " " + length + " /" +
+                           vb::NzStr(info.At(4, k)) + "/");
     }
+    // The lines read as rows, in file order; every other line stays as it is.
+    std::vector<std::string>& lines = Lines();
+    std::vector<std::size_t> at;
+    std::vector<std::string> lineIds;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        DefineField field;
+        if (!ReadDefineField(lines[i], field)) continue;
+        at.push_back(i);
+        lineIds.push_back(field.identifier);
+    }
+    // Rows and lines of one identifier, in the order of both, keep their
+    // lines; between two such pairs the rows take the lines there in turn, a
+    // line left over goes and a row left over follows the last line used (or
+    // comes before the next pair's line; at the end of the file when no line
+    // is read as a row).
+    std::vector<std::vector<std::string>> before(lines.size()), after(lines.size());
+    std::vector<std::string> atEnd;
+    auto put = [&lines, &rowLines](std::size_t line, std::size_t row) {
+        DefineField stored, wanted;
+        ReadDefineField(lines[line], stored);
+        ReadDefineField(rowLines[row], wanted);
+        // A line that reads as the row stays as it is written.
+        if (!(stored == wanted)) lines[line] = rowLines[row];
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> kept = CommonOrder(lineIds, rowIds);
+    kept.emplace_back(at.size(), rowIds.size());
+    std::size_t nextLine = 0, nextRow = 0;
+    for (const auto& [keptLine, keptRow] : kept) {
+        const std::size_t paired = std::min(keptLine - nextLine, keptRow - nextRow);
+        for (std::size_t t = 0; t < paired; ++t) put(at[nextLine + t], nextRow + t);
+        for (std::size_t l = nextLine + paired; l < keptLine; ++l) lines[at[l]] = DeletedMarker;
+        std::vector<std::string>* rest = &atEnd;
+        if (paired > 0)
+            rest = &after[at[nextLine + paired - 1]];
+        else if (nextLine > 0)
+            rest = &after[at[nextLine - 1]];
+        else if (keptLine < at.size())
+            rest = &before[at[keptLine]];
+        for (std::size_t r = nextRow + paired; r < keptRow; ++r) rest->push_back(rowLines[r]);
+        if (keptLine < at.size()) put(at[keptLine], keptRow);
+        nextLine = keptLine + 1;
+        nextRow = keptRow + 1;
+    }
+    std::vector<std::string> written;
+    written.reserve(lines.size() + rowLines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        written.insert(written.end(), before[i].begin(), before[i].end());
+        written.push_back(std::move(lines[i]));
+        written.insert(written.end(), after[i].begin(), after[i].end());
+    }
+    written.insert(written.end(), atEnd.begin(), atEnd.end());
+    lines = std::move(written);
 }
 
 void CControlFileBill::GetField_IncludeExclude(long& FieldCnt, vb::Variant& FieldInfo) const {

@@ -43,6 +43,13 @@ class CControlFileBill : public CControlFile {
     void SetField_DefineBreakField(long J1Offset, long J1Length, long J2Length, long J3Length,
                                    long J4Length, long J5Length, long J6Length, long J7Length,
                                    long J8Length, long J9Length);
+    /// Writes the define fields, one line each ("DEFINE AB 10 2 /text/"), in
+    /// the rows' order, where the lines read as define fields stand: a row
+    /// keeps the line of its identifier (unchanged when it reads as the row),
+    /// a new row takes the place of a removed one or follows the row before
+    /// it, and a line no row is left for goes. A row whose offset and length
+    /// are both 0 has no line. Break-field lines ("DEFINE J...") and define
+    /// lines too short to read as a row stay as and where they are.
     void SetField_DefineField(long FieldCnt, const vb::Variant& FieldInfo);
     void SetField_DynamicClientAdd(bool Value);
     void SetField_IncludeExclude(long FieldCnt, const vb::Variant& FieldInfo);

@@ -785,19 +785,28 @@ TEST(CControlFileBill, SettersWriteTheirLines) {
              f.SetField_AccountingPeriod(3);
          },
          {"DEFAULT CLOSE DAY = 05", "ACCOUNTING PERIOD = 3"}},
-        {"close day 0", {"DEFAULT CLOSE DAY = 05", "ACCOUNTING PERIOD = 3"},
+        {"close day 0",
+         {"DEFAULT CLOSE DAY = 05", "ACCOUNTING PERIOD = 3"},
          [](CControlFileBill& f) {
              f.SetField_DefaultCloseDay(0);
              f.SetField_AccountingPeriod(-1);
          },
          {}},
-        {"prorate money out of range", {"PRORATE RESOURCES 5", "PRORATE MONEY 5"},
-         [](CControlFileBill& f) { f.SetField_Prorate("MONEY", 200); }, {}},
-        {"prorate resources", {}, [](CControlFileBill& f) { f.SetField_Prorate("RESOURCES", 16); },
+        {"prorate money out of range",
+         {"PRORATE RESOURCES 5", "PRORATE MONEY 5"},
+         [](CControlFileBill& f) { f.SetField_Prorate("MONEY", 200); },
+         {}},
+        {"prorate resources",
+         {},
+         [](CControlFileBill& f) { f.SetField_Prorate("RESOURCES", 16); },
          {"PRORATE RESOURCES 16"}},
-        {"prorate in lower case is written in capitals", {},
-         [](CControlFileBill& f) { f.SetField_Prorate("money", 7); }, {"PRORATE MONEY 7"}},
-        {"prorate none", {"PRORATE MONEY 5"}, [](CControlFileBill& f) { f.SetField_Prorate("NONE", 0); },
+        {"prorate in lower case is written in capitals",
+         {},
+         [](CControlFileBill& f) { f.SetField_Prorate("money", 7); },
+         {"PRORATE MONEY 7"}},
+        {"prorate none",
+         {"PRORATE MONEY 5"},
+         [](CControlFileBill& f) { f.SetField_Prorate("NONE", 0); },
          {}},
         {"word flags",
          {},
@@ -816,7 +825,8 @@ TEST(CControlFileBill, SettersWriteTheirLines) {
          {"BACKLOAD DATA", "CLIENT SEARCH ON", "DYNAMIC CLIENT ADD ON", "NORMALIZE CPU VALUES",
           "PRINT PRORATION REPORT", "USE SHIFT CODES", "PROCESS TAVO DETAIL RECORDS", "TEST y",
           "REPORT DATE USE DETAIL DATES", "DATE SELECTION  20260131"}},
-        {"word flags off", {"BACKLOAD DATA", "CLIENT SEARCH ON", "USE SHIFT CODES"},
+        {"word flags off",
+         {"BACKLOAD DATA", "CLIENT SEARCH ON", "USE SHIFT CODES"},
          [](CControlFileBill& f) {
              f.SetField_BackLoadData(false);
              f.SetField_ClientSearch(false);
@@ -830,7 +840,7 @@ TEST(CControlFileBill, SettersWriteTheirLines) {
                                                {"CD", int32_t(0), int32_t(0), "gone"},
                                                {"EF", int32_t(1), int32_t(1), ""}}));
          },
-         {"DEFINE J1 1 1", "DEFINE JX 1 1", "DEFINE AB 5 2 /two  blanks/", "DEFINE EF 1 1 //"}},
+         {"DEFINE J1 1 1", "DEFINE AB 5 2 /two  blanks/", "DEFINE EF 1 1 //", "DEFINE JX 1 1"}},
         {"include and exclude",
          {"INCLUDE AB 1 2", "X"},
          [fields](CControlFileBill& f) {
@@ -844,6 +854,90 @@ TEST(CControlFileBill, SettersWriteTheirLines) {
         c.set(file);
         ASSERT_TRUE(file.SaveFile()) << c.name;
         EXPECT_EQ(ReadFile(def.File("BillCntl.txt")), Crlf(c.after)) << c.name;
+    }
+}
+
+// Define fields are written where their lines stand: a row keeps the line of
+// its identifier, never another's (a client search field's "DEFINE J1", the
+// line just written for a row above), lines too short to be a row stay as
+// and where they are, a new row follows the row before it or takes the place
+// of one removed, and a line that reads as its row stays as it is written.
+TEST(CControlFileBill, DefineFieldsKeepTheirPlaceAndTakeNoOtherLine) {
+    using Row = std::vector<vb::Variant>;
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::vector<Row> rows;
+        std::vector<std::string> after;
+    };
+    const std::vector<std::string> stored = {"PROCESS TAVO DETAIL RECORDS", "DEFINE J1 0 8",
+                                             "DEFINE AB 10 2 /Field AB/",   "DEFINE CD 5",
+                                             "DEFINE EF 30 4 /Field EF/",   "INCLUDE AB 01 09"};
+    const Row ab = {"AB", int32_t(10), int32_t(2), "Field AB"};
+    const Row ef = {"EF", int32_t(30), int32_t(4), "Field EF"};
+    const Row gh = {"GH", int32_t(40), int32_t(1), "gh"};
+    auto with = [&stored](std::size_t at, std::vector<std::string> lines, std::size_t drop = 0) {
+        std::vector<std::string> result = stored;
+        result.erase(result.begin() + static_cast<long>(at),
+                     result.begin() + static_cast<long>(at + drop));
+        result.insert(result.begin() + static_cast<long>(at), lines.begin(), lines.end());
+        return result;
+    };
+    const Case cases[] = {
+        {"the rows as read", stored, {ab, ef}, stored},
+        {"a row named like a client search field",
+         stored,
+         {ab, ef, {"J1", int32_t(5), int32_t(2), "jay"}},
+         with(5, {"DEFINE J1 5 2 /jay/"})},
+        {"a second row of one identifier",
+         stored,
+         {ab, {"AB", int32_t(20), int32_t(3), "dup"}, ef},
+         with(3, {"DEFINE AB 20 3 /dup/"})},
+        {"a row changed",
+         stored,
+         {{"AB", int32_t(10), int32_t(2), "Field A"}, ef},
+         with(2, {"DEFINE AB 10 2 /Field A/"}, 1)},
+        {"the first row removed", stored, {ef}, with(2, {}, 1)},
+        {"the last row removed", stored, {ab}, with(4, {}, 1)},
+        {"a row added at the end", stored, {ab, ef, gh}, with(5, {"DEFINE GH 40 1 /gh/"})},
+        {"a row added in front", stored, {gh, ab, ef}, with(2, {"DEFINE GH 40 1 /gh/"})},
+        {"a row added between", stored, {ab, gh, ef}, with(3, {"DEFINE GH 40 1 /gh/"})},
+        {"a row in place of a removed one", stored, {ab, gh}, with(4, {"DEFINE GH 40 1 /gh/"}, 1)},
+        {"a row of offset and length 0 has no line",
+         stored,
+         {ab, {"EF", int32_t(0), int32_t(0), "none"}},
+         with(4, {}, 1)},
+        {"no rows", stored, {}, with(2, {"DEFINE CD 5"}, 3)},
+        {"a line that reads as its row stays as written",
+         {"DEFINE  AB 010 2 /Field AB/", "DEFINE EF 30 4 Field EF"},
+         {ab, ef, gh},
+         {"DEFINE  AB 010 2 /Field AB/", "DEFINE EF 30 4 Field EF", "DEFINE GH 40 1 /gh/"}},
+        {"no line of a row yet",
+         {"PROCESS X", "DEFINE J1 1 1", "TEST Y"},
+         {gh},
+         {"PROCESS X", "DEFINE J1 1 1", "TEST Y", "DEFINE GH 40 1 /gh/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Definition def;
+        auto file = def.Load<CControlFileBill>("BillCntl.txt", c.before);
+        vb::Variant info;
+        if (!c.rows.empty()) {
+            vb::VariantArray a({{1, 4}, {1, static_cast<long>(c.rows.size())}});
+            for (long k = 1; k <= static_cast<long>(c.rows.size()); ++k)
+                for (long i = 1; i <= 4; ++i) a.At(i, k) = c.rows[k - 1][i - 1];
+            info = vb::Variant(a);
+        }
+        file.SetField_DefineField(static_cast<long>(c.rows.size()), info);
+        ASSERT_TRUE(file.SaveFile()) << file.LastErrorMessage();
+        EXPECT_EQ(ReadFile(def.File("BillCntl.txt")), Crlf(c.after));
+        // The client search fields read as stored.
+        long l[10] = {};
+        file.GetField_DefineBreakField(l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9]);
+        if (c.before == stored) {
+            EXPECT_EQ(l[0], 1);
+            EXPECT_EQ(l[1], 8);
+        }
     }
 }
 
