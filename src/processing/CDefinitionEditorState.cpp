@@ -431,21 +431,43 @@ std::string CDefinitionEditorState::CheckWrittenFiles(MProcessDefinition::Writte
 
 std::string CDefinitionEditorState::CheckBillFields(int& row, int& column) const {
     static const char* const headers[] = {"Offset", "Length"};
+    auto cell = [this](std::size_t r, std::size_t c) {
+        return c < billFields[r].size() ? billFields[r][c] : std::string();
+    };
+    auto refuse = [&row, &column](std::size_t r, int c, const std::string& text) {
+        row = static_cast<int>(r) + 1;
+        column = c;
+        return "Define Fields row " + std::to_string(row) + ": " + text;
+    };
     for (std::size_t r = 0; r < billFields.size(); ++r) {
+        const std::string identifier = cell(r, 0);
+        if (identifier.empty()) return refuse(r, 0, "the identifier must be 2 characters.");
+        if (identifier[0] == 'J')
+            return refuse(r, 0,
+                          "the identifier '" + identifier +
+                              "' cannot be used: lines beginning \"DEFINE J\" hold the client "
+                              "search fields of the Client tab.");
+        for (std::size_t above = 0; above < r; ++above)
+            if (cell(above, 0) == identifier)
+                return refuse(r, 0,
+                              "the identifier '" + identifier + "' is used by row " +
+                                  std::to_string(above + 1) + ".");
         for (int c = 1; c <= 2; ++c) {
-            const std::string text =
-                static_cast<std::size_t>(c) < billFields[r].size() ? vb::Trim(billFields[r][c]) : "";
+            const std::string text = vb::Trim(cell(r, static_cast<std::size_t>(c)));
             bool whole = !text.empty();
             for (char ch : text) whole = whole && ch >= '0' && ch <= '9';
-            if (!whole) {
-                row = static_cast<int>(r) + 1;
-                column = c;
-                return "Define Fields row " + std::to_string(row) + ": the " + headers[c - 1] +
-                       " must be a whole number.";
-            }
+            if (!whole)
+                return refuse(r, c,
+                              std::string("the ") + headers[c - 1] + " must be a whole number.");
         }
     }
     return {};
+}
+
+std::string CDefinitionEditorState::CheckBillFieldsToSave(const CDefinitionEditorState& loaded,
+                                                          int& row, int& column) const {
+    if (billFields == loaded.billFields) return {};
+    return CheckBillFields(row, column);
 }
 
 void CDefinitionEditorState::SetBillPeriod(int entry) {

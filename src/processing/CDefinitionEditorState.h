@@ -247,10 +247,19 @@ class CDefinitionEditorState {
     /// text, so empty cells before the first identifier add nothing), "NA"
     /// when that gives nothing.
     std::string IdentifierList() const;
-    /// The field rows' offsets and lengths must be whole numbers: the first
-    /// cell that is not (row from 1, column 1 or 2) with its message, ""
-    /// when all are.
+    /// The field rows as a save writes them, row by row: an identifier that
+    /// is empty, begins with "J" (the client search fields' lines are
+    /// "DEFINE J1" to "DEFINE J9", and no "DEFINE J" line reads as a field)
+    /// or is used by a row above, and an offset or length that is no whole
+    /// number. The first cell refused (row from 1, column 0 to 2) with its
+    /// message, naming the row; "" when all pass.
     std::string CheckBillFields(int& row, int& column) const;
+    /// The check of the field rows before a save: none when the rows are as
+    /// `loaded` shows them, since a save then leaves their lines alone (a
+    /// stored row the check refuses does not hold back other changes);
+    /// otherwise CheckBillFields.
+    std::string CheckBillFieldsToSave(const CDefinitionEditorState& loaded, int& row,
+                                      int& column) const;
 
     // "TAVO Bill Options", "Proration": 1 "None", 2 "Resources", 3 "Money".
     int ProrationType() const { return prorationType_; }

@@ -647,6 +647,9 @@ TEST(DefinitionEditorState, TheIdentifierListAndTheFieldNumbers) {
     state.billFields = {{"A1", "1", "2", ""}, {"", "1", "2", ""}, {"C1", "1", "2", ""}};
     EXPECT_EQ(state.IdentifierList(), "A1||C1");
     int row = 0, column = 0;
+    EXPECT_EQ(state.CheckBillFields(row, column),
+              "Define Fields row 2: the identifier must be 2 characters.");
+    state.billFields[1][0] = "B1";
     EXPECT_EQ(state.CheckBillFields(row, column), "");
     state.billFields[2][2] = "x";
     EXPECT_EQ(state.CheckBillFields(row, column),
@@ -656,6 +659,64 @@ TEST(DefinitionEditorState, TheIdentifierListAndTheFieldNumbers) {
     state.billFields[1][1] = "";
     EXPECT_EQ(state.CheckBillFields(row, column),
               "Define Fields row 2: the Offset must be a whole number.");
+}
+
+// The field rows' identifiers: none empty, none beginning with "J" (the
+// client search fields' lines begin "DEFINE J"), none used by a row above;
+// the first refused cell is named. Rows as loaded are not checked before a
+// save, whatever they hold.
+TEST(DefinitionEditorState, BillFieldIdentifiersAreCheckedRowByRow) {
+    using Rows = CDefinitionEditorState::GridRows;
+    struct Case {
+        const char* name;
+        Rows rows;
+        std::string refusal;
+        int row, column;
+    };
+    const std::vector<std::string> ab = {"AB", "10", "2", "Field AB"};
+    const Case cases[] = {
+        {"distinct identifiers", {ab, {"CD", "1", "1", ""}, {"j1", "1", "1", ""}}, "", 0, 0},
+        {"a client search field's",
+         {ab, {"J1", "5", "2", "jay"}},
+         "Define Fields row 2: the identifier 'J1' cannot be used: lines beginning \"DEFINE J\" "
+         "hold the client search fields of the Client tab.",
+         2,
+         0},
+        {"any beginning with J",
+         {{"JX", "5", "2", ""}},
+         "Define Fields row 1: the identifier 'JX' cannot be used: lines beginning \"DEFINE J\" "
+         "hold the client search fields of the Client tab.",
+         1,
+         0},
+        {"another row's",
+         {ab, {"CD", "1", "1", ""}, {"AB", "20", "3", "dup"}},
+         "Define Fields row 3: the identifier 'AB' is used by row 1.",
+         3,
+         0},
+        {"empty",
+         {ab, {"", "20", "3", ""}},
+         "Define Fields row 2: the identifier must be 2 characters.",
+         2,
+         0},
+        {"the first refusal in row order",
+         {ab, {"CD", "x", "1", ""}, {"AB", "1", "1", ""}},
+         "Define Fields row 2: the Offset must be a whole number.",
+         2,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDefinitionEditorState state, loaded;
+        state.billFields = c.rows;
+        int row = 0, column = 0;
+        EXPECT_EQ(state.CheckBillFields(row, column), c.refusal);
+        EXPECT_EQ(row, c.row);
+        EXPECT_EQ(column, c.column);
+        row = column = 0;
+        EXPECT_EQ(state.CheckBillFieldsToSave(loaded, row, column), c.refusal);
+        loaded.billFields = c.rows;
+        EXPECT_EQ(state.CheckBillFieldsToSave(loaded, row, column), "") << "the rows as loaded";
+    }
 }
 
 TEST(BillTabMapping, GridRowsRoundTripAndRecordsAreWrittenInCapitals) {

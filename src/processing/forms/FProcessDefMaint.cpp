@@ -535,13 +535,16 @@ FProcessDefMaint::Saved FProcessDefMaint::SaveControlFiles() {
         host::MsgBox(shifts, host::vbExclamation | host::vbOKOnly);
         return Saved::No;
     }
-    const std::string refusal = state_.CheckBillFields(row, column);
+    // The field rows are checked only when changed: stored rows left alone
+    // keep their lines whatever the check would say. The refusal names the
+    // row and is the one box shown.
+    const std::string refusal = state_.CheckBillFieldsToSave(loaded_, row, column);
     if (!refusal.empty()) {
         sstMain_->setCurrentWidget(sstBILL_);
         sstBILL_->setCurrentIndex(2);
         grdBillIEFields_->SetCurrentCell(row, column);
         host::MsgBox(refusal, host::vbExclamation | host::vbOKOnly);
-        return Saved::No;
+        return Saved::Refused;
     }
     MProcessDefinition::WrittenFile written{};
     const std::string leaving = state_.CheckWrittenFiles(written);

@@ -116,8 +116,9 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
         /// files could not be updated.".
         No,
         /// Not saved, and the one box shown says why and what was not saved:
-        /// a run of the definition at work, its folder gone, an output name
-        /// that leaves the folder, a control file changed or removed by
+        /// a run of the definition at work, its folder gone, a define-field
+        /// row refused, an output name that leaves the folder, a control
+        /// file changed or removed by
         /// another user, a character that cannot be saved, a file that
         /// cannot be written.
         Refused,

@@ -5,12 +5,15 @@
 // the administrator's connection), and a file none of whose values changed
 // is not written at all.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@
 #include "platform/CConfigSettings.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/TempDir.h"
+#include "utilities/forms/CEditGrid.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
@@ -292,6 +296,206 @@ TEST_F(EditorWritesWhatChanged, WhatTheEditorCannotShowStaysAsStored) {
     EXPECT_EQ(Changes(bill, ReadFile(root / "Odd" / "BillCntl.txt")),
               (std::vector<std::string>{"-PROCESS TAVO DETAIL RECORDS", "+PROCESS DETAIL RECORDS",
                                         "+USE SHIFT CODES"}));
+}
+
+// The define fields of the bill engine ("Define Fields" of the bill options):
+// a fixture whose lines hold the client search fields (DEFINE J1, J2), two
+// rows, and between them a DEFINE line too short to show as a row.
+const char* const kBillWithFields =
+    "PROCESS TAVO DETAIL RECORDS\r\nCLIENT SEARCH ON\r\nDEFINE J1 0 8\r\nDEFINE J2 0 4\r\n"
+    "DEFINE AB 10 2 /Field AB/\r\nDEFINE CD 5\r\nDEFINE EF 30 4 /Field EF/\r\n"
+    "INCLUDE AB 01 09\r\n";
+
+class BillDefineFields : public EditorWritesWhatChanged {
+  protected:
+    void SetUp() override {
+        EditorWritesWhatChanged::SetUp();
+        Write(kBillWithFields);
+    }
+    void Write(const std::string& bill) {
+        fs::create_directories(root / "Fields");
+        root.Write("Fields/ProcessCntl.txt",
+                   "Description Fields\r\nAcctInputFile CurrentXsr.txt\r\n"
+                   "BillInputFile Detail.txt\r\nBillDetailFile BillDetail.txt\r\n");
+        root.Write("Fields/BillCntl.txt", bill);
+    }
+    std::string Bill() const { return ReadFile(root / "Fields" / "BillCntl.txt"); }
+    /// Turns to "Define Fields" of the bill options and gives its grid.
+    static CEditGrid* DefineFields(QWidget& editor) {
+        auto* bill = Find<QTabWidget>(&editor, "sstBILL");
+        Find<QTabWidget>(&editor, "sstMain")->setCurrentWidget(bill);
+        bill->setCurrentIndex(2);
+        return Find<CEditGrid>(&editor, "grdBillIEFields");
+    }
+    /// Edits a cell as the user does: the cell made current, Enter when no
+    /// edit opened, the text typed over the cell's, Enter.
+    static void TypeCell(CEditGrid* grid, int row, int col, const QString& text) {
+        QApplication::processEvents();
+        grid->SetCurrentCell(row, col);
+        QApplication::processEvents();
+        if (grid->Editor() == nullptr) QTest::keyClick(grid, Qt::Key_Return);
+        auto* line = qobject_cast<QLineEdit*>(grid->Editor());
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(grid->TextMatrix(row, col), text);
+    }
+    /// A new row at the end of the grid, typed cell by cell.
+    static void AddRow(QWidget& editor, CEditGrid* grid, const QStringList& cells) {
+        Find<QPushButton>(&editor, "btnBillIEFieldsAddEntry")->click();
+        const int row = grid->Rows() - 1;
+        for (int c = 0; c < cells.size(); ++c) TypeCell(grid, row, c, cells[c]);
+    }
+};
+
+// A row named like a client search field ("J1") is refused, naming the row,
+// and its line never takes the place of the client search field's: the file
+// stays as it was and the Client tab shows its first field as stored. Named
+// otherwise, the row is written after the last row.
+TEST_F(BillDefineFields, ARowCannotTakeTheIdentifierOfAClientSearchField) {
+    Edit("Fields", [&](QWidget& editor) {
+        CEditGrid* grid = DefineFields(editor);
+        ASSERT_EQ(grid->Rows(), 3);
+        EXPECT_EQ(grid->TextMatrix(1, 0), "AB");
+        EXPECT_EQ(grid->TextMatrix(2, 0), "EF");
+        AddRow(editor, grid, {"J1", "5", "2", "jay"});
+        test::SaveScreenshot({&editor}, "FProcessDefMaint-BillFieldNamedLikeAClientField");
+        Find<QTabWidget>(&editor, "sstBILL")->setCurrentIndex(0);
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(host.msgBox->Prompts(),
+                  std::vector<std::string>{
+                      "Define Fields row 3: the identifier 'J1' cannot be used: lines beginning "
+                      "\"DEFINE J\" hold the client search fields of the Client tab."});
+        EXPECT_EQ(Find<QTabWidget>(&editor, "sstBILL")->currentIndex(), 2);
+        EXPECT_EQ(grid->Row(), 3);
+        EXPECT_EQ(grid->Col(), 0);
+        EXPECT_EQ(Bill(), kBillWithFields);
+        EXPECT_EQ(Find<QLineEdit>(&editor, "txtBillClientSearchOffset")->text(), "1");
+        EXPECT_EQ(Find<QLineEdit>(&editor, "txtBillClientSearchLength1")->text(), "8");
+
+        TypeCell(grid, 3, 0, "GH");
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Bill(),
+              "PROCESS TAVO DETAIL RECORDS\r\nCLIENT SEARCH ON\r\nDEFINE J1 0 8\r\n"
+              "DEFINE J2 0 4\r\nDEFINE AB 10 2 /Field AB/\r\nDEFINE CD 5\r\n"
+              "DEFINE EF 30 4 /Field EF/\r\nDEFINE GH 5 2 /jay/\r\nINCLUDE AB 01 09\r\n");
+}
+
+// A second row with an identifier another row has is refused, naming both
+// rows, and so is a row without an offset: one box on OK, on Apply and on
+// Process alike, and nothing is written. Once the row is taken out again OK
+// has nothing to write.
+TEST_F(BillDefineFields, ARowCannotTakeTheIdentifierOfAnotherRow) {
+    Edit("Fields", [&](QWidget& editor) {
+        CEditGrid* grid = DefineFields(editor);
+        auto refusedEverywhere = [&](const std::string& refusal) {
+            for (const char* button : {"btnApply", "btnProcess", "btnOK"}) {
+                SCOPED_TRACE(button);
+                host.msgBox->shown.clear();
+                Find<QPushButton>(&editor, button)->click();
+                EXPECT_TRUE(editor.isVisible());
+                EXPECT_EQ(host.msgBox->Prompts(), std::vector<std::string>{refusal});
+                EXPECT_EQ(grid->Rows(), 4) << "the rows stay as typed";
+                EXPECT_EQ(grid->Row(), 3);
+                EXPECT_EQ(Bill(), kBillWithFields);
+            }
+            EXPECT_EQ(Find<QStatusBar>(&editor, "StatusBar1")->currentMessage(), "Ready.");
+            host.msgBox->shown.clear();
+            grid->SetCurrentCell(3, 0);
+            Find<QPushButton>(&editor, "btnBillIEFieldsRemoveEntry")->click();
+            EXPECT_EQ(grid->Rows(), 3);
+        };
+        AddRow(editor, grid, {"AB", "20", "3", "dup"});
+        test::SaveScreenshot({&editor}, "FProcessDefMaint-BillFieldTwice");
+        refusedEverywhere("Define Fields row 3: the identifier 'AB' is used by row 1.");
+        AddRow(editor, grid, {"GH"});
+        refusedEverywhere("Define Fields row 3: the Offset must be a whole number.");
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().at(0);
+    EXPECT_EQ(Bill(), kBillWithFields);
+}
+
+// Rows edited, removed and added change their own lines where they stand:
+// the line the grid cannot show ("DEFINE CD 5") and the client search fields
+// stay as and where they are, and a new row takes the place of the one
+// removed.
+TEST_F(BillDefineFields, RowsKeepTheirPlaceAndLinesTheGridCannotShowStay) {
+    Edit("Fields", [&](QWidget& editor) {
+        CEditGrid* grid = DefineFields(editor);
+        TypeCell(grid, 1, 3, "Field A");
+        grid->SetCurrentCell(2, 0);
+        Find<QPushButton>(&editor, "btnBillIEFieldsRemoveEntry")->click();
+        AddRow(editor, grid, {"GH", "40", "1", "gh"});
+        test::SaveScreenshot({&editor}, "FProcessDefMaint-BillFieldsEdited");
+        Find<QPushButton>(&editor, "btnApply")->click();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(grid->Rows(), 3);
+        EXPECT_EQ(grid->TextMatrix(1, 3), "Field A");
+        EXPECT_EQ(grid->TextMatrix(2, 0), "GH");
+        // A row added in front comes before the first row's line.
+        grid->SetCurrentCell(1, 0);
+        Find<QPushButton>(&editor, "btnBillIEFieldsInsertEntry")->click();
+        for (int c = 0; c < 4; ++c) TypeCell(grid, 1, c, QStringList{"AA", "1", "1", "first"}[c]);
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().at(0);
+    EXPECT_EQ(Bill(),
+              "PROCESS TAVO DETAIL RECORDS\r\nCLIENT SEARCH ON\r\nDEFINE J1 0 8\r\n"
+              "DEFINE J2 0 4\r\nDEFINE AA 1 1 /first/\r\nDEFINE AB 10 2 /Field A/\r\n"
+              "DEFINE CD 5\r\nDEFINE GH 40 1 /gh/\r\nINCLUDE AB 01 09\r\n");
+}
+
+// Stored rows the check would refuse (one identifier twice, an offset that is
+// no number) do not hold back a save that leaves the grid alone; a change of
+// the grid is refused, naming the first such row, until it is mended.
+TEST_F(BillDefineFields, StoredRowsTheCheckRefusesDoNotHoldBackOtherChanges) {
+    const std::string bill =
+        "PROCESS TAVO DETAIL RECORDS\r\nDEFINE J1 1 1\r\nDEFINE AB 10 2 /Field AB/\r\n"
+        "DEFINE AB 20 3 /dup/\r\nDEFINE KL x 2 /no offset/\r\n";
+    Write(bill);
+    Edit("Fields", [&](QWidget& editor) {
+        EXPECT_EQ(DefineFields(editor)->Rows(), 4);
+        Type(editor, "txtProcessDescription", "Fields changed");
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().at(0);
+    EXPECT_NE(ReadFile(root / "Fields" / "ProcessCntl.txt").find("Description Fields changed"),
+              std::string::npos);
+    EXPECT_EQ(Bill(), bill);
+
+    Edit("Fields", [&](QWidget& editor) {
+        CEditGrid* grid = DefineFields(editor);
+        TypeCell(grid, 1, 3, "Field A");
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(
+            host.msgBox->Prompts(),
+            std::vector<std::string>{"Define Fields row 2: the identifier 'AB' is used by row 1."});
+        EXPECT_EQ(grid->Row(), 2);
+        TypeCell(grid, 2, 0, "AC");
+        host.msgBox->shown.clear();
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_EQ(
+            host.msgBox->Prompts(),
+            std::vector<std::string>{"Define Fields row 3: the Offset must be a whole number."});
+        TypeCell(grid, 3, 1, "7");
+        host.msgBox->shown.clear();
+        Find<QPushButton>(&editor, "btnOK")->click();
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().at(0);
+    EXPECT_EQ(Bill(),
+              "PROCESS TAVO DETAIL RECORDS\r\nDEFINE J1 1 1\r\nDEFINE AB 10 2 /Field A/\r\n"
+              "DEFINE AC 20 3 /dup/\r\nDEFINE KL 7 2 /no offset/\r\n");
 }
 
 }  // namespace
