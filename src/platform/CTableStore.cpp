@@ -87,6 +87,18 @@ bool CTableStore::KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id)
     return false;
 }
 
+bool CTableStore::ReportHeld(const std::string& ReportTable, int32_t ReportID) {
+    const std::string id = std::to_string(ReportID);
+    return ExecuteCounting("UPDATE " + ReportTable +
+                           " SET ReportID=ReportID WHERE ReportID=" + id) != 0;
+}
+
+bool CTableStore::RequireReport(const std::string& ReportTable, int32_t ReportID) {
+    if (ReportHeld(ReportTable, ReportID)) return true;
+    lastErrorMessage_ = "Report " + std::to_string(ReportID) + " does not exist.";
+    return false;
+}
+
 void CTableStore::Execute(const std::string& sql) {
     conn_->Execute(sql, nullptr, ado::adCmdText | ado::adExecuteNoRecords);
 }

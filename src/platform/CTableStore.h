@@ -64,6 +64,15 @@ class CTableStore {
     /// Keeps the id of a row about to be removed from coming again
     /// (`CConfigSettings::KeepIdTaken`); False with its text.
     bool KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id);
+    /// Holds the row of report `ReportID` in `ReportTable` until the caller's
+    /// transaction ends: a write of it takes the database's write lock
+    /// (SQLite) or the row's lock (PostgreSQL), so that another program's
+    /// removal of the report comes wholly before or after that transaction.
+    /// True when the row is stored.
+    bool ReportHeld(const std::string& ReportTable, int32_t ReportID);
+    /// `ReportHeld` for a row about to name the report: False with "Report
+    /// <id> does not exist." when it is not stored.
+    bool RequireReport(const std::string& ReportTable, int32_t ReportID);
     /// Runs a statement that returns no rows.
     void Execute(const std::string& sql);
     /// Runs a statement that returns no rows; the number of rows it changed

@@ -98,15 +98,11 @@ std::string CTableReport::GroupGone(int32_t ReportGroupID) {
 }
 
 bool CTableReport::Missing(const Needs& needs) {
-    const auto stored = [&](Table table, const char* column, int32_t id) {
-        return !Open("SELECT " + std::string(column) + " FROM " + tables_[table] + " WHERE " +
-                     column + "=" + Number(id))
-                    ->Eof();
-    };
-    for (const int32_t group : needs.groups)
-        if (!stored(ReportGroup, "ReportGroupID", group)) return !Refuse(GroupGone(group));
-    if (needs.report > 0 && !stored(Report, "ReportID", needs.report))
-        return !Refuse("Report " + Number(needs.report) + " does not exist.");
+    for (const int32_t group : needs)
+        if (Open("SELECT ReportGroupID FROM " + tables_[ReportGroup] +
+                 " WHERE ReportGroupID=" + Number(group))
+                ->Eof())
+            return !Refuse(GroupGone(group));
     return false;
 }
 
@@ -237,30 +233,15 @@ bool CTableReport::RemoveReport(int32_t ReportID) {
     if (ReportID == 0) return Refuse("The Report ID was not specified.");
     const std::string id = Number(ReportID);
     return Guarded([&] {
-        if (!Open("SELECT * FROM " + tables_[ReportToReportGroup] + " WHERE MemberID=" + id +
-                  " AND MemberType='R'")
-                 ->Eof())
-            return Refuse(
-                "Report exists in at least one report group. Remove the report from all report "
-                "groups first.");
-        if (!Open("SELECT * FROM " + tables_[ReportDistribution] + " WHERE ReportID=" + id)->Eof())
-            return Refuse(
-                "Report exists in at least one report E-mail distribution group. Remove the "
-                "report from all report E-mail distribution groups first.");
-        // A group whose allowed reports name this one only would lose its last
-        // grant and with it the restriction: no grant row means every report.
-        if (TableExists(tables_[UserGroupReport])) {
-            const std::string groups = GroupsAllowedReport(id);
-            if (!groups.empty()) {
-                lastErrorMessage_ =
-                    "Report is allowed to at least one user group. Remove the report from the "
-                    "groups' allowed reports first: " + groups;
-                return false;
-            }
-        }
         // The id is kept taken first, so that no later report gets it.
         if (!KeepIdTaken(MIdCounters::Report, ReportID)) return false;
         ado::Transaction tx(*conn_);
+        // The report's row is held before its references are looked at: an
+        // addition that names the report in another program has then either
+        // ended and is seen here, or waits and finds the report gone. A report
+        // that is not stored removes nothing.
+        ReportHeld(tables_[Report], ReportID);
+        if (ReferencesRefused(id)) return false;
         Execute("DELETE FROM " + tables_[ReportCustomFields] + " WHERE ReportID=" + id);
         Execute("DELETE FROM " + tables_[ReportDistributionParm] + " WHERE ReportID=" + id);
         if (TableExists(tables_[UserFavorites]))
@@ -271,6 +252,29 @@ bool CTableReport::RemoveReport(int32_t ReportID) {
         tx.commit();
         return Tested();
     });
+}
+
+bool CTableReport::ReferencesRefused(const std::string& ReportID) {
+    if (!Open("SELECT * FROM " + tables_[ReportToReportGroup] + " WHERE MemberID=" + ReportID +
+              " AND MemberType='R'")
+             ->Eof())
+        return !Refuse(
+            "Report exists in at least one report group. Remove the report from all report "
+            "groups first.");
+    if (!Open("SELECT * FROM " + tables_[ReportDistribution] + " WHERE ReportID=" + ReportID)
+             ->Eof())
+        return !Refuse(
+            "Report exists in at least one report E-mail distribution group. Remove the "
+            "report from all report E-mail distribution groups first.");
+    // A group whose allowed reports name this one only would lose its last
+    // grant and with it the restriction: no grant row means every report.
+    if (!TableExists(tables_[UserGroupReport])) return false;
+    const std::string groups = GroupsAllowedReport(ReportID);
+    if (groups.empty()) return false;
+    return !Refuse(
+        "Report is allowed to at least one user group. Remove the report from the groups' "
+        "allowed reports first: " +
+        groups);
 }
 
 bool CTableReport::UpdateReport(int32_t ReportID, const std::string& ReportName,
@@ -360,7 +364,7 @@ bool CTableReport::AddReportGroupToGroup(int32_t ParentGroupID, int32_t ChildGro
                  "INSERT INTO " + tables_[ReportToReportGroup] +
                      " (MemberID, MemberType, ReportGroupId, Sequence) VALUES (" +
                      Number(ChildGroupId) + " , 'G' , " + Number(ParentGroupID) + " , 0)",
-                 {}, {{ParentGroupID, ChildGroupId}, 0});
+                 {}, {ParentGroupID, ChildGroupId});
 }
 
 bool CTableReport::AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t ReportSequence) {
@@ -368,7 +372,9 @@ bool CTableReport::AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t R
     if (GroupID <= 0) return Refuse("The Group ID field was not specified.");
     if (ReportID <= 0) return Refuse("The Report ID field was not specified.");
     return Guarded([&] {
-        if (Missing({{GroupID}, ReportID})) return false;
+        ado::Transaction tx(*conn_);
+        if (Missing({GroupID})) return false;
+        if (!RequireReport(tables_[Report], ReportID)) return false;
         int32_t sequence = ReportSequence;
         if (sequence < 0)
             sequence = NextNumber("Sequence", ReportToReportGroup,
@@ -376,7 +382,9 @@ bool CTableReport::AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t R
         Execute("INSERT INTO " + tables_[ReportToReportGroup] +
                 " (MemberID, MemberType, ReportGroupId, Sequence) VALUES (" + Number(ReportID) +
                 " , 'R' , " + Number(GroupID) + " , " + Number(sequence) + ")");
-        return Tested();
+        if (!Tested()) return false;
+        tx.commit();
+        return true;
     });
 }
 
@@ -384,7 +392,7 @@ bool CTableReport::AddReportStart(int32_t& ReportStartID, int32_t ReportStartGro
     if (!CheckReferences()) return false;
     if (ReportStartGroup <= 0) return Refuse("The Report Start Group was not specified.");
     return Guarded([&] {
-        if (Missing({{ReportStartGroup}, 0})) return false;
+        if (Missing({ReportStartGroup})) return false;
         if (ReportStartID <= 0) {
             ReportStartID = 1;
             ReportStartID = NextNumber("ReportStartID", ReportStart);
@@ -407,7 +415,7 @@ bool CTableReport::ChangeReportGroupParent(int32_t ReportGroup, int32_t NewRepor
     return Guarded([&] {
         // Decided on the stored memberships, which may differ from the
         // caller's tree.
-        if (Missing({{ReportGroup, NewReportGroupParent}, 0})) return false;
+        if (Missing({ReportGroup, NewReportGroupParent})) return false;
         if (WithinGroup(NewReportGroupParent, ReportGroup))
             return Refuse("Report group " + parent + " lies within report group " + group +
                           ": a group cannot be placed within itself.");
@@ -519,7 +527,7 @@ bool CTableReport::RemoveReportGroup(int32_t ReportGroupID) {
 
 bool CTableReport::ReportGroupStored(int32_t ReportGroupID) {
     if (!CheckConnection()) return false;
-    return Guarded([&] { return !Missing({{ReportGroupID}, 0}); });
+    return Guarded([&] { return !Missing({ReportGroupID}); });
 }
 
 bool CTableReport::RemoveReportGroupFromGroup(int32_t ParentGroupID, int32_t ChildGroupId) {
@@ -640,7 +648,7 @@ vb::Variant CTableReport::UpdateReportGroupSequence(int32_t ParentGroupID, int32
                              "UPDATE " + tables_[ReportToReportGroup] + " SET Sequence=" +
                                  Number(Sequence) + " WHERE MemberID=" + Number(GroupID) +
                                  " AND MemberType = 'G' AND ReportGroupID=" + Number(ParentGroupID),
-                             GroupNotIn(GroupID, ParentGroupID), {{ParentGroupID}, 0}));
+                             GroupNotIn(GroupID, ParentGroupID), {ParentGroupID}));
 }
 
 vb::Variant CTableReport::UpdateReportToGroupReportSequence(int32_t GroupID, int32_t ReportID,
@@ -651,7 +659,7 @@ vb::Variant CTableReport::UpdateReportToGroupReportSequence(int32_t GroupID, int
                              "UPDATE " + tables_[ReportToReportGroup] + " SET Sequence=" +
                                  Number(ReportSequence) + " WHERE MemberID=" + Number(ReportID) +
                                  " AND MemberType = 'R' AND ReportGroupID=" + Number(GroupID),
-                             ReportNotIn(ReportID, GroupID), {{GroupID}, 0}));
+                             ReportNotIn(ReportID, GroupID), {GroupID}));
 }
 
 std::string CTableReport::GroupNotIn(int32_t ReportGroupID, int32_t ParentGroupID) {

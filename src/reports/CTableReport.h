@@ -33,7 +33,8 @@ namespace tavo {
 ///   numbers). A list that fails keeps the rows read before the error.
 /// - The store enforces no shape on the tree: keeping it well formed is up to
 ///   the callers; only `ChangeReportGroupParent` refuses a move that would
-///   make a cycle. Only `RemoveReport` runs a transaction of its own.
+///   make a cycle. Only `RemoveReport` and `AddReportToGroup` run a
+///   transaction of their own.
 /// - A change or removal of a tree row that finds no row (another user removed
 ///   it since the caller read it) fails with a text that names it, nothing
 ///   written; so do an addition and a change that name a group (or, for
@@ -83,6 +84,9 @@ class CTableReport : public CTableStore {
     /// transaction (a later report of the same id starts without them). A
     /// report some group is allowed is refused with a text that names those
     /// groups: removing the group's last grant would open every report to it.
+    /// The references are looked at in that transaction, after it took the
+    /// report's row (`ReportHeld`), so an addition that names the report in
+    /// another program is either seen or finds the report gone.
     /// "The Report ID was not specified." for 0.
     bool RemoveReport(int32_t ReportID);
     /// Writes the four texts unchanged; true also when no row has that key.
@@ -120,7 +124,8 @@ class CTableReport : public CTableStore {
     /// Places a report in a group. A negative `ReportSequence` asks for the
     /// group's largest report sequence plus one (1 for a group without
     /// reports); 0 or more is stored unchanged. The group and the report must
-    /// exist.
+    /// exist, decided in the transaction that adds the row, which holds the
+    /// report's row (`ReportHeld`).
     bool AddReportToGroup(int32_t GroupID, int32_t ReportID, int32_t ReportSequence);
     /// Adds a start group. A `ReportStartID` of 0 or less asks for the largest
     /// number plus one, which is written back. The group must exist.
@@ -224,12 +229,8 @@ class CTableReport : public CTableStore {
         UserFavorites,
         TableCount
     };
-    /// The rows a write names that must be stored: groups, and a report when
-    /// above 0.
-    struct Needs {
-        std::vector<int32_t> groups;
-        int32_t report;
-    };
+    /// The groups a write names, which must be stored.
+    using Needs = std::vector<int32_t>;
 
     /// Checks the references and the ids (each id with its message, in order),
     /// then, when nothing it `needs` is `Missing`, runs the statement as a
@@ -248,8 +249,7 @@ class CTableReport : public CTableStore {
     /// "Report <id> is not in report group <group>."
     static std::string ReportNotIn(int32_t ReportID, int32_t ReportGroupID);
     /// True, with the refusal in `lastErrorMessage_` ("Report group <id> does
-    /// not exist.", "Report <id> does not exist."), when a group or the
-    /// report of `needs` is not stored.
+    /// not exist."), when a group of `needs` is not stored.
     bool Missing(const Needs& needs);
     /// Whether the stored memberships place the group, through any of its
     /// parents, within `AncestorID`.
@@ -266,6 +266,10 @@ class CTableReport : public CTableStore {
     /// The user groups whose allowed reports name the report, by GroupID,
     /// joined by ", "; "" when none.
     std::string GroupsAllowedReport(const std::string& ReportID);
+    /// True, with the refusal in `lastErrorMessage_`, when a report group, a
+    /// distribution request or a user group's allowed reports name the
+    /// report.
+    bool ReferencesRefused(const std::string& ReportID);
 
     std::array<std::string, TableCount> tables_;
 };

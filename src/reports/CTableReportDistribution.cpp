@@ -385,6 +385,7 @@ bool CTableReportDistribution::AddReportDistribution(int32_t ReportCycleID, int3
     return Guarded([&] {
         ado::Transaction tx(*conn_);
         if (!CycleStored(ReportCycleID)) return false;
+        if (!RequireReport(tables_[Report], Values.ReportID)) return false;
         auto rs = conn_->Execute("SELECT RequestID FROM " + tables_[ReportDistribution] +
                                  " WHERE ReportCycleID = " + Number(ReportCycleID) +
                                  " AND RequestID = " + Number(RequestID));
@@ -411,6 +412,10 @@ bool CTableReportDistribution::UpdateReportDistributionChanges(int32_t ReportCyc
     if (ReportCycleID <= 0) return Refuse("Report Cycle ID was not specified");
     bool gone = false;
     const bool done = Guarded([&] {
+        ado::Transaction tx(*conn_);
+        // A report chosen anew may have been removed since the window listed it.
+        if (Values.ReportID != Read.ReportID && !RequireReport(tables_[Report], Values.ReportID))
+            return false;
         CChangedColumns changes;
         changes.Compare("UserID", IdOrNull(Read.UserId), IdOrNull(Values.UserId));
         changes.Compare("GroupID", IdOrNull(Read.GroupID), IdOrNull(Values.GroupID));
@@ -419,7 +424,9 @@ bool CTableReportDistribution::UpdateReportDistributionChanges(int32_t ReportCyc
         gone = changes.Write(*conn_, tables_[ReportDistribution],
                              "ReportCycleID = " + Number(ReportCycleID) +
                                  " AND RequestID = " + Number(RequestID)) == 0;
-        return !gone && Tested();
+        if (gone || !Tested()) return false;
+        tx.commit();
+        return true;
     });
     if (gone)
         return Refuse("Request " + Number(RequestID) + " of report cycle " + Number(ReportCycleID) +
@@ -438,18 +445,23 @@ bool CTableReportDistribution::UpdateReportDistribution(int32_t ReportCycleID, i
         const std::string group = IdOrNull(GroupID);
         const std::string where = " WHERE ReportCycleID = " + Number(ReportCycleID) +
                                   " AND RequestID = " + Number(RequestID);
+        ado::Transaction tx(*conn_);
+        if (!RequireReport(tables_[Report], ReportID)) return false;
         auto rs = conn_->Execute("SELECT * FROM " + tables_[ReportDistribution] + where);
-        if (rs->Eof()) {
-            return ExecuteTested("INSERT INTO " + tables_[ReportDistribution] +
-                                 " (UserID, GroupID, ReportID, ReportFormat, ReportCycleID, "
-                                 "RequestID) VALUES (" +
-                                 user + ", " + group + ", " + Number(ReportID) + ", " +
-                                 Number(ReportFormat) + ", " + Number(ReportCycleID) + ", " +
-                                 Number(RequestID) + ")");
-        }
-        return ExecuteTested("UPDATE " + tables_[ReportDistribution] + " SET UserID = " + user +
-                             ", GroupID = " + group + ", ReportID = " + Number(ReportID) +
-                             ", ReportFormat = " + Number(ReportFormat) + where);
+        const bool written =
+            rs->Eof()
+                ? ExecuteTested("INSERT INTO " + tables_[ReportDistribution] +
+                                " (UserID, GroupID, ReportID, ReportFormat, ReportCycleID, "
+                                "RequestID) VALUES (" +
+                                user + ", " + group + ", " + Number(ReportID) + ", " +
+                                Number(ReportFormat) + ", " + Number(ReportCycleID) + ", " +
+                                Number(RequestID) + ")")
+                : ExecuteTested("UPDATE " + tables_[ReportDistribution] + " SET UserID = " + user +
+                                ", GroupID = " + group + ", ReportID = " + Number(ReportID) +
+                                ", ReportFormat = " + Number(ReportFormat) + where);
+        if (!written) return false;
+        tx.commit();
+        return true;
     });
 }
 
@@ -498,6 +510,7 @@ bool CTableReportDistribution::UpdateReportParameters(int32_t ReportCycleID, int
         const std::string value = Literal(ParmValue);
         ado::Transaction tx(*conn_);
         if (!CycleStored(ReportCycleID)) return false;
+        if (!RequireReport(tables_[Report], ReportID)) return false;
         if (!ExecuteTested("DELETE FROM " + tables_[ReportDistributionParm] +
                            " WHERE ReportCycleID = " + Number(ReportCycleID) +
                            " AND RequestID = " + Number(RequestID) +

@@ -131,22 +131,27 @@ class CTableReportDistribution : public CTableStore {
         int32_t ReportFormat = 0;
     };
     /// Adds a request to a stored cycle: "Report cycle <id> no longer
-    /// exists." without the cycle, "Request <n> of report cycle <id> already
+    /// exists." without the cycle, "Report <id> does not exist." without the
+    /// report in the catalogue, "Request <n> of report cycle <id> already
     /// exists." when another administrator took the number (nothing written).
+    /// Decided in the transaction that adds the row, which holds the
+    /// report's row: a removal of the report by another program waits for it.
     bool AddReportDistribution(int32_t ReportCycleID, int32_t RequestID,
                                const RequestValues& Values);
     /// The request window's write of a stored request: only the columns that
     /// differ from `Read`; a request removed meanwhile is not brought back:
-    /// "Request <n> of report cycle <id> no longer exists.".
+    /// "Request <n> of report cycle <id> no longer exists."; a report chosen
+    /// anew that is gone is refused as `AddReportDistribution` refuses it.
     bool UpdateReportDistributionChanges(int32_t ReportCycleID, int32_t RequestID,
                                          const RequestValues& Read, const RequestValues& Values);
     /// Inserts or updates one request; a blank user or group id is NULL.
+    /// "Report <id> does not exist." (nothing written) without the report.
     bool UpdateReportDistribution(int32_t ReportCycleID, int32_t RequestID,
                                   const std::string& UserId, const std::string& GroupID,
                                   int32_t ReportID, int32_t ReportFormat);
     /// Replaces one stored value (delete and insert in one transaction).
-    /// "Report cycle <id> no longer exists." (nothing written) without the
-    /// cycle.
+    /// "Report cycle <id> no longer exists." without the cycle and "Report
+    /// <id> does not exist." without the report (nothing written).
     bool UpdateReportParameters(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
                                 const std::string& ParmName, const std::string& ParmValue);
     /// Removes a cycle with its requests and parameter rows in one

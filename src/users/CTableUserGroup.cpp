@@ -253,10 +253,15 @@ bool CTableUserGroup::AddReportToGroup(int32_t ReportID, const std::string& Grou
         return false;
     }
     return Guarded([&] {
+        ado::Transaction tx(*conn_);
         if (!GroupStored(GroupID)) return false;
+        // A row of a report that is gone would restrict the group to reports
+        // it cannot run.
+        if (!RequireReport(tables_[Report], ReportID)) return false;
         Execute("INSERT INTO " + tables_[UserGroupReport] +
                 " (GroupID, ReportID, ReportExecute) VALUES (" + Literal(GroupID) + ", " +
                 std::to_string(ReportID) + ", 'Y')");
+        tx.commit();
         return true;
     });
 }

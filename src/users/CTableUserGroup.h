@@ -112,7 +112,10 @@ class CTableUserGroup : public CTableStore {
     bool AddClientToGroup(const std::string& AccountCode, const std::string& GroupID);
     /// Allows a report to the group. "ReportID was not specified: (<id>)" for
     /// an id of 0 or less; "GroupID cannot be blank."; "Group '<id>' does not
-    /// exist." (nothing added) without a group row.
+    /// exist." without a group row and "Report <id> does not exist." without
+    /// the report in the catalogue (nothing added), both decided in the
+    /// transaction that adds the row, which holds the report's row: a removal
+    /// of the report by another program waits for it.
     bool AddReportToGroup(int32_t ReportID, const std::string& GroupID);
     /// Adds a user. The password is stored in the form of `CHash::StoredForm`
     /// (salted Argon2id, or the legacy number while the machine setting asks

@@ -3,3 +3,10 @@ tavo_add_test(reports_catalogue
   SOURCES CTableReportTest.cpp
   LINK tavo_reports tavo_testsupport_db
   LABELS postgres)
+# Rows that name a report while another connection or program removes it.
+if(TARGET tavo_users)
+  tavo_add_test(reports_references
+    SOURCES ReportReferencesTest.cpp
+    LINK tavo_reports tavo_users tavo_testsupport_db
+    LABELS postgres)
+endif()

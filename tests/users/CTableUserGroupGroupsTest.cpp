@@ -166,6 +166,7 @@ TEST_P(GroupStore, RemoveGroupClearsItsSixTables) {
     ASSERT_TRUE(store.AddUserToGroup("U1", "G1"));
     ASSERT_TRUE(store.AddClientToGroup("AB  ", "G1")) << store.LastErrorMessage();
     ASSERT_TRUE(store.AddClientToGroup("", "G1"));
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (4, 'Usage')");
     ASSERT_TRUE(store.AddReportToGroup(4, "G1"));
     ASSERT_TRUE(store.UpdateGroup("G1", "G1 Group", EGroupType_Normal, "0", "0", "0", "", "Y", 2));
     EXPECT_EQ(Query("SELECT AccountCode FROM TAVOUserGroupAccountCode"),
@@ -198,7 +199,15 @@ TEST_P(GroupStore, ClientsAndReportsOfAGroup) {
     EXPECT_EQ(store.LastErrorMessage(), "Group ID cannot be blank.");
 
     ASSERT_TRUE(store.AddReportToGroup(4, "G1"));
-    ASSERT_TRUE(store.AddReportToGroup(99, "G1"));  // not in the catalogue
+    // A report the catalogue does not hold is refused: its row would restrict
+    // the group to a report it cannot run.
+    EXPECT_FALSE(store.AddReportToGroup(99, "G1"));
+    EXPECT_EQ(store.LastErrorMessage(), "Report 99 does not exist.");
+    EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport"), std::vector<std::string>{"4|"});
+    // A row of a report removed before removals looked at groups is not listed.
+    conn->Execute(
+        "INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES ('G1', 99, "
+        "'Y')");
     ASSERT_TRUE(store.GetReportListForGroup("G1", list, count));
     EXPECT_EQ(ListRows(list, count), std::vector<std::string>{"4|Usage|"});
     for (int32_t bad : {0, -3}) {
@@ -220,7 +229,11 @@ TEST_P(GroupStore, ARemovalOfOneOfSeveralNeverTakesTheLastReport) {
     ASSERT_TRUE(AddGroup("G1"));
     conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (4, 'Usage')");
     conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (5, 'Invoice')");
-    for (int32_t report : {4, 5, 99}) ASSERT_TRUE(store.AddReportToGroup(report, "G1"));
+    for (int32_t report : {4, 5}) ASSERT_TRUE(store.AddReportToGroup(report, "G1"));
+    // A row of a report the catalogue no longer holds.
+    conn->Execute(
+        "INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES ('G1', 99, "
+        "'Y')");
     auto otherConn = db->Open();
     CConfigSettings otherSettings;
     otherSettings.SetConnectionString(db->ConnectionString());
@@ -259,7 +272,11 @@ TEST_P(GroupStore, TheListsOfAllGroupsAreEachGroupsListsReadTogether) {
     ASSERT_TRUE(store.AddClientToGroup("AB01", "G2"));
     conn->Execute(
         "INSERT INTO TAVOReport (ReportID, ReportName) VALUES (4, ' Usage '), (5, 'Cost')");
-    for (int32_t id : {5, 99, 4}) ASSERT_TRUE(store.AddReportToGroup(id, "G1"));
+    for (int32_t id : {5, 4}) ASSERT_TRUE(store.AddReportToGroup(id, "G1"));
+    // A row of a report the catalogue no longer holds.
+    conn->Execute(
+        "INSERT INTO TAVOUserGroupReport (GroupID, ReportID, ReportExecute) VALUES ('G1', 99, "
+        "'Y')");
     ASSERT_TRUE(store.AddReportToGroup(5, "G2"));
 
     CTableUserGroup::GroupLists lists;
@@ -400,6 +417,7 @@ TEST_P(GroupStore, FailedWritesLeaveNothingHalfDone) {
     ASSERT_TRUE(AddGroup("G2"));
     ASSERT_TRUE(store.AddUser("U1", "", "", false, false, 0, ""));
     ASSERT_TRUE(store.AddUserToGroup("U1", "G1"));
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (4, 'Usage')");
     ASSERT_TRUE(store.AddReportToGroup(4, "G1"));
     ASSERT_TRUE(store.AddClientToGroup("", "G1"));
     const auto before = [&] {
@@ -479,6 +497,7 @@ TEST_P(GroupStore, CallsOfTheUserAndGroupWindows) {
     EXPECT_EQ(ListRows(list, count), std::vector<std::string>{"JDOE|John Doe|"});
     EXPECT_TRUE(store.GetClientListForGroup("SALES", list, count));
     EXPECT_EQ(ListRows(list, count), std::vector<std::string>{"|All Clients|"});
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (1, 'Invoice')");
     EXPECT_TRUE(store.AddReportToGroup(1, "SALES"));
     EXPECT_TRUE(store.GetReportListForGroup("SALES", list, count));
     EXPECT_TRUE(store.RemoveReportFromGroup(1, "SALES"));

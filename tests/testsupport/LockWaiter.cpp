@@ -1,0 +1,57 @@
+#include "testsupport/LockWaiter.h"
+
+#include <sys/syscall.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "ado/Connection.h"
+#include "ado/Field.h"
+#include "ado/Recordset.h"
+#include "vb/Strings.h"
+
+namespace tavo::test {
+
+namespace {
+
+bool Ended(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child;
+}
+
+/// Whether the child's main thread sleeps in a timed sleep, as the SQLite
+/// engine does between its tries of a busy database.
+bool Asleep(pid_t child) {
+    std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
+    long call = -1;
+    if (!(in >> call)) return false;
+    return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+}
+
+/// Whether a session of the server waits for a lock `holder`'s session holds
+/// (read from the lock table, which unlike the activity view is not kept
+/// as first read for the rest of the holder's transaction).
+bool Blocks(ado::Connection& holder) {
+    auto rs = holder.Execute(
+        "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND pg_backend_pid() = ANY "
+        "(pg_blocking_pids(pid))");
+    return vb::CLng(rs->Fields(0L).Value()) > 0;
+}
+
+}  // namespace
+
+bool WaitUntilWaitingOrEnded(DbKind kind, ado::Connection& holder, pid_t child) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Ended(child)) return true;
+        if (kind == DbKind::SQLite ? Asleep(child) : Blocks(holder)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+}  // namespace tavo::test
