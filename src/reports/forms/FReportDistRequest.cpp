@@ -112,19 +112,27 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
     if (users.GetGroupList(list, count)) ids = Column(list, count, 1);
     Fill(ui->cmbUserGroup, CDistRequestChoices::Ids(ids, group));
 
+    FillReports(report, report);
+    read_ = Chosen();
+    return true;
+}
+
+void FReportDistRequest::FillReports(int32_t wanted, int32_t otherwise) {
     CTableReport reports;
     reports.SetAdoConnectionRef(AdoConnectionRef());
     reports.SetConfigSettingsRef(ConfigSettingsRef().get());
+    vb::Variant list;
+    long count = 0;
     std::vector<std::vector<std::string>> rows;
+    bool listed = false;
     if (reports.GetReportList(list, count)) {
         for (long r = 1; r <= count; ++r) {
             rows.push_back({vb::CStr(list.Array().At(1, r)), vb::CStr(list.Array().At(3, r)),
                             vb::CStr(list.Array().At(2, r))});
+            listed = listed || vb::CLng(list.Array().At(1, r)) == wanted;
         }
     }
-    Fill(ui->cmbReport, CDistRequestChoices::Reports(rows, report));
-    read_ = Chosen();
-    return true;
+    Fill(ui->cmbReport, CDistRequestChoices::Reports(rows, listed ? wanted : otherwise));
 }
 
 CTableReportDistribution::RequestValues FReportDistRequest::Chosen() const {
@@ -168,6 +176,7 @@ void FReportDistRequest::onOk() {
                   : store.AddReportDistribution(cycle_, request_, chosen))) {
         host::MsgBox("Unable to update report cycle: " + store.LastErrorMessage(),
                      host::vbCritical);
+        FillReports(chosen.ReportID, read_.ReportID);
         return;
     }
     stored_ = true;

@@ -20,7 +20,8 @@ namespace tavo {
 /// a request not stored yet to its cycle (refused once the cycle is gone) and
 /// writes what its user changed of a stored one (never bringing back one
 /// removed meanwhile); a save that fails is shown and the window stays open
-/// with the entries. Cancel and
+/// with the entries, the report box read again (a report removed meanwhile
+/// leaves it, and the window's own report is chosen in its place). Cancel and
 /// the close box leave without writing.
 class FReportDistRequest : public CFormWindow {
     Q_OBJECT
@@ -45,6 +46,9 @@ class FReportDistRequest : public CFormWindow {
     void onUserOption(int index);
     void onParameters(bool allUsers);
     int32_t ChosenReport() const;
+    /// Fills the report box from the catalogue, choosing `wanted`, else
+    /// `otherwise`, else the first report.
+    void FillReports(int32_t wanted, int32_t otherwise);
     /// The request as the window shows it, in the form OK writes it.
     CTableReportDistribution::RequestValues Chosen() const;
 

@@ -593,15 +593,21 @@ void FGroupListMaint::AddReports() {
     if (picked.empty()) return;
     CTableUserGroup store;
     Lend(store);
+    bool refused = false;
     for (const int32_t reportId : picked) {
         // Every report goes to the group whose folder was chosen, whatever the
         // rebuild after the one before selected.
-        if (store.AddReportToGroup(reportId, folder.groupId))
+        refused = !store.AddReportToGroup(reportId, folder.groupId);
+        if (!refused) {
             RefreshTree();
-        else
-            host::MsgBox("Unable to add report to group: " + store.LastErrorMessage(),
-                         host::vbCritical);
+            continue;
+        }
+        host::MsgBox("Unable to add report to group: " + store.LastErrorMessage(),
+                     host::vbCritical);
     }
+    // A report or group another administrator removed since the picker
+    // listed it: the tree shows the rows as stored.
+    if (refused) RefreshTree();
 }
 
 void FGroupListMaint::AllowAllReports() {

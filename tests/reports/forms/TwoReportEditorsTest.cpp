@@ -3,6 +3,7 @@
 // a connection of his own.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
+#include "reports/CTableReport.h"
 #include "reports/CTableReportDistribution.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
@@ -155,6 +157,64 @@ TEST_P(TwoReportEditors, ARequestRemovedMeanwhileIsNotBroughtBack) {
     EXPECT_EQ(Prompts(), Rows{"Unable to update report cycle: Request 1 of report cycle " +
                               std::to_string(cycle) + " no longer exists."});
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistribution"), Rows{"0|"});
+}
+
+// A chooses "Rpt Ten" (report 10) in a request window; B removes that
+// report, which no request names yet; A's OK says so and stores nothing: the
+// window stays open, its report box read again without report 10 and on the
+// window's own report, and the cycle editor lists the requests as stored.
+// Alike for a new request (Add) and for the stored request 1, whose report 3
+// A changes.
+TEST_P(TwoReportEditors, ARequestForAReportRemovedMeanwhileIsNotStored) {
+    test::CreateTables(conn, settings,
+                       {EAdminTable_ReportToReportGroup, EAdminTable_ReportCustomFields});
+    CConfigSettings otherSettings;
+    otherSettings.SetConnectionString(main->env.DatabaseConnectionString());
+    CTableReport others;
+    others.SetAdoConnectionRef(otherConn);
+    others.SetConfigSettingsRef(&otherSettings);
+    for (const bool added : {true, false}) {
+        SCOPED_TRACE(added ? "Add" : "Edit of request 1");
+        conn->Execute(
+            "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES (10, 'Rpt Ten', "
+            "'ten.rdl')");
+        host.msgBox->shown.clear();
+        bool stayedOpen = false;
+        Rows offered;
+        std::string chosen;
+        Rows listed;
+        EditCycle([&](QWidget& editor, test::WindowScript& script) {
+            script.When("FReportDistRequest", [&](QWidget& request) {
+                QApplication::processEvents();
+                auto* reports = Find<QComboBox>(&request, "cmbReport");
+                reports->setCurrentIndex(reports->findData(QString("10")));
+                ASSERT_EQ(reports->currentData().toString(), QString("10"));
+                EXPECT_TRUE(others.RemoveReport(10)) << others.LastErrorMessage();
+                Find<QPushButton>(&request, "btnOk")->click();
+                stayedOpen = request.isVisible();
+                for (int i = 0; i < reports->count(); ++i)
+                    offered.push_back(reports->itemData(i).toString().toStdString());
+                chosen = reports->currentData().toString().toStdString();
+                test::SaveScreenshot({&request}, added ? "FReportDistRequest-add-removed-report"
+                                                       : "FReportDistRequest-removed-report");
+                if (stayedOpen) Find<QPushButton>(&request, "btnCancel")->click();
+            });
+            auto* requests = Find<CKeyedList>(&editor, "lvwRequests");
+            if (!added) {
+                EXPECT_TRUE(requests->SelectKey("ID#000000001"));
+            }
+            Find<QPushButton>(&editor, added ? "btnAdd" : "btnEdit")->click();
+            for (int r = 0; r < requests->Count(); ++r)
+                listed.push_back(requests->Value(r, 0) + "|" + requests->Value(r, 2));
+            Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+        EXPECT_EQ(Prompts(), Rows{"Unable to update report cycle: Report 10 does not exist."});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(offered, Rows{"3"});
+        EXPECT_EQ(chosen, "3");
+        EXPECT_EQ(listed, Rows{"1|inv.rpt - Invoice"});
+        EXPECT_EQ(Query("SELECT RequestID, ReportID FROM TAVOReportDistribution"), Rows{"1|3|"});
+    }
 }
 
 // A changes a headline's text while B changes its link, then B removes it

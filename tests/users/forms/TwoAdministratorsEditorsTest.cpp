@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +25,9 @@
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
+#include "reports/CTableReport.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
 #include "users/CTableUserGroup.h"
 #include "users/forms/FGroupListMaint.h"
 #include "users/forms/MGroupTreeKeys.h"
@@ -338,6 +342,65 @@ TEST_P(TwoAdministratorsEditors, AReportThatBecameTheLastIsRemovedOnlyAfterTheLa
         EXPECT_EQ(host.msgBox->shown[1].style & host::vbDefaultButton2, host::vbDefaultButton2);
         EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport WHERE GroupID = 'SALES'"),
                   removeTheLast ? Rows{} : Rows{"1|"});
+    }
+}
+
+// B adds "Rpt Z"; A opens SALES's "Reports Allowed" > Add and the picker
+// lists it; B removes it before A's OK. The addition says the report is gone
+// and stores nothing, and the tree shows SALES with "All Reports" as stored;
+// a report still in the catalogue is added beside it.
+TEST_P(TwoAdministratorsEditors, AReportRemovedSinceThePickerListedItIsNotAllowed) {
+    test::CreateTables(conn, settings,
+                       {EAdminTable_ReportToReportGroup, EAdminTable_ReportCustomFields,
+                        EAdminTable_ReportDistribution, EAdminTable_ReportDistributionParm});
+    CTableReport others;
+    others.SetAdoConnectionRef(otherConn);
+    others.SetConfigSettingsRef(otherSettings.get());
+    int32_t kept = 0, removed = 0;
+    ASSERT_TRUE(others.AddReport("Kept", kept)) << others.LastErrorMessage();
+    ASSERT_TRUE(others.AddReport("Rpt Z", removed)) << others.LastErrorMessage();
+    for (const bool withAnother : {false, true}) {
+        SCOPED_TRACE(withAnother ? "picked with a report still stored" : "picked alone");
+        if (withAnother) {
+            ASSERT_TRUE(others.AddReport("Rpt Z", removed)) << others.LastErrorMessage();
+            host.msgBox->shown.clear();
+        }
+        const std::string sales = MGroupTreeKeys::MakeGroupKey("SALES", false);
+        Rows listed, shown;
+        InTree(sales, [&](FGroupListMaint& tree) {
+            test::WindowScript script;
+            // SALES has no users: its first folder is "Reports Allowed".
+            QTreeWidgetItem* folder = tree.Item(sales)->child(0);
+            ASSERT_EQ(folder->text(0).toStdString(), "Reports Allowed");
+            Find<QTreeWidget>(&tree, "tvwGroups")->setCurrentItem(folder);
+            script.When("FSelectReport", [&](QWidget& picker) {
+                auto* list = Find<CKeyedList>(&picker, "lvwMain");
+                for (int r = 0; r < list->Count(); ++r)
+                    listed.push_back(list->Text(r, 1).toStdString());
+                EXPECT_TRUE(others.RemoveReport(removed)) << others.LastErrorMessage();
+                list->clearSelection();
+                for (const int32_t id :
+                     withAnother ? std::vector{kept, removed} : std::vector{removed})
+                    for (int r = 0; r < list->Count(); ++r)
+                        if (list->Value(r, 0) == std::to_string(id))
+                            list->selectionModel()->select(
+                                list->model()->index(r, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                Find<QPushButton>(&picker, "btnOK")->click();
+            });
+            tree.Entry("mnuReportOpsAdd")->trigger();
+            shown = SalesReports(tree);
+            test::SaveScreenshot({&tree}, withAnother
+                                              ? "FGroupListMaint-removed-report-beside-a-kept-one"
+                                              : "FGroupListMaint-removed-report-not-allowed");
+        });
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (Rows{"Kept", "Rpt Z"}));
+        EXPECT_EQ(Prompts(), Rows{"Unable to add report to group: Report " +
+                                  std::to_string(removed) + " does not exist."});
+        EXPECT_EQ(shown, withAnother ? Rows{"Kept"} : Rows{"All Reports"});
+        EXPECT_EQ(Query("SELECT ReportID FROM TAVOUserGroupReport WHERE GroupID = 'SALES'"),
+                  withAnother ? Rows{std::to_string(kept) + "|"} : Rows{});
     }
 }
 
