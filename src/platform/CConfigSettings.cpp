@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <limits>
 #include <vector>
 
 #include "ado/Connection.h"
+#include "ado/DuplicateKey.h"
+#include "ado/Errors.h"
 #include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
@@ -15,6 +18,7 @@
 #include "platform/CDBInfoGeneric.h"
 #include "platform/CTableConfigOptions.h"
 #include "platform/CWebDSN.h"
+#include "platform/MAdminErrorLog.h"
 #include "platform/MAdoHelper.h"
 #include "utilities/CRegValue.h"
 #include "utilities/MMath.h"
@@ -209,6 +213,37 @@ bool NumberOf(const vb::Variant& value, double& out) {
     std::string invariant;
     return ParseDouble(text, out) ||
            (vb::ParseNumericText(text, invariant) && ParseDouble(invariant, out));
+}
+
+/// Whether `text` is a whole number of the range of ids (a 32-bit signed
+/// integer), given in `value`; False leaves `value` as it was.
+bool CounterValue(const std::string& text, int32_t& value) {
+    double number = 0;
+    if (!NumberOf(vb::Variant(text), number) || number != std::floor(number) ||
+        number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max())
+        return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+/// Whether a failed statement was refused because its row's key is taken.
+bool RefusedAsDuplicate(const ado::Errors& errors) {
+    return std::any_of(errors.begin(), errors.end(),
+                       [](const ado::Error& error) { return ado::IsDuplicateKey(error); });
+}
+
+/// The text of a counter that the options table `table` refused to store:
+/// what to check. The database's own text (`DriverText`) goes to the event
+/// log beside it, so nothing of it is lost.
+std::string CounterNotStored(const std::string& name, const std::string& table,
+                             const std::string& DriverText) {
+    return MAdminErrorLog::Logged(
+        "The id counter " + name + " cannot be stored in the table " + table +
+            ", so no new id was taken: check that the table exists and that the data source's "
+            "user may change its rows, and that the database is not read-only. The database's "
+            "own message is in the event log.",
+        DriverText);
 }
 
 /// Whether a statement gave a result set with a row left to read.
@@ -966,7 +1001,7 @@ bool CConfigSettings::Save() {
 
 bool CConfigSettings::StepCounter(const std::string& name, const std::string& description,
                                   int32_t absent, const CounterStep& next, int32_t& stored,
-                                  bool& kept, bool withoutTable) {
+                                  bool& kept, bool fromRows) {
     lastErrorMessage_.clear();
     stored = 0;
     kept = false;
@@ -992,32 +1027,43 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
     };
     constexpr int Attempts = 20;
     bool done = false;
+    bool writing = false;  // whether the statement that runs writes the counter
     try {
         for (int attempt = 0; attempt < Attempts && !done; ++attempt) {
             ado::Transaction tx(*conn);
             // Writing first takes the write lock before the read (SQLite) or
             // the row lock (PostgreSQL), so two takers wait for each other
             // instead of both reading and then failing to write.
+            writing = true;
             conn->Execute("UPDATE " + table + " SET PropertyValue = PropertyValue WHERE " +
                               "PropertyName='" + quotedName + "'",
                           nullptr, ado::adCmdText | ado::adExecuteNoRecords);
+            writing = false;
             auto rs = conn->Execute("SELECT PropertyValue FROM " + table + " WHERE PropertyName='" +
                                     quotedName + "'");
             long affected = 0;
             if (HasRows(rs)) {
                 const std::string old = Text(MAdoHelper::GetFieldValue(rs->Fields(0L)));
-                double current = 0;
-                if (!old.empty() && !NumberOf(vb::Variant(old), current)) {
-                    lastErrorMessage_ = "The stored " + name + " '" + old + "' is not a number.";
+                int32_t current = 0;
+                const bool readable = old.empty() || CounterValue(old, current);
+                if (!readable && !fromRows) {
+                    double number = 0;
+                    lastErrorMessage_ = "The stored " + name + " '" + old + "' is not " +
+                                        (NumberOf(vb::Variant(old), number)
+                                             ? "a whole number from -2147483648 to 2147483647."
+                                             : "a number.");
                     return false;
                 }
-                stored = next(*conn, static_cast<int32_t>(current));
-                if (stored == static_cast<int32_t>(current) && !old.empty()) {
+                // A counter whose ids the rows show is worked out from the
+                // rows alone when its stored value is damaged, and written anew.
+                stored = next(*conn, readable ? current : absent);
+                if (readable && stored == current && !old.empty()) {
                     // Already as high: nothing to write.
                     tx.commit();
                     done = true;
                     break;
                 }
+                writing = true;
                 conn->Execute("UPDATE " + table + " SET PropertyValue = '" +
                                   std::to_string(stored) + "' WHERE PropertyName='" + quotedName +
                                   "' AND PropertyValue" +
@@ -1027,6 +1073,7 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
                               &affected, ado::adCmdText | ado::adExecuteNoRecords);
             } else {
                 stored = next(*conn, absent);
+                writing = true;
                 try {
                     conn->Execute("INSERT INTO " + table +
                                       "(PropertyName, PropertyValue, PropertyDescription, "
@@ -1035,9 +1082,13 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
                                       MAdoHelper::QuoteSqlString(description) + "', 1, 0)",
                                   &affected, ado::adCmdText | ado::adExecuteNoRecords);
                 } catch (const vb::RuntimeError&) {
-                    affected = 0;  // another process inserted it first: read again
+                    // Only another process that inserted it first is a reason
+                    // to read again; any other refusal ends the step.
+                    if (!RefusedAsDuplicate(conn->Errors())) throw;
+                    affected = 0;
                 }
             }
+            writing = false;
             if (affected == 1) {
                 tx.commit();
                 done = true;
@@ -1048,17 +1099,23 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
         // A database without the options table keeps no counter: the value
         // is worked out as from a counter that was never set.
         bool missing = false;
-        if (withoutTable) {
+        if (fromRows) {
             try {
                 const std::shared_ptr<IDBInfo> dialect = DBInfo();
                 missing = dialect && !dialect->ObjectExists(table, EDBObjectTypes_Table);
                 if (missing) stored = next(*conn, absent);
             } catch (const vb::RuntimeError& again) {
-                if (missing)
+                if (missing) {
+                    // Without the table the step itself failed, not a write.
                     lastErrorMessage_ = MAdoHelper::BuildErrorMessage(&again, &conn->Errors());
+                    writing = false;
+                }
                 missing = false;
             }
         }
+        if (!missing && writing && !MAdoHelper::IsConnectionLost(conn) &&
+            !MAdoHelper::SaysDatabaseIsBusy(lastErrorMessage_))
+            lastErrorMessage_ = CounterNotStored(name, table, lastErrorMessage_);
         close();
         if (!missing) {
             stored = 0;
@@ -1090,7 +1147,7 @@ bool CConfigSettings::TakeCounter(const char* name, bool returnsOld, int32_t& Ui
     if (!StepCounter(
             name, name, returnsOld ? 1 : 0,
             [](ado::Connection&, int32_t current) { return current + 1; }, stored, kept,
-            /*withoutTable=*/false)) {
+            /*fromRows=*/false)) {
         Uid = 0;
         return false;
     }
@@ -1115,7 +1172,7 @@ bool CConfigSettings::TakeNextId(const MIdCounters::IdCounter& Counter,
                 throw vb::RuntimeError(vb::ErrOverflow, "Overflow");
             return largest + 1;
         },
-        Id, kept, /*withoutTable=*/true);
+        Id, kept, /*fromRows=*/true);
 }
 
 bool CConfigSettings::KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id) {
@@ -1124,7 +1181,7 @@ bool CConfigSettings::KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t
     return StepCounter(
         Counter.name, Counter.description, 0,
         [Id](ado::Connection&, int32_t current) { return std::max(current, Id); }, stored, kept,
-        /*withoutTable=*/true);
+        /*fromRows=*/true);
 }
 
 bool CConfigSettings::TakeNextLoadTrackingUID(int32_t& Uid) {

@@ -1,19 +1,12 @@
 #include "platform/MDuplicateKey.h"
 
-#include "host/Host.h"
-#include "utilities/CTavoEventLog.h"
+#include "platform/MAdminErrorLog.h"
 
 namespace tavo::MDuplicateKey {
 
 std::string AlreadyExists(const std::string& What, const std::string& Key,
                           const std::string& DriverText) {
-    const std::string sentence = What + " '" + Key + "' already exists.";
-    CTavoEventLog log;
-    log.AddString(std::string("Process: ") + host::AppTitle);
-    log.AddString(sentence);
-    log.AddString(DriverText);
-    log.WriteErrorEvent(ETavoCategoryType_Administration);
-    return sentence;
+    return MAdminErrorLog::Logged(What + " '" + Key + "' already exists.", DriverText);
 }
 
 }  // namespace tavo::MDuplicateKey

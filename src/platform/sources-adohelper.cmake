@@ -2,6 +2,7 @@
 list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MAdoHelper.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MDuplicateKey.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MAdminErrorLog.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CAdoErrors.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CChangedColumns.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MColumnWidths.cpp)

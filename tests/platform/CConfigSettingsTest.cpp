@@ -24,8 +24,10 @@
 #include "platform/MAdoHelper.h"
 #include "schema/CTableManager.h"
 #include "testsupport/Database.h"
+#include "testsupport/SchemaTables.h"
 #include "testsupport/TestChild.h"
 #include "usage/CTableCalendar.h"
+#include "utilities/CTavoEventLog.h"
 
 namespace tavo {
 namespace {
@@ -57,6 +59,15 @@ class ConfigSettings : public test::DatabaseTest {
     }
     /// Lets the next getter reload from the database.
     void Later() { host.clock->Advance(200); }
+
+    /// Every entry of the event log, oldest first.
+    static std::vector<WinEventLogRecord> EventLog() {
+        CTavoEventLog log;
+        std::vector<WinEventLogRecord> list;
+        long count = 0;
+        EXPECT_TRUE(log.ReadAllEvents(-1, false, vb::Date::NoDate(), list, count));
+        return list;
+    }
 
     /// Four threads with a settings object each take ten ids with `take`;
     /// every id taken, and how many takes failed.
@@ -355,25 +366,121 @@ TEST_P(ConfigSettings, IdCountersNeverHandOutARemovedIdAgain) {
     conn->Execute("INSERT INTO Items VALUES (20)");
     EXPECT_EQ(take(second), 21);
 
-    // A counter option another hand left empty or made unreadable.
+    // A counter option another hand left empty or made unreadable counts as
+    // none: the rows give the id, which the counter then holds.
     conn->Execute("UPDATE TAVOConfigOptions SET PropertyValue='' WHERE PropertyName='LastItemID'");
     EXPECT_EQ(take(settings), 22);
     conn->Execute(
         "UPDATE TAVOConfigOptions SET PropertyValue='many' WHERE PropertyName='LastItemID'");
-    int32_t id = -1;
-    EXPECT_FALSE(settings.TakeNextId(counter, largest, id));
-    EXPECT_EQ(id, 0);
-    EXPECT_EQ(settings.LastErrorMessage(), "The stored LastItemID 'many' is not a number.");
-    EXPECT_FALSE(settings.KeepIdTaken(counter, 30));
+    EXPECT_EQ(take(settings), 23);
+    EXPECT_EQ(Option("LastItemID"), "23");
 
     // A database without the options table numbers by its rows alone.
     conn->Execute("DROP TABLE TAVOConfigOptions");
+    int32_t id = -1;
     ASSERT_TRUE(settings.TakeNextId(counter, largest, id)) << settings.LastErrorMessage();
-    EXPECT_EQ(id, 23);
+    EXPECT_EQ(id, 24);
     EXPECT_TRUE(settings.KeepIdTaken(counter, 40)) << settings.LastErrorMessage();
     // A query that cannot run is no such database.
     EXPECT_FALSE(settings.TakeNextId(counter, "SELECT MAX(ItemID) FROM Nowhere", id));
     EXPECT_NE(settings.LastErrorMessage(), "");
+}
+
+struct DamagedCounterCase {
+    const char* label;
+    const char* stored;  ///< the counter's text
+    int32_t taken;       ///< the id TakeNextId hands out over the rows 1 to 7
+    int32_t kept;        ///< the counter after KeepIdTaken of 5 on that text
+};
+
+// A counter's text that is no whole number of the id range (another hand
+// wrote it) counts as no counter: the next id comes from the rows, and the
+// counter is written right, so the additions go on. A readable text counts.
+TEST_P(ConfigSettings, ADamagedIdCounterCountsAsNoneAndIsWrittenRight) {
+    conn->Execute("CREATE TABLE Items (ItemID INTEGER NOT NULL PRIMARY KEY)");
+    conn->Execute(test::InsertSeries(GetParam(), "Items", 1, 7, "n"));
+    const MIdCounters::IdCounter counter{"LastItemID", "Last item id handed out or removed"};
+    const DamagedCounterCase cases[] = {
+        {"Text", "bad", 8, 5},
+        {"Fraction", "12.5", 8, 5},
+        {"Huge", "99999999999", 8, 5},
+        {"HugeBelowZero", "-99999999999", 8, 5},
+        {"NumberThenText", "12abc", 8, 5},
+        {"Readable", "12", 13, 12},
+        {"ReadableBelowTheRows", "3", 8, 5},
+    };
+    for (const DamagedCounterCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        conn->Execute("DELETE FROM TAVOConfigOptions WHERE PropertyName='LastItemID'");
+        AddOption("LastItemID", c.stored);
+        int32_t id = -1;
+        ASSERT_TRUE(settings.TakeNextId(counter, "SELECT MAX(ItemID) FROM Items", id))
+            << settings.LastErrorMessage();
+        EXPECT_EQ(id, c.taken);
+        EXPECT_EQ(Option("LastItemID"), std::to_string(c.taken));
+        conn->Execute("UPDATE TAVOConfigOptions SET PropertyValue='" + std::string(c.stored) +
+                      "' WHERE PropertyName='LastItemID'");
+        ASSERT_TRUE(settings.KeepIdTaken(counter, 5)) << settings.LastErrorMessage();
+        EXPECT_EQ(Option("LastItemID"), std::to_string(c.kept));
+    }
+
+    // The load ids have no rows to come from: a damaged counter of them is
+    // refused with its text, and stays as it is.
+    AddOption("NextLoadTrackingUID", "many", 2);
+    int32_t uid = -1;
+    EXPECT_FALSE(settings.TakeNextLoadTrackingUID(uid));
+    EXPECT_EQ(settings.LastErrorMessage(),
+              "The stored NextLoadTrackingUID 'many' is not a number.");
+    conn->Execute(
+        "UPDATE TAVOConfigOptions SET PropertyValue='99999999999' WHERE "
+        "PropertyName='NextLoadTrackingUID'");
+    EXPECT_FALSE(settings.TakeNextLoadTrackingUID(uid));
+    EXPECT_EQ(settings.LastErrorMessage(),
+              "The stored NextLoadTrackingUID '99999999999' is not a whole number from "
+              "-2147483648 to 2147483647.");
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "99999999999");
+}
+
+// An options table that refuses the counter's write (a read-only table)
+// fails the taking with a text that says what to check, not the driver's
+// block, whether the counter is made or changed; the driver's text is in the
+// event log, and the counter stays as it was.
+TEST_P(ConfigSettings, AnIdCounterTheOptionsTableRefusesSaysWhatToCheck) {
+    conn->Execute("CREATE TABLE Items (ItemID INTEGER NOT NULL PRIMARY KEY)");
+    conn->Execute("INSERT INTO Items VALUES (7)");
+    AddOption("LastItemID", "9");
+    const auto refused = [&](const std::string& name, const char* before) {
+        SCOPED_TRACE(name);
+        const std::string text =
+            "The id counter " + name +
+            " cannot be stored in the table TAVOConfigOptions, so no new id was taken: check "
+            "that the table exists and that the data source's user may change its rows, and "
+            "that the database is not read-only. The database's own message is in the event "
+            "log.";
+        const MIdCounters::IdCounter counter{name.c_str(), "an id counter"};
+        const std::size_t entries = EventLog().size();
+        int32_t id = -1;
+        EXPECT_FALSE(settings.TakeNextId(counter, "SELECT MAX(ItemID) FROM Items", id));
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(settings.LastErrorMessage(), text);
+        EXPECT_FALSE(settings.KeepIdTaken(counter, 20));
+        EXPECT_EQ(settings.LastErrorMessage(), text);
+        EXPECT_EQ(Option(name), before);
+        const std::vector<WinEventLogRecord> log = EventLog();
+        ASSERT_EQ(log.size(), entries + 2);
+        for (std::size_t i = entries; i < log.size(); ++i) {
+            ASSERT_FALSE(log[i].StringList.empty());
+            const std::string& lines = log[i].StringList[0];
+            EXPECT_NE(lines.find(text), std::string::npos) << lines;
+            EXPECT_NE(lines.find("refused by the test"), std::string::npos) << lines;
+        }
+    };
+    // A counter without its row is made: the table refuses the new row.
+    test::RefuseStatements(GetParam(), *conn, "TAVOConfigOptions", "INSERT");
+    refused("LastNewID", "");
+    // A stored counter is changed: the table refuses the change.
+    test::RefuseStatements(GetParam(), *conn, "TAVOConfigOptions", "UPDATE");
+    refused("LastItemID", "9");
 }
 
 TEST_P(ConfigSettings, IdCountersHandOutEachIdOnceUnderConcurrentTakers) {

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "CFeedProcessLoader.h"
+#include "ConnectedMainWindow.h"
 #include "DetailFiles.h"
 #include "FeedWindowTest.h"
 #include "UsageFixture.h"
+#include "WindowOpeners.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
@@ -149,6 +151,99 @@ TEST_P(ServerLoadWindow, ProcessingRunsLoadThroughTheServerFeedLoader) {
 INSTANTIATE_TEST_SUITE_P(Db, ServerLoadWindow,
                          ::testing::Values(test::DbKind::SQLite, test::DbKind::PostgreSQL),
                          test::DbKindParamName());
+
+/// The server load window as an administrator opens it: through the main
+/// window's navigation entry, over a real database of either product, with
+/// a second connection of another program.
+class ServerLoadFromTheMainWindow : public test::MainWindowTest {
+  protected:
+    void SetUp() override {
+        test::MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_LoadTracking,
+             EAdminTable_Detail, EAdminTable_DetailIdent, EAdminTable_Ident, EAdminTable_Summary,
+             EAdminTable_SummaryToDetail, EAdminTable_ResourceUtil, EAdminTable_RateIdentifiers});
+        AddFeedWindows(main->controller.RegisteredWindows());
+        other = main->env.Database().Open();
+        host.msgBox->shown.clear();
+    }
+    /// Loads `file` as an Ident file in the window the main window opens,
+    /// answering its one box, and closes it.
+    void LoadIdent(const std::string& file, const char* shot) {
+        test::WindowScript script;
+        script.When("FTavoCBSLoad", [&](QWidget& window) {
+            Find<QRadioButton>(&window, "optFileType(0)")->click();
+            Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(file));
+            host.msgBox->Answer(host::vbOK);
+            Find<QPushButton>(&window, "btnLoad")->click();
+            test::SaveScreenshot({&window}, shot);
+            Find<QPushButton>(&window, "btnCancel")->click();
+        });
+        main->controller.NodeClick("KEY_DATALOAD_TAVOCBS");
+        EXPECT_EQ(script.Shown(), std::vector<std::string>{"FTavoCBSLoad"});
+    }
+    std::vector<std::string> Query(const std::string& sql) { return test::Rows(conn, sql); }
+    /// Makes the options table refuse every change of its row `name`, as a
+    /// read-only table refuses it.
+    void RefuseChangesOf(const std::string& name) {
+        if (GetParam() == test::DbKind::SQLite) {
+            other->Execute(
+                "CREATE TRIGGER refuse_counter BEFORE UPDATE ON TAVOConfigOptions "
+                "WHEN OLD.PropertyName = '" +
+                name + "' BEGIN SELECT RAISE(ABORT, 'options are read only'); END");
+            return;
+        }
+        other->Execute(
+            "CREATE OR REPLACE FUNCTION refuse_counter() RETURNS trigger LANGUAGE plpgsql "
+            "AS 'BEGIN RAISE EXCEPTION ''options are read only''; END'");
+        other->Execute(
+            "CREATE TRIGGER refuse_counter BEFORE UPDATE ON TAVOConfigOptions FOR EACH "
+            "ROW WHEN (OLD.PropertyName = '" +
+            name + "') EXECUTE FUNCTION refuse_counter()");
+    }
+
+    test::TempDir dir;
+    std::shared_ptr<ado::Connection> other;
+};
+
+// Another program left text in the identifier counter: an Ident load that
+// names new identifiers numbers them after the stored ones and writes the
+// counter right. An options table that refuses the counter ends the load
+// with what to check, and nothing is loaded.
+TEST_P(ServerLoadFromTheMainWindow, AnIdentLoadGoesOnOverADamagedCounterAndSaysWhyItCannotStoreIt) {
+    other->Execute("INSERT INTO TAVOIdent (IdentNumber, IdentName) VALUES (4, 'ACCOUNT')");
+    other->Execute(
+        "INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue, PropertyDescription, "
+        "PropertyType, Sequence) VALUES ('LastIdentNumber', 'bad', 'damaged', 1, 0)");
+    const std::string first = dir.Write("ident.csv", "1001,1,JOB,payroll\r\n").string();
+    LoadIdent(first, "FTavoCBSLoad-damaged-counter");
+    EXPECT_EQ(host.msgBox->Prompts(), std::vector<std::string>{"1 records loaded."});
+    EXPECT_EQ(Query("SELECT IdentNumber, IdentName FROM TAVOIdent"),
+              (std::vector<std::string>{"4|ACCOUNT|", "5|JOB|"}));
+    EXPECT_EQ(Query("SELECT PropertyValue FROM TAVOConfigOptions WHERE "
+                    "PropertyName = 'LastIdentNumber'"),
+              std::vector<std::string>{"5|"});
+
+    host.msgBox->shown.clear();
+    RefuseChangesOf("LastIdentNumber");
+    const std::string second = dir.Write("user.csv", "1002,1,USER,alice\r\n").string();
+    LoadIdent(second, "FTavoCBSLoad-counter-refused");
+    ASSERT_EQ(host.msgBox->Prompts().size(), 1u);
+    EXPECT_EQ(host.msgBox->Prompts()[0],
+              "Error loading file: Err#5: The id counter LastIdentNumber cannot be stored in the "
+              "table TAVOConfigOptions, so no new id was taken: check that the table exists and "
+              "that the data source's user may change its rows, and that the database is not "
+              "read-only. The database's own message is in the event log.\r\n\rFile "
+              "Details:\r\nLine#1\r\nLine Text: '1002,1,USER,alice'");
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbCritical);
+    EXPECT_EQ(Query("SELECT IdentName FROM TAVOIdent"),
+              (std::vector<std::string>{"ACCOUNT|", "JOB|"}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVODetailIdent"), std::vector<std::string>{"1|"});
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ServerLoadFromTheMainWindow);
 
 }  // namespace
 }  // namespace tavo

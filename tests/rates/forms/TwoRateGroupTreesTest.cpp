@@ -337,6 +337,48 @@ TEST_P(TwoRateGroupTrees, TheGroupShowsTheTitleAnotherAdministratorGaveIt) {
     EXPECT_FALSE(stillShown);
 }
 
+// B leaves text in the counter of rate group numbers: A's Add Rate Group
+// adds the group all the same, numbered after the stored groups, and the
+// counter holds that number again. Once B makes the options table refuse
+// changes, Add Rate Group says what to check and adds nothing.
+TEST_P(TwoRateGroupTrees, AddRateGroupGoesOnOverADamagedCounterAndSaysWhyItCannotStoreIt) {
+    test::CreateTables(conn, settings, {EAdminTable_Config, EAdminTable_ConfigOptions});
+    otherConn->Execute(
+        "INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue, PropertyDescription, "
+        "PropertyType, Sequence) VALUES ('LastRateGroup', 'abc', 'damaged', 1, 0)");
+    const std::string next =
+        std::to_string(std::stol(Query("SELECT MAX(RateGroup) FROM TAVORateGroup").at(0)) + 1);
+    // Adds a group of that title under the root; whether the tree shows it then.
+    const auto add = [&](const std::string& title, const std::string& shot) {
+        bool shown = false;
+        InTree([&](QWidget& window, QTreeWidget& tree, test::WindowScript& script) {
+            Select(tree, "Rate Groups");
+            script.AnswerInputBox(title);
+            Find<QPushButton>(&window, "btnAddRateGroup")->click();
+            shown = Node(tree, title) != nullptr;
+            QApplication::processEvents();
+            test::SaveScreenshot({&window}, shot);
+        });
+        return shown;
+    };
+    EXPECT_TRUE(add("Network", "FRateGroupMaint-added-over-a-damaged-counter"));
+    EXPECT_TRUE(Prompts().empty()) << Prompts().at(0);
+    EXPECT_EQ(Query("SELECT RateGroup FROM TAVORateGroup WHERE GroupTitle = 'Network'"),
+              Rows{next + "|"});
+    EXPECT_EQ(Query("SELECT PropertyValue FROM TAVOConfigOptions WHERE "
+                    "PropertyName = 'LastRateGroup'"),
+              Rows{next + "|"});
+
+    test::RefuseStatements(GetParam(), *otherConn, "TAVOConfigOptions", "UPDATE");
+    EXPECT_FALSE(add("Storage", "FRateGroupMaint-counter-refused"));
+    EXPECT_EQ(Prompts(),
+              Rows{"Unable to add rate group: The id counter LastRateGroup cannot be stored in the "
+                   "table TAVOConfigOptions, so no new id was taken: check that the table exists "
+                   "and that the data source's user may change its rows, and that the database "
+                   "is not read-only. The database's own message is in the event log."});
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVORateGroup WHERE GroupTitle = 'Storage'"), Rows{"0|"});
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TwoRateGroupTrees);
 
 }  // namespace
