@@ -31,7 +31,43 @@ bool Defines(const COdbcIniFile& file, bool system, const std::string& name) {
                        [&](const auto& entry) { return SameName(entry.first, name); });
 }
 
+/// Where the key a user was shown stands in `entries`, the section's keys as
+/// the file holds them now (see TOdbcAttributeChanges::removed).
+constexpr long KeyGone = -1;     ///< the section holds no key of its name
+constexpr long KeyUnknown = -2;  ///< it holds some, but none can be told for it
+
+long PlaceOf(const COdbcIniFile::Entries& entries, const TOdbcKeyAsRead& row) {
+    std::vector<long> named;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].first == row.key) named.push_back(static_cast<long>(i));
+    if (named.empty())
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (SameName(entries[i].first, row.key)) named.push_back(static_cast<long>(i));
+    if (named.empty()) return KeyGone;
+    const auto holdsRead = [&](long at) {
+        return entries[static_cast<std::size_t>(at)].second == row.value;
+    };
+    const std::size_t place = static_cast<std::size_t>(row.occurrence);
+    if (place < named.size() && holdsRead(named[place])) return named[place];
+    const auto same = std::find_if(named.begin(), named.end(), holdsRead);
+    if (same != named.end()) return *same;
+    if (named.size() == static_cast<std::size_t>(row.count) && place < named.size())
+        return named[place];
+    return KeyUnknown;
+}
+
 }  // namespace
+
+TOdbcKeyAsRead OdbcKeyAsRead(const std::vector<std::pair<std::string, std::string>>& read,
+                             std::size_t index) {
+    TOdbcKeyAsRead row{read[index].first, read[index].second, 0, 0};
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (read[i].first != row.key) continue;
+        if (i < index) ++row.occurrence;
+        ++row.count;
+    }
+    return row;
+}
 
 bool COdbcAdministrator::Open(bool system, COdbcIniFile& file) {
     if (file.Load(COdbcIniFile::PathOf(system))) return true;
@@ -210,8 +246,10 @@ bool COdbcAdministrator::SetAttributes(
 bool COdbcAdministrator::ChangeAttributes(bool system, const std::string& name,
                                           const TOdbcAttributeChanges& changes) {
     lastError_.clear();
-    if (ListRefused(name) || EntriesRefused(changes.set) || EntriesRefused(changes.defaults) ||
-        EntriesRefused(changes.added))
+    std::vector<std::pair<std::string, std::string>> newValues;
+    for (const auto& [row, value] : changes.changed) newValues.emplace_back(row.key, value);
+    if (ListRefused(name) || EntriesRefused(newValues) || EntriesRefused(changes.set) ||
+        EntriesRefused(changes.defaults) || EntriesRefused(changes.added))
         return false;
     COdbcIniFile file;
     if (!Open(system, file)) return false;
@@ -232,14 +270,52 @@ bool COdbcAdministrator::ChangeAttributes(bool system, const std::string& name,
             if (SameName(k, key)) return v;
         return std::nullopt;
     };
+    // Each key the user was shown and changed or removed is found again in
+    // the section as the file holds it now, each in a place of its own.
+    const COdbcIniFile::Entries entries = file.Section(name);
+    std::vector<long> places;
+    const auto place = [&](const TOdbcKeyAsRead& row) {
+        const long at = PlaceOf(entries, row);
+        if (at == KeyGone) return at;
+        if (at == KeyUnknown || std::find(places.begin(), places.end(), at) != places.end()) {
+            lastError_ = "The key '" + row.key + "' of the data source '" + name +
+                         "' has changed in the file since it was shown; nothing was saved.";
+            return KeyUnknown;
+        }
+        places.push_back(at);
+        return at;
+    };
+    std::vector<std::pair<long, const std::pair<TOdbcKeyAsRead, std::string>*>> placed;
+    for (const auto& change : changes.changed) {
+        const long at = place(change.first);
+        if (at == KeyUnknown) return false;
+        placed.emplace_back(at, &change);
+    }
+    std::vector<long> removals;
+    for (const TOdbcKeyAsRead& row : changes.removed) {
+        const long at = place(row);
+        if (at == KeyUnknown) return false;
+        if (at != KeyGone) removals.push_back(at);
+    }
+
     bool changed = false;
-    // Removals first: a key renamed in another letter case is removed, then added.
-    for (const std::string& key : changes.removed) {
-        if (!stored(key)) continue;
-        if (exact(key))
-            file.RemoveExactValue(name, key);
-        else
-            file.RemoveValue(name, key);
+    // Values of keys that stand first, by their places, then the removals,
+    // last place first, so that no place moves before it is reached: a key
+    // renamed is removed here and added below.
+    for (const auto& [at, change] : placed) {
+        if (at == KeyGone || entries[static_cast<std::size_t>(at)].second == change->second)
+            continue;
+        file.SetEntryValue(name, static_cast<std::size_t>(at), change->second);
+        changed = true;
+    }
+    std::sort(removals.rbegin(), removals.rend());
+    for (const long at : removals) {
+        file.RemoveEntry(name, static_cast<std::size_t>(at));
+        changed = true;
+    }
+    for (const auto& [at, change] : placed) {
+        if (at != KeyGone) continue;
+        file.SetValue(name, change->first.key, change->second);
         changed = true;
     }
     for (const auto& [key, value] : changes.set) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +16,29 @@ struct TOdbcSource {
     bool system = false;  ///< false: the user's own data source
 };
 
+/// One key of a data source's section as a user was shown it: its name and
+/// value, and which of the keys of exactly its name it was (0: the first) of
+/// how many, so that a change or removal of it reaches that key alone where
+/// the section holds its name twice.
+struct TOdbcKeyAsRead {
+    std::string key;
+    std::string value;
+    int occurrence = 0;
+    int count = 1;
+};
+
+/// The key at `index` of `read` (a section's keys in file order, as
+/// IOdbcAdministrator::Attributes gives them).
+TOdbcKeyAsRead OdbcKeyAsRead(const std::vector<std::pair<std::string, std::string>>& read,
+                             std::size_t index);
+
 /// What a user changed in the attributes of a data source, to be written over
 /// its section as the file holds it when saved.
 struct TOdbcAttributeChanges {
+    /// New values of keys the user was shown, each written into exactly the
+    /// key it was read from (see `removed` for how it is found again); one
+    /// removed meanwhile is added again.
+    std::vector<std::pair<TOdbcKeyAsRead, std::string>> changed;
     /// Values written whatever the section holds, each into the key of
     /// exactly its name, else the key of its name in any letter case (see
     /// COdbcIniFile::SetValue).
@@ -30,10 +51,14 @@ struct TOdbcAttributeChanges {
     /// is added beside it, so the save refuses the two as one key to the
     /// driver manager rather than take the new one for a change of the other.
     std::vector<std::pair<std::string, std::string>> added;
-    /// Names of values removed from the section: the key of exactly that name
-    /// (letter case included); where the section holds none, the key of that
-    /// name in any letter case.
-    std::vector<std::string> removed;
+    /// Keys removed from the section. Each is found again in the section as
+    /// the file holds it when saved: among its keys of exactly that name
+    /// (letter case included; where it holds none, of that name in any
+    /// letter case), the one that holds the value read, the one at the place
+    /// read first; else, when as many keys of that name stand as were read,
+    /// the one at the place read (another user changed its value). A key
+    /// gone meanwhile is left gone.
+    std::vector<TOdbcKeyAsRead> removed;
 };
 
 /// The ODBC installer as the data-source editor uses it: the data sources
@@ -65,8 +90,10 @@ class IOdbcAdministrator {
     /// it now, so a value another user changed, added or removed since the
     /// section was read and that `changes` leave alone stays as he left it.
     /// "The data source '<name>' does not exist." (nothing written, nor made
-    /// again) when it was removed; a file that `changes` would not change is
-    /// not written.
+    /// again) when it was removed; a key read that can no longer be told
+    /// among the keys of its name (or two read keys that are found as one) is
+    /// refused with its text, nothing written; a file that `changes` would
+    /// not change is not written.
     virtual bool ChangeAttributes(bool system, const std::string& name,
                                   const TOdbcAttributeChanges& changes) = 0;
     /// The installer's request on a system data source: `attributes` are

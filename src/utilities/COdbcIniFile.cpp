@@ -343,6 +343,32 @@ void COdbcIniFile::RemoveExactValue(const std::string& section, const std::strin
             block.changed = true;
 }
 
+COdbcIniFile::Line* COdbcIniFile::FindEntry(const std::string& section, std::size_t index,
+                                            Block*& block) {
+    block = Find(section);
+    if (block == nullptr) return nullptr;
+    for (Line& line : block->lines)
+        if (line.isEntry && index-- == 0) return &line;
+    return nullptr;
+}
+
+void COdbcIniFile::SetEntryValue(const std::string& section, std::size_t index,
+                                 const std::string& value) {
+    Block* block = nullptr;
+    Line* line = FindEntry(section, index, block);
+    if (line == nullptr) return;
+    *line = Line{line->key + "=" + value, true, line->key, value};
+    block->changed = true;
+}
+
+void COdbcIniFile::RemoveEntry(const std::string& section, std::size_t index) {
+    Block* block = nullptr;
+    const Line* line = FindEntry(section, index, block);
+    if (line == nullptr) return;
+    block->lines.erase(block->lines.begin() + (line - block->lines.data()));
+    block->changed = true;
+}
+
 std::string COdbcIniFile::Text() const {
     std::string text;
     for (const Line& line : preamble_) text += line.text + "\n";

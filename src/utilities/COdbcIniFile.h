@@ -106,6 +106,15 @@ class COdbcIniFile {
     /// every section of that name: a key of that name in another letter case
     /// stays.
     void RemoveExactValue(const std::string& section, const std::string& key);
+    /// Sets the value of one key of the first section of that name: the key
+    /// at `index` (from 0) of its keys in file order, as `Section` lists
+    /// them; its name and the other keys of its name stay. Nothing when the
+    /// section has no such key.
+    void SetEntryValue(const std::string& section, std::size_t index, const std::string& value);
+    /// Removes one key of the first section of that name: the key at `index`
+    /// (from 0) of its keys in file order, as `Section` lists them; the other
+    /// keys of its name stay. Nothing when the section has no such key.
+    void RemoveEntry(const std::string& section, std::size_t index);
 
     /// Replaces the file by the text of this object in one step. An existing
     /// file keeps its owner, group and permission bits; when it holds a
@@ -163,6 +172,9 @@ class COdbcIniFile {
     static std::string KeysMismatch(const std::string& path, std::size_t size, const Block& block);
     /// The section line and lines of a section, each ended by a line feed.
     static std::string BlockText(const Block& block);
+    /// The line of the key at `index` of the first section of that name;
+    /// nullptr when there is none.
+    Line* FindEntry(const std::string& section, std::size_t index, Block*& block);
     Block* Find(const std::string& section);
     const Block* Find(const std::string& section) const;
     Block& FindOrAdd(const std::string& section);

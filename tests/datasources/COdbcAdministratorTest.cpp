@@ -221,7 +221,7 @@ TEST_F(COdbcAdministratorTest, NoRequestTakesTheListOfTheDataSourcesForADataSour
     TOdbcAttributeChanges additions;
     additions.added = {{"Other", "SQLite3"}};
     TOdbcAttributeChanges removals;
-    removals.removed = {"Mine"};
+    removals.removed = {{"Mine", "SQLite3"}};
     const std::vector<Case> cases = {
         {"remove the user's", [&](const std::string& l) { return admin.RemoveDataSource(false, l); }},
         {"remove the system's",

@@ -223,6 +223,28 @@ TEST_F(OdbcIniFileTest, AKeyIsSetOrRemovedByItsExactNameFirst) {
     EXPECT_EQ(file.Text(), "[A]\nDriver=SQLite3\nDATABASE=/b.db\nTimeout=5\n");
 }
 
+// Of two keys of one name, a change or a removal by place takes exactly the
+// key at that place of the first section of the name; the other, the
+// comments and a later section of the same name stay, and a place the
+// section does not have changes nothing.
+TEST_F(OdbcIniFileTest, AKeyIsSetOrRemovedByItsPlace) {
+    Write("[A]\nDriver=SQLite3\nDatabase=/a.db\n; note\nDatabase = /b.db\n[A]\nDatabase=/c.db\n");
+    COdbcIniFile file;
+    ASSERT_TRUE(file.Load(file_.string()));
+    file.SetEntryValue("a", 2, "/d.db");
+    EXPECT_EQ(file.Text(),
+              "[A]\nDriver=SQLite3\nDatabase=/a.db\n; note\nDatabase=/d.db\n[A]\nDatabase=/c.db\n");
+    file.RemoveEntry("A", 1);
+    EXPECT_EQ(file.Text(), "[A]\nDriver=SQLite3\n; note\nDatabase=/d.db\n[A]\nDatabase=/c.db\n");
+    const std::string before = file.Text();
+    file.SetEntryValue("A", 2, "/e.db");
+    file.RemoveEntry("A", 2);
+    file.RemoveEntry("B", 0);
+    EXPECT_EQ(file.Text(), before);
+    EXPECT_EQ(file.Section("A"),
+              (COdbcIniFile::Entries{{"Driver", "SQLite3"}, {"Database", "/d.db"}}));
+}
+
 TEST_F(OdbcIniFileTest, ALongLineIsSavedAsTheLinesTheDriverManagerReads) {
     Write("[A]\nD=" + LongValue + "\n");
     COdbcIniFile file;

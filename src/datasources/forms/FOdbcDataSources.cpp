@@ -229,7 +229,8 @@ void FOdbcDataSources::onSave() {
     // administrator may have changed the entry since. Each row stands for its
     // own key: a row added in the window is a key of its own, even where the
     // entry holds its name in another letter case (the save then refuses the
-    // two), and a row cleared removes exactly the key it showed.
+    // two), and a row cleared or changed reaches exactly the key it showed,
+    // also where the entry holds that name twice.
     TOdbcAttributeChanges changes;
     const QTableWidget& grid = *ui->grdAttributes;
     for (int r = 0; r < grid.rowCount(); ++r) {
@@ -242,14 +243,14 @@ void FOdbcDataSources::onSave() {
         std::pair<std::string, std::string> entry(keyText.toStdString(), valueText);
         const QVariant read = key != nullptr ? key->data(ReadRole) : QVariant();
         if (read.isValid()) {
-            const auto& [readKey, readValue] = read_[static_cast<std::size_t>(read.toInt())];
+            TOdbcKeyAsRead shown = OdbcKeyAsRead(read_, static_cast<std::size_t>(read.toInt()));
             if (keyText.isEmpty()) {
-                changes.removed.push_back(readKey);
-            } else if (entry.first != readKey) {
-                changes.removed.push_back(readKey);
+                changes.removed.push_back(std::move(shown));
+            } else if (entry.first != shown.key) {
+                changes.removed.push_back(std::move(shown));
                 changes.added.push_back(std::move(entry));
-            } else if (valueText != readValue) {
-                changes.set.push_back(std::move(entry));
+            } else if (valueText != shown.value) {
+                changes.changed.emplace_back(std::move(shown), valueText);
             }
             continue;
         }
@@ -268,7 +269,11 @@ void FOdbcDataSources::onSave() {
     const auto secret = [](const auto& entry) {
         return IsOdbcSecretKeyword(entry.first) && !entry.second.empty();
     };
-    const bool password = std::any_of(changes.set.begin(), changes.set.end(), secret) ||
+    const bool password = std::any_of(changes.changed.begin(), changes.changed.end(),
+                                      [&](const auto& change) {
+                                          return secret(std::pair(change.first.key, change.second));
+                                      }) ||
+                          std::any_of(changes.set.begin(), changes.set.end(), secret) ||
                           std::any_of(changes.defaults.begin(), changes.defaults.end(), secret) ||
                           std::any_of(changes.added.begin(), changes.added.end(), secret);
     if (system && password &&

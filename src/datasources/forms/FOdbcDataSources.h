@@ -45,7 +45,8 @@ class FOdbcValueDelegate : public QStyledItemDelegate {
 /// row stands for its own key: a row added for a name the entry holds in
 /// another letter case is a second key, which the save refuses as one key to
 /// the driver manager (nothing written), and a row whose name is cleared
-/// removes exactly the key it showed.
+/// removes exactly the key it showed, as a changed value changes exactly its
+/// key, also of a name the entry holds twice.
 class FOdbcDataSources : public CFormWindow {
     Q_OBJECT
   public:

@@ -712,5 +712,108 @@ TEST_F(FOdbcDataSourcesFromMainWindowTest, ClearingARowRemovesExactlyItsKey) {
     }
 }
 
+/// Types `value` into the value of the grid's row at `row`; with `clear`, clears its name too.
+void EditRow(QWidget& dialog, int row, const std::string& value, bool clear) {
+    auto* grid = Find<QTableWidget>(&dialog, "grdAttributes");
+    ASSERT_LT(row, grid->rowCount());
+    if (clear) grid->model()->setData(grid->model()->index(row, 0), QString());
+    grid->model()->setData(grid->model()->index(row, 1), QString::fromStdString(value));
+}
+
+struct TwinRowCase {
+    const char* label;
+    /// The rows typed into: (row, value), a value "" clearing the row's name too.
+    std::vector<std::pair<int, std::string>> edits;
+    /// Another administrator's section "A" written while the window shows
+    /// the entry; nullptr: none.
+    const char* other;
+    /// The section's lines after the save.
+    const char* section;
+    /// The box shown (after "Unable to save the attributes of the ODBC data
+    /// source 'A': "); nullptr: none.
+    const char* error;
+};
+
+// An entry that holds one key twice (made by hand): each row stands for its
+// own line. Clearing one row removes that line alone, and the other stays
+// where it stands; a changed value changes its own line; a save that leaves
+// the two is refused as one key to the driver manager. Against another
+// administrator's change the row reaches the line that holds its value, and
+// a line it can no longer tell is refused, nothing written.
+TEST_F(FOdbcDataSourcesFromMainWindowTest, ARowOfAKeyHeldTwiceReachesExactlyItsOwnLine) {
+    const std::string head = "[ODBC Data Sources]\nA=SQLite3\n\n[A]\nDriver=SQLite3\n";
+    const std::string twins = "Database=/tmp/a.db\nTimeout=100\nDatabase=/tmp/b.db\n";
+    const std::string user = std::getenv("ODBCINI");
+    const std::string unchanged = "<unchanged>";
+    const std::string twice =
+        "Unable to write the user ODBC data sources (" + user + "): '" + user +
+        "' was not changed: the keys 'Database' and 'Database' of the section 'A' are one key to "
+        "the ODBC driver manager, which reads only the first; keep one of them.";
+    const TwinRowCase cases[] = {
+        {"ClearTheSecond", {{3, ""}}, nullptr, "Database=/tmp/a.db\nTimeout=100\n", nullptr},
+        {"ClearTheFirst", {{1, ""}}, nullptr, "Timeout=100\nDatabase=/tmp/b.db\n", nullptr},
+        {"ChangeTheFirstClearTheSecond",
+         {{1, "/tmp/c.db"}, {3, ""}},
+         nullptr,
+         "Database=/tmp/c.db\nTimeout=100\n",
+         nullptr},
+        {"ChangeTheSecondClearTheFirst",
+         {{3, "/tmp/c.db"}, {1, ""}},
+         nullptr,
+         "Timeout=100\nDatabase=/tmp/c.db\n",
+         nullptr},
+        {"ChangeTheSecondOnly", {{3, "/tmp/c.db"}}, nullptr, "<unchanged>", twice.c_str()},
+        {"AnotherRemovedTheFirst",
+         {{3, ""}},
+         "Timeout=100\nDatabase=/tmp/b.db\n",
+         "Timeout=100\n",
+         nullptr},
+        {"AnotherChangedTheSecondOnly",
+         {{3, ""}},
+         "Database=/tmp/a.db\nTimeout=100\nDatabase=/tmp/x.db\n",
+         "Database=/tmp/a.db\nTimeout=100\n",
+         nullptr},
+        {"AnotherRemovedOneAndChangedTheOther",
+         {{1, ""}},
+         "Timeout=100\nDatabase=/tmp/x.db\n",
+         "<unchanged>",
+         "The key 'Database' of the data source 'A' has changed in the file since it was shown; "
+         "nothing was saved."},
+    };
+    for (const TwinRowCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        odbc.WriteUser(head + twins);
+        host.msgBox->shown.clear();
+        std::string before;
+        std::vector<std::pair<std::string, std::string>> shown;
+        InWindow(OdbcButton, [&](QWidget& dialog) {
+            Show(dialog, "A", "User");
+            shown = Rows(dialog);
+            if (c.other != nullptr) odbc.WriteUser(head + c.other);
+            before = test::ReadFile(user);
+            for (const auto& [row, value] : c.edits) EditRow(dialog, row, value, value.empty());
+            Find<QPushButton>(&dialog, "btnSave")->click();
+            test::SaveScreenshot({&dialog}, std::string("FOdbcDataSources_twin_") + c.label);
+        });
+        EXPECT_EQ(shown,
+                  (std::vector<std::pair<std::string, std::string>>{{"Driver", "SQLite3"},
+                                                                    {"Database", "/tmp/a.db"},
+                                                                    {"Timeout", "100"},
+                                                                    {"Database", "/tmp/b.db"}}));
+        if (c.error == nullptr)
+            EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->shown[0].prompt;
+        else
+            EXPECT_EQ(host.msgBox->Prompts(),
+                      std::vector<std::string>{
+                          "Unable to save the attributes of the ODBC data source 'A': " +
+                          std::string(c.error)});
+        const std::string after = test::ReadFile(user);
+        if (c.section == unchanged)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_EQ(after, head + c.section);
+    }
+}
+
 }  // namespace
 }  // namespace tavo
