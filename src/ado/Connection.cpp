@@ -256,6 +256,16 @@ bool Connection::IsLost() const {
     return session_ && session_->Session().Lost();
 }
 
+bool Connection::Probe() {
+    if (!session_) return false;
+    if (!async_ || async_->Finished()) {
+        Poll();
+        errors_.Clear();
+        session_->Session().Probe(commandTimeout_, errors_);
+    }
+    return !IsLost();
+}
+
 void Connection::OnExecuteComplete(std::function<void(const ExecuteResult&)> handler) {
     onComplete_ = std::move(handler);
 }

@@ -163,6 +163,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     /// State still says open, but nothing runs on it again: Close it and Open
     /// a new one.
     bool IsLost() const;
+    /// Finds out whether the database still holds this connection, as the
+    /// next call would find it, at the least cost (a query of one constant;
+    /// on SQLite the check of its file): True when it does, False when the
+    /// database has ended it (IsLost from then on) or the connection is
+    /// closed. A failure that leaves the connection usable counts as held.
+    /// While an asynchronous execution runs nothing is asked. Raises nothing.
+    bool Probe();
     /// Called by Poll when an asynchronous execution has finished.
     void OnExecuteComplete(std::function<void(const ExecuteResult&)> handler);
     /// The last delivered asynchronous outcome.

@@ -145,6 +145,14 @@ class IProviderSession {
     /// file the session opened has been removed or replaced. It stays so; a
     /// new session reaches the database anew.
     virtual bool Lost() const { return false; }
+    /// Finds out whether the database still holds the session's connection,
+    /// as the next call would, at the least cost: a failure that ended the
+    /// connection makes the session Lost; any other leaves it as it was.
+    /// Raises nothing. By default nothing is asked.
+    virtual void Probe(long timeoutSeconds, Errors& errors) {
+        (void)timeoutSeconds;
+        (void)errors;
+    }
     /// The session's own longest wait for a lock another session holds, in
     /// milliseconds, for a statement run with `timeoutSeconds` (0: none); -1
     /// when it waits as long as the lock is held.

@@ -10,6 +10,7 @@
 
 #include "ComError.h"
 #include "Errors.h"
+#include "LostFailures.h"
 #include "OdbcCursor.h"
 #include "OdbcDiagnostics.h"
 #include "OdbcParameterArrays.h"
@@ -22,10 +23,10 @@ namespace tavo::ado {
 OdbcSession::OdbcSession(SQLHDBC dbc)
     : connection_(std::make_shared<odbc::ConnectionHandle>(dbc)), dbc_(dbc) {
     driver_ = Info(SQL_DRIVER_NAME);
-    const std::string dbms = Info(SQL_DBMS_NAME);
-    datesAsText_ = dbms == "SQLite";
-    sqlite_ = dbms == "SQLite";
-    postgres_ = dbms == "PostgreSQL";
+    dbms_ = Info(SQL_DBMS_NAME);
+    datesAsText_ = dbms_ == "SQLite";
+    sqlite_ = dbms_ == "SQLite";
+    postgres_ = dbms_ == "PostgreSQL";
     if (sqlite_) RememberSqliteFile();
 }
 
@@ -76,6 +77,20 @@ void OdbcSession::NoteLost(const Errors& errors) {
             return record.Number() != 0 && EndedConnection(record);
         }))
         lost_ = true;
+    if (Lost()) NoteFailureOfLostConnection(connection_, errors);
+}
+
+void OdbcSession::Probe(long timeoutSeconds, Errors& errors) {
+    if (Lost() || sqlite_) return;
+    const char* query = "SELECT 1";
+    if (dbms_.rfind("Oracle", 0) == 0) query = "SELECT 1 FROM DUAL";
+    if (dbms_.rfind("DB2", 0) == 0) query = "VALUES 1";
+    try {
+        long affected = -1;
+        Execute(query, {}, timeoutSeconds, affected, errors);
+    } catch (const ComError&) {
+        // Whether the failure ended the connection, Lost tells.
+    }
 }
 
 void OdbcSession::CheckConnectionCall(SQLRETURN rc, const char* what, Errors& errors) {

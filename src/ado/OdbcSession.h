@@ -56,6 +56,10 @@ class OdbcSession : public IProviderSession {
     /// place): the engine keeps reading the file it opened and refuses every
     /// write to it.
     bool Lost() const override;
+    /// SQLite: the file check of Lost alone (the engine answers a query
+    /// without the file). Other products: a query of one constant, in the
+    /// form the product takes.
+    void Probe(long timeoutSeconds, Errors& errors) override;
     /// SQLite: the data source's lock wait (its Timeout; the driver takes no
     /// statement time-out). PostgreSQL: the shorter of lock_timeout and the
     /// statement's time-out.
@@ -110,7 +114,8 @@ class OdbcSession : public IProviderSession {
   private:
     std::string Info(SQLUSMALLINT infoType) const;
     /// Marks the session lost when a record of the failed call in `errors`
-    /// ended the connection.
+    /// ended the connection; a failure on a lost session is kept as such
+    /// (NoteFailureOfLostConnection).
     void NoteLost(const Errors& errors);
     /// odbc::Check of a call on the connection handle, noting a lost connection.
     void CheckConnectionCall(SQLRETURN rc, const char* what, Errors& errors);
@@ -123,6 +128,7 @@ class OdbcSession : public IProviderSession {
     void SetSqliteBusyTimeout(long milliseconds, Errors& errors);
     /// Runs `sql`, which returns no rows.
     void Run(const std::string& sql, Errors& errors);
+    std::string dbms_;  // the driver's SQL_DBMS_NAME
     bool postgres_ = false;
     bool sqlite_ = false;
     bool sqliteTransaction_ = false;   // BEGIN IMMEDIATE ran, no COMMIT or ROLLBACK yet

@@ -2,7 +2,9 @@
 // PostgreSQL the server ending the session (as at a restart), on SQLite the
 // database file removed or replaced under the open connection. A failure
 // that leaves the connection usable does not make it lost, and a connection
-// opened anew is not lost.
+// opened anew is not lost. A probe finds out before a call fails, and the
+// text of a failure on a lost connection is known as such wherever it is
+// shown, while a connection holds the session.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Error.h"
+#include "ado/LostFailures.h"
 #include "ado/Recordset.h"
 #include "testsupport/Database.h"
 
@@ -56,6 +59,21 @@ TEST_P(LostConnectionTest, FailuresThatLeaveTheConnectionUsableDoNotMakeItLost) 
     conn->Execute("INSERT INTO T (A) VALUES (2)");
     EXPECT_EQ(Count(*conn), 2);
     EXPECT_FALSE(conn->IsLost());
+}
+
+TEST_P(LostConnectionTest, AProbeFindsAWorkingConnectionHeld) {
+    EXPECT_TRUE(conn->Probe());
+    EXPECT_FALSE(conn->IsLost());
+    EXPECT_EQ(Count(*conn), 1);
+
+    // A failure that leaves the connection usable is no failure of a lost one.
+    EXPECT_THROW(conn->Execute("SELEC 1"), ComError);
+    const std::string failure = conn->Errors()[0].Description();
+    EXPECT_FALSE(ShowsFailureOfLostConnection("Unable to read: Err#1: " + failure)) << failure;
+    EXPECT_TRUE(conn->Probe());
+
+    conn->Close();
+    EXPECT_FALSE(conn->Probe()) << "a closed connection is held by nothing";
 }
 
 TEST_P(LostConnectionTest, RecordsThatSayTheDatabaseEndedTheConnection) {
@@ -140,6 +158,39 @@ TEST_F(PostgreSQLLostConnection, TheServerEndingTheSessionMakesTheConnectionLost
     EXPECT_EQ(Count(*conn), 1);
 }
 
+TEST_F(PostgreSQLLostConnection, AProbeFindsTheSessionTheServerEnded) {
+    auto other = db.Open();
+    EndSessionOf(*conn);
+    EXPECT_FALSE(conn->IsLost()) << "nothing has met the end yet";
+    EXPECT_FALSE(conn->Probe());
+    EXPECT_TRUE(conn->IsLost());
+    EXPECT_EQ(conn->State(), adStateOpen);
+    EXPECT_TRUE(other->Probe()) << "another session goes on";
+    EXPECT_FALSE(other->IsLost());
+}
+
+// The text of a failure on the ended session is known as one of a lost
+// connection, inside any message that shows it, as long as a connection holds
+// the session; the failure of another session is not.
+TEST_F(PostgreSQLLostConnection, AFailureOnTheEndedSessionIsKnownByItsText) {
+    auto other = db.Open();
+    EndSessionOf(*conn);
+    EXPECT_THROW(conn->Execute("SELECT COUNT(*) FROM T"), ComError);
+    ASSERT_TRUE(conn->IsLost());
+    ASSERT_GT(conn->Errors().Count(), 0);
+    const std::string failure = conn->Errors()[0].Description();
+    EXPECT_TRUE(ShowsFailureOfLostConnection(
+        "Unable to load client list: Err#-2147217900: " + failure + "\r\nDB Error #1:\r\n"))
+        << failure;
+    EXPECT_FALSE(ShowsFailureOfLostConnection("Unable to load client list: "));
+
+    EXPECT_THROW(other->Execute("SELEC 1"), ComError);
+    EXPECT_FALSE(ShowsFailureOfLostConnection(other->Errors()[0].Description()));
+
+    conn->Close();
+    EXPECT_FALSE(ShowsFailureOfLostConnection(failure)) << "the session is gone";
+}
+
 TEST_F(PostgreSQLLostConnection, ACommitTheServerEndedMakesTheConnectionLost) {
     conn->BeginTrans();
     conn->Execute("INSERT INTO T (A) VALUES (2)");
@@ -179,6 +230,34 @@ TEST_F(SqliteLostConnection, TheFileRemovedUnderOpenConnectionsMakesThemLost) {
     EXPECT_FALSE(anew->IsLost());
     EXPECT_THROW(Count(*anew), ComError) << "a new, empty database file";
     EXPECT_TRUE(main->IsLost());
+}
+
+TEST_F(SqliteLostConnection, AProbeFindsTheFileRemoved) {
+    EXPECT_TRUE(main->Probe());
+    fs::remove(db.File());
+    EXPECT_FALSE(main->Probe());
+    EXPECT_FALSE(settings->Probe());
+}
+
+// A write refused on the removed file is known as a failure of a lost
+// connection while the connections hold their shared session; the same
+// refusal on a read-only connection to a file in place is not.
+TEST_F(SqliteLostConnection, AWriteRefusedOnTheRemovedFileIsKnownByItsText) {
+    fs::remove(db.File());
+    EXPECT_THROW(main->Execute("INSERT INTO T (A) VALUES (2)"), ComError);
+    const std::string failure = main->Errors()[0].Description();
+    EXPECT_TRUE(ShowsFailureOfLostConnection("Unable to update: " + failure)) << failure;
+    main->Close();
+    EXPECT_TRUE(ShowsFailureOfLostConnection(failure)) << "the other connection holds it";
+    settings->Close();
+    EXPECT_FALSE(ShowsFailureOfLostConnection(failure));
+
+    auto anew = db.Open();
+    anew->Execute("CREATE TABLE T (A INTEGER PRIMARY KEY)");
+    anew->Execute("PRAGMA query_only = 1");
+    EXPECT_THROW(anew->Execute("INSERT INTO T (A) VALUES (2)"), ComError);
+    EXPECT_FALSE(anew->IsLost());
+    EXPECT_FALSE(ShowsFailureOfLostConnection(anew->Errors()[0].Description()));
 }
 
 TEST_F(SqliteLostConnection, AnotherFilePutInPlaceMakesTheOpenConnectionsLost) {
