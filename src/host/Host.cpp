@@ -104,6 +104,11 @@ class HeadlessKeyboard : public IKeyboard {
     }
 };
 
+class NoAdvice : public IFailureAdvice {
+  public:
+    std::string AdviceFor(const std::string&) override { return {}; }
+};
+
 /// One installed seam with its headless default.
 template <class I, class Default>
 class Seam {
@@ -137,6 +142,7 @@ Seam<IShell, HeadlessShell> g_shell;
 Seam<IHelp, HeadlessHelp> g_help;
 Seam<ILocale, UsLocale> g_locale;
 Seam<IKeyboard, HeadlessKeyboard> g_keyboard;
+Seam<IFailureAdvice, NoAdvice> g_advice;
 
 /// The buttons of each button set (the low bits of a style), in order.
 struct ButtonSet {
@@ -184,6 +190,9 @@ void SetHelp(std::shared_ptr<IHelp> impl) {
 void SetKeyboard(std::shared_ptr<IKeyboard> impl) {
     g_keyboard.Set(std::move(impl));
 }
+void SetFailureAdvice(std::shared_ptr<IFailureAdvice> impl) {
+    g_advice.Set(std::move(impl));
+}
 
 void SetLocale(std::shared_ptr<ILocale> impl) {
     g_locale.Set(std::move(impl));
@@ -218,12 +227,19 @@ ILocale& LocaleService() {
 IKeyboard& KeyboardService() {
     return *g_keyboard.Get();
 }
+IFailureAdvice& FailureAdviceService() {
+    return *g_advice.Get();
+}
 
 MsgBoxResult MsgBox(const std::string& prompt, int style, const std::string& title) {
     // Hold the seam for the call, so a box that installs another seam while it
     // is shown does not pull the running one away.
     auto box = g_msgBox.Get();
-    return box->Show(prompt, style, title.empty() ? std::string(AppTitle) : title);
+    const std::string advice = g_advice.Get()->AdviceFor(prompt);
+    const std::string shown = advice.empty() || prompt.find(advice) != std::string::npos
+                                  ? prompt
+                                  : prompt + "\n\n" + advice;
+    return box->Show(shown, style, title.empty() ? std::string(AppTitle) : title);
 }
 
 void Yield() {

@@ -112,6 +112,15 @@ public:
     virtual bool LeftShiftDown() = 0;
 };
 
+/// What the program adds to the text of a message box that reports a
+/// failure: how to go on from it. The headless default adds nothing.
+class IFailureAdvice {
+  public:
+    virtual ~IFailureAdvice() = default;
+    /// The advice for a box that shows `prompt`; "" when there is none.
+    virtual std::string AdviceFor(const std::string& prompt) = 0;
+};
+
 // Installing a seam replaces the previous one; nullptr restores the headless
 // default. Installing a locale also sets vb::SetRegional from it.
 void SetMessageBox(std::shared_ptr<IMessageBox> impl);
@@ -122,6 +131,7 @@ void SetShell(std::shared_ptr<IShell> impl);
 void SetHelp(std::shared_ptr<IHelp> impl);
 void SetLocale(std::shared_ptr<ILocale> impl);
 void SetKeyboard(std::shared_ptr<IKeyboard> impl);
+void SetFailureAdvice(std::shared_ptr<IFailureAdvice> impl);
 
 IMessageBox& MessageBoxService();
 IYield& YieldService();
@@ -134,10 +144,13 @@ IShell& ShellService();
 IHelp& HelpService();
 ILocale& LocaleService();
 IKeyboard& KeyboardService();
+IFailureAdvice& FailureAdviceService();
 
 /// VB MsgBox: shows `prompt` with the style and the title (the application
 /// title when empty) and returns the button chosen. The headless default
-/// returns the default button and writes the prompt to standard error.
+/// returns the default button and writes the prompt to standard error. The
+/// advice of the failure-advice seam for the prompt follows it after an
+/// empty line, unless the prompt already holds it.
 MsgBoxResult MsgBox(const std::string& prompt, int style = vbOKOnly,
                     const std::string& title = AppTitle);
 /// VB DoEvents.

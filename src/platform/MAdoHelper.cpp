@@ -12,6 +12,7 @@
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
 #include "ado/Errors.h"
+#include "ado/LostFailures.h"
 #include "host/Host.h"
 #include "platform/CAdoErrors.h"
 #include "platform/CDBInfoDB2.h"
@@ -549,6 +550,10 @@ bool IsConnectionLost(const std::shared_ptr<ado::Connection>& Conn) {
 std::string LostConnectionText() {
     return "The connection to the database was lost. Choose the data source again under "
            "\"Select TAVO Data Source\" to connect anew.";
+}
+
+std::string LostConnectionAdvice(const std::string& Text) {
+    return ado::ShowsFailureOfLostConnection(Text) ? LostConnectionText() : std::string();
 }
 
 std::string GetDBMSName(const ado::Connection& Conn) {

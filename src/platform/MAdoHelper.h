@@ -153,6 +153,11 @@ bool IsConnectionLost(const std::shared_ptr<ado::Connection>& Conn);
 /// that it was lost, and how to connect anew.
 std::string LostConnectionText();
 
+/// LostConnectionText when `Text` shows the failure of a call on a connection
+/// the database had ended (ado::ShowsFailureOfLostConnection), else "": what
+/// a message box adds to such a failure, wherever its text was put together.
+std::string LostConnectionAdvice(const std::string& Text);
+
 /// The connection's dynamic property "DBMS Name" as text; "" when it has none.
 std::string GetDBMSName(const ado::Connection& Conn);
 

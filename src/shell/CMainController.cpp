@@ -16,6 +16,9 @@
 #include "vb/Strings.h"
 
 namespace tavo {
+
+int CMainController::adviceUsers_ = 0;
+
 namespace {
 
 constexpr int CriticalBox = host::vbCritical | host::vbOKOnly;
@@ -33,6 +36,16 @@ std::string OrNone(const std::string& text) {
 bool IsOpen(const std::shared_ptr<ado::Connection>& connection) {
     return MAdoHelper::IsConnectionOpen(connection);
 }
+
+/// Every message box of the program that shows the failure of a connection
+/// the database ended says how to connect anew, whichever window or run put
+/// its text together.
+class LostConnectionAdvice : public host::IFailureAdvice {
+  public:
+    std::string AdviceFor(const std::string& prompt) override {
+        return MAdoHelper::LostConnectionAdvice(prompt);
+    }
+};
 
 std::string ConnectionAdvice() {
     return std::string(
@@ -72,6 +85,7 @@ struct CMainController::KeptDataSource {
 CMainController::CMainController(IMainView& view, IMainEnvironment& environment)
     : view_(view), env_(environment) {
     windows_.dataSourceInUse = [this] { return DataSourceInUse(); };
+    if (adviceUsers_++ == 0) host::SetFailureAdvice(std::make_shared<LostConnectionAdvice>());
 }
 
 std::string CMainController::DataSourceInUse() {
@@ -84,6 +98,7 @@ std::string CMainController::DataSourceInUse() {
 
 CMainController::~CMainController() {
     DropConnection();
+    if (--adviceUsers_ == 0) host::SetFailureAdvice(nullptr);
 }
 
 const std::vector<WindowEntry>& CMainController::WindowEntries() {

@@ -232,6 +232,9 @@ class CMainController {
     void ShowTableViewer(const std::string& key);
     void ShowNotAvailable();
 
+    /// The controllers alive: while there is one, the message boxes carry the
+    /// way back from a lost connection (host::SetFailureAdvice).
+    static int adviceUsers_;
     IMainView& view_;
     IMainEnvironment& env_;
     Windows windows_;

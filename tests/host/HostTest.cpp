@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "host/Scripted.h"
 
@@ -51,6 +54,29 @@ TEST(HeadlessHost, ShellAndHelpFailWithTheirCodes) {
     EXPECT_EQ(ShellService().Open("https://example.org/"), ShellNoAssociation);
     EXPECT_EQ(HelpService().Show("Help/wwhelp.htm", "Admin", "Rates"), HelpUnavailable);
     testing::internal::GetCapturedStderr();
+}
+
+// The advice installed for failures follows the text of a box it is given
+// for, after an empty line, once; without one nothing is added.
+TEST(FailureAdvice, FollowsTheBoxItIsGivenFor) {
+    class WayBack : public IFailureAdvice {
+      public:
+        std::string AdviceFor(const std::string& prompt) override {
+            return prompt.find("connection was lost") != std::string::npos ? "Connect anew." : "";
+        }
+    };
+    ScopedScriptedHost host;
+    SetFailureAdvice(std::make_shared<WayBack>());
+    MsgBox("Unable to save: the connection was lost.", vbCritical);
+    MsgBox("Saved.", vbInformation);
+    MsgBox("Unable to save: the connection was lost.\n\nConnect anew.", vbCritical);
+    SetFailureAdvice(nullptr);
+    MsgBox("Unable to save: the connection was lost.", vbCritical);
+    EXPECT_EQ(host.msgBox->Prompts(),
+              (std::vector<std::string>{"Unable to save: the connection was lost.\n\nConnect anew.",
+                                        "Saved.",
+                                        "Unable to save: the connection was lost.\n\nConnect anew.",
+                                        "Unable to save: the connection was lost."}));
 }
 
 TEST(HeadlessHost, ClipboardKeepsTextInMemory) {

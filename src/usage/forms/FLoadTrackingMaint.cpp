@@ -466,15 +466,13 @@ bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
 }
 
 void FLoadTrackingMaint::ListNotRead(const std::string& failure) {
-    if (!MAdoHelper::IsConnectionLost(AdoConnectionRef())) {
-        Critical(failure);
-        return;
+    if (MAdoHelper::IsConnectionLost(AdoConnectionRef())) {
+        // No rows are not no loads: the database was not reached.
+        ui->lvwLoadTracking->Clear();
+        ui->lblLoadCount->setText("Matching Loads: not known");
+        ui->btnSelectAll->setEnabled(false);
     }
-    // No rows are not no loads: the database was not reached.
-    ui->lvwLoadTracking->Clear();
-    ui->lblLoadCount->setText("Matching Loads: not known");
-    ui->btnSelectAll->setEnabled(false);
-    Critical(failure + "\n\n" + MAdoHelper::LostConnectionText());
+    Critical(failure);
 }
 
 void FLoadTrackingMaint::HeaderClicked(int column, Qt::SortOrder order) {

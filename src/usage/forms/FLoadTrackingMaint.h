@@ -88,8 +88,9 @@ class FLoadTrackingMaint : public CFormWindow {
     std::pair<vb::Date, vb::Date> OptionRange(bool endDate) const;
     void SetBusy(bool busy);
     void FocusList();
-    /// Says why the list could not be read; for a connection the database has
-    /// ended, also how to connect anew, and the count claims no number.
+    /// Says why the list could not be read. On a connection the database
+    /// has ended the list is emptied and the count claims no number (the box
+    /// adds how to connect anew, as every box of such a failure does).
     void ListNotRead(const std::string& failure);
 
     std::unique_ptr<Ui::FLoadTrackingMaint> ui;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -744,6 +745,102 @@ TEST_P(ClientsFromTheMainWindow, EditOfARemovedContactSaysSoAndListsTheStoredCon
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientsFromTheMainWindow);
+
+constexpr const char* WayBack =
+    "\n\nThe connection to the database was lost. Choose the data source again under \"Select "
+    "TAVO Data Source\" to connect anew.";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+/// The client windows from the main window with the client "ACME", when
+/// the database has ended the main window's connection (PostgreSQL: the
+/// server ended the session, as at a restart; SQLite: the database file was
+/// removed): their failure boxes say that the connection was lost and how to
+/// connect anew.
+class ClientsOnALostConnection : public ClientsFromTheMainWindow {
+  protected:
+    void SetUp() override {
+        ClientsFromTheMainWindow::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD", "Acme Corp"))
+            << clients.LastErrorMessage();
+    }
+
+    /// The database ends the main window's connection under it.
+    void EndTheConnection() {
+        if (GetParam() == test::DbKind::SQLite) {
+            std::filesystem::remove(main->env.Database().File());
+            return;
+        }
+        const std::string pid =
+            vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+        auto admin = main->env.Database().Open();
+        ASSERT_TRUE(vb::CBool(
+            admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")->Fields(0L).Value()));
+        admin->Close();
+    }
+    std::vector<std::string> Prompts() const { return host.msgBox->Prompts(); }
+};
+
+// The client list opened after the server ended the session: its box gives
+// the driver's reason, then the way back. (On SQLite the tree knows of the
+// removed file before any window opens, and says the same.)
+TEST_P(ClientsOnALostConnection, TheClientListSaysHowToConnectAnew) {
+    EndTheConnection();
+    test::WindowScript script;  // a list that could not be read is not shown
+    main->controller.NodeClick("KEY_MAINT_CLIENT");
+    EXPECT_TRUE(script.Shown().empty());
+    ASSERT_EQ(Prompts().size(), 1u);
+    const std::string prompt = Prompts()[0];
+    if (GetParam() == test::DbKind::PostgreSQL) {
+        EXPECT_EQ(prompt.rfind("Unable to load client list: ", 0), 0u) << prompt;
+        EXPECT_NE(prompt.find("terminating connection due to administrator command"),
+                  std::string::npos)
+            << prompt;
+    } else {
+        EXPECT_EQ(prompt.rfind(CMainController::GateText, 0), 0u) << prompt;
+    }
+    EXPECT_TRUE(EndsWith(prompt, WayBack)) << prompt;
+    EXPECT_EQ(prompt.find(WayBack), prompt.rfind(WayBack)) << "said once: " << prompt;
+}
+
+// The client editor open when the database ends the connection: OK says that
+// the client could not be updated, why, and how to connect anew; the editor
+// stays open with what was typed.
+TEST_P(ClientsOnALostConnection, TheClientEditorsOkSaysHowToConnectAnew) {
+    std::string typed;
+    test::WindowScript script;
+    script.When("FClientLstMaint", [&](QWidget& list) {
+        auto* rows = Find<CKeyedList>(&list, "lvwClients");
+        ASSERT_EQ(rows->Count(), 1);
+        test::SelectRows(*rows, {0});
+        script.When("FClientMaint", [&](QWidget& editor) {
+            EndTheConnection();
+            Find<QLineEdit>(&editor, "txtAccountName")->setText("Acme Holdings");
+            Find<QPushButton>(&editor, "btnOk")->click();
+            typed = Find<QLineEdit>(&editor, "txtAccountName")->text().toStdString();
+            EXPECT_TRUE(editor.isVisible()) << "the editor stays for another try";
+            test::SaveScreenshot({&list, &editor},
+                                 "FClientMaint-connection-lost-" + test::DbKindName(GetParam()));
+            Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+        Find<QPushButton>(&list, "btnEdit")->click();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_CLIENT");
+    EXPECT_EQ(script.Shown(), (std::vector<std::string>{"FClientLstMaint", "FClientMaint"}));
+    EXPECT_EQ(typed, "Acme Holdings");
+    ASSERT_FALSE(Prompts().empty());
+    const std::string prompt = Prompts()[0];
+    EXPECT_EQ(prompt.rfind("Unable to update Client table: ", 0), 0u) << prompt;
+    EXPECT_TRUE(EndsWith(prompt, WayBack)) << prompt;
+    EXPECT_EQ(prompt.find(WayBack), prompt.rfind(WayBack)) << "said once: " << prompt;
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientsOnALostConnection);
 
 }  // namespace
 }  // namespace tavo
