@@ -195,6 +195,17 @@ void CWebDSN::SetDefaultAdminWebSiteUID(const std::string& WebSiteUID) {
     Take(WebSiteUID);
 }
 
+void CWebDSN::RestoreDefaultAdminWebSiteUID(const std::string& WebSiteUID, const Entry& Values) {
+    WriteDefault(AdminDefaultValue, WebSiteUID);
+    if (!IsLocal()) return;
+    HeldSource& held = Held();
+    std::lock_guard lock(held.mutex);
+    held.held = !WebSiteUID.empty();
+    held.hive = win::Registry::HivePath(win::Hive::LocalMachine);
+    held.id = WebSiteUID;
+    held.entry = held.held ? Values : Entry{};
+}
+
 void CWebDSN::RetakeHeld(const std::string& WebSiteUID) const {
     if (!IsLocal()) return;
     HeldSource& held = Held();

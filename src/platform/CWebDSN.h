@@ -124,6 +124,11 @@ class CWebDSN {
         std::string DSNParameters;
         std::string DBObjectPrefix;
     };
+    /// Stores the administrator's default ("" deletes it) and makes it this
+    /// program's data source with `Values`, those the program held it with
+    /// before, not its entry as stored now: the way back from a choice that
+    /// could not be opened.
+    void RestoreDefaultAdminWebSiteUID(const std::string& WebSiteUID, const Entry& Values);
     /// The editor's write of a stored data source: only the values that
     /// differ from `Read` (the entry as the editor read it; a changed
     /// password is enciphered), in one store transaction, so what another

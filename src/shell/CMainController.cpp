@@ -388,10 +388,12 @@ void CMainController::SelectorClick() {
     const std::string selected = view_.SelectorText();
     const std::string previous = env_.DefaultAdminWebSiteUID();
     if (Upper(selected) == Upper(previous)) {
-        if (!selected.empty() && !IsOpen(connection_)) RetryDataSource();
+        if (!selected.empty()) ChooseInUseAgain(selected);
         return;
     }
 
+    // The values the data source in use was taken with, for the way back.
+    const DataSourceInfo held = env_.NewSettings()->DataSource();
     env_.DefaultAdminWebSiteUID(selected);
     const std::string failure = OpenInPlace();
     if (failure.empty()) {
@@ -401,7 +403,7 @@ void CMainController::SelectorClick() {
     }
 
     // Not taken: everything goes back as it was, the tree and caption untouched.
-    env_.DefaultAdminWebSiteUID(previous);
+    env_.KeepDataSource(previous, held);
     view_.SelectorSelect(SelectorIndexOf(previous));
     std::string kept = "\"" + selected + "\" is not used";
     if (previous.empty())
@@ -437,14 +439,31 @@ std::string CMainController::OpenInPlace() {
     return failure;
 }
 
-void CMainController::RetryDataSource() {
+void CMainController::ChooseInUseAgain(const std::string& id) {
+    DataSourceInfo stored;
+    const bool unchanged =
+        env_.DataSourceEntry(id, stored) && env_.ConnectionString(stored) == lastConnectionString_;
+    // Whether the database still holds the connection is found out now: a
+    // server that ended it says so only when it is next used.
+    if (unchanged && IsOpen(connection_) && connection_->Probe()) return;
+
+    const DataSourceInfo held = env_.NewSettings()->DataSource();
+    env_.DefaultAdminWebSiteUID(id);
     const std::string failure = OpenInPlace();
     if (failure.empty()) {
         StartupProcessesRun();
         RefreshTreeview();
         return;
     }
-    ShowNoDataSourceInUse(failure);
+    if (!IsOpen(connection_)) {
+        ShowNoDataSourceInUse(failure);
+        return;
+    }
+    // The entry as stored now cannot be opened: the connection in use stays,
+    // with the values it was opened with.
+    env_.KeepDataSource(id, held);
+    ReportConnectionFailure(failure + "\n\nThe data source \"" + id +
+                            "\" stays in use on the connection already open.");
 }
 
 void CMainController::ShowNoDataSourceInUse(const std::string& failure) {

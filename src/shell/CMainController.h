@@ -151,11 +151,9 @@ class CMainController {
     /// used before is closed, and the start-up sequence and tree follow. One
     /// that cannot be opened is not taken: the data source in use keeps its
     /// connection, configuration, tree, caption, selector entry and stored
-    /// default, and one box gives the reason and says so. Choosing the stored
-    /// default again does nothing while it is open, and tries it again while
-    /// it is not (a server that was down at start-up) or the database has
-    /// ended its connection (a server restarted since): a new connection, the
-    /// start-up steps and the tree follow.
+    /// default, with the values it was opened with (not its entry as another
+    /// program may have stored it since), and one box gives the reason and
+    /// says so. Choosing the data source in use again: see ChooseInUseAgain.
     void SelectorClick();
     /// Up to three offers of the data-source maintenance; True once a data
     /// source exists. A data-source store that cannot be read offers nothing:
@@ -210,8 +208,16 @@ class CMainController {
     /// other is open: no entry of the tree is usable, so none is shown, and the
     /// box says how to go on.
     void ShowNoDataSourceInUse(const std::string& failure);
-    /// A try of the administrator's data source again, when it is not open.
-    void RetryDataSource();
+    /// The data source in use chosen again. Nothing happens while the
+    /// database still holds its connection (asked now: Connection::Probe) and
+    /// its entry as stored now gives the string the connection was opened
+    /// with. Else the entry as stored now is taken and opened in place of the
+    /// connection (one that was not open, or that the database ended at a
+    /// restart, or values another program of the account corrected): the
+    /// start-up steps and the tree follow. When it cannot be opened, an open
+    /// connection stays in use with the values it was opened with; without
+    /// one, no data source is in use (ShowNoDataSourceInUse).
+    void ChooseInUseAgain(const std::string& id);
     /// The selector's row of `id` (any letter case); -1 when none.
     int SelectorIndexOf(const std::string& id) const;
     void ReportConnectionFailure(const std::string& text);

@@ -71,6 +71,11 @@ void CMainEnvironment::DefaultAdminWebSiteUID(const std::string& id) {
     CWebDSN().SetDefaultAdminWebSiteUID(id);
 }
 
+void CMainEnvironment::KeepDataSource(const std::string& id, const DataSourceInfo& values) {
+    CWebDSN().RestoreDefaultAdminWebSiteUID(
+        id, {values.name, values.userId, values.password, values.parameters, values.objectPrefix});
+}
+
 bool CMainEnvironment::DataSourceIds(std::vector<std::string>& ids, std::string& error) {
     ids.clear();
     CWebDSN store;

@@ -18,6 +18,7 @@ class CMainEnvironment : public IMainEnvironment {
     }
     std::string DefaultAdminWebSiteUID() override;
     void DefaultAdminWebSiteUID(const std::string& id) override;
+    void KeepDataSource(const std::string& id, const DataSourceInfo& values) override;
     bool DataSourceIds(std::vector<std::string>& ids, std::string& error) override;
     bool DataSourceEntry(const std::string& id, DataSourceInfo& entry) override;
     bool RestoreDataSourceEntry(const std::string& id, const DataSourceInfo& entry,

@@ -53,6 +53,10 @@ class IMainEnvironment {
     /// Makes `id` this program's data source and the store's default, which
     /// the next program to start takes.
     virtual void DefaultAdminWebSiteUID(const std::string& id) = 0;
+    /// Makes `id` this program's data source and the store's default again
+    /// with `values`, the values the program held it with, not its entry as
+    /// stored now: the way back from a choice that could not be opened.
+    virtual void KeepDataSource(const std::string& id, const DataSourceInfo& values) = 0;
     /// The data-source ids in the store's order; False with the store's text.
     virtual bool DataSourceIds(std::vector<std::string>& ids, std::string& error) = 0;
     /// The five stored values of the data source `id` itself (no fallback to

@@ -86,6 +86,10 @@ class MemoryEnvironment : public IMainEnvironment {
         defaultId = id;
         ++defaultWrites;
     }
+    /// The store holds no values apart from its entries: the default only.
+    void KeepDataSource(const std::string& id, const DataSourceInfo&) override {
+        DefaultAdminWebSiteUID(id);
+    }
     bool DataSourceIds(std::vector<std::string>& ids, std::string& error) override;
     bool DataSourceEntry(const std::string& id, DataSourceInfo& entry) override;
     bool RestoreDataSourceEntry(const std::string& id, const DataSourceInfo& entry,

@@ -11,14 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "../platform/ConfigTestSupport.h"
 #include "../platform/OdbcIni.h"
 #include "FMain.h"
+#include "MainWindowSteps.h"
+#include "OwnDatabase.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "platform/CWebDSN.h"
@@ -30,9 +34,8 @@
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestChild.h"
 #include "utilities/forms/CKeyedList.h"
-#include "MainWindowSteps.h"
-#include "OwnDatabase.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +44,24 @@ namespace {
 
 using test::DbKind;
 using test::Find;
+
+constexpr const char* EntryChildVariable = "TAVO_RECONNECT_ENTRY_CHILD";
+
+// Another program of the account stores a data source's entry: the id and
+// the values come in the variable, "id|dsn|user|password".
+TEST(DataSourceEntryChild, AnotherProgramStoresTheEntry) {
+    const char* given = std::getenv(EntryChildVariable);
+    if (given == nullptr) GTEST_SKIP() << "runs only as the other program of a two-process test";
+    std::vector<std::string> parts;
+    std::string rest = given;
+    for (std::size_t bar; (bar = rest.find('|')) != std::string::npos; rest.erase(0, bar + 1))
+        parts.push_back(rest.substr(0, bar));
+    parts.push_back(rest);
+    ASSERT_EQ(parts.size(), 4u) << given;
+    CWebDSN store;
+    ASSERT_TRUE(store.UpdateDataSource(parts[0], parts[1], parts[2], parts[3], "", ""))
+        << store.LastErrorMessage();
+}
 
 /// The data source "CHARGEBACK" of the store, the administrator's default, on
 /// the test's own database through the ODBC data source `mainDsn`, and
@@ -58,8 +79,10 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
         const std::string n = std::to_string(::getpid()) + "_" + std::to_string(++tests);
         mainDsn = "TavoMain" + n;
         brokenDsn = "TavoBroken" + n;
+        movedDsn = "TavoMoved" + n;
         odbc.WriteUser("[" + mainDsn + "]\n" + db->OdbcEntry() + "\n[" + brokenDsn +
-                       "]\nDriver=SQLite3\nDatabase=" + missing.string() + "\n");
+                       "]\nDriver=SQLite3\nDatabase=" + missing.string() + "\n[" + movedDsn +
+                       "]\nDriver=SQLite3\nDatabase=" + moved.string() + "\n");
         ASSERT_TRUE(store.UpdateDataSource("CHARGEBACK", mainDsn, db->user, db->password, "", ""));
         store.SetDefaultAdminWebSiteUID("CHARGEBACK");
     }
@@ -94,6 +117,100 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
         CWebDSN().GetDSNEntry(id, dsn, user, password, params, prefix);
         return dsn + "|" + user + "|" + password;
     }
+    /// Registers three loads in the database through a connection of its own.
+    void RegisterThreeLoads() {
+        ado::Connection loads;
+        loads.Open(db->ConnectionString(mainDsn));
+        for (int id = 1; id <= 3; ++id)
+            loads.Execute(
+                "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
+                "FileName, DateLoaded, StartDate, EndDate, SourceSystem, SourceFeed, "
+                "TotalRecsLoaded) VALUES (" +
+                std::to_string(id) +
+                ",1,'Summary','/srv/feeds/a.txt','2026-02-02 04:05:06','2026-01-01 "
+                "00:00:00','2026-01-31 00:00:00','SYS','FEED',1)");
+        loads.Close();
+    }
+    /// What Load Tracking, opened from the tree, shows: its count line and rows.
+    struct Listed {
+        std::string count = "<not shown>";
+        int rows = -1;
+    };
+    Listed OpenLoadTracking(const std::string& screenshot) {
+        Listed listed;
+        test::WindowScript script;
+        script.When("FLoadTrackingMaint", [&](QWidget& tracking) {
+            listed.count = Find<QLabel>(&tracking, "lblLoadCount")->text().toStdString();
+            listed.rows = Find<CKeyedList>(&tracking, "lvwLoadTracking")->Count();
+            EXPECT_FALSE(test::SaveScreenshot({window.get(), &tracking},
+                                              screenshot + "_" + test::DbKindName(GetParam()))
+                             .empty());
+            Find<QPushButton>(&tracking, "btnOK")->click();
+        });
+        Click("KEY_DATALOAD_TRACKING");
+        return listed;
+    }
+    /// Another program of the account stores the entry of the data source
+    /// `id`, as its administrator edits it there.
+    void StoreAsAnotherProgram(const std::string& id, const std::string& dsn,
+                               const std::string& user, const std::string& password) {
+        const pid_t other = test::StartTestChild(
+            "DataSourceEntryChild.AnotherProgramStoresTheEntry",
+            {std::string(EntryChildVariable) + "=" + id + "|" + dsn + "|" + user + "|" + password,
+             test::SharedStores});
+        ASSERT_GT(other, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(other, &status, 0), other);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program failed";
+    }
+    /// The database is reached another way from now on, as after its owner
+    /// moved it: on PostgreSQL the role has a new password; on SQLite a copy
+    /// of its file lies in another folder, which the ODBC data source
+    /// `movedDsn` names. The entry that reaches it so: "dsn|user|password".
+    std::string MoveDatabase() {
+        if (GetParam() == DbKind::PostgreSQL) {
+            db->ChangePassword("moved-" + std::to_string(::getpid()));
+            return mainDsn + "|" + db->user + "|" + db->password;
+        }
+        db->CopyTo(moved);
+        return movedDsn + "||";
+    }
+    /// The main window shown on the initialised database with three loads
+    /// registered, without a box.
+    FMain& ShownOnThreeLoads() {
+        db->Initialise(mainDsn);
+        RegisterThreeLoads();
+        FMain& main = Shown();
+        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        return main;
+    }
+    /// Chooses "CHARGEBACK" again, which connects anew without a box: the
+    /// new connection.
+    std::shared_ptr<ado::Connection> ChosenAgainOnANewConnection(
+        const std::shared_ptr<ado::Connection>& before) {
+        Choose("CHARGEBACK");
+        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        const auto after = window->Controller().ConnectionMember();
+        EXPECT_NE(after, before) << "a new connection";
+        EXPECT_TRUE(MAdoHelper::IsConnectionOpen(after));
+        return after;
+    }
+    /// Load Tracking opened from the tree lists the three loads, without a
+    /// box, on `connection`.
+    void ListsTheThreeLoads(const std::string& screenshot,
+                            const std::shared_ptr<ado::Connection>& connection) {
+        const Listed listed = OpenLoadTracking(screenshot);
+        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        EXPECT_EQ(listed.count, "Matching Loads: 3");
+        EXPECT_EQ(listed.rows, 3);
+        EXPECT_EQ(window->Controller().ConnectionMember(), connection);
+    }
+    /// StoreAsAnotherProgram of "CHARGEBACK" with an entry "dsn|user|password".
+    void StoreChargebackAsAnotherProgram(const std::string& entry) {
+        const std::size_t a = entry.find('|'), b = entry.find('|', a + 1);
+        StoreAsAnotherProgram("CHARGEBACK", entry.substr(0, a), entry.substr(a + 1, b - a - 1),
+                              entry.substr(b + 1));
+    }
 
     test::TempDir folder;
     std::unique_ptr<test::InFolder> inFolder;
@@ -101,8 +218,10 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
     test::OdbcIni odbc;
     std::unique_ptr<test::OwnDatabase> db;
     fs::path missing = folder.path() / "no such folder" / "tavo.db";
+    fs::path moved = folder.path() / "moved" / "tavo.db";
     std::string mainDsn;
     std::string brokenDsn;
+    std::string movedDsn;
     CWebDSN store;
     host::ScopedScriptedHost host;
     CMainEnvironment environment;
@@ -229,19 +348,7 @@ TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainAfterAFaile
 TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainBringsALostConnectionBack) {
     const bool pg = GetParam() == DbKind::PostgreSQL;
     db->Initialise(mainDsn);
-    {
-        ado::Connection loads;
-        loads.Open(db->ConnectionString(mainDsn));
-        for (int id = 1; id <= 3; ++id)
-            loads.Execute(
-                "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, "
-                "FileName, DateLoaded, StartDate, EndDate, SourceSystem, SourceFeed, "
-                "TotalRecsLoaded) VALUES (" +
-                std::to_string(id) +
-                ",1,'Summary','/srv/feeds/a.txt','2026-02-02 04:05:06','2026-01-01 "
-                "00:00:00','2026-01-31 00:00:00','SYS','FEED',1)");
-        loads.Close();
-    }
+    RegisterThreeLoads();
     FMain& main = Shown();
     ASSERT_EQ(Prompts(), std::vector<std::string>{});
     const auto before = main.Controller().ConnectionMember();
@@ -315,6 +422,106 @@ TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainBringsALost
     EXPECT_EQ(Prompts(), std::vector<std::string>{});
     EXPECT_EQ(listed.count, "Matching Loads: 3");
     EXPECT_EQ(listed.rows, 3);
+    main.hide();
+}
+
+// The database ends the administrator's connections under the open main
+// window (PostgreSQL: the server ends their sessions; SQLite: the file is
+// removed, then put back), and before any window reaches the database the
+// administrator chooses the data source in use again: it finds out that its
+// connection is gone and connects anew, and the first window works.
+TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainBeforeAnyWindowConnectsAnew) {
+    FMain& main = ShownOnThreeLoads();
+    const auto before = main.Controller().ConnectionMember();
+    const int entries = Entries();
+
+    db->EndConnections();
+    db->PutBack();
+    const auto after = ChosenAgainOnANewConnection(before);
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(main.windowTitle().toStdString(), "CHARGEBACK - TAVO Administrator");
+    ListsTheThreeLoads("load_tracking_after_choosing_again_first", after);
+
+    // Chosen again while its connection works: nothing happens.
+    Choose("CHARGEBACK");
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
+    EXPECT_EQ(main.Controller().ConnectionMember(), after);
+    main.hide();
+}
+
+// The connection is lost, and meanwhile another program of the account
+// corrects the data source's entry, as the database is now reached another
+// way (PostgreSQL: a new password; SQLite: another ODBC data source on the
+// moved file). Choosing the data source again connects with the entry as
+// stored now.
+TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainTakesTheEntryAsStoredNow) {
+    FMain& main = ShownOnThreeLoads();
+    const auto before = main.Controller().ConnectionMember();
+
+    db->EndConnections();
+    const std::string entry = MoveDatabase();
+    StoreChargebackAsAnotherProgram(entry);
+    const auto after = ChosenAgainOnANewConnection(before);
+    EXPECT_EQ(main.Controller().ConnectionInfo().dataSourceName, entry.substr(0, entry.find('|')));
+    ListsTheThreeLoads("load_tracking_after_entry_changed_elsewhere", after);
+    main.hide();
+}
+
+// While its connection works, another program of the account changes the
+// entry of the data source in use. Choosing it again takes the entry as
+// stored now: values that cannot be opened are said and the connection
+// already open stays in use as it was opened (the next window does not
+// reconnect); values that can be opened are connected anew.
+TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceInUseAgainTakesAChangedEntry) {
+    FMain& main = ShownOnThreeLoads();
+    const auto before = main.Controller().ConnectionMember();
+    const int entries = Entries();
+
+    StoreAsAnotherProgram("CHARGEBACK", brokenDsn, "", "");
+    Choose("CHARGEBACK");
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Prompts()[0].rfind("Unable to connect to database.\n\n", 0), 0u) << Prompts()[0];
+    EXPECT_NE(Prompts()[0].find(missing.parent_path().string()), std::string::npos) << Prompts()[0];
+    EXPECT_NE(Prompts()[0].find("The data source \"CHARGEBACK\" stays in use on the connection "
+                                "already open."),
+              std::string::npos)
+        << Prompts()[0];
+    EXPECT_EQ(main.Controller().ConnectionMember(), before);
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(before));
+    EXPECT_EQ(Entries(), entries);
+    host.msgBox->shown.clear();
+    // No reconnection with the refused entry.
+    ListsTheThreeLoads("load_tracking_after_changed_entry_refused", before);
+
+    const std::string entry = MoveDatabase();
+    StoreChargebackAsAnotherProgram(entry);
+    const auto after = ChosenAgainOnANewConnection(before);
+    EXPECT_EQ(main.Controller().ConnectionInfo().dataSourceName, entry.substr(0, entry.find('|')));
+    EXPECT_EQ(Entries(), entries);
+    ListsTheThreeLoads("load_tracking_after_changed_entry_taken", after);
+    main.hide();
+}
+
+// Another program of the account changes the entry of the data source in
+// use; then the administrator chooses another data source, which cannot be
+// opened. The one in use stays in use as it was opened: the next window
+// works on its connection, without trying the changed entry.
+TEST_P(DataSourceMaintenanceReconnectTest, AChoiceNotTakenKeepsTheDataSourceInUseAsItWasOpened) {
+    ASSERT_TRUE(store.UpdateDataSource("BROKEN", brokenDsn, "", "", "", ""));
+    FMain& main = ShownOnThreeLoads();
+    const auto before = main.Controller().ConnectionMember();
+
+    StoreAsAnotherProgram("CHARGEBACK", brokenDsn, "", "");
+    Choose("BROKEN");
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_NE(Prompts()[0].find("\"BROKEN\" is not used: the data source \"CHARGEBACK\" stays in "
+                                "use."),
+              std::string::npos)
+        << Prompts()[0];
+    EXPECT_EQ(main.Controller().ConnectionMember(), before);
+    host.msgBox->shown.clear();
+    ListsTheThreeLoads("load_tracking_after_choice_not_taken", before);
+    EXPECT_EQ(main.windowTitle().toStdString(), "CHARGEBACK - TAVO Administrator");
     main.hide();
 }
 

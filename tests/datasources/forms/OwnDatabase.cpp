@@ -96,4 +96,14 @@ void OwnDatabase::PutBack() const {
     fs::rename(back, file_);
 }
 
+void OwnDatabase::CopyTo(const fs::path& file) const {
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::exists(Kept()) ? Kept() : file_, file);
+}
+
+void OwnDatabase::ChangePassword(const std::string& newPassword) {
+    PgAdmin("ALTER ROLE " + role_ + " PASSWORD '" + newPassword + "'");
+    password = newPassword;
+}
+
 }  // namespace tavo::test

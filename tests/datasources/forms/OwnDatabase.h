@@ -34,6 +34,12 @@ class OwnDatabase {
     void EndConnections() const;
     /// SQLite: the copy kept by EndConnections takes the file's place again.
     void PutBack() const;
+    /// SQLite: a copy of the database (the one kept by EndConnections, else
+    /// the file itself) is put at `file`, in a folder made for it.
+    void CopyTo(const std::filesystem::path& file) const;
+    /// PostgreSQL: the server gives the role a new password (`password`
+    /// follows); the sessions already open go on.
+    void ChangePassword(const std::string& newPassword);
     /// PostgreSQL: the database's name ("" on SQLite).
     const std::string& Name() const { return database_; }
 
