@@ -1,10 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <memory>
 
 namespace tavo::test {
+
+class HeldByChild;
 
 /// A run at work on a definition, as another program sees it: another
 /// process (this test program started again, running the test
@@ -22,8 +23,7 @@ class DefinitionHolder {
     void Release();
 
   private:
-    std::filesystem::path signals_;
-    pid_t pid_ = -1;
+    std::unique_ptr<HeldByChild> child_;
 };
 
 }  // namespace tavo::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ShellTestSupport.h"
 #include "ado/Connection.h"
@@ -16,7 +17,11 @@ namespace tavo::test {
 /// `controller.RegisteredWindows()` and clicks the nodes; it makes its
 /// scripted host before this, since connecting may show a message.
 struct ConnectedMainWindow {
-    explicit ConnectedMainWindow(DbKind kind = DbKind::SQLite) : env(kind) {
+    /// `connectionExtra`: see MemoryEnvironment::connectionExtra.
+    explicit ConnectedMainWindow(DbKind kind = DbKind::SQLite,
+                                 const std::string& connectionExtra = "")
+        : env(kind) {
+        env.connectionExtra = connectionExtra;
         env.Add("Main", {"good", "admin", "secret", "", ""});
         env.defaultId = "Main";
         controller.ConnectAndRefresh();

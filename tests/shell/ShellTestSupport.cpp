@@ -99,7 +99,7 @@ MemoryEnvironment::MemoryEnvironment(DbKind kind) : db_(std::make_unique<TestDat
 MemoryEnvironment::~MemoryEnvironment() = default;
 
 std::string MemoryEnvironment::DatabaseConnectionString() const {
-    return db_->ConnectionString();
+    return db_->ConnectionString() + connectionExtra;
 }
 
 void MemoryEnvironment::Add(const std::string& id, DataSourceInfo info) {
@@ -159,7 +159,10 @@ std::shared_ptr<ado::Connection> MemoryEnvironment::OpenConnection(const DataSou
     ++opens;
     if (source.name == "closed") return std::make_shared<ado::Connection>();
     if (source.name != "good" || !db_->Available()) return nullptr;
-    return db_->Open();
+    if (connectionExtra.empty()) return db_->Open();
+    auto connection = std::make_shared<ado::Connection>();
+    connection->Open(DatabaseConnectionString());
+    return connection;
 }
 
 std::vector<std::unique_ptr<IStartupProcess>> MemoryEnvironment::NewStartupSteps() {

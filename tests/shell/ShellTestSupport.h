@@ -125,6 +125,10 @@ class MemoryEnvironment : public IMainEnvironment {
     std::shared_ptr<CConfigSettings> settingsObject;
     /// The connection string of the database that "good" opens.
     std::string DatabaseConnectionString() const;
+    /// Appended to the connection string of every connection "good" opens
+    /// (";Timeout=2000": the SQLite data source's wait for another program's
+    /// lock); set it before connecting.
+    std::string connectionExtra;
     /// The database that "good" opens (not available when its product is not reachable here).
     const TestDatabase& Database() const { return *db_; }
     long dbType = 5;

@@ -5,7 +5,8 @@ if(TARGET tavo_ado)
   add_library(tavo_testsupport_db STATIC ${CMAKE_CURRENT_SOURCE_DIR}/Database.cpp
                                          ${CMAKE_CURRENT_SOURCE_DIR}/SqliteWriter.cpp
                                          ${CMAKE_CURRENT_SOURCE_DIR}/OtherProgramLock.cpp
-                                         ${CMAKE_CURRENT_SOURCE_DIR}/LockWaiter.cpp)
+                                         ${CMAKE_CURRENT_SOURCE_DIR}/LockWaiter.cpp
+                                         ${CMAKE_CURRENT_SOURCE_DIR}/OtherProcessLock.cpp)
   target_link_libraries(tavo_testsupport_db PUBLIC tavo_testsupport tavo_ado GTest::gtest
                                                    PkgConfig::TAVO_SQLITE3)
 endif()
