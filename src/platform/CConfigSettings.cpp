@@ -246,6 +246,17 @@ std::string CounterNotStored(const std::string& name, const std::string& table,
         DriverText);
 }
 
+/// Whether a write failed because the database cannot be written now
+/// (another program's lock kept past the wait, a statement time-out, a lost
+/// connection), not because it refused the value: every later write would
+/// wait for the same and fail.
+bool CannotWriteNow(const ado::Connection& conn, const std::string& failure) {
+    if (conn.IsLost() || MAdoHelper::SaysDatabaseIsBusy(failure)) return true;
+    const std::string text = vb::LCase(failure);
+    return text.find("statement timeout") != std::string::npos ||
+           text.find("timeout expired") != std::string::npos;
+}
+
 /// Whether a statement gave a result set with a row left to read.
 bool HasRows(const std::shared_ptr<ado::Recordset>& rs) {
     return rs && rs->State() == ado::adStateOpen && !rs->Eof();
@@ -670,8 +681,10 @@ void CConfigSettings::Let(int id, const vb::Variant& value) {
         values_[id].Type() == v.Type())
         return;
     values_[id] = v;
-    if (id != Setting_OrgName) marks_[id] = true;
-    Save();
+    // The organisation's name is written by every Save; its mark keeps an
+    // unsaved name over a reload all the same.
+    marks_[id] = true;
+    if (saveHolds_ == 0) Save();
 }
 
 std::string CConfigSettings::AddressLine(long Idx) {
@@ -765,7 +778,7 @@ TAVO_CONFIG_SETTINGS(TAVO_SETTING_ACCESSORS)
 
 void CConfigSettings::SetDefault(int id, const vb::Variant& value) {
     values_[id] = value;
-    marks_[id] = id != Setting_OrgName;
+    marks_[id] = true;
 }
 
 void CConfigSettings::ResetToDefaults(bool KeepIdCounters) {
@@ -946,6 +959,44 @@ void CConfigSettings::UpdateCalendar(const std::shared_ptr<ado::Connection>& con
     calendar_->SetAdoConnectionRef(nullptr);
 }
 
+bool CConfigSettings::HasUnsavedChanges() const {
+    return std::find(marks_.begin(), marks_.end(), true) != marks_.end();
+}
+
+bool CConfigSettings::WriteMarked(const std::shared_ptr<ado::Connection>& conn,
+                                  std::vector<int>& written, std::string& failure) {
+    CTableConfigOptions options;
+    options.SetAdoConnectionRef(conn);
+    options.SetConfigSettingsRef(this);
+    for (ESetting id : SaveOrder) {
+        if (id != Setting_OrgName && !marks_[id]) continue;
+        bool stored = false;
+        {
+            // A write refused for its value is undone alone: the others are
+            // still made (on PostgreSQL a failed statement would otherwise
+            // end the whole transaction).
+            ado::Transaction one(*conn);
+            stored = WriteSetting(options, id);
+            if (stored) one.commit();
+        }
+        if (!stored) {
+            const std::string text =
+                options.LastErrorMessage().empty()
+                    ? std::string("Unable to save setting '") + Def(id).stored + "'."
+                    : options.LastErrorMessage();
+            if (CannotWriteNow(*conn, text)) {
+                failure = text;
+                return false;
+            }
+            if (failure.empty()) failure = text;
+            continue;
+        }
+        written.push_back(id);
+        if (id == Setting_ProcessCurrentCloseDate) UpdateCalendar(conn);
+    }
+    return true;
+}
+
 bool CConfigSettings::Save() {
     lastErrorMessage_.clear();
     if (localLoaded_) SaveLocalParms();
@@ -956,8 +1007,9 @@ bool CConfigSettings::Save() {
         return false;
     }
     std::shared_ptr<ado::Connection> conn;
+    CTableConfigOptions::CommandTimeoutSource timeouts;
     try {
-        MAdoHelper::OpenAdoConnection(ConnectionString(), conn);
+        MAdoHelper::OpenAdoConnection(ConnectionString(), conn, &timeouts);
     } catch (const vb::RuntimeError&) {
         conn.reset();
     }
@@ -965,36 +1017,29 @@ bool CConfigSettings::Save() {
         lastErrorMessage_ = "Unable to connect to the database to save the settings.";
         return false;
     }
-    std::string firstError;
-    bool ok = true;
+    std::vector<int> written;
+    std::string failure;
     try {
-        CTableConfigOptions options;
-        options.SetAdoConnectionRef(conn);
-        options.SetConfigSettingsRef(this);
-        for (ESetting id : SaveOrder) {
-            if (id != Setting_OrgName && !marks_[id]) continue;
-            if (!WriteSetting(options, id)) {
-                if (ok)
-                    firstError =
-                        options.LastErrorMessage().empty()
-                            ? std::string("Unable to save setting '") + Def(id).stored + "'."
-                            : options.LastErrorMessage();
-                ok = false;
-                continue;
-            }
-            marks_[id] = false;
-            if (id == Setting_ProcessCurrentCloseDate) UpdateCalendar(conn);
+        // One transaction for every write: on SQLite its begin takes the
+        // write lock, so another program's lock is waited for once.
+        ado::Transaction tx(*conn);
+        if (WriteMarked(conn, written, failure)) {
+            tx.commit();
+        } else {
+            written.clear();
         }
     } catch (const vb::RuntimeError& e) {
-        firstError = MAdoHelper::BuildErrorMessage(&e, &conn->Errors());
-        ok = false;
+        failure = MAdoHelper::BuildErrorMessage(&e, &conn->Errors());
+        written.clear();
     }
     try {
         conn->Close();
     } catch (const vb::RuntimeError&) {
     }
-    if (!ok) lastErrorMessage_ = firstError;
-    return ok;
+    for (int id : written) marks_[id] = false;
+    if (failure.empty()) return true;
+    lastErrorMessage_ = failure;
+    return false;
 }
 
 // ---- Id counters ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ICalendarCloseDates.h"
 #include "platform/IDBInfo.h"
@@ -130,7 +131,8 @@ namespace tavo {
 /// Every getter of a stored setting (but `ProcessDefinitionPath`) reloads all
 /// settings when the last load is more than 100 ms old; a reload never
 /// overwrites a value whose change is still waiting to be saved. Every Let
-/// that changes a value marks it and saves at once. A `Load` that cannot
+/// that changes a value marks it and saves at once, unless a `SaveHold`
+/// holds the saves back. A `Load` that cannot
 /// reach the database leaves the defaults unmarked, and `Save` then refuses
 /// to write them. Load and load-group ids are taken with
 /// `TakeNextLoadTrackingUID` and `TakeNextLoadGroupUID`, which never hand out
@@ -242,10 +244,36 @@ class CConfigSettings : public IDBInfoSource {
     void LoadLocalParams();
     /// Defaults, local values, then every stored setting from the database.
     void Load();
-    /// Writes the map URL and every marked setting; False with a text when the
-    /// settings were never loaded, the database cannot be reached or a write
-    /// fails (that setting stays marked).
+    /// Writes the map URL and every marked setting, in one transaction: on
+    /// SQLite it waits for another program's write lock once, as long as the
+    /// data source's Timeout; the connection takes the configured command
+    /// time-out. False with a text when the settings were never loaded, the
+    /// database cannot be reached or a write fails: a setting whose write
+    /// failed stays marked, and a write that gave up waiting for another
+    /// program (or found the connection lost), or a commit that could not be
+    /// made, ends the save with nothing written and every mark kept. A mark
+    /// is cleared only once its write is committed.
     bool Save();
+    /// Whether a setting waits to be saved: changed by a Let (the
+    /// organisation's name included) or reset, and not yet written.
+    bool HasUnsavedChanges() const;
+
+    /// Holds back the saves of the Lets while it lives: each Let marks what
+    /// it changes, and the holder stores everything at once with `Save`
+    /// afterwards (one transaction, so one wait for another program's lock,
+    /// and one answer). Holds nest.
+    class SaveHold {
+      public:
+        explicit SaveHold(CConfigSettings& Settings) : settings_(Settings) {
+            ++settings_.saveHolds_;
+        }
+        ~SaveHold() { --settings_.saveHolds_; }
+        SaveHold(const SaveHold&) = delete;
+        SaveHold& operator=(const SaveHold&) = delete;
+
+      private:
+        CConfigSettings& settings_;
+    };
     /// Writes the map URL to the registry.
     bool SaveLocalParms();
 
@@ -285,6 +313,13 @@ class CConfigSettings : public IDBInfoSource {
     void EnsureArchiveFolder();
     void ApplyLoaded(int id, const vb::Variant& stored);
     bool WriteSetting(class CTableConfigOptions& options, int id);
+    /// Writes the marked settings (and `OrgName`) inside the open transaction
+    /// of `conn`; the ids written go to `written`. False with `failure` at
+    /// the first write that cannot be made now (see Save): the caller rolls
+    /// the transaction back. A write refused for its value leaves its
+    /// failure in `failure` and goes on.
+    bool WriteMarked(const std::shared_ptr<ado::Connection>& conn, std::vector<int>& written,
+                     std::string& failure);
     void UpdateCalendar(const std::shared_ptr<ado::Connection>& conn);
     bool TakeCounter(const char* name, bool returnsOld, int32_t& Uid);
     /// Gives the counter option `name` the value `next` works out from its
@@ -305,6 +340,7 @@ class CConfigSettings : public IDBInfoSource {
 
     std::array<vb::Variant, Setting_Count> values_;
     std::array<bool, Setting_Count> marks_{};
+    int saveHolds_ = 0;
     bool loaded_ = false;
     bool localLoaded_ = false;
 

@@ -1,0 +1,139 @@
+// Saving the settings while another program holds the database, from a
+// process of its own: on SQLite its write lock, or a read transaction that
+// keeps a writer from committing; on PostgreSQL the configuration rows. The
+// data source waits kWaitMs for a lock (SQLite's Timeout, PostgreSQL's
+// configured command time-out).
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestSupport.h"
+#include "ado/Connection.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "testsupport/Database.h"
+#include "testsupport/OtherProcessLock.h"
+
+namespace tavo {
+namespace {
+
+using test::OtherProcessLock;
+using test::QueryText;
+using Clock = std::chrono::steady_clock;
+using S = CConfigSettings;
+
+constexpr int kWaitMs = 2000;
+
+class ConfigSettingsSave : public test::DatabaseTest {
+  protected:
+    void SetUp() override {
+        test::DatabaseTest::SetUp();
+        if (IsSkipped()) return;
+        const bool sqlite = GetParam() == test::DbKind::SQLite;
+        const std::string connectionString =
+            db->ConnectionString() + (sqlite ? ";Timeout=" + std::to_string(kWaitMs) : "");
+        // The connections of a process to one SQLite file share one session,
+        // whose wait is the one its first connection asked for.
+        conn->Close();
+        conn = std::make_shared<ado::Connection>();
+        conn->Open(connectionString);
+        test::CreateConfigTables(*conn);
+        settings.SetConnectionString(connectionString);
+        settings.Load();
+        ASSERT_EQ(settings.LastErrorMessage(), "");
+        if (!sqlite) settings.SetDatabaseConnectionTimeout(kWaitMs / 1000);
+        settings.SetOrgName("Before Ltd");
+        ASSERT_TRUE(settings.Save()) << settings.LastErrorMessage();
+    }
+    std::unique_ptr<OtherProcessLock> Lock(OtherProcessLock::Hold hold) {
+        return std::make_unique<OtherProcessLock>(
+            *db, std::vector<std::string>{"TAVOConfig", "TAVOConfigOptions"}, hold);
+    }
+    std::string Option(const std::string& name) {
+        return QueryText(
+            *conn, "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='" + name + "'");
+    }
+    std::string OrgName() { return QueryText(*conn, "SELECT OrgName FROM TAVOConfig"); }
+    /// Lets the next getter reload from the database.
+    void Later() { host.clock->Advance(200); }
+    /// Runs `let` and gives the milliseconds it took.
+    template <class Let>
+    static long Timed(Let let) {
+        const Clock::time_point start = Clock::now();
+        let();
+        return static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    }
+
+    test::ScopedHives hives;
+    host::ScopedScriptedHost host;
+    test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
+    CConfigSettings settings;
+};
+
+// Each Let saves at once. Under the other program's lock every save waits for
+// it once, whatever it has to write (the organisation's name, the settings
+// still unsaved): nothing is written, each change stays marked and in memory
+// over a reload, the organisation's name too. Once the other program has let
+// go, the next save writes them all and clears the marks.
+TEST_P(ConfigSettingsSave, UnderAnotherProgramsLockEverySaveWaitsOnceAndKeepsEveryChange) {
+    int round = 0;
+    for (const OtherProcessLock::NamedHold& c : OtherProcessLock::Kinds()) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Org-under-lock " + std::to_string(++round);
+        const std::string before = OrgName();
+        {
+            std::unique_ptr<OtherProcessLock> lock = Lock(c.hold);
+            ASSERT_TRUE(lock->Holds());
+            const long first = Timed([&] { settings.SetOrgName(name); });
+            EXPECT_NE(settings.LastErrorMessage(), "");
+            const long second = Timed([&] { settings.SetCurrencySymbol("EUR"); });
+            const long third = Timed([&] { settings.SetAuditRate(!settings.AuditRate()); });
+            EXPECT_NE(settings.LastErrorMessage(), "");
+            for (long waited : {first, second, third})
+                EXPECT_LT(waited, 2 * kWaitMs) << "one wait per save";
+            for (S::ESetting id :
+                 {S::Setting_OrgName, S::Setting_CurrencySymbol, S::Setting_AuditRate})
+                EXPECT_TRUE(settings.IsChanged(id)) << S::StoredName(id);
+            EXPECT_TRUE(settings.HasUnsavedChanges());
+            EXPECT_EQ(OrgName(), before);
+            EXPECT_NE(Option("CurrencySymbol"), "EUR");
+            Later();
+            EXPECT_EQ(settings.OrgName(), name) << "an unsaved change survives a reload";
+            EXPECT_EQ(settings.CurrencySymbol(), "EUR");
+        }
+        EXPECT_TRUE(settings.Save()) << settings.LastErrorMessage();
+        EXPECT_FALSE(settings.HasUnsavedChanges());
+        EXPECT_EQ(OrgName(), name);
+        EXPECT_EQ(Option("CurrencySymbol"), "EUR");
+        EXPECT_EQ(Option("TAVOAuditRate"), settings.AuditRate() ? "Y" : "N");
+        settings.SetCurrencySymbol("$");
+    }
+}
+
+// Held saves: the Lets only mark what they change, and one Save writes it all.
+TEST_P(ConfigSettingsSave, HeldLetsAreSavedTogetherByOneSave) {
+    {
+        const S::SaveHold hold(settings);
+        settings.SetOrgName("Held Ltd");
+        settings.SetCurrencySymbol("EUR");
+        settings.SetAddressLine(2, "1 Side Street");
+    }
+    EXPECT_EQ(OrgName(), "Before Ltd");
+    EXPECT_NE(Option("CurrencySymbol"), "EUR");
+    EXPECT_TRUE(settings.IsChanged(S::Setting_AddressLine2));
+    ASSERT_TRUE(settings.Save()) << settings.LastErrorMessage();
+    EXPECT_EQ(OrgName(), "Held Ltd");
+    EXPECT_EQ(Option("CurrencySymbol"), "EUR");
+    EXPECT_EQ(QueryText(*conn, "SELECT AddressLine2 FROM TAVOConfig"), "1 Side Street");
+    EXPECT_FALSE(settings.HasUnsavedChanges());
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigSettingsSave);
+
+}  // namespace
+}  // namespace tavo
