@@ -1,6 +1,7 @@
 #include "configui/forms/FConfig.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -545,6 +546,16 @@ bool FConfig::SaveSettings() {
     return false;
 }
 
+bool FConfig::StoreSettings(const std::function<void()>& update, bool saveAlways) {
+    CConfigSettings& settings = *ConfigSettingsRef();
+    {
+        const CConfigSettings::SaveHold hold(settings);
+        update();
+    }
+    if (!saveAlways && !settings.HasUnsavedChanges()) return true;
+    return SaveSettings();
+}
+
 bool FConfig::RefreshConfigOptionList(const std::string& SelectName) {
     return options_->Refill(SelectName);
 }
@@ -556,17 +567,36 @@ void FConfig::onPageChanged(int page) {
     page_ = page;
     HelpTopic(PageHelpTopic(page));
     if (!ConfigSettingsRef()) return;
-    if (isVisible()) {
-        switch (left) {
-            case Organization: UpdateOrganizationSettings(); break;
-            case Processing: UpdateProcessingSettings(); break;
-            case Reporting: UpdateReportingSettings(); break;
-            case Database: UpdateDatabaseSettings(); break;
-            case Web: UpdateWebSettings(); break;
-            case Auditing: UpdateAuditingSettings(); break;
-            case Archiving: UpdateArchiveSettings(); break;
-            default: break;
-        }
+    if (isVisible() && left != OptionList) {
+        StoreSettings(
+            [this, left] {
+                switch (left) {
+                    case Organization:
+                        UpdateOrganizationSettings();
+                        break;
+                    case Processing:
+                        UpdateProcessingSettings();
+                        break;
+                    case Reporting:
+                        UpdateReportingSettings();
+                        break;
+                    case Database:
+                        UpdateDatabaseSettings();
+                        break;
+                    case Web:
+                        UpdateWebSettings();
+                        break;
+                    case Auditing:
+                        UpdateAuditingSettings();
+                        break;
+                    case Archiving:
+                        UpdateArchiveSettings();
+                        break;
+                    default:
+                        break;
+                }
+            },
+            /*saveAlways=*/false);
     }
     QWidget* focus = nullptr;
     switch (page) {
@@ -602,8 +632,7 @@ void FConfig::onPageChanged(int page) {
             focus = ui->txtArchivePath;
             break;
         case OptionList:
-            UpdateAllSettings();
-            SaveSettings();
+            StoreSettings([this] { UpdateAllSettings(); }, /*saveAlways=*/true);
             RefreshConfigOptionList("");
             focus = ui->lvwConfigOptionList;
             break;
@@ -623,7 +652,9 @@ void FConfig::onOk() {
         if (auto* field = findChild<QWidget*>(Q(failure->Field))) ShowField(*field);
         return;
     }
-    UpdateAllSettings();
+    // A change that cannot be stored keeps the dialog open with the fields
+    // as typed; the settings stay marked, so the next OK stores them.
+    if (!StoreSettings([this] { UpdateAllSettings(); }, /*saveAlways=*/false)) return;
     hide();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,12 @@ class COptionListController;
 /// "Processing", "Reporting", "Database", "Web", "Auditing", "Archiving") and
 /// the global named options ("Option List"). A page is written back when the
 /// user leaves it while the window is visible, every page when "Option List"
-/// is entered (then saved) and on OK; the page entered is refilled. The
-/// window has no close box and its Cancel button is not shown: it is left
-/// through OK, or through Escape, which presses Cancel (nothing written).
+/// is entered and on OK, and what that changed is saved at once; the page
+/// entered is refilled. A save that fails says "Unable to save configuration
+/// settings: " and the reason; OK then keeps the dialog open with the fields
+/// as typed, and a later OK stores them. The window has no close box and
+/// its Cancel button is not shown: it is left through OK, or through Escape,
+/// which presses Cancel (nothing written).
 /// A page writes only the settings whose fields its user changed, so a
 /// setting another administrator changed meanwhile keeps his value. "Reset
 /// To Defaults" keeps the id counters. F1 opens the topic of the page
@@ -85,7 +89,13 @@ class FConfig : public CFormWindow {
     void ReadArchiving(CConfigDialogPages::Archiving& v) const;
     bool RefreshConfigOptionList(const std::string& SelectName);
     static void SetCheckBoxValue(QCheckBox& CheckBox, bool Value);
+    /// Save, with the box "Unable to save configuration settings: ..." when it fails.
     bool SaveSettings();
+    /// Runs `update` (page routines) with the settings' saves held back, then
+    /// saves what it changed, or what is still unsaved, at once (one wait for
+    /// another program's lock); with `saveAlways` also when nothing is. False
+    /// after the box of SaveSettings.
+    bool StoreSettings(const std::function<void()>& update, bool saveAlways);
 
     void onPageChanged(int page);
     void onOk();

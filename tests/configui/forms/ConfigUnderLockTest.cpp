@@ -1,0 +1,205 @@
+// "Configuration Information" opened through the main window while another
+// program holds the database: on SQLite its write lock, or a read
+// transaction that keeps a writer from committing (as a `sqlite3` shell with
+// "BEGIN IMMEDIATE; UPDATE ..." or "BEGIN; SELECT ..." left open), on
+// PostgreSQL the configuration rows, each held past the data source's wait.
+// A change that cannot be stored says so, and is stored once the other
+// program has let go.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestSupport.h"
+#include "ConnectedMainWindow.h"
+#include "WindowOpeners.h"
+#include "ado/Connection.h"
+#include "platform/CConfigSettings.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/OtherProcessLock.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using test::OtherProcessLock;
+using Clock = std::chrono::steady_clock;
+
+enum { Organization, Processing };
+
+/// How long the data source waits for another program's lock: SQLite's
+/// Timeout, PostgreSQL's command time-out (the configured one).
+constexpr int kWaitMs = 2000;
+
+const char* kSaveFailed = "Unable to save configuration settings: ";
+
+/// The main window over a database whose data source waits kWaitMs for a
+/// lock, with "Configuration Information" registered and settings stored.
+class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
+  protected:
+    void SetUp() override {
+        const bool sqlite = GetParam() == test::DbKind::SQLite;
+        main = std::make_unique<test::ConnectedMainWindow>(
+            GetParam(), sqlite ? ";Timeout=" + std::to_string(kWaitMs) : "");
+        const test::TestDatabase& db = main->env.Database();
+        if (!db.Available()) GTEST_SKIP() << db.SkipReason();
+        conn = main->controller.AdoConnection();
+        ASSERT_NE(conn, nullptr);
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(main->env.DatabaseConnectionString());
+        main->env.settingsObject = settings;
+        AddConfigWindows(main->controller.RegisteredWindows());
+        test::CreateConfigTables(*conn);
+        settings->Load();
+        settings->SetOrgName("Before Ltd");
+        settings->SetCurrencySymbol("$");
+        settings->SetAuditRate(false);
+        // OK needs a script time-out from 600 to 2700.
+        settings->SetWebReportScriptTimeout(900);
+        if (!sqlite) settings->SetDatabaseConnectionTimeout(kWaitMs / 1000);
+        ASSERT_EQ(StoredOrgName(), "Before Ltd") << settings->LastErrorMessage();
+        host.msgBox->shown.clear();
+    }
+
+    std::string StoredOrgName() { return test::QueryText(*conn, "SELECT OrgName FROM TAVOConfig"); }
+    std::string StoredOption(const std::string& name) {
+        return test::QueryText(
+            *conn,
+            "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName = '" + name + "'");
+    }
+    /// The other program's lock on the configuration tables.
+    std::unique_ptr<OtherProcessLock> Lock(OtherProcessLock::Hold hold) {
+        return std::make_unique<OtherProcessLock>(
+            main->env.Database(), std::vector<std::string>{"TAVOConfig", "TAVOConfigOptions"},
+            hold);
+    }
+    /// Changes a field on three pages (the organisation's name, the currency
+    /// symbol, the rate audit), showing the Organization page.
+    static void Edit(QWidget& window) {
+        Find<QLineEdit>(&window, "txtOrgName")->setText("Org-under-lock");
+        Find<QLineEdit>(&window, "txtCurrencySymbol")->setText("EUR");
+        auto* audits = Find<QTreeWidget>(&window, "lvwAuditSelection");
+        audits->topLevelItem(3)->setCheckState(0, Qt::Checked);
+    }
+    /// Presses OK once more when the dialog is still open at the end of a
+    /// script, so that its modal loop ends and the test fails instead.
+    static void EnsureClosed(QWidget& window) {
+        if (!window.isVisible()) return;
+        ADD_FAILURE() << "OK did not close the dialog";
+        window.hide();
+    }
+    void ExpectOneSaveFailure(const std::string& when) {
+        ASSERT_EQ(host.msgBox->shown.size(), 1u) << when;
+        EXPECT_EQ(host.msgBox->shown[0].prompt.rfind(kSaveFailed, 0), 0u)
+            << host.msgBox->shown[0].prompt;
+        EXPECT_GT(host.msgBox->shown[0].prompt.size(), std::string(kSaveFailed).size())
+            << "the reason is said";
+        EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
+        host.msgBox->shown.clear();
+    }
+
+    host::ScopedScriptedHost host;
+    test::ScopedHives hives;
+    test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
+    std::unique_ptr<test::ConnectedMainWindow> main;
+    std::shared_ptr<CConfigSettings> settings;
+    std::shared_ptr<ado::Connection> conn;
+};
+
+// OK while another program holds the database past the data source's wait:
+// the box says the settings could not be saved and why, after one wait for
+// the three changes; the dialog stays open with the values typed and nothing
+// is stored. Once the other program has let go, OK stores all three, and the
+// dialog opened again shows the new name.
+TEST_P(ConfigUnderLock, OkThatCannotStoreSaysSoKeepsTheDialogOpenAndTheNextOkStores) {
+    for (const OtherProcessLock::NamedHold& c : OtherProcessLock::Kinds()) {
+        SCOPED_TRACE(c.name);
+        settings->SetOrgName("Before Ltd");
+        settings->SetCurrencySymbol("$");
+        settings->SetAuditRate(false);
+        host.msgBox->shown.clear();
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            Edit(window);
+            std::unique_ptr<OtherProcessLock> lock = Lock(c.hold);
+            ASSERT_TRUE(lock->Holds());
+            const Clock::time_point start = Clock::now();
+            Find<QPushButton>(&window, "btnOK")->click();
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+            QApplication::processEvents();
+            ExpectOneSaveFailure("the first OK");
+            EXPECT_LT(waited.count(), 2 * kWaitMs) << "one wait for the whole OK";
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(),
+                      "Org-under-lock");
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtCurrencySymbol")->text().toStdString(), "EUR");
+            test::SaveScreenshot(
+                {&window},
+                std::string("FConfig-save-failed-") +
+                    (c.hold == OtherProcessLock::Hold::Write ? "write-lock" : "read-transaction"));
+            EXPECT_EQ(StoredOrgName(), "Before Ltd");
+            EXPECT_EQ(StoredOption("CurrencySymbol"), "$");
+            EXPECT_NE(StoredOption("TAVOAuditRate"), "Y");
+
+            lock->Release();
+            Find<QPushButton>(&window, "btnOK")->click();
+            for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+            EnsureClosed(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_EQ(StoredOrgName(), "Org-under-lock");
+        EXPECT_EQ(StoredOption("CurrencySymbol"), "EUR");
+        EXPECT_EQ(StoredOption("TAVOAuditRate"), "Y");
+
+        // Opened again (its cache of the settings out of date), the dialog
+        // shows what is stored.
+        host.clock->Advance(1000);
+        test::WindowScript again;
+        again.When("FConfig", [&](QWidget& window) {
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(),
+                      "Org-under-lock");
+            Find<QPushButton>(&window, "btnOK")->click();
+            EnsureClosed(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+    }
+}
+
+// A page left while another program holds the database says that its change
+// could not be saved; the change stays in the dialog, and OK stores it once
+// the other program has let go.
+TEST_P(ConfigUnderLock, APageLeftUnderALockSaysSoAndOkStoresItLater) {
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        Find<QLineEdit>(&window, "txtOrgName")->setText("Org-under-lock");
+        {
+            std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Write);
+            ASSERT_TRUE(lock->Holds());
+            Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(Processing);
+            QApplication::processEvents();
+            ExpectOneSaveFailure("leaving the page");
+            EXPECT_EQ(StoredOrgName(), "Before Ltd");
+        }
+        Find<QPushButton>(&window, "btnOK")->click();
+        for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+        EnsureClosed(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    EXPECT_EQ(StoredOrgName(), "Org-under-lock");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigUnderLock);
+
+}  // namespace
+}  // namespace tavo
