@@ -88,15 +88,23 @@ bool CStartupSetCrystalVersion::Run() {
     if (!chooser_) return true;
 
     const std::string code = chooser_();
-    settings_->SetWebCrystalRelease(code == "RS" ? "85" : code);
     const std::string tree = FolderTree(code, DatabaseCode(dbType));
-    if (tree.empty()) return true;
-    reportVersion_ = code;
-    settings_->SetReportCustomPath((base / tree / "Custom" / "").string());
-    settings_->SetReportPublishedPath((base / tree / "Published" / "").string());
-    settings_->SetReportStandardPath((base / tree / "Standard" / "").string());
-    settings_->Save();
-    return true;
+    {
+        // The release and the folders are stored together by one Save, whose
+        // failure the step reports: the administrator's answer is not lost
+        // without a word.
+        const CConfigSettings::SaveHold hold(*settings_);
+        settings_->SetWebCrystalRelease(code == "RS" ? "85" : code);
+        if (!tree.empty()) {
+            reportVersion_ = code;
+            settings_->SetReportCustomPath((base / tree / "Custom" / "").string());
+            settings_->SetReportPublishedPath((base / tree / "Published" / "").string());
+            settings_->SetReportStandardPath((base / tree / "Standard" / "").string());
+        }
+    }
+    if (settings_->Save()) return true;
+    lastErrorMessage_ = "Unable to save configuration settings: " + settings_->LastErrorMessage();
+    return false;
 }
 
 }  // namespace tavo

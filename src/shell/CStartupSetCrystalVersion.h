@@ -13,8 +13,10 @@ namespace tavo {
 /// no web report release ("CrystalRelease") yet, or when ForceAsk is set, asks
 /// which reports the web site uses ("85", "90", "10" or "RS"), stores the
 /// release ("RS" as "85") and points the three report folders to the matching
-/// folder tree beside the administration folder. The database initialisation
-/// uses it as its chooser (Choose asks even when a release is recorded).
+/// folder tree beside the administration folder, all in one save; a save
+/// that fails ends the step with "Unable to save configuration settings: "
+/// and the reason. The database initialisation uses it as its chooser
+/// (Choose asks even when a release is recorded).
 class CStartupSetCrystalVersion : public CStartupStep, public IWebReportsVersion {
   public:
     /// Asks the administrator and gives the chosen code.

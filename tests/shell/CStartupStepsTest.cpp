@@ -4,17 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "ConfigTestSupport.h"
 #include "ShellTestSupport.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
-#include "shell/CMainController.h"
 #include "schema/CDatabaseInitialize.h"
+#include "shell/CMainController.h"
 #include "shell/CStartupDbUpgrade.h"
 #include "shell/CStartupOracleCheck.h"
 #include "shell/CStartupSetCrystalVersion.h"
 #include "testsupport/Database.h"
+#include "testsupport/OtherProcessLock.h"
 
 namespace tavo {
 namespace {
@@ -352,15 +354,21 @@ TEST(WebReportsVersion, FolderTreesFollowTheCodeAndTheDatabase) {
     EXPECT_EQ(Step::BaseFolder("/"), std::filesystem::path("/Server/"));
 }
 
+/// A database with its configuration tables and the settings loaded, whose
+/// data source waits kWaitMs for another program's write lock.
 class WebReportsVersionStep : public testing::Test {
   protected:
+    static constexpr int kWaitMs = 1500;
+
     void SetUp() override {
-        connection = db.Open();
-        settings->SetConnectionString(db.ConnectionString());
-        connection->Execute(
-            "CREATE TABLE TAVOConfigOptions (PropertyName VARCHAR(64), PropertyValue "
-            "VARCHAR(255), PropertyDescription VARCHAR(255), PropertyType INTEGER, Sequence "
-            "INTEGER)");
+        const std::string connectionString =
+            db.ConnectionString() + ";Timeout=" + std::to_string(kWaitMs);
+        connection = std::make_shared<ado::Connection>();
+        connection->Open(connectionString);
+        settings->SetConnectionString(connectionString);
+        test::CreateConfigTables(*connection);
+        settings->Load();
+        ASSERT_EQ(settings->LastErrorMessage(), "");
     }
     CStartupSetCrystalVersion Step(const std::string& answer) {
         CStartupSetCrystalVersion step([this, answer] {
@@ -373,6 +381,7 @@ class WebReportsVersionStep : public testing::Test {
     }
 
     host::ScopedScriptedHost host;
+    test::ScopedHives hives;
     test::TestDatabase db{test::DbKind::SQLite};
     std::shared_ptr<ado::Connection> connection;
     std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
@@ -415,6 +424,29 @@ TEST_F(WebReportsVersionStep, AsTheInitialisationsChooserItAlwaysAsks) {
     EXPECT_EQ(version, "85");
     EXPECT_EQ(error, "");
     EXPECT_EQ(asked, 1);
+}
+
+// Another program holds the database past the data source's wait: the
+// answer cannot be stored, and the step says so; nothing is stored, and the
+// answer is stored by the next save once the other program has let go.
+TEST_F(WebReportsVersionStep, AnAnswerThatCannotBeStoredFailsTheStepWithTheReason) {
+    auto step = Step("90");
+    {
+        test::OtherProcessLock lock(db, {"TAVOConfig", "TAVOConfigOptions"});
+        ASSERT_TRUE(lock.Holds());
+        EXPECT_FALSE(step.Startup());
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(step.LastErrorMessage().rfind("Unable to save configuration settings: ", 0), 0u)
+        << step.LastErrorMessage();
+    const auto stored = [&] {
+        return test::QueryText(
+            *connection,
+            "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='CrystalRelease'");
+    };
+    EXPECT_EQ(stored(), "");
+    ASSERT_TRUE(settings->Save()) << settings->LastErrorMessage();
+    EXPECT_EQ(stored(), "90");
 }
 
 TEST_F(WebReportsVersionStep, ADatabaseWithoutTheOptionTableIsNotAsked) {

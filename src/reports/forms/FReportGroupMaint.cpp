@@ -444,10 +444,14 @@ void FReportGroupMaint::MakeDefaultGroup(bool report) {
     if (node == nullptr || data.Kind != MT::ENodeKind_Group || !settings) {
         return;
     }
-    if (report) {
-        settings->SetCustomReportGroupID(static_cast<int32_t>(data.GroupId));
-    } else {
-        settings->SetCustomSpreadsheetGroupID(static_cast<int32_t>(data.GroupId));
+    {
+        // Stored by the one Save below, which says whether it could be.
+        const CConfigSettings::SaveHold hold(*settings);
+        if (report) {
+            settings->SetCustomReportGroupID(static_cast<int32_t>(data.GroupId));
+        } else {
+            settings->SetCustomSpreadsheetGroupID(static_cast<int32_t>(data.GroupId));
+        }
     }
     const bool saved = settings->Save();
     MarkDefaultGroups();
@@ -533,8 +537,11 @@ void FReportGroupMaint::AddGroup() {
     if (store->GetReportGroupCount() == 1 && settings) {
         // The first group inside another group receives the reports and
         // spreadsheets created from the web.
-        settings->SetCustomReportGroupID(groupId);
-        settings->SetCustomSpreadsheetGroupID(groupId);
+        {
+            const CConfigSettings::SaveHold hold(*settings);
+            settings->SetCustomReportGroupID(groupId);
+            settings->SetCustomSpreadsheetGroupID(groupId);
+        }
         if (!settings->Save())
             MsgBox("Unable to save configuration settings: " + settings->LastErrorMessage(),
                    host::vbCritical);
