@@ -32,6 +32,9 @@ namespace tavo {
 
 namespace {
 
+/// The longest a returned load id waits for another program's write lock.
+constexpr long kGiveBackLockWaitMs = 50;
+
 enum class Kind { Text, Bool, Int16, Int32, Date };
 enum class Source { Fixed, File, Computed, None };
 enum class LoadRule {
@@ -1235,6 +1238,52 @@ bool CConfigSettings::TakeNextLoadTrackingUID(int32_t& Uid) {
 
 bool CConfigSettings::TakeNextLoadGroupUID(int32_t& Uid) {
     return TakeCounter("LastLoadGroupUID", /*returnsOld=*/false, Uid);
+}
+
+std::shared_ptr<ado::Connection> CConfigSettings::OpenOwnConnection() {
+    std::shared_ptr<ado::Connection> conn;
+    try {
+        MAdoHelper::OpenAdoConnection(ConnectionString(), conn);
+    } catch (const vb::RuntimeError&) {
+        return nullptr;
+    }
+    return MAdoHelper::IsConnectionOpen(conn) ? conn : nullptr;
+}
+
+bool CConfigSettings::GiveBackLoadTrackingUID(int32_t Uid) {
+    lastErrorMessage_.clear();
+    if (Uid < 1 || Uid == std::numeric_limits<int32_t>::max()) return true;
+    const std::shared_ptr<ado::Connection> conn = OpenOwnConnection();
+    if (!conn) {
+        lastErrorMessage_ =
+            "Unable to connect to the database to give back load id " + std::to_string(Uid) + ".";
+        return false;
+    }
+    CTableConfigOptions options;
+    options.SetConfigSettingsRef(this);
+    long changed = 0;
+    try {
+        // A moment's wait for the write lock at most: the caller has failed
+        // already, and an id left unused is only a gap.
+        conn->AsyncLockWaitSlice(kGiveBackLockWaitMs);
+        ado::Transaction tx(*conn);
+        conn->Execute("UPDATE " + options.TableNames()[1] + " SET PropertyValue = '" +
+                          std::to_string(Uid) +
+                          "' WHERE PropertyName='NextLoadTrackingUID' AND PropertyValue='" +
+                          std::to_string(Uid + 1) + "'",
+                      &changed, ado::adCmdText | ado::adExecuteNoRecords);
+        tx.commit();
+    } catch (const vb::RuntimeError& e) {
+        lastErrorMessage_ = MAdoHelper::BuildErrorMessage(&e, &conn->Errors());
+        changed = 0;
+    }
+    try {
+        conn->Close();
+    } catch (const vb::RuntimeError&) {
+    }
+    if (changed == 1 && !marks_[Setting_NextLoadTrackingUID])
+        values_[Setting_NextLoadTrackingUID] = Uid;
+    return lastErrorMessage_.empty();
 }
 
 }  // namespace tavo

@@ -214,6 +214,13 @@ class CConfigSettings : public IDBInfoSource {
     /// get the same id. False with a text when the database cannot be written.
     bool TakeNextLoadTrackingUID(int32_t& Uid);
     bool TakeNextLoadGroupUID(int32_t& Uid);
+    /// Returns a load-tracking id that `TakeNextLoadTrackingUID` handed out
+    /// and that no load will use: the stored value goes back to `Uid` while it
+    /// still reads `Uid` + 1, so nobody took another id since; otherwise
+    /// nothing changes. Never waits for another program's write lock on
+    /// SQLite (it gives up at once, keeping the value). False with a text when
+    /// the database cannot be reached or written.
+    bool GiveBackLoadTrackingUID(int32_t Uid);
     /// Hands out a new id of rows that `Counter` numbers: one more than both
     /// the counter's stored value and the largest id that `LargestSql` finds
     /// (a query whose rows give an id or NULL in their first column, run
@@ -337,6 +344,9 @@ class CConfigSettings : public IDBInfoSource {
     bool StepCounter(const std::string& name, const std::string& description, int32_t absent,
                      const CounterStep& next, int32_t& stored, bool& kept, bool fromRows);
     void CloseOwnConnection();
+    /// A new connection of the settings' own on the connection string;
+    /// nullptr when it cannot be opened.
+    std::shared_ptr<ado::Connection> OpenOwnConnection();
 
     std::array<vb::Variant, Setting_Count> values_;
     std::array<bool, Setting_Count> marks_{};

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ado/Connection.h"
+#include "ado/DuplicateKey.h"
+#include "ado/Errors.h"
 #include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
@@ -88,33 +90,61 @@ bool CTableLoadTracking::RunStatement(const std::string& sql) {
     });
 }
 
-bool CTableLoadTracking::TryInsert(int32_t candidate, int32_t group) {
-    // The load is marked running before its row can be seen, so no process
-    // ever finds the registration unmarked while the load lives.
-    CLoadRunLocks& locks = RunLocks();
-    const bool marked = locks.Supported();
-    if (marked && !locks.Hold(candidate)) return false;  // another session registers it
-    bool inserted = false;
+bool CTableLoadTracking::IdTaken() const {
+    const ado::Errors& records = conn_->Errors();
+    return std::any_of(records.begin(), records.end(),
+                       [](const ado::Error& record) { return ado::IsDuplicateKey(record); });
+}
+
+CTableLoadTracking::Insertion CTableLoadTracking::TryInsert(int32_t candidate, int32_t group) {
+    bool marked = false;
+    Insertion outcome = Insertion::Failed;
     try {
+        // The load is marked running before its row can be seen, so no process
+        // ever finds the registration unmarked while the load lives.
+        CLoadRunLocks& locks = RunLocks();
+        marked = locks.Supported();
+        if (marked && !locks.Hold(candidate))
+            return Insertion::Taken;  // another session registers it
         ado::Transaction tx(*conn_);
-        Execute("INSERT INTO " + TableName() + "(LoadTrackingUID, LoadGroupUID) VALUES (" +
-                std::to_string(candidate) + "," + std::to_string(group) + ")");
-        if (Tested()) {
-            // The counter moves past an id found through the table. On SQLite the
-            // save joins this transaction through the shared connection.
-            CConfigSettings& settings = *settings_;
-            if (settings.NextLoadTrackingUID() < candidate + 1)
-                settings.SetNextLoadTrackingUID(candidate + 1);
-            tx.commit();
-            inserted = true;
+        // The records of a failure are read here, before the rollback's own
+        // replace them.
+        try {
+            Execute("INSERT INTO " + TableName() + "(LoadTrackingUID, LoadGroupUID) VALUES (" +
+                    std::to_string(candidate) + "," + std::to_string(group) + ")");
+            if (Tested()) {
+                // The counter moves past an id found through the table. On SQLite the
+                // save joins this transaction through the shared connection.
+                CConfigSettings& settings = *settings_;
+                if (settings.NextLoadTrackingUID() < candidate + 1)
+                    settings.SetNextLoadTrackingUID(candidate + 1);
+                tx.commit();
+                outcome = Insertion::Inserted;
+            } else if (IdTaken()) {
+                outcome = Insertion::Taken;
+            } else {
+                lastErrorMessage_ = MAdoHelper::BuildErrorMessage(nullptr, &conn_->Errors());
+            }
+        } catch (const std::exception& e) {
+            // Only a row that holds the id already makes the try one to repeat
+            // with another id. Any other failure (a lost connection, a busy
+            // database, a refused row) would meet every id alike.
+            if (IdTaken())
+                outcome = Insertion::Taken;
+            else
+                Fail(e);
         }
-    } catch (const vb::RuntimeError& e) {
-        // Another program writing to the database: no other id would do better.
-        if (MAdoHelper::SaysDatabaseIsBusy(e.what())) throw;
-        // Otherwise the id is taken (or the row refused): the caller tries another.
+    } catch (const std::exception& e) {
+        Fail(e);  // the load cannot be marked running, or no transaction begun
     }
-    if (!inserted && marked) locks.Release(candidate);
-    return inserted;
+    if (outcome != Insertion::Inserted && marked) {
+        try {
+            locks_->Release(candidate);
+        } catch (const std::exception&) {
+            // The session is gone, and its marks with it.
+        }
+    }
+    return outcome;
 }
 
 bool CTableLoadTracking::AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t LoadGroupUID) {
@@ -125,6 +155,8 @@ bool CTableLoadTracking::AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t
     int32_t candidate = 0;
     if (settings.NextLoadTrackingUID() >= 1 && !settings.TakeNextLoadTrackingUID(candidate))
         return Refuse(settings.LastErrorMessage());
+    // The id last taken from the counter (0 for none): a failed load gives it back.
+    int32_t taken = candidate;
     if (candidate < 1) {
         try {
             auto rs = conn_->Execute("SELECT MAX(LoadTrackingUID) AS LastLoadTrackingUID FROM " +
@@ -139,18 +171,19 @@ bool CTableLoadTracking::AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t
     }
     if (candidate < 1) candidate = 1;
     for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
-        bool inserted = false;
-        try {
-            inserted = TryInsert(candidate, LoadGroupUID);
-        } catch (const std::exception& e) {
-            return Fail(e);  // the load cannot be marked running
-        }
-        if (inserted) {
-            NextLoadTrackingUID = candidate;
-            return true;
+        switch (TryInsert(candidate, LoadGroupUID)) {
+            case Insertion::Inserted:
+                NextLoadTrackingUID = candidate;
+                return true;
+            case Insertion::Failed:
+                // The load ends here with its reason, and no id is spent on it.
+                if (taken > 0) settings.GiveBackLoadTrackingUID(taken);
+                return false;
+            case Insertion::Taken:
+                break;
         }
         const int32_t remembered = candidate;
-        int32_t taken = 0;
+        taken = 0;
         candidate =
             settings.TakeNextLoadTrackingUID(taken) && taken > remembered ? taken : remembered + 1;
     }
@@ -445,11 +478,10 @@ bool CTableLoadTracking::GetFilteredLoadList(
     const std::string& SortFieldsSpec, vb::Variant& ListRet, long& ListCntRet) {
     ListRet = vb::Variant(EmptyList(kLoadColumns));
     ListCntRet = 0;
-    const LoadListFilter filter{SourceSystem,     SourceFeed,      SourceFileLocation,
-                                FileTypeSummary,  FileTypeDetail,  FileTypeIdent,
-                                FileTypeResource, DateLoadedStart, DateLoadedEnd,
-                                ToDateStart,      ToDateEnd,       ShowDeletedLoadsFlag,
-                                SortFieldsSpec};
+    const LoadListFilter filter{
+        SourceSystem,  SourceFeed,           SourceFileLocation, FileTypeSummary, FileTypeDetail,
+        FileTypeIdent, FileTypeResource,     DateLoadedStart,    DateLoadedEnd,   ToDateStart,
+        ToDateEnd,     ShowDeletedLoadsFlag, SortFieldsSpec};
     // The loads are kept in blocks that never move, and the array is made
     // once at its final size.
     std::deque<LoadListCells> loads;

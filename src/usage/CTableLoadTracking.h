@@ -44,12 +44,15 @@ class CTableLoadTracking : public CTableFrame {
     /// is taken from the configuration's load-id counter (an atomic take, so
     /// two processes never try the same one); below 1 it becomes the table's
     /// largest id + 1, and at least 1. Each try inserts the row in a
-    /// transaction of its own; a rejected insert (the id is taken) is rolled
-    /// back and retried with a higher candidate, up to 256 times ("No free
-    /// load id after 256 attempts."; the id that would have come next is left
-    /// in `NextLoadTrackingUID`). After a successful insert the counter is
-    /// raised above the id when it is not already. Must be called outside any
-    /// transaction of the caller.
+    /// transaction of its own; an insert refused because another row holds the
+    /// id is rolled back and retried with a higher candidate, up to 256 times
+    /// ("No free load id after 256 attempts."; the id that would have come
+    /// next is left in `NextLoadTrackingUID`). Any other failure (a lost
+    /// connection, a database another program keeps locked, a refused row)
+    /// ends the call at once with its own text, and the id taken from the
+    /// counter goes back to it when nobody took another since. After a
+    /// successful insert the counter is raised above the id when it is not
+    /// already. Must be called outside any transaction of the caller.
     bool AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t LoadGroupUID);
     /// AddLoadUsingGroup with group 0.
     bool AddLoad(int32_t& NextLoadTrackingUID);
@@ -187,8 +190,7 @@ class CTableLoadTracking : public CTableFrame {
     /// cursor). `ListCntRet` receives the number of loads handed over, also
     /// on failure.
     bool ReadFilteredLoadList(const LoadListFilter& Filter,
-                              const std::function<void(LoadListCells&)>& Each,
-                              long& ListCntRet);
+                              const std::function<void(LoadListCells&)>& Each, long& ListCntRet);
     /// The first and last DateLoaded of the registry; both the empty date when
     /// it holds no dated load. On failure both keep their values.
     bool GetLoadDateRange(vb::Date& StartDate, vb::Date& EndDate);
@@ -226,7 +228,18 @@ class CTableLoadTracking : public CTableFrame {
     bool RunStatement(const std::string& sql);
     bool MarkTypeDeleted(const char* fileType);
     bool HasRow(const std::string& where, bool& found);
-    bool TryInsert(int32_t candidate, int32_t group);
+    /// What became of one try to register a load under an id.
+    enum class Insertion {
+        Inserted,
+        /// Another row or session holds the id: another id may do.
+        Taken,
+        /// Any other failure, its text in `LastErrorMessage`.
+        Failed,
+    };
+    Insertion TryInsert(int32_t candidate, int32_t group);
+    /// True when the connection's records of the call that just failed refuse
+    /// a key another row holds.
+    bool IdTaken() const;
     CLoadRunLocks& RunLocks();
 
     std::unique_ptr<CLoadRunLocks> locks_;

@@ -326,6 +326,31 @@ TEST_P(ConfigSettings, IdCountersAreTakenInOneGuardedUpdate) {
     EXPECT_EQ(settings.LastLoadGroupUID(), 8);
 }
 
+// A load id taken and never used goes back to the counter only while nobody
+// took another since; a value that moved on, or was never this id's, stays.
+TEST_P(ConfigSettings, ALoadIdGoesBackOnlyWhileNobodyTookAnother) {
+    AddOption("NextLoadTrackingUID", "20", 2);
+    CConfigSettings second;
+    second.SetConnectionString(db->ConnectionString());
+    int32_t mine = 0, theirs = 0;
+    ASSERT_TRUE(settings.TakeNextLoadTrackingUID(mine)) << settings.LastErrorMessage();
+    ASSERT_EQ(mine, 20);
+    ASSERT_TRUE(settings.GiveBackLoadTrackingUID(mine)) << settings.LastErrorMessage();
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "20");
+    EXPECT_EQ(settings.NextLoadTrackingUID(), 20);
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_NextLoadTrackingUID));
+
+    ASSERT_TRUE(settings.TakeNextLoadTrackingUID(mine));
+    ASSERT_TRUE(second.TakeNextLoadTrackingUID(theirs));
+    EXPECT_EQ(std::vector<int32_t>({mine, theirs}), std::vector<int32_t>({20, 21}));
+    ASSERT_TRUE(settings.GiveBackLoadTrackingUID(mine)) << settings.LastErrorMessage();
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "22") << "21 was handed out after 20";
+    ASSERT_TRUE(second.GiveBackLoadTrackingUID(theirs)) << second.LastErrorMessage();
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "21");
+    ASSERT_TRUE(second.GiveBackLoadTrackingUID(5));
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "21") << "5 was not the last id handed out";
+}
+
 // Ids of rows numbered by a counter come from one guarded update over the
 // counter and the rows' largest id: a removed id that was kept taken never
 // comes again, a row another program stored with a higher id is passed, and

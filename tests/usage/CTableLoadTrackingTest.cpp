@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -103,14 +104,91 @@ TEST_P(LoadRegistry, TakenIdsAreSkipped) {
     EXPECT_EQ(Count("SELECT LoadGroupUID FROM TAVOLoadTracking WHERE LoadTrackingUID=70"), 9);
 }
 
+// Every id tried is held by a row already (rows made by hand behind the
+// counter's back): 256 tries, then the registry gives up.
 TEST_P(LoadRegistry, GivesUpAfter256RefusedInserts) {
     SetOption("NextLoadTrackingUID", "5");
-    test::RefuseStatements(GetParam(), *conn, "TAVOLoadTracking", "INSERT");
+    conn->BeginTrans();
+    for (int32_t held = 5; held < 5 + 300; ++held) AddRow(held);
+    conn->CommitTrans();
     int32_t id = 0;
     EXPECT_FALSE(registry.AddLoad(id));
     EXPECT_EQ(registry.LastErrorMessage(), "No free load id after 256 attempts.");
     EXPECT_GT(id, 5 + 255) << "the id that would have come next";
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 300);
+}
+
+// A refusal that is not an id held by another row (here a trigger) would
+// meet every id alike: the registration ends at the first try with the
+// refusal's own text, and the id it took goes back to the counter, so the
+// next registration gets it. With the id taken from the table there is no
+// counter value to give back.
+TEST_P(LoadRegistry, ARefusalOtherThanATakenIdEndsTheRegistrationAtOnce) {
+    for (const char* counter : {"5", "0"}) {
+        SCOPED_TRACE(std::string("counter ") + counter);
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        AddRow(3);
+        SetOption("NextLoadTrackingUID", counter);
+        test::RefuseStatements(GetParam(), *conn, "TAVOLoadTracking", "INSERT");
+        int32_t id = 0;
+        EXPECT_FALSE(registry.AddLoad(id));
+        const std::string error = registry.LastErrorMessage();
+        EXPECT_EQ(error.rfind("Err#", 0), 0u) << error;
+        EXPECT_NE(error.find("refused by the test"), std::string::npos) << error;
+        EXPECT_EQ(Option("NextLoadTrackingUID"), counter) << "no id spent";
+        conn->Execute(std::string("DROP TRIGGER refuse_TAVOLoadTracking_INSERT") +
+                      (GetParam() == test::DbKind::SQLite ? "" : " ON TAVOLoadTracking"));
+        host.clock->Advance(200);
+        EXPECT_EQ(Register(), std::string(counter) == "5" ? 5 : 4);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking"), 2);
+    }
+}
+
+// The database ends the registry's connection under it (on PostgreSQL the
+// server ends the session, as at a restart; on SQLite the file is replaced,
+// as a restore of the file does). A registration on that connection, also
+// again as a retry would, fails at once with the driver's text, the
+// connection known as lost, and takes no id; a new connection registers the
+// next load under the id that comes next.
+TEST_P(LoadRegistry, ARegistrationOnALostConnectionFailsAtOnceAndSpendsNoId) {
+    SetOption("NextLoadTrackingUID", "10");
+    auto held = db->Open();
+    CTableLoadTracking registering;
+    registering.SetAdoConnectionRef(held);
+    registering.SetConfigSettingsRef(settings.get());
+    int32_t id = 0;
+    ASSERT_TRUE(registering.AddLoad(id)) << registering.LastErrorMessage();
+    EXPECT_EQ(id, 10);
+
+    if (GetParam() == test::DbKind::PostgreSQL) {
+        const std::string pid =
+            vb::CStr(held->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+        ASSERT_TRUE(vb::CBool(
+            conn->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")->Fields(0L).Value()));
+    } else {
+        const std::filesystem::path copy = db->File().parent_path() / "copy.db";
+        std::filesystem::copy_file(db->File(), copy);
+        std::filesystem::rename(copy, db->File());
+        conn = db->Open();  // the fixture's connection shared the lost session
+    }
+    for (int retry = 0; retry < 2; ++retry) {
+        SCOPED_TRACE("try " + std::to_string(retry + 1));
+        host.clock->Advance(200);
+        EXPECT_FALSE(registering.AddLoad(id));
+        const std::string error = registering.LastErrorMessage();
+        EXPECT_EQ(error.rfind("Err#", 0), 0u) << error;
+        EXPECT_TRUE(held->IsLost()) << error;
+        EXPECT_EQ(Option("NextLoadTrackingUID"), "11") << "no id spent";
+    }
+    EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking"),
+              std::vector<std::string>{"10|"});
+
+    auto anew = db->Open();
+    CTableLoadTracking next;
+    next.SetAdoConnectionRef(anew);
+    next.SetConfigSettingsRef(settings.get());
+    ASSERT_TRUE(next.AddLoad(id)) << next.LastErrorMessage();
+    EXPECT_EQ(id, 11);
 }
 
 TEST_P(LoadRegistry, GroupsComeFromTheAtomicCounter) {

@@ -1,0 +1,105 @@
+// A server load on a connection the database has ended under the program:
+// the load fails at once with the reason and spends no load id, however often
+// it is tried again on that connection; a new connection loads under the next id.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DetailFiles.h"
+#include "UsageFixture.h"
+#include "feeds/CTavoCBSLoad.h"
+#include "feeds/ICBSLoadEvents.h"
+#include "testsupport/TempDir.h"
+
+namespace tavo {
+namespace {
+
+class NoQuestions : public ICBSLoadEvents {
+  public:
+    void SummaryDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
+    void DetailDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
+    void PercentDone(long, bool&) override {}
+    void StatusMessage(const std::string&) override {}
+};
+
+class LoadOnLostConnection : public test::UsageTest {
+  protected:
+    void SetUp() override {
+        test::UsageTest::SetUp();
+        if (IsSkipped()) return;
+        path = (dir / "detail.txt").string();
+        test::WriteDetailFile(path, 20, 2);
+        SetOption("NextLoadTrackingUID", "10");
+    }
+    /// One load of the file on `on`, as the load window runs it.
+    bool Load(const std::shared_ptr<ado::Connection>& on, std::string& error) {
+        CTavoCBSLoad loader;
+        loader.SetAdoConnectionRef(on);
+        loader.SetConfigSettingsRef(settings.get());
+        loader.SetEvents(&events);
+        loader.SetFileName(path);
+        loader.SetUseBulkLoad(true);
+        loader.LoadGroupBegin();
+        const bool loaded = loader.LoadFileFromCBS(EAdminLoadCBS_Detail);
+        loader.LoadGroupEnd();
+        error = loader.LastErrorMessage();
+        host.clock->Advance(200);
+        return loaded;
+    }
+    /// The database ends the session of `held`: on PostgreSQL the server
+    /// ends it (as at a restart); on SQLite another file takes the database
+    /// file's place (as a restore of the file does).
+    void EndSessionOf(ado::Connection& held) {
+        if (GetParam() == test::DbKind::PostgreSQL) {
+            const std::string pid =
+                vb::CStr(held.Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+            ASSERT_TRUE(vb::CBool(conn->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")
+                                      ->Fields(0L)
+                                      .Value()));
+            return;
+        }
+        const std::filesystem::path copy = db->File().parent_path() / "copy.db";
+        std::filesystem::copy_file(db->File(), copy);
+        std::filesystem::rename(copy, db->File());
+        conn = db->Open();  // the fixture's connection shared the ended session
+    }
+    std::vector<std::string> LoadIds() {
+        return test::Rows(conn, "SELECT LoadTrackingUID, TotalRecsLoaded FROM TAVOLoadTracking");
+    }
+
+    test::TempDir dir;
+    std::string path;
+    NoQuestions events;
+};
+
+TEST_P(LoadOnLostConnection, FailsAtOnceAndSpendsNoLoadId) {
+    auto held = db->Open();
+    std::string error;
+    ASSERT_TRUE(Load(held, error)) << error;
+    EXPECT_EQ(LoadIds(), std::vector<std::string>{"10|40|"});
+
+    EndSessionOf(*held);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE("load " + std::to_string(attempt) + " on the ended connection");
+        EXPECT_FALSE(Load(held, error));
+        EXPECT_EQ(error.rfind("Unable to get a load id from the Load Tracking table: Err#", 0), 0u)
+            << error;
+        EXPECT_TRUE(held->IsLost()) << error;
+        EXPECT_EQ(Option("NextLoadTrackingUID"), "11") << "no load id spent";
+        EXPECT_EQ(LoadIds(), std::vector<std::string>{"10|40|"});
+    }
+
+    // Connected anew, the next load takes the next id.
+    auto anew = db->Open();
+    ASSERT_TRUE(Load(anew, error)) << error;
+    EXPECT_EQ(LoadIds(), (std::vector<std::string>{"10|40|", "11|40|"}));
+    EXPECT_EQ(Option("NextLoadTrackingUID"), "12");
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadOnLostConnection);
+
+}  // namespace
+}  // namespace tavo
