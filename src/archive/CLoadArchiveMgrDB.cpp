@@ -19,12 +19,14 @@
 #include "platform/CDBBulkUnloadMSSQLServer.h"
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
+#include "platform/MAdoHelper.h"
 #include "usage/CTableDetail.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/CTableResourceUtil.h"
 #include "usage/CTableSummary.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "utilities/MListSort.h"
+#include "vb/RuntimeError.h"
 #include "vb/Variant.h"
 
 namespace tavo {
@@ -63,6 +65,10 @@ CLoadArchiveMgrDB::CLoadArchiveMgrDB()
     : CTableFrame({EAdminTable_LoadTracking, EAdminTable_Summary, EAdminTable_Detail,
                    EAdminTable_DetailIdent, EAdminTable_ResourceUtil,
                    EAdminTable_SummaryToDetail, EAdminTable_Ident}) {}
+
+CLoadArchiveMgrDB::~CLoadArchiveMgrDB() {
+    DropLoadRowCopies();
+}
 
 std::string CLoadArchiveMgrDB::CompanionTableOf(const std::string& fileType) {
     const std::string type = MLoadTrackingHelper::NormalizeFileType(fileType);
@@ -103,8 +109,12 @@ bool CLoadArchiveMgrDB::ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEnt
         !FormatCoversTable(format, FormatFilename, table, LoadEntry.LoadTrackingUID()))
         return false;
     CDBBulkUnloadMSSQLServer unloader;
+    // The copy CopyLoadRows made holds the companion rows only.
+    const std::string copy = CopyOf(table);
+    unloader.PagesInOneTransaction(copy.empty());
     try {
-        if (unloader.UnloadFromTable(conn_, *Dialect(), table, CompanionWhere(LoadEntry), format,
+        if (unloader.UnloadFromTable(conn_, *Dialect(), copy.empty() ? table : copy,
+                                     copy.empty() ? CompanionWhere(LoadEntry) : "1=1", format,
                                      OutputFileName, RowsWritten))
             return true;
     } catch (const std::exception& e) {
@@ -282,7 +292,12 @@ bool CLoadArchiveMgrDB::UnloadLoad(const CLoadArchiveEntry& LoadEntry,
         if (ArchiveProgress) ArchiveProgress(bytes, cancel);
         cancel_ = cancel;
     };
-    const std::string where = "LoadTrackingUID=" + id;
+    std::string where = "LoadTrackingUID=" + id;
+    if (const std::string copy = CopyOf(table); !copy.empty()) {
+        source = copy;
+        where = "1=1";
+        unloader.PagesInOneTransaction(false);
+    }
     if (Output != nullptr ? unloader.UnloadFromTable(conn_, *dialect, source, where, format,
                                                      *Output, OutputName, rows)
                           : unloader.UnloadFromTable(conn_, *dialect, source, where, format,
@@ -497,6 +512,74 @@ bool CLoadArchiveMgrDB::LockLoad(const CLoadArchiveEntry& LoadEntry) {
     } catch (const std::exception& e) {
         Fail(e);
         return false;
+    }
+}
+
+std::string CLoadArchiveMgrDB::CopyOf(const std::string& table) const {
+    const auto at = copies_.find(table);
+    return at == copies_.end() ? std::string() : at->second;
+}
+
+void CLoadArchiveMgrDB::CopyRows(const std::string& table, const std::string& where,
+                                 const std::string& copy) {
+    // The columns by name and declared type, so that the copy reads back as
+    // the table does; no key or constraint is needed for rows already stored.
+    const std::size_t dot = table.rfind('.');
+    const std::string schema = dot == std::string::npos ? "main" : table.substr(0, dot);
+    const std::string name = dot == std::string::npos ? table : table.substr(dot + 1);
+    auto rs = conn_->Execute("PRAGMA " + schema + ".table_info(" + Literal(name) + ")");
+    std::string columns;
+    for (; rs && !rs->Eof(); rs->MoveNext()) {
+        if (!columns.empty()) columns += ", ";
+        columns += "\"" + vb::CStr(rs->Fields("name").Value()) + "\" " +
+                   vb::CStr(MAdoHelper::GetFieldValue(rs->Fields("type")));
+    }
+    if (columns.empty())
+        throw vb::RuntimeError(vb::ErrInvalidProcedureCall,
+                               "The table '" + table + "' has no columns to copy.");
+    conn_->Execute("DROP TABLE IF EXISTS " + copy, nullptr, ado::adExecuteNoRecords);
+    conn_->Execute("CREATE TEMP TABLE " + copy.substr(copy.find('.') + 1) + " (" + columns + ")",
+                   nullptr, ado::adExecuteNoRecords);
+    conn_->Execute("INSERT INTO " + copy + " SELECT * FROM " + table + " WHERE " + where, nullptr,
+                   ado::adExecuteNoRecords);
+}
+
+bool CLoadArchiveMgrDB::CopyLoadRows(const CLoadArchiveEntry& LoadEntry, bool& Copied) {
+    Copied = false;
+    DropLoadRowCopies();
+    const std::string table = UsageTableOf(LoadEntry.FileType());
+    if (table.empty() || !conn_) return false;
+    try {
+        EnsureConfiguration();
+        if (Dialect()->DBType() != EDBType_SQLite) return true;
+        const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
+        const std::string copy = "temp.TAVOArchiveRows_" + id;
+        CopyRows(table, "LoadTrackingUID=" + id, copy);
+        copies_[table] = copy;
+        if (const std::string companion = CompanionTableOf(LoadEntry.FileType());
+            !companion.empty()) {
+            const std::string companionCopy = "temp.TAVOArchiveCompanions_" + id;
+            CopyRows(companion, CompanionWhere(LoadEntry), companionCopy);
+            copies_[companion] = companionCopy;
+        }
+    } catch (const std::exception& e) {
+        DropLoadRowCopies();
+        return Fail(e);
+    }
+    Copied = true;
+    return true;
+}
+
+void CLoadArchiveMgrDB::DropLoadRowCopies() {
+    if (!conn_) return;
+    const auto copies = std::move(copies_);
+    copies_.clear();
+    for (const auto& [table, copy] : copies) {
+        try {
+            conn_->Execute("DROP TABLE IF EXISTS " + copy, nullptr, ado::adExecuteNoRecords);
+        } catch (const std::exception&) {
+            // The temporary database goes with the connection's session.
+        }
     }
 }
 

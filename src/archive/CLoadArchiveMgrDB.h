@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class CBCPFormatFile;
 class CLoadArchiveMgrDB : public CTableFrame {
   public:
     CLoadArchiveMgrDB();
+    ~CLoadArchiveMgrDB();
 
     /// Bytes written so far by an unload; a handler may cancel it.
     std::function<void(vb::Currency OutputFileBytesGenerated, bool& CancelFlag)> ArchiveProgress;
@@ -127,6 +129,20 @@ class CLoadArchiveMgrDB : public CTableFrame {
                                  const std::string& InputFilename, long& RowsRead);
     /// The number of the load's rows in its usage table, -1 on failure.
     long CountLoadRows(const CLoadArchiveEntry& LoadEntry);
+    /// On SQLite, where a transaction that reads holds other programs'
+    /// writes back while it lasts (every transaction there takes the
+    /// database's write lock as it begins), copies the load's usage rows and
+    /// its companion rows, as they are in the caller's transaction, into
+    /// tables of the connection's own temporary database, so that the caller
+    /// can end its transaction before the rows are unloaded: the unloads of
+    /// the load (ArchiveLoadByEntry, ArchiveCompanionByEntry) then read the
+    /// copies, without a transaction. `Copied` tells whether it did; other
+    /// products copy nothing, their transaction keeping the rows of one
+    /// moment without holding writers back. False with the reason on failure.
+    bool CopyLoadRows(const CLoadArchiveEntry& LoadEntry, bool& Copied);
+    /// Drops the copies CopyLoadRows made (also when the object ends); later
+    /// unloads read the usage tables again.
+    void DropLoadRowCopies();
     /// Takes the load's registry row for writing; called first in a
     /// transaction that reads before it writes, so that a second run waits
     /// for this one's commit instead of both holding read locks (SQLite)
@@ -153,7 +169,16 @@ class CLoadArchiveMgrDB : public CTableFrame {
                   long& rows);
     bool RestoreIdentNames(const CLoadArchiveEntry& LoadEntry, const CBCPFormatFile& format,
                            const std::string& input, long& rows);
+    /// The copy of `table` that CopyLoadRows made, or "" for none.
+    std::string CopyOf(const std::string& table) const;
+    /// Makes an empty table `copy` in the temporary database with the
+    /// columns (names and declared types, in order) of `table`, and fills it
+    /// with the rows of `table` that `where` selects.
+    void CopyRows(const std::string& table, const std::string& where, const std::string& copy);
+
     bool cancel_ = false;
+    /// The copies of CopyLoadRows by the table they copy.
+    std::map<std::string, std::string> copies_;
 };
 
 }  // namespace tavo

@@ -817,9 +817,13 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), entry.LoadTrackingUID());
         const fs::path links = run.path() / companion.Data;
         const bool hasLinks = !companion.empty();
-        // The rows are counted and unloaded in one transaction, so both see
-        // the load as it was at one moment, and compressed into a zip of the
-        // load's own as they come.
+        // The rows are counted and unloaded as the load was at one moment,
+        // and compressed into a zip of the load's own as they come. On SQLite
+        // a transaction holds every other program's writes back while it
+        // lasts: there the rows are counted and copied into the connection's
+        // temporary database in one transaction, which ends before the copy
+        // is unloaded and compressed; elsewhere they are counted and
+        // unloaded in one transaction, which holds no writer back.
         std::string failure;
         // False with the failure text when the rows unloaded differ from those counted.
         const auto same = [&](long inDb, long unloaded, const char* rows) {
@@ -831,6 +835,13 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         const auto unload = [&](std::ostream& out) {
             ado::Transaction reading(*conn_);
             counted[at] = mgr.CountLoadRows(entry);
+            if (hasLinks) countedLinks[at] = mgr.CountCompanionRows(entry);
+            bool copied = false;
+            if (!mgr.CopyLoadRows(entry, copied)) {
+                failure = mgr.LastErrorMessage();
+                return false;
+            }
+            if (copied) reading.commit();
             long written = 0;
             if (!mgr.ArchiveLoadByEntry(
                     entry, (formats / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
@@ -840,7 +851,6 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             }
             if (!same(counted[at], written, " rows")) return false;
             if (hasLinks) {
-                countedLinks[at] = mgr.CountCompanionRows(entry);
                 long linksWritten = 0;
                 if (!mgr.ArchiveCompanionByEntry(entry, (formats / companion.Format).string(),
                                                  links.string(), linksWritten)) {
@@ -850,6 +860,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                 if (!same(countedLinks[at], linksWritten, " link rows")) return false;
             }
             reading.commit();
+            mgr.DropLoadRowCopies();
             Progress(p, "Compressing unloaded file...", &entry, n, k);
             return !cancel_;
         };

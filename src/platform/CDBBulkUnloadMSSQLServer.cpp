@@ -261,7 +261,8 @@ bool CDBBulkUnloadMSSQLServer::CopyTableRows(const std::shared_ptr<ado::Connecti
     // Page after page in key order, each after the last key of the one
     // before; one transaction keeps them to the rows of one moment.
     const auto copyPages = [&](CBCPDataFile& data, std::string& error) {
-        ado::Transaction tx(*conn);
+        std::optional<ado::Transaction> tx;
+        if (pagesInOneTransaction_) tx.emplace(*conn);
         std::optional<int64_t> after;
         for (;;) {
             const long before = data.RowCount();
@@ -275,7 +276,7 @@ bool CDBBulkUnloadMSSQLServer::CopyTableRows(const std::shared_ptr<ado::Connecti
                 return false;
             }
         }
-        tx.commit();
+        if (tx) tx->commit();
         return true;
     };
     return CopyToFile(conn, copyPages, format, outputPath, NumberOfRecords, stream);

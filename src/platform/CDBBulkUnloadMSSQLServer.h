@@ -84,6 +84,13 @@ class CDBBulkUnloadMSSQLServer {
     /// by default, at least 1.
     long PageRows() const { return pageRows_; }
     void PageRows(long rows) { pageRows_ = rows < 1 ? 1 : rows; }
+    /// Whether UnloadFromTable reads its pages inside one transaction (true
+    /// by default). False for a table that nobody else changes while it is
+    /// read (a copy in the connection's own temporary database): a
+    /// transaction on SQLite takes the database's write lock, which the
+    /// pages of such a table do not need.
+    bool PagesInOneTransaction() const { return pagesInOneTransaction_; }
+    void PagesInOneTransaction(bool together) { pagesInOneTransaction_ = together; }
 
   private:
     /// Creates the output file (or writes to `stream` when given), lets
@@ -111,6 +118,7 @@ class CDBBulkUnloadMSSQLServer {
     std::string lastError_;
     std::filesystem::path folder_ = ".";
     long pageRows_ = 10000;
+    bool pagesInOneTransaction_ = true;
 };
 
 }  // namespace tavo

@@ -41,6 +41,12 @@ void SqliteWriter::EndTransaction() {
     holds_ = false;
 }
 
+bool SqliteWriter::Write(const std::string& sql) {
+    if (releaser_.joinable()) releaser_.join();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 void SqliteWriter::ReleaseAfter(int milliseconds) {
     if (releaser_.joinable()) releaser_.join();
     releaser_ = std::thread([this, milliseconds] {

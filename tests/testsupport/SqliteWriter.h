@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 struct sqlite3;
@@ -31,6 +32,10 @@ class SqliteWriter {
     void Release();
     /// Releases the lock from another thread after `milliseconds`.
     void ReleaseAfter(int milliseconds);
+    /// Runs `sql` without waiting for a lock: inside the transaction Take()
+    /// holds, or else as a transaction of its own. False when it failed
+    /// (another connection holds a lock it needs).
+    bool Write(const std::string& sql);
 
   private:
     void EndTransaction();
