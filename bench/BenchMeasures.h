@@ -3,14 +3,16 @@
 // What the database benchmarks keep for their summaries: medians, the peak
 // anonymous resident memory (RssAnon) of a run sampled while it works, and
 // rounds of a measured run beside its anchor with each round's ratio.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -84,6 +86,23 @@ class RssSampler {
     std::atomic<bool> stop_{false};
     std::atomic<long> peak_{0};
     std::thread thread_;
+};
+
+/// The processor time this process (not its children) has used so far, in
+/// seconds: user and system.
+struct ProcessorTime {
+    double user = 0, system = 0;
+    static ProcessorTime Now() {
+        struct rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+    }
+    ProcessorTime operator-(const ProcessorTime& before) const {
+        return {user - before.user, system - before.system};
+    }
 };
 
 /// Runs `anchor`, then `measured`, `rounds` times, and prints under `title`

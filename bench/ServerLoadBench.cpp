@@ -379,12 +379,15 @@ void BM_LoadBesidePeer(benchmark::State& state) {
         ++round;
         double ours = -1, peer = -1;
         long peak = 0;
+        bench::ProcessorTime cpu;
         std::string error;
         const auto loader = [&] {
             FreshDatabase fresh(kind);
             if (Unavailable(state, fresh)) return false;
             RssSampler sampler;
+            const bench::ProcessorTime before = bench::ProcessorTime::Now();
             ours = Load(fresh, f.detail, EAdminLoadCBS_Detail, true, error);
+            cpu = bench::ProcessorTime::Now() - before;
             peak = sampler.Stop();
             if (ours >= 0 && Count(*fresh.conn, "TAVODetail") != f.rows) {
                 error = "the table does not hold the file's rows";
@@ -407,9 +410,13 @@ void BM_LoadBesidePeer(benchmark::State& state) {
         Times()[key].push_back(ours);
         Times()[std::string(KindName(kind)) + " peer"].push_back(peer);
         PeakRssAnon()[key] = std::max(PeakRssAnon()[key], peak / 1024.0);
-        std::printf("%s round %d (%s first): loader %.2f s, peer %.2f s, ratio %.2f\n",
-                    KindName(kind), round, round % 2 == 1 ? "loader" : "peer", ours, peer,
-                    peer / ours);
+        Times()[key + " user"].push_back(cpu.user);
+        Times()[key + " system"].push_back(cpu.system);
+        std::printf(
+            "%s round %d (%s first): loader %.2f s (processor: user %.2f s, system "
+            "%.2f s), peer %.2f s, ratio %.2f\n",
+            KindName(kind), round, round % 2 == 1 ? "loader" : "peer", ours, cpu.user, cpu.system,
+            peer, peer / ours);
         std::fflush(stdout);
     }
     state.counters["rows/s"] = PerSecond(static_cast<double>(f.rows));
@@ -510,6 +517,9 @@ void PrintSummary() {
             each += buf;
         }
         std::printf("  %-10s each round's ratio (alternated): %s\n", t.kind, each.c_str());
+        const std::string key = std::string(t.kind) + " bulk " + std::to_string(Records());
+        std::printf("  %-10s loader's processor time: user %.2f s, system %.2f s\n", t.kind,
+                    Median(Times()[key + " user"]), Median(Times()[key + " system"]));
     }
     for (const char* kind : {"SQLite", "PostgreSQL"}) {
         const double small =
