@@ -30,4 +30,9 @@ bool IsDuplicateKey(const Error& error) {
     return native == 2627 || native == 2601 || native == -803;
 }
 
+bool IsDuplicateKey(const Errors& errors) {
+    return std::any_of(errors.begin(), errors.end(),
+                       [](const Error& error) { return IsDuplicateKey(error); });
+}
+
 }  // namespace tavo::ado

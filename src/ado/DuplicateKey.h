@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "Errors.h"
 
 namespace tavo::ado {
 
@@ -12,5 +13,8 @@ namespace tavo::ado {
 /// message that names a unique or primary key. Other constraint failures
 /// (NOT NULL, CHECK, foreign keys) are not.
 bool IsDuplicateKey(const Error& error);
+
+/// Whether any record of a failed call is such a refusal.
+bool IsDuplicateKey(const Errors& errors);
 
 }  // namespace tavo::ado

@@ -230,12 +230,6 @@ bool CounterValue(const std::string& text, int32_t& value) {
     return true;
 }
 
-/// Whether a failed statement was refused because its row's key is taken.
-bool RefusedAsDuplicate(const ado::Errors& errors) {
-    return std::any_of(errors.begin(), errors.end(),
-                       [](const ado::Error& error) { return ado::IsDuplicateKey(error); });
-}
-
 /// The text of a counter that the options table `table` refused to store:
 /// what to check. The database's own text (`DriverText`) goes to the event
 /// log beside it, so nothing of it is lost.
@@ -1053,13 +1047,8 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
     lastErrorMessage_.clear();
     stored = 0;
     kept = false;
-    std::shared_ptr<ado::Connection> conn;
-    try {
-        MAdoHelper::OpenAdoConnection(ConnectionString(), conn);
-    } catch (const vb::RuntimeError&) {
-        conn.reset();
-    }
-    if (!MAdoHelper::IsConnectionOpen(conn)) {
+    std::shared_ptr<ado::Connection> conn = OpenOwnConnection();
+    if (!conn) {
         lastErrorMessage_ = "Unable to connect to the database to take the next " + name + ".";
         return false;
     }
@@ -1132,7 +1121,7 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
                 } catch (const vb::RuntimeError&) {
                     // Only another process that inserted it first is a reason
                     // to read again; any other refusal ends the step.
-                    if (!RefusedAsDuplicate(conn->Errors())) throw;
+                    if (!ado::IsDuplicateKey(conn->Errors())) throw;
                     affected = 0;
                 }
             }

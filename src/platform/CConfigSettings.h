@@ -217,8 +217,8 @@ class CConfigSettings : public IDBInfoSource {
     /// Returns a load-tracking id that `TakeNextLoadTrackingUID` handed out
     /// and that no load will use: the stored value goes back to `Uid` while it
     /// still reads `Uid` + 1, so nobody took another id since; otherwise
-    /// nothing changes. Never waits for another program's write lock on
-    /// SQLite (it gives up at once, keeping the value). False with a text when
+    /// nothing changes. Waits for another program's write lock a moment at
+    /// most (it then gives up, keeping the value). False with a text when
     /// the database cannot be reached or written.
     bool GiveBackLoadTrackingUID(int32_t Uid);
     /// Hands out a new id of rows that `Counter` numbers: one more than both

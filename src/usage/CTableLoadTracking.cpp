@@ -91,9 +91,7 @@ bool CTableLoadTracking::RunStatement(const std::string& sql) {
 }
 
 bool CTableLoadTracking::IdTaken() const {
-    const ado::Errors& records = conn_->Errors();
-    return std::any_of(records.begin(), records.end(),
-                       [](const ado::Error& record) { return ado::IsDuplicateKey(record); });
+    return ado::IsDuplicateKey(conn_->Errors());
 }
 
 CTableLoadTracking::Insertion CTableLoadTracking::TryInsert(int32_t candidate, int32_t group) {
