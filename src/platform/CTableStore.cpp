@@ -87,10 +87,13 @@ bool CTableStore::KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id)
     return false;
 }
 
+bool CTableStore::RowHeld(const std::string& Table, const std::string& KeyColumn, int32_t Id) {
+    return ExecuteCounting("UPDATE " + Table + " SET " + KeyColumn + "=" + KeyColumn + " WHERE " +
+                           KeyColumn + "=" + std::to_string(Id)) != 0;
+}
+
 bool CTableStore::ReportHeld(const std::string& ReportTable, int32_t ReportID) {
-    const std::string id = std::to_string(ReportID);
-    return ExecuteCounting("UPDATE " + ReportTable +
-                           " SET ReportID=ReportID WHERE ReportID=" + id) != 0;
+    return RowHeld(ReportTable, "ReportID", ReportID);
 }
 
 bool CTableStore::RequireReport(const std::string& ReportTable, int32_t ReportID) {

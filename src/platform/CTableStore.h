@@ -64,11 +64,13 @@ class CTableStore {
     /// Keeps the id of a row about to be removed from coming again
     /// (`CConfigSettings::KeepIdTaken`); False with its text.
     bool KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id);
-    /// Holds the row of report `ReportID` in `ReportTable` until the caller's
-    /// transaction ends: a write of it takes the database's write lock
-    /// (SQLite) or the row's lock (PostgreSQL), so that another program's
-    /// removal of the report comes wholly before or after that transaction.
-    /// True when the row is stored.
+    /// Holds the row of `Table` whose key column `KeyColumn` is `Id` until the
+    /// caller's transaction ends: a write of it takes the database's write
+    /// lock (SQLite) or the row's lock (PostgreSQL), so that another program's
+    /// removal of the row comes wholly before or after that transaction. True
+    /// when the row is stored.
+    bool RowHeld(const std::string& Table, const std::string& KeyColumn, int32_t Id);
+    /// `RowHeld` for report `ReportID` of `ReportTable`.
     bool ReportHeld(const std::string& ReportTable, int32_t ReportID);
     /// `ReportHeld` for a row about to name the report: False with "Report
     /// <id> does not exist." when it is not stored.

@@ -273,10 +273,8 @@ bool CTableReportDistribution::CycleRefused(int32_t ReportCycleID,
     return false;
 }
 
-bool CTableReportDistribution::CycleStored(int32_t ReportCycleID) {
-    auto rs = conn_->Execute("SELECT ReportCycleID FROM " + tables_[ReportDistributionCycle] +
-                             " WHERE ReportCycleID = " + Number(ReportCycleID));
-    if (!rs->Eof()) return true;
+bool CTableReportDistribution::CycleHeld(int32_t ReportCycleID) {
+    if (RowHeld(tables_[ReportDistributionCycle], "ReportCycleID", ReportCycleID)) return true;
     return Refuse("Report cycle " + Number(ReportCycleID) + " no longer exists.");
 }
 
@@ -345,6 +343,11 @@ bool CTableReportDistribution::RemoveReportCycle(int32_t ReportCycleID) {
         // The id is kept taken first, so that no later cycle gets it.
         if (!KeepIdTaken(MIdCounters::ReportCycle, ReportCycleID)) return false;
         ado::Transaction tx(*conn_);
+        // The cycle's row is held before its requests are removed: a request
+        // or parameter written for the cycle in another program has then
+        // either ended and is removed here, or waits and finds the cycle gone.
+        // A cycle that is not stored still removes what names its number.
+        RowHeld(tables_[ReportDistributionCycle], "ReportCycleID", ReportCycleID);
         for (const Table table :
              {ReportDistribution, ReportDistributionParm, ReportDistributionCycle}) {
             if (!ExecuteTested("DELETE FROM " + tables_[table] + where)) return false;
@@ -384,7 +387,7 @@ bool CTableReportDistribution::AddReportDistribution(int32_t ReportCycleID, int3
     if (ReportCycleID <= 0) return Refuse("Report Cycle ID was not specified");
     return Guarded([&] {
         ado::Transaction tx(*conn_);
-        if (!CycleStored(ReportCycleID)) return false;
+        if (!CycleHeld(ReportCycleID)) return false;
         if (!RequireReport(tables_[Report], Values.ReportID)) return false;
         auto rs = conn_->Execute("SELECT RequestID FROM " + tables_[ReportDistribution] +
                                  " WHERE ReportCycleID = " + Number(ReportCycleID) +
@@ -413,6 +416,7 @@ bool CTableReportDistribution::UpdateReportDistributionChanges(int32_t ReportCyc
     bool gone = false;
     const bool done = Guarded([&] {
         ado::Transaction tx(*conn_);
+        if (!CycleHeld(ReportCycleID)) return false;
         // A report chosen anew may have been removed since the window listed it.
         if (Values.ReportID != Read.ReportID && !RequireReport(tables_[Report], Values.ReportID))
             return false;
@@ -446,6 +450,7 @@ bool CTableReportDistribution::UpdateReportDistribution(int32_t ReportCycleID, i
         const std::string where = " WHERE ReportCycleID = " + Number(ReportCycleID) +
                                   " AND RequestID = " + Number(RequestID);
         ado::Transaction tx(*conn_);
+        if (!CycleHeld(ReportCycleID)) return false;
         if (!RequireReport(tables_[Report], ReportID)) return false;
         auto rs = conn_->Execute("SELECT * FROM " + tables_[ReportDistribution] + where);
         const bool written =
@@ -509,7 +514,7 @@ bool CTableReportDistribution::UpdateReportParameters(int32_t ReportCycleID, int
         const std::string name = Literal(ParmName);
         const std::string value = Literal(ParmValue);
         ado::Transaction tx(*conn_);
-        if (!CycleStored(ReportCycleID)) return false;
+        if (!CycleHeld(ReportCycleID)) return false;
         if (!RequireReport(tables_[Report], ReportID)) return false;
         if (!ExecuteTested("DELETE FROM " + tables_[ReportDistributionParm] +
                            " WHERE ReportCycleID = " + Number(ReportCycleID) +

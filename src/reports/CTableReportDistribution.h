@@ -134,28 +134,35 @@ class CTableReportDistribution : public CTableStore {
     /// exists." without the cycle, "Report <id> does not exist." without the
     /// report in the catalogue, "Request <n> of report cycle <id> already
     /// exists." when another administrator took the number (nothing written).
-    /// Decided in the transaction that adds the row, which holds the
-    /// report's row: a removal of the report by another program waits for it.
+    /// Decided in the transaction that adds the row, which holds the cycle's
+    /// and the report's rows: a removal of either by another program waits
+    /// for it, and one that came first makes it refuse.
     bool AddReportDistribution(int32_t ReportCycleID, int32_t RequestID,
                                const RequestValues& Values);
     /// The request window's write of a stored request: only the columns that
-    /// differ from `Read`; a request removed meanwhile is not brought back:
-    /// "Request <n> of report cycle <id> no longer exists."; a report chosen
-    /// anew that is gone is refused as `AddReportDistribution` refuses it.
+    /// differ from `Read`, holding the cycle's row as `AddReportDistribution`
+    /// does ("Report cycle <id> no longer exists."); a request removed
+    /// meanwhile is not brought back: "Request <n> of report cycle <id> no
+    /// longer exists."; a report chosen anew that is gone is refused as
+    /// `AddReportDistribution` refuses it.
     bool UpdateReportDistributionChanges(int32_t ReportCycleID, int32_t RequestID,
                                          const RequestValues& Read, const RequestValues& Values);
     /// Inserts or updates one request; a blank user or group id is NULL.
-    /// "Report <id> does not exist." (nothing written) without the report.
+    /// Refused as `AddReportDistribution` refuses a cycle or report that is
+    /// not stored, holding both rows likewise (nothing written).
     bool UpdateReportDistribution(int32_t ReportCycleID, int32_t RequestID,
                                   const std::string& UserId, const std::string& GroupID,
                                   int32_t ReportID, int32_t ReportFormat);
     /// Replaces one stored value (delete and insert in one transaction).
     /// "Report cycle <id> no longer exists." without the cycle and "Report
-    /// <id> does not exist." without the report (nothing written).
+    /// <id> does not exist." without the report (nothing written); both rows
+    /// are held as `AddReportDistribution` holds them.
     bool UpdateReportParameters(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
                                 const std::string& ParmName, const std::string& ParmValue);
     /// Removes a cycle with its requests and parameter rows in one
-    /// transaction; its number never comes again.
+    /// transaction; its number never comes again. The cycle's row is held
+    /// first, so that a request or parameter another program writes for the
+    /// cycle meanwhile is either removed with it or refused.
     bool RemoveReportCycle(int32_t ReportCycleID);
     /// Removes a request with its parameter rows in one transaction; its
     /// number never comes again.
@@ -179,8 +186,9 @@ class CTableReportDistribution : public CTableStore {
     /// type 2 the URLs its requests need. False with the text.
     bool CycleRefused(int32_t ReportCycleID, const std::string& ReportCycleName, int32_t LinkType,
                       const std::string& WebSiteTAVO, const std::string& WebSiteReports);
-    /// False with "Report cycle <id> no longer exists." without the cycle.
-    bool CycleStored(int32_t ReportCycleID);
+    /// Holds the cycle's row until the caller's transaction ends (`RowHeld`);
+    /// False with "Report cycle <id> no longer exists." without it.
+    bool CycleHeld(int32_t ReportCycleID);
     /// Runs `sql` without records; true when no error is reported after it.
     bool ExecuteTested(const std::string& sql);
     /// The definition's parameters that the web site offers, with values.

@@ -1,16 +1,27 @@
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ReportTestSupport.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
-#include "ReportTestSupport.h"
+#include "ado/Transaction.h"
+#include "host/Scripted.h"
 #include "reports/CTableReportDistribution.h"
+#include "testsupport/LockWaiter.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestChild.h"
 
 namespace tavo {
 namespace {
@@ -249,12 +260,15 @@ TEST_P(DistributionStore, RemovalsAreAllOrNothing) {
     EXPECT_EQ(store.LastErrorMessage(), "The ReportCycleID was not specified.");
 
     // The last delete fails: the requests and parameters stay.
-    conn->Execute("ALTER TABLE TAVOReportDistributionCycle RENAME TO TAVOCycleAside");
+    test::RefuseStatements(GetParam(), *conn, "TAVOReportDistributionCycle", "DELETE");
     EXPECT_FALSE(store.RemoveReportCycle(cycle));
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistribution"), std::vector<std::string>{"1|"});
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistributionParm"),
               std::vector<std::string>{"1|"});
-    conn->Execute("ALTER TABLE TAVOCycleAside RENAME TO TAVOReportDistributionCycle");
+    conn->Execute(GetParam() == test::DbKind::SQLite
+                      ? "DROP TRIGGER refuse_TAVOReportDistributionCycle_DELETE"
+                      : "DROP TRIGGER refuse_TAVOReportDistributionCycle_DELETE ON "
+                        "TAVOReportDistributionCycle");
 
     // The request's delete fails: its parameters stay.
     conn->Execute("ALTER TABLE TAVOReportDistribution RENAME TO TAVORequestsAside");
@@ -351,7 +365,6 @@ constexpr const char* InvoiceDefinition =
 <ReportParameter Name="../../x"><Prompt>Escape</Prompt></ReportParameter>
 </ReportParameters></Report>)";
 
-
 TEST_P(DistributionStore, TheParameterListIsWhatTheDefinitionAndTheWebSiteOffer) {
     test::TempDir root;
     fs::create_directories(root / "Admin");
@@ -420,6 +433,198 @@ TEST_P(DistributionStore, TheParameterListIsWhatTheDefinitionAndTheWebSiteOffer)
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(DistributionStore);
+
+using Distribution = CTableReportDistribution;
+using Rows = std::vector<std::string>;
+
+/// The cycle every case names, which the removal removes; cycle 3 stays.
+constexpr int32_t kCycle = 4;
+
+/// One call of the store naming cycle 4, as a window of an administrator
+/// makes it.
+struct Write {
+    const char* name;
+    std::function<bool(Distribution&)> run;
+};
+
+/// The writes of rows that name the cycle: a request added, changed or
+/// written whole, and a parameter value.
+const std::vector<Write>& Writes() {
+    static const std::vector<Write> writes = {
+        {"a new request",
+         [](Distribution& s) {
+             return s.AddReportDistribution(kCycle, 2, {"ANN", "", 1, 7});
+         }},
+        {"a request's change",
+         [](Distribution& s) {
+             return s.UpdateReportDistributionChanges(kCycle, 1, {"ANN", "", 1, 7},
+                                                      {"BOB", "", 1, 7});
+         }},
+        {"a request written whole",
+         [](Distribution& s) { return s.UpdateReportDistribution(kCycle, 3, "ANN", "", 1, 7); }},
+        {"a parameter value",
+         [](Distribution& s) { return s.UpdateReportParameters(kCycle, 1, 1, "Month", "5"); }},
+    };
+    return writes;
+}
+
+const Write kRemoval{"the cycle's removal",
+                     [](Distribution& s) { return s.RemoveReportCycle(kCycle); }};
+
+/// Runs `write` on a store given `conn` and `settings`: "1", or "0" and the
+/// store's text on the next line.
+std::string Outcome(const Write& write, const std::shared_ptr<ado::Connection>& conn,
+                    CConfigSettings& settings) {
+    Distribution store;
+    store.SetAdoConnectionRef(conn);
+    store.SetConfigSettingsRef(&settings);
+    return write.run(store) ? "1\n" : "0\n" + store.LastErrorMessage();
+}
+
+/// Makes one call of `Writes()` or the removal in a program of its own when
+/// the environment asks for it: TAVO_CYCLE_WRITER holds the connection
+/// string, TAVO_CYCLE_WRITE the call's name and TAVO_CYCLE_WRITER_OUT the file
+/// that gets its result (`Outcome`).
+TEST(CycleWriterOfAnotherProgram, WritesWhenAsked) {
+    const char* connection = std::getenv("TAVO_CYCLE_WRITER");
+    if (!connection) GTEST_SKIP() << "runs only as the other program of CycleRemoval";
+    host::ScopedScriptedHost host;
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(connection);
+    CConfigSettings settings;
+    settings.SetConnectionString(connection);
+    std::vector<Write> calls = Writes();
+    calls.push_back(kRemoval);
+    const std::string name = std::getenv("TAVO_CYCLE_WRITE");
+    for (const Write& call : calls) {
+        if (name == call.name)
+            std::ofstream(std::getenv("TAVO_CYCLE_WRITER_OUT")) << Outcome(call, conn, settings);
+    }
+}
+
+/// Rows that name an e-mail distribution cycle (its requests and their
+/// parameter values) written in one program while another program removes
+/// the cycle: the removal takes them with the cycle, or the write is refused;
+/// no row is left that names a cycle that is gone.
+class CycleRemoval : public DistributionStore {
+  protected:
+    /// Cycles 3 and 4 again, each with request 1 for ANN and its value of
+    /// "Month".
+    void Reset() {
+        for (const char* table : {"TAVOReportDistributionParm", "TAVOReportDistribution",
+                                  "TAVOReportDistributionCycle"})
+            conn->Execute(std::string("DELETE FROM ") + table);
+        for (const char* cycle : {"3", "4"}) {
+            const std::string id = cycle;
+            conn->Execute(
+                "INSERT INTO TAVOReportDistributionCycle (ReportCycleID, ReportCycleName, "
+                "LinkType) VALUES (" +
+                id + ", 'Cycle " + id + "', 1)");
+            conn->Execute(
+                "INSERT INTO TAVOReportDistribution (ReportCycleID, RequestID, UserID, "
+                "ReportID, ReportFormat) VALUES (" +
+                id + ", 1, 'ANN', 1, 7)");
+            conn->Execute(
+                "INSERT INTO TAVOReportDistributionParm (ReportCycleID, RequestID, ReportID, "
+                "ParmName, ParmValue) VALUES (" +
+                id + ", 1, 1, 'Month', '4')");
+        }
+    }
+
+    /// Starts the call named `name` in a program of its own, its result
+    /// going to `out`.
+    pid_t StartOther(const std::string& name, const std::filesystem::path& out) {
+        return test::StartTestChild(
+            "CycleWriterOfAnotherProgram.WritesWhenAsked",
+            {"TAVO_CYCLE_WRITER=" + db->ConnectionString(), "TAVO_CYCLE_WRITE=" + name,
+             "TAVO_CYCLE_WRITER_OUT=" + out.string()});
+    }
+
+    /// Waits for the other program and reads its result.
+    static std::string ResultOf(pid_t other, const std::filesystem::path& out) {
+        int status = 0;
+        EXPECT_EQ(waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program failed";
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    /// `first` runs here in an open transaction; `second` is started in
+    /// another program, and the transaction is committed once that program
+    /// waits for it (or has ended). The other program's result.
+    std::string OneWhileTheOtherIsUnderWay(const Write& first, const Write& second) {
+        const std::filesystem::path out = dir / "result";
+        std::filesystem::remove(out);
+        pid_t other = -1;
+        {
+            ado::Transaction underWay(*conn);
+            EXPECT_EQ(Outcome(first, conn, *settings), "1\n") << first.name;
+            other = StartOther(second.name, out);
+            if (other <= 0) return "not started";
+            EXPECT_TRUE(test::WaitUntilWaitingOrEnded(GetParam(), *conn, other));
+            underWay.commit();
+        }
+        return ResultOf(other, out);
+    }
+
+    /// The rows of both tables that name a cycle that is not stored, read
+    /// with SQL of their own.
+    Rows RowsOfNoCycle() {
+        const std::string noCycle =
+            " WHERE ReportCycleID NOT IN (SELECT ReportCycleID FROM TAVOReportDistributionCycle)";
+        Rows rows = Query("SELECT 'request', ReportCycleID, RequestID FROM TAVOReportDistribution" +
+                          noCycle);
+        for (std::string& row :
+             Query("SELECT 'value', ReportCycleID, RequestID FROM TAVOReportDistributionParm" +
+                   noCycle))
+            rows.push_back(row);
+        return rows;
+    }
+    /// The cycles, requests and values stored.
+    Rows Stored() {
+        Rows rows = Query("SELECT 'cycle', ReportCycleID FROM TAVOReportDistributionCycle");
+        for (const char* sql :
+             {"SELECT 'request', ReportCycleID, RequestID, UserID FROM TAVOReportDistribution",
+              "SELECT 'value', ReportCycleID, RequestID, ParmValue FROM "
+              "TAVOReportDistributionParm"}) {
+            for (std::string& row : Query(sql)) rows.push_back(row);
+        }
+        return rows;
+    }
+    test::TempDir dir;
+};
+
+/// What the removal leaves of cycles 3 and 4: cycle 3 as it was.
+const Rows kCycleThree{"cycle|3|", "request|3|1|ANN|", "value|3|1|4|"};
+
+// A write that names cycle 4 is under way here (its transaction open) when
+// another program removes the cycle: the removal waits for the write and
+// takes what it wrote with the cycle.
+TEST_P(CycleRemoval, ARemovalWaitsForAWriteUnderWayAndTakesItsRowsWithTheCycle) {
+    for (const Write& write : Writes()) {
+        SCOPED_TRACE(write.name);
+        Reset();
+        EXPECT_EQ(OneWhileTheOtherIsUnderWay(write, kRemoval), "1\n");
+        EXPECT_EQ(RowsOfNoCycle(), Rows{});
+        EXPECT_EQ(Stored(), kCycleThree);
+    }
+}
+
+// The removal of cycle 4 is under way here (its transaction open) when
+// another program writes a row that names the cycle: the write waits for the
+// removal, is then refused and stores nothing.
+TEST_P(CycleRemoval, AWriteWhileARemovalIsUnderWayIsRefusedAndStoresNothing) {
+    for (const Write& write : Writes()) {
+        SCOPED_TRACE(write.name);
+        Reset();
+        EXPECT_EQ(OneWhileTheOtherIsUnderWay(kRemoval, write),
+                  "0\nReport cycle 4 no longer exists.");
+        EXPECT_EQ(RowsOfNoCycle(), Rows{});
+        EXPECT_EQ(Stored(), kCycleThree);
+    }
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CycleRemoval);
 
 }  // namespace
 }  // namespace tavo

@@ -48,10 +48,14 @@ bool WaitUntilWaitingOrEnded(DbKind kind, ado::Connection& holder, pid_t child) 
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < end) {
         if (Ended(child)) return true;
-        if (kind == DbKind::SQLite ? Asleep(child) : Blocks(holder)) return true;
+        if (WaitsForLock(kind, holder, child)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+bool WaitsForLock(DbKind kind, ado::Connection& holder, pid_t waiter) {
+    return kind == DbKind::SQLite ? Asleep(waiter) : Blocks(holder);
 }
 
 }  // namespace tavo::test

@@ -79,7 +79,11 @@ HeldByChild::HeldByChild(const std::string& test, std::vector<std::string> varia
         });
     std::error_code ec;
     holds_ = answered && fs::exists(signals_ / "held", ec);
-    if (holds_) return;
+    if (holds_) {
+        // Taking the answer away tells the child that this process goes on.
+        fs::remove(signals_ / "held", ec);
+        return;
+    }
     std::ifstream failed(signals_ / "failed");
     failure_.assign(std::istreambuf_iterator<char>(failed), std::istreambuf_iterator<char>());
     Release();
@@ -116,12 +120,15 @@ void HeldByChild::ChildFailed(const std::string& reason) {
     std::ofstream(ChildSignals() / "failed") << reason;
 }
 
-void HeldByChild::WaitWhileChildHolds() {
+void HeldByChild::WaitWhileChildHolds(const std::function<bool()>& enough) {
     const fs::path hold = ChildSignals() / "hold";
+    const fs::path held = ChildSignals() / "held";
     const pid_t parent = ::getppid();
     const Clock::time_point deadline = Clock::now() + std::chrono::minutes(10);
-    while (fs::exists(hold) && ::getppid() == parent && Clock::now() < deadline)
+    while (fs::exists(hold) && ::getppid() == parent && Clock::now() < deadline) {
+        if (enough && !fs::exists(held) && enough()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace tavo::test

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,11 @@ class HeldByChild {
     static void ChildHolds();
     /// In the child: it could not take it, for `reason`.
     static void ChildFailed(const std::string& reason);
-    /// In the child: waits until the parent lets go or ends (at most ten minutes).
-    static void WaitWhileChildHolds();
+    /// In the child: waits until the parent lets go or ends (at most ten
+    /// minutes), or, when `enough` is given, until it says so once the
+    /// parent has gone on from its HeldByChild (so that what `enough` looks
+    /// at in the parent happens after that).
+    static void WaitWhileChildHolds(const std::function<bool()>& enough = {});
 
   private:
     std::filesystem::path signals_;

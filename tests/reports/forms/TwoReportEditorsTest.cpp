@@ -1,6 +1,8 @@
 // The report distribution, headline and report editors, opened through the
 // main window, while another administrator changes or removes the same row on
-// a connection of his own.
+// a connection or in a program of his own.
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,11 +22,14 @@
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
+#include "ado/Transaction.h"
 #include "host/Scripted.h"
 #include "reports/CTableReport.h"
 #include "reports/CTableReportDistribution.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/LockWaiter.h"
 #include "testsupport/SchemaTables.h"
+#include "testsupport/TestChild.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
@@ -214,6 +220,86 @@ TEST_P(TwoReportEditors, ARequestForAReportRemovedMeanwhileIsNotStored) {
         EXPECT_EQ(chosen, "3");
         EXPECT_EQ(listed, Rows{"1|inv.rpt - Invoice"});
         EXPECT_EQ(Query("SELECT RequestID, ReportID FROM TAVOReportDistribution"), Rows{"1|3|"});
+    }
+}
+
+/// Another administrator's program, started by a HeldByChild: removes the
+/// report cycle TAVO_CYCLE_REMOVER_ID of the database TAVO_CYCLE_REMOVER
+/// (a connection string; TAVO_CYCLE_REMOVER_KIND names the product) and
+/// keeps its transaction open, holding the cycle's row, until its parent
+/// waits for that lock or lets go; then commits.
+TEST(CycleRemoverOfAnotherProgram, RemovesTheCycleOnceItsParentWaits) {
+    const char* connection = std::getenv("TAVO_CYCLE_REMOVER");
+    if (!test::HeldByChild::InChild() || !connection)
+        GTEST_SKIP() << "runs only as the other program of TwoReportEditors";
+    const test::DbKind kind = std::string(std::getenv("TAVO_CYCLE_REMOVER_KIND")) == "SQLite"
+                                  ? test::DbKind::SQLite
+                                  : test::DbKind::PostgreSQL;
+    host::ScopedScriptedHost host;
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(connection);
+    CConfigSettings settings;
+    settings.SetConnectionString(connection);
+    CTableReportDistribution store;
+    store.SetAdoConnectionRef(conn);
+    store.SetConfigSettingsRef(&settings);
+    ado::Transaction removal(*conn);
+    if (!store.RemoveReportCycle(std::atoi(std::getenv("TAVO_CYCLE_REMOVER_ID")))) {
+        test::HeldByChild::ChildFailed(store.LastErrorMessage());
+        FAIL() << store.LastErrorMessage();
+    }
+    test::HeldByChild::ChildHolds();
+    const pid_t parent = getppid();
+    test::HeldByChild::WaitWhileChildHolds([&] { return test::WaitsForLock(kind, *conn, parent); });
+    removal.commit();
+}
+
+// B's program removes the cycle, its transaction still open, while A saves a
+// request of the cycle in the request window: A's OK waits for B, then says
+// that the cycle is gone and stores nothing, and the window stays open. Alike
+// for a new request (Add) and for the stored request 1, whose user A changes.
+TEST_P(TwoReportEditors, ARequestSavedWhileAnotherProgramRemovesTheCycleIsRefused) {
+    conn->Execute("INSERT INTO TAVOUser (UserID, UserFullName) VALUES ('BOB', 'Bob')");
+    for (const bool added : {true, false}) {
+        SCOPED_TRACE(added ? "Add" : "Edit of request 1");
+        if (!added) {
+            ASSERT_TRUE(store.AddReportCycle("Weekly", cycle)) << store.LastErrorMessage();
+            ASSERT_TRUE(store.UpdateReportDistribution(cycle, 1, "ANN", "", 3, 1));
+        }
+        host.msgBox->shown.clear();
+        bool stayedOpen = false;
+        EditCycle([&](QWidget& editor, test::WindowScript& script) {
+            script.When("FReportDistRequest", [&](QWidget& request) {
+                QApplication::processEvents();
+                auto* users = Find<QComboBox>(&request, "cmbUser");
+                users->setCurrentIndex(users->findText("BOB"));
+                test::HeldByChild removal(
+                    "CycleRemoverOfAnotherProgram.RemovesTheCycleOnceItsParentWaits",
+                    {"TAVO_CYCLE_REMOVER=" + main->env.DatabaseConnectionString(),
+                     "TAVO_CYCLE_REMOVER_KIND=" + test::DbKindName(GetParam()),
+                     "TAVO_CYCLE_REMOVER_ID=" + std::to_string(cycle)});
+                EXPECT_TRUE(removal.Holds()) << removal.Failure();
+                Find<QPushButton>(&request, "btnOk")->click();
+                stayedOpen = request.isVisible();
+                test::SaveScreenshot({&request}, added ? "FReportDistRequest-add-cycle-removed"
+                                                       : "FReportDistRequest-cycle-removed");
+                removal.Release();
+                if (stayedOpen) Find<QPushButton>(&request, "btnCancel")->click();
+            });
+            if (!added) {
+                EXPECT_TRUE(Find<CKeyedList>(&editor, "lvwRequests")->SelectKey("ID#000000001"));
+            }
+            Find<QPushButton>(&editor, added ? "btnAdd" : "btnEdit")->click();
+            Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+        EXPECT_EQ(Prompts(), Rows{"Unable to update report cycle: Report cycle " +
+                                  std::to_string(cycle) + " no longer exists."});
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM TAVOReportDistributionCycle"), Rows{"0|"});
+        EXPECT_EQ(Query("SELECT ReportCycleID, RequestID, UserID FROM TAVOReportDistribution "
+                        "WHERE ReportCycleID NOT IN (SELECT ReportCycleID FROM "
+                        "TAVOReportDistributionCycle)"),
+                  Rows{});
     }
 }
 
