@@ -16,6 +16,7 @@
 #include "host/Host.h"
 
 class QTimer;
+class QTreeWidget;
 
 namespace tavo::test {
 
@@ -122,6 +123,45 @@ class ScopedCommonDialogs {
     ScopedCommonDialogs& operator=(const ScopedCommonDialogs&) = delete;
     std::shared_ptr<ScriptedCommonDialogs> dialogs;
 };
+
+/// The user's gesture on `widget`: the left button pressed at `press`, the
+/// mouse moved with it held through `moves`, and released at the last point
+/// (at `press` without moves). The press, the moves and the release are real
+/// mouse events (QTest's on the widget), one at a time, with the events they
+/// post handled in between.
+///
+/// A move may begin a drag: a QDrag made under `widget` or one of its
+/// parents and run by QDrag::exec. The offscreen platform has no drag loop
+/// (the drag ends as it runs), so the gesture plays the window system's part
+/// as the drag is made: `widget` gets the drag's entry at the point of that
+/// move, its moves at the points after it, and its drop at the last point,
+/// each carrying data of `dragFormat`, as long as it accepts them (a refused
+/// entry or last move ends the drag without a drop). The release follows the
+/// drag, as the window system hands it back.
+void PressMoveRelease(QWidget& widget, QPoint press, const std::vector<QPoint>& moves,
+                      const QString& dragFormat);
+
+/// The middle of the node of `tree` whose first column reads `caption`, in
+/// the coordinates of the tree's viewport; for an empty caption, a point of
+/// the empty space below the last node shown. Fails the test when there is no
+/// such node, or no such space.
+QPoint NodePoint(QTreeWidget& tree, const std::string& caption);
+/// The first column of the selected node of `tree`: its current node, when
+/// that is selected; empty when none is.
+std::string SelectedCaption(QTreeWidget& tree);
+
+/// A gesture over the nodes of a tree, named by their captions (an empty one
+/// is the empty space below them): `selected` is clicked first, then
+/// `pressed` is pressed, the mouse moved over `passed` and released on the
+/// last of them.
+struct NodeGesture {
+    std::string selected;
+    std::string pressed;
+    std::vector<std::string> passed;
+};
+/// Runs `gesture` on the viewport of `tree` with real mouse events
+/// (PressMoveRelease).
+void PressMoveRelease(QTreeWidget& tree, const NodeGesture& gesture, const QString& dragFormat);
 
 /// The folder of the screenshots: <build>/screenshots.
 std::filesystem::path ScreenshotDir();

@@ -527,10 +527,9 @@ void FRateGroupMaint::NodePressed(QTreeWidgetItem* node) {
     drag_->SetDragNode(node);
 }
 
-bool FRateGroupMaint::BeginDrag() {
-    QTreeWidgetItem* node = Selected();
-    if (TypeOf(node) != NodeType::RateCode) return false;
-    drag_->StartDragging(node);
+bool FRateGroupMaint::BeginDrag(QTreeWidgetItem* pressed) {
+    if (TypeOf(pressed) != NodeType::RateCode) return false;
+    drag_->StartDragging(pressed);
     return true;
 }
 

@@ -48,9 +48,11 @@ class FRateGroupMaint : public CFormWindow {
     /// A mouse button pressed over `node` (nullptr: empty space, which
     /// changes nothing): it becomes the selected node and the drag node.
     void NodePressed(QTreeWidgetItem* node);
-    /// The mouse moved with only the left button down: a selected rate code
-    /// begins to be dragged. True when it did.
-    bool BeginDrag();
+    /// The mouse moved with only the left button down after a press over
+    /// `pressed` (nullptr: empty space): a pressed rate code begins to be
+    /// dragged; groups, the root and empty space drag nothing. True when it
+    /// did.
+    bool BeginDrag(QTreeWidgetItem* pressed);
     /// The drag is over the tree at `pos` (the tree's own coordinates): a
     /// group under it becomes the drop highlight, and the scroll timer runs
     /// while the drag rests in the upper 400 or lower 800 twips.

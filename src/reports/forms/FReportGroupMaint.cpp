@@ -930,10 +930,9 @@ void FReportGroupMaint::NodePressed(QTreeWidgetItem* node) {
     drag_->SetDragNode(node);
 }
 
-bool FReportGroupMaint::BeginDrag() {
-    QTreeWidgetItem* node = Selected();
-    if (DataOf(node).Kind != MT::ENodeKind_Group) return false;
-    drag_->StartDragging(node);
+bool FReportGroupMaint::BeginDrag(QTreeWidgetItem* pressed) {
+    if (DataOf(pressed).Kind != MT::ENodeKind_Group) return false;
+    drag_->StartDragging(pressed);
     return true;
 }
 

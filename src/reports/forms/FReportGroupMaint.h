@@ -81,9 +81,11 @@ class FReportGroupMaint : public CFormWindow {
     /// A mouse button pressed over `node` (nullptr: empty space, which
     /// changes nothing): it becomes the selected node and the drag node.
     void NodePressed(QTreeWidgetItem* node);
-    /// The mouse moved with only the left button down: a selected group
-    /// begins to be dragged. True when it did.
-    bool BeginDrag();
+    /// The mouse moved with only the left button down after a press over
+    /// `pressed` (nullptr: empty space): a pressed group begins to be
+    /// dragged; any other node, and empty space, drag nothing. True when it
+    /// did.
+    bool BeginDrag(QTreeWidgetItem* pressed);
     /// The drag is over the tree at `pos` (the tree's own coordinates): a
     /// group or start group under it becomes the drop highlight, and `Timer1`
     /// runs while the drag rests in a scroll zone.

@@ -39,6 +39,7 @@ void CTreeDrag::SetHighlight(QTreeWidgetItem* node) {
 void CTreeDrag::Forget(QTreeWidgetItem* node) {
     if (node == highlight_) highlight_ = nullptr;
     if (node == dragNode_) dragNode_ = nullptr;
+    if (node == pressed_) pressed_ = nullptr;
 }
 
 void CTreeDrag::StartDragging(QTreeWidgetItem* node) {
@@ -59,6 +60,7 @@ void CTreeDrag::EndDrag() {
 void CTreeDrag::Reset() {
     EndDrag();
     dragNode_ = nullptr;
+    pressed_ = nullptr;
 }
 
 void CTreeDrag::SetAutoScroll(int interval, bool restartOnMove,
@@ -115,19 +117,28 @@ bool CTreeDrag::TreeEvent(QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            handlers_.Pressed(tree_.itemAt(mouse->position().toPoint()));
+            pressed_ = tree_.itemAt(mouse->position().toPoint());
+            handlers_.Pressed(pressed_);
             return false;
         }
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() != Qt::LeftButton || running_ || !handlers_.Begin()) return false;
-            Run();
+            if (mouse->buttons() == Qt::NoButton) return false;
+            // A drag starts from the node pressed, never from one the pointer
+            // passes; the tree itself would select each node it passes.
+            if (mouse->buttons() == Qt::LeftButton && !running_ && handlers_.Begin(pressed_)) Run();
             return true;
         }
         case QEvent::MouseButtonRelease: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
+            // The press chose the node. The tree selects on the release a
+            // node that was already selected at the press, wherever the
+            // pointer is then: a release away from the node pressed does not
+            // reach it.
+            const bool elsewhere = tree_.itemAt(mouse->position().toPoint()) != pressed_;
+            if (mouse->buttons() == Qt::NoButton) pressed_ = nullptr;
             handlers_.Released(mouse->button(), mouse->globalPosition().toPoint());
-            return false;
+            return elsewhere;
         }
         case QEvent::DragEnter:
         case QEvent::DragMove: {

@@ -19,15 +19,18 @@ namespace tavo {
 /// public members, so a test can drive the same steps without a mouse:
 ///
 ///  - a mouse press over the tree: `Pressed` with the node under it (nullptr
-///    over empty space);
-///  - a move with only the left button down while no drag runs: `Begin`; when
-///    it answers True the drag runs until it ends, then `Ended` follows,
-///    dropped or not;
+///    over empty space); the helper keeps that node as the pressed node;
+///  - a move with only the left button down while no drag runs: `Begin` with
+///    the pressed node, whatever node the pointer is over now; when it
+///    answers True the drag runs until it ends, then `Ended` follows, dropped
+///    or not. No move with a button held reaches the tree itself, so the
+///    tree's selection stays where the press put it;
 ///  - the drag over the tree: `OverTree` with the point in the tree's own
 ///    coordinates; over the window's own surface: `OverForm`;
 ///  - the drop on the tree: `Drop`;
 ///  - a mouse release over the tree: `Released` with the button and the
-///    global point.
+///    global point. A release away from the node pressed does not reach the
+///    tree, which would select the node under it.
 ///
 /// Only drags that carry `format` are taken. The helper also keeps the drop
 /// highlight (one node with a light background at a time), the node the drag
@@ -38,7 +41,7 @@ class CTreeDrag : public QObject {
   public:
     struct Handlers {
         std::function<void(QTreeWidgetItem*)> Pressed;
-        std::function<bool()> Begin;
+        std::function<bool(QTreeWidgetItem*)> Begin;
         std::function<void(const QPoint&)> OverTree;
         std::function<void()> OverForm;
         std::function<void()> Drop;
@@ -56,7 +59,7 @@ class CTreeDrag : public QObject {
     static Handlers MembersOf(Window& window) {
         Handlers h;
         h.Pressed = [&window](QTreeWidgetItem* node) { window.NodePressed(node); };
-        h.Begin = [&window] { return window.BeginDrag(); };
+        h.Begin = [&window](QTreeWidgetItem* pressed) { return window.BeginDrag(pressed); };
         h.OverTree = [&window](const QPoint& pos) { window.DragOverTree(pos); };
         h.OverForm = [&window] { window.DragOverForm(); };
         h.Drop = [&window] { window.DropOnTree(); };
@@ -72,7 +75,7 @@ class CTreeDrag : public QObject {
     void SetHighlight(QTreeWidgetItem* node);
     QTreeWidgetItem* Highlight() const { return highlight_; }
     /// Forgets `node` (it is about to leave the tree) where it is the
-    /// highlight or the drag node.
+    /// highlight, the drag node or the pressed node.
     void Forget(QTreeWidgetItem* node);
 
     /// The node the drag takes: the one pressed last or being dragged.
@@ -87,8 +90,8 @@ class CTreeDrag : public QObject {
     /// The drag ended, dropped or not: the scroll stops, no highlight remains
     /// and no drag runs.
     void EndDrag();
-    /// As `EndDrag`, and no drag node remains (after a drop, or when the tree
-    /// is built anew).
+    /// As `EndDrag`, and no drag node or pressed node remains (after a drop,
+    /// or when the tree is built anew).
     void Reset();
 
     /// How the auto-scroll runs: a tick every `interval` milliseconds; with
@@ -127,6 +130,9 @@ class CTreeDrag : public QObject {
     QTreeWidgetItem* highlight_ = nullptr;
     bool running_ = false;
     QTreeWidgetItem* dragNode_ = nullptr;
+    /// The node under the pointer at the last press over the tree, until the
+    /// release; nullptr over empty space.
+    QTreeWidgetItem* pressed_ = nullptr;
     bool dragging_ = false;
     QTimer* timer_;
     int interval_ = 0;

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "RateGroupsFromTheMainWindow.h"
 #include "RateWindowOpening.h"
 #include "rates/RateFixture.h"
 #include "testsupport/FormsHarness.h"
@@ -377,13 +381,13 @@ TEST_P(RateGroupTree, ACodeIsDraggedOntoAnotherGroupOnly) {
 
     // Groups are never dragged.
     window->NodePressed(Node("CPU rates"));
-    EXPECT_FALSE(window->BeginDrag());
+    EXPECT_FALSE(window->BeginDrag(Node("CPU rates")));
     EXPECT_FALSE(window->Dragging());
 
     // Onto its own group, onto the root, or without a highlight: nothing.
     const auto dragTo = [&](std::initializer_list<std::string> over) {
         window->NodePressed(Node("CPU1 - CPU1 usage"));
-        EXPECT_TRUE(window->BeginDrag());
+        EXPECT_TRUE(window->BeginDrag(Node("CPU1 - CPU1 usage")));
         for (const std::string& node : over) window->DragOverTree(At(node));
         window->DropOnTree();
         EXPECT_FALSE(window->Dragging());
@@ -420,7 +424,7 @@ TEST_P(RateGroupTree, MouseAndDragEventsOfTheTreeReachTheCommands) {
     EXPECT_EQ(Selected(), "CPU1 - CPU1 usage");
     EXPECT_EQ(window->DragNode(), Node("CPU1 - CPU1 usage"));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, inViewport("CPU1 - CPU1 usage"));
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("CPU1 - CPU1 usage")));
 
     // The drag's events: entering and moving over the tree highlights the
     // group under the pointer, moving over the window's surface stops the
@@ -458,7 +462,7 @@ TEST_P(RateGroupTree, MouseAndDragEventsOfTheTreeReachTheCommands) {
     // A drag that ends elsewhere leaves no drag, highlight or scrolling behind.
     QTest::mousePress(viewport, Qt::LeftButton, {}, inViewport("CPU1 - CPU1 usage"));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, inViewport("CPU1 - CPU1 usage"));
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("CPU1 - CPU1 usage")));
     EXPECT_TRUE(send(viewport, QEvent::DragEnter, QPoint(20, 5)));
     EXPECT_TRUE(window->ScrollTimerActive());
     window->DragEnded();
@@ -491,7 +495,7 @@ TEST_P(RateGroupTree, ADragRestingInAScrollZoneScrollsTheTree) {
     ASSERT_GT(bar->maximum(), 0);
 
     window->NodePressed(Node("C100 - C100 usage"));
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("C100 - C100 usage")));
     const int height = tree->height();
     // 300 twips below the top: up, one line a tick.
     window->DragOverTree(QPoint(20, 20));
@@ -561,6 +565,52 @@ TEST_P(RateGroupTree, AFailedReadIsShownAndLeavesTheRoot) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateGroupTree);
+
+using test::RateGroupsFromTheMainWindow;
+
+// The user presses a node and moves the mouse with the button held over
+// other nodes: the pressed node stays selected, and only a pressed rate code
+// is dragged. A press on a group, the root or empty space (with a code
+// selected before) moves no code the pointer passes; a pressed code moves to
+// the group the drag passed last.
+TEST_P(RateGroupsFromTheMainWindow, ADragMovesOnlyTheCodePressed) {
+    ASSERT_TRUE(rates.AddRateCode(0, "STD", "CPU2")) << rates.LastErrorMessage();
+    ASSERT_TRUE(rates.AddRateCodeToRateGroup("CPU2", cpu));
+    ASSERT_TRUE(rates.AddRateCodeToRateGroup("DISK1", disk));
+    const std::string links =
+        "SELECT RateCode, RateGroup FROM TAVORateToRateGroup ORDER BY RateCode";
+    const std::vector<std::string> stored = test::Rows(conn, links);
+    const QString format = "application/x-tavo-rate-code";  // what the tree's drag carries
+    const test::NodeGesture undraggable[] = {
+        {"DISK1 - ", "CPU rates", {"CPU1 - ", "CPU2 - ", "Disk rates"}},
+        {"DISK1 - ", "Rate Groups", {"CPU rates", "CPU1 - ", "CPU2 - ", "Disk rates"}},
+        {"CPU2 - ", "", {"DISK1 - ", "Disk rates"}},  // empty space pressed
+    };
+    std::vector<std::string> movedTo;
+    InTree([&](QWidget& window, QTreeWidget& tree, test::WindowScript&) {
+        for (const test::NodeGesture& gesture : undraggable) {
+            SCOPED_TRACE(gesture.pressed.empty() ? "empty space" : gesture.pressed);
+            test::PressMoveRelease(tree, gesture, format);
+            EXPECT_EQ(test::SelectedCaption(tree),
+                      gesture.pressed.empty() ? gesture.selected : gesture.pressed);
+            EXPECT_EQ(test::Rows(conn, links), stored);
+        }
+        // Pressed on a code, over the other code of its group and over Disk
+        // to the code of Disk.
+        test::PressMoveRelease(tree, {"DISK1 - ", "CPU1 - ", {"CPU2 - ", "Disk rates", "DISK1 - "}},
+                               format);
+        QTreeWidgetItem* moved = Node(tree, "CPU1 - ");
+        if (moved != nullptr && moved->parent() != nullptr)
+            movedTo.push_back(moved->parent()->text(0).toStdString());
+        test::SaveScreenshot({&window}, "FRateGroupMaint-dragged-the-pressed-code");
+    });
+    EXPECT_TRUE(host.msgBox->shown.empty()) << host.msgBox->Prompts().front();
+    EXPECT_EQ(movedTo, std::vector<std::string>{"Disk rates"});
+    EXPECT_EQ(test::Rows(conn, "SELECT RateGroup FROM TAVORateToRateGroup WHERE RateCode = 'CPU1'"),
+              std::vector<std::string>{std::to_string(disk) + "|"});
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateGroupsFromTheMainWindow);
 
 TEST(RateGroupTreeWithoutConnection, StaysEmpty) {
     CFRateGroupMaint wrapper;

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ConnectedMainWindow.h"
-#include "WindowOpeners.h"
+#include "RateGroupsFromTheMainWindow.h"
 #include "ado/Connection.h"
 #include "rates/CTableRate.h"
 #include "testsupport/FormsHarness.h"
@@ -30,58 +29,18 @@ namespace {
 using test::Find;
 using Rows = std::vector<std::string>;
 
-class TwoRateGroupTrees : public test::MainWindowTest {
+class TwoRateGroupTrees : public test::RateGroupsFromTheMainWindow {
   protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
-        if (IsSkipped()) return;
-        AddRateWindows(main->controller.RegisteredWindows());
-        test::CreateTables(conn, settings,
-                           {EAdminTable_Rate, EAdminTable_RateGroup, EAdminTable_RateToRateGroup,
-                            EAdminTable_RateShift, EAdminTable_CPUNormalization});
-        rates.SetAdoConnectionRef(conn);
-        rates.SetConfigSettingsRef(settings.get());
-        for (const char* title : {"CPU", "Disk"}) {
-            long number = 0;
-            ASSERT_TRUE(rates.AddRateGroup(0, title, std::string(title) + " rates", number, 0));
-            (title[0] == 'C' ? cpu : disk) = number;
-        }
-        for (const char* code : {"CPU1", "DISK1"})
-            ASSERT_TRUE(rates.AddRateCode(0, "STD", code)) << rates.LastErrorMessage();
-        ASSERT_TRUE(rates.AddRateCodeToRateGroup("CPU1", cpu));
+        RateGroupsFromTheMainWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         otherConn = main->env.Database().Open();
         otherSettings = std::make_shared<CConfigSettings>();
         otherSettings->SetConnectionString(main->env.DatabaseConnectionString());
         other.SetAdoConnectionRef(otherConn);
         other.SetConfigSettingsRef(otherSettings.get());
-        host.msgBox->shown.clear();
     }
 
-    /// Opens "Rate Groups" through the main window and runs `action` on the
-    /// tree window with the script that answers the windows it opens; the
-    /// tree window is closed with OK afterwards.
-    void InTree(const std::function<void(QWidget&, QTreeWidget&, test::WindowScript&)>& action) {
-        test::WindowScript script;
-        script.When("FRateGroupMaint", [&](QWidget& window) {
-            auto* tree = Find<QTreeWidget>(&window, "tvwRateGroups");
-            tree->expandAll();
-            action(window, *tree, script);
-            Find<QPushButton>(&window, "btnOK")->click();
-        });
-        main->controller.NodeClick("KEY_MAINT_RATEGROUP");
-    }
-    static QTreeWidgetItem* Node(QTreeWidget& tree, const std::string& text) {
-        for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it)
-            if ((*it)->text(0).toStdString() == text) return *it;
-        return nullptr;
-    }
-    static void Select(QTreeWidget& tree, const std::string& text) {
-        QTreeWidgetItem* node = Node(tree, text);
-        ASSERT_NE(node, nullptr) << text;
-        tree.setCurrentItem(node);
-        emit tree.itemClicked(node, 0);
-        QApplication::processEvents();
-    }
     /// Opens "CPU Normalization" through the main window and runs `inList`
     /// on the list, which is closed afterwards.
     void InCpuList(const std::function<void(QWidget&, test::WindowScript&)>& inList) {
@@ -108,11 +67,9 @@ class TwoRateGroupTrees : public test::MainWindowTest {
     Rows Query(const std::string& sql) { return test::Rows(conn, sql); }
     Rows Prompts() const { return host.msgBox->Prompts(); }
 
-    CTableRate rates;
     std::shared_ptr<ado::Connection> otherConn;
     std::shared_ptr<CConfigSettings> otherSettings;
     CTableRate other;
-    long cpu = 0, disk = 0;
 };
 
 // Disk is empty in A's tree while B puts DISK1 into it: A's Remove is refused

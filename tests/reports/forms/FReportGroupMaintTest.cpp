@@ -382,7 +382,7 @@ TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
 
     // Onto its own parent: nothing asked, nothing written.
     window->NodePressed(Node("Deep"));
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("Deep")));
     window->DragOverTree(At("East"));
     EXPECT_EQ(window->DropHighlight(), Node("East"));
     window->DragOverTree(At("R5"));  // a report keeps the highlight
@@ -393,7 +393,7 @@ TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
 
     // Into its own subtree: asked (No by default), then nothing even on Yes.
     window->NodePressed(Node("East"));
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("East")));
     window->DragOverTree(At("Deep"));
     host.msgBox->Answer(host::vbYes);
     window->DropOnTree();
@@ -408,7 +408,7 @@ TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
 
     // Onto a start group: the membership's parent becomes that group.
     window->NodePressed(Node("Deep"));
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("Deep")));
     window->DragOverTree(At("12 - Other"));
     host.msgBox->Answer(host::vbYes);
     window->DropOnTree();
@@ -419,13 +419,13 @@ TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
 
     // Reports and start groups cannot be dragged.
     window->NodePressed(Node("R5"));
-    EXPECT_FALSE(window->BeginDrag());
+    EXPECT_FALSE(window->BeginDrag(Node("R5")));
     window->NodePressed(Node("1 - Sales"));
-    EXPECT_FALSE(window->BeginDrag());
+    EXPECT_FALSE(window->BeginDrag(Node("1 - Sales")));
 
     // Scroll zones: 100 twips at the top, 200 at the bottom (15 twips a pixel).
     window->NodePressed(Node("East"));
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("East")));
     const int height = tree->height();
     const struct {
         int y;
@@ -449,7 +449,7 @@ TEST_P(ReportGroupTree, DragsGroupsAndScrollsNearTheEdges) {
     window->DropOnTree();
 
     // A drag that ends elsewhere leaves no drag, highlight or scrolling behind.
-    ASSERT_TRUE(window->BeginDrag());
+    ASSERT_TRUE(window->BeginDrag(Node("East")));
     window->DragOverTree(At("Deep"));
     window->DragOverTree(QPoint(10, 3));
     EXPECT_TRUE(window->ScrollTimerActive());
@@ -1268,6 +1268,64 @@ TEST_P(ReportGroupsFromTheMainWindow, ChangesAreComparedWithTheStoredGroup) {
               Rows{"Unable to change group description: Report group 4 does not exist."});
     EXPECT_EQ(after, (Rows{"Report Groups", "  1 - Invoices", "    East", "      Alpha",
                            "      Beta", "      Gamma", "    West"}));
+}
+
+// The user presses a node and moves the mouse with the button held over
+// other nodes: the pressed node stays selected, and only a pressed group is
+// dragged. A press on a report, a start group, the root or empty space (with
+// a group selected before) drags nothing the pointer passes: nothing is asked
+// and nothing stored. A pressed group is dragged: the question names it and
+// Yes stores its move.
+TEST_P(ReportGroupsFromTheMainWindow, ADragMovesOnlyTheGroupPressed) {
+    conn->Execute(
+        "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) VALUES "
+        "(1, 'Billing', ''), (2, 'Invoices', ''), (3, 'Usage Reports', ''), "
+        "(4, 'Rate Reports', ''), (5, 'Custom Reports', '')");
+    conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName) VALUES (6, 'Invoice')");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (2, 'G', 1, 1), (3, 'G', 1, 2), (4, 'G', 1, 3), (5, 'G', 1, 4), "
+        "(6, 'R', 2, 1)");
+    const std::string members =
+        "SELECT MemberID, MemberType, ReportGroupID, Sequence FROM TAVOReportToReportGroup "
+        "ORDER BY MemberType, MemberID";
+    const Rows stored = test::Rows(conn, members);
+    const QString format = "application/x-tavo-report-group";  // what the tree's drag carries
+    const test::NodeGesture undraggable[] = {
+        {"Rate Reports", "Invoice", {"Usage Reports", "Rate Reports", "Custom Reports"}},
+        {"Rate Reports",
+         "1 - Billing",
+         {"Invoices", "Usage Reports", "Rate Reports", "Custom Reports"}},
+        {"Rate Reports",
+         "Report Groups",
+         {"1 - Billing", "Invoices", "Usage Reports", "Rate Reports", "Custom Reports"}},
+        {"Usage Reports", "", {"Rate Reports", "Invoices"}},  // empty space pressed
+    };
+    InTree([&](FReportGroupMaint& window, test::WindowScript&) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwMain");
+        for (const test::NodeGesture& gesture : undraggable) {
+            SCOPED_TRACE(gesture.pressed.empty() ? "empty space" : gesture.pressed);
+            host.msgBox->Answer(host::vbYes);
+            test::PressMoveRelease(*tree, gesture, format);
+            host.msgBox->answers.clear();
+            EXPECT_EQ(test::SelectedCaption(*tree),
+                      gesture.pressed.empty() ? gesture.selected : gesture.pressed);
+            EXPECT_EQ(host.msgBox->Prompts(), Rows{});
+            host.msgBox->shown.clear();
+            EXPECT_EQ(test::Rows(conn, members), stored);
+        }
+        // Pressed on a group, over a report to another group.
+        host.msgBox->Answer(host::vbYes);
+        test::PressMoveRelease(
+            *tree, {"Rate Reports", "Usage Reports", {"Invoice", "Rate Reports"}}, format);
+        test::SaveScreenshot({&window}, "FReportGroupMaint-dragged-the-pressed-group");
+    });
+    EXPECT_EQ(host.msgBox->Prompts(),
+              Rows{"Do you want to move group 'Usage Reports' and it subgroups to 'Report "
+                   "Groups\\1 - Billing\\Rate Reports'?"});
+    EXPECT_EQ(test::Rows(conn, members),
+              (Rows{"2|G|1|1|", "3|G|4|2|", "4|G|1|3|", "5|G|1|4|", "6|R|2|1|"}));
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportGroupsFromTheMainWindow);

@@ -33,8 +33,9 @@ class TreeDrag : public ::testing::Test {
             new QTreeWidgetItem(tree, QStringList{QString::fromLatin1(text)});
         CTreeDrag::Handlers h;
         h.Pressed = [this](QTreeWidgetItem*) { calls.push_back("Pressed"); };
-        h.Begin = [this] {
-            calls.push_back("Begin");
+        h.Begin = [this](QTreeWidgetItem* pressed) {
+            calls.push_back("Begin " +
+                            (pressed != nullptr ? pressed->text(0).toStdString() : "nothing"));
             return false;
         };
         h.OverTree = [this](const QPoint&) { calls.push_back("OverTree"); };
@@ -68,6 +69,40 @@ TEST_F(TreeDrag, TakesOnlyDragsOfItsFormat) {
     EXPECT_TRUE(Enter(window.get(), Format));
     EXPECT_EQ(calls, (std::vector<std::string>{"OverTree"}));
     SaveScreenshot({window.get()}, "CTreeDrag");
+}
+
+// Moves with the button held offer the drag the node pressed, not the one
+// under the pointer (a press on empty space offers nothing), and neither
+// they nor the release away from the press select another node: what the
+// press selected stays selected, whether it was selected before or not.
+TEST_F(TreeDrag, AGestureOffersTheNodePressedAndLeavesTheSelection) {
+    QWidget* viewport = tree->viewport();
+    const auto at = [&](int row) {
+        if (row >= 0) return tree->visualItemRect(tree->topLevelItem(row)).center();
+        const QRect last = tree->visualItemRect(tree->topLevelItem(2));
+        return QPoint(last.center().x(), last.bottom() + last.height());
+    };
+    ASSERT_TRUE(viewport->rect().contains(at(-1)));
+    const struct {
+        int pressed;  // -1: empty space below the nodes
+        std::vector<int> passed;
+        std::vector<std::string> calls;
+    } gestures[] = {
+        {0, {1, 2}, {"Pressed", "Begin First", "Begin First", "Released"}},
+        {0, {1, 2}, {"Pressed", "Begin First", "Begin First", "Released"}},  // already selected
+        {-1, {1}, {"Pressed", "Begin nothing", "Released"}},
+    };
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gesture.pressed);
+        std::vector<QPoint> moves;
+        for (int row : gesture.passed) moves.push_back(at(row));
+        calls.clear();
+        test::PressMoveRelease(*viewport, at(gesture.pressed), moves, Format);
+        EXPECT_EQ(calls, gesture.calls);
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{tree->topLevelItem(0)});
+    }
+    SaveScreenshot({window.get()}, "CTreeDrag-after-a-gesture");
 }
 
 // The tree goes first when the window is destroyed; the helper, destroyed
