@@ -166,8 +166,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     /// Finds out whether the database still holds this connection, as the
     /// next call would find it, at the least cost (a query of one constant;
     /// on SQLite the check of its file): True when it does, False when the
-    /// database has ended it (IsLost from then on) or the connection is
-    /// closed. A failure that leaves the connection usable counts as held.
+    /// database has ended it (IsLost from then on; Errors then holds a
+    /// failure record that says so, which ShowsFailureOfLostConnection knows)
+    /// or the connection is closed. A failure that leaves the connection
+    /// usable counts as held.
     /// While an asynchronous execution runs nothing is asked. Raises nothing.
     bool Probe();
     /// Called by Poll when an asynchronous execution has finished.

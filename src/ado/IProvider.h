@@ -147,7 +147,8 @@ class IProviderSession {
     virtual bool Lost() const { return false; }
     /// Finds out whether the database still holds the session's connection,
     /// as the next call would, at the least cost: a failure that ended the
-    /// connection makes the session Lost; any other leaves it as it was.
+    /// connection makes the session Lost; any other leaves it as it was. A
+    /// session found Lost leaves a failure record in `errors` that says so.
     /// Raises nothing. By default nothing is asked.
     virtual void Probe(long timeoutSeconds, Errors& errors) {
         (void)timeoutSeconds;

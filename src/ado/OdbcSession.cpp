@@ -81,7 +81,18 @@ void OdbcSession::NoteLost(const Errors& errors) {
 }
 
 void OdbcSession::Probe(long timeoutSeconds, Errors& errors) {
-    if (Lost() || sqlite_) return;
+    if (Lost()) {
+        const std::string text =
+            sqliteFile_.empty()
+                ? std::string("The database has ended this connection.")
+                : "The database file '" + sqliteFile_ +
+                      "' is no longer the file this connection opened: it was removed, or "
+                      "another file took its place.";
+        errors.Add(Error(E_FAIL, text, driver_ + " (08003)", "08003", -1));
+        NoteLost(errors);
+        return;
+    }
+    if (sqlite_) return;
     const char* query = "SELECT 1";
     if (dbms_.rfind("Oracle", 0) == 0) query = "SELECT 1 FROM DUAL";
     if (dbms_.rfind("DB2", 0) == 0) query = "VALUES 1";

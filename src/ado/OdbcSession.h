@@ -58,7 +58,9 @@ class OdbcSession : public IProviderSession {
     bool Lost() const override;
     /// SQLite: the file check of Lost alone (the engine answers a query
     /// without the file). Other products: a query of one constant, in the
-    /// form the product takes.
+    /// form the product takes. A session found lost leaves a failure record
+    /// that says so (SQLSTATE 08003; on SQLite naming the file), kept as a
+    /// failure of a lost connection.
     void Probe(long timeoutSeconds, Errors& errors) override;
     /// SQLite: the data source's lock wait (its Timeout; the driver takes no
     /// statement time-out). PostgreSQL: the shorter of lock_timeout and the

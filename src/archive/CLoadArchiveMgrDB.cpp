@@ -1,13 +1,20 @@
 #include "CLoadArchiveMgrDB.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "MArchiveText.h"
 #include "ado/Connection.h"
+#include "ado/Errors.h"
 #include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
@@ -57,6 +64,32 @@ vb::Date DateOf(ado::Recordset& rs, const char* name) {
 int32_t NumberOf(ado::Recordset& rs, const char* name) {
     const vb::Variant v = rs.Fields(name).Value();
     return v.IsNull() || v.IsEmpty() ? 0 : vb::CLng(v);
+}
+
+/// Whether a failure of SQLite says that a database it wrote is full
+/// (SQLITE_FULL, "database or disk is full").
+bool SaysStorageIsFull(const ado::Errors& errors) {
+    return std::any_of(errors.begin(), errors.end(), [](const ado::Error& record) {
+        return record.Number() != 0 && record.NativeError() == 13;
+    });
+}
+
+/// The folder SQLite keeps its temporary files in, found as it finds it: the
+/// first of SQLITE_TMPDIR, TMPDIR, /var/tmp, /usr/tmp and /tmp that is a
+/// folder this process may write and enter; "." when none is.
+std::string SqliteTemporaryFolder() {
+    std::vector<std::string> folders;
+    for (const char* variable : {"SQLITE_TMPDIR", "TMPDIR"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0')
+            folders.emplace_back(value);
+    folders.insert(folders.end(), {"/var/tmp", "/usr/tmp", "/tmp"});
+    for (const std::string& folder : folders) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::access(folder.c_str(), W_OK | X_OK) == 0)
+            return folder;
+    }
+    return ".";
 }
 
 }  // namespace
@@ -553,18 +586,30 @@ bool CLoadArchiveMgrDB::CopyLoadRows(const CLoadArchiveEntry& LoadEntry, bool& C
         EnsureConfiguration();
         if (Dialect()->DBType() != EDBType_SQLite) return true;
         const std::string id = std::to_string(LoadEntry.LoadTrackingUID());
+        // Each copy is listed before it is filled, so that one that fails
+        // half-way is dropped too.
+        temporaryInUse_ = true;
         const std::string copy = "temp.TAVOArchiveRows_" + id;
-        CopyRows(table, "LoadTrackingUID=" + id, copy);
         copies_[table] = copy;
+        CopyRows(table, "LoadTrackingUID=" + id, copy);
         if (const std::string companion = CompanionTableOf(LoadEntry.FileType());
             !companion.empty()) {
             const std::string companionCopy = "temp.TAVOArchiveCompanions_" + id;
-            CopyRows(companion, CompanionWhere(LoadEntry), companionCopy);
             copies_[companion] = companionCopy;
+            CopyRows(companion, CompanionWhere(LoadEntry), companionCopy);
         }
     } catch (const std::exception& e) {
+        const bool full = SaysStorageIsFull(conn_->Errors());
+        Fail(e);
+        if (full)
+            lastErrorMessage_ = "Load #" + std::to_string(LoadEntry.LoadTrackingUID()) +
+                                " could not be archived: SQLite's temporary storage in '" +
+                                SqliteTemporaryFolder() +
+                                "' is full. Make room there, or start the program with "
+                                "SQLITE_TMPDIR naming a folder with more room, and archive the "
+                                "load again.";
         DropLoadRowCopies();
-        return Fail(e);
+        return false;
     }
     Copied = true;
     return true;
@@ -580,6 +625,29 @@ void CLoadArchiveMgrDB::DropLoadRowCopies() {
         } catch (const std::exception&) {
             // The temporary database goes with the connection's session.
         }
+    }
+    ReleaseTemporaryStorage();
+}
+
+void CLoadArchiveMgrDB::ReleaseTemporaryStorage() {
+    if (!temporaryInUse_ || conn_->TransactionLevel() != 0) return;
+    // The file of the temporary database keeps its largest size while it is
+    // open, also when its tables are dropped; a change of SQLite's
+    // temp_store closes it (outside a transaction), and the setting goes
+    // back as it was.
+    try {
+        auto rs = conn_->Execute("PRAGMA temp_store");
+        if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) return;
+        const std::string former = vb::NzStr(rs->Fields(0L).Value());
+        rs->Close();
+        conn_->Execute("PRAGMA temp_store=" + std::string(former == "1" ? "0" : "1"), nullptr,
+                       ado::adExecuteNoRecords);
+        conn_->Execute("PRAGMA temp_store=" + former, nullptr, ado::adExecuteNoRecords);
+        temporaryInUse_ = false;
+    } catch (const std::exception&) {
+        // Another connection of the session is inside a transaction: the
+        // next drop tries again, and the space goes with the session.
+        conn_->Errors().Clear();
     }
 }
 

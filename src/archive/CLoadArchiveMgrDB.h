@@ -138,10 +138,16 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// the load (ArchiveLoadByEntry, ArchiveCompanionByEntry) then read the
     /// copies, without a transaction. `Copied` tells whether it did; other
     /// products copy nothing, their transaction keeping the rows of one
-    /// moment without holding writers back. False with the reason on failure.
+    /// moment without holding writers back. False with the reason on failure;
+    /// a copy that does not fit into SQLite's temporary storage says so:
+    /// "Load #<id> could not be archived: SQLite's temporary storage in
+    /// '<folder>' is full. ..." with the folder SQLite takes (SQLITE_TMPDIR,
+    /// else TMPDIR, else /var/tmp, /usr/tmp or /tmp).
     bool CopyLoadRows(const CLoadArchiveEntry& LoadEntry, bool& Copied);
     /// Drops the copies CopyLoadRows made (also when the object ends); later
-    /// unloads read the usage tables again.
+    /// unloads read the usage tables again. Outside a transaction the space
+    /// the copies took in the temporary storage is given back at once (the
+    /// connection's temporary database is closed, with any table of it).
     void DropLoadRowCopies();
     /// Takes the load's registry row for writing; called first in a
     /// transaction that reads before it writes, so that a second run waits
@@ -177,8 +183,15 @@ class CLoadArchiveMgrDB : public CTableFrame {
     void CopyRows(const std::string& table, const std::string& where, const std::string& copy);
 
     bool cancel_ = false;
+    /// Closes the connection's temporary database, whose file keeps the size
+    /// of the largest copy until then, when copies were made since it was
+    /// last closed and this connection is outside a transaction.
+    void ReleaseTemporaryStorage();
+
     /// The copies of CopyLoadRows by the table they copy.
     std::map<std::string, std::string> copies_;
+    /// Whether copies were made since the temporary database was last closed.
+    bool temporaryInUse_ = false;
 };
 
 }  // namespace tavo

@@ -871,6 +871,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         one->SetZipFilename(loadZip.string());
         int32_t code = one->ZipStream(dataName, unload);
         if (!failure.empty()) {
+            mgr.DropLoadRowCopies();  // their space is given back at once
             cancel_ = true;
             return Fail(failure);
         }

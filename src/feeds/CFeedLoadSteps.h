@@ -102,13 +102,18 @@ class CFeedLoadSteps {
     void BeginTransaction();
 
     /// Completes the registry row, commits and writes the results entry;
-    /// when the registry refuses, rolls back and removes the row.
+    /// when the registry refuses, rolls back and removes the row. Raises as
+    /// Commit does on a lost connection.
     bool Complete(const LoadFacts& Facts, std::string& LastError);
     /// Writes the facts of the load into its registry row (inside the load's
     /// transaction); False with the registry's reason in `RegistryError`.
     bool UpdateRegistry(const LoadFacts& Facts, std::string& RegistryError);
     /// Commits the load's transaction; the registry row belongs to the
-    /// committed load from then on. Returns the load's id.
+    /// committed load from then on. Returns the load's id. When the database
+    /// no longer holds the connection (ado::Connection::Probe; on SQLite: the
+    /// database file was removed or replaced during the load), nothing is
+    /// committed: raises ado::ComError with the connection's record of the
+    /// lost connection, and the caller's failure path rolls the load back.
     int32_t Commit();
     /// An information entry: the process header, then `Text`.
     void InformationEntry(const std::string& Text);

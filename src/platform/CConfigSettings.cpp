@@ -1082,7 +1082,11 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
             if (HasRows(rs)) {
                 const std::string old = Text(MAdoHelper::GetFieldValue(rs->Fields(0L)));
                 int32_t current = 0;
-                const bool readable = old.empty() || CounterValue(old, current);
+                bool readable = old.empty() || CounterValue(old, current);
+                // A counter of ids at the last id of the range is damaged too:
+                // no id can follow it.
+                if (fromRows && readable && current == std::numeric_limits<int32_t>::max())
+                    readable = false;
                 if (!readable && !fromRows) {
                     double number = 0;
                     lastErrorMessage_ = "The stored " + name + " '" + old + "' is not " +

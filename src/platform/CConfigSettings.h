@@ -228,17 +228,18 @@ class CConfigSettings : public IDBInfoSource {
     /// two callers get one id and no id comes again after its row was
     /// removed (see `KeepIdTaken`). A database without the options table
     /// keeps no counter: the id is then one more than the largest; a stored
-    /// counter that is not a whole number of the 32-bit range counts as none
-    /// and is written over. False with a text when the database cannot be
-    /// read or written (an options table that refuses the write: a text that
-    /// says what to check).
+    /// counter that is not a whole number of the 32-bit range, or is its last
+    /// id (after which no id can follow), counts as none and is written over.
+    /// False with a text when the database cannot be read or written (an
+    /// options table that refuses the write: a text that says what to check).
     bool TakeNextId(const MIdCounters::IdCounter& Counter, const std::string& LargestSql,
                     int32_t& Id);
     /// Records an id whose row is about to be removed: the counter is raised
     /// to it when lower (or set to it when it is not a whole number of the
-    /// 32-bit range), so `TakeNextId` never hands it out again. True
-    /// without a change when the counter is as high already, or the database
-    /// has no options table; False with a text when it cannot be written.
+    /// 32-bit range, or is its last id), so `TakeNextId` never hands it out
+    /// again. True without a change when the counter is as high already, or
+    /// the database has no options table; False with a text when it cannot be
+    /// written.
     bool KeepIdTaken(const MIdCounters::IdCounter& Counter, int32_t Id);
 
     /// Every stored setting to its built-in default, all marked changed. With
@@ -336,10 +337,11 @@ class CConfigSettings : public IDBInfoSource {
     /// equal to the stored one writes nothing. A stored value that is not a
     /// whole number of the 32-bit range fails with its text, unless
     /// `fromRows` (a counter of ids the rows themselves show): it then counts
-    /// as `absent` and is written over. Without the options table and with
-    /// `fromRows`, `stored` is `next` of `absent`, `kept` False and the result
-    /// True. A write the options table refuses (not for a lock or a lost
-    /// connection) fails with a text that says what to check.
+    /// as `absent` and is written over, as does the range's last id there.
+    /// Without the options table and with `fromRows`, `stored` is `next` of
+    /// `absent`, `kept` False and the result True. A write the options table
+    /// refuses (not for a lock or a lost connection) fails with a text that
+    /// says what to check.
     using CounterStep = std::function<int32_t(ado::Connection&, int32_t current)>;
     bool StepCounter(const std::string& name, const std::string& description, int32_t absent,
                      const CounterStep& next, int32_t& stored, bool& kept, bool fromRows);

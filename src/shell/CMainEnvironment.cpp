@@ -15,6 +15,7 @@
 #include "shell/CStartupOracleCheck.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/CODBCDataSource.h"
+#include "utilities/COdbcIniFile.h"
 #include "vb/RuntimeError.h"
 #include "vb/Variant.h"
 #include "win/Components.h"
@@ -114,6 +115,9 @@ std::string CMainEnvironment::ConnectionString(const DataSourceInfo& source) {
 }
 
 std::shared_ptr<ado::Connection> CMainEnvironment::OpenConnection(const DataSourceInfo& source) {
+    // The ODBC entry as odbc.ini holds it now, also when another program has
+    // just corrected it: not the values the driver manager read before.
+    COdbcIniFile::ForgetValuesRead();
     std::shared_ptr<ado::Connection> connection = std::make_shared<ado::Connection>();
     MAdoHelper::OpenAdoConnectionFor(source.name, source.userId, source.password, source.parameters,
                                      source.objectPrefix, connection, nullptr,

@@ -71,8 +71,9 @@ class IMainEnvironment {
     virtual std::unique_ptr<IMainSettings> NewSettings() = 0;
     /// The connection string of a data source (MAdoHelper.MakeConnectionString).
     virtual std::string ConnectionString(const DataSourceInfo& source) = 0;
-    /// Opens a connection (MAdoHelper.OpenAdoConnectionFor): nullptr when the
-    /// open failed, or a connection that is not open.
+    /// Opens a connection (MAdoHelper.OpenAdoConnectionFor) with the ODBC
+    /// data source's entry as odbc.ini holds it at this moment: nullptr when
+    /// the open failed, or a connection that is not open.
     virtual std::shared_ptr<ado::Connection> OpenConnection(const DataSourceInfo& source) = 0;
     /// Why the last OpenConnection that returned nullptr failed, in lines for
     /// the user (the data source and the driver manager's reason, never the

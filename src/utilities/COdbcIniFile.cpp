@@ -158,6 +158,13 @@ COdbcIniFile COdbcIniFile::Read(bool system) {
     return file;
 }
 
+void COdbcIniFile::ForgetValuesRead() {
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    if (ec) folder = fs::path(PathOf(/*system=*/false)).parent_path();
+    ForgetValuesReadBefore(folder, "odbc.ini");
+}
+
 std::string COdbcIniFile::RefusalOf(const std::string& what, const std::string& text) {
     if (text.find_first_of("\r\n") == std::string::npos) return {};
     return what + " may not hold a line feed or a carriage return.";

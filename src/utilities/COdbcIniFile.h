@@ -52,6 +52,16 @@ class COdbcIniFile {
     /// as an empty one.
     static COdbcIniFile Read(bool system);
 
+    /// Makes the driver manager of this process (and the drivers, which ask
+    /// it) read every value of the files anew at its next question. It keeps
+    /// each value it has read for about 20 seconds and forgets them sooner
+    /// only when it writes a file itself, so a connection made just after
+    /// another program changed an entry (its port, its database file) would
+    /// take the old values. It is made to write a scratch file of the
+    /// temporary folder (else of the user file's folder), which is removed;
+    /// when none can be made, nothing changes.
+    static void ForgetValuesRead();
+
     /// Why `text` cannot be a section name, key or value of the file ("" when it
     /// can): a line feed or a carriage return would break the line into others.
     /// `what` names it in the text ("The data source name", "The value of 'X'").

@@ -232,10 +232,18 @@ TEST_F(SqliteLostConnection, TheFileRemovedUnderOpenConnectionsMakesThemLost) {
     EXPECT_TRUE(main->IsLost());
 }
 
-TEST_F(SqliteLostConnection, AProbeFindsTheFileRemoved) {
+// A probe that finds the file removed leaves a failure record that names the
+// file, known as a failure of a lost connection wherever its text is shown.
+TEST_F(SqliteLostConnection, AProbeFindsTheFileRemovedAndSaysSo) {
     EXPECT_TRUE(main->Probe());
+    EXPECT_EQ(main->Errors().Count(), 0);
     fs::remove(db.File());
     EXPECT_FALSE(main->Probe());
+    ASSERT_EQ(main->Errors().Count(), 1);
+    const std::string said = main->Errors()[0].Description();
+    EXPECT_NE(main->Errors()[0].Number(), 0);
+    EXPECT_NE(said.find(db.File().string()), std::string::npos) << said;
+    EXPECT_TRUE(ShowsFailureOfLostConnection("Loading failed: " + said)) << said;
     EXPECT_FALSE(settings->Probe());
 }
 

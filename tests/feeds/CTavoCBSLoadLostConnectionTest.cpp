@@ -1,28 +1,40 @@
 // A server load on a connection the database has ended under the program:
 // the load fails at once with the reason and spends no load id, however often
 // it is tried again on that connection; a new connection loads under the next id.
+// A load whose connection the database ends while it writes commits nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DetailFiles.h"
 #include "UsageFixture.h"
 #include "feeds/CTavoCBSLoad.h"
 #include "feeds/ICBSLoadEvents.h"
+#include "platform/MAdoHelper.h"
 #include "testsupport/TempDir.h"
 
 namespace tavo {
 namespace {
 
+/// Asks no question; keeps the status texts, and runs `during` once, when
+/// the load reports that it has read half of its file.
 class NoQuestions : public ICBSLoadEvents {
   public:
     void SummaryDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
     void DetailDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
-    void PercentDone(long, bool&) override {}
-    void StatusMessage(const std::string&) override {}
+    void PercentDone(long percent, bool&) override {
+        if (during && percent >= 50) std::exchange(during, nullptr)();
+    }
+    void StatusMessage(const std::string& text) override { statuses.push_back(text); }
+
+    std::function<void()> during;
+    std::vector<std::string> statuses;
 };
 
 class LoadOnLostConnection : public test::UsageTest {
@@ -97,6 +109,35 @@ TEST_P(LoadOnLostConnection, FailsAtOnceAndSpendsNoLoadId) {
     ASSERT_TRUE(Load(anew, error)) << error;
     EXPECT_EQ(LoadIds(), (std::vector<std::string>{"10|40|", "11|40|"}));
     EXPECT_EQ(Option("NextLoadTrackingUID"), "12");
+}
+
+// Half-way through a load, after it has written rows of its transaction,
+// the database ends its connection: on PostgreSQL the server ends the
+// session; on SQLite another program puts a copy of the database file in its
+// place, and the load's rows go on into the file that was replaced. The load
+// fails as on a lost connection and reports nothing loaded: nothing of it is
+// in the database, and a load on a new connection loads the file.
+TEST_P(LoadOnLostConnection, ALoadWhoseConnectionIsLostWhileItWritesLoadsNothing) {
+    path = (dir / "large.txt").string();
+    test::WriteDetailFile(path, 1000, 2);  // flushed in batches of 500 rows
+    auto held = db->Open();
+    events.during = [&] { EndSessionOf(*held); };
+    std::string error;
+    EXPECT_FALSE(Load(held, error));
+    EXPECT_FALSE(events.during) << "the database ended the connection during the load";
+    EXPECT_TRUE(held->IsLost()) << error;
+    if (GetParam() == test::DbKind::SQLite) {
+        EXPECT_NE(error.find(db->File().string()), std::string::npos) << error;
+        EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << error;
+    }
+    EXPECT_EQ(std::count(events.statuses.begin(), events.statuses.end(), "Loading complete."), 0);
+    EXPECT_EQ(events.statuses.back(), "Loading failed.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail"), 0);
+
+    auto anew = db->Open();
+    ASSERT_TRUE(Load(anew, error)) << error;
+    EXPECT_EQ(LoadIds(), std::vector<std::string>{"11|2000|"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail"), 2000);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadOnLostConnection);

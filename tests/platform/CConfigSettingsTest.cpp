@@ -419,8 +419,9 @@ struct DamagedCounterCase {
 };
 
 // A counter's text that is no whole number of the id range (another hand
-// wrote it) counts as no counter: the next id comes from the rows, and the
-// counter is written right, so the additions go on. A readable text counts.
+// wrote it), or the range's last id, after which no id can follow, counts as
+// no counter: the next id comes from the rows, and the counter is written
+// right, so the additions go on. A readable text counts.
 TEST_P(ConfigSettings, ADamagedIdCounterCountsAsNoneAndIsWrittenRight) {
     conn->Execute("CREATE TABLE Items (ItemID INTEGER NOT NULL PRIMARY KEY)");
     conn->Execute(test::InsertSeries(GetParam(), "Items", 1, 7, "n"));
@@ -430,9 +431,11 @@ TEST_P(ConfigSettings, ADamagedIdCounterCountsAsNoneAndIsWrittenRight) {
         {"Fraction", "12.5", 8, 5},
         {"Huge", "99999999999", 8, 5},
         {"HugeBelowZero", "-99999999999", 8, 5},
+        {"LastIdOfTheRange", "2147483647", 8, 5},
         {"NumberThenText", "12abc", 8, 5},
         {"Readable", "12", 13, 12},
         {"ReadableBelowTheRows", "3", 8, 5},
+        {"ReadableBeforeTheLastId", "2147483646", 2147483647, 2147483646},
     };
     for (const DamagedCounterCase& c : cases) {
         SCOPED_TRACE(c.label);

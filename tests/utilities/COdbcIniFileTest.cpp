@@ -430,6 +430,24 @@ TEST_F(OdbcIniFileTest, TheUserFileIsTheOneTheDriverManagerFinds) {
     EXPECT_EQ(COdbcIniFile::PathOf(/*system=*/false), file_.string());
 }
 
+// Another program changes a data source's entry at once after the driver
+// manager read it: after ForgetValuesRead the driver manager of this process
+// answers with the file as it is now, not with the value it read before.
+TEST_F(OdbcIniFileTest, AfterForgetValuesReadTheDriverManagerReadsTheFileAsItIsNow) {
+    static int tests = 0;
+    const std::string section = "TAVOChanged" + std::to_string(++tests);
+    const auto port = [&section] {
+        char value[64] = {};
+        SQLGetPrivateProfileString(section.c_str(), "Port", "", value, sizeof value, "odbc.ini");
+        return std::string(value);
+    };
+    Write("[" + section + "]\nDriver=PostgreSQL ANSI\nPort=5433\n");
+    ASSERT_EQ(port(), "5433");
+    Write("[" + section + "]\nDriver=PostgreSQL ANSI\nPort=5432\n");
+    COdbcIniFile::ForgetValuesRead();
+    EXPECT_EQ(port(), "5432");
+}
+
 // The driver manager settles the folder of its system file at its first
 // question and keeps it for the life of the process: the file named is the one
 // it reads, whatever ODBCSYSINI says afterwards.

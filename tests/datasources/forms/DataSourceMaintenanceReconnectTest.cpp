@@ -80,9 +80,7 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
         mainDsn = "TavoMain" + n;
         brokenDsn = "TavoBroken" + n;
         movedDsn = "TavoMoved" + n;
-        odbc.WriteUser("[" + mainDsn + "]\n" + db->OdbcEntry() + "\n[" + brokenDsn +
-                       "]\nDriver=SQLite3\nDatabase=" + missing.string() + "\n[" + movedDsn +
-                       "]\nDriver=SQLite3\nDatabase=" + moved.string() + "\n");
+        WriteOdbcEntries(db->OdbcEntry());
         ASSERT_TRUE(store.UpdateDataSource("CHARGEBACK", mainDsn, db->user, db->password, "", ""));
         store.SetDefaultAdminWebSiteUID("CHARGEBACK");
     }
@@ -92,6 +90,13 @@ class DataSourceMaintenanceReconnectTest : public testing::TestWithParam<DbKind>
         inFolder.reset();
     }
 
+    /// Writes the user's odbc.ini anew, as another program of the account
+    /// does, with `mainEntry` as the lines of `mainDsn` and `more` at the end.
+    void WriteOdbcEntries(const std::string& mainEntry, const std::string& more = "") {
+        odbc.WriteUser("[" + mainDsn + "]\n" + mainEntry + "\n[" + brokenDsn +
+                       "]\nDriver=SQLite3\nDatabase=" + missing.string() + "\n[" + movedDsn +
+                       "]\nDriver=SQLite3\nDatabase=" + moved.string() + "\n" + more);
+    }
     /// The main window loaded and shown.
     FMain& Shown() { return test::ShowMainWindow(window, environment); }
     QTreeWidget& Tree() { return *Find<QTreeWidget>(window.get(), "tvwMenu"); }
@@ -335,6 +340,45 @@ TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainAfterAFaile
     EXPECT_EQ(CWebDSN().DefaultAdminWebSiteUID(), "CHARGEBACK");
     EXPECT_FALSE(test::SaveScreenshot(
                      {&main}, "datasource_retry_after_failed_start_" + test::DbKindName(GetParam()))
+                     .empty());
+    main.hide();
+}
+
+// The ODBC entry of the data source named a port the server does not listen
+// on (PostgreSQL) or a database file that is not there (SQLite), so the
+// start-up could not connect. Another program corrects the entry in
+// odbc.ini, and at once the administrator chooses the data source again: it
+// connects with the entry as the file holds it now, not as it was read
+// before.
+TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainReadsTheCorrectedOdbcEntry) {
+    const bool pg = GetParam() == DbKind::PostgreSQL;
+    // The entry as it reaches the database, and with its port or file wrong.
+    const std::string right = db->OdbcEntry();
+    const std::string key = pg ? "Port=" : "Database=";
+    const std::size_t at = right.find(key);
+    ASSERT_NE(at, std::string::npos) << right;
+    const std::string wrong = right.substr(0, at) + key + (pg ? "5433" : missing.string()) +
+                              right.substr(right.find('\n', at));
+    // The database is made through an ODBC data source of its own: nothing
+    // of this process has read the entry of `mainDsn` before the start-up.
+    const std::string setupDsn = mainDsn + "Setup";
+    WriteOdbcEntries(wrong, "[" + setupDsn + "]\n" + right);
+    db->Initialise(setupDsn);
+    FMain& main = Shown();
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Prompts()[0].rfind("Unable to make a connection to the database", 0), 0u)
+        << Prompts()[0];
+    EXPECT_FALSE(MAdoHelper::IsConnectionOpen(main.Controller().ConnectionMember()));
+    EXPECT_EQ(Entries(), 0);
+
+    WriteOdbcEntries(right);
+    Choose("CHARGEBACK");
+    EXPECT_EQ(Prompts().size(), 1u) << Prompts().back();
+    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(main.Controller().ConnectionMember()));
+    EXPECT_GT(Entries(), 3);
+    EXPECT_EQ(main.windowTitle().toStdString(), "CHARGEBACK - TAVO Administrator");
+    EXPECT_FALSE(test::SaveScreenshot(
+                     {&main}, "datasource_corrected_odbc_entry_" + test::DbKindName(GetParam()))
                      .empty());
     main.hide();
 }
