@@ -882,6 +882,11 @@ void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {
 }
 
 void CConfigSettings::Load() {
+    LoadValues();
+    stored_ = values_;
+}
+
+void CConfigSettings::LoadValues() {
     lastErrorMessage_.clear();
     loaded_ = false;
     try {
@@ -995,6 +1000,29 @@ bool CConfigSettings::WriteMarked(const std::shared_ptr<ado::Connection>& conn,
 }
 
 bool CConfigSettings::Save() {
+    if (SaveMarked()) return true;
+    if (retryHolds_ == 0) DropUnsavedChanges();
+    return false;
+}
+
+void CConfigSettings::DropUnsavedChanges() {
+    // Settings that the last load could not read from the database keep
+    // their changes in memory, marked, for the first save after a load that
+    // reads it: until then no save writes anything.
+    if (!loaded_) return;
+    bool dropped = false;
+    for (int id = 0; id < Setting_Count; ++id) {
+        if (!marks_[id]) continue;
+        values_[id] = stored_[id];
+        marks_[id] = false;
+        dropped = true;
+    }
+    // The next getter reads the stored settings again, with what a load
+    // works out and marks itself (a folder to fill in, say).
+    if (dropped) loadTime_ = 0;
+}
+
+bool CConfigSettings::SaveMarked() {
     lastErrorMessage_.clear();
     if (localLoaded_) SaveLocalParms();
     if (!loaded_) {
@@ -1033,7 +1061,10 @@ bool CConfigSettings::Save() {
         conn->Close();
     } catch (const vb::RuntimeError&) {
     }
-    for (int id : written) marks_[id] = false;
+    for (int id : written) {
+        marks_[id] = false;
+        stored_[id] = values_[id];
+    }
     if (failure.empty()) return true;
     lastErrorMessage_ = failure;
     return false;
@@ -1093,6 +1124,13 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
                                         (NumberOf(vb::Variant(old), number)
                                              ? "a whole number from -2147483648 to 2147483647."
                                              : "a number.");
+                    return false;
+                }
+                // A counter of load ids moves on by one: none can follow the
+                // range's last id.
+                if (!fromRows && readable && current == std::numeric_limits<int32_t>::max()) {
+                    lastErrorMessage_ = "The stored " + name + " '" + old +
+                                        "' is the last id of its range: no id can follow it.";
                     return false;
                 }
                 // A counter whose ids the rows show is worked out from the
@@ -1175,6 +1213,7 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
     for (int id = 0; id < Setting_Count; ++id) {
         if (Def(id).stored != name) continue;
         values_[id] = stored;
+        stored_[id] = stored;
         marks_[id] = false;
     }
     return true;
@@ -1274,8 +1313,10 @@ bool CConfigSettings::GiveBackLoadTrackingUID(int32_t Uid) {
         conn->Close();
     } catch (const vb::RuntimeError&) {
     }
-    if (changed == 1 && !marks_[Setting_NextLoadTrackingUID])
-        values_[Setting_NextLoadTrackingUID] = Uid;
+    if (changed == 1) {
+        stored_[Setting_NextLoadTrackingUID] = Uid;
+        if (!marks_[Setting_NextLoadTrackingUID]) values_[Setting_NextLoadTrackingUID] = Uid;
+    }
     return lastErrorMessage_.empty();
 }
 

@@ -132,7 +132,10 @@ namespace tavo {
 /// settings when the last load is more than 100 ms old; a reload never
 /// overwrites a value whose change is still waiting to be saved. Every Let
 /// that changes a value marks it and saves at once, unless a `SaveHold`
-/// holds the saves back. A `Load` that cannot
+/// holds the saves back. A change that a `Save` could not store is dropped
+/// at once (the value goes back to the stored one), unless a `RetryHold`
+/// keeps it for its holder's next `Save`; so no save ever stores a change
+/// that another caller made and could not store. A `Load` that cannot
 /// reach the database leaves the defaults unmarked, and `Save` then refuses
 /// to write them. Load and load-group ids are taken with
 /// `TakeNextLoadTrackingUID` and `TakeNextLoadGroupUID`, which never hand out
@@ -257,11 +260,17 @@ class CConfigSettings : public IDBInfoSource {
     /// data source's Timeout; the connection takes the configured command
     /// time-out. False with a text when the settings were never loaded, the
     /// database cannot be reached or a write fails: a setting whose write
-    /// failed stays marked, and a write that gave up waiting for another
+    /// failed is not stored, and a write that gave up waiting for another
     /// program (or found the connection lost), or a commit that could not be
-    /// made, ends the save with nothing written and every mark kept. A mark
-    /// is cleared only once its write is committed.
+    /// made, ends the save with nothing written. A mark is cleared once its
+    /// write is committed. What a failed save did not store is dropped
+    /// (`DropUnsavedChanges`), unless a `RetryHold` lives: it then stays
+    /// marked for the holder's next Save.
     bool Save();
+    /// Drops every change not yet saved, so no later Save writes it: settings
+    /// read from the database take the stored values again (read anew by the
+    /// next getter); settings its last load could not read keep theirs.
+    void DropUnsavedChanges();
     /// Whether a setting waits to be saved: changed by a Let (the
     /// organisation's name included) or reset, and not yet written.
     bool HasUnsavedChanges() const;
@@ -278,6 +287,24 @@ class CConfigSettings : public IDBInfoSource {
         ~SaveHold() { --settings_.saveHolds_; }
         SaveHold(const SaveHold&) = delete;
         SaveHold& operator=(const SaveHold&) = delete;
+
+      private:
+        CConfigSettings& settings_;
+    };
+    /// Keeps what a failed `Save` could not store, marked, for the holder's
+    /// next Save while it lives (a window whose OK may be pressed again);
+    /// when the last hold ends, what is still unsaved is dropped
+    /// (`DropUnsavedChanges`). Holds nest.
+    class RetryHold {
+      public:
+        explicit RetryHold(CConfigSettings& Settings) : settings_(Settings) {
+            ++settings_.retryHolds_;
+        }
+        ~RetryHold() {
+            if (--settings_.retryHolds_ == 0) settings_.DropUnsavedChanges();
+        }
+        RetryHold(const RetryHold&) = delete;
+        RetryHold& operator=(const RetryHold&) = delete;
 
       private:
         CConfigSettings& settings_;
@@ -328,6 +355,11 @@ class CConfigSettings : public IDBInfoSource {
     /// failure in `failure` and goes on.
     bool WriteMarked(const std::shared_ptr<ado::Connection>& conn, std::vector<int>& written,
                      std::string& failure);
+    /// Save without dropping what it could not store.
+    bool SaveMarked();
+    /// The work of Load; Load then takes the values it leaves as the stored
+    /// ones.
+    void LoadValues();
     void UpdateCalendar(const std::shared_ptr<ado::Connection>& conn);
     bool TakeCounter(const char* name, bool returnsOld, int32_t& Uid);
     /// Gives the counter option `name` the value `next` works out from its
@@ -337,7 +369,9 @@ class CConfigSettings : public IDBInfoSource {
     /// equal to the stored one writes nothing. A stored value that is not a
     /// whole number of the 32-bit range fails with its text, unless
     /// `fromRows` (a counter of ids the rows themselves show): it then counts
-    /// as `absent` and is written over, as does the range's last id there.
+    /// as `absent` and is written over, as does the range's last id there;
+    /// without `fromRows` the range's last id fails with a text (no id can
+    /// follow it).
     /// Without the options table and with `fromRows`, `stored` is `next` of
     /// `absent`, `kept` False and the result True. A write the options table
     /// refuses (not for a lock or a lost connection) fails with a text that
@@ -352,7 +386,11 @@ class CConfigSettings : public IDBInfoSource {
 
     std::array<vb::Variant, Setting_Count> values_;
     std::array<bool, Setting_Count> marks_{};
+    /// The values as last read from or written to the database (the
+    /// defaults when it could not be read).
+    std::array<vb::Variant, Setting_Count> stored_;
     int saveHolds_ = 0;
+    int retryHolds_ = 0;
     bool loaded_ = false;
     bool localLoaded_ = false;
 

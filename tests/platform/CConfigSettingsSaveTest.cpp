@@ -17,6 +17,7 @@
 #include "platform/CConfigSettings.h"
 #include "testsupport/Database.h"
 #include "testsupport/OtherProcessLock.h"
+#include "testsupport/SchemaTables.h"
 
 namespace tavo {
 namespace {
@@ -77,15 +78,17 @@ class ConfigSettingsSave : public test::DatabaseTest {
 
 // Each Let saves at once. Under the other program's lock every save waits for
 // it once, whatever it has to write (the organisation's name, the settings
-// still unsaved): nothing is written, each change stays marked and in memory
-// over a reload, the organisation's name too. Once the other program has let
-// go, the next save writes them all and clears the marks.
-TEST_P(ConfigSettingsSave, UnderAnotherProgramsLockEverySaveWaitsOnceAndKeepsEveryChange) {
+// still unsaved): nothing is written and, while a retry hold lives, each
+// change stays marked and in memory over a reload, the organisation's name
+// too. Once the other program has let go, the next save writes them all and
+// clears the marks.
+TEST_P(ConfigSettingsSave, UnderAnotherProgramsLockEverySaveWaitsOnceAndARetryHoldKeepsEveryChange) {
     int round = 0;
     for (const OtherProcessLock::NamedHold& c : OtherProcessLock::Kinds()) {
         SCOPED_TRACE(c.name);
         const std::string name = "Org-under-lock " + std::to_string(++round);
         const std::string before = OrgName();
+        const S::RetryHold retry(settings);
         {
             std::unique_ptr<OtherProcessLock> lock = Lock(c.hold);
             ASSERT_TRUE(lock->Holds());
@@ -113,6 +116,62 @@ TEST_P(ConfigSettingsSave, UnderAnotherProgramsLockEverySaveWaitsOnceAndKeepsEve
         EXPECT_EQ(Option("TAVOAuditRate"), settings.AuditRate() ? "Y" : "N");
         settings.SetCurrencySymbol("$");
     }
+}
+
+// Without a retry hold, what a save could not store is dropped at once: the
+// settings hold the stored values again, unmarked, also over a reload, and
+// the next save of another change writes only that; a reset, too. A retry
+// hold that ends with a change still unsaved drops it the same way.
+TEST_P(ConfigSettingsSave, AChangeNoSaveCouldStoreIsDroppedUnlessARetryHoldKeepsIt) {
+    const auto stored = [&] {
+        std::vector<std::string> rows =
+            test::Rows(conn, "SELECT PropertyName, PropertyValue FROM TAVOConfigOptions WHERE "
+                             "PropertyName <> 'CurrencyDescription'");
+        rows.push_back(OrgName());
+        return rows;
+    };
+    const std::vector<std::string> before = stored();
+    const std::string currency = settings.CurrencySymbol();
+    {
+        std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Write);
+        ASSERT_TRUE(lock->Holds());
+        settings.SetOrgName("Dropped Ltd");
+        EXPECT_NE(settings.LastErrorMessage(), "");
+        EXPECT_FALSE(settings.HasUnsavedChanges());
+        EXPECT_EQ(settings.OrgName(), "Before Ltd");
+        {
+            const S::SaveHold hold(settings);
+            settings.ResetToDefaults(/*KeepIdCounters=*/true);
+            settings.SetCurrencySymbol("Reset-only");
+        }
+        EXPECT_FALSE(settings.Save());
+        EXPECT_NE(settings.LastErrorMessage(), "");
+        EXPECT_FALSE(settings.HasUnsavedChanges());
+        EXPECT_EQ(settings.CurrencySymbol(), currency);
+    }
+    Later();
+    EXPECT_EQ(settings.OrgName(), "Before Ltd");
+    EXPECT_FALSE(settings.HasUnsavedChanges());
+    settings.SetCurrencyDescription("Dollars, said after the lock");
+    EXPECT_EQ(settings.LastErrorMessage(), "");
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(Option("CurrencyDescription"), "Dollars, said after the lock");
+
+    {
+        const S::RetryHold retry(settings);
+        {
+            std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Write);
+            ASSERT_TRUE(lock->Holds());
+            settings.SetOrgName("Kept a while Ltd");
+        }
+        EXPECT_TRUE(settings.IsChanged(S::Setting_OrgName));
+        EXPECT_EQ(settings.OrgName(), "Kept a while Ltd");
+    }
+    EXPECT_FALSE(settings.HasUnsavedChanges());
+    EXPECT_EQ(settings.OrgName(), "Before Ltd");
+    settings.SetCurrencyDescription("Dollars");
+    EXPECT_EQ(settings.LastErrorMessage(), "");
+    EXPECT_EQ(stored(), before);
 }
 
 // Held saves: the Lets only mark what they change, and one Save writes it all.

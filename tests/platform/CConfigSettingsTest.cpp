@@ -278,32 +278,48 @@ TEST_P(ConfigSettings, LoadThatCannotReadTheDatabaseMarksNothingAndSaveRefuses) 
         << "no default was written over the stored configuration";
 }
 
-TEST_P(ConfigSettings, SaveThatCannotConnectFailsAndKeepsTheMarks) {
+TEST_P(ConfigSettings, SaveThatCannotConnectFailsAndARetryHoldKeepsTheMarks) {
     settings.Load();
     test::TempDir nowhere;
     settings.SetConnectionString("Driver=SQLite3;Database=" +
                                  (nowhere / "missing" / "x.db").string());
-    settings.SetCurrencySymbol("EUR");
-    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
-    EXPECT_FALSE(settings.Save());
+    {
+        const CConfigSettings::RetryHold retry(settings);
+        settings.SetCurrencySymbol("EUR");
+        EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+        EXPECT_FALSE(settings.Save());
+        EXPECT_EQ(settings.LastErrorMessage(),
+                  "Unable to connect to the database to save the settings.");
+        EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+    }
+    EXPECT_FALSE(settings.HasUnsavedChanges()) << "dropped once the hold ends";
+    settings.SetCurrencySymbol("GBP");
     EXPECT_EQ(settings.LastErrorMessage(),
               "Unable to connect to the database to save the settings.");
+    EXPECT_FALSE(settings.HasUnsavedChanges()) << "dropped at once without a hold";
 }
 
-TEST_P(ConfigSettings, FailingWriteKeepsItsMarkAndReloadKeepsTheUnsavedValue) {
+TEST_P(ConfigSettings, FailingWriteKeepsItsMarkForARetryHoldAndReloadKeepsTheUnsavedValue) {
     EXPECT_EQ(settings.OrgName(), "Vid Avu Vive Didiriv");
     conn->Execute("DROP TABLE TAVOConfigOptions");
-    settings.SetCurrencySymbol("EUR");
+    {
+        const CConfigSettings::RetryHold retry(settings);
+        settings.SetCurrencySymbol("EUR");
+        EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+        settings.SetUse13Periods(true);
+        EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_Use13Periods));
+        EXPECT_EQ(QueryText(*conn, "SELECT Use13Periods FROM TAVOConfig"), "Y");
+        EXPECT_FALSE(settings.Save());
+        EXPECT_NE(settings.LastErrorMessage().find("Err#"), std::string::npos)
+            << settings.LastErrorMessage();
+        Later();
+        EXPECT_EQ(settings.CurrencySymbol(), "EUR");
+        EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+    }
+    // The reload could not read the settings: nothing stored to go back to,
+    // and no save writes while they are not read.
     EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
-    settings.SetUse13Periods(true);
-    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_Use13Periods));
-    EXPECT_EQ(QueryText(*conn, "SELECT Use13Periods FROM TAVOConfig"), "Y");
     EXPECT_FALSE(settings.Save());
-    EXPECT_NE(settings.LastErrorMessage().find("Err#"), std::string::npos)
-        << settings.LastErrorMessage();
-    Later();
-    EXPECT_EQ(settings.CurrencySymbol(), "EUR");
-    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
 }
 
 TEST_P(ConfigSettings, IdCountersAreTakenInOneGuardedUpdate) {
@@ -452,21 +468,35 @@ TEST_P(ConfigSettings, ADamagedIdCounterCountsAsNoneAndIsWrittenRight) {
         EXPECT_EQ(Option("LastItemID"), std::to_string(c.kept));
     }
 
-    // The load ids have no rows to come from: a damaged counter of them is
-    // refused with its text, and stays as it is.
-    AddOption("NextLoadTrackingUID", "many", 2);
-    int32_t uid = -1;
-    EXPECT_FALSE(settings.TakeNextLoadTrackingUID(uid));
-    EXPECT_EQ(settings.LastErrorMessage(),
-              "The stored NextLoadTrackingUID 'many' is not a number.");
-    conn->Execute(
-        "UPDATE TAVOConfigOptions SET PropertyValue='99999999999' WHERE "
-        "PropertyName='NextLoadTrackingUID'");
-    EXPECT_FALSE(settings.TakeNextLoadTrackingUID(uid));
-    EXPECT_EQ(settings.LastErrorMessage(),
-              "The stored NextLoadTrackingUID '99999999999' is not a whole number from "
-              "-2147483648 to 2147483647.");
-    EXPECT_EQ(Option("NextLoadTrackingUID"), "99999999999");
+    // The load ids have no rows to come from: a damaged counter of them, or
+    // one at the range's last id (no id can follow it), is refused with its
+    // text, and stays as it is.
+    AddOption("NextLoadTrackingUID", "", 2);
+    AddOption("LastLoadGroupUID", "", 3);
+    struct Refused {
+        const char* counter;
+        const char* stored;
+        const char* text;
+    };
+    const Refused refusals[] = {
+        {"NextLoadTrackingUID", "many", "is not a number."},
+        {"NextLoadTrackingUID", "99999999999",
+         "is not a whole number from -2147483648 to 2147483647."},
+        {"NextLoadTrackingUID", "2147483647", "is the last id of its range: no id can follow it."},
+        {"LastLoadGroupUID", "2147483647", "is the last id of its range: no id can follow it."},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(std::string(r.counter) + " " + r.stored);
+        conn->Execute("UPDATE TAVOConfigOptions SET PropertyValue='" + std::string(r.stored) +
+                      "' WHERE PropertyName='" + r.counter + "'");
+        int32_t uid = -1;
+        EXPECT_FALSE(std::string(r.counter) == "LastLoadGroupUID"
+                         ? settings.TakeNextLoadGroupUID(uid)
+                         : settings.TakeNextLoadTrackingUID(uid));
+        EXPECT_EQ(settings.LastErrorMessage(),
+                  "The stored " + std::string(r.counter) + " '" + r.stored + "' " + r.text);
+        EXPECT_EQ(Option(r.counter), r.stored);
+    }
 }
 
 // An options table that refuses the counter's write (a read-only table)

@@ -427,8 +427,9 @@ TEST_F(WebReportsVersionStep, AsTheInitialisationsChooserItAlwaysAsks) {
 }
 
 // Another program holds the database past the data source's wait: the
-// answer cannot be stored, and the step says so; nothing is stored, and the
-// answer is stored by the next save once the other program has let go.
+// answer cannot be stored, and the step says so; nothing is stored, and
+// nothing waits for a later save of another caller once the other program has
+// let go: the step run again asks again.
 TEST_F(WebReportsVersionStep, AnAnswerThatCannotBeStoredFailsTheStepWithTheReason) {
     auto step = Step("90");
     {
@@ -445,7 +446,11 @@ TEST_F(WebReportsVersionStep, AnAnswerThatCannotBeStoredFailsTheStepWithTheReaso
             "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName='CrystalRelease'");
     };
     EXPECT_EQ(stored(), "");
+    EXPECT_FALSE(settings->HasUnsavedChanges());
     ASSERT_TRUE(settings->Save()) << settings->LastErrorMessage();
+    EXPECT_EQ(stored(), "");
+    EXPECT_TRUE(step.Startup()) << step.LastErrorMessage();
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(stored(), "90");
 }
 

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -540,6 +542,22 @@ void FConfig::UpdateArchiveSettings() {
 
 // ---- Page changes, OK, reset -------------------------------------------------------------
 
+void FConfig::showEvent(QShowEvent* e) {
+    if (!e->spontaneous() && !retry_ && ConfigSettingsRef()) {
+        retrySettings_ = ConfigSettingsRef();
+        retry_.emplace(*retrySettings_);
+    }
+    CFormWindow::showEvent(e);
+}
+
+void FConfig::hideEvent(QHideEvent* e) {
+    if (!e->spontaneous()) {
+        retry_.reset();
+        retrySettings_.reset();
+    }
+    CFormWindow::hideEvent(e);
+}
+
 bool FConfig::SaveSettings() {
     if (ConfigSettingsRef()->Save()) return true;
     host::MsgBox(kSaveFailed + ConfigSettingsRef()->LastErrorMessage(), host::vbCritical);
@@ -653,7 +671,8 @@ void FConfig::onOk() {
         return;
     }
     // A change that cannot be stored keeps the dialog open with the fields
-    // as typed; the settings stay marked, so the next OK stores them.
+    // as typed; the settings keep it marked while the dialog is shown, so
+    // the next OK stores it.
     if (!StoreSettings([this] { UpdateAllSettings(); }, /*saveAlways=*/false)) return;
     hide();
 }

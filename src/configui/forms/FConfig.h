@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTimer;
 
 #include "configui/CConfigDialogPages.h"
+#include "platform/CConfigSettings.h"
 #include "utilities/forms/CFormWindow.h"
 #include "utilities/forms/MNumberBoxes.h"
 
@@ -73,6 +75,11 @@ class FConfig : public CFormWindow {
     /// No close box: the window is left through OK.
     void FormCloseBox() override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// While the dialog is shown, a change that its OK, a page it leaves or
+    /// its reset could not store waits for its next OK; leaving the dialog
+    /// without storing it (Escape) drops it.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
   private:
     enum Page { Organization, Processing, Reporting, Database, Web, Auditing, Archiving,
@@ -135,6 +142,10 @@ class FConfig : public CFormWindow {
     CConfigDialogPages::Web shownWeb_;
     CConfigDialogPages::Auditing shownAuditing_;
     CConfigDialogPages::Archiving shownArchiving_;
+    /// The settings the dialog keeps its unsaved changes in while shown,
+    /// and the hold that keeps them (ended before the settings are let go).
+    std::shared_ptr<CConfigSettings> retrySettings_;
+    std::optional<CConfigSettings::RetryHold> retry_;
 };
 
 }  // namespace tavo

@@ -4,17 +4,20 @@
 // "BEGIN IMMEDIATE; UPDATE ..." or "BEGIN; SELECT ..." left open), on
 // PostgreSQL the configuration rows, each held past the data source's wait.
 // A change that cannot be stored says so, and is stored once the other
-// program has let go.
+// program has let go; left with Escape instead, it is dropped, and no later
+// save of another window stores it.
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -24,8 +27,10 @@
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "platform/CConfigSettings.h"
+#include "platform/EAdminTables.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/OtherProcessLock.h"
+#include "testsupport/SchemaTables.h"
 
 namespace tavo {
 namespace {
@@ -71,10 +76,27 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     }
 
     std::string StoredOrgName() { return test::QueryText(*conn, "SELECT OrgName FROM TAVOConfig"); }
+    /// The stored configuration but the default report group: the
+    /// configuration row, then every option as "name|value|".
+    std::vector<std::string> StoredConfiguration() {
+        std::vector<std::string> rows = test::Rows(
+            conn,
+            "SELECT OrgName, AddressLine1, AddressLine2, AddressLine3, AddressLine4, InvoiceNo, "
+            "Use13Periods, UseCalendar, ReportAccessSecurity, CustomSpreadsheetGroupID, "
+            "SessionTimeoutMinutes, AccountParameterSelectionLevel, DefaultCrystalViewer, "
+            "DBConnectionTimeout, LastReportingDate FROM TAVOConfig");
+        for (std::string& row :
+             test::Rows(conn, "SELECT PropertyName, PropertyValue FROM TAVOConfigOptions"))
+            rows.push_back(std::move(row));
+        return rows;
+    }
     std::string StoredOption(const std::string& name) {
         return test::QueryText(
             *conn,
             "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName = '" + name + "'");
+    }
+    std::string StoredReportGroup() {
+        return test::QueryText(*conn, "SELECT CustomReportGroupID FROM TAVOConfig");
     }
     /// The other program's lock on the configuration tables.
     std::unique_ptr<OtherProcessLock> Lock(OtherProcessLock::Hold hold) {
@@ -90,6 +112,49 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         auto* audits = Find<QTreeWidget>(&window, "lvwAuditSelection");
         audits->topLevelItem(3)->setCheckState(0, Qt::Checked);
     }
+    /// Escape, as the window system delivers it: the dialog is left.
+    static void Escape(QWidget& window) {
+        window.activateWindow();
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible()) << "Escape left the dialog";
+        window.hide();
+    }
+    /// The report group tables with the start group 1 "Invoices" holding
+    /// the group 2 "Usage", and "Report Groups" registered.
+    void AddReportGroups() {
+        AddReportCatalogueWindows(main->controller.RegisteredWindows());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Report, EAdminTable_ReportGroup,
+                            EAdminTable_ReportToReportGroup, EAdminTable_ReportStart});
+        conn->Execute(
+            "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) "
+            "VALUES (1, 'Invoices', 'Bills'), (2, 'Usage', 'Use')");
+        conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+        conn->Execute(
+            "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+            "VALUES (2, 'G', 1, 1)");
+        host.msgBox->shown.clear();
+    }
+    /// "Report Groups" opened through the main window, with the group
+    /// "Usage" made the default report group; the boxes shown.
+    std::vector<std::string> MakeDefaultReportGroup() {
+        host.msgBox->shown.clear();
+        test::WindowScript script;
+        script.When("FReportGroupMaint", [&](QWidget& window) {
+            auto* tree = Find<QTreeWidget>(&window, "tvwMain");
+            tree->expandAll();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              test::NodePoint(*tree, "Usage"));
+            window.findChild<QAction*>("mnuGroupMakeCustomReport")->trigger();
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+        std::vector<std::string> prompts = host.msgBox->Prompts();
+        host.msgBox->shown.clear();
+        return prompts;
+    }
+    static constexpr const char* kMadeDefault =
+        "Group 'Usage' has been made the default group for Reports created from the Web.";
     /// Presses OK once more when the dialog is still open at the end of a
     /// script, so that its modal loop ends and the test fails instead.
     static void EnsureClosed(QWidget& window) {
@@ -197,6 +262,107 @@ TEST_P(ConfigUnderLock, APageLeftUnderALockSaysSoAndOkStoresItLater) {
     });
     main->controller.NodeClick("KEY_MAINT_CONFIG");
     EXPECT_EQ(StoredOrgName(), "Org-under-lock");
+}
+
+// OK refused under another program's lock, then Escape: the change typed is
+// dropped. Once the other program has let go, a default report group made in
+// "Report Groups" stores only that, and the dialog opened again shows the
+// stored name.
+TEST_P(ConfigUnderLock, AChangeLeftWithEscapeAfterARefusedOkIsStoredByNoLaterSave) {
+    AddReportGroups();
+    const std::vector<std::string> stored = StoredConfiguration();
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        Edit(window);
+        {
+            std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Write);
+            ASSERT_TRUE(lock->Holds());
+            Find<QPushButton>(&window, "btnOK")->click();
+            QApplication::processEvents();
+            ExpectOneSaveFailure("OK");
+        }
+        test::SaveScreenshot({&window}, "FConfig-refused-ok-before-escape");
+        Escape(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    EXPECT_FALSE(settings->HasUnsavedChanges());
+    EXPECT_EQ(settings->OrgName(), "Before Ltd");
+
+    EXPECT_EQ(MakeDefaultReportGroup(), std::vector<std::string>{kMadeDefault});
+    EXPECT_EQ(StoredReportGroup(), "2");
+    EXPECT_EQ(StoredConfiguration(), stored);
+
+    host.clock->Advance(1000);
+    test::WindowScript again;
+    again.When("FConfig", [&](QWidget& window) {
+        EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(), "Before Ltd");
+        EXPECT_EQ(Find<QLineEdit>(&window, "txtCurrencySymbol")->text().toStdString(), "$");
+        // Leaving a page stores nothing that was typed before.
+        Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(Processing);
+        QApplication::processEvents();
+        Escape(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+    EXPECT_EQ(StoredConfiguration(), stored);
+}
+
+// "Reset To Defaults" answered Yes under another program's lock: the reset
+// and the OK after it are refused, and Escape leaves the dialog. No later
+// save puts any setting back to its default.
+TEST_P(ConfigUnderLock, AResetLeftWithEscapeAfterARefusedOkResetsNothingLater) {
+    AddReportGroups();
+    const std::vector<std::string> stored = StoredConfiguration();
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Write);
+        ASSERT_TRUE(lock->Holds());
+        host.msgBox->Answer(host::vbOK);
+        Find<QPushButton>(&window, "btnResetToDefaults")->click();
+        QApplication::processEvents();
+        ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
+        host.msgBox->shown.erase(host.msgBox->shown.begin());
+        ExpectOneSaveFailure("the reset");
+        Find<QPushButton>(&window, "btnOK")->click();
+        QApplication::processEvents();
+        ExpectOneSaveFailure("OK after the reset");
+        lock.reset();
+        Escape(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    EXPECT_FALSE(settings->HasUnsavedChanges());
+
+    EXPECT_EQ(MakeDefaultReportGroup(), std::vector<std::string>{kMadeDefault});
+    EXPECT_EQ(StoredReportGroup(), "2");
+    EXPECT_EQ(StoredConfiguration(), stored);
+    EXPECT_EQ(StoredOption("CurrencySymbol"), "$");
+    EXPECT_EQ(StoredOption("WebReportScriptTimeout"), "900");
+}
+
+// A default report group refused under another program's lock leaves
+// nothing pending: OK in "Configuration Information" afterwards stores what
+// was typed there, and the default report group stays as stored.
+TEST_P(ConfigUnderLock, ADefaultGroupRefusedUnderALockIsStoredByNoLaterSave) {
+    AddReportGroups();
+    const std::string group = StoredReportGroup();
+    {
+        std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Write);
+        ASSERT_TRUE(lock->Holds());
+        const std::vector<std::string> prompts = MakeDefaultReportGroup();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].rfind(kSaveFailed, 0), 0u) << prompts[0];
+    }
+    EXPECT_FALSE(settings->HasUnsavedChanges());
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        Find<QLineEdit>(&window, "txtCurrencySymbol")->setText("EUR");
+        Find<QPushButton>(&window, "btnOK")->click();
+        EnsureClosed(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+    EXPECT_EQ(StoredOption("CurrencySymbol"), "EUR");
+    EXPECT_EQ(StoredReportGroup(), group);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigUnderLock);
