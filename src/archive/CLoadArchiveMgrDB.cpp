@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CLoadRowDigest.h"
 #include "MArchiveText.h"
 #include "ado/Connection.h"
 #include "ado/Errors.h"
@@ -270,7 +271,8 @@ bool CLoadArchiveMgrDB::ReadFormat(const std::string& path, CBCPFormatFile& form
 }
 
 bool CLoadArchiveMgrDB::FormatCoversTable(const CBCPFormatFile& format, const std::string& path,
-                                          const std::string& table, int32_t LoadTrackingUID) {
+                                          const std::string& table, int32_t LoadTrackingUID,
+                                          const std::string& consequence) {
     try {
         auto shape = conn_->Execute("SELECT * FROM " + table + " WHERE 1=0");
         const long columns = shape->Fields().Count();
@@ -284,8 +286,10 @@ bool CLoadArchiveMgrDB::FormatCoversTable(const CBCPFormatFile& format, const st
             if (covered) continue;
             lastErrorMessage_ = "The format file '" + path + "' has no field for column " +
                                 std::to_string(c + 1) + " (" + column + ") of " + table +
-                                "; load #" + std::to_string(LoadTrackingUID) +
-                                " was not archived.";
+                                "; " +
+                                (consequence.empty() ? "load #" + std::to_string(LoadTrackingUID) +
+                                                           " was not archived."
+                                                     : consequence);
             return false;
         }
         return true;
@@ -546,6 +550,76 @@ bool CLoadArchiveMgrDB::LockLoad(const CLoadArchiveEntry& LoadEntry) {
         Fail(e);
         return false;
     }
+}
+
+bool CLoadArchiveMgrDB::HoldLoadRows(const CLoadArchiveEntry& LoadEntry) {
+    if (!conn_) {
+        lastErrorMessage_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    return Guarded([&] {
+        EnsureConfiguration();
+        const auto dialect = Dialect();
+        for (const std::string& table :
+             {UsageTableOf(LoadEntry.FileType()), CompanionTableOf(LoadEntry.FileType())}) {
+            if (table.empty()) continue;
+            if (const std::string hold = dialect->FormatHoldWriters(table); !hold.empty())
+                conn_->Execute(hold, nullptr, ado::adExecuteNoRecords);
+        }
+        return true;
+    });
+}
+
+bool CLoadArchiveMgrDB::DigestRows(const std::string& table, const std::string& where,
+                                   const CBCPFormatFile& Format, const std::string& FormatName,
+                                   int32_t LoadTrackingUID, CLoadRowDigest& Digest) {
+    if (!conn_) {
+        lastErrorMessage_ = "The ADO Connection reference has not been set.";
+        return false;
+    }
+    if (!FormatCoversTable(Format, FormatName, table, LoadTrackingUID,
+                           "the archive does not hold every value of load #" +
+                               std::to_string(LoadTrackingUID) + "."))
+        return false;
+    std::shared_ptr<IDBInfo> dialect;
+    try {
+        EnsureConfiguration();
+        dialect = Dialect();
+    } catch (const std::exception& e) {
+        return Fail(e);
+    }
+    CDBBulkUnloadMSSQLServer reader;
+    const CDBBulkUnloadMSSQLServer::RowReader add =
+        [&Digest](const std::vector<CBCPDataFile::FieldText>& row, std::string&) {
+            Digest.Add(row);
+            return true;
+        };
+    long rows = 0;
+    if (reader.ReadFromTable(conn_, *dialect, table, where, Format, add, rows)) return true;
+    lastErrorMessage_ = reader.LastErrorMessage();
+    return false;
+}
+
+bool CLoadArchiveMgrDB::DigestLoadRows(const CLoadArchiveEntry& LoadEntry,
+                                       const CBCPFormatFile& Format, const std::string& FormatName,
+                                       CLoadRowDigest& Digest) {
+    const std::string table = UsageTableOf(LoadEntry.FileType());
+    if (table.empty()) {
+        lastErrorMessage_ = "Unknown file type '" + LoadEntry.FileType() + "'";
+        return false;
+    }
+    return DigestRows(table, "LoadTrackingUID=" + std::to_string(LoadEntry.LoadTrackingUID()),
+                      Format, FormatName, LoadEntry.LoadTrackingUID(), Digest);
+}
+
+bool CLoadArchiveMgrDB::DigestCompanionRows(const CLoadArchiveEntry& LoadEntry,
+                                            const CBCPFormatFile& Format,
+                                            const std::string& FormatName,
+                                            CLoadRowDigest& Digest) {
+    const std::string table = CompanionTableOf(LoadEntry.FileType());
+    if (table.empty()) return true;
+    return DigestRows(table, CompanionWhere(LoadEntry), Format, FormatName,
+                      LoadEntry.LoadTrackingUID(), Digest);
 }
 
 std::string CLoadArchiveMgrDB::CopyOf(const std::string& table) const {

@@ -15,6 +15,7 @@
 namespace tavo {
 
 class CBCPFormatFile;
+class CLoadRowDigest;
 
 /// Where load archiving touches the database: the loads of the registry
 /// offered for archiving or purging and their source locations, one load's
@@ -155,6 +156,22 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// and deadlocking. False with the reason on failure.
     bool LockLoad(const CLoadArchiveEntry& LoadEntry);
 
+    /// Holds back, until the caller's transaction ends, every other program's
+    /// change of the tables of the load's usage rows and companion rows
+    /// (where the transaction does not already: IDBInfo::FormatHoldWriters),
+    /// so that the rows it reads are those it deletes. Called after LockLoad.
+    /// False with the reason.
+    bool HoldLoadRows(const CLoadArchiveEntry& LoadEntry);
+    /// Adds the load's usage rows to `Digest`, each as the data file laid out
+    /// by `Format` holds it, read on the lent connection inside the caller's
+    /// transaction. False with the reason, also when `Format` (read from
+    /// `FormatName`) leaves a column of the table out.
+    bool DigestLoadRows(const CLoadArchiveEntry& LoadEntry, const CBCPFormatFile& Format,
+                        const std::string& FormatName, CLoadRowDigest& Digest);
+    /// The same for the load's companion rows (none for a type without).
+    bool DigestCompanionRows(const CLoadArchiveEntry& LoadEntry, const CBCPFormatFile& Format,
+                             const std::string& FormatName, CLoadRowDigest& Digest);
+
   private:
     /// The load's usage rows unloaded to the file `OutputName`, or to
     /// `Output` when given.
@@ -166,9 +183,15 @@ class CLoadArchiveMgrDB : public CTableFrame {
     bool ReadFormat(const std::string& path, CBCPFormatFile& format);
     /// Whether the format file gives every column of `table` a field, in the
     /// table's order and by its name, so that an unload keeps every value;
-    /// False with the reason otherwise.
+    /// False with the reason otherwise, ending in `consequence` (by default
+    /// "load #<id> was not archived.").
     bool FormatCoversTable(const CBCPFormatFile& format, const std::string& path,
-                           const std::string& table, int32_t LoadTrackingUID);
+                           const std::string& table, int32_t LoadTrackingUID,
+                           const std::string& consequence = {});
+    /// The rows of `table` that `where` selects added to `Digest` through `Format`.
+    bool DigestRows(const std::string& table, const std::string& where,
+                    const CBCPFormatFile& Format, const std::string& FormatName,
+                    int32_t LoadTrackingUID, CLoadRowDigest& Digest);
     bool Purge(int32_t LoadTrackingUID, const std::string& FileType, std::string& Failure);
     /// Loads a data file into `table` on the lent connection.
     bool LoadFile(const CBCPFormatFile& format, const std::string& input, const std::string& table,

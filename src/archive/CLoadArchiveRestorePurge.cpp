@@ -22,6 +22,7 @@
 #include "CArchiveFileWriter.h"
 #include "CLoadArchiveFileEntry.h"
 #include "CLoadArchiveMgrDB.h"
+#include "CLoadRowDigest.h"
 #include "CZipArchiver.h"
 #include "MArchiveContents.h"
 #include "MArchiveRunFiles.h"
@@ -103,11 +104,15 @@ bool RenameNoReplace(const fs::path& from, const fs::path& to) {
     return true;
 }
 
-/// Rows of a data file read with its format file; -1 when it does not read.
-long CountRows(CBCPDataFile& data, std::string& error) {
+/// Rows of a data file read with its format file, each added to `digest`
+/// when given; -1 when it does not read.
+long CountRows(CBCPDataFile& data, std::string& error, CLoadRowDigest* digest) {
     std::vector<CBCPDataFile::FieldText> row;
     for (bool atEnd = false;;) {
-        if (data.ReadRow(row, atEnd)) continue;
+        if (data.ReadRow(row, atEnd)) {
+            if (digest != nullptr) digest->Add(row);
+            continue;
+        }
         if (atEnd) break;
         error = data.LastErrorMessage();
         return -1;
@@ -124,25 +129,107 @@ struct MemberRows {
 
 /// A member's rows read back through the decompressor and parsed with its
 /// format file (extracted into `reader`'s unzip folder), as a restore reads
-/// them, without writing them.
+/// them, without writing them; each row is added to `digest` when given, and
+/// the format file read is left in `format` when given.
 MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::string& formatName,
-                    const std::string& dataName) {
+                    const std::string& dataName, CLoadRowDigest* digest = nullptr,
+                    CBCPFormatFile* format = nullptr) {
     MemberRows back;
     reader.SetFilesToProcess(formatName);
     if ((back.code = reader.Unzip()) != 0) return back;
-    CBCPFormatFile format;
-    if (!format.Read(folder / formatName)) {
-        back.error = format.LastErrorMessage();
+    CBCPFormatFile read;
+    CBCPFormatFile& layout = format != nullptr ? *format : read;
+    if (!layout.Read(folder / formatName)) {
+        back.error = layout.LastErrorMessage();
         return back;
     }
     const int32_t code = reader.ReadMemberStream(dataName, [&](std::istream& in) {
         CBCPDataFile data;
-        data.OpenForRead(in, format, dataName);
-        back.rows = CountRows(data, back.error);
+        data.OpenForRead(in, layout, dataName);
+        back.rows = CountRows(data, back.error, digest);
         return back.rows >= 0;
     });
     if (code != 0 && code != ZipResult::Aborted) back.code = code;
     return back;
+}
+
+/// What the archive that a load's registry row names holds of the load, read
+/// back from the file: the format files of its members and the digests of
+/// its rows and of its companion rows.
+struct ArchivedLoad {
+    std::string archive;  // the archive's file name, as the registry row names it
+    std::string identity;  // the database identity the registry row records
+    std::string formatName, companionFormatName;
+    CBCPFormatFile format, companionFormat;
+    bool hasCompanion = false;  // the archive holds the companion member
+    CLoadRowDigest rows, companions;
+};
+
+/// Reads what the archive named by the load's registry row (in `marks`)
+/// holds of `entry` into `out`. "" when it holds the load as a restore takes
+/// it (MArchivedLoads::RestoreRefusal, with `stored` the database's identity);
+/// else the reason the load is not purged, as the run tells it.
+std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
+                             const CLoadArchiveEntry& entry, const MArchivedLoads::Marks& marks,
+                             const std::string& stored, const fs::path& folder,
+                             ArchivedLoad& out) {
+    const int32_t uid = entry.LoadTrackingUID();
+    const std::string load = "Load #" + std::to_string(uid);
+    const auto mark = marks.find(uid);
+    if (mark == marks.end() || mark->second.ArchiveLocation.empty() ||
+        mark->second.DateArchived.IsNoDate())
+        return load + " has not been archived; it was not purged.";
+    out.archive = mark->second.ArchiveLocation;
+    out.identity = mark->second.ArchiveIdentity;
+    const std::string name = "'" + out.archive + "'";
+    const std::string notIn = load + " is not in its archive: " + name;
+    // A registry row names a bare file name of the archive folder only.
+    std::error_code ec;
+    if (out.archive.find_first_of("/\\") != std::string::npos || out.archive == "." ||
+        out.archive == ".." || !fs::is_regular_file(fs::path(archivePath) / out.archive, ec))
+        return notIn + " is not in the archive folder '" + archivePath + "'; it was not purged.";
+    const std::string unreadable = load + " cannot be read back from its archive " + name + ": ";
+    CLoadArchiveFileEntry file;
+    std::vector<CLoadArchiveEntry> entries;
+    if (!file.InitializeFromFilename(archivePath, out.archive))
+        return notIn + " is not an archive's name; it was not purged.";
+    if (!file.ArchiveEntries(entries)) return unreadable + file.LastErrorMessage() + "; it was not purged.";
+    const auto archived = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+        return e.LoadTrackingUID() == uid;
+    });
+    if (archived == entries.end()) return notIn + " does not hold it; it was not purged.";
+    const std::string refusal = MArchivedLoads::RestoreRefusal(*archived, out.archive,
+                                                               file.DatabaseIdentity(), stored, marks);
+    if (!refusal.empty())
+        return notIn + " holds another load #" + std::to_string(uid) + " (" + refusal +
+               "); it was not purged.";
+
+    zip.SetZipFilename((fs::path(archivePath) / out.archive).string());
+    zip.SetUnzipToFolder(folder.string());
+    const auto failed = [&](const MemberRows& read) -> std::string {
+        if (read.code != 0) return unreadable + MXceedHelper::ZipResultText(read.code) + "; it was not purged.";
+        if (read.rows < 0) return unreadable + read.error + "; it was not purged.";
+        return {};
+    };
+    out.formatName = CLoadArchiveFileEntry::FormatFileOf(entry.FileType());
+    if (out.formatName.empty())
+        return load + " has an unknown file type '" + entry.FileType() + "'; it was not purged.";
+    const MemberRows back = RowsBack(zip, folder, out.formatName, CLoadArchiveFileEntry::DataFileOf(uid),
+                                     &out.rows, &out.format);
+    if (std::string why = failed(back); !why.empty()) return why;
+    const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), uid);
+    if (companion.empty()) return {};
+    // Archives of builds before the companion members have none.
+    std::vector<std::string> members;
+    if (const int32_t code = zip.ListContents(members); code != 0)
+        return unreadable + MXceedHelper::ZipResultText(code) + "; it was not purged.";
+    out.hasCompanion = std::any_of(members.begin(), members.end(), [&](const std::string& m) {
+        return MArchiveText::Upper(m) == MArchiveText::Upper(companion.Data);
+    });
+    if (!out.hasCompanion) return {};
+    out.companionFormatName = companion.Format;
+    return failed(RowsBack(zip, folder, companion.Format, companion.Data, &out.companions,
+                           &out.companionFormat));
 }
 
 /// 128 random bits as 32 lower-case hexadecimal digits.
@@ -253,7 +340,14 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
     cancel_ = false;
     bool ok = false;
     try {
-        ok = RunPurge(LoadEntryList, nullptr);
+        ok = [&] {
+            if (!conn_) return Fail("The ADO Connection reference has not been set.");
+            if (!settings_) return Fail("The Config Settings reference has not been set.");
+            // The format files of the archives are read back in a run folder.
+            MArchiveRunFiles::RunFolder run;
+            if (!MakeRunFolder(settings_->ArchivePath(), run, false)) return false;
+            return RunPurge(LoadEntryList, run.path());
+        }();
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
@@ -263,34 +357,78 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
 }
 
 bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
-                                        const std::vector<long>* archivedRows) {
+                                        const fs::path& folder) {
     CLoadArchiveMgrDB mgr;
     mgr.SetAdoConnectionRef(conn_);
     mgr.SetConfigSettingsRef(settings_);
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn_);
+    registry.SetConfigSettingsRef(settings_);
+    const std::string archivePath = settings_->ArchivePath();
+    const std::string stored = StoredIdentity();
     const auto n = static_cast<int32_t>(list.size());
     for (int32_t k = 0; k < n; ++k) {
         const CLoadArchiveEntry& entry = list[static_cast<std::size_t>(k)];
         Progress(Percent(k, n), "Purging from database...", &entry, n, k);
         if (cancel_) return Fail("User cancelled purging of loads");
-        if (!archivedRows) {
-            if (!mgr.PurgeLoadByEntry(entry)) return Fail(mgr.LastErrorMessage());
-            continue;
-        }
-        // Inside the archive run: the load must still hold the rows archived.
-        ado::Transaction tx(*conn_);
-        if (!mgr.LockLoad(entry)) return Fail(mgr.LastErrorMessage());
-        const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
-        const long now = rows < 0 || links < 0 ? -1 : rows + links;
-        const long archived = (*archivedRows)[static_cast<std::size_t>(k)];
-        if (now != archived)
-            return Fail("Load #" + std::to_string(entry.LoadTrackingUID()) +
-                        " changed after it was archived: " + std::to_string(archived) +
-                        " rows archived, " + std::to_string(now) +
-                        " in the database; it was not purged.");
-        if (!mgr.PurgeLoadByEntry(entry)) return Fail(mgr.LastErrorMessage());
-        tx.commit();
+        if (!PurgeOne(mgr, registry, entry, archivePath, stored, folder)) return false;
     }
     Progress(100, "Purging loads from database...", nullptr, n, n);
+    return true;
+}
+
+bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracking& registry,
+                                        const CLoadArchiveEntry& entry,
+                                        const std::string& archivePath, const std::string& stored,
+                                        const fs::path& folder) {
+    const std::string load = "Load #" + std::to_string(entry.LoadTrackingUID());
+    // What the archive its registry row names holds of it, read before the
+    // transaction (decompressing holds nobody back).
+    MArchivedLoads::Marks marks;
+    if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
+    ArchivedLoad archived;
+    std::string refusal;
+    {
+        const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
+        refusal = ReadArchivedLoad(*zip, archivePath, entry, marks, stored, folder, archived);
+    }
+
+    // The load's rows, held against every other writer until they are
+    // deleted, are compared with the archive's.
+    ado::Transaction tx(*conn_);
+    if (!mgr.LockLoad(entry) || !mgr.HoldLoadRows(entry)) return Fail(mgr.LastErrorMessage());
+    if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
+    const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
+    if (rows < 0 || links < 0)
+        return Fail("Unable to remove " + entry.FileType() + " load #" +
+                    std::to_string(entry.LoadTrackingUID()) + ": " + mgr.LastErrorMessage());
+    // A load without rows loses nothing: it is only marked deleted.
+    if (rows + links > 0) {
+        if (!refusal.empty()) return Fail(refusal);
+        const auto mark = marks.find(entry.LoadTrackingUID());
+        if (mark == marks.end() || mark->second.ArchiveLocation != archived.archive ||
+            mark->second.ArchiveIdentity != archived.identity)
+            return Fail(load + " was archived again while it was purged; it was not purged.");
+        CLoadRowDigest now, nowLinks;
+        if (!mgr.DigestLoadRows(entry, archived.format, archived.formatName, now) ||
+            (archived.hasCompanion &&
+             !mgr.DigestCompanionRows(entry, archived.companionFormat,
+                                      archived.companionFormatName, nowLinks)))
+            return Fail(load + " was not purged: " + mgr.LastErrorMessage());
+        // An archive without the companion member holds none of those rows.
+        const long inArchive = archived.rows.Rows() + archived.companions.Rows();
+        const long inDatabase = now.Rows() + (archived.hasCompanion ? nowLinks.Rows() : links);
+        if (inArchive != inDatabase)
+            return Fail(load + " changed after it was archived: " + std::to_string(inArchive) +
+                        " rows archived, " + std::to_string(inDatabase) +
+                        " in the database; it was not purged.");
+        if (!(now == archived.rows) || !(nowLinks == archived.companions))  // same counts
+            return Fail(load + " changed after it was archived: its " +
+                        std::to_string(inDatabase) + " rows in the database are not the " +
+                        std::to_string(inArchive) + " rows archived; it was not purged.");
+    }
+    if (!mgr.PurgeLoadByEntry(entry)) return Fail(mgr.LastErrorMessage());
+    tx.commit();
     return true;
 }
 
@@ -401,43 +539,6 @@ void CLoadArchiveRestorePurge::RemoveSupersededArchives(const std::string& archi
         FlushFolder(archivePath);
         if (events_) events_->EventMessage("");
     }
-}
-
-bool CLoadArchiveRestorePurge::CountArchivedRows(const fs::path& archiveFile,
-                                                 const std::vector<CLoadArchiveEntry>& list,
-                                                 const fs::path& folder, std::vector<long>& rows) {
-    rows.clear();
-    const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
-    zip->SetZipFilename(archiveFile.string());
-    zip->SetUnzipToFolder(folder.string());
-    for (const auto& e : list) {
-        const std::string id = std::to_string(e.LoadTrackingUID());
-        const MemberRows back =
-            RowsBack(*zip, folder, CLoadArchiveFileEntry::FormatFileOf(e.FileType()),
-                     CLoadArchiveFileEntry::DataFileOf(e.LoadTrackingUID()));
-        const auto companion =
-            CLoadArchiveFileEntry::CompanionFilesOf(e.FileType(), e.LoadTrackingUID());
-        std::vector<std::string> members;
-        zip->ListContents(members);
-        const bool hasLinks =
-            !companion.empty() &&
-            std::any_of(members.begin(), members.end(), [&](const std::string& m) {
-                return MArchiveText::Upper(m) == MArchiveText::Upper(companion.Data);
-            });
-        const MemberRows links =
-            hasLinks ? RowsBack(*zip, folder, companion.Format, companion.Data) : MemberRows{0, 0, {}};
-        for (const MemberRows* read : {&back, &links}) {
-            if (read->code != 0)
-                return Fail("Load #" + id + " cannot be read back from the archive '" +
-                            archiveFile.filename().string() +
-                            "': " + MXceedHelper::ZipResultText(read->code));
-            if (read->rows < 0)
-                return Fail("Load #" + id + " cannot be read back from the archive '" +
-                            archiveFile.filename().string() + "': " + read->error);
-        }
-        rows.push_back(back.rows + links.rows);
-    }
-    return true;
 }
 
 bool CLoadArchiveRestorePurge::MakeRunFolder(const std::string& archivePath,
@@ -707,11 +808,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                 e.SetArchiveLocation(name);
             }
             RemoveSupersededArchives(archivePath, identity);
-            if (!purge) return true;
-            std::vector<long> rows;
-            if (!CountArchivedRows(fs::path(archivePath) / name, list, run.path(), rows))
-                return false;
-            return RunPurge(list, &rows);
+            return purge ? RunPurge(list, run.path()) : true;
         }
     }
 
@@ -991,8 +1088,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     RemoveSupersededArchives(archivePath, identity);
     Progress(100, "", nullptr, n, n);
     if (cancel_) return Fail(kUserCancelled);
-    for (std::size_t i = 0; i < counted.size(); ++i) counted[i] += countedLinks[i];
-    return purge ? RunPurge(list, &counted) : true;
+    return purge ? RunPurge(list, run.path()) : true;
 }
 
 }  // namespace tavo

@@ -21,6 +21,7 @@ class CArchiveFileWriter;
 class CConfigSettings;
 class CLoadArchiveFileEntry;
 class CLoadArchiveMgrDB;
+class CTableLoadTracking;
 class CZipArchiver;
 namespace MArchiveRunFiles {
 class RunFolder;
@@ -72,10 +73,15 @@ class ILoadArchiveRunEvents {
 /// counted in the database, written and read back equal, the contents file
 /// equal to the run's entries) and flushed gets its final name, never
 /// replacing a file. Then all loads are marked archived in one transaction,
-/// and, when asked, each load is purged in a transaction of its own that
-/// first checks that its row count is still the archived one. Whatever
+/// and, when asked, each load is purged as the purge run purges it. Whatever
 /// happens, each load is either still in the database or in a complete
 /// archive under its final name.
+///
+/// The purge run deletes a load only while the archive its registry row
+/// names holds exactly the rows the database holds: the archive file must
+/// be in the archive folder and hold the load, and its rows, read back from
+/// the file, must be the rows the database holds inside the purge's
+/// transaction (PurgeOne). A load never archived is not purged.
 ///
 /// The restore run extracts each load into its run folder and brings it back
 /// in one transaction of its own: the usage rows (none of that load may be
@@ -110,7 +116,9 @@ class CLoadArchiveRestorePurge {
     /// `DateArchived` and `ArchiveLocation` into every entry; purges them
     /// afterwards when `PurgeLoads`.
     bool ArchiveLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList, bool PurgeLoads);
-    /// Purges each load, its rows and its deletion mark together.
+    /// Purges each load, its rows and its deletion mark together, each only
+    /// while its archive holds exactly its rows (PurgeOne); the first load
+    /// refused or a cancel ends the run with False and the reason.
     bool PurgeLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
     /// Restores the loads (at least one; `ArchiveLocation` names each one's
     /// archive in the archive folder) in list order, each completely or not
@@ -145,7 +153,23 @@ class CLoadArchiveRestorePurge {
     void RestoreNormalPriority() { priority_.reset(); }
     std::unique_ptr<CZipArchiver> MakeZipArchiver() const;
     bool RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge);
-    bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::vector<long>* archivedRows);
+    /// Purges the loads of `list` in order (PurgeOne); the first failure or a
+    /// cancel ends the run. `folder` is the run folder the archives' format
+    /// files are read back in.
+    bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::filesystem::path& folder);
+    /// Purges one load, its rows and its deletion mark together, only while
+    /// the archive its registry row names (stored in `archivePath`) holds
+    /// exactly the rows the database holds: the same rows, as a digest of
+    /// every value of every row read back from the archive file and read
+    /// from the database inside the purge's transaction, which holds every
+    /// other writer of those rows back until the rows are deleted. A load
+    /// without rows is only marked deleted. False with the reason: a load
+    /// never archived, an archive file that is missing, does not read or
+    /// does not hold the load as a restore would take it (`stored` is the
+    /// database's identity), or rows that changed since it was archived.
+    bool PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracking& registry,
+                  const CLoadArchiveEntry& entry, const std::string& archivePath,
+                  const std::string& stored, const std::filesystem::path& folder);
     bool RunRestore(const std::vector<CLoadArchiveEntry>& list);
     /// Brings one extracted load back in a transaction of its own.
     /// A load registered again records `archiveIdentity`, the identity its
@@ -179,12 +203,6 @@ class CLoadArchiveRestorePurge {
     /// EventMessage, and so is a file that cannot be removed or a registry
     /// that cannot be read (the archive run is done by then).
     void RemoveSupersededArchives(const std::string& archivePath, const std::string& identity);
-    /// The row counts (rows and link rows together) of the loads of `list`
-    /// in the archive `archiveFile`, read back as a restore reads them, into
-    /// `rows`; False with the reason.
-    bool CountArchivedRows(const std::filesystem::path& archiveFile,
-                           const std::vector<CLoadArchiveEntry>& list,
-                           const std::filesystem::path& folder, std::vector<long>& rows);
     /// The identity of this database that its archives carry: the option
     /// "ArchiveDatabaseIdentity" (a system option the option windows neither
     /// show nor change), written with a new random value when the database

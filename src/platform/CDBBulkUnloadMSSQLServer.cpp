@@ -50,9 +50,21 @@ std::optional<int64_t> KeyOf(const vb::Variant& value) {
 
 }  // namespace
 
+bool CDBBulkUnloadMSSQLServer::RowTarget::Put(const std::vector<CBCPDataFile::FieldText>& row,
+                                              std::string& error) {
+    if (Reader != nullptr) {
+        if (!(*Reader)(row, error)) return false;
+    } else if (!File->WriteRow(row)) {
+        error = File->LastErrorMessage();
+        return false;
+    }
+    ++Rows;
+    return true;
+}
+
 bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connection>& conn,
                                              const std::string& query, const CBCPFormatFile& format,
-                                             CBCPDataFile& data, std::string& error,
+                                             RowTarget& target, std::string& error,
                                              long keyColumns, std::optional<int64_t>* lastKey) {
     ado::Recordset rs;
     rs.Open(query, conn, ado::FetchMode::Streaming, ProgressRows);
@@ -79,19 +91,16 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
         if (lastKey != nullptr) {
             *lastKey = KeyOf(rs.Fields().Item(0L).Value());
             if (!*lastKey) {
-                error = "Row " + std::to_string(data.RowCount() + 1) + ": its key is no whole number.";
+                error = "Row " + std::to_string(target.Rows + 1) + ": its key is no whole number.";
                 return false;
             }
         }
-        if (!data.WriteRow(row)) {
-            error = data.LastErrorMessage();
-            return false;
-        }
-        if (data.RowCount() % ProgressRows != 0) continue;
+        if (!target.Put(row, error)) return false;
+        if (target.Rows % ProgressRows != 0) continue;
         MAppYield::YieldIfInputPending(false);
         const double now = host::ClockService().Milliseconds();
         if (!sizeRead || now - lastReading > SizeReadingMs) {
-            size = vb::Currency{static_cast<int64_t>(data.BytesWritten()) * vb::Currency::Scale};
+            size = vb::Currency{static_cast<int64_t>(target.Bytes()) * vb::Currency::Scale};
             lastReading = now;
             sizeRead = true;
         }
@@ -136,7 +145,8 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(
     const bool ok = opened && CopyToFile(
                                   conn,
                                   [&](CBCPDataFile& data, std::string& error) {
-                                      return CopyQueryRows(conn, SQLQuery, format, data, error);
+                                      RowTarget target{&data};
+                                      return CopyQueryRows(conn, SQLQuery, format, target, error);
                                   },
                                   format, outputPath, NumberOfRecords);
     try {
@@ -210,7 +220,8 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromQuery(const std::shared_ptr<ado::Connec
     return CopyToFile(
         Conn,
         [&](CBCPDataFile& data, std::string& error) {
-            return CopyQueryRows(Conn, SQLQuery, Format, data, error);
+            RowTarget target{&data};
+            return CopyQueryRows(Conn, SQLQuery, Format, target, error);
         },
         Format, OutputPath, NumberOfRecords);
 }
@@ -249,37 +260,63 @@ bool CDBBulkUnloadMSSQLServer::CopyTableRows(const std::shared_ptr<ado::Connecti
                                              const CBCPFormatFile& format,
                                              const std::filesystem::path& outputPath,
                                              std::ostream* stream, long& NumberOfRecords) {
-    if (dialect.FormatKeysetPage(table, where, std::nullopt, pageRows_).empty()) {
-        const std::string query = "SELECT * FROM " + table + " WHERE " + where;
-        return CopyToFile(
-            conn,
-            [&](CBCPDataFile& data, std::string& error) {
-                return CopyQueryRows(conn, query, format, data, error);
-            },
-            format, outputPath, NumberOfRecords, stream);
-    }
+    const auto copy = [&](CBCPDataFile& data, std::string& error) {
+        RowTarget target{&data};
+        return ReadTableRows(conn, dialect, table, where, format, target, error);
+    };
+    return CopyToFile(conn, copy, format, outputPath, NumberOfRecords, stream);
+}
+
+bool CDBBulkUnloadMSSQLServer::ReadTableRows(const std::shared_ptr<ado::Connection>& conn,
+                                             const IDBInfo& dialect, const std::string& table,
+                                             const std::string& where,
+                                             const CBCPFormatFile& format, RowTarget& target,
+                                             std::string& error) {
+    if (dialect.FormatKeysetPage(table, where, std::nullopt, pageRows_).empty())
+        return CopyQueryRows(conn, "SELECT * FROM " + table + " WHERE " + where, format, target,
+                             error);
     // Page after page in key order, each after the last key of the one
     // before; one transaction keeps them to the rows of one moment.
-    const auto copyPages = [&](CBCPDataFile& data, std::string& error) {
-        std::optional<ado::Transaction> tx;
-        if (pagesInOneTransaction_) tx.emplace(*conn);
-        std::optional<int64_t> after;
-        for (;;) {
-            const long before = data.RowCount();
-            const std::optional<int64_t> from = after;
-            if (!CopyQueryRows(conn, dialect.FormatKeysetPage(table, where, after, pageRows_),
-                               format, data, error, 1, &after))
-                return false;
-            if (data.RowCount() - before < pageRows_) break;
-            if (from && *after <= *from) {  // a page must move on, or the read never ends
-                error = "The keys of the rows read did not increase.";
-                return false;
-            }
+    std::optional<ado::Transaction> tx;
+    if (pagesInOneTransaction_) tx.emplace(*conn);
+    std::optional<int64_t> after;
+    for (;;) {
+        const long before = target.Rows;
+        const std::optional<int64_t> from = after;
+        if (!CopyQueryRows(conn, dialect.FormatKeysetPage(table, where, after, pageRows_), format,
+                           target, error, 1, &after))
+            return false;
+        if (target.Rows - before < pageRows_) break;
+        if (from && *after <= *from) {  // a page must move on, or the read never ends
+            error = "The keys of the rows read did not increase.";
+            return false;
         }
-        if (tx) tx->commit();
-        return true;
-    };
-    return CopyToFile(conn, copyPages, format, outputPath, NumberOfRecords, stream);
+    }
+    if (tx) tx->commit();
+    return true;
+}
+
+bool CDBBulkUnloadMSSQLServer::ReadFromTable(const std::shared_ptr<ado::Connection>& Conn,
+                                             const IDBInfo& Dialect, const std::string& Table,
+                                             const std::string& Where,
+                                             const CBCPFormatFile& Format,
+                                             const RowReader& Reader, long& NumberOfRecords) {
+    NumberOfRecords = 0;
+    lastError_.clear();
+    if (!Conn) {
+        lastError_ = "UnloadFromQuery: no connection.";
+        return false;
+    }
+    RowTarget target;
+    target.Reader = &Reader;
+    try {
+        if (!ReadTableRows(Conn, Dialect, Table, Where, Format, target, lastError_)) return false;
+    } catch (const std::exception& e) {
+        lastError_ = MBulkCopy::ErrorText(e, Conn.get());
+        return false;
+    }
+    NumberOfRecords = target.Rows;
+    return true;
 }
 
 }  // namespace tavo

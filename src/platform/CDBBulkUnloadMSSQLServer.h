@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/CBCPDataFile.h"
 #include "vb/Currency.h"
 
 namespace tavo::ado {
@@ -15,7 +18,6 @@ class Connection;
 
 namespace tavo {
 
-class CBCPDataFile;
 class CBCPFormatFile;
 class IDBInfo;
 
@@ -80,6 +82,20 @@ class CDBBulkUnloadMSSQLServer {
                          const CBCPFormatFile& Format, std::ostream& Output,
                          const std::string& OutputName, long& NumberOfRecords);
 
+    /// Takes one row read, its fields' texts as the data file would hold them
+    /// (one per field of the format); False with the reason in `Error` ends
+    /// the read.
+    using RowReader =
+        std::function<bool(const std::vector<CBCPDataFile::FieldText>& Row, std::string& Error)>;
+    /// The rows UnloadFromTable would write, handed to `Reader` one by one
+    /// instead (nothing is written); the same pages, transaction and
+    /// progress, with 0 bytes. `NumberOfRecords` gets the rows read. False
+    /// with the reason (the reader's among them).
+    bool ReadFromTable(const std::shared_ptr<ado::Connection>& Conn, const IDBInfo& Dialect,
+                       const std::string& Table, const std::string& Where,
+                       const CBCPFormatFile& Format, const RowReader& Reader,
+                       long& NumberOfRecords);
+
     /// Rows read by one statement where the dialect reads in pages; 10,000
     /// by default, at least 1.
     long PageRows() const { return pageRows_; }
@@ -93,6 +109,14 @@ class CDBBulkUnloadMSSQLServer {
     void PagesInOneTransaction(bool together) { pagesInOneTransaction_ = together; }
 
   private:
+    /// Where CopyQueryRows puts the rows it reads: a data file, or a reader.
+    struct RowTarget {
+        CBCPDataFile* File = nullptr;
+        const RowReader* Reader = nullptr;
+        long Rows = 0;
+        bool Put(const std::vector<CBCPDataFile::FieldText>& row, std::string& error);
+        std::uint64_t Bytes() const { return File != nullptr ? File->BytesWritten() : 0; }
+    };
     /// Creates the output file (or writes to `stream` when given), lets
     /// `copy` write the rows and closes it; on failure the file is removed
     /// and LastErrorMessage set.
@@ -105,11 +129,15 @@ class CDBBulkUnloadMSSQLServer {
                        const std::string& table, const std::string& where,
                        const CBCPFormatFile& format, const std::filesystem::path& outputPath,
                        std::ostream* stream, long& NumberOfRecords);
+    /// The rows of UnloadFromTable into `target`, in pages where the dialect has them.
+    bool ReadTableRows(const std::shared_ptr<ado::Connection>& conn, const IDBInfo& dialect,
+                       const std::string& table, const std::string& where,
+                       const CBCPFormatFile& format, RowTarget& target, std::string& error);
     /// Copies the rows of `query`, whose first `keyColumns` columns come
     /// before the fields the format numbers (0 or 1); `lastKey`, when given,
     /// gets the key (column 0) of the last row read.
     bool CopyQueryRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
-                       const CBCPFormatFile& format, CBCPDataFile& data, std::string& error,
+                       const CBCPFormatFile& format, RowTarget& target, std::string& error,
                        long keyColumns = 0, std::optional<int64_t>* lastKey = nullptr);
     /// The lent-connection checks of the output path; false with the reason.
     bool CheckLentOutput(const std::shared_ptr<ado::Connection>& conn,

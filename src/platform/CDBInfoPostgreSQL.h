@@ -45,6 +45,10 @@ class CDBInfoPostgreSQL : public CDBInfoConnected {
                                      const std::string& KeyColumns) const override {
         return InsertOnConflictDoNothing(Table, Columns, Values, KeyColumns);
     }
+    /// "LOCK TABLE t IN SHARE ROW EXCLUSIVE MODE".
+    std::string FormatHoldWriters(const std::string& Table) const override {
+        return "LOCK TABLE " + Table + " IN SHARE ROW EXCLUSIVE MODE";
+    }
     /// "DO $b<n>$ DECLARE c refcursor := 'Cursor'; BEGIN OPEN c NO SCROLL FOR
     /// EXECUTE $q<n>$Query\n$q<n>$; END $b<n>$", each tag the first of its
     /// kind that `Query` does not hold.

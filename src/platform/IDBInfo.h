@@ -165,6 +165,18 @@ class IDBInfo {
         (void)Query;
         return {};
     }
+    /// A statement that, inside the open transaction, holds back every other
+    /// program's insert, update and delete on `Table` until the transaction
+    /// ends, while this one may still change it, so that rows checked in the
+    /// transaction are those it then deletes. PostgreSQL: "LOCK TABLE t IN
+    /// SHARE ROW EXCLUSIVE MODE" (two such holders wait for each other rather
+    /// than deadlock). "" where the transaction holds other writers back
+    /// already (SQLite, whose every transaction takes the database's write
+    /// lock as it begins) and on the products not run here.
+    virtual std::string FormatHoldWriters(const std::string& Table) const {
+        (void)Table;
+        return {};
+    }
     /// One column of an array insert: its name and the ADO type of its values
     /// (adInteger, adDouble, adDBTimeStamp, adChar or adVarChar).
     struct ArrayInsertColumn {

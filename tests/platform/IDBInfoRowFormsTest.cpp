@@ -58,6 +58,15 @@ TEST_P(DialectRowForms, LimitsRowsAndInsertsWhenAbsentInTheProductsForm) {
     EXPECT_EQ(db->FormatArrayInsert("p.T", {{"I", ado::adInteger}, {"B", ado::adBoolean}}), "");
 }
 
+// Writers of a table held back inside a transaction: PostgreSQL locks the
+// table; SQLite's transaction holds the whole database already.
+TEST(DialectHoldWriters, LocksTheTableOnlyWhereTheTransactionDoesNot) {
+    EXPECT_EQ(CDBInfoPostgreSQL().FormatHoldWriters("p.T"),
+              "LOCK TABLE p.T IN SHARE ROW EXCLUSIVE MODE");
+    EXPECT_EQ(CDBInfoSQLite().FormatHoldWriters("p.T"), "");
+    EXPECT_EQ(CDBInfoGeneric().FormatHoldWriters("p.T"), "");
+}
+
 const std::string kPlainInsert = "INSERT INTO p.T (K1, K2) VALUES ('a',1)";
 const std::string kFetchFirst = "SELECT A FROM T ORDER BY A FETCH FIRST 8 ROWS ONLY";
 const std::string kLimit = "SELECT A FROM T ORDER BY A LIMIT 8";

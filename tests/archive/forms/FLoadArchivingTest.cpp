@@ -593,6 +593,8 @@ TEST_P(LoadArchiveWindow, ArchiveWithPurgeShowsItsProgressAndMovesTheLoadsToTheR
 }
 
 TEST_P(LoadArchiveWindow, PurgeOfTheSelectedLoads) {
+    // A purge deletes only archived loads.
+    ArchiveAndPurge({4, 5}, /*purge=*/false);
     Open();
     Tabs()->setCurrentIndex(2);
     CKeyedList* purge = List("lvwPurge");
@@ -949,6 +951,61 @@ TEST_P(LoadArchiveFromTheMainWindow, EveryArchiveTheRestoreTabPassesOverCanBeRea
         EXPECT_EQ(bar->currentMessage().toStdString(), "Ready.");
         EXPECT_TRUE(bar->toolTip().isEmpty()) << bar->toolTip().toStdString();
     });
+}
+
+// The Purge tab purges a load only while the archive its registry row names
+// holds exactly its rows: a load that gained a row after its archive, one
+// whose archive file was removed and one never archived stay, each refusal
+// saying which load and why; an archived load as it was archived is purged.
+TEST_P(LoadArchiveFromTheMainWindow, ThePurgeTabPurgesALoadOnlyWhileItsArchiveHoldsItsRows) {
+    RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
+    RegisterLoad(*conn, 4, 7, "Detail", 2, "FeedB");
+    for (int id : {1, 2, 3}) ArchiveLoads(conn, *settings, {id}, /*purge=*/false);
+    conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 99, 1)");
+    const std::string removed = "TAVOArchive_20251201_20251212_1.zip";
+    ASSERT_TRUE(fs::remove(archivePath / removed));
+
+    struct Case {
+        int id;
+        std::string outcome;  // the box after the question
+        long rowsAfter;
+    };
+    const std::string unable = "Unable to purge all loads: ";
+    const std::vector<Case> cases = {
+        {1, unable + "Load #1 changed after it was archived: 3 rows archived, 4 in the database; "
+                     "it was not purged.", 4},
+        {2, unable + "Load #2 is not in its archive: '" + removed +
+                "' is not in the archive folder '" + archivePath.string() +
+                "'; it was not purged.", 2},
+        {4, unable + "Load #4 has not been archived; it was not purged.", 2},
+        {3, "Purge Successful.", 0},
+    };
+    OnTab(2, [&](QWidget& window) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("load " + std::to_string(c.id));
+            host.msgBox->shown.clear();
+            SelectLoads(window, "lvwPurge", {c.id});
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&window, "btnPurge")->click();
+            ASSERT_EQ(Prompts().size(), 2u);
+            EXPECT_EQ(Prompts()[1], c.outcome);
+            EXPECT_EQ(DetailRows(c.id), c.rowsAfter);
+            if (c.id == 2) test::SaveScreenshot({&window}, "FLoadArchiving-PurgeRefused");
+        }
+        // The loads left are still offered for a purge.
+        const CKeyedList& list = *Find<CKeyedList>(&window, "lvwPurge");
+        std::vector<std::string> offered;
+        for (int row = 0; row < list.Count(); ++row)
+            if (list.Value(row, 1).rfind("LID#", 0) == 0) offered.push_back(list.Value(row, 1));
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, (std::vector<std::string>{"LID#1", "LID#2", "LID#4"}));
+    });
+    auto deleted =
+        conn->Execute("SELECT LoadTrackingUID FROM TAVOLoadTracking WHERE DateDeleted IS NOT NULL");
+    ASSERT_FALSE(deleted->Eof());
+    EXPECT_EQ(vb::CLng(deleted->Fields(0L).Value()), 3);
+    deleted->MoveNext();
+    EXPECT_TRUE(deleted->Eof());
 }
 
 // Archived with purge, restored and archived again: the Restore tab offers
