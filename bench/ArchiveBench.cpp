@@ -13,7 +13,9 @@
 // - each phase's share of the runs' time (from their progress messages);
 // - the archive at compression levels 1 and 6 beside the default 9;
 // - the bytes the process writes (write calls, /proc/self/io wchar) in one
-//   archive run of twenty loads holding the same rows, against the archive's size.
+//   archive run of twenty loads holding the same rows, against the archive's size;
+// - the purge run of the archived load, which compares the archive's rows with
+//   the database's first, beside the purge without that check (rows per second).
 // The database is made from the shipped definition files (indexes included);
 // the default compression settings (DEFLATE, level 9). At the full row count
 // our runs and the peers' run round by round, alternately first, so that both
@@ -394,6 +396,67 @@ void BM_BesidePeers(benchmark::State& state) {
 }
 BENCHMARK(BM_BesidePeers)->Apply([](benchmark::internal::Benchmark* b) { FullSize(b, 3); });
 
+/// The purge run of the archived load, which compares the rows of the
+/// archive with those of the database before it deletes them, beside the
+/// purge without that check (the database side's PurgeLoadByEntry: delete
+/// and mark), round by round, alternately first; the load is restored
+/// between purges (not measured). Prints each round's rows per second and
+/// their ratio (checked / unchecked).
+void BM_PurgeCheck(benchmark::State& state) {
+    const auto kind = static_cast<test::DbKind>(state.range(0));
+    host::ScopedScriptedHost host;
+    Fixture f(kind, state.range(1));
+    if (Unavailable(state, f)) return;
+    f.ClearArchives();
+    auto list = f.List();
+    CLoadArchiveRestorePurge run;
+    run.SetAdoConnectionRef(f.conn);
+    run.SetConfigSettingsRef(f.settings.get());
+    if (!run.ArchiveLoadsByEntryList(list, false)) {
+        state.SkipWithError(run.LastErrorMessage().c_str());
+        return;
+    }
+    const std::string checkedKey = Key(kind, "purge checked", f.rows);
+    const std::string plainKey = Key(kind, "purge unchecked", f.rows);
+    const auto timed = [&](const std::string& key, auto&& work) {
+        const auto start = Clock::now();
+        const bool ok = work();
+        Times()[key].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        return ok;
+    };
+    const auto checked = [&] {
+        return timed(checkedKey, [&] { return run.PurgeLoadsByEntryList(list); }) ||
+               (state.SkipWithError(run.LastErrorMessage().c_str()), false);
+    };
+    const auto unchecked = [&] {
+        CLoadArchiveMgrDB mgr;
+        mgr.SetAdoConnectionRef(f.conn);
+        mgr.SetConfigSettingsRef(f.settings.get());
+        return timed(plainKey, [&] { return mgr.PurgeLoadByEntry(list.front()); }) ||
+               (state.SkipWithError(mgr.LastErrorMessage().c_str()), false);
+    };
+    const auto restore = [&] {
+        return run.RestoreLoadsByEntryList(list) ||
+               (state.SkipWithError(run.LastErrorMessage().c_str()), false);
+    };
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const bool checkedFirst = round % 2 == 1;
+        if (!((checkedFirst ? checked() : unchecked()) && restore() &&
+              (checkedFirst ? unchecked() : checked()) && restore()))
+            break;
+        const double a = Times()[checkedKey].back(), b = Times()[plainKey].back();
+        state.SetIterationTime(a);
+        std::printf("%s purge round %d (%s first): checked %.2f s, %.0f rows/s; unchecked %.2f "
+                    "s, %.0f rows/s; ratio %.2f\n",
+                    KindName(kind), round, checkedFirst ? "checked" : "unchecked", a,
+                    static_cast<double>(f.rows) / a, b, static_cast<double>(f.rows) / b, b / a);
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_PurgeCheck)->Apply([](benchmark::internal::Benchmark* b) { FullSize(b, 3); });
+
 void PrintSummary() {
     std::printf("\nLoad archive, one detail load of %ld rows (medians of the runs above)\n", Rows());
     struct Target {
@@ -454,6 +517,14 @@ void PrintSummary() {
                         KindName(kind), Written()[twenty].first / 1e6,
                         Written()[twenty].second / 1e6,
                         Written()[twenty].first / Written()[twenty].second);
+        const auto& checked = Times()[Key(kind, "purge checked", Rows())];
+        const auto& unchecked = Times()[Key(kind, "purge unchecked", Rows())];
+        if (!checked.empty() && !unchecked.empty())
+            std::printf("  %-10s purge with its check %.2f s (%.0f rows/s), without %.2f s "
+                        "(%.0f rows/s): ratio %.2f\n",
+                        KindName(kind), Median(checked), static_cast<double>(Rows()) / Median(checked),
+                        Median(unchecked), static_cast<double>(Rows()) / Median(unchecked),
+                        Median(unchecked) / Median(checked));
         for (const char* what : {"archive", "restore"}) {
             const auto& phases = Phases()[Key(kind, what, Rows())];
             double total = 0;
