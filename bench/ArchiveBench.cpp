@@ -448,10 +448,11 @@ void BM_PurgeCheck(benchmark::State& state) {
             break;
         const double a = Times()[checkedKey].back(), b = Times()[plainKey].back();
         state.SetIterationTime(a);
-        std::printf("%s purge round %d (%s first): checked %.2f s, %.0f rows/s; unchecked %.2f "
-                    "s, %.0f rows/s; ratio %.2f\n",
-                    KindName(kind), round, checkedFirst ? "checked" : "unchecked", a,
-                    static_cast<double>(f.rows) / a, b, static_cast<double>(f.rows) / b, b / a);
+        std::printf(
+            "%s purge round %d (%s first): checked %.2f s, %.0f rows/s; unchecked %.2f "
+            "s, %.0f rows/s; ratio %.2f\n",
+            KindName(kind), round, checkedFirst ? "checked" : "unchecked", a,
+            static_cast<double>(f.rows) / a, b, static_cast<double>(f.rows) / b, b / a);
         std::fflush(stdout);
     }
 }
@@ -520,11 +521,12 @@ void PrintSummary() {
         const auto& checked = Times()[Key(kind, "purge checked", Rows())];
         const auto& unchecked = Times()[Key(kind, "purge unchecked", Rows())];
         if (!checked.empty() && !unchecked.empty())
-            std::printf("  %-10s purge with its check %.2f s (%.0f rows/s), without %.2f s "
-                        "(%.0f rows/s): ratio %.2f\n",
-                        KindName(kind), Median(checked), static_cast<double>(Rows()) / Median(checked),
-                        Median(unchecked), static_cast<double>(Rows()) / Median(unchecked),
-                        Median(unchecked) / Median(checked));
+            std::printf(
+                "  %-10s purge with its check %.2f s (%.0f rows/s), without %.2f s "
+                "(%.0f rows/s): ratio %.2f\n",
+                KindName(kind), Median(checked), static_cast<double>(Rows()) / Median(checked),
+                Median(unchecked), static_cast<double>(Rows()) / Median(unchecked),
+                Median(unchecked) / Median(checked));
         for (const char* what : {"archive", "restore"}) {
             const auto& phases = Phases()[Key(kind, what, Rows())];
             double total = 0;

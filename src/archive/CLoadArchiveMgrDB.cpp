@@ -285,8 +285,7 @@ bool CLoadArchiveMgrDB::FormatCoversTable(const CBCPFormatFile& format, const st
                 });
             if (covered) continue;
             lastErrorMessage_ = "The format file '" + path + "' has no field for column " +
-                                std::to_string(c + 1) + " (" + column + ") of " + table +
-                                "; " +
+                                std::to_string(c + 1) + " (" + column + ") of " + table + "; " +
                                 (consequence.empty() ? "load #" + std::to_string(LoadTrackingUID) +
                                                            " was not archived."
                                                      : consequence);
@@ -614,8 +613,7 @@ bool CLoadArchiveMgrDB::DigestLoadRows(const CLoadArchiveEntry& LoadEntry,
 
 bool CLoadArchiveMgrDB::DigestCompanionRows(const CLoadArchiveEntry& LoadEntry,
                                             const CBCPFormatFile& Format,
-                                            const std::string& FormatName,
-                                            CLoadRowDigest& Digest) {
+                                            const std::string& FormatName, CLoadRowDigest& Digest) {
     const std::string table = CompanionTableOf(LoadEntry.FileType());
     if (table.empty()) return true;
     return DigestRows(table, CompanionWhere(LoadEntry), Format, FormatName,

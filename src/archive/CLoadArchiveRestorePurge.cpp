@@ -37,11 +37,11 @@
 #include "platform/CBCPFormatFile.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
-#include "utilities/CLoadPriorityGuard.h"
-#include "utilities/CWin32Process.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "utilities/CFileSystemFileList.h"
+#include "utilities/CLoadPriorityGuard.h"
+#include "utilities/CWin32Process.h"
 #include "vb/Variant.h"
 #include "win/Process.h"
 
@@ -157,7 +157,7 @@ MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::str
 /// back from the file: the format files of its members and the digests of
 /// its rows and of its companion rows.
 struct ArchivedLoad {
-    std::string archive;  // the archive's file name, as the registry row names it
+    std::string archive;   // the archive's file name, as the registry row names it
     std::string identity;  // the database identity the registry row records
     std::string formatName, companionFormatName;
     CBCPFormatFile format, companionFormat;
@@ -171,8 +171,7 @@ struct ArchivedLoad {
 /// else the reason the load is not purged, as the run tells it.
 std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
                              const CLoadArchiveEntry& entry, const MArchivedLoads::Marks& marks,
-                             const std::string& stored, const fs::path& folder,
-                             ArchivedLoad& out) {
+                             const std::string& stored, const fs::path& folder, ArchivedLoad& out) {
     const int32_t uid = entry.LoadTrackingUID();
     const std::string load = "Load #" + std::to_string(uid);
     const auto mark = marks.find(uid);
@@ -193,13 +192,13 @@ std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
     std::vector<CLoadArchiveEntry> entries;
     if (!file.InitializeFromFilename(archivePath, out.archive))
         return notIn + " is not an archive's name; it was not purged.";
-    if (!file.ArchiveEntries(entries)) return unreadable + file.LastErrorMessage() + "; it was not purged.";
-    const auto archived = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
-        return e.LoadTrackingUID() == uid;
-    });
+    if (!file.ArchiveEntries(entries))
+        return unreadable + file.LastErrorMessage() + "; it was not purged.";
+    const auto archived = std::find_if(entries.begin(), entries.end(),
+                                       [&](const auto& e) { return e.LoadTrackingUID() == uid; });
     if (archived == entries.end()) return notIn + " does not hold it; it was not purged.";
-    const std::string refusal = MArchivedLoads::RestoreRefusal(*archived, out.archive,
-                                                               file.DatabaseIdentity(), stored, marks);
+    const std::string refusal = MArchivedLoads::RestoreRefusal(
+        *archived, out.archive, file.DatabaseIdentity(), stored, marks);
     if (!refusal.empty())
         return notIn + " holds another load #" + std::to_string(uid) + " (" + refusal +
                "); it was not purged.";
@@ -207,15 +206,17 @@ std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
     zip.SetZipFilename((fs::path(archivePath) / out.archive).string());
     zip.SetUnzipToFolder(folder.string());
     const auto failed = [&](const MemberRows& read) -> std::string {
-        if (read.code != 0) return unreadable + MXceedHelper::ZipResultText(read.code) + "; it was not purged.";
+        if (read.code != 0)
+            return unreadable + MXceedHelper::ZipResultText(read.code) + "; it was not purged.";
         if (read.rows < 0) return unreadable + read.error + "; it was not purged.";
         return {};
     };
     out.formatName = CLoadArchiveFileEntry::FormatFileOf(entry.FileType());
     if (out.formatName.empty())
         return load + " has an unknown file type '" + entry.FileType() + "'; it was not purged.";
-    const MemberRows back = RowsBack(zip, folder, out.formatName, CLoadArchiveFileEntry::DataFileOf(uid),
-                                     &out.rows, &out.format);
+    const MemberRows back =
+        RowsBack(zip, folder, out.formatName, CLoadArchiveFileEntry::DataFileOf(uid), &out.rows,
+                 &out.format);
     if (std::string why = failed(back); !why.empty()) return why;
     const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), uid);
     if (companion.empty()) return {};
@@ -412,8 +413,8 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
         CLoadRowDigest now, nowLinks;
         if (!mgr.DigestLoadRows(entry, archived.format, archived.formatName, now) ||
             (archived.hasCompanion &&
-             !mgr.DigestCompanionRows(entry, archived.companionFormat,
-                                      archived.companionFormatName, nowLinks)))
+             !mgr.DigestCompanionRows(entry, archived.companionFormat, archived.companionFormatName,
+                                      nowLinks)))
             return Fail(load + " was not purged: " + mgr.LastErrorMessage());
         // An archive without the companion member holds none of those rows.
         const long inArchive = archived.rows.Rows() + archived.companions.Rows();
@@ -423,9 +424,9 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
                         " rows archived, " + std::to_string(inDatabase) +
                         " in the database; it was not purged.");
         if (!(now == archived.rows) || !(nowLinks == archived.companions))  // same counts
-            return Fail(load + " changed after it was archived: its " +
-                        std::to_string(inDatabase) + " rows in the database are not the " +
-                        std::to_string(inArchive) + " rows archived; it was not purged.");
+            return Fail(load + " changed after it was archived: its " + std::to_string(inDatabase) +
+                        " rows in the database are not the " + std::to_string(inArchive) +
+                        " rows archived; it was not purged.");
     }
     if (!mgr.PurgeLoadByEntry(entry)) return Fail(mgr.LastErrorMessage());
     tx.commit();

@@ -64,8 +64,8 @@ bool CDBBulkUnloadMSSQLServer::RowTarget::Put(const std::vector<CBCPDataFile::Fi
 
 bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connection>& conn,
                                              const std::string& query, const CBCPFormatFile& format,
-                                             RowTarget& target, std::string& error,
-                                             long keyColumns, std::optional<int64_t>* lastKey) {
+                                             RowTarget& target, std::string& error, long keyColumns,
+                                             std::optional<int64_t>* lastKey) {
     ado::Recordset rs;
     rs.Open(query, conn, ado::FetchMode::Streaming, ProgressRows);
     const long columns = rs.Fields().Count() - keyColumns;
@@ -269,9 +269,8 @@ bool CDBBulkUnloadMSSQLServer::CopyTableRows(const std::shared_ptr<ado::Connecti
 
 bool CDBBulkUnloadMSSQLServer::ReadTableRows(const std::shared_ptr<ado::Connection>& conn,
                                              const IDBInfo& dialect, const std::string& table,
-                                             const std::string& where,
-                                             const CBCPFormatFile& format, RowTarget& target,
-                                             std::string& error) {
+                                             const std::string& where, const CBCPFormatFile& format,
+                                             RowTarget& target, std::string& error) {
     if (dialect.FormatKeysetPage(table, where, std::nullopt, pageRows_).empty())
         return CopyQueryRows(conn, "SELECT * FROM " + table + " WHERE " + where, format, target,
                              error);
@@ -298,8 +297,7 @@ bool CDBBulkUnloadMSSQLServer::ReadTableRows(const std::shared_ptr<ado::Connecti
 
 bool CDBBulkUnloadMSSQLServer::ReadFromTable(const std::shared_ptr<ado::Connection>& Conn,
                                              const IDBInfo& Dialect, const std::string& Table,
-                                             const std::string& Where,
-                                             const CBCPFormatFile& Format,
+                                             const std::string& Where, const CBCPFormatFile& Format,
                                              const RowReader& Reader, long& NumberOfRecords) {
     NumberOfRecords = 0;
     lastError_.clear();

@@ -160,12 +160,13 @@ TEST_P(ArchiveBesideWriter, RowsChangedWhileTheRunUnloadsAreNotPurgedEvenWhenThe
                                 [](const std::string& line) {
                                     std::vector<std::string> fields;
                                     std::size_t from = 0;
-                                    for (std::size_t at; (at = line.find('\t', from)) !=
-                                                         std::string::npos;
+                                    for (std::size_t at;
+                                         (at = line.find('\t', from)) != std::string::npos;
                                          from = at + 1)
                                         fields.push_back(line.substr(from, at - from));
                                     return fields.size() > 10 && fields[1] == "7" &&
-                                           fields[10].substr(0, fields[10].find_last_not_of(' ') + 1) == "R'7";
+                                           fields[10].substr(
+                                               0, fields[10].find_last_not_of(' ') + 1) == "R'7";
                                 }),
                   1)
             << "the row as it was archived";

@@ -961,7 +961,8 @@ TEST_P(LoadArchiveFromTheMainWindow, ThePurgeTabPurgesALoadOnlyWhileItsArchiveHo
     RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
     RegisterLoad(*conn, 4, 7, "Detail", 2, "FeedB");
     for (int id : {1, 2, 3}) ArchiveLoads(conn, *settings, {id}, /*purge=*/false);
-    conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 99, 1)");
+    conn->Execute(
+        "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 99, 1)");
     const std::string removed = "TAVOArchive_20251201_20251212_1.zip";
     ASSERT_TRUE(fs::remove(archivePath / removed));
 
@@ -972,11 +973,14 @@ TEST_P(LoadArchiveFromTheMainWindow, ThePurgeTabPurgesALoadOnlyWhileItsArchiveHo
     };
     const std::string unable = "Unable to purge all loads: ";
     const std::vector<Case> cases = {
-        {1, unable + "Load #1 changed after it was archived: 3 rows archived, 4 in the database; "
-                     "it was not purged.", 4},
-        {2, unable + "Load #2 is not in its archive: '" + removed +
-                "' is not in the archive folder '" + archivePath.string() +
-                "'; it was not purged.", 2},
+        {1,
+         unable + "Load #1 changed after it was archived: 3 rows archived, 4 in the database; "
+                  "it was not purged.",
+         4},
+        {2,
+         unable + "Load #2 is not in its archive: '" + removed +
+             "' is not in the archive folder '" + archivePath.string() + "'; it was not purged.",
+         2},
         {4, unable + "Load #4 has not been archived; it was not purged.", 2},
         {3, "Purge Successful.", 0},
     };
