@@ -383,13 +383,21 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
                                         const std::string& archivePath, const std::string& stored,
                                         const fs::path& folder) {
     const std::string load = "Load #" + std::to_string(entry.LoadTrackingUID());
+    // A load the registry records no archive of is purged as the
+    // administrator asked (the Purge list shows it without an archive date).
+    const auto neverArchived = [&entry](const MArchivedLoads::Marks& marks) {
+        const auto mark = marks.find(entry.LoadTrackingUID());
+        return mark == marks.end() || mark->second.ArchiveLocation.empty() ||
+               mark->second.DateArchived.IsNoDate();
+    };
     // What the archive its registry row names holds of it, read before the
     // transaction (decompressing holds nobody back).
     MArchivedLoads::Marks marks;
     if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
+    const bool unarchived = neverArchived(marks);
     ArchivedLoad archived;
     std::string refusal;
-    {
+    if (!unarchived) {
         const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
         refusal = ReadArchivedLoad(*zip, archivePath, entry, marks, stored, folder, archived);
     }
@@ -403,8 +411,10 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     if (rows < 0 || links < 0)
         return Fail("Unable to remove " + entry.FileType() + " load #" +
                     std::to_string(entry.LoadTrackingUID()) + ": " + mgr.LastErrorMessage());
+    if (unarchived && !neverArchived(marks))
+        return Fail(load + " was archived while it was purged; it was not purged.");
     // A load without rows loses nothing: it is only marked deleted.
-    if (rows + links > 0) {
+    if (rows + links > 0 && !unarchived) {
         if (!refusal.empty()) return Fail(refusal);
         const auto mark = marks.find(entry.LoadTrackingUID());
         if (mark == marks.end() || mark->second.ArchiveLocation != archived.archive ||

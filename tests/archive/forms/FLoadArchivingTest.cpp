@@ -39,6 +39,7 @@
 #include "shell/CMainController.h"
 #include "testsupport/AdminFolder.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
@@ -953,10 +954,11 @@ TEST_P(LoadArchiveFromTheMainWindow, EveryArchiveTheRestoreTabPassesOverCanBeRea
     });
 }
 
-// The Purge tab purges a load only while the archive its registry row names
-// holds exactly its rows: a load that gained a row after its archive, one
-// whose archive file was removed and one never archived stay, each refusal
-// saying which load and why; an archived load as it was archived is purged.
+// The Purge tab purges an archived load only while the archive its registry
+// row names holds exactly its rows: a load that gained a row after its
+// archive and one whose archive file was removed stay, each refusal saying
+// which load and why; an archived load as it was archived is purged, and so
+// is a load never archived, which the list shows without an archive date.
 TEST_P(LoadArchiveFromTheMainWindow, ThePurgeTabPurgesALoadOnlyWhileItsArchiveHoldsItsRows) {
     RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
     RegisterLoad(*conn, 4, 7, "Detail", 2, "FeedB");
@@ -981,7 +983,7 @@ TEST_P(LoadArchiveFromTheMainWindow, ThePurgeTabPurgesALoadOnlyWhileItsArchiveHo
          unable + "Load #2 is not in its archive: '" + removed +
              "' is not in the archive folder '" + archivePath.string() + "'; it was not purged.",
          2},
-        {4, unable + "Load #4 has not been archived; it was not purged.", 2},
+        {4, "Purge Successful.", 0},
         {3, "Purge Successful.", 0},
     };
     OnTab(2, [&](QWidget& window) {
@@ -1002,14 +1004,11 @@ TEST_P(LoadArchiveFromTheMainWindow, ThePurgeTabPurgesALoadOnlyWhileItsArchiveHo
         for (int row = 0; row < list.Count(); ++row)
             if (list.Value(row, 1).rfind("LID#", 0) == 0) offered.push_back(list.Value(row, 1));
         std::sort(offered.begin(), offered.end());
-        EXPECT_EQ(offered, (std::vector<std::string>{"LID#1", "LID#2", "LID#4"}));
+        EXPECT_EQ(offered, (std::vector<std::string>{"LID#1", "LID#2"}));
     });
-    auto deleted =
-        conn->Execute("SELECT LoadTrackingUID FROM TAVOLoadTracking WHERE DateDeleted IS NOT NULL");
-    ASSERT_FALSE(deleted->Eof());
-    EXPECT_EQ(vb::CLng(deleted->Fields(0L).Value()), 3);
-    deleted->MoveNext();
-    EXPECT_TRUE(deleted->Eof());
+    EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking WHERE DateDeleted "
+                               "IS NOT NULL"),
+              (std::vector<std::string>{"3|", "4|"}));
 }
 
 // Archived with purge, restored and archived again: the Restore tab offers
