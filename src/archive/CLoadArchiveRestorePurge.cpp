@@ -165,21 +165,29 @@ struct ArchivedLoad {
     CLoadRowDigest rows, companions;
 };
 
-/// Reads what the archive named by the load's registry row (in `marks`)
-/// holds of `entry` into `out`. "" when it holds the load as a restore takes
-/// it (MArchivedLoads::RestoreRefusal, with `stored` the database's identity);
-/// else the reason the load is not purged, as the run tells it.
-std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
-                             const CLoadArchiveEntry& entry, const MArchivedLoads::Marks& marks,
-                             const std::string& stored, const fs::path& folder, ArchivedLoad& out) {
-    const int32_t uid = entry.LoadTrackingUID();
-    const std::string load = "Load #" + std::to_string(uid);
+/// The archive mark of load `uid` in `marks`; nullptr when the registry
+/// records no archive of it.
+const CTableLoadTracking::ArchiveMark* ArchiveMarkOf(const MArchivedLoads::Marks& marks,
+                                                     int32_t uid) {
     const auto mark = marks.find(uid);
     if (mark == marks.end() || mark->second.ArchiveLocation.empty() ||
         mark->second.DateArchived.IsNoDate())
-        return load + " has not been archived; it was not purged.";
-    out.archive = mark->second.ArchiveLocation;
-    out.identity = mark->second.ArchiveIdentity;
+        return nullptr;
+    return &mark->second;
+}
+
+/// Reads what the archive that the load's registry `mark` (one of `marks`)
+/// names holds of `entry` into `out`. "" when it holds the load as a restore
+/// takes it (MArchivedLoads::RestoreRefusal, with `stored` the database's
+/// identity); else the reason the load is not purged, as the run tells it.
+std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
+                             const CLoadArchiveEntry& entry, const MArchivedLoads::Marks& marks,
+                             const CTableLoadTracking::ArchiveMark& mark, const std::string& stored,
+                             const fs::path& folder, ArchivedLoad& out) {
+    const int32_t uid = entry.LoadTrackingUID();
+    const std::string load = "Load #" + std::to_string(uid);
+    out.archive = mark.ArchiveLocation;
+    out.identity = mark.ArchiveIdentity;
     const std::string name = "'" + out.archive + "'";
     const std::string notIn = load + " is not in its archive: " + name;
     // A registry row names a bare file name of the archive folder only.
@@ -383,23 +391,21 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
                                         const std::string& archivePath, const std::string& stored,
                                         const fs::path& folder) {
     const std::string load = "Load #" + std::to_string(entry.LoadTrackingUID());
-    // A load the registry records no archive of is purged as the
-    // administrator asked (the Purge list shows it without an archive date).
-    const auto neverArchived = [&entry](const MArchivedLoads::Marks& marks) {
-        const auto mark = marks.find(entry.LoadTrackingUID());
-        return mark == marks.end() || mark->second.ArchiveLocation.empty() ||
-               mark->second.DateArchived.IsNoDate();
-    };
+    const int32_t uid = entry.LoadTrackingUID();
     // What the archive its registry row names holds of it, read before the
-    // transaction (decompressing holds nobody back).
+    // transaction (decompressing holds nobody back). A load the registry
+    // records no archive of is purged as the administrator asked (the Purge
+    // list shows it without an archive date).
     MArchivedLoads::Marks marks;
     if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
-    const bool unarchived = neverArchived(marks);
+    const CTableLoadTracking::ArchiveMark* first = ArchiveMarkOf(marks, uid);
+    const bool unarchived = first == nullptr;
     ArchivedLoad archived;
     std::string refusal;
     if (!unarchived) {
         const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
-        refusal = ReadArchivedLoad(*zip, archivePath, entry, marks, stored, folder, archived);
+        refusal =
+            ReadArchivedLoad(*zip, archivePath, entry, marks, *first, stored, folder, archived);
     }
 
     // The load's rows, held against every other writer until they are
@@ -411,12 +417,12 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     if (rows < 0 || links < 0)
         return Fail("Unable to remove " + entry.FileType() + " load #" +
                     std::to_string(entry.LoadTrackingUID()) + ": " + mgr.LastErrorMessage());
-    if (unarchived && !neverArchived(marks))
+    if (unarchived && ArchiveMarkOf(marks, uid) != nullptr)
         return Fail(load + " was archived while it was purged; it was not purged.");
     // A load without rows loses nothing: it is only marked deleted.
     if (rows + links > 0 && !unarchived) {
         if (!refusal.empty()) return Fail(refusal);
-        const auto mark = marks.find(entry.LoadTrackingUID());
+        const auto mark = marks.find(uid);
         if (mark == marks.end() || mark->second.ArchiveLocation != archived.archive ||
             mark->second.ArchiveIdentity != archived.identity)
             return Fail(load + " was archived again while it was purged; it was not purged.");
