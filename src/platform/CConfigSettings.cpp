@@ -1,6 +1,7 @@
 #include "platform/CConfigSettings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -59,6 +60,7 @@ enum class LetRule {
     NotNegative,
     CloseDate,
     TrailingSlash,
+    ProcessDefinitionPath,
     PriorityClass,
     Positive,
     CustomSite,
@@ -644,6 +646,17 @@ void CConfigSettings::Let(int id, const vb::Variant& value) {
             v = t;
             break;
         }
+        case LetRule::ProcessDefinitionPath: {
+            // An emptied path means what an empty stored one means: the
+            // default folder (never "/", which a bare trailing "/" would be).
+            std::string t = Text(v);
+            if (std::all_of(t.begin(), t.end(),
+                            [](unsigned char c) { return std::isspace(c) != 0; }))
+                t = DefaultProcessDefinitionPath();
+            if (!EndsInSeparator(t)) t += '/';
+            v = t;
+            break;
+        }
         case LetRule::PriorityClass: {
             const std::string t = vb::UCase(Text(v));
             v = std::string(t == "HIGH"          ? "High"
@@ -706,6 +719,15 @@ std::string CConfigSettings::DefaultArchivePath() {
                    .string();
     const std::string folder = CurrentFolder() + "/Archive";
     return name.empty() ? folder : folder + "/" + name;
+}
+
+std::string CConfigSettings::DefaultProcessDefinitionPath() {
+    win::RegData data;
+    if (win::Registry::QueryValue(win::Hive::LocalMachine, AdminKey, "ProcessDefinitionPath",
+                                  data) == 0 &&
+        !data.text.empty())
+        return data.text;
+    return (std::filesystem::path(ParentFolder()) / "Sample Processes").string();
 }
 
 std::string CConfigSettings::ArchivePathExpected() {
@@ -860,14 +882,7 @@ void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {
         case LoadRule::ProcessDefinitionPath: {
             values_[id] = text;
             if (!text.empty()) break;
-            win::RegData data;
-            std::string path;
-            if (win::Registry::QueryValue(win::Hive::LocalMachine, AdminKey,
-                                          "ProcessDefinitionPath", data) == 0)
-                path = data.text;
-            if (path.empty())
-                path = (std::filesystem::path(ParentFolder()) / "Sample Processes").string();
-            values_[id] = path;
+            values_[id] = DefaultProcessDefinitionPath();
             marks_[id] = true;
             break;
         }

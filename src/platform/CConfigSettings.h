@@ -71,7 +71,7 @@ class Connection;
     X(ProcessCurrentCloseDate, std::string, Text, "CurrentCloseDate", File, "CurrentCloseDate",    \
       CloseDate, CloseDate)                                                                        \
     X(ProcessDefinitionPath, std::string, Text, "ProcessDefinitionPath", Computed, "",             \
-      ProcessDefinitionPath, TrailingSlash)                                                        \
+      ProcessDefinitionPath, ProcessDefinitionPath)                                                \
     X(ProcessPriorityClassLoad, std::string, Text, "ProcessPriorityClassLoad", File,               \
       "ProcessPriorityClassLoad", AsType, PriorityClass)                                           \
     X(ReportStandardPath, std::string, Text, "LocationStandardReports", Computed, "Standard",      \
@@ -139,7 +139,8 @@ namespace tavo {
 /// reach the database leaves the defaults unmarked, and `Save` then refuses
 /// to write them. Load and load-group ids are taken with
 /// `TakeNextLoadTrackingUID` and `TakeNextLoadGroupUID`, which never hand out
-/// one id twice, also across processes.
+/// one id twice, also across processes. `ProcessDefinitionPath` let to ""
+/// (or blanks) takes the default folder, as an empty stored value does.
 class CConfigSettings : public IDBInfoSource {
   public:
     /// The ids of the stored settings, in catalogue order.
@@ -345,6 +346,10 @@ class CConfigSettings : public IDBInfoSource {
     void ReloadIfStale();
     void SetDefault(int id, const vb::Variant& value);
     std::string DefaultArchivePath();
+    /// The definitions folder of an empty setting: the machine's registry
+    /// value "ProcessDefinitionPath", else "Sample Processes" in the parent
+    /// of the current folder.
+    std::string DefaultProcessDefinitionPath();
     void EnsureArchiveFolder();
     void ApplyLoaded(int id, const vb::Variant& stored);
     bool WriteSetting(class CTableConfigOptions& options, int id);

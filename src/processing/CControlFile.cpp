@@ -73,6 +73,12 @@ bool CControlFile::LoadFile(Missing missing) {
         loadFailed_ = true;
         return Fail(MProcessDefinition::InvalidNameText(definitionName_));
     }
+    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_);
+        !refusal.empty()) {
+        lines_.clear();
+        loadFailed_ = true;
+        return Fail(refusal);
+    }
     const std::string path = FilePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
@@ -123,6 +129,8 @@ bool CControlFile::Changed() const {
 std::string CControlFile::SaveRefusal() const {
     if (!MProcessDefinition::IsValidName(definitionName_))
         return MProcessDefinition::InvalidNameText(definitionName_);
+    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_); !refusal.empty())
+        return refusal;
     const std::string path = FilePath();
     if (loadFailed_)
         return "Control file '" + path + "' could not be loaded, so it is not overwritten.";

@@ -48,8 +48,10 @@ bool CProcessDefList::Fail(const std::string& text) {
 }
 
 bool CProcessDefList::CheckSettings() {
-    if (settings_) return true;
-    return Fail("The ConfigSettings reference has not been set.");
+    if (!settings_) return Fail("The ConfigSettings reference has not been set.");
+    const std::string refusal =
+        MProcessDefinition::FolderRefusal(settings_->ProcessDefinitionPath());
+    return refusal.empty() || Fail(refusal);
 }
 
 bool CProcessDefList::CheckName(const std::string& name) {

@@ -11,7 +11,9 @@ class CDefinitionLock;
 /// The process definitions as folders of `CConfigSettings::ProcessDefinitionPath`:
 /// listed, created, removed with all they hold, and renamed. Every call goes to
 /// the file system; nothing is kept. Members return False and leave the reason
-/// in `LastErrorMessage`.
+/// in `LastErrorMessage`. Every member refuses a definitions folder that is
+/// the root of the file system (`MProcessDefinition::FolderRefusal`) and
+/// touches nothing there.
 class CProcessDefList {
   public:
     /// The configuration object that gives the definitions folder (lent).
@@ -39,6 +41,8 @@ class CProcessDefList {
 
   private:
     bool Fail(const std::string& text);
+    /// The configuration object is set and its definitions folder may hold
+    /// definitions.
     bool CheckSettings();
     bool CheckName(const std::string& name);
     /// Takes the lock of the definition `name` into `lock`; False with the

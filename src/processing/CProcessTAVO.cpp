@@ -198,6 +198,11 @@ bool CProcessTAVO::RunDefinition() {
         lastErrorMessage_ = MProcessDefinition::InvalidNameText(definitionName_);
         return false;
     }
+    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_);
+        !refusal.empty()) {
+        lastErrorMessage_ = refusal;
+        return false;
+    }
     cancelFlag_ = false;
     programStopped_ = false;
     duplicateCancelled_ = false;

@@ -2,11 +2,32 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace tavo::MProcessDefinition {
 
 std::string NormalisePath(const std::string& path) {
     if (!path.empty() && path.back() == '/') return path;
     return path + "/";
+}
+
+bool IsFileSystemRoot(const std::string& path) {
+    // The same folder as "/", whatever name leads to it; a relative name is
+    // taken from the current folder, as every file call here takes it.
+    struct stat root {
+    }, folder{};
+    const std::string name = path.empty() ? std::string(".") : path;
+    return ::stat("/", &root) == 0 && ::stat(name.c_str(), &folder) == 0 &&
+           root.st_dev == folder.st_dev && root.st_ino == folder.st_ino;
+}
+
+std::string FolderRefusal(const std::string& path) {
+    if (!IsFileSystemRoot(path)) return {};
+    return "The Process Definition Path '" + path +
+           "' is the root of the file system, where no process definitions are kept: nothing "
+           "is listed, made, renamed, removed or written there. Choose another folder as the "
+           "\"Process Definition Path\" in System Administration > Configuration Information, "
+           "on the Processing page.";
 }
 
 std::string Folder(const std::string& path, const std::string& name) {

@@ -14,6 +14,16 @@ namespace tavo::MProcessDefinition {
 /// appended when missing, so "" becomes "/".
 std::string NormalisePath(const std::string& path);
 
+/// True when `path` is the root folder of the file system: "/" itself, or a
+/// name that leads there (through "..", links or a bind mount of the root).
+bool IsFileSystemRoot(const std::string& path);
+
+/// "" for a definitions folder that may hold definitions. For the root of the
+/// file system, which never does (its folders are the system's, not
+/// definitions), the text of the refusal, naming the setting and where to
+/// change it.
+std::string FolderRefusal(const std::string& path);
+
 /// The definition folder: `path` + `name` + "/".
 std::string Folder(const std::string& path, const std::string& name);
 

@@ -28,6 +28,7 @@
 #include "testsupport/TestChild.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/CTavoEventLog.h"
+#include "win/Registry.h"
 
 namespace tavo {
 namespace {
@@ -261,6 +262,43 @@ TEST_P(ConfigSettings, LetRulesNormaliseOrIgnoreAndChangesAreSavedAtOnce) {
     }
     EXPECT_EQ(Option("TAVOAuditClient"), "Y");
     EXPECT_EQ(QueryText(*conn, "SELECT AddressLine4 FROM TAVOConfig"), "Canada");
+}
+
+TEST_P(ConfigSettings, AnEmptiedDefinitionsPathIsTheDefaultFolderNowAndAfterARestart) {
+    settings.Load();
+    ASSERT_EQ(settings.LastErrorMessage(), "");
+    const std::string sample = admin.Path().parent_path().string() + "/Sample Processes/";
+    const std::string machine = (admin.Path() / "Machine Definitions").string();
+    struct Case {
+        const char* what;
+        std::string registry;  // the machine's value, "" for none
+        std::string typed;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"emptied", "", "", sample},
+        {"blanks", "", " \t ", sample},
+        {"emptied, with a machine value", machine, "", machine + "/"},
+        {"the root stays what was typed", "", "/", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.registry.empty())
+            win::Registry::DeleteValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
+                                       "ProcessDefinitionPath");
+        else
+            win::Registry::SetValue(win::Hive::LocalMachine, "SOFTWARE\\TAVO\\Admin",
+                                    win::RegData::String("ProcessDefinitionPath", c.registry));
+        settings.SetProcessDefinitionPath("/somewhere/else");
+        settings.SetProcessDefinitionPath(c.typed);
+        EXPECT_EQ(settings.LastErrorMessage(), "");
+        EXPECT_EQ(settings.ProcessDefinitionPath(), c.expected);
+        EXPECT_EQ(Option("ProcessDefinitionPath"), c.expected);
+        CConfigSettings restarted;
+        restarted.SetConnectionString(db->ConnectionString());
+        restarted.Load();
+        EXPECT_EQ(restarted.ProcessDefinitionPath(), c.expected);
+    }
 }
 
 TEST_P(ConfigSettings, LoadThatCannotReadTheDatabaseMarksNothingAndSaveRefuses) {

@@ -1,5 +1,13 @@
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,9 +16,13 @@
 
 #include "DefinitionHolder.h"
 #include "platform/CConfigSettings.h"
+#include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionLock.h"
 #include "processing/CProcessDefList.h"
+#include "processing/CProcessTAVO.h"
+#include "processing/MProcessDefinition.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/TestChild.h"
 #include "utilities/CSysMessage.h"
 
 namespace tavo {
@@ -198,6 +210,142 @@ TEST(CProcessDefList, ADefinitionThatARunHoldsIsNeitherRemovedNorRenamed) {
     EXPECT_EQ(Contents(store.root / "Other"), before);
     ASSERT_TRUE(store.list.RemoveDefinition("Other")) << store.list.LastErrorMessage();
     EXPECT_TRUE(store.Names().empty());
+}
+
+const std::string RootRefusal =
+    "The Process Definition Path '/' is the root of the file system, where no process "
+    "definitions are kept: nothing is listed, made, renamed, removed or written there. Choose "
+    "another folder as the \"Process Definition Path\" in System Administration > "
+    "Configuration Information, on the Processing page.";
+
+TEST(CProcessDefList, TheRootOfTheFileSystemIsKnownByEveryNameThatLeadsThere) {
+    test::TempDir folder;
+    fs::create_directory_symlink("/", folder / "to-root");
+    fs::create_directory(folder / "defs");
+    fs::create_directory_symlink(folder / "defs", folder / "to-defs");
+    struct Case {
+        std::string path;
+        bool root;
+    };
+    const std::vector<Case> cases = {
+        {"/", true},
+        {"//", true},
+        {"/./", true},
+        {"/tmp/../", true},
+        {(folder / "to-root").string() + "/", true},
+        {(folder / "defs").string() + "/", false},
+        {(folder / "to-defs").string() + "/", false},
+        {(folder / "missing").string() + "/", false},
+        {folder.path().string() + "/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MProcessDefinition::IsFileSystemRoot(c.path), c.root);
+        EXPECT_EQ(MProcessDefinition::FolderRefusal(c.path).empty(), !c.root);
+    }
+    EXPECT_EQ(MProcessDefinition::FolderRefusal("/"), RootRefusal);
+}
+
+// At the root of the file system the store, the control files and a run
+// refuse to work. The calls run in another process whose root folder is a
+// folder of the test's (the real root is never within their reach, even when
+// the refusal is broken): afterwards that folder is exactly as it was.
+constexpr const char* PrivateRootVariable = "TAVO_TEST_PRIVATE_ROOT";
+constexpr const char* RootMarker = "private-root-of-a-test";
+constexpr int CannotEnterPrivateRoot = 42;
+constexpr const char* MachineStore = "machine-store";
+
+/// Makes `folder` the root folder of this process: "" once "/" is that
+/// folder, else why not. A superuser changes its root at once; another user
+/// first takes a user and mount namespace of its own.
+std::string EnterPrivateRoot(const std::string& folder) {
+    if (::geteuid() != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return std::string("unshare: ") + std::strerror(errno);
+    if (::chroot(folder.c_str()) != 0 || ::chdir("/") != 0)
+        return std::string("chroot: ") + std::strerror(errno);
+    if (::access((std::string("/") + RootMarker).c_str(), F_OK) != 0)
+        return "the root folder is not the test's folder";
+    return {};
+}
+
+/// The calls at the root, in a process whose root folder is `folder`: the
+/// exit status is 0 when each refused, 1 when one did not, and
+/// CannotEnterPrivateRoot when the process could not have a root of its own.
+[[noreturn]] void RefuseEverythingAtAPrivateRoot(const std::string& folder) {
+    // The failed run's entry in the event log goes to a machine store of the
+    // private root's own.
+    ::setenv("TAVO_MACHINE_DIR", (std::string("/") + MachineStore).c_str(), 1);
+    CConfigSettings settings;
+    settings.SetProcessDefinitionPath("/");
+    EXPECT_EQ(settings.ProcessDefinitionPath(), "/");
+    CProcessDefList list;
+    list.ConfigSettingsRef(&settings);
+    CControlFileProcess process;
+    process.DefinitionPath("/");
+    process.DefinitionName("bin");
+    CProcessTAVO run;
+    run.DefinitionPath("/");
+    run.DefinitionName("bin");
+    if (const std::string reason = EnterPrivateRoot(folder); !reason.empty()) {
+        std::cerr << "no private root: " << reason << std::endl;
+        std::_Exit(CannotEnterPrivateRoot);
+    }
+    std::vector<std::string> names{"x"};
+    long count = 5;
+    EXPECT_FALSE(list.GetDefinitionList(names, count));
+    EXPECT_EQ(list.LastErrorMessage(), RootRefusal);
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(list.AddDefinition("made"));
+    EXPECT_EQ(list.LastErrorMessage(), RootRefusal);
+    EXPECT_FALSE(list.RenameDefinition("bin", "renamed"));
+    EXPECT_EQ(list.LastErrorMessage(), RootRefusal);
+    EXPECT_FALSE(list.RemoveDefinition("bin"));
+    EXPECT_EQ(list.LastErrorMessage(), RootRefusal);
+    EXPECT_FALSE(process.LoadFile());
+    EXPECT_EQ(process.LastErrorMessage(), RootRefusal);
+    EXPECT_FALSE(process.SaveFile());
+    EXPECT_FALSE(run.ProcessTAVO());
+    EXPECT_EQ(vb::CStr(run.LastErrorMessage()), RootRefusal);
+    // No clean-up at exit: this process's own folders are out of its reach.
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+/// The other process of the test below. The calls run in a process of its
+/// own (forked here), so that this one ends in the real root and removes its
+/// folders as every test program does.
+TEST(CProcessDefListAtTheRoot, RefusesEverythingInItsOwnRoot) {
+    const char* folder = std::getenv(PrivateRootVariable);
+    if (folder == nullptr) GTEST_SKIP() << "started by other tests only";
+    const pid_t calls = ::fork();
+    ASSERT_GE(calls, 0);
+    if (calls == 0) RefuseEverythingAtAPrivateRoot(folder);
+    int status = 0;
+    ASSERT_EQ(::waitpid(calls, &status, 0), calls);
+    ASSERT_TRUE(WIFEXITED(status)) << "the calls ended with signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == CannotEnterPrivateRoot) std::exit(CannotEnterPrivateRoot);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(CProcessDefList, AtTheRootOfTheFileSystemNothingIsListedMadeRenamedRemovedOrWritten) {
+    test::TempDir root;
+    root.Write(RootMarker, "");
+    fs::create_directories(root / "bin" / "lib");
+    root.Write("bin/tool", "kept");
+    const std::map<std::string, std::string> before = Contents(root.path());
+    const pid_t child =
+        test::StartTestChild("CProcessDefListAtTheRoot.RefusesEverythingInItsOwnRoot",
+                             {std::string(PrivateRootVariable) + "=" + root.path().string()});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the other process ended with signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == CannotEnterPrivateRoot)
+        GTEST_SKIP() << "this machine gives a process no root folder of its own";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a call at the root did not refuse";
+    std::map<std::string, std::string> after = Contents(root.path());
+    std::erase_if(after, [](const auto& entry) { return entry.first.starts_with(MachineStore); });
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -502,6 +502,13 @@ void FProcessDefMaint::DefinitionName(const std::string& name) {
 }
 
 bool FProcessDefMaint::RefreshDefinition() {
+    // No definition lives at the root of the file system: nothing is read
+    // or written there, and the window does not open.
+    if (const std::string refusal = MProcessDefinition::FolderRefusal(state_.DefinitionPath());
+        !refusal.empty()) {
+        host::MsgBox(refusal, host::vbCritical | host::vbOKOnly);
+        return false;
+    }
     // The first refresh writes the files a new definition lacks; a later one
     // (after Apply or a run) shows what is stored and writes nothing, so a
     // file another administrator removed meanwhile stays removed.

@@ -1,9 +1,11 @@
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,7 @@
 #include "platform/CConfigSettings.h"
 #include "shell/CMainController.h"
 #include "testsupport/FormsHarness.h"
+#include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
 namespace {
@@ -150,6 +153,104 @@ TEST_F(ConfigOpener, ARefusedCloseDayIsNeverStored) {
         EXPECT_EQ(script.Shown(), std::vector<std::string>{"FConfig"});
         EXPECT_EQ(stored(), "20");
     }
+}
+
+// "Process Definition Path" emptied in Configuration Information means the
+// default folder ("Sample Processes" beside the administration folder): it is
+// stored, the definitions list shows that folder's definitions, and the
+// dialog opened again and a restarted program show it. The root of the file
+// system typed instead is kept, and the list window says why it lists
+// nothing there.
+TEST_F(ConfigOpener, AnEmptiedDefinitionsPathIsTheDefaultFolderAndTheRootListsNothing) {
+    namespace fs = std::filesystem;
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(env.DatabaseConnectionString());
+    env.settingsObject = settings;
+    auto controller = Connect();
+    AddProcessingWindows(controller->RegisteredWindows());
+    ASSERT_TRUE(controller->AdoConnection());
+    ado::Connection& conn = *controller->AdoConnection();
+    test::CreateConfigTables(conn);
+    settings->Load();
+    settings->SetWebReportScriptTimeout(900);
+    const fs::path elsewhere = admin.Path().parent_path() / "Elsewhere";
+    const fs::path samples = admin.Path().parent_path() / "Sample Processes";
+    fs::create_directories(elsewhere / "Old");
+    for (const char* name : {"Alpha", "Beta"}) fs::create_directories(samples / name);
+    settings->SetProcessDefinitionPath(elsewhere.string());
+    const std::string expected = samples.string() + "/";
+    const auto stored = [&] {
+        return test::QueryText(conn,
+                               "SELECT PropertyValue FROM TAVOConfigOptions WHERE "
+                               "PropertyName='ProcessDefinitionPath'");
+    };
+    const auto typePath = [&](const std::string& typed) {
+        test::WindowScript script;
+        std::string shown;
+        script.When("FConfig", [&](QWidget& window) {
+            Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(1);
+            Find<QTabWidget>(&window, "sstOptionProcessing")->setCurrentIndex(0);
+            auto* path = Find<QLineEdit>(&window, "txtProcessDefinitionPath");
+            shown = path->text().toStdString();
+            path->setText(QString::fromStdString(typed));
+            Find<QPushButton>(&window, "btnOK")->click();
+            if (window.isVisible()) {
+                ADD_FAILURE() << "OK did not close the dialog";
+                window.hide();
+            }
+        });
+        controller->NodeClick("KEY_MAINT_CONFIG");
+        return shown;
+    };
+    /// The definitions the list window shows, and its path label.
+    const auto listed = [&](const std::string& screenshot, std::string& label) {
+        test::WindowScript script;
+        std::vector<std::string> names;
+        script.When("FProcessDefLstMaint", [&](QWidget& window) {
+            auto* list = Find<CKeyedList>(&window, "lvwMain");
+            for (int row = 0; row < list->Count(); ++row) names.push_back(list->Value(row, 0));
+            label = Find<QLabel>(&window, "lblDefinitionPath")->text().toStdString();
+            test::SaveScreenshot({&window}, screenshot);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        controller->NodeClick("KEY_PROCESS_DEFINITIONS");
+        EXPECT_EQ(script.Shown(), std::vector<std::string>{"FProcessDefLstMaint"});
+        return names;
+    };
+
+    host.msgBox->shown.clear();
+    EXPECT_EQ(typePath(""), elsewhere.string() + "/");
+    EXPECT_EQ(stored(), expected);
+    std::string label;
+    EXPECT_EQ(listed("FProcessDefLstMaint-default-path", label),
+              (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(label, expected);
+    for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+    EXPECT_EQ(typePath("/"), expected) << "the dialog opened again shows the default folder";
+    /// The path a program started now reads.
+    const auto restarted = [&] {
+        CConfigSettings started;
+        started.SetConnectionString(env.DatabaseConnectionString());
+        started.Load();
+        return started.ProcessDefinitionPath();
+    };
+    EXPECT_EQ(restarted(), "/");
+
+    host.msgBox->shown.clear();
+    EXPECT_TRUE(listed("FProcessDefLstMaint-root-refused", label).empty());
+    EXPECT_EQ(label, "/");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Unable to load process definition list: The Process Definition Path '/' is the "
+              "root of the file system, where no process definitions are kept: nothing is "
+              "listed, made, renamed, removed or written there. Choose another folder as the "
+              "\"Process Definition Path\" in System Administration > Configuration "
+              "Information, on the Processing page.");
+
+    // Emptied again, a restarted program finds the default folder.
+    host.msgBox->shown.clear();
+    EXPECT_EQ(typePath(" "), "/");
+    EXPECT_EQ(restarted(), expected);
 }
 
 TEST_F(ConfigOpener, WithoutAConfigurationObjectTheDialogIsNotShown) {
