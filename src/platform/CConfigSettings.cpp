@@ -898,7 +898,11 @@ void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {
 
 void CConfigSettings::Load() {
     LoadValues();
+    // Once the database was read, the values last read (or written) stay
+    // what a dropped change goes back to, whatever a later load could read.
+    if (!loaded_ && readOnce_) return;
     stored_ = values_;
+    if (loaded_) readOnce_ = true;
 }
 
 void CConfigSettings::LoadValues() {
@@ -1021,10 +1025,12 @@ bool CConfigSettings::Save() {
 }
 
 void CConfigSettings::DropUnsavedChanges() {
-    // Settings that the last load could not read from the database keep
-    // their changes in memory, marked, for the first save after a load that
-    // reads it: until then no save writes anything.
-    if (!loaded_) return;
+    // Settings that were never read from the database (set in memory by a
+    // caller without one) keep their changes, marked, for the first save
+    // after a load that reads it: until then no save writes anything. Once
+    // read, a change goes back to the value last read or written, also when
+    // the last reload could not read the database.
+    if (!readOnce_) return;
     bool dropped = false;
     for (int id = 0; id < Setting_Count; ++id) {
         if (!marks_[id]) continue;

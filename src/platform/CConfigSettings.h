@@ -268,9 +268,10 @@ class CConfigSettings : public IDBInfoSource {
     /// (`DropUnsavedChanges`), unless a `RetryHold` lives: it then stays
     /// marked for the holder's next Save.
     bool Save();
-    /// Drops every change not yet saved, so no later Save writes it: settings
-    /// read from the database take the stored values again (read anew by the
-    /// next getter); settings its last load could not read keep theirs.
+    /// Drops every change not yet saved, so no later Save writes it: once the
+    /// settings were read from the database, each takes the value last read
+    /// or written again (read anew by the next getter), whatever the last
+    /// reload could read; settings never read from a database keep theirs.
     void DropUnsavedChanges();
     /// Whether a setting waits to be saved: changed by a Let (the
     /// organisation's name included) or reset, and not yet written.
@@ -392,11 +393,15 @@ class CConfigSettings : public IDBInfoSource {
     std::array<vb::Variant, Setting_Count> values_;
     std::array<bool, Setting_Count> marks_{};
     /// The values as last read from or written to the database (the
-    /// defaults when it could not be read).
+    /// defaults while it was never read).
     std::array<vb::Variant, Setting_Count> stored_;
     int saveHolds_ = 0;
     int retryHolds_ = 0;
+    /// Whether the last load read the database.
     bool loaded_ = false;
+    /// Whether any load read the database: `stored_` then holds what it
+    /// holds, not defaults.
+    bool readOnce_ = false;
     bool localLoaded_ = false;
 
     std::string dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_;

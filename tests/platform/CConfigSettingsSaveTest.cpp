@@ -174,6 +174,43 @@ TEST_P(ConfigSettingsSave, AChangeNoSaveCouldStoreIsDroppedUnlessARetryHoldKeeps
     EXPECT_EQ(stored(), before);
 }
 
+// While another program locks even the readers out (on PostgreSQL: while the
+// tables cannot be found), a reload cannot read the settings. A change made
+// then cannot be stored and is dropped at once, back to the value last read;
+// one kept by a retry hold is dropped when the hold ends, the reload having
+// failed meanwhile. Neither is stored by a later save once the other program
+// has let go.
+TEST_P(ConfigSettingsSave, AChangeIsDroppedToTheValueLastReadAfterAReloadThatCouldNotRead) {
+    const std::string currency = Option("CurrencySymbol");
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "kept by a retry hold" : "without a hold");
+        {
+            std::unique_ptr<S::RetryHold> hold;
+            if (retry) hold = std::make_unique<S::RetryHold>(settings);
+            test::UnreadableTables unreadable(*db, conn, {"TAVOConfig", "TAVOConfigOptions"});
+            ASSERT_TRUE(unreadable.Holds());
+            if (retry) {
+                settings.SetOrgName("Kept a while Ltd");
+                EXPECT_TRUE(settings.IsChanged(S::Setting_OrgName));
+            }
+            Later();
+            settings.CurrencySymbol();  // the reload that cannot read
+            EXPECT_NE(settings.LastErrorMessage(), "");
+            settings.SetOrgName("Dropped Ltd");
+            EXPECT_NE(settings.LastErrorMessage(), "");
+            EXPECT_EQ(settings.HasUnsavedChanges(), retry) << "kept only by a hold";
+        }
+        EXPECT_FALSE(settings.HasUnsavedChanges());
+        Later();
+        EXPECT_EQ(settings.OrgName(), "Before Ltd");
+        EXPECT_EQ(settings.CurrencySymbol(), currency);
+        settings.SetCurrencyDescription(retry ? "Dollars" : "Dollars, after the lock");
+        EXPECT_EQ(settings.LastErrorMessage(), "");
+        EXPECT_EQ(OrgName(), "Before Ltd");
+        EXPECT_EQ(Option("CurrencySymbol"), currency);
+    }
+}
+
 // Held saves: the Lets only mark what they change, and one Save writes it all.
 TEST_P(ConfigSettingsSave, HeldLetsAreSavedTogetherByOneSave) {
     {

@@ -354,9 +354,10 @@ TEST_P(ConfigSettings, FailingWriteKeepsItsMarkForARetryHoldAndReloadKeepsTheUns
         EXPECT_EQ(settings.CurrencySymbol(), "EUR");
         EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
     }
-    // The reload could not read the settings: nothing stored to go back to,
-    // and no save writes while they are not read.
-    EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
+    // The reload could not read the settings; the change goes back to the
+    // value last read all the same, and no save writes while they are not
+    // read.
+    EXPECT_FALSE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
     EXPECT_FALSE(settings.Save());
 }
 

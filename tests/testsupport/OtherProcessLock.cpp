@@ -47,10 +47,12 @@ class SqliteHolder {
     SqliteHolder(const SqliteHolder&) = delete;
     SqliteHolder& operator=(const SqliteHolder&) = delete;
 
-    /// The write lock, or a read transaction that has read `table`.
-    bool Take(bool write, const std::string& table) {
+    /// The write lock, the exclusive lock, or a read transaction that has
+    /// read `table`.
+    bool Take(const std::string& hold, const std::string& table) {
         if (!failure_.empty()) return false;
-        if (write) return Run("BEGIN IMMEDIATE");
+        if (hold == "write") return Run("BEGIN IMMEDIATE");
+        if (hold == "exclusive") return Run("BEGIN EXCLUSIVE");
         return Run("BEGIN") && Run("SELECT COUNT(*) FROM " + table);
     }
     const std::string& Failure() const { return failure_; }
@@ -82,11 +84,13 @@ OtherProcessLock::OtherProcessLock(const TestDatabase& db, const std::vector<std
     for (const std::string& table : tables) list += (list.empty() ? "" : ",") + table;
     child_ = std::make_unique<HeldByChild>(
         "OtherProcessLockChild.HoldsTheLock",
-        std::vector<std::string>{
-            std::string(FileVariable) + "=" + db.File().string(),
-            std::string(ConnectionVariable) + "=" + db.ConnectionString(),
-            std::string(TablesVariable) + "=" + list,
-            std::string(HoldVariable) + "=" + (hold == Hold::Write ? "write" : "read")});
+        std::vector<std::string>{std::string(FileVariable) + "=" + db.File().string(),
+                                 std::string(ConnectionVariable) + "=" + db.ConnectionString(),
+                                 std::string(TablesVariable) + "=" + list,
+                                 std::string(HoldVariable) + "=" +
+                                     (hold == Hold::Write  ? "write"
+                                      : hold == Hold::Read ? "read"
+                                                           : "exclusive")});
     EXPECT_TRUE(child_->Holds()) << "the other process did not take its lock: "
                                  << child_->Failure();
 }
@@ -101,18 +105,45 @@ void OtherProcessLock::Release() {
     child_->Release();
 }
 
+UnreadableTables::UnreadableTables(const TestDatabase& db, std::shared_ptr<ado::Connection> conn,
+                                   std::vector<std::string> tables)
+    : conn_(std::move(conn)), tables_(std::move(tables)) {
+    if (!db.File().empty()) {
+        lock_ = std::make_unique<OtherProcessLock>(db, tables_, OtherProcessLock::Hold::Exclusive);
+        return;
+    }
+    for (const std::string& table : tables_)
+        conn_->Execute("ALTER TABLE " + table + " RENAME TO " + table + "_unreadable");
+    renamed_ = true;
+}
+
+UnreadableTables::~UnreadableTables() {
+    if (!renamed_) return;
+    for (const std::string& table : tables_) {
+        try {
+            conn_->Execute("ALTER TABLE " + table + "_unreadable RENAME TO " + table);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the table " << table << " was not given back: " << e.what();
+        }
+    }
+}
+
+bool UnreadableTables::Holds() const {
+    return renamed_ || (lock_ && lock_->Holds());
+}
+
 /// The other process of `OtherProcessLock`; skipped when not started so.
 TEST(OtherProcessLockChild, HoldsTheLock) {
     if (!HeldByChild::InChild()) GTEST_SKIP() << "started by other tests only";
     const std::vector<std::string> tables = Split(Variable(TablesVariable));
-    const bool write = Variable(HoldVariable) == "write";
+    const std::string hold = Variable(HoldVariable);
     const std::string file = Variable(FileVariable);
     std::string failure;
     std::unique_ptr<SqliteHolder> sqlite;
     std::shared_ptr<ado::Connection> conn;
     if (!file.empty()) {
         sqlite = std::make_unique<SqliteHolder>(file);
-        if (!sqlite->Take(write, tables.empty() ? std::string("sqlite_master") : tables.front()))
+        if (!sqlite->Take(hold, tables.empty() ? std::string("sqlite_master") : tables.front()))
             failure = sqlite->Failure();
     } else {
         try {
@@ -120,7 +151,10 @@ TEST(OtherProcessLockChild, HoldsTheLock) {
             conn->Open(Variable(ConnectionVariable));
             conn->BeginTrans();
             for (const std::string& table : tables)
-                conn->Execute("SELECT * FROM " + table + (write ? " FOR UPDATE" : " FOR SHARE"));
+                conn->Execute(hold == "exclusive"
+                                  ? "LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE"
+                                  : "SELECT * FROM " + table +
+                                        (hold == "write" ? " FOR UPDATE" : " FOR SHARE"));
         } catch (const std::exception& e) {
             failure = e.what();
         }

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace tavo::ado {
+class Connection;
+}
+
 namespace tavo::test {
 
 class HeldByChild;
@@ -18,12 +22,15 @@ class TestDatabase;
 ///   transaction), which a write of those rows waits for;
 /// - `Hold::Read`: on SQLite a read transaction on the first of `tables`
 ///   (BEGIN, then a SELECT), which keeps a writer from committing; on
-///   PostgreSQL every row of `tables` shared (SELECT ... FOR SHARE).
+///   PostgreSQL every row of `tables` shared (SELECT ... FOR SHARE);
+/// - `Hold::Exclusive`: readers locked out too, as a large write of another
+///   program does: on SQLite BEGIN EXCLUSIVE; on PostgreSQL each of `tables`
+///   locked in ACCESS EXCLUSIVE mode. Not among `Kinds`.
 /// The constructor returns once the lock is held (a test assertion fails when
 /// it never is); the lock is held until `Release` or the end of the object.
 class OtherProcessLock {
   public:
-    enum class Hold { Write, Read };
+    enum class Hold { Write, Read, Exclusive };
     struct NamedHold {
         const char* name;
         Hold hold;
@@ -44,6 +51,30 @@ class OtherProcessLock {
 
   private:
     std::unique_ptr<HeldByChild> child_;
+};
+
+/// Keeps `tables` of a test database from being read while it lives, as
+/// another program's large write does: on SQLite through that program's
+/// exclusive lock (`Hold::Exclusive`). On PostgreSQL a reader waits for an
+/// exclusive lock as long as its command time-out allows, without limit
+/// unless one is configured, so there the tables are renamed away through
+/// `conn` instead, and back at the end.
+class UnreadableTables {
+  public:
+    UnreadableTables(const TestDatabase& db, std::shared_ptr<ado::Connection> conn,
+                     std::vector<std::string> tables);
+    ~UnreadableTables();
+    UnreadableTables(const UnreadableTables&) = delete;
+    UnreadableTables& operator=(const UnreadableTables&) = delete;
+
+    /// Whether the tables cannot be read now.
+    bool Holds() const;
+
+  private:
+    std::unique_ptr<OtherProcessLock> lock_;
+    std::shared_ptr<ado::Connection> conn_;
+    std::vector<std::string> tables_;
+    bool renamed_ = false;
 };
 
 }  // namespace tavo::test

@@ -155,6 +155,30 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     }
     static constexpr const char* kMadeDefault =
         "Group 'Usage' has been made the default group for Reports created from the Web.";
+    /// After a change left unsaved in "Configuration Information" (the
+    /// configuration `stored` before it): a default report group made in
+    /// "Report Groups" stores only that, and the dialog opened again shows
+    /// the stored values; leaving one of its pages stores nothing typed
+    /// before.
+    void ExpectNoLaterSaveStoresTheChange(const std::vector<std::string>& stored) {
+        host.clock->Advance(1000);
+        EXPECT_EQ(MakeDefaultReportGroup(), std::vector<std::string>{kMadeDefault});
+        EXPECT_EQ(StoredReportGroup(), "2");
+        EXPECT_EQ(StoredConfiguration(), stored);
+
+        host.clock->Advance(1000);
+        test::WindowScript again;
+        again.When("FConfig", [&](QWidget& window) {
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(), "Before Ltd");
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtCurrencySymbol")->text().toStdString(), "$");
+            Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(Processing);
+            QApplication::processEvents();
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
+        EXPECT_EQ(StoredConfiguration(), stored);
+    }
     /// Presses OK once more when the dialog is still open at the end of a
     /// script, so that its modal loop ends and the test fails instead.
     static void EnsureClosed(QWidget& window) {
@@ -287,24 +311,41 @@ TEST_P(ConfigUnderLock, AChangeLeftWithEscapeAfterARefusedOkIsStoredByNoLaterSav
     main->controller.NodeClick("KEY_MAINT_CONFIG");
     EXPECT_FALSE(settings->HasUnsavedChanges());
     EXPECT_EQ(settings->OrgName(), "Before Ltd");
+    ExpectNoLaterSaveStoresTheChange(stored);
+}
 
-    EXPECT_EQ(MakeDefaultReportGroup(), std::vector<std::string>{kMadeDefault});
-    EXPECT_EQ(StoredReportGroup(), "2");
-    EXPECT_EQ(StoredConfiguration(), stored);
-
-    host.clock->Advance(1000);
-    test::WindowScript again;
-    again.When("FConfig", [&](QWidget& window) {
-        EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(), "Before Ltd");
-        EXPECT_EQ(Find<QLineEdit>(&window, "txtCurrencySymbol")->text().toStdString(), "$");
-        // Leaving a page stores nothing that was typed before.
-        Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(Processing);
-        QApplication::processEvents();
+// OK refused while another program locks even the readers out (on
+// PostgreSQL: while the tables cannot be found), then another page (whose
+// settings cannot be read either), then Escape: the change typed
+// is dropped all the same. Once the other program has let go, a default
+// report group stores only that, and the dialog opened again shows the
+// stored name.
+TEST_P(ConfigUnderLock, AChangeLeftWithEscapeAfterAReloadThatCouldNotReadIsStoredByNoLaterSave) {
+    AddReportGroups();
+    const std::vector<std::string> stored = StoredConfiguration();
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        Edit(window);
+        {
+            test::UnreadableTables unreadable(main->env.Database(), conn,
+                                              {"TAVOConfig", "TAVOConfigOptions"});
+            ASSERT_TRUE(unreadable.Holds());
+            Find<QPushButton>(&window, "btnOK")->click();
+            QApplication::processEvents();
+            ExpectOneSaveFailure("OK");
+            // The page's settings are read again, which fails too.
+            host.clock->Advance(1000);
+            Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(Processing);
+            QApplication::processEvents();
+            EXPECT_FALSE(host.msgBox->shown.empty()) << "leaving the page could not save";
+            host.msgBox->shown.clear();
+        }
+        test::SaveScreenshot({&window}, "FConfig-unreadable-before-escape");
         Escape(window);
     });
     main->controller.NodeClick("KEY_MAINT_CONFIG");
-    for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
-    EXPECT_EQ(StoredConfiguration(), stored);
+    EXPECT_FALSE(settings->HasUnsavedChanges());
+    ExpectNoLaterSaveStoresTheChange(stored);
 }
 
 // "Reset To Defaults" answered Yes under another program's lock: the reset
