@@ -454,6 +454,8 @@ void FReportGroupMaint::MakeDefaultGroup(bool report) {
         }
     }
     const bool saved = settings->Save();
+    // Taken now: the getters below read the settings again, which clears it.
+    const std::string reason = settings->LastErrorMessage();
     MarkDefaultGroups();
     NodeClick();
     if (saved) {
@@ -461,8 +463,7 @@ void FReportGroupMaint::MakeDefaultGroup(bool report) {
                    (report ? "Reports" : "Spreadsheets") + " created from the Web.",
                host::vbInformation);
     } else {
-        MsgBox("Unable to save configuration settings: " + settings->LastErrorMessage(),
-               host::vbCritical);
+        MsgBox("Unable to save configuration settings: " + reason, host::vbCritical);
     }
 }
 

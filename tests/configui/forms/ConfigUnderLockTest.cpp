@@ -392,6 +392,7 @@ TEST_P(ConfigUnderLock, ADefaultGroupRefusedUnderALockIsStoredByNoLaterSave) {
         const std::vector<std::string> prompts = MakeDefaultReportGroup();
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].rfind(kSaveFailed, 0), 0u) << prompts[0];
+        EXPECT_GT(prompts[0].size(), std::string(kSaveFailed).size()) << "the reason is said";
     }
     EXPECT_FALSE(settings->HasUnsavedChanges());
     test::WindowScript script;
