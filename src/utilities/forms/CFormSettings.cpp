@@ -36,6 +36,14 @@ double ClampStart(double start, double size, double areaStart, double areaSize) 
     return std::max(areaStart, std::min(start, areaStart + areaSize - size));
 }
 
+/// `p` with its width and height made no larger than the `screen`'s (a
+/// screen of unknown size, 0, leaves them).
+FormPlacement FitSize(FormPlacement p, const FormPlacement& screen) {
+    if (screen.width > 0) p.width = std::min(p.width, screen.width);
+    if (screen.height > 0) p.height = std::min(p.height, screen.height);
+    return p;
+}
+
 }  // namespace
 
 FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const FormPlacement& design,
@@ -55,15 +63,15 @@ FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const For
     }
     if (p.height > 0 && p.left >= 0 && p.top >= 0 && p.width > 0) {
         d.kind = FormRestoreDecision::Kind::Place;
-        d.placement = p;
-        d.placement.left = ClampStart(p.left, p.width, screen.left, screen.width);
-        d.placement.top = ClampStart(p.top, p.height, screen.top, screen.height);
+        d.placement = FitSize(p, screen);
+        d.placement.left = ClampStart(p.left, d.placement.width, screen.left, screen.width);
+        d.placement.top = ClampStart(p.top, d.placement.height, screen.top, screen.height);
         return d;
     }
     d.kind = FormRestoreDecision::Kind::Centre;
-    d.placement = current;
-    d.placement.left = CentredStart(screen.left, screen.width, current.width);
-    d.placement.top = CentredStart(screen.top, screen.height, current.height);
+    d.placement = FitSize(current, screen);
+    d.placement.left = CentredStart(screen.left, screen.width, d.placement.width);
+    d.placement.top = CentredStart(screen.top, screen.height, d.placement.height);
     return d;
 }
 

@@ -34,7 +34,8 @@ struct FormRestoreDecision {
 /// otherwise a placement with a size above 0 and a position of at least 0 is
 /// applied, moved back onto the available `screen` where it lies beyond its
 /// right or bottom edge; any other placement centres the window at its
-/// `current` size. All values in twips.
+/// `current` size. A size larger than the available `screen` is cut to it,
+/// so the whole window fits. All values in twips.
 FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const FormPlacement& design,
                                       const std::string& runningVersion,
                                       const FormPlacement& current, const FormPlacement& screen);

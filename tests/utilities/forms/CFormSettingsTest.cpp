@@ -69,10 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {{30000, 20000, 9000, 7500}, false, "4.1.0"},
                     Kind::Place,
                     {19200 - 9000, 14400 - 7500, 9000, 7500}},
-        RestoreCase{"LargerThanTheScreenStartsAtItsCorner",
+        RestoreCase{"WiderThanTheScreenIsCutToItsWidth",
                     {{300, 300, 30000, 7500}, false, "4.1.0"},
                     Kind::Place,
-                    {0, 300, 30000, 7500}}),
+                    {0, 300, 19200, 7500}},
+        RestoreCase{"LargerThanTheScreenBothWaysFillsIt",
+                    {{1500, 900, 24390, 16000}, false, "4.1.0"},
+                    Kind::Place,
+                    {0, 0, 19200, 14400}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NumberCase {
@@ -128,6 +132,16 @@ class FormSettingsTest : public ::testing::Test {
                 area.y() + (area.height() - size.height()) / 2};
     }
 
+    /// `again` opened as the window is (at 400 x 300, its design size), with
+    /// its remembered placement restored.
+    void Reopen(QWidget& again, CFormSettings& reopened) const {
+        again.resize(400, 300);
+        reopened.FormName(name);
+        reopened.FormReference(&again);
+        reopened.FormPositionInitial_Save();
+        reopened.FormPositionSettings_Restore();
+    }
+
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     QWidget window;
     CFormSettings settings;
@@ -150,12 +164,8 @@ TEST_F(FormSettingsTest, ReopenedWindowReturnsWhereItWasLeft) {
     settings.FormPositionSettings_Save();
 
     QWidget again;
-    again.resize(400, 300);
     CFormSettings reopened;
-    reopened.FormName(name);
-    reopened.FormReference(&again);
-    reopened.FormPositionInitial_Save();
-    reopened.FormPositionSettings_Restore();
+    Reopen(again, reopened);
     EXPECT_EQ(again.pos(), QPoint(200, 150));
     EXPECT_EQ(again.size(), QSize(500, 350));
 
@@ -164,6 +174,23 @@ TEST_F(FormSettingsTest, ReopenedWindowReturnsWhereItWasLeft) {
     EXPECT_EQ(again.pos(), QPoint(10, 10));
     reopened.FormPositionSettings_Restore(/*AllowMoreThanOneRestore=*/true);  // ... unless asked
     EXPECT_EQ(again.pos(), QPoint(200, 150));
+}
+
+// A window left larger than the screen (a screen since made smaller, or a
+// window once widened by its contents) comes back within the screen's
+// available area, whole, and is saved so.
+TEST_F(FormSettingsTest, AWindowSavedLargerThanTheScreenReopensWithinIt) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window.resize(area.width() + 26, area.height() + 40);
+    window.move(area.topLeft() + QPoint(10, 10));
+    settings.FormPositionSettings_Save();
+
+    QWidget again;
+    CFormSettings reopened;
+    Reopen(again, reopened);
+    EXPECT_EQ(again.geometry(), area);
+    reopened.FormPositionSettings_Save();
+    EXPECT_EQ(CFormSettings::ParseNumber(Stored("PosWidth")), area.width() * 15.0);
 }
 
 TEST_F(FormSettingsTest, MaximisedSaveWritesOnlyTheMark) {
