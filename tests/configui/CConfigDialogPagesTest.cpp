@@ -295,16 +295,20 @@ TEST_P(ConfigDialogPagesDb, EveryPageReadsBackWhatItStored) {
     Pages::Auditing audit;
     audit.Ticked = {true, false, true, false, true};
     Pages::UpdateAuditing(settings, audit);
+    // Folders of the test's own: a folder the settings are given is made
+    // when its parent exists.
+    const std::string archivePath = (admin.Path().parent_path() / "archive").string();
+    const std::string processPath = (admin.Path().parent_path() / "processes").string();
     Pages::Archiving archive;
     Pages::RefreshArchive(settings, archive);
-    archive.ArchivePath = "/srv/archive";
+    archive.ArchivePath = archivePath;
     archive.CompressionLevel = 3;
     archive.CompressionTypeRow = 2;
     Pages::UpdateArchive(settings, archive);
     Pages::Processing processing;
     Pages::RefreshProcessing(settings, processing);
     processing.Use13Periods = true;
-    processing.ProcessDefinitionPath = "/srv/processes";
+    processing.ProcessDefinitionPath = processPath;
     Pages::UpdateProcessing(settings, processing);
 
     settings.Load();
@@ -317,13 +321,13 @@ TEST_P(ConfigDialogPagesDb, EveryPageReadsBackWhatItStored) {
     EXPECT_EQ(audit2.Ticked, audit.Ticked);
     Pages::Archiving archive2;
     Pages::RefreshArchive(settings, archive2);
-    EXPECT_EQ(archive2.ArchivePath, "/srv/archive");
+    EXPECT_EQ(archive2.ArchivePath, archivePath);
     EXPECT_EQ(archive2.CompressionLevel, 3);
     EXPECT_EQ(archive2.CompressionTypeRow, 2);
     Pages::Processing processing2;
     Pages::RefreshProcessing(settings, processing2);
     EXPECT_TRUE(processing2.Use13Periods);
-    EXPECT_EQ(processing2.ProcessDefinitionPath, "/srv/processes/");
+    EXPECT_EQ(processing2.ProcessDefinitionPath, processPath + "/");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigDialogPagesDb);

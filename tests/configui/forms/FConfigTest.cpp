@@ -136,11 +136,14 @@ TEST_P(ConfigDialog, APageIsStoredWhenLeftAndEveryPageWhenTheOptionListIsEntered
 
     // Fields of pages never entered are stored when "Option List" is entered.
     Get<QLineEdit>("txtWebLCID")->setText("1031");
-    Get<QLineEdit>("txtArchivePath")->setText("/srv/archive");
+    // A folder of the test's own: the archive folder is made when its
+    // parent exists.
+    const std::string archivePath = (admin.Path().parent_path() / "archive").string();
+    Get<QLineEdit>("txtArchivePath")->setText(QString::fromStdString(archivePath));
     conn->Execute("INSERT INTO TAVOConfigOptions VALUES ('Mine', 'x', 'My option', 1, 0)");
     Tabs()->setCurrentIndex(OptionList);
     EXPECT_EQ(Option("WebLCID"), "1031");
-    EXPECT_EQ(Option("ArchivePath"), "/srv/archive");
+    EXPECT_EQ(Option("ArchivePath"), archivePath);
     CKeyedList* list = Get<CKeyedList>("lvwConfigOptionList");
     const int mine = list->Row("O#Mine");
     ASSERT_GE(mine, 0);
@@ -463,14 +466,16 @@ TEST_P(ConfigDialog, BrowseButtonsFillTheirFields) {
     EXPECT_EQ(log->text().toStdString(), "/var/log/tavo/web.txt");
 
     auto* archive = Get<QLineEdit>("txtArchivePath");
-    archive->setText("/srv/old");
-    dialogs.dialogs->ChooseFolder("/srv/archive");
+    const std::string oldArchive = (admin.Path().parent_path() / "old").string();
+    const std::string newArchive = (admin.Path().parent_path() / "archive").string();
+    archive->setText(QString::fromStdString(oldArchive));
+    dialogs.dialogs->ChooseFolder(newArchive);
     Get<QPushButton>("btnConfigArchivePathBrowse")->click();
-    EXPECT_EQ(archive->text().toStdString(), "/srv/archive");
+    EXPECT_EQ(archive->text().toStdString(), newArchive);
     ASSERT_EQ(dialogs.dialogs->folderRequests.size(), 1u);
     EXPECT_EQ(dialogs.dialogs->folderRequests[0].title,
               "Specify location of folder tp store archive files:");
-    EXPECT_EQ(dialogs.dialogs->folderRequests[0].initDir, "/srv/old");
+    EXPECT_EQ(dialogs.dialogs->folderRequests[0].initDir, oldArchive);
     Get<QPushButton>("btnReportCustomPathBrowse")->click();  // cancelled: no folder queued
     EXPECT_EQ(dialogs.dialogs->folderRequests[1].title,
               "Specify location of folder containing Custom Reports:");
