@@ -479,6 +479,11 @@ bool CTableReportDistribution::RemoveReportDistribution(int32_t ReportCycleID, i
         // The number is kept taken first, so that no later request gets it.
         if (!KeepIdTaken(MIdCounters::Request, RequestID)) return false;
         ado::Transaction tx(*conn_);
+        // The cycle's row is held first, as the cycle's removal holds it before
+        // it removes requests and parameters: the two removals never hold a row
+        // the other waits for, and one waits for the other. A request whose
+        // cycle is not stored is still removed.
+        RowHeld(tables_[ReportDistributionCycle], "ReportCycleID", ReportCycleID);
         if (!ExecuteTested("DELETE FROM " + tables_[ReportDistributionParm] + where)) return false;
         if (!ExecuteTested("DELETE FROM " + tables_[ReportDistribution] + where)) return false;
         tx.commit();

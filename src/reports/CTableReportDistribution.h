@@ -165,7 +165,9 @@ class CTableReportDistribution : public CTableStore {
     /// cycle meanwhile is either removed with it or refused.
     bool RemoveReportCycle(int32_t ReportCycleID);
     /// Removes a request with its parameter rows in one transaction; its
-    /// number never comes again.
+    /// number never comes again. The cycle's row is held first, as
+    /// `RemoveReportCycle` holds it, so that a removal of the cycle at the
+    /// same moment waits for this one, or this one for it.
     bool RemoveReportDistribution(int32_t ReportCycleID, int32_t RequestID);
     /// Removes the stored values of one request and report.
     bool RemoveReportDistParms(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID);

@@ -471,6 +471,9 @@ const std::vector<Write>& Writes() {
 const Write kRemoval{"the cycle's removal",
                      [](Distribution& s) { return s.RemoveReportCycle(kCycle); }};
 
+const Write kRequestRemoval{"request 1's removal",
+                            [](Distribution& s) { return s.RemoveReportDistribution(kCycle, 1); }};
+
 /// Runs `write` on a store given `conn` and `settings`: "1", or "0" and the
 /// store's text on the next line.
 std::string Outcome(const Write& write, const std::shared_ptr<ado::Connection>& conn,
@@ -495,6 +498,7 @@ TEST(CycleWriterOfAnotherProgram, WritesWhenAsked) {
     settings.SetConnectionString(connection);
     std::vector<Write> calls = Writes();
     calls.push_back(kRemoval);
+    calls.push_back(kRequestRemoval);
     const std::string name = std::getenv("TAVO_CYCLE_WRITE");
     for (const Write& call : calls) {
         if (name == call.name)
@@ -622,6 +626,34 @@ TEST_P(CycleRemoval, AWriteWhileARemovalIsUnderWayIsRefusedAndStoresNothing) {
         EXPECT_EQ(RowsOfNoCycle(), Rows{});
         EXPECT_EQ(Stored(), kCycleThree);
     }
+}
+
+// Request 1 of cycle 4 is removed in one program while the cycle is removed
+// in another, at the moment when the cycle's removal has held the cycle and
+// is about to remove its requests (here a write of the request under way holds
+// them both back, until both wait). One removal waits for the other: both
+// succeed, and nothing of the cycle is left.
+TEST_P(CycleRemoval, ARequestAndItsCycleRemovedAtOnceOneWaitsForTheOther) {
+    Reset();
+    const std::filesystem::path cycleOut = dir / "cycle", requestOut = dir / "request";
+    pid_t cycle = -1, request = -1;
+    {
+        ado::Transaction underWay(*conn);
+        conn->Execute(
+            "UPDATE TAVOReportDistribution SET UserID = UserID WHERE ReportCycleID = 4 "
+            "AND RequestID = 1");
+        cycle = StartOther(kRemoval.name, cycleOut);
+        ASSERT_GT(cycle, 0);
+        EXPECT_TRUE(test::WaitUntilWaitingOrEnded(GetParam(), *conn, cycle));
+        request = StartOther(kRequestRemoval.name, requestOut);
+        ASSERT_GT(request, 0);
+        EXPECT_TRUE(test::WaitUntilAllWaitingOrEnded(GetParam(), *conn, {cycle, request}));
+        underWay.commit();
+    }
+    EXPECT_EQ(ResultOf(cycle, cycleOut), "1\n");
+    EXPECT_EQ(ResultOf(request, requestOut), "1\n");
+    EXPECT_EQ(RowsOfNoCycle(), Rows{});
+    EXPECT_EQ(Stored(), kCycleThree);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(CycleRemoval);

@@ -23,15 +23,6 @@ bool Ended(pid_t child) {
            info.si_pid == child;
 }
 
-/// Whether the child's main thread sleeps in a timed sleep, as the SQLite
-/// engine does between its tries of a busy database.
-bool Asleep(pid_t child) {
-    std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
-    long call = -1;
-    if (!(in >> call)) return false;
-    return call == SYS_clock_nanosleep || call == SYS_nanosleep;
-}
-
 /// Whether a session of the server waits for a lock `holder`'s session holds
 /// (read from the lock table, which unlike the activity view is not kept
 /// as first read for the rest of the holder's transaction).
@@ -42,7 +33,35 @@ bool Blocks(ado::Connection& holder) {
     return vb::CLng(rs->Fields(0L).Value()) > 0;
 }
 
+/// The number of sessions of the server that wait for a lock `holder`'s
+/// session holds, or for a session that waits so.
+long SessionsHeldBack(ado::Connection& holder) {
+    auto rs = holder.Execute(
+        "WITH RECURSIVE waiting(pid) AS (SELECT pid FROM pg_locks WHERE NOT granted AND "
+        "pg_backend_pid() = ANY (pg_blocking_pids(pid)) UNION SELECT l.pid FROM pg_locks l "
+        "JOIN waiting w ON w.pid = ANY (pg_blocking_pids(l.pid)) WHERE NOT l.granted) "
+        "SELECT COUNT(*) FROM waiting");
+    return vb::CLng(rs->Fields(0L).Value());
+}
+
 }  // namespace
+
+bool WaitUntilAllWaitingOrEnded(DbKind kind, ado::Connection& holder,
+                                const std::vector<pid_t>& children) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
+        long running = 0;
+        bool allAsleep = true;
+        for (pid_t child : children) {
+            if (Ended(child)) continue;
+            ++running;
+            allAsleep = allAsleep && AsleepInSqliteLockWait(child);
+        }
+        if (kind == DbKind::SQLite ? allAsleep : SessionsHeldBack(holder) >= running) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 bool WaitUntilWaitingOrEnded(DbKind kind, ado::Connection& holder, pid_t child) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -54,8 +73,15 @@ bool WaitUntilWaitingOrEnded(DbKind kind, ado::Connection& holder, pid_t child) 
     return false;
 }
 
+bool AsleepInSqliteLockWait(pid_t process) {
+    std::ifstream in("/proc/" + std::to_string(process) + "/syscall");
+    long call = -1;
+    if (!(in >> call)) return false;
+    return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+}
+
 bool WaitsForLock(DbKind kind, ado::Connection& holder, pid_t waiter) {
-    return kind == DbKind::SQLite ? Asleep(waiter) : Blocks(holder);
+    return kind == DbKind::SQLite ? AsleepInSqliteLockWait(waiter) : Blocks(holder);
 }
 
 }  // namespace tavo::test

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 #include "testsupport/Database.h"
 
 namespace tavo::ado {
@@ -17,6 +19,21 @@ namespace tavo::test {
 /// sleep of a child that waits for nothing else). False when neither came
 /// within a minute.
 bool WaitUntilWaitingOrEnded(DbKind kind, ado::Connection& holder, pid_t child);
+
+/// Waits until each of the test children `children` waits for a lock or has
+/// ended (none is reaped), while the open transaction of `holder` holds
+/// them back: on PostgreSQL until as many sessions of the server wait for a
+/// lock of `holder`'s session, or for a session that waits so, as children
+/// have not ended; on SQLite until each child that has not ended is asleep
+/// in the engine's wait for a busy database. False when that did not come
+/// within a minute.
+bool WaitUntilAllWaitingOrEnded(DbKind kind, ado::Connection& holder,
+                                const std::vector<pid_t>& children);
+
+/// Whether the main thread of `process` is asleep in a timed sleep, as the
+/// SQLite engine sleeps between its tries of a busy database (the caller
+/// knows that it sleeps for nothing else then).
+bool AsleepInSqliteLockWait(pid_t process);
 
 /// Whether, at this moment, a program waits for a lock that the open
 /// transaction of `holder` holds: on PostgreSQL a session of the server that
