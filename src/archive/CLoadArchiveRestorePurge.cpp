@@ -37,6 +37,7 @@
 #include "platform/CBCPFormatFile.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
+#include "platform/MAdoHelper.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "utilities/CFileSystemFileList.h"
@@ -765,7 +766,10 @@ bool CLoadArchiveRestorePurge::RestoreOne(CLoadArchiveMgrDB& mgr, const CLoadArc
             !registry.SetLoadArchiveIdentity(uid, archiveIdentity))
             return Fail("Unable to update load tracking uid to table.");
     }
-    tx.commit();
+    // Raises when the rows would go, or went, into a database file another
+    // program removed or replaced; the run ends with that text.
+    MAdoHelper::CommitIntoDatabaseInUse(
+        *conn_, [&] { tx.commit(); }, "The restore of load #" + id);
     return true;
 }
 

@@ -126,7 +126,10 @@ class CLoadArchiveRestorePurge {
     /// load was restored or skipped as present and at least one was
     /// restored; False with the reason otherwise ("No load was restored: the
     /// selected loads are already in the database." when all were present).
-    /// The entries are not changed.
+    /// A load whose rows would go, or went, into a database file another
+    /// program removed or replaced is no restored load: the run ends with
+    /// where they went (MAdoHelper::CommitIntoDatabaseInUse). The entries
+    /// are not changed.
     bool RestoreLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
     /// The loads the last restore run passed over because they were in the
     /// database already, in list order.

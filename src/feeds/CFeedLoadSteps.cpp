@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
 #include "feeds/IFeedLoadProgress.h"
@@ -181,18 +180,16 @@ bool CFeedLoadSteps::UpdateRegistry(const LoadFacts& Facts, std::string& Registr
 }
 
 int32_t CFeedLoadSteps::Commit() {
-    // A connection the database has ended can still take the commit: on
-    // SQLite, after another file was put in place of the database file, the
-    // rows go into the file that was replaced and nobody reads them.
-    if (!conn_->Probe())
-        throw ado::ComError::FromErrors(conn_->Errors(),
-                                        "The connection to the database was lost before the "
-                                        "load was committed.");
-    conn_->CommitTrans();
-    inTransaction_ = false;
     const int32_t id = loadId_;
-    loadId_ = 0;  // the row belongs to the committed load now
-    registration_.reset();
+    MAdoHelper::CommitIntoDatabaseInUse(
+        *conn_,
+        [&] {
+            conn_->CommitTrans();
+            inTransaction_ = false;
+            loadId_ = 0;  // the row belongs to the committed load now
+            registration_.reset();
+        },
+        "Load " + std::to_string(id));
     return id;
 }
 

@@ -114,6 +114,11 @@ class CFeedLoadSteps {
     /// database file was removed or replaced during the load), nothing is
     /// committed: raises ado::ComError with the connection's record of the
     /// lost connection, and the caller's failure path rolls the load back.
+    /// When the connection is lost after the commit (on SQLite: another
+    /// program replaced the database file while the load committed), raises
+    /// ado::ComError that says where the load's rows went
+    /// (MAdoHelper::CommitIntoDatabaseInUse): the caller's failure path
+    /// reports the load failed, and nothing is rolled back or removed.
     int32_t Commit();
     /// An information entry: the process header, then `Text`.
     void InformationEntry(const std::string& Text);

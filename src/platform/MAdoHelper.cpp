@@ -9,6 +9,7 @@
 
 #include <odbcinst.h>
 
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
 #include "ado/Errors.h"
@@ -554,6 +555,27 @@ std::string LostConnectionText() {
 
 std::string LostConnectionAdvice(const std::string& Text) {
     return ado::ShowsFailureOfLostConnection(Text) ? LostConnectionText() : std::string();
+}
+
+void CommitIntoDatabaseInUse(ado::Connection& Conn, const std::function<void()>& Commit,
+                             const std::string& What) {
+    // A connection the database has ended can still take the commit: on
+    // SQLite, after another file was put in place of the database file, the
+    // rows go into the file that was replaced and nobody reads them.
+    if (!Conn.Probe())
+        throw ado::ComError::FromErrors(
+            Conn.Errors(),
+            "The connection to the database was lost before " + What + " was committed.");
+    Commit();
+    if (!Conn.IsLost()) return;
+    Conn.Probe();  // the record that says so, kept as a failure of a lost connection
+    std::string text = What +
+                       " was committed into the database file this connection opened, but another "
+                       "program removed that file or put another in its place meanwhile, so the "
+                       "database in use does not hold it.";
+    for (const ado::Error& record : Conn.Errors())
+        if (record.Number() != 0) text += " " + record.Description();
+    throw ado::ComError(ado::E_FAIL, text);
 }
 
 std::string GetDBMSName(const ado::Connection& Conn) {

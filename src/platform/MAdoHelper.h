@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -157,6 +158,18 @@ std::string LostConnectionText();
 /// the database had ended (ado::ShowsFailureOfLostConnection), else "": what
 /// a message box adds to such a failure, wherever its text was put together.
 std::string LostConnectionAdvice(const std::string& Text);
+
+/// Runs `Commit`, the commit of `Conn`'s open transaction, so that `What`
+/// ("Load 12") goes into the database in use. Before it, a connection the
+/// database no longer holds (ado::Connection::Probe; on SQLite: its database
+/// file was removed or replaced) raises ado::ComError with the connection's
+/// record and nothing is committed (the caller rolls back). After it, a
+/// connection that is now lost (on SQLite: another program removed or
+/// replaced the database file while the commit ran, and the rows went into
+/// the file the connection opened) raises ado::ComError that says where
+/// `What` went, followed by the connection's record.
+void CommitIntoDatabaseInUse(ado::Connection& Conn, const std::function<void()>& Commit,
+                             const std::string& What);
 
 /// The connection's dynamic property "DBMS Name" as text; "" when it has none.
 std::string GetDBMSName(const ado::Connection& Conn);

@@ -17,6 +17,7 @@
 #include "feeds/CTavoCBSLoad.h"
 #include "feeds/ICBSLoadEvents.h"
 #include "platform/MAdoHelper.h"
+#include "testsupport/OtherProcessLock.h"
 #include "testsupport/TempDir.h"
 
 namespace tavo {
@@ -31,9 +32,15 @@ class NoQuestions : public ICBSLoadEvents {
     void PercentDone(long percent, bool&) override {
         if (during && percent >= 50) std::exchange(during, nullptr)();
     }
-    void StatusMessage(const std::string& text) override { statuses.push_back(text); }
+    void StatusMessage(const std::string& text) override {
+        statuses.push_back(text);
+        if (beforeCommit && text.rfind("Performing end-of-batch update", 0) == 0)
+            std::exchange(beforeCommit, nullptr)();
+    }
 
     std::function<void()> during;
+    /// Runs once, when the load says that it commits.
+    std::function<void()> beforeCommit;
     std::vector<std::string> statuses;
 };
 
@@ -141,6 +148,48 @@ TEST_P(LoadOnLostConnection, ALoadWhoseConnectionIsLostWhileItWritesLoadsNothing
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadOnLostConnection);
+
+/// Loads on SQLite whose database file another program replaces.
+class LoadOnReplacedFile : public LoadOnLostConnection {};
+
+// While the load commits, another program puts a copy of the database file as
+// it was before the load in the file's place (its read transaction holds the
+// commit back until then): the load's rows go into the file that was
+// replaced. The load says so and where its rows went, reports nothing loaded,
+// and the database file in use holds nothing of it; a load on a new
+// connection loads the file.
+TEST_P(LoadOnReplacedFile, AFileReplacedWhileTheLoadCommitsIsNoSuccess) {
+    auto held = db->Open();
+    const std::filesystem::path copy = db->File().parent_path() / "copy.db";
+    std::filesystem::copy_file(db->File(), copy);
+    std::unique_ptr<test::OtherProcessLock> replacing;
+    events.beforeCommit = [&] {
+        replacing = std::make_unique<test::OtherProcessLock>(*db, "TAVOLoadTracking", copy);
+    };
+    std::string error;
+    EXPECT_FALSE(Load(held, error));
+    ASSERT_TRUE(replacing) << "the load did not commit";
+    replacing->Release();
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the other program replaced the file";
+    EXPECT_TRUE(held->IsLost());
+    EXPECT_NE(error.find("Load 10 was committed into the database file this connection opened"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(db->File().string()), std::string::npos) << error;
+    EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << error;
+    EXPECT_EQ(std::count(events.statuses.begin(), events.statuses.end(), "Loading complete."), 0);
+    EXPECT_EQ(events.statuses.back(), "Loading failed.");
+
+    conn = db->Open();  // the fixture's connection shared the replaced file's session
+    EXPECT_EQ(LoadIds(), std::vector<std::string>{});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail"), 0);
+    auto anew = db->Open();
+    ASSERT_TRUE(Load(anew, error)) << error;
+    EXPECT_EQ(LoadIds(), std::vector<std::string>{"10|40|"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LoadOnReplacedFile, testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo

@@ -1,8 +1,10 @@
 #include "testsupport/OtherProcessLock.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -10,6 +12,7 @@
 
 #include "ado/Connection.h"
 #include "testsupport/Database.h"
+#include "testsupport/LockWaiter.h"
 #include "testsupport/TestChild.h"
 
 namespace tavo::test {
@@ -19,6 +22,7 @@ constexpr const char* FileVariable = "TAVO_OTHER_LOCK_FILE";
 constexpr const char* ConnectionVariable = "TAVO_OTHER_LOCK_CONNECTION";
 constexpr const char* TablesVariable = "TAVO_OTHER_LOCK_TABLES";
 constexpr const char* HoldVariable = "TAVO_OTHER_LOCK_HOLD";
+constexpr const char* ReplacementVariable = "TAVO_OTHER_LOCK_REPLACEMENT";
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
@@ -95,6 +99,18 @@ OtherProcessLock::OtherProcessLock(const TestDatabase& db, const std::vector<std
                                  << child_->Failure();
 }
 
+OtherProcessLock::OtherProcessLock(const TestDatabase& db, const std::string& table,
+                                   const std::filesystem::path& replacement) {
+    child_ = std::make_unique<HeldByChild>(
+        "OtherProcessLockChild.HoldsTheLock",
+        std::vector<std::string>{std::string(FileVariable) + "=" + db.File().string(),
+                                 std::string(TablesVariable) + "=" + table,
+                                 std::string(HoldVariable) + "=read",
+                                 std::string(ReplacementVariable) + "=" + replacement.string()});
+    EXPECT_TRUE(child_->Holds()) << "the other process did not take its lock: "
+                                 << child_->Failure();
+}
+
 OtherProcessLock::~OtherProcessLock() = default;
 
 bool OtherProcessLock::Holds() const {
@@ -165,7 +181,17 @@ TEST(OtherProcessLockChild, HoldsTheLock) {
     }
     HeldByChild::ChildHolds();
     // Ending the transaction (or the connection) lets the lock go.
-    HeldByChild::WaitWhileChildHolds();
+    const std::string replacement = Variable(ReplacementVariable);
+    if (replacement.empty()) {
+        HeldByChild::WaitWhileChildHolds();
+    } else {
+        HeldByChild::WaitWhileChildHolds([&] {
+            if (!AsleepInSqliteLockWait(::getppid())) return false;
+            std::error_code ec;
+            std::filesystem::rename(replacement, file, ec);
+            return true;
+        });
+    }
     if (conn) conn->RollbackTrans();
 }
 

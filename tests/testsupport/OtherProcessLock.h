@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ class OtherProcessLock {
 
     OtherProcessLock(const TestDatabase& db, const std::vector<std::string>& tables,
                      Hold hold = Hold::Write);
+    /// On SQLite: a read transaction on `table` (as Hold::Read) that, once
+    /// this process waits for it (asleep in the engine's wait for a busy
+    /// database, as a commit waits for the readers to end), puts the file
+    /// `replacement` in the database file's place and then lets go: another
+    /// program that replaces the database file while this one commits.
+    OtherProcessLock(const TestDatabase& db, const std::string& table,
+                     const std::filesystem::path& replacement);
     ~OtherProcessLock();
     OtherProcessLock(const OtherProcessLock&) = delete;
     OtherProcessLock& operator=(const OtherProcessLock&) = delete;
