@@ -141,8 +141,10 @@ class IProviderSession {
         return false;
     }
     /// True once the database has ended the session's connection under it: a
-    /// call failed with a record that EndedConnection knows, or the database
-    /// file the session opened has been removed or replaced. It stays so; a
+    /// call failed with a record that EndedConnection knows or after which
+    /// the driver reports the connection dead, or the database file the
+    /// session opened has been removed or replaced. A server's error that
+    /// leaves the session working never makes it so. It stays so; a
     /// new session reaches the database anew.
     virtual bool Lost() const { return false; }
     /// Finds out whether the database still holds the session's connection,

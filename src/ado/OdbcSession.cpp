@@ -53,14 +53,21 @@ void OdbcSession::RememberSqliteFile() {
 }
 
 bool OdbcSession::EndedConnection(const Error& error) const {
-    const std::string& state = error.SQLState();
-    if (state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03")
-        return true;
+    if (error.SQLState().rfind("08", 0) == 0) return true;
+    // The words of libpq and psqlODBC, which begin the record they write; a
+    // server's message begins with its severity instead.
     const std::string& text = error.Description();
-    for (const char* words : {"server closed the connection unexpectedly", "could not send data",
-                              "The connection has been lost"})
-        if (text.find(words) != std::string::npos) return true;
+    for (const char* words : {"server closed the connection unexpectedly",
+                              "could not send data to server", "could not receive data from server",
+                              "no connection to the server", "The connection has been lost"})
+        if (text.rfind(words, 0) == 0) return true;
     return false;
+}
+
+bool OdbcSession::DriverReportsDead() const {
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) == SQL_SUCCESS &&
+           dead == SQL_CD_TRUE;
 }
 
 bool OdbcSession::Lost() const {
@@ -73,9 +80,11 @@ bool OdbcSession::Lost() const {
 }
 
 void OdbcSession::NoteLost(const Errors& errors) {
-    if (std::any_of(errors.begin(), errors.end(), [this](const Error& record) {
-            return record.Number() != 0 && EndedConnection(record);
-        }))
+    if (std::any_of(errors.begin(), errors.end(),
+                    [this](const Error& record) {
+                        return record.Number() != 0 && EndedConnection(record);
+                    }) ||
+        DriverReportsDead())
         lost_ = true;
     if (Lost()) NoteFailureOfLostConnection(connection_, errors);
 }

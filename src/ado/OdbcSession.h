@@ -45,13 +45,21 @@ class OdbcSession : public IProviderSession {
     /// lock_not_available (55P03).
     bool EndedLockWait(const Error& error) const override;
     /// A connection exception (SQLSTATE class 08, such as 08S01 and 08003),
-    /// PostgreSQL's admin_shutdown, crash_shutdown and cannot_connect_now
-    /// (57P01 to 57P03), or psqlODBC's words for a connection the server
-    /// closed ("server closed the connection unexpectedly", "could not send
-    /// data", "The connection has been lost").
+    /// or a record whose text begins with the client library's or driver's
+    /// own words for a connection the server closed ("server closed the
+    /// connection unexpectedly", "could not send data to server", ...). A
+    /// server's message starts with its severity ("ERROR: ..."), so one that
+    /// quotes those words (a trigger's 'audit: could not send data to ...')
+    /// is no such record, and neither is a server's SQLSTATE of another class
+    /// (a trigger can raise admin_shutdown, 57P01, with a message of its own):
+    /// whether the server ended the session then, the driver's own state of
+    /// the connection tells (see Lost).
     bool EndedConnection(const Error& error) const override;
     /// A failed call marks the session lost when one of its records ended the
-    /// connection. On SQLite the session is lost also when its database file
+    /// connection, or when the driver reports the connection dead after it
+    /// (SQL_ATTR_CONNECTION_DEAD: psqlODBC does once the server ended the
+    /// session with a FATAL message, as at pg_terminate_backend, a restart or
+    /// a shutdown). On SQLite the session is lost also when its database file
     /// is no longer the file it opened (removed, or another put in its
     /// place): the engine keeps reading the file it opened and refuses every
     /// write to it.
@@ -119,6 +127,9 @@ class OdbcSession : public IProviderSession {
     /// ended the connection; a failure on a lost session is kept as such
     /// (NoteFailureOfLostConnection).
     void NoteLost(const Errors& errors);
+    /// True when the driver reports the connection dead
+    /// (SQL_ATTR_CONNECTION_DEAD); false when it does not, or cannot tell.
+    bool DriverReportsDead() const;
     /// odbc::Check of a call on the connection handle, noting a lost connection.
     void CheckConnectionCall(SQLRETURN rc, const char* what, Errors& errors);
     /// SQLite: remembers which file the session opened, by device and inode.

@@ -43,17 +43,52 @@ class LostConnectionTest : public test::DatabaseTest {
 TEST_P(LostConnectionTest, FailuresThatLeaveTheConnectionUsableDoNotMakeItLost) {
     std::vector<std::string> failing{"SELEC 1", "SELECT * FROM NoSuchTable",
                                      "INSERT INTO T (A) VALUES (1)"};
+    // A server's error that quotes the words of a lost connection: a
+    // trigger's, or (PostgreSQL) one raised with the SQLSTATE the server
+    // gives when it ends a session.
+    const std::vector<std::string> quoted{"audit: could not send data to the audit service",
+                                          "could not send data to server: Broken pipe",
+                                          "server closed the connection unexpectedly",
+                                          "The connection has been lost"};
+    conn->Execute("CREATE TABLE U (A INTEGER)");
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+        const std::string condition = "NEW.A = " + std::to_string(i);
+        if (OnSQLite()) {
+            conn->Execute("CREATE TRIGGER Refuse" + std::to_string(i) +
+                          " BEFORE INSERT ON U WHEN " + condition + " BEGIN SELECT RAISE(ABORT, '" +
+                          quoted[i] + "'); END");
+        } else {
+            conn->Execute("CREATE FUNCTION Refuse" + std::to_string(i) +
+                          "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + condition +
+                          " THEN RAISE EXCEPTION '" + quoted[i] + "'; END IF; RETURN NEW; END $$");
+            conn->Execute("CREATE TRIGGER Refuse" + std::to_string(i) +
+                          " BEFORE INSERT ON U FOR EACH ROW EXECUTE FUNCTION Refuse" +
+                          std::to_string(i) + "()");
+        }
+        failing.push_back("INSERT INTO U (A) VALUES (" + std::to_string(i) + ")");
+    }
     if (OnSQLite()) {
         // The same "readonly" error as a write to a file that was removed.
-        conn->Execute("PRAGMA query_only = 1");
+        failing.push_back("PRAGMA query_only = 1");
         failing.push_back("INSERT INTO T (A) VALUES (2)");
     } else {
+        for (const char* state : {"admin_shutdown", "crash_shutdown", "cannot_connect_now"})
+            failing.push_back(
+                std::string("DO $$ BEGIN RAISE EXCEPTION 'The connection has been lost' USING "
+                            "ERRCODE = '") +
+                state + "'; END $$");
         conn->Execute("SET statement_timeout = 50");
         failing.push_back("SELECT pg_sleep(5)");
     }
     for (const std::string& statement : failing) {
+        if (statement.rfind("PRAGMA", 0) == 0) {
+            conn->Execute(statement);
+            continue;
+        }
         EXPECT_THROW(conn->Execute(statement), ComError) << statement;
         EXPECT_FALSE(conn->IsLost()) << statement << ": " << conn->Errors()[0].Description();
+        EXPECT_FALSE(ShowsFailureOfLostConnection(conn->Errors()[0].Description())) << statement;
+        EXPECT_TRUE(conn->Probe()) << statement;
     }
     conn->Execute(OnSQLite() ? "PRAGMA query_only = 0" : "SET statement_timeout = 0");
     conn->Execute("INSERT INTO T (A) VALUES (2)");
@@ -86,12 +121,33 @@ TEST_P(LostConnectionTest, RecordsThatSayTheDatabaseEndedTheConnection) {
         {"08S01", "SQLExecDirect unable due to the connection lost", true},
         {"08003", "Connection not open", true},
         {"08006", "connection failure", true},
-        {"57P01", "FATAL: terminating connection due to administrator command", true},
-        {"57P02", "FATAL: terminating connection because of crash of another server process", true},
-        {"57P03", "FATAL: the database system is starting up", true},
+        // The client library's own words, as the driver hands them on.
+        {"57P01",
+         "server closed the connection unexpectedly\n\tThis probably means the server "
+         "terminated abnormally\n\tbefore or while processing the request.\n;\nError while "
+         "executing the query",
+         true},
         {"HY000", "server closed the connection unexpectedly", true},
         {"HY000", "could not send data to server: Broken pipe", true},
-        {"HY000", "FATAL: terminating connection;\nThe connection has been lost", true},
+        {"HY000", "could not receive data from server: Connection reset by peer", true},
+        {"HY000", "no connection to the server\n", true},
+        {"HY000", "The connection has been lost", true},
+        // A server's message, whatever its SQLSTATE or words: whether the
+        // server ended the session then, the driver's state of the connection
+        // tells.
+        {"57P01", "FATAL: terminating connection due to administrator command", false},
+        {"57P02", "FATAL: terminating connection because of crash of another server process",
+         false},
+        {"57P03", "FATAL: the database system is starting up", false},
+        {"57P01", "ERROR: The connection has been lost;\nError while executing the query", false},
+        {"P0001",
+         "ERROR: audit: could not send data to the audit service;\nError while executing the "
+         "query",
+         false},
+        {"P0001",
+         "ERROR: server closed the connection unexpectedly;\nError while executing the query",
+         false},
+        {"HY000", "[SQLite]audit: could not send data to the audit service (19)", false},
         {"57014", "ERROR: canceling statement due to statement timeout", false},
         {"55P03", "ERROR: canceling statement due to lock timeout", false},
         {"40001", "ERROR: could not serialize access due to concurrent update", false},

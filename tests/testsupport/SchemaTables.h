@@ -56,20 +56,22 @@ inline std::string InitializeDatabase(const std::string& connectionString) {
 }
 
 /// Makes every `event` (INSERT, UPDATE or DELETE) statement on `table` fail
-/// from now on, so tests can show what a failing statement leaves behind.
+/// from now on with the trigger's `message` (no quotes), so tests can show
+/// what a failing statement leaves behind.
 inline void RefuseStatements(DbKind kind, ado::Connection& conn, const std::string& table,
-                             const std::string& event) {
+                             const std::string& event,
+                             const std::string& message = "refused by the test") {
     const std::string name = "refuse_" + table + "_" + event;
     if (kind == DbKind::SQLite) {
         conn.Execute("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table +
-                     " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+                     " BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
         return;
     }
-    conn.Execute(
-        "CREATE OR REPLACE FUNCTION refuse_statement() RETURNS trigger LANGUAGE plpgsql "
-        "AS 'BEGIN RAISE EXCEPTION ''refused by the test''; END'");
+    conn.Execute("CREATE OR REPLACE FUNCTION " + name +
+                 "() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RAISE EXCEPTION ''" + message +
+                 "''; END'");
     conn.Execute("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table +
-                 " FOR EACH STATEMENT EXECUTE FUNCTION refuse_statement()");
+                 " FOR EACH STATEMENT EXECUTE FUNCTION " + name + "()");
 }
 
 /// Every row of a query as "a|b|c|", NULL as <NULL>, dates as "YYYY-MM-DD HH:MM:SS",

@@ -22,11 +22,13 @@
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "platform/EAdminTables.h"
+#include "platform/MAdoHelper.h"
 #include "testsupport/Database.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "tools/CTableManagerRows.h"
+#include "utilities/forms/CKeyedList.h"
 
 extern char** environ;
 
@@ -185,6 +187,76 @@ TEST_P(TableManagerFromTheMainWindow, AnExportRemovesTheTemporaryFilesAKilledExp
                                                                  ".89abcdef.1",
                                                              ".tavo-notes.txt"}));
     EXPECT_TRUE(fs::exists(out / "TAVOClient.txt"));
+}
+
+constexpr const char* kAuditRefusal = "audit: could not send data to the audit service";
+
+// Load Selected Tables refused by a site's trigger whose text quotes "could
+// not send data": the box gives the trigger's text and no word of a lost
+// connection, the connection stays in use and the next window opens. The
+// database ending the connection afterwards still gives the way back, once.
+TEST_P(TableManagerFromTheMainWindow, AServerErrorQuotingALostConnectionLeavesTheConnectionInUse) {
+    const std::string wayBack = MAdoHelper::LostConnectionText();
+    test::TempDir out;
+    ExportClients(Windows()[0], out.path());
+    ASSERT_TRUE(fs::exists(out / "TAVOClient.txt"));
+    // A site's trigger refuses every new client with a text of its own.
+    test::RefuseStatements(GetParam(), *conn, "TAVOClient", "INSERT", kAuditRefusal);
+    host.msgBox->shown.clear();
+
+    test::WindowScript script;
+    script.When("FDBTableManager", [&](QWidget& w) {
+        Windows()[0].tickClients(w);
+        dialogs.dialogs->ChooseFolder(out.path().string());
+        host.msgBox->Answer(host::vbYes);
+        host.msgBox->Answer(host::vbOK);
+        Find<QPushButton>(&w, "btnLoadTables")->click();
+        test::SaveScreenshot({&w},
+                             "TableManager-LoadRefusedByATrigger-" + test::DbKindName(GetParam()));
+        Find<QPushButton>(&w, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_DBTABLES");
+    ASSERT_EQ(script.Shown(), std::vector<std::string>{"FDBTableManager"});
+    const std::vector<std::string> prompts = host.msgBox->Prompts();
+    ASSERT_EQ(prompts.size(), 3u) << ::testing::PrintToString(prompts);
+    const std::string refused = prompts[2];
+    EXPECT_EQ(refused.rfind("Unable to load tables: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find(kAuditRefusal), std::string::npos) << refused;
+    EXPECT_EQ(refused.find(wayBack), std::string::npos) << refused;
+    EXPECT_FALSE(conn->IsLost());
+    EXPECT_EQ(test::Rows(conn, "SELECT COUNT(*) FROM TAVOClient"),
+              std::vector<std::string>{"2000|"})
+        << "the load was rolled back";
+
+    // The next window opens on the same connection.
+    host.msgBox->shown.clear();
+    test::WindowScript next;
+    long listed = -1;
+    next.When("FClientLstMaint", [&](QWidget& list) {
+        listed = Find<CKeyedList>(&list, "lvwClients")->Count();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_CLIENT");
+    EXPECT_EQ(next.Shown(), std::vector<std::string>{"FClientLstMaint"});
+    EXPECT_EQ(listed, 2000);
+    EXPECT_TRUE(host.msgBox->Prompts().empty()) << host.msgBox->Prompts().at(0);
+
+    // The database ends the connection: the next window says so, once.
+    if (GetParam() == test::DbKind::SQLite) {
+        fs::remove(main->env.Database().File());
+    } else {
+        const std::string pid =
+            vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+        auto admin = main->env.Database().Open();
+        ASSERT_TRUE(vb::CBool(
+            admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")->Fields(0L).Value()));
+    }
+    test::WindowScript lost;  // a list that could not be read is not shown
+    main->controller.NodeClick("KEY_MAINT_CLIENT");
+    const std::vector<std::string> said = host.msgBox->Prompts();
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+    EXPECT_NE(said[0].find(wayBack), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find(wayBack), said[0].rfind(wayBack)) << "said once: " << said[0];
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(TableManagerFromTheMainWindow);
