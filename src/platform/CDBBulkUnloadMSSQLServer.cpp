@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "ado/Connection.h"
+#include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
@@ -12,6 +13,8 @@
 #include "platform/IDBInfo.h"
 #include "platform/MBulkCopy.h"
 #include "utilities/MAppYield.h"
+#include "vb/Decimal.h"
+#include "vb/RuntimeError.h"
 
 namespace tavo {
 
@@ -48,7 +51,53 @@ std::optional<int64_t> KeyOf(const vb::Variant& value) {
     return std::nullopt;
 }
 
+/// The text of a floating-point value that the driver handed over rounded as
+/// `value`, made from `exact`, a text of the stored double that reads back as
+/// it: the shortest text that reads back as that double, in the form of the
+/// driver's type (a decimal's digits, where a decimal holds them).
+CBCPDataFile::FieldText ExactRealText(const vb::Variant& value, const vb::Variant& exact) {
+    const std::string text = vb::CStr(exact);
+    double stored = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, stored);
+    if (ec != std::errc() || at != end)
+        throw vb::RuntimeError(vb::ErrTypeMismatch, "'" + text + "' is not a number");
+    const CBCPDataFile::FieldText shortest = CBCPDataFile::ToText(vb::Variant(stored));
+    if (std::holds_alternative<vb::Decimal>(value.Raw()))
+        if (const auto digits = vb::Decimal::Parse(*shortest)) return digits->ToString();
+    return shortest;
+}
+
+bool IsRealType(ado::DataTypeEnum type) {
+    switch (type) {
+        case ado::adSingle:
+        case ado::adDouble:
+        case ado::adCurrency:
+        case ado::adDecimal:
+        case ado::adNumeric:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+void CDBBulkUnloadMSSQLServer::ExactRealColumns(const std::shared_ptr<ado::Connection>& conn,
+                                                const IDBInfo& dialect, const std::string& table,
+                                                ExactReals& exact) {
+    exact = {};
+    if (dialect.FormatExactRealText("c").empty()) return;
+    auto shape = conn->Execute("SELECT * FROM " + table + " WHERE 1=0");
+    const long columns = shape->Fields().Count();
+    exact.Of.assign(static_cast<std::size_t>(columns), -1);
+    for (long c = 0; c < columns; ++c) {
+        const ado::Field& field = shape->Fields(c);
+        if (!IsRealType(field.Type())) continue;
+        exact.Of[static_cast<std::size_t>(c)] = static_cast<long>(exact.Columns.size());
+        exact.Columns.push_back(dialect.FormatExactRealText(dialect.FormatReservedWord(field.Name())));
+    }
+}
 
 bool CDBBulkUnloadMSSQLServer::RowTarget::Put(const std::vector<CBCPDataFile::FieldText>& row,
                                               std::string& error) {
@@ -65,10 +114,12 @@ bool CDBBulkUnloadMSSQLServer::RowTarget::Put(const std::vector<CBCPDataFile::Fi
 bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connection>& conn,
                                              const std::string& query, const CBCPFormatFile& format,
                                              RowTarget& target, std::string& error, long keyColumns,
-                                             std::optional<int64_t>* lastKey) {
+                                             std::optional<int64_t>* lastKey,
+                                             const ExactReals* exact) {
     ado::Recordset rs;
     rs.Open(query, conn, ado::FetchMode::Streaming, ProgressRows);
-    const long columns = rs.Fields().Count() - keyColumns;
+    const long more = exact != nullptr ? static_cast<long>(exact->Columns.size()) : 0;
+    const long columns = rs.Fields().Count() - keyColumns - more;
     for (const TBCPFormatField& f : format.Fields) {
         if (f.ServerOrder > columns) {
             error = "Field " + std::to_string(f.HostOrder) + " (" + f.Name + ") names column " +
@@ -84,9 +135,22 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
     for (; !rs.Eof(); rs.MoveNext()) {
         for (std::size_t i = 0; i < format.Fields.size(); ++i) {
             const long order = format.Fields[i].ServerOrder;
-            row[i] = order == 0 ? std::nullopt
-                                : CBCPDataFile::ToText(
-                                      rs.Fields().Item(keyColumns + order - 1).Value());
+            if (order == 0) {
+                row[i] = std::nullopt;
+                continue;
+            }
+            const vb::Variant value = rs.Fields().Item(keyColumns + order - 1).Value();
+            const long at = more > 0 && static_cast<std::size_t>(order) <= exact->Of.size()
+                                ? exact->Of[static_cast<std::size_t>(order - 1)]
+                                : -1;
+            if (at >= 0) {
+                const vb::Variant stored = rs.Fields().Item(keyColumns + columns + at).Value();
+                if (!stored.IsNull()) {
+                    row[i] = ExactRealText(value, stored);
+                    continue;
+                }
+            }
+            row[i] = CBCPDataFile::ToText(value);
         }
         if (lastKey != nullptr) {
             *lastKey = KeyOf(rs.Fields().Item(0L).Value());
@@ -278,12 +342,16 @@ bool CDBBulkUnloadMSSQLServer::ReadTableRows(const std::shared_ptr<ado::Connecti
     // before; one transaction keeps them to the rows of one moment.
     std::optional<ado::Transaction> tx;
     if (pagesInOneTransaction_) tx.emplace(*conn);
+    // Floating-point values come as exact texts too where the driver rounds them.
+    ExactReals exact;
+    ExactRealColumns(conn, dialect, table, exact);
     std::optional<int64_t> after;
     for (;;) {
         const long before = target.Rows;
         const std::optional<int64_t> from = after;
-        if (!CopyQueryRows(conn, dialect.FormatKeysetPage(table, where, after, pageRows_), format,
-                           target, error, 1, &after))
+        if (!CopyQueryRows(conn,
+                           dialect.FormatKeysetPage(table, where, after, pageRows_, exact.Columns),
+                           format, target, error, 1, &after, &exact))
             return false;
         if (target.Rows - before < pageRows_) break;
         if (from && *after <= *from) {  // a page must move on, or the read never ends

@@ -67,6 +67,9 @@ class CDBBulkUnloadMSSQLServer {
     /// come PageRows at a time in key order, every page inside one
     /// transaction (a savepoint inside the caller's), so memory stays flat
     /// and the rows are those of one moment; elsewhere the plain SELECT runs.
+    /// Every floating-point value is written as the shortest text that reads
+    /// back as the stored double, also where the driver hands it over
+    /// rounded (SQLite: IDBInfo::FormatExactRealText).
     /// `Table` may carry a table hint of a product that does not page
     /// ("TAVODetail WITH (NOLOCK)" on SQL Server).
     bool UnloadFromTable(const std::shared_ptr<ado::Connection>& Conn, const IDBInfo& Dialect,
@@ -133,12 +136,30 @@ class CDBBulkUnloadMSSQLServer {
     bool ReadTableRows(const std::shared_ptr<ado::Connection>& conn, const IDBInfo& dialect,
                        const std::string& table, const std::string& where,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error);
+    /// The columns of a table whose floating-point values are read as exact
+    /// texts too (IDBInfo::FormatExactRealText).
+    struct ExactReals {
+        /// The expressions, one per such column, read after the table's columns.
+        std::vector<std::string> Columns;
+        /// For each column of the table (by server order - 1), the index of its
+        /// expression in Columns, or -1.
+        std::vector<long> Of;
+    };
+    /// The exact texts of `table` that `dialect` reads beside its columns:
+    /// one for each column of a floating-point or decimal type, none where
+    /// the driver gives every digit.
+    static void ExactRealColumns(const std::shared_ptr<ado::Connection>& conn,
+                                 const IDBInfo& dialect, const std::string& table,
+                                 ExactReals& exact);
     /// Copies the rows of `query`, whose first `keyColumns` columns come
-    /// before the fields the format numbers (0 or 1); `lastKey`, when given,
-    /// gets the key (column 0) of the last row read.
+    /// before the fields the format numbers (0 or 1) and, with `exact`, its
+    /// exact texts after them (a value's text is made from its exact text
+    /// where that is not NULL); `lastKey`, when given, gets the key (column
+    /// 0) of the last row read.
     bool CopyQueryRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error,
-                       long keyColumns = 0, std::optional<int64_t>* lastKey = nullptr);
+                       long keyColumns = 0, std::optional<int64_t>* lastKey = nullptr,
+                       const ExactReals* exact = nullptr);
     /// The lent-connection checks of the output path; false with the reason.
     bool CheckLentOutput(const std::shared_ptr<ado::Connection>& conn,
                          const std::filesystem::path& outputPath);

@@ -23,8 +23,11 @@ std::string CDBInfoSQLite::FormatDateTimeUS(vb::Date DateValue) const {
 }
 
 std::string CDBInfoSQLite::FormatKeysetPage(const std::string& Table, const std::string& Where,
-                                            std::optional<int64_t> AfterKey, long Rows) const {
-    std::string sql = "SELECT CAST(rowid AS TEXT), * FROM " + Table + " WHERE (" + Where + ")";
+                                            std::optional<int64_t> AfterKey, long Rows,
+                                            const std::vector<std::string>& MoreColumns) const {
+    std::string sql = "SELECT CAST(rowid AS TEXT), *";
+    for (const std::string& column : MoreColumns) sql += ", " + column;
+    sql += " FROM " + Table + " WHERE (" + Where + ")";
     if (AfterKey) sql += " AND rowid>" + std::to_string(*AfterKey);
     return SelectWithLimit(sql + " ORDER BY rowid", Rows);
 }

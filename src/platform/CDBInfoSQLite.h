@@ -39,12 +39,18 @@ class CDBInfoSQLite : public CDBInfoConnected {
     std::string FormatFirstRows(const std::string& Select, long Rows) const override {
         return SelectWithLimit(Select, Rows);
     }
-    /// "SELECT CAST(rowid AS TEXT), * FROM t WHERE (w) AND rowid>k ORDER BY
-    /// rowid LIMIT n" ("AND rowid>k" left out for the first page): the driver
-    /// holds a whole result in memory (its step-wise reading works outside
-    /// transactions only), and reads a plain rowid as a 32-bit number.
+    using IDBInfo::FormatKeysetPage;
+    /// "SELECT CAST(rowid AS TEXT), *, m1, m2 FROM t WHERE (w) AND rowid>k
+    /// ORDER BY rowid LIMIT n" ("AND rowid>k" left out for the first page):
+    /// the driver holds a whole result in memory (its step-wise reading works
+    /// outside transactions only), and reads a plain rowid as a 32-bit number.
     std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
-                                 std::optional<int64_t> AfterKey, long Rows) const override;
+                                 std::optional<int64_t> AfterKey, long Rows,
+                                 const std::vector<std::string>& MoreColumns) const override;
+    /// "CASE WHEN typeof(c)='real' THEN printf('%!.20e',c) END".
+    std::string FormatExactRealText(const std::string& Column) const override {
+        return "CASE WHEN typeof(" + Column + ")='real' THEN printf('%!.20e'," + Column + ") END";
+    }
     /// "WITH tavo_kept AS (SELECT 1) " + `Insert`.
     std::string FormatPreparedInsert(const std::string& Insert) const override {
         return "WITH tavo_kept AS (SELECT 1) " + Insert;

@@ -137,12 +137,32 @@ class IDBInfo {
     /// column serves the rowid order too). "" on the products whose drivers
     /// read a result in pieces themselves or through a server-side cursor:
     /// the caller runs the plain SELECT there.
+    std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
+                                 std::optional<int64_t> AfterKey, long Rows) const {
+        return FormatKeysetPage(Table, Where, AfterKey, Rows, {});
+    }
+    /// The same page with `MoreColumns` (expressions over the table's
+    /// columns) after the columns of "SELECT *", in their order.
     virtual std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
-                                         std::optional<int64_t> AfterKey, long Rows) const {
+                                         std::optional<int64_t> AfterKey, long Rows,
+                                         const std::vector<std::string>& MoreColumns) const {
         (void)Table;
         (void)Where;
         (void)AfterKey;
         (void)Rows;
+        (void)MoreColumns;
+        return {};
+    }
+    /// An expression that gives, for a floating-point value stored in
+    /// `Column` (a quoted identifier), a text that reads back as that very
+    /// double, and NULL for any other value, on a product whose ODBC driver
+    /// hands floating-point values over rounded. SQLite: "CASE WHEN
+    /// typeof(c)='real' THEN printf('%!.20e',c) END": its driver gives a
+    /// double 15 significant digits; the 21 of SQLite's own wider conversion
+    /// always read back as the same double. "" on the products whose drivers
+    /// give every digit.
+    virtual std::string FormatExactRealText(const std::string& Column) const {
+        (void)Column;
         return {};
     }
     /// `Insert` (a parameterised INSERT executed many times) in the form the

@@ -67,6 +67,19 @@ TEST(DialectHoldWriters, LocksTheTableOnlyWhereTheTransactionDoesNot) {
     EXPECT_EQ(CDBInfoGeneric().FormatHoldWriters("p.T"), "");
 }
 
+// Floating-point values read exactly where the driver rounds them: SQLite
+// reads them as texts of SQLite's own wide conversion, beside the columns of
+// a keyset page; the others read them as they are.
+TEST(DialectExactRealText, ReadsDoublesAsTextsOnlyWhereTheDriverRoundsThem) {
+    EXPECT_EQ(CDBInfoSQLite().FormatExactRealText("\"R\""),
+              "CASE WHEN typeof(\"R\")='real' THEN printf('%!.20e',\"R\") END");
+    EXPECT_EQ(CDBInfoSQLite().FormatKeysetPage("p.T", "L=2", int64_t{7}, 500, {"m1", "m2"}),
+              "SELECT CAST(rowid AS TEXT), *, m1, m2 FROM p.T WHERE (L=2) AND rowid>7 ORDER BY "
+              "rowid LIMIT 500");
+    EXPECT_EQ(CDBInfoPostgreSQL().FormatExactRealText("\"r\""), "");
+    EXPECT_EQ(CDBInfoGeneric().FormatExactRealText("R"), "");
+}
+
 const std::string kPlainInsert = "INSERT INTO p.T (K1, K2) VALUES ('a',1)";
 const std::string kFetchFirst = "SELECT A FROM T ORDER BY A FETCH FIRST 8 ROWS ONLY";
 const std::string kLimit = "SELECT A FROM T ORDER BY A LIMIT 8";
