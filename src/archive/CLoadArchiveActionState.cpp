@@ -127,18 +127,18 @@ std::string CLoadArchiveActionState::LoadsText(const std::vector<int32_t>& ids,
 
 std::string CLoadArchiveActionState::ClosingText(ELoadArchiveAction action, bool ok,
                                                  const std::string& runError,
-                                                 const std::vector<int32_t>& restored,
+                                                 const std::vector<int32_t>& finished,
                                                  const std::vector<int32_t>& skipped,
                                                  const std::vector<std::string>& messages) {
     std::string text = ok ? SuccessText(action) : FailureText(action) + runError;
     const auto paragraph = [&text](const std::string& more) {
         if (!more.empty()) text += std::string(kCrLf) + kCrLf + more;
     };
-    if (action == ELoadArchiveAction::Restore) {
-        // After a success every load was restored or skipped.
-        if (!ok) paragraph(LoadsText(restored, "restored.", "restored."));
-        paragraph(SkippedLoadsText(skipped));
-    }
+    // After a success every load was done (or, in a restore, skipped).
+    const bool restore = action == ELoadArchiveAction::Restore;
+    const char* done = restore ? "restored." : "purged.";
+    if (!ok) paragraph(LoadsText(finished, done, done));
+    if (restore) paragraph(SkippedLoadsText(skipped));
     // The run's reports; its progress texts (the clean-up's steps, "...")
     // were shown while it ran.
     std::string told;

@@ -46,14 +46,16 @@ class CLoadArchiveActionState {
     /// The start of the box after a failed run (the run's text follows).
     static std::string FailureText(ELoadArchiveAction action);
     /// The box that ends a run, each part a paragraph: the success text, or
-    /// the failure text and the run's `runError`; for a restore, after a
-    /// failure the loads it restored before it stopped ("Load #2 was
-    /// restored."), and the loads it passed over as present; then what the
-    /// run reported through its messages (an older archive removed, what
-    /// ended runs left), one a line: its progress texts (ending in "...",
-    /// the clean-up's steps) and its empty ones left out.
+    /// the failure text and the run's `runError`; after a failure the loads
+    /// the run finished before it stopped, `finished`: those a restore
+    /// restored ("Load #2 was restored."), or those a purge (or an archive
+    /// run's purge) purged ("Load #2 was purged."); for a restore the loads
+    /// it passed over as present; then what the run reported through its
+    /// messages (an older archive removed, what ended runs left), one a
+    /// line: its progress texts (ending in "...", the clean-up's steps) and
+    /// its empty ones left out.
     static std::string ClosingText(ELoadArchiveAction action, bool ok, const std::string& runError,
-                                   const std::vector<int32_t>& restored,
+                                   const std::vector<int32_t>& finished,
                                    const std::vector<int32_t>& skipped,
                                    const std::vector<std::string>& messages);
 

@@ -551,20 +551,20 @@ bool CLoadArchiveMgrDB::LockLoad(const CLoadArchiveEntry& LoadEntry) {
     }
 }
 
-bool CLoadArchiveMgrDB::HoldLoadRows(const CLoadArchiveEntry& LoadEntry) {
+bool CLoadArchiveMgrDB::ReadOneSnapshot() {
     if (!conn_) {
         lastErrorMessage_ = "The ADO Connection reference has not been set.";
         return false;
     }
     return Guarded([&] {
         EnsureConfiguration();
-        const auto dialect = Dialect();
-        for (const std::string& table :
-             {UsageTableOf(LoadEntry.FileType()), CompanionTableOf(LoadEntry.FileType())}) {
-            if (table.empty()) continue;
-            if (const std::string hold = dialect->FormatHoldWriters(table); !hold.empty())
-                conn_->Execute(hold, nullptr, ado::adExecuteNoRecords);
-        }
+        const std::string snapshot = Dialect()->FormatOneSnapshot();
+        if (snapshot.empty()) return true;
+        if (conn_->TransactionLevel() != 1)
+            throw vb::RuntimeError(vb::ErrInvalidProcedureCall,
+                                   "The rows of one moment can be read only in a transaction of "
+                                   "its own.");
+        conn_->Execute(snapshot, nullptr, ado::adExecuteNoRecords);
         return true;
     });
 }

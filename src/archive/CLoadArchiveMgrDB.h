@@ -156,12 +156,14 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// and deadlocking. False with the reason on failure.
     bool LockLoad(const CLoadArchiveEntry& LoadEntry);
 
-    /// Holds back, until the caller's transaction ends, every other program's
-    /// change of the tables of the load's usage rows and companion rows
-    /// (where the transaction does not already: IDBInfo::FormatHoldWriters),
-    /// so that the rows it reads are those it deletes. Called after LockLoad.
-    /// False with the reason.
-    bool HoldLoadRows(const CLoadArchiveEntry& LoadEntry);
+    /// Makes the caller's transaction, which it must have just begun (no
+    /// statement run in it yet, and no transaction around it), read the
+    /// rows of one moment (IDBInfo::FormatOneSnapshot), so that the rows it
+    /// deletes are exactly those it read: a row another program adds
+    /// meanwhile stays, and one it changes or deletes meanwhile fails the
+    /// delete; no other writer waits for the transaction. Called before
+    /// LockLoad. False with the reason.
+    bool ReadOneSnapshot();
     /// Adds the load's usage rows to `Digest`, each as the data file laid out
     /// by `Format` holds it, read on the lent connection inside the caller's
     /// transaction. False with the reason, also when `Format` (read from

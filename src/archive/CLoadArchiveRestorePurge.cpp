@@ -30,6 +30,7 @@
 #include "MArchivedLoads.h"
 #include "MXceedHelper.h"
 #include "ado/Connection.h"
+#include "ado/Errors.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
@@ -167,14 +168,53 @@ struct ArchivedLoad {
 };
 
 /// The archive mark of load `uid` in `marks`; nullptr when the registry
-/// records no archive of it.
+/// records no archive of it (neither an archive date nor an archive). A mark
+/// with a date but no archive stands for an archive that is not known.
 const CTableLoadTracking::ArchiveMark* ArchiveMarkOf(const MArchivedLoads::Marks& marks,
                                                      int32_t uid) {
     const auto mark = marks.find(uid);
-    if (mark == marks.end() || mark->second.ArchiveLocation.empty() ||
-        mark->second.DateArchived.IsNoDate())
+    if (mark == marks.end() ||
+        (mark->second.ArchiveLocation.empty() && mark->second.DateArchived.IsNoDate()))
         return nullptr;
     return &mark->second;
+}
+
+/// What a failure `code` of the zip component says of an archive, in words
+/// that follow "which" in a sentence.
+std::string ZipFailure(int32_t code) {
+    switch (code) {
+        case 503:
+            return "cannot be opened";
+        case 500:
+        case 501:
+        case 502:
+        case 505:
+        case 519:
+            return "is damaged";
+        default:
+            return "cannot be read (error " + std::to_string(code) + ")";
+    }
+}
+
+/// The reason a statement of the purge of `load` failed with: when another
+/// program changed or deleted a row of the load (or its registry row) after
+/// the purge read it (SQLSTATE 40001, could not serialize), a sentence that
+/// says so; else `failure`.
+std::string PurgeFailure(const std::string& load, const std::string& failure,
+                         const ado::Errors& errors) {
+    for (const ado::Error& record : errors)
+        if (record.SQLState() == "40001")
+            return load + " was changed by another program while it was purged; it was not "
+                          "purged.";
+    return failure;
+}
+
+/// `text` without its closing full stop, so that a sentence can go on.
+std::string WithoutFullStop(std::string text) {
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n' ||
+                             text.back() == '\r'))
+        text.pop_back();
+    return text;
 }
 
 /// Reads what the archive that the load's registry `mark` (one of `marks`)
@@ -196,13 +236,20 @@ std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
     if (out.archive.find_first_of("/\\") != std::string::npos || out.archive == "." ||
         out.archive == ".." || !fs::is_regular_file(fs::path(archivePath) / out.archive, ec))
         return notIn + " is not in the archive folder '" + archivePath + "'; it was not purged.";
-    const std::string unreadable = load + " cannot be read back from its archive " + name + ": ";
+    const std::string unreadable = load + " cannot be read back from its archive " + name;
+    const auto zipFailed = [&](int32_t code) {
+        return unreadable + ", which " + ZipFailure(code) + "; it was not purged.";
+    };
     CLoadArchiveFileEntry file;
     std::vector<CLoadArchiveEntry> entries;
     if (!file.InitializeFromFilename(archivePath, out.archive))
         return notIn + " is not an archive's name; it was not purged.";
+    zip.SetZipFilename((fs::path(archivePath) / out.archive).string());
+    zip.SetUnzipToFolder(folder.string());
+    std::vector<std::string> members;
+    if (const int32_t code = zip.ListContents(members); code != 0) return zipFailed(code);
     if (!file.ArchiveEntries(entries))
-        return unreadable + file.LastErrorMessage() + "; it was not purged.";
+        return unreadable + ", whose contents file is missing or damaged; it was not purged.";
     const auto archived = std::find_if(entries.begin(), entries.end(),
                                        [&](const auto& e) { return e.LoadTrackingUID() == uid; });
     if (archived == entries.end()) return notIn + " does not hold it; it was not purged.";
@@ -212,12 +259,11 @@ std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
         return notIn + " holds another load #" + std::to_string(uid) + " (" + refusal +
                "); it was not purged.";
 
-    zip.SetZipFilename((fs::path(archivePath) / out.archive).string());
-    zip.SetUnzipToFolder(folder.string());
     const auto failed = [&](const MemberRows& read) -> std::string {
-        if (read.code != 0)
-            return unreadable + MXceedHelper::ZipResultText(read.code) + "; it was not purged.";
-        if (read.rows < 0) return unreadable + read.error + "; it was not purged.";
+        if (read.code != 0) return zipFailed(read.code);
+        if (read.rows < 0)
+            return unreadable + ", which is damaged (" + WithoutFullStop(read.error) +
+                   "); it was not purged.";
         return {};
     };
     out.formatName = CLoadArchiveFileEntry::FormatFileOf(entry.FileType());
@@ -230,9 +276,6 @@ std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
     const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), uid);
     if (companion.empty()) return {};
     // Archives of builds before the companion members have none.
-    std::vector<std::string> members;
-    if (const int32_t code = zip.ListContents(members); code != 0)
-        return unreadable + MXceedHelper::ZipResultText(code) + "; it was not purged.";
     out.hasCompanion = std::any_of(members.begin(), members.end(), [&](const std::string& m) {
         return MArchiveText::Upper(m) == MArchiveText::Upper(companion.Data);
     });
@@ -333,6 +376,7 @@ bool CLoadArchiveRestorePurge::ArchiveLoadsByEntryList(std::vector<CLoadArchiveE
     if (running_) return Fail("Another archive, purge or restore run of this object is working.");
     if (LoadEntryList.empty()) return Fail("No load was given to archive.");
     running_ = true;
+    purged_.clear();
     bool ok = false;
     try {
         ok = RunArchive(LoadEntryList, PurgeLoads);
@@ -347,6 +391,7 @@ bool CLoadArchiveRestorePurge::ArchiveLoadsByEntryList(std::vector<CLoadArchiveE
 bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList) {
     if (running_) return Fail("Another archive, purge or restore run of this object is working.");
     running_ = true;
+    purged_.clear();
     cancel_ = false;
     bool ok = false;
     try {
@@ -382,6 +427,7 @@ bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
         Progress(Percent(k, n), "Purging from database...", &entry, n, k);
         if (cancel_) return Fail("User cancelled purging of loads");
         if (!PurgeOne(mgr, registry, entry, archivePath, stored, folder)) return false;
+        purged_.push_back(entry.LoadTrackingUID());
     }
     Progress(100, "Purging loads from database...", nullptr, n, n);
     return true;
@@ -396,23 +442,31 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // What the archive its registry row names holds of it, read before the
     // transaction (decompressing holds nobody back). A load the registry
     // records no archive of is purged as the administrator asked (the Purge
-    // list shows it without an archive date).
+    // list shows it without an archive date); one with an archive date but
+    // no archive named was archived into an archive that is not known.
     MArchivedLoads::Marks marks;
     if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
     const CTableLoadTracking::ArchiveMark* first = ArchiveMarkOf(marks, uid);
     const bool unarchived = first == nullptr;
     ArchivedLoad archived;
     std::string refusal;
-    if (!unarchived) {
+    if (!unarchived && first->ArchiveLocation.empty()) {
+        refusal = load + " is marked archived, but its registry row names no archive, so "
+                         "nothing shows that an archive holds its rows; it was not purged.";
+    } else if (!unarchived) {
         const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
         refusal =
             ReadArchivedLoad(*zip, archivePath, entry, marks, *first, stored, folder, archived);
     }
 
-    // The load's rows, held against every other writer until they are
-    // deleted, are compared with the archive's.
+    // The load's rows as they are at one moment are compared with the
+    // archive's, and exactly those rows are deleted: a row another program
+    // adds meanwhile stays, and one it changes or deletes meanwhile fails
+    // the delete. No other writer waits for the purge (on SQLite the
+    // transaction holds the database's write lock anyway).
     ado::Transaction tx(*conn_);
-    if (!mgr.LockLoad(entry) || !mgr.HoldLoadRows(entry)) return Fail(mgr.LastErrorMessage());
+    if (!mgr.ReadOneSnapshot() || !mgr.LockLoad(entry))
+        return Fail(PurgeFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
     if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
     const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
     if (rows < 0 || links < 0)
@@ -445,7 +499,8 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
                         " rows in the database are not the " + std::to_string(inArchive) +
                         " rows archived; it was not purged.");
     }
-    if (!mgr.PurgeLoadByEntry(entry)) return Fail(mgr.LastErrorMessage());
+    if (!mgr.PurgeLoadByEntry(entry))
+        return Fail(PurgeFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
     tx.commit();
     return true;
 }

@@ -77,11 +77,14 @@ class ILoadArchiveRunEvents {
 /// happens, each load is either still in the database or in a complete
 /// archive under its final name.
 ///
-/// The purge run deletes a load only while the archive its registry row
-/// names holds exactly the rows the database holds: the archive file must
-/// be in the archive folder and hold the load, and its rows, read back from
-/// the file, must be the rows the database holds inside the purge's
-/// transaction (PurgeOne). A load never archived is not purged.
+/// The purge run deletes an archived load only while the archive its
+/// registry row names holds exactly the rows the database holds: the
+/// archive file must be in the archive folder and hold the load, and its
+/// rows, read back from the file, must be the rows the database holds inside
+/// the purge's transaction, which deletes exactly those rows (PurgeOne). A
+/// load the registry records no archive of (neither an archive date nor an
+/// archive) is purged as asked; one with an archive date but no archive
+/// named is left.
 ///
 /// The restore run extracts each load into its run folder and brings it back
 /// in one transaction of its own: the usage rows (none of that load may be
@@ -116,9 +119,10 @@ class CLoadArchiveRestorePurge {
     /// `DateArchived` and `ArchiveLocation` into every entry; purges them
     /// afterwards when `PurgeLoads`.
     bool ArchiveLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList, bool PurgeLoads);
-    /// Purges each load, its rows and its deletion mark together, each only
-    /// while its archive holds exactly its rows (PurgeOne); the first load
-    /// refused or a cancel ends the run with False and the reason.
+    /// Purges each load, its rows and its deletion mark together, each
+    /// archived load only while its archive holds exactly its rows
+    /// (PurgeOne); the first load refused or a cancel ends the run with False
+    /// and the reason (PurgedLoads names those purged before).
     bool PurgeLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList);
     /// Restores the loads (at least one; `ArchiveLocation` names each one's
     /// archive in the archive folder) in list order, each completely or not
@@ -137,6 +141,10 @@ class CLoadArchiveRestorePurge {
     /// The loads the last restore run brought back, in list order: all of
     /// them after a success, those before the failure or cancel otherwise.
     const std::vector<int32_t>& RestoredLoads() const { return restored_; }
+    /// The loads the last purge run (or archive run with purge) purged, in
+    /// list order: all of them after a success, those before the failure or
+    /// cancel otherwise.
+    const std::vector<int32_t>& PurgedLoads() const { return purged_; }
 
     /// TEMP, else TMP (with %VAR% references expanded), else the archive
     /// folder's "Work" (created when missing). False with the reason.
@@ -160,16 +168,20 @@ class CLoadArchiveRestorePurge {
     /// cancel ends the run. `folder` is the run folder the archives' format
     /// files are read back in.
     bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::filesystem::path& folder);
-    /// Purges one load, its rows and its deletion mark together, only while
-    /// the archive its registry row names (stored in `archivePath`) holds
-    /// exactly the rows the database holds: the same rows, as a digest of
-    /// every value of every row read back from the archive file and read
-    /// from the database inside the purge's transaction, which holds every
-    /// other writer of those rows back until the rows are deleted. A load
-    /// without rows is only marked deleted. False with the reason: a load
-    /// never archived, an archive file that is missing, does not read or
-    /// does not hold the load as a restore would take it (`stored` is the
-    /// database's identity), or rows that changed since it was archived.
+    /// Purges one load, its rows and its deletion mark together. An archived
+    /// load only while the archive its registry row names (stored in
+    /// `archivePath`) holds exactly the rows the database holds: the same
+    /// rows, as a digest of every value of every row read back from the
+    /// archive file and read from the database inside the purge's
+    /// transaction, which reads the rows of one moment and deletes exactly
+    /// those, holding no other writer back (a row added meanwhile stays). A
+    /// load the registry records no archive of is purged as it is; a load
+    /// without rows is only marked deleted. False with the reason: an
+    /// archive date without an archive named, an archive file that is
+    /// missing, does not read or does not hold the load as a restore would
+    /// take it (`stored` is the database's identity), rows that changed since
+    /// the load was archived, or rows another program changed while it was
+    /// purged.
     bool PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracking& registry,
                   const CLoadArchiveEntry& entry, const std::string& archivePath,
                   const std::string& stored, const std::filesystem::path& folder);
@@ -240,6 +252,7 @@ class CLoadArchiveRestorePurge {
     std::optional<CLoadPriorityGuard> priority_;
     std::vector<int32_t> skipped_;
     std::vector<int32_t> restored_;
+    std::vector<int32_t> purged_;
 };
 
 }  // namespace tavo

@@ -10,6 +10,8 @@
 #include "ado/ConnectionString.h"
 #include "feeds/IFeedLoadProgress.h"
 #include "host/Host.h"
+#include "platform/CConfigSettings.h"
+#include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
 #include "usage/CTableLoadTracking.h"
@@ -145,6 +147,23 @@ void CFeedLoadSteps::BeginTransaction() {
         throw std::runtime_error(LockReason(reason));
     }
     inTransaction_ = true;
+    LimitLockWaits();
+}
+
+void CFeedLoadSteps::LimitLockWaits() {
+    const long seconds = conn_->CommandTimeout();
+    if (seconds <= 0 || settings_ == nullptr) return;
+    const std::string limit = settings_->DBInfo()->FormatLockWaitLimit(seconds * 1000);
+    if (limit.empty()) return;
+    conn_->Execute(limit, nullptr, ado::adExecuteNoRecords);
+    commandTimeout_ = seconds;
+    conn_->CommandTimeout(0);
+}
+
+void CFeedLoadSteps::RestoreCommandTimeout() {
+    if (!commandTimeout_) return;
+    conn_->CommandTimeout(*commandTimeout_);
+    commandTimeout_.reset();
 }
 
 void CFeedLoadSteps::RemoveEntry() {
@@ -157,6 +176,7 @@ void CFeedLoadSteps::RemoveEntry() {
 }
 
 void CFeedLoadSteps::Abandon() {
+    RestoreCommandTimeout();
     if (inTransaction_) {
         inTransaction_ = false;
         conn_->RollbackTrans();
@@ -180,6 +200,7 @@ bool CFeedLoadSteps::UpdateRegistry(const LoadFacts& Facts, std::string& Registr
 }
 
 int32_t CFeedLoadSteps::Commit() {
+    RestoreCommandTimeout();
     const int32_t id = loadId_;
     MAdoHelper::CommitIntoDatabaseInUse(
         *conn_,
@@ -229,9 +250,11 @@ bool CFeedLoadSteps::Cancel(std::string& LastError) {
 
 bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, int64_t LineNumber,
                           const std::string& LineText, const std::string& Separator) {
-    if (LastError.empty() && Error) {
-        LastError = LockReason(MBulkCopy::ErrorText(*Error, conn_.get()));
-    }
+    if (LastError.empty() && Error) LastError = MBulkCopy::ErrorText(*Error, conn_.get());
+    // A write that waited for another program's lock past the time-out, as
+    // the driver or a table class tells it.
+    LastError = LockReason(LastError);
+    RestoreCommandTimeout();
     try {
         if (inTransaction_) {
             inTransaction_ = false;

@@ -161,6 +161,16 @@ class CFeedLoadSteps {
     enum class Severity { Information, Warning, Error };
     void Entry(Severity Kind, const std::string& Text);
     void RemoveEntry();
+    /// Where the product would otherwise end a statement that waits for
+    /// another program's lock by the statement's time-out, with the driver's
+    /// text (PostgreSQL), the load's transaction ends such a wait after the
+    /// connection's CommandTimeout with the product's error of an ended lock
+    /// wait (IDBInfo::FormatLockWaitLimit), which LockReason turns into its
+    /// sentence, as on SQLite; its statements then run without a time-out
+    /// of their own, as on SQLite, until RestoreCommandTimeout.
+    void LimitLockWaits();
+    /// Gives the connection back the CommandTimeout LimitLockWaits took.
+    void RestoreCommandTimeout();
 
     std::string header_;
     std::shared_ptr<ado::Connection> conn_;
@@ -170,6 +180,9 @@ class CFeedLoadSteps {
     int32_t loadId_ = 0;
     long lastPercent_ = 0;
     bool inTransaction_ = false;
+    /// The connection's CommandTimeout while the load's transaction runs
+    /// without it (LimitLockWaits).
+    std::optional<long> commandTimeout_;
     std::optional<CLoadPriorityGuard> priority_;
     /// The registry object that registered the load; it marks the load running.
     std::unique_ptr<CTableLoadTracking> registration_;

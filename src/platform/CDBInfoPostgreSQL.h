@@ -45,9 +45,13 @@ class CDBInfoPostgreSQL : public CDBInfoConnected {
                                      const std::string& KeyColumns) const override {
         return InsertOnConflictDoNothing(Table, Columns, Values, KeyColumns);
     }
-    /// "LOCK TABLE t IN SHARE ROW EXCLUSIVE MODE".
-    std::string FormatHoldWriters(const std::string& Table) const override {
-        return "LOCK TABLE " + Table + " IN SHARE ROW EXCLUSIVE MODE";
+    /// "SET LOCAL lock_timeout = <ms>".
+    std::string FormatLockWaitLimit(long Milliseconds) const override {
+        return "SET LOCAL lock_timeout = " + std::to_string(Milliseconds);
+    }
+    /// "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ".
+    std::string FormatOneSnapshot() const override {
+        return "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ";
     }
     /// "DO $b<n>$ DECLARE c refcursor := 'Cursor'; BEGIN OPEN c NO SCROLL FOR
     /// EXECUTE $q<n>$Query\n$q<n>$; END $b<n>$", each tag the first of its

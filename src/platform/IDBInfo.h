@@ -185,16 +185,27 @@ class IDBInfo {
         (void)Query;
         return {};
     }
-    /// A statement that, inside the open transaction, holds back every other
-    /// program's insert, update and delete on `Table` until the transaction
-    /// ends, while this one may still change it, so that rows checked in the
-    /// transaction are those it then deletes. PostgreSQL: "LOCK TABLE t IN
-    /// SHARE ROW EXCLUSIVE MODE" (two such holders wait for each other rather
-    /// than deadlock). "" where the transaction holds other writers back
-    /// already (SQLite, whose every transaction takes the database's write
-    /// lock as it begins) and on the products not run here.
-    virtual std::string FormatHoldWriters(const std::string& Table) const {
-        (void)Table;
+    /// A statement that, run first in a transaction, makes every statement
+    /// of it read the rows as they were at its first statement, so that a
+    /// transaction that reads rows and then deletes them by the same
+    /// condition deletes exactly the rows it read, without holding any other
+    /// writer back: rows that other programs add meanwhile are neither read
+    /// nor deleted, and the delete of a row that another program changed or
+    /// deleted meanwhile fails (SQLSTATE 40001, could not serialize).
+    /// PostgreSQL: "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ". ""
+    /// where a transaction that writes keeps every other writer out already
+    /// (SQLite, whose every transaction takes the database's write lock as it
+    /// begins) and on the products not run here.
+    virtual std::string FormatOneSnapshot() const { return {}; }
+    /// A statement that, run in the open transaction, ends every later
+    /// statement of the transaction that waits more than `Milliseconds` for a
+    /// lock another session holds, with the product's error of an ended lock
+    /// wait (whose text MAdoHelper::SaysDatabaseIsBusy knows). PostgreSQL:
+    /// "SET LOCAL lock_timeout = <ms>" (SQLSTATE 55P03, "canceling statement
+    /// due to lock timeout"). "" where the driver bounds lock waits itself
+    /// (SQLite: the data source's Timeout) and on the products not run here.
+    virtual std::string FormatLockWaitLimit(long Milliseconds) const {
+        (void)Milliseconds;
         return {};
     }
     /// One column of an array insert: its name and the ADO type of its values

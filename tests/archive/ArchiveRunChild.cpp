@@ -1,9 +1,10 @@
-// A process that runs one archive (with purge) or restore run, for the tests
-// that kill it at a random moment or run two at once:
-//   archive_run_child archive|restore <connection string> <archive folder> <work folder> <id>...
-// Archive: the listed loads, from the registry. Restore: the listed loads,
-// from the archives of the archive folder. Exit status 0 when the run
-// succeeded, 1 when it failed (its text on stderr), 2 for a wrong call.
+// A process that runs one archive (with purge), purge or restore run, for the
+// tests that kill it at a random moment or run it beside another program:
+//   archive_run_child archive|purge|restore <connection string> <archive folder> <work folder> <id>...
+// Archive: the listed loads, from the registry. Purge: the listed loads, from
+// the registry (archived ones too). Restore: the listed loads, from the
+// archives of the archive folder. Exit status 0 when the run succeeded, 1
+// when it failed (its text on stderr), 2 for a wrong call.
 #include <stdlib.h>
 
 #include <cstdio>
@@ -35,13 +36,13 @@ int main(int argc, char** argv) {
         settings.SetConnectionString(connection);
         settings.SetArchivePath(archive);
         std::vector<CLoadArchiveEntry> list;
-        if (mode == "archive") {
+        if (mode == "archive" || mode == "purge") {
             CLoadArchiveMgrDB mgr;
             mgr.SetAdoConnectionRef(conn);
             mgr.SetConfigSettingsRef(&settings);
             std::vector<CLoadArchiveEntry> listed;
             if (!mgr.GetFilteredLoadList("", vb::Date::NoDate(), vb::Date::NoDate(), true, true,
-                                         true, true, false, listed)) {
+                                         true, true, mode == "purge", listed)) {
                 std::fprintf(stderr, "%s\n", mgr.LastErrorMessage().c_str());
                 return 1;
             }
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         run.SetAdoConnectionRef(conn);
         run.SetConfigSettingsRef(&settings);
         const bool ok = mode == "archive" ? run.ArchiveLoadsByEntryList(list, true)
+                        : mode == "purge" ? run.PurgeLoadsByEntryList(list)
                                           : run.RestoreLoadsByEntryList(list);
         if (!ok) std::fprintf(stderr, "%s\n", run.LastErrorMessage().c_str());
         std::printf("%s\n", ok ? "done" : "failed");

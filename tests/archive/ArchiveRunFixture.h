@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -19,10 +21,35 @@
 #include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
+extern char** environ;
+
 namespace tavo::test {
 
 inline int ShellStatus(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+/// Starts archive_run_child with `args` (its mode, connection string,
+/// folders and load ids); its standard output goes nowhere (its exit status
+/// tells), its standard error to the file `errors` when one is named. The
+/// pid.
+inline pid_t StartRunChild(const std::vector<std::string>& args, const std::string& errors = {}) {
+    const std::string child = TAVO_BINARY_DIR "/tests/archive/archive_run_child";
+    std::vector<std::string> all = {child};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+    pid_t pid = 0;
+    EXPECT_EQ(::posix_spawn(&pid, child.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 /// The entries of one archive file of a folder.

@@ -95,15 +95,16 @@ TEST(CLoadArchiveActionState, TheLoadsARestoreSkippedAreNamedAfterItsSuccess) {
 }
 
 // The box that ends a run says what the run did beside its outcome: the
-// loads a failed restore brought back before it stopped, the loads it passed
-// over as present, and the run's own messages (an older archive removed).
+// loads a failed restore brought back or a failed purge purged before it
+// stopped, the loads a restore passed over as present, and the run's own
+// messages (an older archive removed).
 TEST(CLoadArchiveActionState, TheClosingBoxSaysWhatTheRunDidBesideItsOutcome) {
     using Action = ELoadArchiveAction;
     struct Case {
         Action action;
         bool ok;
         std::string error;
-        std::vector<int32_t> restored, skipped;
+        std::vector<int32_t> finished, skipped;
         std::vector<std::string> messages;
         std::string text;
     };
@@ -119,6 +120,12 @@ TEST(CLoadArchiveActionState, TheClosingBoxSaysWhatTheRunDidBesideItsOutcome) {
          "Archive Successful.\r\n\r\n" + removed},
         {Action::Purge, false, "Load #4 ...", {}, {}, {"a", "", "b"},
          "Unable to purge all loads: Load #4 ...\r\n\r\na\r\nb"},
+        // The loads a purge (or an archive run's purge) purged before it stopped.
+        {Action::Purge, false, "Load #4 ...", {1, 3}, {}, {},
+         "Unable to purge all loads: Load #4 ...\r\n\r\nLoads #1 and #3 were purged."},
+        {Action::Archive, false, "Load #4 ...", {1}, {}, {},
+         "Unable to archive all loads: Load #4 ...\r\n\r\nLoad #1 was purged."},
+        {Action::Purge, true, "", {1, 3}, {}, {}, "Purge Successful."},
         {Action::Restore, true, "", {2, 5}, {3}, {},
          "Restore Successful.\r\n\r\nLoad #3 was skipped: it is already in the database."},
         {Action::Restore, false, "Load #5 ...", {2}, {}, {},
@@ -130,7 +137,7 @@ TEST(CLoadArchiveActionState, TheClosingBoxSaysWhatTheRunDidBesideItsOutcome) {
          "Unable to restore all loads: Load #5 ..."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(State::ClosingText(c.action, c.ok, c.error, c.restored, c.skipped, c.messages),
+        EXPECT_EQ(State::ClosingText(c.action, c.ok, c.error, c.finished, c.skipped, c.messages),
                   c.text);
 }
 

@@ -1,9 +1,7 @@
 // A run killed at any moment leaves every load either in the database or in
 // a complete, verified archive under its final name; two runs at once never
 // share an archive. The runs are child processes killed with SIGKILL.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,16 +20,12 @@
 #include "archive/CZipArchiver.h"
 #include "platform/CTableConfigOptions.h"
 
-extern char** environ;
-
 namespace tavo {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Names;
 using test::ShellStatus;
-
-const std::string kChild = TAVO_BINARY_DIR "/tests/archive/archive_run_child";
 
 class ArchiveKill : public test::ArchiveRunTest {
   protected:
@@ -54,20 +48,10 @@ class ArchiveKill : public test::ArchiveRunTest {
                                 "SummaryLoadTrackingUID=" + std::to_string(id));
     }
     pid_t Start(const std::string& mode, const std::vector<std::string>& ids) {
-        std::vector<std::string> args = {kChild, mode, db->ConnectionString(),
-                                         archive.path().string(), work.path().string()};
+        std::vector<std::string> args = {mode, db->ConnectionString(), archive.path().string(),
+                                         work.path().string()};
         args.insert(args.end(), ids.begin(), ids.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // The child's own output goes nowhere; its exit status tells.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        EXPECT_EQ(::posix_spawn(&pid, kChild.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        return test::StartRunChild(args);
     }
     static int Wait(pid_t pid) {
         int status = 0;

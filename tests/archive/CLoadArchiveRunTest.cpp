@@ -266,6 +266,80 @@ TEST_P(ArchiveRun, ALoadThatChangedAfterItWasArchivedIsNotPurged) {
     EXPECT_EQ(Names(archive.path()), std::vector<std::string>{"TAVOArchive_20050101_20050128_1.zip"});
 }
 
+/// Flips a byte inside the compressed data of the member `name` of the zip
+/// file `file` of `folder`.
+void FlipByteInMember(const test::TempDir& folder, const std::string& file,
+                      const std::string& name) {
+    std::string bytes = test::ReadFile(folder / file);
+    for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos;
+         at = bytes.find("PK\x03\x04", at + 4)) {
+        const auto word = [&](std::size_t i) {
+            return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + i])) |
+                   static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + i + 1])) << 8;
+        };
+        const std::size_t size = word(18) | word(20) << 16, nameLength = word(26);
+        if (bytes.compare(at + 30, nameLength, name) != 0 || size < 2) continue;
+        const std::size_t data = at + 30 + nameLength + word(28);
+        bytes[data + size / 2] = static_cast<char>(bytes[data + size / 2] ^ 0x55);
+        folder.Write(file, bytes);
+        return;
+    }
+    ADD_FAILURE() << name << " is not a member of " << file;
+}
+
+// A purge leaves a load that no known, sound archive holds, with a plain
+// sentence: a registry row with an archive date but no archive named (an
+// archive that is not known), an archive cut short, and one whose rows of
+// the load are damaged. The load before it in the list, never archived, was
+// purged, and the run names it; the load after it is not tried.
+TEST_P(ArchiveRun, APurgeLeavesALoadWithoutAKnownSoundArchiveAndSaysWhyPlainly) {
+    const std::string name = "TAVOArchive_20050101_20050128_1.zip";
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"an archive date without an archive",
+         [&] {
+             conn->Execute(
+                 "UPDATE TAVOLoadTracking SET ArchiveLocation=NULL WHERE LoadTrackingUID=2");
+         },
+         "Load #2 is marked archived, but its registry row names no archive, so nothing shows "
+         "that an archive holds its rows; it was not purged."},
+        {"an archive cut short",
+         [&] {
+             const std::string bytes = test::ReadFile(archive / name);
+             archive.Write(name, bytes.substr(0, bytes.size() / 2));
+         },
+         "Load #2 cannot be read back from its archive '" + name +
+             "', which is damaged; it was not purged."},
+        {"a damaged byte in the load's rows", [&] { FlipByteInMember(archive, name, "2.txt"); },
+         "Load #2 cannot be read back from its archive '" + name +
+             "', which is damaged; it was not purged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        for (const auto& file : fs::directory_iterator(archive.path())) fs::remove(file.path());
+        std::vector<CLoadArchiveEntry> archived = {AddLoad(2, "Detail", 300, 1),
+                                                   AddLoad(3, "Detail", 5, 1)};
+        ASSERT_TRUE(run.ArchiveLoadsByEntryList(archived, false)) << run.LastErrorMessage();
+        ASSERT_EQ(archived[0].ArchiveLocation(), name);
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 4, 1), archived[0],
+                                               archived[1]};
+        c.damage();
+
+        EXPECT_FALSE(run.PurgeLoadsByEntryList(list));
+        EXPECT_EQ(run.LastErrorMessage(), c.reason);
+        EXPECT_EQ(run.PurgedLoads(), std::vector<int32_t>{1});
+        EXPECT_EQ(Rows(1), 0);
+        EXPECT_EQ(Rows(2), 300);
+        EXPECT_EQ(Rows(3), 5) << "the run stops at the load it leaves";
+    }
+}
+
 TEST_P(ArchiveRun, AValueADataFileCannotHoldFailsTheLoad) {
     for (const char* value : {"a\tb", "Omega \u03a9"}) {
         SCOPED_TRACE(value);

@@ -1,4 +1,4 @@
-// A server load on SQLite while another program writes to the same file.
+// A server load while another program writes to the same database.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +37,19 @@ class Events : public ICBSLoadEvents {
     std::function<void(const std::string&)> onStatus;
     std::vector<std::string> messages;
 };
+
+/// What a registration left by a failed load would be, the next refresh of
+/// the registry removes; no registration and no usage row may stay.
+void ExpectNothingLeft(const std::shared_ptr<ado::Connection>& conn, CConfigSettings* settings) {
+    CTableLoadTracking registry;
+    registry.SetAdoConnectionRef(conn);
+    registry.SetConfigSettingsRef(settings);
+    long removed = 0;
+    ASSERT_TRUE(registry.RemoveAbandonedLoads(removed)) << registry.LastErrorMessage();
+    EXPECT_EQ(test::Rows(conn, "SELECT COUNT(*) FROM TAVOLoadTracking"),
+              std::vector<std::string>{"0|"});
+    EXPECT_EQ(test::Rows(conn, "SELECT COUNT(*) FROM TAVODetail"), std::vector<std::string>{"0|"});
+}
 
 class LoadBesideWriter : public test::UsageTest {
   protected:
@@ -137,15 +150,7 @@ TEST_P(LoadBesideWriter, GivesUpOnAWriterThatKeepsTheLockAndLeavesNothing) {
         EXPECT_EQ(error.find("database is locked"), std::string::npos) << error;
         EXPECT_TRUE(events.Saw(kWaiting));
         other->Release();
-        // What a registration left by the failed load would be, the next
-        // refresh of the registry removes; none may stay.
-        CTableLoadTracking registry;
-        registry.SetAdoConnectionRef(conn);
-        registry.SetConfigSettingsRef(settings.get());
-        long removed = 0;
-        ASSERT_TRUE(registry.RemoveAbandonedLoads(removed)) << registry.LastErrorMessage();
-        EXPECT_EQ(Registered(), 0);
-        EXPECT_EQ(DetailRows(), 0);
+        ExpectNothingLeft(conn, settings.get());
     }
     // The lock gone, the same file loads.
     events.onStatus = nullptr;
@@ -174,6 +179,40 @@ TEST_P(LoadBesideWriter, ARegistrationThatMeetsTheLockTriesNoOtherId) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, LoadBesideWriter, testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
+
+// On PostgreSQL another program keeps the detail table locked for writing
+// past the load's time-out: the load fails with the same sentence as on
+// SQLite, never the driver's text of a time-out, and leaves nothing behind.
+class LoadBesideServerWriter : public test::UsageTest {};
+
+TEST_P(LoadBesideServerWriter, GivesUpOnAWriterThatKeepsTheTableLockedWithTheSentence) {
+    test::TempDir dir;
+    const std::string path = (dir / "detail.txt").string();
+    test::WriteDetailFile(path, 120, 2);
+    const std::shared_ptr<ado::Connection> other = db->Open();
+    other->BeginTrans();
+    other->Execute("LOCK TABLE TAVODetail IN EXCLUSIVE MODE");
+    conn->CommandTimeout(2);
+    CTavoCBSLoad loader;
+    loader.SetAdoConnectionRef(conn);
+    loader.SetConfigSettingsRef(settings.get());
+    loader.SetFileName(path);
+    loader.LoadGroupBegin();
+    EXPECT_FALSE(loader.LoadFileFromCBS(EAdminLoadCBS_Detail));
+    loader.LoadGroupEnd();
+    const std::string error = loader.LastErrorMessage();
+    EXPECT_EQ(error.rfind("Another program kept the database locked for writing longer than the "
+                          "data source's timeout; nothing was loaded.",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(error.find("canceling statement"), std::string::npos) << error;
+    other->CommitTrans();
+    ExpectNothingLeft(conn, settings.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LoadBesideServerWriter, testing::Values(test::DbKind::PostgreSQL),
                          test::DbKindParamName());
 
 }  // namespace

@@ -58,13 +58,13 @@ TEST_P(DialectRowForms, LimitsRowsAndInsertsWhenAbsentInTheProductsForm) {
     EXPECT_EQ(db->FormatArrayInsert("p.T", {{"I", ado::adInteger}, {"B", ado::adBoolean}}), "");
 }
 
-// Writers of a table held back inside a transaction: PostgreSQL locks the
-// table; SQLite's transaction holds the whole database already.
-TEST(DialectHoldWriters, LocksTheTableOnlyWhereTheTransactionDoesNot) {
-    EXPECT_EQ(CDBInfoPostgreSQL().FormatHoldWriters("p.T"),
-              "LOCK TABLE p.T IN SHARE ROW EXCLUSIVE MODE");
-    EXPECT_EQ(CDBInfoSQLite().FormatHoldWriters("p.T"), "");
-    EXPECT_EQ(CDBInfoGeneric().FormatHoldWriters("p.T"), "");
+// A transaction that reads the rows of one moment: PostgreSQL asks for it
+// first; SQLite's transaction holds the whole database already.
+TEST(DialectOneSnapshot, AsksForOneSnapshotOnlyWhereTheTransactionDoesNotHoldWritersBack) {
+    EXPECT_EQ(CDBInfoPostgreSQL().FormatOneSnapshot(),
+              "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+    EXPECT_EQ(CDBInfoSQLite().FormatOneSnapshot(), "");
+    EXPECT_EQ(CDBInfoGeneric().FormatOneSnapshot(), "");
 }
 
 // Floating-point values read exactly where the driver rounds them: SQLite

@@ -658,11 +658,12 @@ void FLoadArchiving::RunAction(ELoadArchiveAction action) {
     }
     QApplication::restoreOverrideCursor();
     // Beside its outcome the box says what the run did: the loads a restore
-    // brought back or passed over, and what the run told (an older archive
-    // it removed).
-    const std::string text =
-        Actions::ClosingText(action, ok, run_->LastErrorMessage(), run_->RestoredLoads(),
-                             run_->SkippedLoads(), runMessages_);
+    // brought back or passed over, or a purge purged, and what the run told
+    // (an older archive it removed).
+    const std::string text = Actions::ClosingText(
+        action, ok, run_->LastErrorMessage(),
+        action == ELoadArchiveAction::Restore ? run_->RestoredLoads() : run_->PurgedLoads(),
+        run_->SkippedLoads(), runMessages_);
     if (ok)
         host::MsgBox(text, host::vbInformation, Actions::SuccessTitle(action));
     else

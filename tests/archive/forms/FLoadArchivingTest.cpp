@@ -594,7 +594,7 @@ TEST_P(LoadArchiveWindow, ArchiveWithPurgeShowsItsProgressAndMovesTheLoadsToTheR
 }
 
 TEST_P(LoadArchiveWindow, PurgeOfTheSelectedLoads) {
-    // A purge deletes only archived loads.
+    // Loads 4 and 5 archived: their purge compares them with their archive.
     ArchiveAndPurge({4, 5}, /*purge=*/false);
     Open();
     Tabs()->setCurrentIndex(2);
@@ -1009,6 +1009,31 @@ TEST_P(LoadArchiveFromTheMainWindow, ThePurgeTabPurgesALoadOnlyWhileItsArchiveHo
     EXPECT_EQ(test::Rows(conn, "SELECT LoadTrackingUID FROM TAVOLoadTracking WHERE DateDeleted "
                                "IS NOT NULL"),
               (std::vector<std::string>{"3|", "4|"}));
+}
+
+// A purge of several loads that stops at one it leaves names, beside the
+// reason, the loads it purged before: a load never archived (listed first)
+// is purged, an archived load that gained a row stops the run, and the
+// archived load after it is not tried.
+TEST_P(LoadArchiveFromTheMainWindow, APurgeThatStopsNamesTheLoadsItPurgedBefore) {
+    RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
+    ArchiveLoads(conn, *settings, {1, 2}, /*purge=*/false);
+    conn->Execute(
+        "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine) VALUES (1, 99, 1)");
+    OnTab(2, [&](QWidget& window) {
+        host.msgBox->shown.clear();
+        SelectLoads(window, "lvwPurge", {1, 2, 3});
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&window, "btnPurge")->click();
+        ASSERT_EQ(Prompts().size(), 2u);
+        EXPECT_EQ(Prompts()[1],
+                  "Unable to purge all loads: Load #1 changed after it was archived: 3 rows "
+                  "archived, 4 in the database; it was not purged.\r\n\r\nLoad #3 was purged.");
+        test::SaveScreenshot({&window}, "FLoadArchiving-PurgeStopped");
+    });
+    EXPECT_EQ(DetailRows(3), 0);
+    EXPECT_EQ(DetailRows(1), 4);
+    EXPECT_EQ(DetailRows(2), 2);
 }
 
 // Archived with purge, restored and archived again: the Restore tab offers
