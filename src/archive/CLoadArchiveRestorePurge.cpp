@@ -196,23 +196,26 @@ std::string ZipFailure(int32_t code) {
     }
 }
 
-/// The reason a statement of the purge of `load` failed with: when another
-/// program changed or deleted a row of the load (or its registry row) after
-/// the purge read it (SQLSTATE 40001, could not serialize), a sentence that
-/// says so; else `failure`.
-std::string PurgeFailure(const std::string& load, const std::string& failure,
-                         const ado::Errors& errors) {
+/// The text of a load another program changed while it was purged.
+std::string ChangedWhilePurged(const std::string& load) {
+    return load + " was changed by another program while it was purged; it was not purged.";
+}
+
+/// The reason the statement that took the registry row of `load` failed
+/// with, from the connection's records: when another program changed that
+/// row after the purge's transaction began (SQLSTATE 40001, could not
+/// serialize), ChangedWhilePurged; else `failure`.
+std::string LockFailure(const std::string& load, const std::string& failure,
+                        const ado::Errors& errors) {
     for (const ado::Error& record : errors)
-        if (record.SQLState() == "40001")
-            return load + " was changed by another program while it was purged; it was not "
-                          "purged.";
+        if (record.SQLState() == "40001") return ChangedWhilePurged(load);
     return failure;
 }
 
 /// `text` without its closing full stop, so that a sentence can go on.
 std::string WithoutFullStop(std::string text) {
-    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n' ||
-                             text.back() == '\r'))
+    while (!text.empty() &&
+           (text.back() == '.' || text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
 }
@@ -451,8 +454,9 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     ArchivedLoad archived;
     std::string refusal;
     if (!unarchived && first->ArchiveLocation.empty()) {
-        refusal = load + " is marked archived, but its registry row names no archive, so "
-                         "nothing shows that an archive holds its rows; it was not purged.";
+        refusal = load +
+                  " is marked archived, but its registry row names no archive, so "
+                  "nothing shows that an archive holds its rows; it was not purged.";
     } else if (!unarchived) {
         const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
         refusal =
@@ -466,7 +470,7 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // transaction holds the database's write lock anyway).
     ado::Transaction tx(*conn_);
     if (!mgr.ReadOneSnapshot() || !mgr.LockLoad(entry))
-        return Fail(PurgeFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
+        return Fail(LockFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
     if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
     const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
     if (rows < 0 || links < 0)
@@ -474,6 +478,14 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
                     std::to_string(entry.LoadTrackingUID()) + ": " + mgr.LastErrorMessage());
     if (unarchived && ArchiveMarkOf(marks, uid) != nullptr)
         return Fail(load + " was archived while it was purged; it was not purged.");
+    // The digests of the load's rows, and of its companion rows where the
+    // archive holds them, as the database holds them now.
+    const auto digest = [&](CLoadRowDigest& loadRows, CLoadRowDigest& companionRows) {
+        return mgr.DigestLoadRows(entry, archived.format, archived.formatName, loadRows) &&
+               (!archived.hasCompanion ||
+                mgr.DigestCompanionRows(entry, archived.companionFormat,
+                                        archived.companionFormatName, companionRows));
+    };
     // A load without rows loses nothing: it is only marked deleted.
     if (rows + links > 0 && !unarchived) {
         if (!refusal.empty()) return Fail(refusal);
@@ -482,10 +494,7 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
             mark->second.ArchiveIdentity != archived.identity)
             return Fail(load + " was archived again while it was purged; it was not purged.");
         CLoadRowDigest now, nowLinks;
-        if (!mgr.DigestLoadRows(entry, archived.format, archived.formatName, now) ||
-            (archived.hasCompanion &&
-             !mgr.DigestCompanionRows(entry, archived.companionFormat, archived.companionFormatName,
-                                      nowLinks)))
+        if (!digest(now, nowLinks))
             return Fail(load + " was not purged: " + mgr.LastErrorMessage());
         // An archive without the companion member holds none of those rows.
         const long inArchive = archived.rows.Rows() + archived.companions.Rows();
@@ -499,8 +508,17 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
                         " rows in the database are not the " + std::to_string(inArchive) +
                         " rows archived; it was not purged.");
     }
-    if (!mgr.PurgeLoadByEntry(entry))
-        return Fail(PurgeFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
+    if (!mgr.PurgeLoadByEntry(entry)) {
+        // The delete of a row another program changed or deleted since the
+        // rows were compared fails (PostgreSQL: could not serialize); the
+        // rows as they are now tell whether that was the reason.
+        const std::string failure = mgr.LastErrorMessage();
+        tx.rollback();
+        CLoadRowDigest after, afterLinks;
+        const bool changed = rows + links > 0 && !unarchived && digest(after, afterLinks) &&
+                             (!(after == archived.rows) || !(afterLinks == archived.companions));
+        return Fail(changed ? ChangedWhilePurged(load) : failure);
+    }
     tx.commit();
     return true;
 }

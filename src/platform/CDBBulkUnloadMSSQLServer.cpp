@@ -95,7 +95,8 @@ void CDBBulkUnloadMSSQLServer::ExactRealColumns(const std::shared_ptr<ado::Conne
         const ado::Field& field = shape->Fields(c);
         if (!IsRealType(field.Type())) continue;
         exact.Of[static_cast<std::size_t>(c)] = static_cast<long>(exact.Columns.size());
-        exact.Columns.push_back(dialect.FormatExactRealText(dialect.FormatReservedWord(field.Name())));
+        exact.Columns.push_back(
+            dialect.FormatExactRealText(dialect.FormatReservedWord(field.Name())));
     }
 }
 

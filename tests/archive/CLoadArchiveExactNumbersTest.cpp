@@ -27,9 +27,10 @@ class ArchiveExactNumbers : public test::ArchiveRunTest {
             std::filesystem::remove(file.path());
         std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 0, 1)};
         for (std::size_t i = 0; i < values.size(); ++i)
-            conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, "
-                          "ResourceUnits) VALUES (1, " + std::to_string(i) + ", 1, " +
-                          values[i] + ")");
+            conn->Execute(
+                "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, "
+                "ResourceUnits) VALUES (1, " +
+                std::to_string(i) + ", 1, " + values[i] + ")");
         return list;
     }
     /// The rows of load 1 whose ResourceUnits equals the literal `value`.
@@ -43,8 +44,8 @@ class ArchiveExactNumbers : public test::ArchiveRunTest {
         const std::string text = GetParam() == test::DbKind::SQLite
                                      ? "printf('%!.20e', ResourceUnits)"
                                      : "CAST(ResourceUnits AS TEXT)";
-        return test::Rows(conn, "SELECT DetailUID, " + text +
-                                    " FROM TAVODetail WHERE LoadTrackingUID=1");
+        return test::Rows(conn,
+                          "SELECT DetailUID, " + text + " FROM TAVODetail WHERE LoadTrackingUID=1");
     }
     /// The ResourceUnits field (the 12th) of each row of load 1 in its
     /// archive, by DetailUID (the 2nd).
@@ -80,8 +81,7 @@ class ArchiveExactNumbers : public test::ArchiveRunTest {
 // the range: the archive holds each as its shortest exact text, and after
 // the purge and the restore the database holds the very same doubles.
 TEST_P(ArchiveExactNumbers, EveryDigitOfADoubleComesBackAfterArchivePurgeAndRestore) {
-    const std::vector<std::string> values = {"0.30000000000000004", "123456789012345.67",
-                                             "1e-300"};
+    const std::vector<std::string> values = {"0.30000000000000004", "123456789012345.67", "1e-300"};
     std::vector<CLoadArchiveEntry> list = AddValues(values);
     const std::vector<std::string> stored = StoredUnits();
     ASSERT_EQ(stored.size(), 3u);
@@ -105,8 +105,7 @@ TEST_P(ArchiveExactNumbers, AChangeAtTheSeventeenthDigitAfterTheArchiveIsNotPurg
     struct Case {
         std::string archived, changed;
     };
-    for (const Case& c : {Case{"1.5", "1.5000000000000002"},
-                          Case{"0.30000000000000004", "0.3"},
+    for (const Case& c : {Case{"1.5", "1.5000000000000002"}, Case{"0.30000000000000004", "0.3"},
                           Case{"123456789012345.67", "123456789012345.66"}}) {
         SCOPED_TRACE(c.archived + " -> " + c.changed);
         std::vector<CLoadArchiveEntry> list = AddValues({"2", c.archived, "7.25"});

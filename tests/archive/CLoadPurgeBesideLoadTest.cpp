@@ -1,8 +1,9 @@
 // A purge on PostgreSQL holds no other writer back. Another process purges a
 // large archived load and is held at its delete by a row lock of this test;
 // meanwhile this process loads a file, which is stored at once, and adds a
-// row to the load being purged. The purge then deletes exactly the rows it
-// compared with the archive: the row added meanwhile stays.
+// row to the load being purged, or changes one. The purge then deletes
+// exactly the rows it compared with the archive: the row added meanwhile
+// stays, and a row changed meanwhile makes it leave the load.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -29,10 +30,39 @@ class PurgeBesideLoad : public test::ArchiveRunTest {
     /// Starts a purge of load 1 in another process; its standard error (the
     /// run's text on failure) goes to `errors`.
     pid_t StartPurge() {
-        return test::StartRunChild({"purge", db->ConnectionString(), archive.path().string(),
-                                    work.path().string(), "1"},
-                                   errors);
+        return test::StartRunChild(
+            {"purge", db->ConnectionString(), archive.path().string(), work.path().string(), "1"},
+            errors);
     }
+    /// Archives load 1 (kRows rows, in the order of DetailUID), lets another
+    /// program (`holder`) hold its first row, and starts its purge in another
+    /// process, which compares the rows and then waits at its delete for that
+    /// row; returns once it waits there. The purge's pid.
+    pid_t HoldPurgeAtItsDelete() {
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 0, 1)};
+        conn->Execute(test::InsertSeries(
+            GetParam(), "TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode)", 1, kRows,
+            "1, n, 1, 'R' || CAST(n AS TEXT)"));
+        EXPECT_TRUE(run.ArchiveLoadsByEntryList(list, /*purge=*/false)) << run.LastErrorMessage();
+        holder = db->Open();
+        holder->BeginTrans();
+        holder->Execute(
+            "SELECT DetailUID FROM TAVODetail WHERE LoadTrackingUID=1 AND DetailUID=1 FOR UPDATE");
+        const pid_t purge = StartPurge();
+        EXPECT_GT(purge, 0);
+        EXPECT_TRUE(test::WaitUntilWaitingOrEnded(GetParam(), *holder, purge));
+        EXPECT_TRUE(test::WaitsForLock(GetParam(), *holder, purge)) << "the purge ended early";
+        return purge;
+    }
+    /// Lets the held row go and waits for the purge; its exit status.
+    int EndPurge(pid_t purge) {
+        holder->CommitTrans();
+        int status = 0;
+        EXPECT_EQ(::waitpid(purge, &status, 0), purge);
+        EXPECT_TRUE(WIFEXITED(status));
+        return WEXITSTATUS(status);
+    }
+    std::shared_ptr<ado::Connection> holder;
     /// What the purge wrote to its standard error.
     std::string Errors() const {
         std::ifstream in(errors);
@@ -42,22 +72,7 @@ class PurgeBesideLoad : public test::ArchiveRunTest {
 };
 
 TEST_P(PurgeBesideLoad, ALoadDuringThePurgeIsStoredAtOnceAndARowAddedMeanwhileStays) {
-    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 0, 1)};
-    conn->Execute(test::InsertSeries(GetParam(),
-                                     "TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode)",
-                                     1, kRows, "1, n, 1, 'R' || CAST(n AS TEXT)"));
-    ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, /*purge=*/false)) << run.LastErrorMessage();
-
-    // Another program holds one row of the load, so that the purge, once it
-    // has compared the rows, waits at its delete.
-    const std::shared_ptr<ado::Connection> holder = db->Open();
-    holder->BeginTrans();
-    holder->Execute(
-        "SELECT DetailUID FROM TAVODetail WHERE LoadTrackingUID=1 AND DetailUID=1 FOR UPDATE");
-    const pid_t purge = StartPurge();
-    ASSERT_GT(purge, 0);
-    ASSERT_TRUE(test::WaitUntilWaitingOrEnded(GetParam(), *holder, purge));
-    ASSERT_TRUE(test::WaitsForLock(GetParam(), *holder, purge)) << "the purge ended early";
+    const pid_t purge = HoldPurgeAtItsDelete();
 
     // A load of another file, whose writes would wait for a purge that held
     // the table back until their time-out.
@@ -73,24 +88,41 @@ TEST_P(PurgeBesideLoad, ALoadDuringThePurgeIsStoredAtOnceAndARowAddedMeanwhileSt
     loader.LoadGroupEnd();
     EXPECT_TRUE(loaded) << loader.LastErrorMessage();
     // A row added to the load being purged.
-    EXPECT_NO_THROW(conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, "
-                                  "DetailLine, RateCode) VALUES (1, 999999, 1, 'Added')"));
+    EXPECT_NO_THROW(
+        conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, "
+                      "DetailLine, RateCode) VALUES (1, 999999, 1, 'Added')"));
     EXPECT_TRUE(test::WaitsForLock(GetParam(), *holder, purge)) << "the purge went on meanwhile";
 
-    holder->CommitTrans();
-    int status = 0;
-    ASSERT_EQ(::waitpid(purge, &status, 0), purge);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the purge failed: " << Errors();
+    EXPECT_EQ(EndPurge(purge), 0) << "the purge failed: " << Errors();
 
-    EXPECT_EQ(test::Rows(conn, "SELECT DetailUID, RateCode FROM TAVODetail WHERE LoadTrackingUID=1"),
-              std::vector<std::string>{"999999|Added|"})
+    EXPECT_EQ(
+        test::Rows(conn, "SELECT DetailUID, RateCode FROM TAVODetail WHERE LoadTrackingUID=1"),
+        std::vector<std::string>{"999999|Added|"})
         << "the purge deleted the rows it compared, and only those";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=1 AND "
                     "DateDeleted IS NOT NULL"),
               1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID<>1"), 240)
         << "the other load is stored";
+}
+
+// Another program changes a row of the load after the purge compared the
+// rows (the last row, which the held delete has not reached): the delete
+// fails rather than take the changed row, and the whole load stays, with a
+// text that says why.
+TEST_P(PurgeBesideLoad, ARowChangedWhileThePurgeIsHeldLeavesTheLoadWithAText) {
+    const pid_t purge = HoldPurgeAtItsDelete();
+    conn->CommandTimeout(3);
+    EXPECT_NO_THROW(
+        conn->Execute("UPDATE TAVODetail SET RateCode='Changed' WHERE "
+                      "LoadTrackingUID=1 AND DetailUID=" +
+                      std::to_string(kRows)));
+    EXPECT_EQ(EndPurge(purge), 1);
+    EXPECT_EQ(Errors(),
+              "Load #1 was changed by another program while it was purged; it was not purged.\n");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1"), kRows);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE RateCode='Changed'"), 1);
+    EXPECT_EQ(Marked("DateDeleted"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, PurgeBesideLoad, testing::Values(test::DbKind::PostgreSQL),
