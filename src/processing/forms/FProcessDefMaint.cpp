@@ -16,23 +16,25 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
+#include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "clients/CTableAccountStructure.h"
@@ -121,6 +123,21 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* text) {
     return label;
 }
 
+/// A label that shows a folder or a definition's name, which can be longer
+/// than any screen is wide: it takes the width the window gives it (cut at
+/// its end) instead of widening the window, and its tip holds the whole text.
+QLabel* NewValueLabel(QWidget* parent, const char* name, const char* text) {
+    QLabel* label = NewLabel(parent, name, text);
+    label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    return label;
+}
+
+/// Shows `text` in a label of NewValueLabel, whole in its tip.
+void SetValueLabel(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setToolTip(text);
+}
+
 QLabel* Heading(QWidget* parent, const char* text, double points = 0) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
@@ -195,8 +212,8 @@ FProcessDefMaint::FProcessDefMaint(QWidget* parent) : CFormWindow(parent) {
 
     auto* general = new QWidget(sstProcess_);
     auto* generalForm = new QFormLayout(general);
-    lblProcessDefinitionPath_ = NewLabel(general, "lblProcessDefinitionPath", "/");
-    lblProcessDefinitionName_ = NewLabel(general, "lblProcessDefinitionName", "New Process");
+    lblProcessDefinitionPath_ = NewValueLabel(general, "lblProcessDefinitionPath", "/");
+    lblProcessDefinitionName_ = NewValueLabel(general, "lblProcessDefinitionName", "New Process");
     txtProcessDescription_ = NewText(general, "txtProcessDescription", 255);
     generalForm->addRow("Process Definition Path:", lblProcessDefinitionPath_);
     generalForm->addRow("Process Name:", lblProcessDefinitionName_);
@@ -492,12 +509,21 @@ void FProcessDefMaint::DefinitionName(const std::string& name) {
     process_.DefinitionName(name);
     setWindowTitle(Q(state_.Caption()));
     if (first) {
-        // The frames name the folder of the first name given.
+        // The frames name the folder of the first name given. A folder too
+        // long for half the screen is shortened in its middle, so that the
+        // window fits the screen; the frame's tip names it whole.
         const QString folder = Q(state_.DefinitionPath() + name);
-        fraAcctInputFiles_->setTitle("[ Input File - located at " + folder + " ]");
-        fraAcctOutputFiles_->setTitle("[ Output Files - located at " + folder + " ]");
-        fraBillInputFiles_->setTitle("[ Input File - located at " + folder + " ]");
-        fraBillOutputFiles_->setTitle("[ Output Files - located at " + folder + " ]");
+        const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        const int room = shownOn != nullptr ? shownOn->availableGeometry().width() / 2 : 640;
+        const QString shown =
+            fraAcctInputFiles_->fontMetrics().elidedText(folder, Qt::ElideMiddle, room);
+        for (QGroupBox* frame : {fraAcctInputFiles_, fraBillInputFiles_})
+            frame->setTitle("[ Input File - located at " + shown + " ]");
+        for (QGroupBox* frame : {fraAcctOutputFiles_, fraBillOutputFiles_})
+            frame->setTitle("[ Output Files - located at " + shown + " ]");
+        for (QGroupBox* frame :
+             {fraAcctInputFiles_, fraAcctOutputFiles_, fraBillInputFiles_, fraBillOutputFiles_})
+            frame->setToolTip(shown == folder ? QString() : folder);
     }
 }
 
@@ -661,9 +687,9 @@ void FProcessDefMaint::ShowFileBox(MProcessDefinition::WrittenFile file) {
 
 void FProcessDefMaint::updateState() {
     setWindowTitle(Q(state_.Caption()));
-    lblProcessDefinitionPath_->setText(Q(state_.DefinitionPath()));
-    lblProcessDefinitionName_->setText(
-        Q(state_.DefinitionName().empty() ? "New Process" : state_.DefinitionName()));
+    SetValueLabel(lblProcessDefinitionPath_, Q(state_.DefinitionPath()));
+    SetValueLabel(lblProcessDefinitionName_,
+                  Q(state_.DefinitionName().empty() ? "New Process" : state_.DefinitionName()));
     SetText(txtProcessDescription_, state_.Description());
     SetCheck(chkProcessRunAcct_, state_.RunAcct().checked, state_.RunAcct().enabled);
     SetCheck(chkProcessRunBill_, state_.RunBill().checked, state_.RunBill().enabled);

@@ -36,11 +36,11 @@ double ClampStart(double start, double size, double areaStart, double areaSize) 
     return std::max(areaStart, std::min(start, areaStart + areaSize - size));
 }
 
-/// `p` with its width and height made no larger than the `screen`'s (a
-/// screen of unknown size, 0, leaves them).
-FormPlacement FitSize(FormPlacement p, const FormPlacement& screen) {
-    if (screen.width > 0) p.width = std::min(p.width, screen.width);
-    if (screen.height > 0) p.height = std::min(p.height, screen.height);
+/// `p` with its width and height made no larger than the `screen`'s less the
+/// window's `frame` (a screen of unknown size, 0, leaves them).
+FormPlacement FitSize(FormPlacement p, const FormPlacement& screen, const FormPlacement& frame) {
+    if (screen.width > 0) p.width = std::min(p.width, screen.width - frame.width);
+    if (screen.height > 0) p.height = std::min(p.height, screen.height - frame.height);
     return p;
 }
 
@@ -48,7 +48,8 @@ FormPlacement FitSize(FormPlacement p, const FormPlacement& screen) {
 
 FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const FormPlacement& design,
                                       const std::string& runningVersion,
-                                      const FormPlacement& current, const FormPlacement& screen) {
+                                      const FormPlacement& current, const FormPlacement& screen,
+                                      const FormPlacement& frame) {
     FormPlacement p = saved.placement;
     bool maximized = saved.maximized;
     if (saved.lastAppVersion != runningVersion &&
@@ -63,13 +64,15 @@ FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const For
     }
     if (p.height > 0 && p.left >= 0 && p.top >= 0 && p.width > 0) {
         d.kind = FormRestoreDecision::Kind::Place;
-        d.placement = FitSize(p, screen);
-        d.placement.left = ClampStart(p.left, d.placement.width, screen.left, screen.width);
-        d.placement.top = ClampStart(p.top, d.placement.height, screen.top, screen.height);
+        d.placement = FitSize(p, screen, frame);
+        d.placement.left =
+            ClampStart(p.left, d.placement.width + frame.width, screen.left, screen.width);
+        d.placement.top =
+            ClampStart(p.top, d.placement.height + frame.height, screen.top, screen.height);
         return d;
     }
     d.kind = FormRestoreDecision::Kind::Centre;
-    d.placement = FitSize(current, screen);
+    d.placement = FitSize(current, screen, frame);
     d.placement.left = CentredStart(screen.left, screen.width, d.placement.width);
     d.placement.top = CentredStart(screen.top, screen.height, d.placement.height);
     return d;
@@ -149,6 +152,15 @@ FormPlacement CFormSettings::Screen() const {
     return p;
 }
 
+FormPlacement CFormSettings::Frame() const {
+    FormPlacement p;
+    if (form_.isNull()) return p;
+    const QSize extra = form_->frameGeometry().size() - form_->geometry().size();
+    p.width = MFormHelper::ToTwips(std::max(0, extra.width()));
+    p.height = MFormHelper::ToTwips(std::max(0, extra.height()));
+    return p;
+}
+
 void CFormSettings::Apply(const FormPlacement& p) {
     form_->setWindowState(form_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     form_->resize(MFormHelper::ToPixels(p.width), MFormHelper::ToPixels(p.height));
@@ -179,7 +191,7 @@ void CFormSettings::FormPositionSettings_Restore(bool allowMoreThanOneRestore) {
     saved.lastAppVersion = GetSettingValue("LastAppVersion");
 
     const FormRestoreDecision d =
-        DecideFormRestore(saved, design_, AppVersion(), Current(), Screen());
+        DecideFormRestore(saved, design_, AppVersion(), Current(), Screen(), Frame());
     switch (d.kind) {
         case FormRestoreDecision::Kind::Maximize:
             form_->setWindowState(form_->windowState() | Qt::WindowMaximized);

@@ -34,11 +34,14 @@ struct FormRestoreDecision {
 /// otherwise a placement with a size above 0 and a position of at least 0 is
 /// applied, moved back onto the available `screen` where it lies beyond its
 /// right or bottom edge; any other placement centres the window at its
-/// `current` size. A size larger than the available `screen` is cut to it,
-/// so the whole window fits. All values in twips.
+/// `current` size. A size larger than the available `screen` less the
+/// window's `frame` (its borders and title bar: width and height only) is cut
+/// to it, and a placed window is kept on the screen with its frame, so the
+/// whole window fits. All values in twips.
 FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const FormPlacement& design,
                                       const std::string& runningVersion,
-                                      const FormPlacement& current, const FormPlacement& screen);
+                                      const FormPlacement& current, const FormPlacement& screen,
+                                      const FormPlacement& frame = {});
 
 /// Remembers per user where one window was and how large, under the user hive
 /// key "SOFTWARE\TAVO\Admin\FormSettings\<FormName>", and keeps small values
@@ -84,7 +87,10 @@ class CFormSettings {
   private:
     std::string Key() const;
     FormPlacement Current() const;
+    /// The available area of the window's screen.
     FormPlacement Screen() const;
+    /// The width and height the window's frame adds to its size.
+    FormPlacement Frame() const;
     void Apply(const FormPlacement& placement);
 
     std::string formName_ = "Default";

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -543,20 +544,35 @@ TEST_P(ProcessingFromTheMainWindow, TheCloseBoxNeverFreezesTheWindowWhileTheEngi
 INSTANTIATE_TEST_SUITE_P(Db, ProcessingFromTheMainWindow, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
+/// The main window over a definitions folder of the test's, with the
+/// processing windows registered; its configuration names a data source
+/// that none of these tests reaches.
+struct DefinitionsFromTheMainWindow {
+    host::ScopedScriptedHost host;
+    test::TempDir root;
+    std::shared_ptr<CConfigSettings> settings = [this] {
+        auto made = std::make_shared<CConfigSettings>();
+        made->SetConnectionString("DSN=admin");
+        made->SetProcessDefinitionPath(root.path().string());
+        return made;
+    }();
+    test::ConnectedMainWindow main;
+
+    DefinitionsFromTheMainWindow() {
+        main.env.settingsObject = settings;
+        AddProcessingWindows(main.controller.RegisteredWindows());
+    }
+};
+
 // A run that fails before an engine or a load wrote anything (no engine is
 // registered) leaves its failure in the event log, which the closing
 // question offers: Yes shows it among the processing events.
 TEST(FProcessDefLstMaint, AFailedRunLeavesItsReasonInTheEventLogItOffers) {
-    host::ScopedScriptedHost host;
-    test::TempDir root;
+    DefinitionsFromTheMainWindow w;
+    host::ScopedScriptedHost& host = w.host;
+    test::ConnectedMainWindow& main = w.main;
     test::FakeEngines none;
-    auto settings = std::make_shared<CConfigSettings>();
-    settings->SetConnectionString("DSN=admin");
-    settings->SetProcessDefinitionPath(root.path().string());
-    test::ConnectedMainWindow main;
-    main.env.settingsObject = settings;
-    AddProcessingWindows(main.controller.RegisteredWindows());
-    AddSample(root);
+    AddSample(w.root);
     host.msgBox->shown.clear();
     host.msgBox->Answer(host::vbYes);  // the event log question
     const std::string failure =
@@ -596,6 +612,49 @@ TEST(FProcessDefLstMaint, AFailedRunLeavesItsReasonInTheEventLogItOffers) {
     const std::string line = "Processing of the process definition 'Sample' failed: " + failure;
     EXPECT_EQ(entries[0].substr(entries[0].size() - line.size()), line) << entries[0];
     EXPECT_NE(entries[0].find("Error:"), std::string::npos) << entries[0];
+}
+
+// The editor of a definition whose name is longer than the screen is wide
+// opens within the screen's available area, its buttons on it; so does every
+// editor after it, which takes the size the first one was left at.
+TEST(FProcessDefLstMaint, AnEditorOfAVeryLongNameAndEveryEditorAfterItFitTheScreen) {
+    DefinitionsFromTheMainWindow w;
+    host::ScopedScriptedHost& host = w.host;
+    test::ConnectedMainWindow& main = w.main;
+    const std::string longName(128, 'L');
+    for (const std::string& name : {longName, std::string("Short")})
+        fs::create_directory(w.root / name);
+    host.msgBox->shown.clear();
+    for (const std::string& name : {longName, std::string("Short"), longName}) {
+        SCOPED_TRACE(name.size());
+        test::WindowScript script;
+        QRect shownAt, area;
+        bool okOnScreen = false;
+        script
+            .When("FProcessDefLstMaint",
+                  [&](QWidget& window) {
+                      Find<CKeyedList>(&window, "lvwMain")
+                          ->SelectKey(QString::fromStdString("PID#" + name));
+                      Find<QPushButton>(&window, "btnEdit")->click();
+                      Find<QPushButton>(&window, "btnOK")->click();
+                  })
+            .When("FProcessDefMaint", [&](QWidget& editor) {
+                QApplication::processEvents();
+                shownAt = editor.frameGeometry();
+                area = editor.screen()->availableGeometry();
+                auto* ok = Find<QPushButton>(&editor, "btnOK");
+                okOnScreen = area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+                if (name == longName) test::SaveScreenshot({&editor}, "FProcessDefMaint-long-name");
+                Find<QPushButton>(&editor, "btnCancel")->click();
+            });
+        main.controller.NodeClick("KEY_PROCESS_DEFINITIONS");
+        ASSERT_EQ(script.Shown(),
+                  (std::vector<std::string>{"FProcessDefLstMaint", "FProcessDefMaint"}));
+        EXPECT_TRUE(area.contains(shownAt)) << "at " << shownAt.x() << "," << shownAt.y() << " "
+                                            << shownAt.width() << "x" << shownAt.height();
+        EXPECT_TRUE(okOnScreen);
+    }
+    for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
 }
 
 TEST(FProcessDefLstMaint, TheMainWindowShowsItEvenWhenItsListCannotBeRead) {

@@ -79,6 +79,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 0, 19200, 14400}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A window's frame (borders, title bar) lies outside its size: the whole
+// framed window is kept on the screen.
+TEST(DecideRestoreWithAFrame, TheFramedWindowFitsTheScreen) {
+    constexpr FormPlacement Frame{0, 0, 60, 450};
+    const FormRestoreDecision large = DecideFormRestore({{300, 300, 30000, 20000}, false, "4.1.0"},
+                                                        Design, "4.1.0", Current, Screen, Frame);
+    ASSERT_EQ(large.kind, Kind::Place);
+    EXPECT_DOUBLE_EQ(large.placement.left, 0);
+    EXPECT_DOUBLE_EQ(large.placement.top, 0);
+    EXPECT_DOUBLE_EQ(large.placement.width, 19200 - 60);
+    EXPECT_DOUBLE_EQ(large.placement.height, 14400 - 450);
+    const FormRestoreDecision atTheEdge = DecideFormRestore(
+        {{18000, 12000, 6000, 4500}, false, "4.1.0"}, Design, "4.1.0", Current, Screen, Frame);
+    ASSERT_EQ(atTheEdge.kind, Kind::Place);
+    EXPECT_DOUBLE_EQ(atTheEdge.placement.left, 19200 - 6000 - 60);
+    EXPECT_DOUBLE_EQ(atTheEdge.placement.top, 14400 - 4500 - 450);
+}
+
 struct NumberCase {
     const char* name;
     const char* text;
@@ -188,7 +206,7 @@ TEST_F(FormSettingsTest, AWindowSavedLargerThanTheScreenReopensWithinIt) {
     QWidget again;
     CFormSettings reopened;
     Reopen(again, reopened);
-    EXPECT_EQ(again.geometry(), area);
+    EXPECT_EQ(again.frameGeometry(), area);
     reopened.FormPositionSettings_Save();
     EXPECT_EQ(CFormSettings::ParseNumber(Stored("PosWidth")), area.width() * 15.0);
 }
