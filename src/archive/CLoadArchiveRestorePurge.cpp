@@ -205,12 +205,19 @@ std::string ChangedWhilePurged(const std::string& load) {
 /// with, from the connection's records: when another program changed that
 /// row after the purge's transaction began (SQLSTATE 40001, could not
 /// serialize), ChangedWhilePurged; else `failure`.
+bool CouldNotSerialize(const ado::Errors& errors) {
+    return std::any_of(errors.begin(), errors.end(),
+                       [](const ado::Error& record) { return record.SQLState() == "40001"; });
+}
+
 std::string LockFailure(const std::string& load, const std::string& failure,
                         const ado::Errors& errors) {
-    for (const ado::Error& record : errors)
-        if (record.SQLState() == "40001") return ChangedWhilePurged(load);
-    return failure;
+    return CouldNotSerialize(errors) ? ChangedWhilePurged(load) : failure;
 }
+
+/// How many times a purge begins its moment anew when another program
+/// changed the load's registry row after the moment began.
+constexpr int kSnapshotAttempts = 3;
 
 /// `text` without its closing full stop, so that a sentence can go on.
 std::string WithoutFullStop(std::string text) {
@@ -468,59 +475,69 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // adds meanwhile stays, and one it changes or deletes meanwhile fails
     // the delete. No other writer waits for the purge (on SQLite the
     // transaction holds the database's write lock anyway).
-    ado::Transaction tx(*conn_);
-    if (!mgr.ReadOneSnapshot() || !mgr.LockLoad(entry))
-        return Fail(LockFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
-    if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
-    const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
-    if (rows < 0 || links < 0)
-        return Fail("Unable to remove " + entry.FileType() + " load #" +
-                    std::to_string(entry.LoadTrackingUID()) + ": " + mgr.LastErrorMessage());
-    if (unarchived && ArchiveMarkOf(marks, uid) != nullptr)
-        return Fail(load + " was archived while it was purged; it was not purged.");
-    // The digests of the load's rows, and of its companion rows where the
-    // archive holds them, as the database holds them now.
-    const auto digest = [&](CLoadRowDigest& loadRows, CLoadRowDigest& companionRows) {
-        return mgr.DigestLoadRows(entry, archived.format, archived.formatName, loadRows) &&
-               (!archived.hasCompanion ||
-                mgr.DigestCompanionRows(entry, archived.companionFormat,
-                                        archived.companionFormatName, companionRows));
-    };
-    // A load without rows loses nothing: it is only marked deleted.
-    if (rows + links > 0 && !unarchived) {
-        if (!refusal.empty()) return Fail(refusal);
-        const auto mark = marks.find(uid);
-        if (mark == marks.end() || mark->second.ArchiveLocation != archived.archive ||
-            mark->second.ArchiveIdentity != archived.identity)
-            return Fail(load + " was archived again while it was purged; it was not purged.");
-        CLoadRowDigest now, nowLinks;
-        if (!digest(now, nowLinks))
-            return Fail(load + " was not purged: " + mgr.LastErrorMessage());
-        // An archive without the companion member holds none of those rows.
-        const long inArchive = archived.rows.Rows() + archived.companions.Rows();
-        const long inDatabase = now.Rows() + (archived.hasCompanion ? nowLinks.Rows() : links);
-        if (inArchive != inDatabase)
-            return Fail(load + " changed after it was archived: " + std::to_string(inArchive) +
-                        " rows archived, " + std::to_string(inDatabase) +
-                        " in the database; it was not purged.");
-        if (!(now == archived.rows) || !(nowLinks == archived.companions))  // same counts
-            return Fail(load + " changed after it was archived: its " + std::to_string(inDatabase) +
-                        " rows in the database are not the " + std::to_string(inArchive) +
-                        " rows archived; it was not purged.");
+    //
+    // Another program's change of the load's registry row (an archive run
+    // recording an archive of it, say) committed after this transaction's
+    // moment began fails the row's lock (PostgreSQL: could not serialize);
+    // the next attempt reads it, from a moment of its own.
+    for (int attempt = 1;; ++attempt) {
+        ado::Transaction tx(*conn_);
+        if (!mgr.ReadOneSnapshot() || !mgr.LockLoad(entry)) {
+            if (attempt < kSnapshotAttempts && CouldNotSerialize(conn_->Errors())) continue;
+            return Fail(LockFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
+        }
+        if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
+        const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
+        if (rows < 0 || links < 0)
+            return Fail("Unable to remove " + entry.FileType() + " load #" +
+                        std::to_string(entry.LoadTrackingUID()) + ": " + mgr.LastErrorMessage());
+        if (unarchived && ArchiveMarkOf(marks, uid) != nullptr)
+            return Fail(load + " was archived while it was purged; it was not purged.");
+        // The digests of the load's rows, and of its companion rows where the
+        // archive holds them, as the database holds them now.
+        const auto digest = [&](CLoadRowDigest& loadRows, CLoadRowDigest& companionRows) {
+            return mgr.DigestLoadRows(entry, archived.format, archived.formatName, loadRows) &&
+                   (!archived.hasCompanion ||
+                    mgr.DigestCompanionRows(entry, archived.companionFormat,
+                                            archived.companionFormatName, companionRows));
+        };
+        // A load without rows loses nothing: it is only marked deleted.
+        if (rows + links > 0 && !unarchived) {
+            if (!refusal.empty()) return Fail(refusal);
+            const auto mark = marks.find(uid);
+            if (mark == marks.end() || mark->second.ArchiveLocation != archived.archive ||
+                mark->second.ArchiveIdentity != archived.identity)
+                return Fail(load + " was archived again while it was purged; it was not purged.");
+            CLoadRowDigest now, nowLinks;
+            if (!digest(now, nowLinks))
+                return Fail(load + " was not purged: " + mgr.LastErrorMessage());
+            // An archive without the companion member holds none of those rows.
+            const long inArchive = archived.rows.Rows() + archived.companions.Rows();
+            const long inDatabase = now.Rows() + (archived.hasCompanion ? nowLinks.Rows() : links);
+            if (inArchive != inDatabase)
+                return Fail(load + " changed after it was archived: " + std::to_string(inArchive) +
+                            " rows archived, " + std::to_string(inDatabase) +
+                            " in the database; it was not purged.");
+            if (!(now == archived.rows) || !(nowLinks == archived.companions))  // same counts
+                return Fail(load + " changed after it was archived: its " +
+                            std::to_string(inDatabase) + " rows in the database are not the " +
+                            std::to_string(inArchive) + " rows archived; it was not purged.");
+        }
+        if (!mgr.PurgeLoadByEntry(entry)) {
+            // The delete of a row another program changed or deleted since the
+            // rows were compared fails (PostgreSQL: could not serialize); the
+            // rows as they are now tell whether that was the reason.
+            const std::string failure = mgr.LastErrorMessage();
+            tx.rollback();
+            CLoadRowDigest after, afterLinks;
+            const bool changed =
+                rows + links > 0 && !unarchived && digest(after, afterLinks) &&
+                (!(after == archived.rows) || !(afterLinks == archived.companions));
+            return Fail(changed ? ChangedWhilePurged(load) : failure);
+        }
+        tx.commit();
+        return true;
     }
-    if (!mgr.PurgeLoadByEntry(entry)) {
-        // The delete of a row another program changed or deleted since the
-        // rows were compared fails (PostgreSQL: could not serialize); the
-        // rows as they are now tell whether that was the reason.
-        const std::string failure = mgr.LastErrorMessage();
-        tx.rollback();
-        CLoadRowDigest after, afterLinks;
-        const bool changed = rows + links > 0 && !unarchived && digest(after, afterLinks) &&
-                             (!(after == archived.rows) || !(afterLinks == archived.companions));
-        return Fail(changed ? ChangedWhilePurged(load) : failure);
-    }
-    tx.commit();
-    return true;
 }
 
 bool CLoadArchiveRestorePurge::RecordInterruptedArchives(

@@ -125,6 +125,27 @@ TEST_P(PurgeBesideLoad, ARowChangedWhileThePurgeIsHeldLeavesTheLoadWithAText) {
     EXPECT_EQ(Marked("DateDeleted"), 0);
 }
 
+// Another program changes the load's registry row (as an archive run that
+// records an archive of it does) while the purge waits to begin with it: the
+// purge begins again from the moment after that change, and purges the load.
+TEST_P(PurgeBesideLoad, ARegistryRowChangedAsThePurgeBeginsIsReadAgain) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 0, 1)};
+    conn->Execute(test::InsertSeries(
+        GetParam(), "TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode)", 1, 100,
+        "1, n, 1, 'R' || CAST(n AS TEXT)"));
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, /*purge=*/false)) << run.LastErrorMessage();
+    holder = db->Open();
+    holder->BeginTrans();
+    holder->Execute("UPDATE TAVOLoadTracking SET SourceFeed=SourceFeed WHERE LoadTrackingUID=1");
+    const pid_t purge = StartPurge();
+    ASSERT_GT(purge, 0);
+    EXPECT_TRUE(test::WaitUntilWaitingOrEnded(GetParam(), *holder, purge));
+    EXPECT_TRUE(test::WaitsForLock(GetParam(), *holder, purge)) << "the purge ended early";
+    EXPECT_EQ(EndPurge(purge), 0) << Errors();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1"), 0);
+    EXPECT_EQ(Marked("DateDeleted"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, PurgeBesideLoad, testing::Values(test::DbKind::PostgreSQL),
                          test::DbKindParamName());
 
