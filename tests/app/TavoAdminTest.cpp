@@ -681,6 +681,40 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+/// The machine's system ODBC set-up (the driver and data source files that
+/// `odbcinst -j` names without ODBCSYSINI), copied into `folder`, with the
+/// log folder of every PostgreSQL driver set to `logs`: psqlODBC writes its
+/// communication log (CommLog, on in Debian's entries) there instead of /tmp.
+void CopySystemOdbcSetUp(const fs::path& folder, const fs::path& logs) {
+    std::string out, err;
+    int code = -1;
+    ASSERT_EQ(tavo::win::Process::Run({"env", "-u", "ODBCSYSINI", "odbcinst", "-j"}, out, err, code),
+              0);
+    ASSERT_EQ(code, 0) << err;
+    auto named = [&out](const std::string& label) {
+        const std::size_t at = out.find(label);
+        const std::size_t colon = out.find(": ", at);
+        if (at == std::string::npos || colon == std::string::npos) return fs::path();
+        return fs::path(out.substr(colon + 2, out.find('\n', colon) - colon - 2));
+    };
+    const fs::path drivers = named("DRIVERS");
+    const fs::path sources = named("SYSTEM DATA SOURCES");
+    ASSERT_FALSE(drivers.empty()) << out;
+    fs::create_directories(folder);
+    fs::create_directories(logs);
+    std::istringstream in(FileBytes(drivers));
+    std::ofstream copy(folder / "odbcinst.ini");
+    for (std::string line; std::getline(in, line);) {
+        copy << line << "\n";
+        if (line.size() > 1 && line.front() == '[' && line.find("PostgreSQL") != std::string::npos)
+            copy << "Logdir=" << logs.string() << "\n";
+    }
+    ASSERT_TRUE(copy.flush());
+    std::error_code ec;
+    if (!sources.empty() && fs::exists(sources, ec))
+        fs::copy_file(sources, folder / "odbc.ini", fs::copy_options::overwrite_existing);
+}
+
 // The README's command-line way to a PostgreSQL server, run as written on a
 // fresh home folder against the test server: its host, database, role and
 // password put in for the example's, the role one that must give its password.
@@ -716,11 +750,14 @@ TEST(TavoAdminReadme, TheCommandLineWayReachesAnInitialisedDatabaseOnPostgreSQL)
 
     // A fresh account: its home folder is the test's, which the driver manager
     // and libpq find through the passwd database of a real account; here they
-    // are told by ODBCINI and PGPASSFILE.
+    // are told by ODBCINI and PGPASSFILE. The system ODBC set-up is the
+    // machine's, its drivers' logs kept in the test's folder.
     tavo::test::TempDir dir;
     const fs::path home = dir.path() / "home";
+    CopySystemOdbcSetUp(dir.path() / "system-odbc", dir.path() / "driver-logs");
     const std::vector<std::string> fresh = {
-        "env", "-u", "ODBCSYSINI", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
+        "env", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
+        "ODBCSYSINI=" + (dir.path() / "system-odbc").string(),
         "HOME=" + home.string(), "ODBCINI=" + (home / ".odbc.ini").string(),
         "PGPASSFILE=" + (home / ".pgpass").string(),
         "TAVO_MACHINE_DIR=" + (dir.path() / "machine").string(),

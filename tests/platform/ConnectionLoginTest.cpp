@@ -3,11 +3,22 @@
 // on the PostgreSQL test server.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "OdbcIni.h"
 #include "ado/ComError.h"
@@ -19,6 +30,8 @@
 
 namespace tavo {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct AwkwardLogin {
     const char* name;
@@ -182,28 +195,104 @@ std::string OdbcinstNames(const std::string& label) {
     return colon == std::string::npos ? std::string() : text.substr(colon + 2, end - colon - 2);
 }
 
+/// Runs `body` in a child process that sees `home` in place of the account's
+/// home folder (as the password database gives it): a mount namespace of its
+/// own, with `home` bound over that folder, so nothing the body or the driver
+/// manager writes there reaches the real one. Returns the body's report ("" when
+/// its checks held), or sets `unavailable` when the child could not have such a
+/// namespace.
+std::string WithAccountHomeFolder(const std::string& home, const std::function<std::string()>& body,
+                                  std::string& unavailable) {
+    int report[2];
+    if (::pipe(report) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child < 0) return std::string("fork: ") + std::strerror(errno);
+    if (child == 0) {
+        ::close(report[0]);
+        auto say = [&](char kind, const std::string& text) {
+            const std::string message = kind + text;
+            [[maybe_unused]] const ssize_t n = ::write(report[1], message.data(), message.size());
+            std::_Exit(0);
+        };
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+                say('!', std::string("unshare: ") + std::strerror(errno));
+            auto write = [](const char* file, const std::string& text) {
+                std::ofstream out(file);
+                out << text;
+                return static_cast<bool>(out.flush());
+            };
+            if (!write("/proc/self/setgroups", "deny") ||
+                !write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+                say('!', "cannot map the account into a user namespace");
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            say('!', std::string("unshare: ") + std::strerror(errno));
+        }
+        const struct passwd* account = ::getpwuid(uid);
+        if (account == nullptr) say('!', "the account has no entry in the password database");
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(home.c_str(), account->pw_dir, nullptr, MS_BIND, nullptr) != 0)
+            say('!', std::string("mount: ") + std::strerror(errno));
+        say('=', body());
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        text.empty())
+        return "the child process ended without a report (status " + std::to_string(status) + ")";
+    if (text[0] == '!') unavailable = text.substr(1);
+    return text[0] == '!' ? std::string() : text.substr(1);
+}
+
 // Without ODBCINI the driver manager reads .odbc.ini in the account's home
 // folder as the password database gives it, whatever HOME says: the reason
-// names the files that `odbcinst -j` names.
+// names the files that `odbcinst -j` names. The driver manager makes that file
+// when it is missing, so the test runs where the account's home folder is a
+// folder of its own.
 TEST_F(FailedOpenTest, NamesTheFilesTheDriverManagerReads) {
-    odbc.WriteUser("");  // ODBCINI comes back when the test ends
-    unsetenv("ODBCINI");
-    const char* home = std::getenv("HOME");
-    const std::string homeBefore = home != nullptr ? home : "";
-    setenv("HOME", dir.path().c_str(), 1);
-    const std::string user = OdbcinstNames("USER DATA SOURCES");
-    const std::string system = OdbcinstNames("SYSTEM DATA SOURCES");
-
-    std::shared_ptr<ado::Connection> conn;
-    std::string reason;
-    MAdoHelper::OpenAdoConnectionFor("TavoDefinedNowhere", "", "", "", "", conn, nullptr, &reason);
-    homeBefore.empty() ? unsetenv("HOME") : setenv("HOME", homeBefore.c_str(), 1);
-
-    ASSERT_FALSE(user.empty()) << "odbcinst -j names no user file";
-    ASSERT_NE(user, (dir.path() / ".odbc.ini").string());
-    EXPECT_NE(reason.find("user's data sources (" + user + ")"), std::string::npos) << reason;
-    EXPECT_NE(reason.find("system's (" + system + ")"), std::string::npos) << reason;
-    EXPECT_EQ(reason.find(dir.path().string()), std::string::npos) << reason;
+    odbc.WriteUser("");
+    const fs::path home = dir.path() / "account-home";
+    fs::create_directories(home);
+    const std::string otherHome = (dir.path() / "HOME").string();
+    const struct passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const fs::path realUserFile = fs::path(account->pw_dir) / ".odbc.ini";
+    std::error_code ec;
+    const bool realUserFileBefore = fs::exists(realUserFile, ec);
+    std::string unavailable;
+    const std::string failures = WithAccountHomeFolder(
+        home.string(),
+        [&otherHome] {
+            unsetenv("ODBCINI");
+            setenv("HOME", otherHome.c_str(), 1);
+            const std::string user = OdbcinstNames("USER DATA SOURCES");
+            const std::string system = OdbcinstNames("SYSTEM DATA SOURCES");
+            std::shared_ptr<ado::Connection> conn;
+            std::string reason;
+            MAdoHelper::OpenAdoConnectionFor("TavoDefinedNowhere", "", "", "", "", conn, nullptr,
+                                             &reason);
+            const struct passwd* account = ::getpwuid(::getuid());
+            std::string failures;
+            if (user != (fs::path(account->pw_dir) / ".odbc.ini").string())
+                failures += "odbcinst -j names the user file \"" + user + "\"\n";
+            if (reason.find("user's data sources (" + user + ")") == std::string::npos ||
+                reason.find("system's (" + system + ")") == std::string::npos ||
+                reason.find(otherHome) != std::string::npos)
+                failures += "the reason does not name \"" + user + "\" and \"" + system +
+                            "\" alone:\n" + reason + "\n";
+            return failures;
+        },
+        unavailable);
+    EXPECT_EQ(fs::exists(realUserFile, ec), realUserFileBefore) << realUserFile;
+    if (!unavailable.empty()) GTEST_SKIP() << "no mount namespace of the test's own: " << unavailable;
+    EXPECT_EQ(failures, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

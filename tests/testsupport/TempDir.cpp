@@ -38,7 +38,16 @@ const std::filesystem::path& TestRoot() {
 
 void IsolateEnvironment() {
     if (!Root().empty()) return;
-    Root() = MakeUnique(std::filesystem::temp_directory_path(), "tavo-test-");
+    // A test process started by another test keeps its root inside its
+    // parent's, so the parent's removal at exit takes it too, even when the
+    // child was killed and never reached its own.
+    const char* parent = std::getenv("TAVO_TEST_ROOT");
+    std::error_code ec;
+    if (parent != nullptr && *parent != '\0' && std::filesystem::is_directory(parent, ec))
+        Root() = MakeUnique(parent, "child-");
+    else
+        Root() = MakeUnique(std::filesystem::temp_directory_path(), "tavo-test-");
+    setenv("TAVO_TEST_ROOT", Root().c_str(), 1);
     std::filesystem::create_directories(Root() / "machine");
     std::filesystem::create_directories(Root() / "config");
     std::filesystem::create_directories(Root() / "data");

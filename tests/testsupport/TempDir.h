@@ -39,7 +39,8 @@ const std::filesystem::path& TestRoot();
 /// (XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME) into it, and the user's
 /// ODBC data sources (ODBCINI) when no test environment names them, so no
 /// test touches the real ones. Called by the test main before any test runs;
-/// the root is removed at exit.
+/// the root is removed at exit. The root is named in TAVO_TEST_ROOT, and the
+/// test processes a test starts make theirs inside it.
 void IsolateEnvironment();
 
 }  // namespace tavo::test

@@ -250,7 +250,7 @@ TEST_F(CWinEventLogTest, RecordLargerThanTheReadSizeIsReadWhole) {
 
 TEST_F(CWinEventLogTest, RegistrationWritesTheSourceKeyOfTheMachineHive) {
     log.ApplicationName("TAVO");
-    ASSERT_TRUE(log.RegisterEventMessageFile("%TAVO_TEST_ROOT%/lib/TavoEventMsgs.dll", 7));
+    ASSERT_TRUE(log.RegisterEventMessageFile("%TAVO_EVENT_TEST_DIR%/lib/TavoEventMsgs.dll", 7));
     ASSERT_TRUE(log.RegisterCategoryMessageFile("/opt/tavo/TavoCategoryMsgs.dll", 4));
     const std::string key = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\TAVO";
     win::RegData v;
@@ -262,7 +262,7 @@ TEST_F(CWinEventLogTest, RegistrationWritesTheSourceKeyOfTheMachineHive) {
     ASSERT_EQ(win::Registry::QueryValue(win::Hive::LocalMachine, key, "CategoryCount", v), 0);
     EXPECT_EQ(v.dword, 4u);
 
-    setenv("TAVO_TEST_ROOT", "/srv/tavo", 1);
+    setenv("TAVO_EVENT_TEST_DIR", "/srv/tavo", 1);
     EXPECT_EQ(log.EventMessageFile(), "/srv/tavo/lib/TavoEventMsgs.dll");
 }
 
