@@ -201,15 +201,18 @@ std::string ChangedWhilePurged(const std::string& load) {
     return load + " was changed by another program while it was purged; it was not purged.";
 }
 
-/// The reason the statement that took the registry row of `load` failed
-/// with, from the connection's records: when another program changed that
-/// row after the purge's transaction began (SQLSTATE 40001, could not
-/// serialize), ChangedWhilePurged; else `failure`.
+/// Whether the connection's records say a statement failed because another
+/// program changed a row after the transaction's moment began (SQLSTATE
+/// 40001, could not serialize).
 bool CouldNotSerialize(const ado::Errors& errors) {
     return std::any_of(errors.begin(), errors.end(),
                        [](const ado::Error& record) { return record.SQLState() == "40001"; });
 }
 
+/// The reason the statement that took the registry row of `load` failed
+/// with, from the connection's records: when another program changed that
+/// row after the purge's transaction began, ChangedWhilePurged; else
+/// `failure`.
 std::string LockFailure(const std::string& load, const std::string& failure,
                         const ado::Errors& errors) {
     return CouldNotSerialize(errors) ? ChangedWhilePurged(load) : failure;

@@ -640,19 +640,17 @@ void CConfigSettings::Let(int id, const vb::Variant& value) {
             if (!IsCompactDate(t) && !dayOfMonth) v = std::string("0");
             break;
         }
-        case LetRule::TrailingSlash: {
-            std::string t = Text(v);
-            if (!EndsInSeparator(t)) t += '/';
-            v = t;
-            break;
-        }
         case LetRule::ProcessDefinitionPath: {
             // An emptied path means what an empty stored one means: the
             // default folder (never "/", which a bare trailing "/" would be).
-            std::string t = Text(v);
+            const std::string t = Text(v);
             if (std::all_of(t.begin(), t.end(),
                             [](unsigned char c) { return std::isspace(c) != 0; }))
-                t = DefaultProcessDefinitionPath();
+                v = DefaultProcessDefinitionPath();
+            [[fallthrough]];
+        }
+        case LetRule::TrailingSlash: {
+            std::string t = Text(v);
             if (!EndsInSeparator(t)) t += '/';
             v = t;
             break;
