@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "testsupport/Database.h"
 #include "testsupport/LockWaiter.h"
 #include "testsupport/TestChild.h"
+#include "vb/Variant.h"
 
 namespace tavo::test {
 namespace {
@@ -146,6 +148,20 @@ UnreadableTables::~UnreadableTables() {
 
 bool UnreadableTables::Holds() const {
     return renamed_ || (lock_ && lock_->Holds());
+}
+
+void EndConnection(const TestDatabase& db, ado::Connection& conn) {
+    if (!db.File().empty()) {
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::remove(db.File(), error)) << error.message();
+        return;
+    }
+    const std::string pid = vb::CStr(conn.Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+    std::shared_ptr<ado::Connection> admin = db.Open();
+    EXPECT_TRUE(vb::CBool(
+        admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")->Fields(0L).Value()))
+        << "the session " << pid << " did not end";
+    admin->Close();
 }
 
 /// The other process of `OtherProcessLock`; skipped when not started so.

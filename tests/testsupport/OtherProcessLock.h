@@ -85,4 +85,10 @@ class UnreadableTables {
     bool renamed_ = false;
 };
 
+/// The database ends `conn` under it, as a restarted server or a removed
+/// database file does: on PostgreSQL another session terminates its backend
+/// (and waits until it has ended); on SQLite the database file is removed.
+/// A test assertion fails when it cannot.
+void EndConnection(const TestDatabase& db, ado::Connection& conn);
+
 }  // namespace tavo::test
