@@ -6,6 +6,7 @@
 #include <exception>
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 
 #include "utilities/forms/MFormHelper.h"
@@ -36,9 +37,14 @@ double ClampStart(double start, double size, double areaStart, double areaSize) 
     return std::max(areaStart, std::min(start, areaStart + areaSize - size));
 }
 
-/// `p` with its width and height made no larger than the `screen`'s less the
-/// window's `frame` (a screen of unknown size, 0, leaves them).
-FormPlacement FitSize(FormPlacement p, const FormPlacement& screen, const FormPlacement& frame) {
+/// `p` with its width and height grown to the window's `minimum` (the size
+/// the window will take whatever it is given) and then made no larger than
+/// the `screen`'s less the window's `frame` (a screen of unknown size, 0,
+/// leaves them).
+FormPlacement FitSize(FormPlacement p, const FormPlacement& screen, const FormPlacement& frame,
+                      const FormPlacement& minimum) {
+    p.width = std::max(p.width, minimum.width);
+    p.height = std::max(p.height, minimum.height);
     if (screen.width > 0) p.width = std::min(p.width, screen.width - frame.width);
     if (screen.height > 0) p.height = std::min(p.height, screen.height - frame.height);
     return p;
@@ -49,7 +55,7 @@ FormPlacement FitSize(FormPlacement p, const FormPlacement& screen, const FormPl
 FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const FormPlacement& design,
                                       const std::string& runningVersion,
                                       const FormPlacement& current, const FormPlacement& screen,
-                                      const FormPlacement& frame) {
+                                      const FormPlacement& frame, const FormPlacement& minimum) {
     FormPlacement p = saved.placement;
     bool maximized = saved.maximized;
     if (saved.lastAppVersion != runningVersion &&
@@ -64,7 +70,7 @@ FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const For
     }
     if (p.height > 0 && p.left >= 0 && p.top >= 0 && p.width > 0) {
         d.kind = FormRestoreDecision::Kind::Place;
-        d.placement = FitSize(p, screen, frame);
+        d.placement = FitSize(p, screen, frame, minimum);
         d.placement.left =
             ClampStart(p.left, d.placement.width + frame.width, screen.left, screen.width);
         d.placement.top =
@@ -72,7 +78,7 @@ FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const For
         return d;
     }
     d.kind = FormRestoreDecision::Kind::Centre;
-    d.placement = FitSize(current, screen, frame);
+    d.placement = FitSize(current, screen, frame, minimum);
     d.placement.left = CentredStart(screen.left, screen.width, d.placement.width);
     d.placement.top = CentredStart(screen.top, screen.height, d.placement.height);
     return d;
@@ -161,6 +167,16 @@ FormPlacement CFormSettings::Frame() const {
     return p;
 }
 
+FormPlacement CFormSettings::Minimum() const {
+    FormPlacement p;
+    if (form_.isNull()) return p;
+    QSize least = form_->minimumSize();
+    if (form_->layout() != nullptr) least = least.expandedTo(form_->layout()->totalMinimumSize());
+    p.width = MFormHelper::ToTwips(least.width());
+    p.height = MFormHelper::ToTwips(least.height());
+    return p;
+}
+
 void CFormSettings::Apply(const FormPlacement& p) {
     form_->setWindowState(form_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     form_->resize(MFormHelper::ToPixels(p.width), MFormHelper::ToPixels(p.height));
@@ -191,7 +207,7 @@ void CFormSettings::FormPositionSettings_Restore(bool allowMoreThanOneRestore) {
     saved.lastAppVersion = GetSettingValue("LastAppVersion");
 
     const FormRestoreDecision d =
-        DecideFormRestore(saved, design_, AppVersion(), Current(), Screen(), Frame());
+        DecideFormRestore(saved, design_, AppVersion(), Current(), Screen(), Frame(), Minimum());
     switch (d.kind) {
         case FormRestoreDecision::Kind::Maximize:
             form_->setWindowState(form_->windowState() | Qt::WindowMaximized);

@@ -37,11 +37,14 @@ struct FormRestoreDecision {
 /// `current` size. A size larger than the available `screen` less the
 /// window's `frame` (its borders and title bar: width and height only) is cut
 /// to it, and a placed window is kept on the screen with its frame, so the
-/// whole window fits. All values in twips.
+/// whole window fits. A size below the window's `minimum` counts as the
+/// minimum, the size the window will have, before it is fitted and placed.
+/// All values in twips.
 FormRestoreDecision DecideFormRestore(const SavedFormPlacement& saved, const FormPlacement& design,
                                       const std::string& runningVersion,
                                       const FormPlacement& current, const FormPlacement& screen,
-                                      const FormPlacement& frame = {});
+                                      const FormPlacement& frame = {},
+                                      const FormPlacement& minimum = {});
 
 /// Remembers per user where one window was and how large, under the user hive
 /// key "SOFTWARE\TAVO\Admin\FormSettings\<FormName>", and keeps small values
@@ -91,6 +94,9 @@ class CFormSettings {
     FormPlacement Screen() const;
     /// The width and height the window's frame adds to its size.
     FormPlacement Frame() const;
+    /// The least size the window takes: its minimum size or its layout's
+    /// minimum, whichever is larger.
+    FormPlacement Minimum() const;
     void Apply(const FormPlacement& placement);
 
     std::string formName_ = "Default";

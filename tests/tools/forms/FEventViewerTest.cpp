@@ -1,19 +1,25 @@
 #include "tools/forms/CFEventViewer.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
 #include "utilities/EventLogTestSupport.h"
+#include "utilities/forms/CFormSettings.h"
+#include "win/Registry.h"
 #include "win/MachineDirFixture.h"
 
 namespace tavo {
@@ -195,6 +201,47 @@ TEST_F(FEventViewerTest, CancelAndTheCloseBoxStopARead) {
     EXPECT_TRUE(viewer.RefreshForm());
     window->close();
     EXPECT_FALSE(window->isVisible());
+}
+
+// The viewer was left 400 x 400 near the screen's bottom right corner; it
+// cannot be that low, so it opens at its least height, still wholly on the
+// screen.
+TEST_F(FEventViewerTest, ReopenedBelowItsMinimumSizeNearTheCornerItLiesWhollyOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string key = "SOFTWARE\\TAVO\\Admin\\FormSettings\\EventViewer";
+    auto store = [&](const char* name, double pixels) {
+        ASSERT_EQ(win::Registry::SetValue(
+                      win::Hive::CurrentUser, key,
+                      win::RegData::String(name, CFormSettings::FormatNumber(pixels * 15))),
+                  win::RegOk);
+    };
+    store("PosLeft", area.right() - 400);
+    store("PosTop", area.bottom() - 400);
+    store("PosWidth", 400);
+    store("PosHeight", 400);
+    ASSERT_EQ(win::Registry::SetValue(win::Hive::CurrentUser, key,
+                                      win::RegData::String("PosMaximized", "N")),
+              win::RegOk);
+    ASSERT_EQ(win::Registry::SetValue(
+                  win::Hive::CurrentUser, key,
+                  win::RegData::String("LastAppVersion", CFormSettings::AppVersion())),
+              win::RegOk);
+
+    test::ConnectedMainWindow main;
+    AddInspectionWindows(main.controller.RegisteredWindows());
+    QRect placed;
+    test::WindowScript script;
+    script.When("FEventViewer", [&](QWidget& viewer) {
+        QApplication::processEvents();
+        placed = viewer.frameGeometry();
+        EXPECT_GT(viewer.height(), 400) << "the viewer's least height is above the saved one";
+        test::SaveScreenshot({&viewer}, "EventViewerReopenedBelowItsMinimum");
+        viewer.close();
+    });
+    main.controller.NodeClick("KEY_MAINT_EVENTVIEWER");
+    ASSERT_EQ(script.Shown(), std::vector<std::string>{"FEventViewer"});
+    EXPECT_TRUE(area.contains(placed))
+        << "the viewer reaches to " << placed.bottom() << " on a screen to " << area.bottom();
 }
 
 TEST_F(FEventViewerTest, MainWindowEntries) {

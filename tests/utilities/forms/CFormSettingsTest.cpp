@@ -97,6 +97,23 @@ TEST(DecideRestoreWithAFrame, TheFramedWindowFitsTheScreen) {
     EXPECT_DOUBLE_EQ(atTheEdge.placement.top, 14400 - 4500 - 450);
 }
 
+// A window cannot be smaller than its minimum: a saved size below it is
+// placed at the size the window will have, so that size fits the screen.
+TEST(DecideRestoreWithAMinimum, TheSizeTheWindowWillHaveFitsTheScreen) {
+    constexpr FormPlacement Minimum{0, 0, 6000, 6975};
+    const FormRestoreDecision corner = DecideFormRestore(
+        {{18000, 12000, 6000, 6000}, false, "4.1.0"}, Design, "4.1.0", Current, Screen, {}, Minimum);
+    ASSERT_EQ(corner.kind, Kind::Place);
+    EXPECT_DOUBLE_EQ(corner.placement.height, 6975);
+    EXPECT_DOUBLE_EQ(corner.placement.top, 14400 - 6975);
+    EXPECT_DOUBLE_EQ(corner.placement.left, 19200 - 6000);
+    const FormRestoreDecision centred = DecideFormRestore({{-1, -1, 0, 0}, false, "4.1.0"}, Design,
+                                                          "4.1.0", {0, 0, 6000, 300}, Screen, {},
+                                                          Minimum);
+    ASSERT_EQ(centred.kind, Kind::Centre);
+    EXPECT_DOUBLE_EQ(centred.placement.top, (14400 - 6975) / 2.0);
+}
+
 struct NumberCase {
     const char* name;
     const char* text;
@@ -209,6 +226,24 @@ TEST_F(FormSettingsTest, AWindowSavedLargerThanTheScreenReopensWithinIt) {
     EXPECT_EQ(again.frameGeometry(), area);
     reopened.FormPositionSettings_Save();
     EXPECT_EQ(CFormSettings::ParseNumber(Stored("PosWidth")), area.width() * 15.0);
+}
+
+// A window saved smaller than its minimum near the screen's bottom right
+// corner grows to its minimum and still lies wholly on the screen.
+TEST_F(FormSettingsTest, AWindowSavedBelowItsMinimumNearTheCornerReopensWithinTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window.resize(400, 400);
+    window.move(area.right() - 400, area.bottom() - 400);
+    settings.FormPositionSettings_Save();
+
+    QWidget again;
+    again.setMinimumSize(400, 465);
+    CFormSettings reopened;
+    Reopen(again, reopened);
+    EXPECT_EQ(again.size(), QSize(400, 465));
+    EXPECT_TRUE(area.contains(again.frameGeometry())) << "placed at " << again.frameGeometry().y()
+                                                      << ", " << again.frameGeometry().height()
+                                                      << " high";
 }
 
 TEST_F(FormSettingsTest, MaximisedSaveWritesOnlyTheMark) {
