@@ -59,6 +59,12 @@ void IsolateEnvironment() {
     setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), ownStores);
     setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (Root() / "cache").c_str(), 1);
+    // Qt keeps its runtime files (and without this variable makes
+    // "/tmp/runtime-<user>") in a private folder of the test's own.
+    std::filesystem::create_directories(Root() / "runtime");
+    std::filesystem::permissions(Root() / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", (Root() / "runtime").c_str(), 1);
     // Tests that write user data sources must not reach the developer's own
     // odbc.ini; a test environment that names one (scripts/test-env) keeps it.
     setenv("ODBCINI", (Root() / "odbc.ini").c_str(), /*overwrite=*/0);

@@ -3,12 +3,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "CFTestList.h"
 #include "host/Scripted.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/TempDir.h"
 #include "utilities/forms/CFInputBox.h"
 
 namespace tavo::test {
@@ -76,6 +78,15 @@ TEST_F(HarnessTest, ScreenshotOfTheInputBoxOverTheListWindow) {
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), list.Widget()->width());
     EXPECT_EQ(list.Names().back(), "Backup");
+}
+
+// Qt's runtime folder lies in the test's own folder, which the test removes
+// at its end, so a run leaves no "runtime-<user>" folder behind.
+TEST(TestEnvironment, QtsRuntimeFolderLiesInTheTestsOwnFolder) {
+    const std::string runtime =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+    const std::string root = TestRoot().string();
+    EXPECT_EQ(runtime.rfind(root + "/", 0), 0u) << runtime << " is outside " << root;
 }
 
 }  // namespace
