@@ -11,6 +11,7 @@
 #include "feeds/IFeedLoadProgress.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CTableConfigOptions.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
@@ -137,6 +138,8 @@ void CFeedLoadSteps::NoticeOtherWriter(CTableLoadTracking& Registry, IFeedLoadPr
 
 void CFeedLoadSteps::BeginTransaction() {
     if (registration_) NoticeOtherWriter(*registration_, events_);
+    // Read before the transaction: a failed read would end it on PostgreSQL.
+    const long lockWaitSeconds = StoredCommandTimeout();
     // On SQLite the transaction takes the database's write lock as it begins,
     // waiting for another writer up to the data source's timeout.
     try {
@@ -147,16 +150,28 @@ void CFeedLoadSteps::BeginTransaction() {
         throw std::runtime_error(LockReason(reason));
     }
     inTransaction_ = true;
-    LimitLockWaits();
+    LimitLockWaits(lockWaitSeconds);
 }
 
-void CFeedLoadSteps::LimitLockWaits() {
-    const long seconds = conn_->CommandTimeout();
+long CFeedLoadSteps::StoredCommandTimeout() const {
+    // The option as stored now: the connection took its time-out when it
+    // opened, perhaps before the option was stored or changed.
+    CTableConfigOptions::CommandTimeoutSource stored;
+    long seconds = 0;
+    try {
+        if (stored.CommandTimeout(*conn_, seconds)) return seconds;
+    } catch (const std::exception&) {
+        // Unreadable: the connection's own time-out stands.
+    }
+    return conn_->CommandTimeout();
+}
+
+void CFeedLoadSteps::LimitLockWaits(long seconds) {
     if (seconds <= 0 || settings_ == nullptr) return;
     const std::string limit = settings_->DBInfo()->FormatLockWaitLimit(seconds * 1000);
     if (limit.empty()) return;
     conn_->Execute(limit, nullptr, ado::adExecuteNoRecords);
-    commandTimeout_ = seconds;
+    commandTimeout_ = conn_->CommandTimeout();
     conn_->CommandTimeout(0);
 }
 

@@ -164,11 +164,15 @@ class CFeedLoadSteps {
     /// Where the product would otherwise end a statement that waits for
     /// another program's lock by the statement's time-out, with the driver's
     /// text (PostgreSQL), the load's transaction ends such a wait after the
-    /// connection's CommandTimeout with the product's error of an ended lock
+    /// stored command time-out with the product's error of an ended lock
     /// wait (IDBInfo::FormatLockWaitLimit), which LockReason turns into its
     /// sentence, as on SQLite; its statements then run without a time-out
-    /// of their own, as on SQLite, until RestoreCommandTimeout.
-    void LimitLockWaits();
+    /// of their own, as on SQLite, until RestoreCommandTimeout. `seconds` is
+    /// the stored command time-out (StoredCommandTimeout); 0 sets no limit.
+    void LimitLockWaits(long seconds);
+    /// The option "DBConnectionTimeout" as stored when the load starts; the
+    /// connection's CommandTimeout where it cannot be read.
+    long StoredCommandTimeout() const;
     /// Gives the connection back the CommandTimeout LimitLockWaits took.
     void RestoreCommandTimeout();
 
@@ -180,8 +184,8 @@ class CFeedLoadSteps {
     int32_t loadId_ = 0;
     long lastPercent_ = 0;
     bool inTransaction_ = false;
-    /// The connection's CommandTimeout while the load's transaction runs
-    /// without it (LimitLockWaits).
+    /// The connection's own CommandTimeout while the load's transaction runs
+    /// without one (LimitLockWaits).
     std::optional<long> commandTimeout_;
     std::optional<CLoadPriorityGuard> priority_;
     /// The registry object that registered the load; it marks the load running.

@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DetailFiles.h"
@@ -193,7 +197,7 @@ TEST_P(LoadBesideServerWriter, GivesUpOnAWriterThatKeepsTheTableLockedWithTheSen
     const std::shared_ptr<ado::Connection> other = db->Open();
     other->BeginTrans();
     other->Execute("LOCK TABLE TAVODetail IN EXCLUSIVE MODE");
-    conn->CommandTimeout(2);
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=2");
     CTavoCBSLoad loader;
     loader.SetAdoConnectionRef(conn);
     loader.SetConfigSettingsRef(settings.get());
@@ -209,6 +213,47 @@ TEST_P(LoadBesideServerWriter, GivesUpOnAWriterThatKeepsTheTableLockedWithTheSen
         << error;
     EXPECT_EQ(error.find("canceling statement"), std::string::npos) << error;
     other->CommitTrans();
+    ExpectNothingLeft(conn, settings.get());
+}
+
+// The connection opened before the time-out was stored (it has none); the
+// load takes the time-out stored when it starts and gives up on the lock
+// with the sentence. Should it wait without a limit, the other program lets
+// go after a minute and the load succeeds, which fails the test.
+TEST_P(LoadBesideServerWriter, TakesTheTimeOutStoredWhenTheLoadStarts) {
+    test::TempDir dir;
+    const std::string path = (dir / "detail.txt").string();
+    test::WriteDetailFile(path, 120, 2);
+    conn->CommandTimeout(0);
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=2");
+    const std::shared_ptr<ado::Connection> other = db->Open();
+    other->BeginTrans();
+    other->Execute("LOCK TABLE TAVODetail IN EXCLUSIVE MODE");
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool loadEnded = false;
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended.wait_for(lock, std::chrono::minutes(1), [&] { return loadEnded; });
+        other->CommitTrans();
+    });
+    CTavoCBSLoad loader;
+    loader.SetAdoConnectionRef(conn);
+    loader.SetConfigSettingsRef(settings.get());
+    loader.SetFileName(path);
+    loader.LoadGroupBegin();
+    const bool loaded = loader.LoadFileFromCBS(EAdminLoadCBS_Detail);
+    loader.LoadGroupEnd();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        loadEnded = true;
+    }
+    ended.notify_one();
+    releaser.join();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loader.LastErrorMessage().rfind("Another program kept the database locked", 0), 0u)
+        << loader.LastErrorMessage();
+    EXPECT_EQ(conn->CommandTimeout(), 0) << "the connection keeps its own time-out";
     ExpectNothingLeft(conn, settings.get());
 }
 
