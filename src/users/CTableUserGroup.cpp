@@ -153,6 +153,17 @@ std::string CTableUserGroup::UserCondition(Table table, const std::string& UserI
     return column + " IN (" + list + ")";
 }
 
+bool CTableUserGroup::ListUserCondition(Table table, const std::string& UserId,
+                                        const std::string& column, std::string& condition,
+                                        vb::Variant& ListRet, long& ListCntRet) {
+    ListRet = vb::Variant();
+    ListCntRet = 0;
+    return CheckConnection() && Guarded([&] {
+               condition = UserCondition(table, UserId, column);
+               return true;
+           });
+}
+
 std::string CTableUserGroup::StoredUserId(const std::string& UserId) {
     const std::vector<std::string> named = MUserIds::Matching(StoredUserIds(User), UserId);
     return named.empty() ? MUserIds::Trimmed(UserId) : named.front();
@@ -559,15 +570,22 @@ bool CTableUserGroup::GetListsOfAllGroups(GroupLists& Lists) {
 
 bool CTableUserGroup::GetGroupListForUser(const std::string& UserId, vb::Variant& ListRet,
                                           long& ListCntRet) {
-    const bool read = FillList(
+    const bool read = ReadGroupListForUser(UserId, ListRet, ListCntRet);
+    if (!read && conn_) host::MsgBox(lastErrorMessage_, host::vbOKOnly);
+    return read;
+}
+
+bool CTableUserGroup::ReadGroupListForUser(const std::string& UserId, vb::Variant& ListRet,
+                                           long& ListCntRet) {
+    std::string member;
+    if (!ListUserCondition(UserToUserGroup, UserId, "UserID", member, ListRet, ListCntRet))
+        return false;
+    return FillList(
         "SELECT GroupID, GroupType, GroupFullName, TransactionSecurity, RateSecurity, "
         "ClientSecurity FROM " +
             tables_[UserGroup] + " WHERE GroupID IN (SELECT GroupID FROM " +
-            tables_[UserToUserGroup] + " WHERE " + UserCondition(UserToUserGroup, UserId) +
-            ") ORDER BY GroupID",
+            tables_[UserToUserGroup] + " WHERE " + member + ") ORDER BY GroupID",
         6, GroupRow, ListRet, ListCntRet);
-    if (!read && conn_) host::MsgBox(lastErrorMessage_, host::vbOKOnly);
-    return read;
 }
 
 std::string CTableUserGroup::AccessColumn(int16_t AccessType) {
@@ -631,18 +649,22 @@ bool CTableUserGroup::GetAcctStructureListForUser(const std::string& UserId, vb:
     const std::string& members = tables_[UserToUserGroup];
     const std::string& groups = tables_[UserGroup];
     std::vector<std::pair<vb::Variant, vb::Variant>> copy;
-    const bool read = FillList(
-        "SELECT " + links + ".AccountStructureName, " + links + ".GroupDefault  FROM " + members +
-            " INNER JOIN " + groups + " ON " + members + ".GroupID = " + groups +
-            ".GroupID  INNER JOIN " + links + " ON " + groups + ".GroupID = " + links +
-            ".GroupID  WHERE " + UserCondition(UserToUserGroup, UserId, members + ".UserID"),
-        2,
-        [&copy](ado::Recordset& rs) {
-            copy.emplace_back(rs.Fields("AccountStructureName").Value(),
-                              rs.Fields("GroupDefault").Value());
-            return Row{Text(rs, "AccountStructureName"), Text(rs, "GroupDefault")};
-        },
-        ListRet, ListCntRet);
+    std::string member;
+    const bool read =
+        ListUserCondition(UserToUserGroup, UserId, members + ".UserID", member, ListRet,
+                          ListCntRet) &&
+        FillList(
+            "SELECT " + links + ".AccountStructureName, " + links + ".GroupDefault  FROM " +
+                members + " INNER JOIN " + groups + " ON " + members + ".GroupID = " + groups +
+                ".GroupID  INNER JOIN " + links + " ON " + groups + ".GroupID = " + links +
+                ".GroupID  WHERE " + member,
+            2,
+            [&copy](ado::Recordset& rs) {
+                copy.emplace_back(rs.Fields("AccountStructureName").Value(),
+                                  rs.Fields("GroupDefault").Value());
+                return Row{Text(rs, "AccountStructureName"), Text(rs, "GroupDefault")};
+            },
+            ListRet, ListCntRet);
     if (!read) return false;
     vb::VariantArray rows({{0, 1}, {0, static_cast<long>(copy.size()) - 1}});
     for (std::size_t r = 0; r < copy.size(); ++r) {

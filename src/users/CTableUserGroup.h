@@ -203,6 +203,9 @@ class CTableUserGroup : public CTableStore {
     /// The user's groups by GroupID, in the six columns of `GetGroupList`. On a
     /// failure it also shows `LastErrorMessage` in a message box.
     bool GetGroupListForUser(const std::string& UserId, vb::Variant& ListRet, long& ListCntRet);
+    /// `GetGroupListForUser` without the message box: for a caller that
+    /// reports the failure in a box of its own.
+    bool ReadGroupListForUser(const std::string& UserId, vb::Variant& ListRet, long& ListCntRet);
     /// For web pages: the group's value of the column chosen by `AccessType`
     /// (1 ClientSecurity, 2 RateSecurity, 3 TransactionSecurity, 4 GroupType);
     /// "" for Null, an unknown `AccessType` or a failure.
@@ -410,6 +413,11 @@ class CTableUserGroup : public CTableStore {
     /// here, not by the database, so every database agrees.
     std::string UserCondition(Table table, const std::string& UserId,
                               const std::string& column = "UserID");
+    /// `UserCondition` for a list member, read before its statement: False
+    /// with the reason in `LastErrorMessage`, and the list emptied, when the
+    /// stored ids cannot be read.
+    bool ListUserCondition(Table table, const std::string& UserId, const std::string& column,
+                           std::string& condition, vb::Variant& ListRet, long& ListCntRet);
     /// The stored form of the user `UserId` names, or the trimmed id when no
     /// user has it.
     std::string StoredUserId(const std::string& UserId);

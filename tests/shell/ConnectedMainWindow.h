@@ -40,7 +40,7 @@ struct ConnectedMainWindow {
 class MainWindowTest : public ::testing::TestWithParam<DbKind> {
   protected:
     void SetUp() override {
-        main = std::make_unique<ConnectedMainWindow>(GetParam());
+        main = std::make_unique<ConnectedMainWindow>(GetParam(), ConnectionExtra());
         const TestDatabase& db = main->env.Database();
         if (!db.Available()) GTEST_SKIP() << db.SkipReason();
         settings = std::make_shared<CConfigSettings>();
@@ -49,6 +49,10 @@ class MainWindowTest : public ::testing::TestWithParam<DbKind> {
         conn = main->controller.AdoConnection();
         ASSERT_NE(conn, nullptr);
     }
+
+    /// What the data source's connection string gets appended (see
+    /// MemoryEnvironment::connectionExtra).
+    virtual std::string ConnectionExtra() const { return ""; }
 
     host::ScopedScriptedHost host;
     std::unique_ptr<ConnectedMainWindow> main;

@@ -20,6 +20,12 @@ class CFGroupMaint : public CFormWrapper<FGroupMaint> {
         FGroupMaint* window = Loaded();
         return window != nullptr && window->RefreshGroup(GroupID);
     }
+    /// The window's LastErrorMessage: "" after a False RefreshGroup when no
+    /// group has the id; "The window is not loaded." after UnloadForm.
+    std::string LastErrorMessage() const {
+        const FGroupMaint* window = Window();
+        return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+    }
 };
 
 }  // namespace tavo

@@ -20,6 +20,12 @@ class CFUserMaint : public CFormWrapper<FUserMaint> {
         FUserMaint* window = Loaded();
         return window != nullptr && window->RefreshUser(UserId);
     }
+    /// The window's LastErrorMessage: "" after a False RefreshUser when no
+    /// user has the id; "The window is not loaded." after UnloadForm.
+    std::string LastErrorMessage() const {
+        const FUserMaint* window = Window();
+        return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+    }
 };
 
 }  // namespace tavo

@@ -51,8 +51,8 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::ReportNodes(
     return nodes;
 }
 
-std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
-    std::vector<GroupTreeNode> nodes;
+bool CGroupTreeBuilder::Build(CTableUserGroup& store, std::vector<GroupTreeNode>& nodes) {
+    nodes.clear();
     GroupTreeNode root;
     root.key = RootKey;
     root.caption = "Groups";
@@ -62,9 +62,10 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
 
     vb::Variant groups;
     long groupCount = 0;
-    if (!store.GetGroupList(groups, groupCount)) groupCount = 0;
     CTableUserGroup::GroupLists lists;
-    if (groupCount > 0) store.GetListsOfAllGroups(lists);
+    if (!store.GetGroupList(groups, groupCount) ||
+        (groupCount > 0 && !store.GetListsOfAllGroups(lists)))
+        return false;
     using Rows = std::vector<CTableUserGroup::GroupListRow>;
     const auto rowsOf = [](const std::map<std::string, Rows>& list,
                            const std::string& groupId) -> const Rows& {
@@ -122,7 +123,7 @@ std::vector<GroupTreeNode> CGroupTreeBuilder::Build(CTableUserGroup& store) {
             client.accountCode = code;
         }
     }
-    return nodes;
+    return true;
 }
 
 }  // namespace tavo

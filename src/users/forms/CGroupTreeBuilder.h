@@ -32,10 +32,14 @@ struct GroupTreeNode {
 /// (in the store's order) the group, its users, "Reports Allowed" with its
 /// reports (or "All Reports": always for an Administrator group, whose
 /// reports are not read) and "Clients Allowed" with its client rows (or
-/// "None"). A list that cannot be read counts as empty.
+/// "None").
 class CGroupTreeBuilder {
   public:
-    static std::vector<GroupTreeNode> Build(CTableUserGroup& store);
+    /// The tree's nodes in `nodes`. False, with the root alone in `nodes` and
+    /// the reason in the store's `LastErrorMessage`, when a list cannot be
+    /// read: a group whose reports or client rows are unknown is not shown as
+    /// one that may run every report or sees no client.
+    static bool Build(CTableUserGroup& store, std::vector<GroupTreeNode>& nodes);
     /// The children of a group's "Reports Allowed" folder (key `folderKey`,
     /// whose suffix the "All Reports" key takes): one node per allowed report
     /// (id and name), or "All Reports" for a group without any and for an

@@ -253,12 +253,16 @@ bool FGroupListMaint::RefreshTree() {
     // trailing blanks share their fixed-width key.
     const GroupTreeNode noted = Node(Selected());
     bool built = true;
+    std::string failure;
     building_ = true;
     tree.clear();
     try {
         CTableUserGroup store;
         Lend(store);
-        const std::vector<GroupTreeNode> nodes = CGroupTreeBuilder::Build(store);
+        std::vector<GroupTreeNode> nodes;
+        // A tree that cannot be read shows the root alone and says why.
+        if (!CGroupTreeBuilder::Build(store, nodes))
+            failure = "Unable to load group list: " + store.LastErrorMessage();
         std::map<std::string, QTreeWidgetItem*> byKey;
         for (const GroupTreeNode& node : nodes) {
             auto parent = byKey.find(node.parentKey);
@@ -290,7 +294,9 @@ bool FGroupListMaint::RefreshTree() {
     tree.show();
     ui->StatusBar1->clearMessage();
     ui->StatusBar1->repaint();
-    return built;
+    if (failure.empty()) return built;
+    host::MsgBox(failure, host::vbCritical);
+    return false;
 }
 
 CGroupTreeMenus::Node FGroupListMaint::MenuNode(const QTreeWidgetItem* item) const {
@@ -377,13 +383,20 @@ void FGroupListMaint::LendTo(Wrapper& window) const {
 }
 
 template <class Editor, class Id>
-bool FGroupListMaint::EditNode(bool (Editor::*refresh)(Id), const std::remove_cvref_t<Id>& id) {
+void FGroupListMaint::EditNode(bool (Editor::*refresh)(Id), const std::remove_cvref_t<Id>& id,
+                               const std::string& unable, const std::string& gone) {
     Editor editor;
     LendTo(editor);
-    if (!(editor.*refresh)(id)) return false;
-    editor.ShowForm(1);
-    if (!editor.UserCancel()) RefreshTree();
-    return true;
+    if ((editor.*refresh)(id)) {
+        editor.ShowForm(1);
+        if (!editor.UserCancel()) RefreshTree();
+        return;
+    }
+    const std::string error = editor.LastErrorMessage();
+    host::MsgBox(unable + ": " + (error.empty() ? gone : error), host::vbCritical);
+    // Another administrator removed the row since the tree was built: the
+    // tree shows the rows as stored.
+    if (error.empty()) RefreshTree();
 }
 
 template <class Options>
@@ -474,8 +487,9 @@ void FGroupListMaint::EditGroup() {
     QTreeWidgetItem* item = Selected();
     const GroupTreeNode node = Node(item);
     if (!item || node.type != NodeGroup || node.key == RootKey) return;
-    if (!EditNode(&CFGroupMaint::RefreshGroup, node.groupId))
-        host::MsgBox("Unable to edit group '" + node.caption + "'", host::vbCritical);
+    EditNode(&CFGroupMaint::RefreshGroup, node.groupId,
+             "Unable to edit group '" + node.caption + "'",
+             "The group '" + vb::Trim(node.groupId) + "' no longer exists.");
 }
 
 void FGroupListMaint::GroupOptions() {
@@ -507,7 +521,11 @@ void FGroupListMaint::AddUsers() {
                     const std::string fullName = vb::CStr(list.Array().At(2, i));
                     vb::Variant groups;
                     long groupCount = 0;
-                    if (store.GetGroupListForUser(userId, groups, groupCount) && groupCount > 0) {
+                    // A user whose groups cannot be read is not moved: the
+                    // store has said why, and whether he would leave another
+                    // group is not known.
+                    if (!store.GetGroupListForUser(userId, groups, groupCount)) continue;
+                    if (groupCount > 0) {
                         const std::string current = vb::Trim(vb::CStr(groups.Array().At(1, 1)));
                         if (current == vb::Trim(group.groupId)) continue;
                         const std::string user = vb::Trim(userId);
@@ -562,7 +580,9 @@ void FGroupListMaint::RemoveGroup() {
 void FGroupListMaint::EditUser() {
     const GroupTreeNode node = Node(Selected());
     if (node.type != NodeUser) return;
-    EditNode(&CFUserMaint::RefreshUser, node.userId);
+    const std::string user = vb::Trim(node.userId);
+    EditNode(&CFUserMaint::RefreshUser, node.userId, "Unable to edit user '" + user + "'",
+             "The user '" + user + "' no longer exists.");
 }
 
 void FGroupListMaint::UserOptions() {

@@ -64,7 +64,8 @@ class FGroupListMaint : public CFormWindow {
 
     /// Rebuilds the tree from the store, selecting the node selected before
     /// when its key still exists (else the root); False without a connection
-    /// (the tree unchanged) or after showing a run-time error.
+    /// (the tree unchanged) or after showing a run-time error or
+    /// "Unable to load group list: " + the reason (the root alone shown).
     bool RefreshTree();
 
     /// The menu entry named `name` (for the host's tests and scripts).
@@ -94,9 +95,12 @@ class FGroupListMaint : public CFormWindow {
     void LendTo(Wrapper& window) const;
     /// Opens a node's editor once `refresh` (its Refresh member) has read the
     /// node's `id` into it, and rebuilds the tree unless the editor was
-    /// cancelled; false when the editor could not read the node (not shown).
+    /// cancelled. An editor that could not read its row is not shown:
+    /// `unable` + ": " + the editor's reason, or + `gone` and a rebuild when
+    /// no row has the id.
     template <class Editor, class Id>
-    bool EditNode(bool (Editor::*refresh)(Id), const std::remove_cvref_t<Id>& id);
+    void EditNode(bool (Editor::*refresh)(Id), const std::remove_cvref_t<Id>& id,
+                  const std::string& unable, const std::string& gone);
     /// Shows the configuration options of a group or user over this window;
     /// "Unable to edit configuration options for <what> '<id>'" when they
     /// cannot be read.

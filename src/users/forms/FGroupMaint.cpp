@@ -122,26 +122,34 @@ void FGroupMaint::UpdateButtons() {
 }
 
 bool FGroupMaint::RefreshGroup(const std::string& GroupID) {
+    lastErrorMessage_.clear();
     CTableUserGroup store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
 
-    // A list that cannot be read stays empty (or unfiltered) without a message.
+    // OK compares with both lists and writes from them: a list that cannot
+    // be read keeps the editor from opening, so no structure the group has
+    // is taken for one it lacks.
     std::vector<std::pair<std::string, std::string>> groupStructures;
     vb::Variant links;
     long linkCount = 0;
-    if (store.GetAcctStructureListForGroup(GroupID, links, linkCount))
-        for (long i = 1; i <= linkCount; ++i)
-            groupStructures.emplace_back(vb::CStr(links.Array().At(1, i)),
-                                         vb::CStr(links.Array().At(2, i)));
+    bool listsRead = store.GetAcctStructureListForGroup(GroupID, links, linkCount);
+    if (!listsRead) lastErrorMessage_ = store.LastErrorMessage();
+    for (long i = 1; listsRead && i <= linkCount; ++i)
+        groupStructures.emplace_back(vb::CStr(links.Array().At(1, i)),
+                                     vb::CStr(links.Array().At(2, i)));
     std::vector<std::string> defined;
     CTableAccountStructure structures;
     structures.SetAdoConnectionRef(AdoConnectionRef());
     structures.SetConfigSettingsRef(ConfigSettingsRef().get());
     vb::Variant names;
     long nameCount = 0;
-    if (structures.GetAccountStructureList(names, nameCount))
-        for (long i = 1; i <= nameCount; ++i) defined.push_back(vb::CStr(names.Array().At(i)));
+    if (listsRead && !structures.GetAccountStructureList(names, nameCount)) {
+        listsRead = false;
+        lastErrorMessage_ = structures.LastErrorMessage();
+    }
+    for (long i = 1; listsRead && i <= nameCount; ++i)
+        defined.push_back(vb::CStr(names.Array().At(i)));
     lists_.Load(groupStructures, defined);
     ShowLists();
     UpdateButtons();
@@ -154,8 +162,9 @@ bool FGroupMaint::RefreshGroup(const std::string& GroupID) {
     std::string structureName;
     std::string split;
     int16_t maxLevels = 0;
-    if (!store.GetGroup(GroupID, fullName, type, transaction, rate, client, structureName, split,
-                        maxLevels)) {
+    if (!listsRead || !store.GetGroup(GroupID, fullName, type, transaction, rate, client,
+                                      structureName, split, maxLevels)) {
+        if (listsRead) lastErrorMessage_ = store.LastErrorMessage();
         groupId_.clear();
         ui->lblGroupID->clear();
         ui->txtGroupDescription->clear();

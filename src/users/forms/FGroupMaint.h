@@ -27,8 +27,10 @@ class FGroupMaint : public CFormWindow {
     ~FGroupMaint() override;
 
     /// Loads the group and both structure lists; False (no message, the
-    /// fields emptied, the lists filled) when the group cannot be read.
+    /// fields emptied) when the group or either list cannot be read.
     bool RefreshGroup(const std::string& GroupID);
+    /// Why the last RefreshGroup gave False: "" when no group has the id.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   protected:
     void FormCloseBox() override { hide(); }
@@ -49,6 +51,7 @@ class FGroupMaint : public CFormWindow {
     bool showing_ = false;
     /// The group as read, in the form OK writes it: what OK compares with.
     CTableUserGroup::GroupValues read_;
+    std::string lastErrorMessage_;
 };
 
 }  // namespace tavo

@@ -31,8 +31,12 @@ bool FSelectUser::RefreshList() {
         CTableUserGroup store;
         store.SetAdoConnectionRef(AdoConnectionRef());
         store.SetConfigSettingsRef(ConfigSettingsRef().get());
-        // A list that cannot be read leaves the picker empty.
-        MUserForms::AddUserRows(fill, store, false);
+        // A list that cannot be read is not offered as if no user existed.
+        if (!MUserForms::AddUserRows(fill, store, false)) {
+            fill.End();
+            host::MsgBox("Unable to load user list: " + store.LastErrorMessage(), host::vbCritical);
+            return false;
+        }
     } catch (const vb::RuntimeError& e) {
         fill.End();
         host::MsgBox(MUserForms::UnexpectedErrorText(e.Number, e.Description), host::vbCritical);

@@ -28,8 +28,8 @@ class FSelectUser : public CFormWindow {
     long ListCount() const { return listCount_; }
     bool UserCancelFlag() const { return UserCancel(); }
 
-    /// Fills the list (a list that cannot be read leaves it empty, without a
-    /// message); False only after showing an unexpected error.
+    /// Fills the list; False after showing "Unable to load user list: " and
+    /// the reason when it cannot be read, or an unexpected error.
     bool RefreshList();
 
   protected:

@@ -109,6 +109,13 @@ void FUserLstMaint::onEdit() {
     editor.AdoConnectionRef(AdoConnectionRef());
     editor.ConfigSettingsRef(ConfigSettingsRef());
     const bool shown = editor.RefreshUser(id);
+    if (!shown && !editor.LastErrorMessage().empty()) {
+        host::MsgBox("Unable to edit User ID '" + list.Value(row, ValueShownId) +
+                         "': " + editor.LastErrorMessage(),
+                     host::vbCritical);
+        FocusList();
+        return;
+    }
     if (shown) editor.ShowForm(1);
     if (shown && !editor.UserCancel()) {
         RefreshList();

@@ -70,6 +70,7 @@ void FUserMaint::Clear() {
 }
 
 bool FUserMaint::RefreshUser(const std::string& UserId) {
+    lastErrorMessage_.clear();
     CTableUserGroup store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
@@ -88,6 +89,19 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
     std::string email;
     if (!store.GetUser(UserId, hash, session, fullName, favorites, savedReports, viewer,
                        domainAccount, email)) {
+        lastErrorMessage_ = store.LastErrorMessage();
+        Clear();
+        return false;
+    }
+    // His group and the groups to choose from: unread, "(none)" would show
+    // him in no group, and choosing a group would move him unasked.
+    vb::Variant userGroups;
+    long userGroupCount = 0;
+    vb::Variant groups;
+    long groupCount = 0;
+    if (!store.ReadGroupListForUser(UserId, userGroups, userGroupCount) ||
+        !store.GetGroupList(groups, groupCount)) {
+        lastErrorMessage_ = store.LastErrorMessage();
         Clear();
         return false;
     }
@@ -109,20 +123,13 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
     // among them, is always the administrator's own step.
     ui->cmbGroup->clear();
     ui->cmbGroup->addItem(QStringLiteral("(none)"));
-    vb::Variant userGroups;
-    long userGroupCount = 0;
-    vb::Variant groups;
-    long groupCount = 0;
-    if (store.GetGroupListForUser(UserId, userGroups, userGroupCount) &&
-        store.GetGroupList(groups, groupCount)) {
-        for (long g = 1; g <= groupCount; ++g) {
-            const QString group = Q(vb::CStr(groups.Array().At(1, g)));
-            ui->cmbGroup->addItem(group, group);
-        }
-        if (userGroupCount > 0)
-            ui->cmbGroup->setCurrentIndex(
-                std::max(0, ui->cmbGroup->findData(Q(vb::CStr(userGroups.Array().At(1, 1))))));
+    for (long g = 1; g <= groupCount; ++g) {
+        const QString group = Q(vb::CStr(groups.Array().At(1, g)));
+        ui->cmbGroup->addItem(group, group);
     }
+    if (userGroupCount > 0)
+        ui->cmbGroup->setCurrentIndex(
+            std::max(0, ui->cmbGroup->findData(Q(vb::CStr(userGroups.Array().At(1, 1))))));
     read_ = Edited();
     readGroup_ = S(ui->cmbGroup->currentData().toString());
     return true;
@@ -156,11 +163,12 @@ void FUserMaint::onOk() {
         vb::Variant stored;
         long count = 0;
         std::vector<std::string> names;
-        if (store.GetGroupListForUser(userId, stored, count)) {
-            for (long g = 1; g <= count; ++g) {
-                formerGroups.push_back(vb::CStr(stored.Array().At(1, g)));
-                names.push_back(vb::CStr(stored.Array().At(2, g)));
-            }
+        // Groups that cannot be read are not left unasked: the store has said
+        // why, and the editor stays open.
+        if (!store.GetGroupListForUser(userId, stored, count)) return;
+        for (long g = 1; g <= count; ++g) {
+            formerGroups.push_back(vb::CStr(stored.Array().At(1, g)));
+            names.push_back(vb::CStr(stored.Array().At(2, g)));
         }
         if (!formerGroups.empty() &&
             host::MsgBox(CUserEditorRules::LeaveGroupsQuestion(userId, formerGroups, names),

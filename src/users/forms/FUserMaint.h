@@ -27,9 +27,11 @@ class FUserMaint : public CFormWindow {
     explicit FUserMaint(QWidget* parent = nullptr);
     ~FUserMaint() override;
 
-    /// Loads the user; False (every field emptied, nothing shown) when it
-    /// cannot be read.
+    /// Loads the user with his group and the groups to choose from; False
+    /// (every field emptied, nothing shown) when any of them cannot be read.
     bool RefreshUser(const std::string& UserId);
+    /// Why the last RefreshUser gave False: "" when no user has the id.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   protected:
     void FormLoad() override;
@@ -52,6 +54,7 @@ class FUserMaint : public CFormWindow {
     /// The group chosen when the editor read him ("" for "(none)"): his
     /// membership is written only when another entry is chosen.
     std::string readGroup_;
+    std::string lastErrorMessage_;
 };
 
 }  // namespace tavo

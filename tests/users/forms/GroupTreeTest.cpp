@@ -409,7 +409,8 @@ TEST_P(GroupTree, CommandsUseTheExactIdsNotThePaddedKeys) {
     ASSERT_TRUE(store.RemoveGroup("N9"));
     Select("GN9      N");
     Run("mnuGroupOpsEditGroup");
-    EXPECT_EQ(Prompt(1), "Unable to edit group 'Nine'");
+    EXPECT_EQ(Prompt(1), "Unable to edit group 'Nine': The group 'N9' no longer exists.");
+    EXPECT_EQ(Window().Item("GN9      N"), nullptr);
 
     // An id of blanks reaches the store, which refuses it.
     test::WindowScript script;

@@ -57,7 +57,7 @@ TEST(UserWindowsFromTheMainWindow, GroupsAlwaysOpensTheTree) {
     CMainController& controller = main.controller;
     AddUserWindows(controller.RegisteredWindows());
     host.msgBox->shown.clear();
-    // Without the group tables the tree holds only the root.
+    // Without the group tables the tree holds only the root, and says why.
     test::WindowScript script;
     int top = -1;
     script.When("FGroupListMaint", [&](QWidget& window) {
@@ -69,7 +69,9 @@ TEST(UserWindowsFromTheMainWindow, GroupsAlwaysOpensTheTree) {
     });
     controller.NodeClick("KEY_MAINT_GROUPS");
     EXPECT_EQ(top, 1);
-    EXPECT_TRUE(host.msgBox->shown.empty());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load group list: ", 0), 0u)
+        << host.msgBox->shown[0].prompt;
 }
 
 /// The main window connected to a database with the access tables, on

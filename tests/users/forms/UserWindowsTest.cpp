@@ -153,11 +153,13 @@ TEST_P(UserWindows, PickerMultiSelectTakesEffectAtTheNextRefresh) {
     ASSERT_TRUE(picker.RefreshList());
     EXPECT_EQ(list->SelectedKey().toStdString(), "U#bob");
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-    // A list that cannot be read leaves the picker empty without a message.
+    // A list that cannot be read is not offered as if no user existed: the
+    // picker says why and its caller does not show it.
     conn->Execute("DROP TABLE TAVOUser");
-    EXPECT_TRUE(picker.RefreshList());
-    EXPECT_EQ(list->Count(), 0);
-    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_FALSE(picker.RefreshList());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0).rfind("Unable to load user list: ", 0), 0u) << Prompt(0);
+    EXPECT_GT(Prompt(0).size(), std::string("Unable to load user list: ").size());
 }
 
 // ---- User list ----------------------------------------------------------------
