@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "../AccessTables.h"
+#include "AccessMainWindowTest.h"
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -56,15 +57,11 @@ class WhileAsked : public host::IMessageBox {
     std::function<void()> action_;
 };
 
-class TwoAdministratorsEditors : public test::MainWindowTest {
+class TwoAdministratorsEditors : public test::AccessMainWindowTest {
   protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        AccessMainWindowTest::SetUp();
         if (IsSkipped()) return;
-        AddUserWindows(main->controller.RegisteredWindows());
-        test::CreateTables(conn, settings, test::AccessTables());
-        store.SetAdoConnectionRef(conn);
-        store.SetConfigSettingsRef(settings.get());
         conn->Execute(
             "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
             "AccountLevel, AccountLength, AccountDescription) VALUES ('STANDARD', 1, 1, 4, 'L1')");
@@ -143,7 +140,6 @@ class TwoAdministratorsEditors : public test::MainWindowTest {
     Rows Query(const std::string& sql) { return test::Rows(conn, sql); }
     Rows Prompts() const { return host.msgBox->Prompts(); }
 
-    CTableUserGroup store;
     std::shared_ptr<ado::Connection> otherConn;
     std::shared_ptr<CConfigSettings> otherSettings;
     CTableUserGroup other;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "../AccessTables.h"
+#include "AccessMainWindowTest.h"
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -72,18 +73,14 @@ class RenamedAway {
 /// time for a lock, with the user windows registered, two groups with
 /// their users, a report and a client prefix allowed to one of them, and
 /// two account code structures.
-class UnreadableUserWindows : public test::MainWindowTest {
+class UnreadableUserWindows : public test::AccessMainWindowTest {
   protected:
     std::string ConnectionExtra() const override { return sqlite ? ";Timeout=300" : ""; }
 
     void SetUp() override {
         sqlite = GetParam() == test::DbKind::SQLite;
-        MainWindowTest::SetUp();
+        AccessMainWindowTest::SetUp();
         if (IsSkipped()) return;
-        AddUserWindows(main->controller.RegisteredWindows());
-        test::CreateTables(conn, settings, test::AccessTables());
-        store.SetAdoConnectionRef(conn);
-        store.SetConfigSettingsRef(settings.get());
         for (const char* structure : {"STANDARD", "OTHER"})
             conn->Execute(
                 "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
@@ -186,7 +183,6 @@ class UnreadableUserWindows : public test::MainWindowTest {
         window.Entry(entry)->trigger();
     }
 
-    CTableUserGroup store;
     std::vector<std::string> stored;
     bool sqlite = true;
 };

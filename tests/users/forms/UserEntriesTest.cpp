@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../AccessTables.h"
+#include "AccessMainWindowTest.h"
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -74,18 +75,12 @@ TEST(UserWindowsFromTheMainWindow, GroupsAlwaysOpensTheTree) {
         << host.msgBox->shown[0].prompt;
 }
 
-/// The main window connected to a database with the access tables, on
-/// SQLite and on PostgreSQL, with the user windows registered: the tests open
-/// "Users" and "Groups" as the administrator does.
-class UsersFromTheMainWindow : public test::MainWindowTest {
+/// Two groups over the access tables, opened through the main window.
+class UsersFromTheMainWindow : public test::AccessMainWindowTest {
   protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        AccessMainWindowTest::SetUp();
         if (IsSkipped()) return;
-        AddUserWindows(main->controller.RegisteredWindows());
-        test::CreateTables(conn, settings, test::AccessTables());
-        store.SetAdoConnectionRef(conn);
-        store.SetConfigSettingsRef(settings.get());
         ASSERT_TRUE(
             store.AddGroup("ADMIN", "Administrators", EGroupType_Administrator, "9", "9", "9", ""));
         ASSERT_TRUE(store.AddGroup("SALES", "Sales Group", EGroupType_Normal, "0", "0", "0", ""));
@@ -109,8 +104,6 @@ class UsersFromTheMainWindow : public test::MainWindowTest {
     std::string Prompt(std::size_t i) const {
         return i < host.msgBox->shown.size() ? host.msgBox->shown[i].prompt : "";
     }
-
-    CTableUserGroup store;
 };
 
 // A user whose id was stored with a blank before ids were trimmed is a user
