@@ -167,25 +167,37 @@ long FCalendar::ShownYear() const {
 bool FCalendar::RefreshCalendar() {
     if (!ConfigSettingsRef()) return false;
     SetReferences();
+    // A calendar that cannot be read is not shown: its defaults would pass
+    // for the stored periods, and Apply would write over them.
+    if (!LoadYearList() || !LoadYearPeriods()) {
+        ReadFailed();
+        return false;
+    }
     if (!ConfigSettingsRef()->Use13Periods()) {
         const Line& last = lines_.back();
         for (QWidget* w : {static_cast<QWidget*>(last.caption), static_cast<QWidget*>(last.begin),
                            static_cast<QWidget*>(last.end), static_cast<QWidget*>(last.close)})
             w->hide();
     }
-    LoadYearList();
-    LoadYearPeriods();
     return true;
 }
 
-void FCalendar::LoadYearList() {
+void FCalendar::ReadFailed() const {
+    host::MsgBox("Unable to retrieve calendar information: " + readFailure_, host::vbCritical);
+}
+
+bool FCalendar::LoadYearList() {
+    vb::Variant list;
+    long count = 0;
+    if (!Calendar().GetYearList(list, count)) {
+        readFailure_ = Calendar().LastErrorMessage();
+        return false;
+    }
     filling_ = true;
     cmbYear_->blockSignals(true);
     cmbYear_->clear();
-    vb::Variant list;
-    long count = 0;
     const int current = vb::Year(host::Today());
-    if (Calendar().GetYearList(list, count) && count > 0) {
+    if (count > 0) {
         const vb::VariantArray& years = list.Array();
         for (long i = 0; i < count; ++i) {
             cmbYear_->addItem(QString::fromStdString(vb::CStr(years.At(i))));
@@ -199,11 +211,18 @@ void FCalendar::LoadYearList() {
     cmbYear_->blockSignals(false);
     shownYear_ = cmbYear_->currentText().toLong();
     filling_ = false;
+    return true;
 }
 
-void FCalendar::LoadYearPeriods() {
-    filling_ = true;
+bool FCalendar::LoadYearPeriods() {
     const long year = ShownYear();
+    vb::Variant list;
+    long count = 0;
+    if (!Calendar().GetPeriodList(year, list, count)) {
+        readFailure_ = Calendar().LastErrorMessage();
+        return false;
+    }
+    filling_ = true;
     for (Line& line : lines_) {
         line.close->setText(kNotAvailable);
         line.stored = false;
@@ -212,25 +231,19 @@ void FCalendar::LoadYearPeriods() {
     filling_ = false;
     SetFromFirstPeriod();
     filling_ = true;
-    vb::Variant list;
-    long count = 0;
-    if (Calendar().GetPeriodList(year, list, count)) {
-        const vb::VariantArray& rows = list.Array();
-        for (long r = 0; r < count; ++r) {
-            // Each row goes to the line of its period; periods outside 1 to 13 have none.
-            const long period = vb::CLng(rows.At(0, r));
-            if (period < 1 || period > kLines) continue;
-            Line& line = lines_[static_cast<std::size_t>(period - 1)];
-            vb::Date date;
-            if (vb::ParseDateText(vb::CStr(rows.At(1, r)), date))
-                line.begin->setDate(ToQDate(date));
-            if (vb::ParseDateText(vb::CStr(rows.At(2, r)), date)) line.end->setDate(ToQDate(date));
-            const bool closed =
-                vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
-            line.close->setText(closed ? QString::fromStdString(ShortDate(date)) : kNotAvailable);
-            line.stored = true;
-            knownStored_.insert(year);
-        }
+    const vb::VariantArray& rows = list.Array();
+    for (long r = 0; r < count; ++r) {
+        // Each row goes to the line of its period; periods outside 1 to 13 have none.
+        const long period = vb::CLng(rows.At(0, r));
+        if (period < 1 || period > kLines) continue;
+        Line& line = lines_[static_cast<std::size_t>(period - 1)];
+        vb::Date date;
+        if (vb::ParseDateText(vb::CStr(rows.At(1, r)), date)) line.begin->setDate(ToQDate(date));
+        if (vb::ParseDateText(vb::CStr(rows.At(2, r)), date)) line.end->setDate(ToQDate(date));
+        const bool closed = vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
+        line.close->setText(closed ? QString::fromStdString(ShortDate(date)) : kNotAvailable);
+        line.stored = true;
+        knownStored_.insert(year);
     }
     for (Line& line : lines_) {
         line.readBegin = line.begin->date();
@@ -238,10 +251,11 @@ void FCalendar::LoadYearPeriods() {
     }
     filling_ = false;
     dirty_ = false;
+    return true;
 }
 
-void FCalendar::ShowStoredYear(long year) {
-    LoadYearList();
+bool FCalendar::ShowStoredYear(long year) {
+    if (!LoadYearList()) return false;
     const int found = cmbYear_->findText(QString::number(year));
     if (found >= 0) {
         cmbYear_->blockSignals(true);
@@ -249,7 +263,12 @@ void FCalendar::ShowStoredYear(long year) {
         cmbYear_->blockSignals(false);
         shownYear_ = year;
     }
-    LoadYearPeriods();
+    return LoadYearPeriods();
+}
+
+void FCalendar::CloseUnread() {
+    ReadFailed();
+    hide();
 }
 
 std::string FCalendar::ShownAfterRefusal(long refusedYear) const {
@@ -277,8 +296,16 @@ void FCalendar::YearChosen() {
         cmbYear_->blockSignals(false);
         return;
     }
+    const long before = shownYear_;
     shownYear_ = chosen;
-    LoadYearPeriods();
+    if (LoadYearPeriods()) return;
+    // The year that could not be read is not shown: the window stays on the
+    // year it showed, with its edits.
+    shownYear_ = before;
+    cmbYear_->blockSignals(true);
+    cmbYear_->setCurrentIndex(cmbYear_->findText(QString::number(before)));
+    cmbYear_->blockSignals(false);
+    ReadFailed();
 }
 
 void FCalendar::SetFromFirstPeriod() {
@@ -317,13 +344,17 @@ bool FCalendar::Apply() {
             // The window remembers a year it was told was removed, so that
             // no later Apply makes it again.
             if (failure.Period == 0) knownStored_.insert(year);
-            ShowStoredYear(year);
+            if (!ShowStoredYear(year)) {
+                host::MsgBox(text, host::vbCritical);
+                CloseUnread();
+                return false;
+            }
             text += "\r\n\r\n" + ShownAfterRefusal(year);
         }
         host::MsgBox(text, host::vbCritical);
         return false;
     }
-    LoadYearPeriods();
+    if (!LoadYearPeriods()) CloseUnread();
     return true;
 }
 
@@ -352,7 +383,7 @@ void FCalendar::AddYear() {
     }
     host::MsgBox("A calendar table for year '" + value + "' has been created.",
                  host::vbInformation);
-    ShowStoredYear(year);
+    if (!ShowStoredYear(year)) CloseUnread();
 }
 
 void FCalendar::RemoveYear() {
@@ -367,8 +398,7 @@ void FCalendar::RemoveYear() {
         return;
     }
     knownStored_.erase(ShownYear());
-    LoadYearList();
-    LoadYearPeriods();
+    if (!LoadYearList() || !LoadYearPeriods()) CloseUnread();
 }
 
 }  // namespace tavo

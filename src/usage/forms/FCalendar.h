@@ -26,7 +26,10 @@ namespace tavo {
 /// shows. Years are added and removed here; Apply on an empty calendar, which
 /// shows the current year, adds that year. A year this window knew as stored
 /// is never made again by Apply once another administrator removed it.
-/// Choosing another year with unsaved edits asks first.
+/// Choosing another year with unsaved edits asks first. A calendar that
+/// cannot be read is never shown as defaults: the box says why, and the
+/// window does not open, stays on the year it shows, or, after a change it
+/// stored, closes.
 class FCalendar : public CFormWindow {
     Q_OBJECT
   public:
@@ -35,7 +38,9 @@ class FCalendar : public CFormWindow {
 
     /// The lent references, handed on to the calendar table.
     void SetReferences();
-    /// Fills the year list and the shown year's periods; False without settings.
+    /// Fills the year list and the shown year's periods. False without
+    /// settings, or, with a box that says why, when the calendar cannot be
+    /// read (the window is then not to be shown).
     bool RefreshCalendar();
     /// Saves the dates of the periods of the shown year changed here in one
     /// transaction and shows the stored periods. False, nothing saved, with a
@@ -62,11 +67,22 @@ class FCalendar : public CFormWindow {
 
     CTableCalendar& Calendar();
     long ShownYear() const;
-    void LoadYearList();
-    void LoadYearPeriods();
+    /// Fills the year list from the stored years. False, the list as it was
+    /// and the reason in `readFailure_`, when they cannot be read.
+    bool LoadYearList();
+    /// Shows the stored periods of the shown year. False, every line as it
+    /// was and the reason in `readFailure_`, when they cannot be read.
+    bool LoadYearPeriods();
     /// Fills the year list and shows `year` when it is still stored (else as
-    /// `LoadYearList` chooses) with its periods.
-    void ShowStoredYear(long year);
+    /// `LoadYearList` chooses) with its periods; False when either cannot be
+    /// read.
+    bool ShowStoredYear(long year);
+    /// The box of a calendar that could not be read, with the reason.
+    void ReadFailed() const;
+    /// After a change was stored but the calendar could not be read again:
+    /// the box, and the window closes, as what it shows may no longer be
+    /// what is stored.
+    void CloseUnread();
     /// What the window shows after `ShowStoredYear(refusedYear)`, for the box
     /// of a refused save.
     std::string ShownAfterRefusal(long refusedYear) const;
@@ -85,6 +101,7 @@ class FCalendar : public CFormWindow {
     std::set<long> knownStored_;
     bool dirty_ = false;
     bool filling_ = false;
+    std::string readFailure_;
 };
 
 }  // namespace tavo

@@ -226,7 +226,11 @@ void FLoadTrackingMaint::FormUnload() {
     if (!settings) return;
     rules::RememberedFilters filters;
     for (int i = 0; i < 4; ++i) filters.loadTypes[static_cast<std::size_t>(i)] = TypeBox(i)->isChecked();
-    filters.sourceLocation = ui->cmbFilterSourceLocation->currentText().toStdString();
+    // A folder list that was never read shows no folder the user chose: the
+    // remembered one stays.
+    filters.sourceLocation = foldersRead_
+                                 ? ui->cmbFilterSourceLocation->currentText().toStdString()
+                                 : unreadFolder_;
     filters.endDateOption = ui->cmbFilterEndDateOption->currentText().toStdString();
     filters.endDateStart = FromQDate(ui->dtpFilterEndDateStart->date());
     filters.endDateEnd = FromQDate(ui->dtpFilterEndDateEnd->date());
@@ -250,24 +254,30 @@ bool FLoadTrackingMaint::RefreshFilter() {
     return false;
 }
 
-void FLoadTrackingMaint::RefreshFilterSourceLocation() {
+bool FLoadTrackingMaint::RefreshFilterSourceLocation() {
+    vb::Variant list;
+    long count = 0;
+    if (!registry_.GetSourceLocationList(list, count, ui->chkFilterShowDeletedLoads->isChecked())) {
+        // The folders as last read (none before a first read) stay listed.
+        Critical("Unable to retrieve source file locations: " + registry_.LastErrorMessage());
+        return false;
+    }
     QComboBox* folders = ui->cmbFilterSourceLocation;
     const QString chosen = folders->count() > 0 && folders->currentIndex() > 0
                                ? folders->currentText()
-                               : QString();
+                           : foldersRead_ ? QString()
+                                          : Q(unreadFolder_);
+    foldersRead_ = true;
     const QSignalBlocker blocker(folders);
     folders->clear();
     folders->addItem("All");
     folders->setCurrentIndex(0);
-    vb::Variant list;
-    long count = 0;
-    if (!registry_.GetSourceLocationList(list, count, ui->chkFilterShowDeletedLoads->isChecked()))
-        return;
     for (long i = 1; i <= count; ++i) {
         folders->addItem(ShownFolder(vb::CStr(list.Array().At(i))));
         if (!chosen.isEmpty() && folders->itemText(folders->count() - 1) == chosen)
             folders->setCurrentIndex(folders->count() - 1);
     }
+    return true;
 }
 
 void FLoadTrackingMaint::LoadInitialList() {
@@ -287,6 +297,7 @@ void FLoadTrackingMaint::LoadInitialList() {
         };
         for (int i = 0; i < 4; ++i)
             TypeBox(i)->setChecked(remembered->loadTypes[static_cast<std::size_t>(i)]);
+        unreadFolder_ = remembered->sourceLocation;
         choose(ui->cmbFilterSourceLocation, remembered->sourceLocation);
         choose(ui->cmbFilterEndDateOption, remembered->endDateOption);
         setDate(ui->dtpFilterEndDateStart, remembered->endDateStart);
@@ -298,6 +309,12 @@ void FLoadTrackingMaint::LoadInitialList() {
     } else {
         ui->cmbFilterEndDateOption->setCurrentIndex(0);
         for (int i = 0; i < 4; ++i) TypeBox(i)->setChecked(true);
+    }
+    // Without the folder list the remembered filter cannot be applied: no
+    // list is read, so none passes for the loads of that filter.
+    if (!foldersRead_) {
+        ui->lblLoadCount->setText("Matching Loads: not known");
+        return;
     }
     ApplyFilters();
 }

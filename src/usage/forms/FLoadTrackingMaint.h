@@ -51,11 +51,14 @@ class FLoadTrackingMaint : public CFormWindow {
     /// Refills the source-folder list and updates the buttons; always False
     /// (the result carries no outcome).
     bool RefreshFilter();
-    /// Restores the remembered filters and applies them.
+    /// Restores the remembered filters and applies them. While the folder
+    /// list was never read no list is read: the count says it is not known.
     void LoadInitialList();
-    /// Refills the source-folder list, keeping the chosen folder when it is
-    /// still listed.
-    void RefreshFilterSourceLocation();
+    /// Refills the source-folder list, keeping the chosen folder (before a
+    /// first read: the remembered one) when it is still listed. False, with a
+    /// box that says why and the list as it was, when the folders cannot be
+    /// read.
+    bool RefreshFilterSourceLocation();
     /// Rebuilds the list in the order of `sortSpec` (empty: the registry's
     /// default order). True when the list was built; False after a failure
     /// (shown) or while a rebuild is running.
@@ -102,6 +105,10 @@ class FLoadTrackingMaint : public CFormWindow {
     QAction* mnuEditCopyFormatReportNarrow_ = nullptr;
     QWidget* menuBar_ = nullptr;
     bool busy_ = false;
+    /// Whether the folder list was read; until it is, closing keeps the
+    /// remembered folder `unreadFolder_`.
+    bool foldersRead_ = false;
+    std::string unreadFolder_;
 };
 
 }  // namespace tavo
