@@ -297,10 +297,13 @@ void FLoadArchiving::LoadFilterSettings() {
             if (remembered->start) ui->dtpMainDateStart->setDate(ToQDate(*remembered->start));
             if (remembered->end) ui->dtpMainDateEnd->setDate(ToQDate(*remembered->end));
         }
-        FillSourceLocations();
+        const bool located = FillSourceLocations();
         for (int i = 0; i < 4; ++i)
             TypeBox(i)->setChecked(remembered->loadTypes[static_cast<std::size_t>(i)]);
         ui->chkMainShowArchivedLoads->setChecked(remembered->showArchived);
+        // Without the locations the remembered one cannot be chosen: no list
+        // is read, so none passes for the loads of that filter.
+        if (!located) return;
     } else {
         ui->cmbMainDateKeyword->setCurrentIndex(CLoadArchiveFilterState::EntrySpecificDates);
         const auto [start, end] = CLoadArchiveFilterState::FirstUseDates(host::Today());
@@ -318,24 +321,30 @@ void FLoadArchiving::SaveFilterSettings() {
     if (!settings) return;
     CLoadArchiveFilterState::LoadTypes types{};
     for (int i = 0; i < 4; ++i) types[static_cast<std::size_t>(i)] = TypeBox(i)->isChecked();
+    // Locations that were never read show no location the user chose: the
+    // remembered one stays.
+    const std::string location =
+        locationsRead_ ? ui->cmbMainSourceFileLocation->currentText().toStdString()
+                       : settings->GetSettingValue("MainSourceFileLocation");
     for (const auto& [name, value] : CLoadArchiveFilterState::Write(
              ui->cmbMainDateKeyword->currentText().toStdString(),
              FromQDate(ui->dtpMainDateStart->date()), FromQDate(ui->dtpMainDateEnd->date()), types,
-             ui->cmbMainSourceFileLocation->currentText().toStdString(),
-             ui->chkMainShowArchivedLoads->isChecked()))
+             location, ui->chkMainShowArchivedLoads->isChecked()))
         settings->UpdateSettingValue(name, value);
 }
 
-void FLoadArchiving::FillSourceLocations() {
-    if (!filter_.TakeSourceLocationsStale()) return;
+bool FLoadArchiving::FillSourceLocations() {
+    if (!filter_.TakeSourceLocationsStale()) return true;
     std::vector<std::string> locations;
     bool listed = false;
+    std::string failure;
     const std::shared_ptr<CConfigSettings>& settings = ConfigSettingsRef();
     if (ShownTab() == ELoadArchiveTab::Restore) {
         CLoadArchiveMgrZip manager;
         manager.SetAdoConnectionRef(AdoConnectionRef());
         manager.SetConfigSettingsRef(settings.get());
         listed = manager.GetSourceLocationList(locations);
+        if (!listed) failure = manager.LastErrorMessage();
     } else {
         CLoadArchiveMgrDB manager;
         manager.SetAdoConnectionRef(AdoConnectionRef());
@@ -343,8 +352,16 @@ void FLoadArchiving::FillSourceLocations() {
         const bool showArchived =
             ShownTab() == ELoadArchiveTab::Purge || ui->chkMainShowArchivedLoads->isChecked();
         listed = manager.GetSourceLocationList(showArchived, locations);
+        if (!listed) failure = manager.LastErrorMessage();
     }
-    if (!listed) locations.clear();
+    if (!listed) {
+        // The locations as last read (none before a first read) stay offered,
+        // and the next drop-down asks again.
+        filter_.MarkSourceLocationsStale();
+        Critical("Unable to retrieve source file locations: " + failure);
+        return false;
+    }
+    locationsRead_ = true;
     // The location chosen now stays chosen while it is offered; otherwise the
     // remembered one is chosen.
     QComboBox* box = ui->cmbMainSourceFileLocation;
@@ -363,6 +380,7 @@ void FLoadArchiving::FillSourceLocations() {
     if (CLoadArchiveFilterState::SourceLocationFilter(box->currentText().toStdString()) !=
         CLoadArchiveFilterState::SourceLocationFilter(before.toStdString()))
         EmptyLists();
+    return true;
 }
 
 void FLoadArchiving::DateEntryChosen() {

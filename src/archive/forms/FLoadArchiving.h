@@ -86,7 +86,11 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     Filter LoadFilter() const;
     void LoadFilterSettings();
     void SaveFilterSettings();
-    void FillSourceLocations();
+    /// Refills the source locations when they may be out of date, keeping
+    /// the chosen one (else the remembered one) when it is offered. False,
+    /// with a box that says why and the locations as they were, when they
+    /// cannot be read.
+    bool FillSourceLocations();
     void DateEntryChosen();
     void StartDateChanged();
     void EmptyLists();
@@ -141,6 +145,9 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     /// returned them; a row's values hold its entry's index.
     std::array<std::vector<CLoadArchiveEntry>, 3> lists_;
     CLoadArchiveFilterState filter_;
+    /// Whether the source locations were read; until they are, closing keeps
+    /// the remembered location.
+    bool locationsRead_ = false;
     QMenuBar* menuBar_ = nullptr;
     int shownTab_ = 0;
     bool cancel_ = false;
