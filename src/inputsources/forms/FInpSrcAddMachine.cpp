@@ -54,7 +54,14 @@ void FInpSrcAddMachine::RefreshAvailableMachines() {
     MInpSrcForms::Lend(machines, *this);
     long count = 0;
     std::vector<std::string> listed;
-    machines.GetMachineList(count, listed);
+    if (!machines.GetMachineList(count, listed)) {
+        // Without the listed machines every machine would be offered as one
+        // to add: none is, and the box says why.
+        list.setEnabled(false);
+        ui->StatusBar1->clearMessage();
+        MInpSrcForms::MachineListNotRead(machines.LastErrorMessage());
+        return;
+    }
     CNTMachineList domain;
     const std::string domainName = vb::Trim(ui->txtDomainName->text().toStdString());
     if (!domainName.empty()) domain.DomainName(domainName);

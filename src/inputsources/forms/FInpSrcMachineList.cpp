@@ -39,14 +39,19 @@ void FInpSrcMachineList::RefreshMachineList() {
     MInpSrcForms::Lend(machines, *this);
     long count = 0;
     std::vector<std::string> names;
-    if (machines.GetMachineList(count, names)) {
-        for (const std::string& name : names) {
-            const QString text = QString::fromStdString(name);
-            fill.Add(text, {text}, {name});
-        }
+    const bool read = machines.GetMachineList(count, names);
+    if (!read) names.clear();
+    for (const std::string& name : names) {
+        const QString text = QString::fromStdString(name);
+        fill.Add(text, {text}, {name});
     }
     fill.End();
+    // An empty list would pass for no machine listed: it is greyed, with
+    // nothing to remove, and the box says why.
+    list.setEnabled(read);
+    ui->btnRemoveMachine->setEnabled(read);
     if (list.Count() > 0) list.SelectRow(0);
+    if (!read) MInpSrcForms::MachineListNotRead(machines.LastErrorMessage());
 }
 
 void FInpSrcMachineList::onAddMachine() {

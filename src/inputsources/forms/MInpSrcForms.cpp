@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include "host/Host.h"
 #include "inputsources/CTableInpSrcMachineList.h"
 #include "inputsources/forms/CFInpSrcAddMachine.h"
 #include "inputsources/forms/CInpSrcCatTreeRules.h"
@@ -26,6 +27,8 @@ void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& C
     // in the box and shown whole in its drop-down list.
     Combo.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Combo.setMinimumContentsLength(16);
+    bool read = false;
+    std::string failure;
     {
         const QSignalBlocker quiet(Combo);
         Combo.clear();
@@ -35,14 +38,24 @@ void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& C
         machines.SetConfigSettingsRef(Settings);
         long count = 0;
         std::vector<std::string> names;
-        if (machines.GetMachineList(count, names)) {
+        read = machines.GetMachineList(count, names);
+        if (read) {
             for (const std::string& name : names) Combo.addItem(QString::fromStdString(name));
+        } else {
+            failure = machines.LastErrorMessage();
         }
         Combo.setCurrentIndex(-1);
     }
     // Selecting "(local)" runs the change handler, as a choice would.
     Combo.setCurrentIndex(0);
     if (Status) Status->clearMessage();
+    // Only the local machine is offered then: the box says that the listed
+    // ones are missing, and why.
+    if (!read) MachineListNotRead(failure);
+}
+
+void MachineListNotRead(const std::string& Failure) {
+    host::MsgBox("Unable to retrieve machine list: " + Failure, host::vbCritical);
 }
 
 void AddViewMenu(QDialog& Window, const char* Title, std::function<void()> Refresh) {

@@ -46,11 +46,14 @@ void Lend(Table& table, const Window& window) {
 inline constexpr const char* LocalMachine = "(local)";
 
 /// Fills a machine selector: "(local)", then the machine list in name order
-/// (nothing more when it cannot be read), with "Loading machine list ..." in
-/// the status bar meanwhile; then selects "(local)", which runs the
-/// selector's change handler.
+/// (nothing more when it cannot be read: a box then says why), with "Loading
+/// machine list ..." in the status bar meanwhile; then selects "(local)",
+/// which runs the selector's change handler.
 void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& Conn,
                      CConfigSettings* Settings, QStatusBar* Status);
+/// The critical box of a machine list that could not be read, with the
+/// reason `Failure`.
+void MachineListNotRead(const std::string& Failure);
 
 /// The machine a selector's text names: "" for "(local)" in any case.
 std::string MachineOf(const QString& ComboText);

@@ -1,0 +1,142 @@
+// The windows that show the machine list, opened through the main window
+// while the database does not answer their reads: on SQLite another
+// program's exclusive lock, on PostgreSQL a session the server ended. Each
+// says why, and none shows an empty list as the machines listed or offers a
+// listed machine as one to add.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "UnreadWindowTest.h"
+#include "WindowOpeners.h"
+#include "inputsources/CTableInpSrcMachineList.h"
+#include "platform/EAdminTables.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
+#include "utilities/CNTMachineList.h"
+#include "utilities/forms/CKeyedList.h"
+#include "win/Registry.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using Names = std::vector<std::string>;
+
+constexpr const char* kMachinesNotRead = "Unable to retrieve machine list: ";
+
+/// The input-source windows registered on the main window, with ALPHA and
+/// BETA listed; the machine enumeration finds alpha and gamma.
+class UnreadMachineLists : public test::UnreadWindowTest {
+  protected:
+    void SetUp() override {
+        UnreadWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddInputSourceWindows(main->controller.RegisteredWindows());
+        test::CreateTables(conn, settings,
+                           {EAdminTable_InpSrcMachineList, EAdminTable_InpSrcCategory,
+                            EAdminTable_InpSrcCategorySource});
+        CTableInpSrcMachineList machines;
+        machines.SetAdoConnectionRef(conn);
+        machines.SetConfigSettingsRef(settings.get());
+        for (const char* name : {"ALPHA", "BETA"})
+            ASSERT_TRUE(machines.AddMachine(name)) << machines.LastErrorMessage();
+        ASSERT_EQ(win::Registry::SetValue(
+                      win::Hive::LocalMachine, CNTMachineList::MachineListKey,
+                      win::RegData::Multi(CNTMachineList::MachineListValue, {"alpha", "gamma"})),
+                  win::RegOk);
+        host.msgBox->shown.clear();
+    }
+
+    static Names Listed(QWidget& window) {
+        auto* list = Find<CKeyedList>(&window, "lvwMachineList");
+        Names names;
+        for (int row = 0; row < list->Count(); ++row) names.push_back(list->Value(row, 0));
+        return names;
+    }
+    Names Stored() { return test::Rows(Reader(), "SELECT MachineName FROM TAVOInpSrcMachineList"); }
+};
+
+TEST_P(UnreadMachineLists, TheMachineListSaysWhyAndOffersNothingToRemove) {
+    auto reads = FailReads({"TAVOInpSrcMachineList"});
+    Names shown{"not shown"};
+    bool listEnabled = true;
+    bool removeEnabled = true;
+    test::WindowScript script;
+    script.When("FInpSrcMachineList", [&](QWidget& window) {
+        shown = Listed(window);
+        listEnabled = Find<CKeyedList>(&window, "lvwMachineList")->isEnabled();
+        removeEnabled = Find<QPushButton>(&window, "btnRemoveMachine")->isEnabled();
+        test::SaveScreenshot({&window}, "FInpSrcMachineListUnread");
+        reads->Release();
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_INPUTSOURCE_MAINT_MACHINELIST");
+    ExpectReadFailureBox(kMachinesNotRead, reads->Ended());
+    EXPECT_EQ(shown, Names{});
+    EXPECT_FALSE(listEnabled) << "an empty list passes for no machine listed";
+    EXPECT_FALSE(removeEnabled);
+    EXPECT_EQ(Stored(), (Names{"ALPHA|", "BETA|"}));
+}
+
+// Add Machine offers the machines found that are not listed: without the
+// list it offers none, rather than ALPHA again.
+TEST_P(UnreadMachineLists, AddMachineOffersNoMachineItCouldNotCheck) {
+    std::unique_ptr<test::FailingReads> reads;
+    Names offered{"not shown"};
+    bool offeredEnabled = true;
+    test::WindowScript script;
+    script.When("FInpSrcMachineList", [&](QWidget& window) {
+        EXPECT_EQ(Listed(window), (Names{"ALPHA", "BETA"}));
+        reads = FailReads({"TAVOInpSrcMachineList"});
+        Find<QPushButton>(&window, "btnAddMachine")->click();
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    script.When("FInpSrcAddMachine", [&](QWidget& add) {
+        offered = Listed(add);
+        offeredEnabled = Find<CKeyedList>(&add, "lvwMachineList")->isEnabled();
+        test::SaveScreenshot({&add}, "FInpSrcAddMachineUnread");
+        reads->Release();
+        Find<QPushButton>(&add, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_INPUTSOURCE_MAINT_MACHINELIST");
+    EXPECT_EQ(script.Shown(), (Names{"FInpSrcMachineList", "FInpSrcAddMachine"}));
+    EXPECT_EQ(offered, Names{});
+    EXPECT_FALSE(offeredEnabled);
+    // On an ended session the list window's own refresh afterwards fails too.
+    const std::vector<std::string> prompts = host.msgBox->Prompts();
+    ASSERT_EQ(prompts.size(), reads->Ended() ? 2u : 1u);
+    for (const std::string& prompt : prompts) EXPECT_EQ(prompt.rfind(kMachinesNotRead, 0), 0u) << prompt;
+    EXPECT_EQ(Stored(), (Names{"ALPHA|", "BETA|"}));
+}
+
+// The machine selector of "Input Sources" offers only this machine when the
+// list cannot be read, and says so.
+TEST_P(UnreadMachineLists, TheMachineSelectorSaysWhyItOffersOnlyThisMachine) {
+    auto reads = FailReads({"TAVOInpSrcMachineList"});
+    Names machines{"not shown"};
+    test::WindowScript script;
+    script.When("FInpSrcMaint", [&](QWidget& window) {
+        auto* box = Find<QComboBox>(&window, "cmbMachineList");
+        machines.clear();
+        for (int i = 0; i < box->count(); ++i) machines.push_back(box->itemText(i).toStdString());
+        reads->Release();
+        window.hide();
+    });
+    main->controller.NodeClick("KEY_INPUTSOURCE_MAINT_SOURCES");
+    EXPECT_EQ(machines, Names{"(local)"});
+    const std::vector<std::string> prompts = host.msgBox->Prompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts[0].rfind(kMachinesNotRead, 0), 0u) << prompts[0];
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UnreadMachineLists);
+
+}  // namespace
+}  // namespace tavo
