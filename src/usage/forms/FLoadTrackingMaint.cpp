@@ -384,6 +384,9 @@ void FLoadTrackingMaint::SetBusy(bool busy) {
 
 bool FLoadTrackingMaint::RefreshList(const std::string& sortSpec) {
     if (busy_) return false;
+    // The remembered folder is chosen only from a folder list that was read:
+    // until then no list is read, as "All" would stand for it.
+    if (!foldersRead_ && !RefreshFilterSourceLocation()) return false;
     CKeyedList& list = *ui->lvwLoadTracking;
     ui->lblLoadCount->setText("Matching Loads: 0");
     SetBusy(true);

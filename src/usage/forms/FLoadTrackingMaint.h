@@ -60,8 +60,9 @@ class FLoadTrackingMaint : public CFormWindow {
     /// read.
     bool RefreshFilterSourceLocation();
     /// Rebuilds the list in the order of `sortSpec` (empty: the registry's
-    /// default order). True when the list was built; False after a failure
-    /// (shown) or while a rebuild is running.
+    /// default order), after reading the folder list when it was never read.
+    /// True when the list was built; False after a failure (shown) or while
+    /// a rebuild is running.
     bool RefreshList(const std::string& sortSpec);
 
   protected:

@@ -155,6 +155,15 @@ TEST_P(UnreadUsageWindows, LoadTrackingKeepsTheRememberedFolderItCouldNotList) {
         for (int i = 0; i < box->count(); ++i) folders.push_back(box->itemText(i).toStdString());
         test::SaveScreenshot({&window}, "FLoadTrackingMaintUnread");
         reads->Release();
+        if (!reads->Ended()) {
+            // Once the database answers, Apply Filters lists the loads of
+            // the remembered folder.
+            Find<QPushButton>(&window, "btnRefresh")->click();
+            EXPECT_EQ(box->currentText().toStdString(), "FEEDB");
+            EXPECT_EQ(Find<QLabel>(&window, "lblLoadCount")->text().toStdString(),
+                      "Matching Loads: 1");
+            box->setCurrentIndex(box->findText("All"));
+        }
         Find<QPushButton>(&window, "btnOK")->click();
     });
     main->controller.NodeClick("KEY_DATALOAD_TRACKING");
@@ -162,9 +171,11 @@ TEST_P(UnreadUsageWindows, LoadTrackingKeepsTheRememberedFolderItCouldNotList) {
     ExpectReadFailureBox(kFoldersNotRead, reads->Ended());
     EXPECT_EQ(count, "Matching Loads: not known");
     EXPECT_EQ(folders, std::vector<std::string>{}) << "no folder list passes for the stored one";
+    // A folder the user chose from the list read is remembered; until then
+    // the remembered one stays.
     CFormSettings stored;
     stored.FormName("LoadTrackingMaint");
-    EXPECT_EQ(stored.GetSettingValue("FilterSourceFileLocation"), "FEEDB");
+    EXPECT_EQ(stored.GetSettingValue("FilterSourceFileLocation"), reads->Ended() ? "FEEDB" : "All");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UnreadUsageWindows);
