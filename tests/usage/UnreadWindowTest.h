@@ -27,7 +27,8 @@ class FailingReads {
     FailingReads(const TestDatabase& db, ado::Connection& conn,
                  const std::vector<std::string>& tables) {
         if (!db.File().empty()) {
-            lock_ = std::make_unique<OtherProcessLock>(db, tables, OtherProcessLock::Hold::Exclusive);
+            lock_ =
+                std::make_unique<OtherProcessLock>(db, tables, OtherProcessLock::Hold::Exclusive);
             return;
         }
         EndConnection(db, conn);

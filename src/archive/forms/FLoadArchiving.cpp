@@ -323,9 +323,9 @@ void FLoadArchiving::SaveFilterSettings() {
     for (int i = 0; i < 4; ++i) types[static_cast<std::size_t>(i)] = TypeBox(i)->isChecked();
     // Locations that were never read show no location the user chose: the
     // remembered one stays.
-    const std::string location =
-        locationsRead_ ? ui->cmbMainSourceFileLocation->currentText().toStdString()
-                       : settings->GetSettingValue("MainSourceFileLocation");
+    const std::string location = locationsRead_
+                                     ? ui->cmbMainSourceFileLocation->currentText().toStdString()
+                                     : settings->GetSettingValue("MainSourceFileLocation");
     for (const auto& [name, value] : CLoadArchiveFilterState::Write(
              ui->cmbMainDateKeyword->currentText().toStdString(),
              FromQDate(ui->dtpMainDateStart->date()), FromQDate(ui->dtpMainDateEnd->date()), types,

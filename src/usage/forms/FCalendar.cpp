@@ -240,7 +240,8 @@ bool FCalendar::LoadYearPeriods() {
         vb::Date date;
         if (vb::ParseDateText(vb::CStr(rows.At(1, r)), date)) line.begin->setDate(ToQDate(date));
         if (vb::ParseDateText(vb::CStr(rows.At(2, r)), date)) line.end->setDate(ToQDate(date));
-        const bool closed = vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
+        const bool closed =
+            vb::ParseDateText(vb::CStr(rows.At(3, r)), date) && vb::Year(date) > 100;
         line.close->setText(closed ? QString::fromStdString(ShortDate(date)) : kNotAvailable);
         line.stored = true;
         knownStored_.insert(year);

@@ -228,9 +228,8 @@ void FLoadTrackingMaint::FormUnload() {
     for (int i = 0; i < 4; ++i) filters.loadTypes[static_cast<std::size_t>(i)] = TypeBox(i)->isChecked();
     // A folder list that was never read shows no folder the user chose: the
     // remembered one stays.
-    filters.sourceLocation = foldersRead_
-                                 ? ui->cmbFilterSourceLocation->currentText().toStdString()
-                                 : unreadFolder_;
+    filters.sourceLocation =
+        foldersRead_ ? ui->cmbFilterSourceLocation->currentText().toStdString() : unreadFolder_;
     filters.endDateOption = ui->cmbFilterEndDateOption->currentText().toStdString();
     filters.endDateStart = FromQDate(ui->dtpFilterEndDateStart->date());
     filters.endDateEnd = FromQDate(ui->dtpFilterEndDateEnd->date());

@@ -48,13 +48,13 @@ class UnreadLoadArchiving : public test::UnreadWindowTest {
                 "'FEED', 0)");
         CFormSettings remembered;
         remembered.FormName("LoadArchiving");
-        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"MainDateKeyword", "Show All Dates"},
-                 {"MainDateStart", ""},
-                 {"MainDateEnd", ""},
-                 {"MainLoadTypes", "SDIR"},
-                 {"MainSourceFileLocation", "FEEDB"},
-                 {"MainShowArchivedLoads", "Y"}})
+        for (const auto& [name, value] :
+             std::vector<std::pair<std::string, std::string>>{{"MainDateKeyword", "Show All Dates"},
+                                                              {"MainDateStart", ""},
+                                                              {"MainDateEnd", ""},
+                                                              {"MainLoadTypes", "SDIR"},
+                                                              {"MainSourceFileLocation", "FEEDB"},
+                                                              {"MainShowArchivedLoads", "Y"}})
             remembered.UpdateSettingValue(name, value);
         host.msgBox->shown.clear();
     }

@@ -112,7 +112,8 @@ TEST_P(UnreadMachineLists, AddMachineOffersNoMachineItCouldNotCheck) {
     // On an ended session the list window's own refresh afterwards fails too.
     const std::vector<std::string> prompts = host.msgBox->Prompts();
     ASSERT_EQ(prompts.size(), reads->Ended() ? 2u : 1u);
-    for (const std::string& prompt : prompts) EXPECT_EQ(prompt.rfind(kMachinesNotRead, 0), 0u) << prompt;
+    for (const std::string& prompt : prompts)
+        EXPECT_EQ(prompt.rfind(kMachinesNotRead, 0), 0u) << prompt;
     EXPECT_EQ(Stored(), (Names{"ALPHA|", "BETA|"}));
 }
 

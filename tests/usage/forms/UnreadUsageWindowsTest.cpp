@@ -137,8 +137,8 @@ TEST_P(UnreadUsageWindows, LoadTrackingKeepsTheRememberedFolderItCouldNotList) {
              {"FilterEndDateOption", "Show All Dates"},
              {"FilterDateLoadedOption", "Show All Dates"}})
         remembered.UpdateSettingValue(name, value);
-    for (const char* row : {"1, 1, 'Detail', '/srv/feeds/FeedA/a.txt'",
-                            "2, 2, 'Summary', '/srv/feeds/FeedB/b.txt'"})
+    for (const char* row :
+         {"1, 1, 'Detail', '/srv/feeds/FeedA/a.txt'", "2, 2, 'Summary', '/srv/feeds/FeedB/b.txt'"})
         conn->Execute(
             "INSERT INTO TAVOLoadTracking (LoadTrackingUID, LoadGroupUID, FileType, FileName, "
             "DateLoaded, SourceSystem, SourceFeed, TotalRecsLoaded) VALUES (" +
