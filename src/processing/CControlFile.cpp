@@ -73,7 +73,7 @@ bool CControlFile::LoadFile(Missing missing) {
         loadFailed_ = true;
         return Fail(MProcessDefinition::InvalidNameText(definitionName_));
     }
-    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_);
+    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_, definitionName_);
         !refusal.empty()) {
         lines_.clear();
         loadFailed_ = true;
@@ -129,7 +129,8 @@ bool CControlFile::Changed() const {
 std::string CControlFile::SaveRefusal() const {
     if (!MProcessDefinition::IsValidName(definitionName_))
         return MProcessDefinition::InvalidNameText(definitionName_);
-    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_); !refusal.empty())
+    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_, definitionName_);
+        !refusal.empty())
         return refusal;
     const std::string path = FilePath();
     if (loadFailed_)

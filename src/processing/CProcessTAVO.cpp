@@ -198,7 +198,9 @@ bool CProcessTAVO::RunDefinition() {
         lastErrorMessage_ = MProcessDefinition::InvalidNameText(definitionName_);
         return false;
     }
-    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_);
+    // Nothing of a definition at the root of the file system is locked, read,
+    // written or deleted.
+    if (std::string refusal = MProcessDefinition::FolderRefusal(definitionPath_, definitionName_);
         !refusal.empty()) {
         lastErrorMessage_ = refusal;
         return false;
@@ -361,9 +363,9 @@ void CProcessTAVO::CheckWrittenFilesStayInFolder(const Run& run) {
     files.billInput = run.billInput;
     files.billSummary = run.billSummary;
     files.billDetail = run.billDetail;
-    const auto leaving = MProcessDefinition::NamesLeavingFolder(files);
-    if (!leaving.empty())
-        Fail(MProcessDefinition::LeavesFolderText(leaving.front().first, leaving.front().second));
+    if (std::string refusal = MProcessDefinition::RunFilesRefusal(run.folder, files);
+        !refusal.empty())
+        Fail(refusal);
 }
 
 void CProcessTAVO::RemoveOldOutputs(Run& run) {

@@ -60,7 +60,12 @@ class IProcessTAVOEvents {
 /// temporary files and sort work folders that a run or save of a program
 /// that has ended left in the folder. A definition whose folder is gone
 /// fails there, at its control-file step, naming the folder; no engine
-/// starts.
+/// starts. A definition whose folder is the root of the file system (a link
+/// to it) is refused before anything is locked, read, written or deleted
+/// (`MProcessDefinition::FolderRefusal`); a run whose files would be written
+/// or deleted there (through a link inside the folder) fails at its "Process
+/// Control" step, before any file is deleted or an engine starts
+/// (`MProcessDefinition::RunFilesRefusal`).
 ///
 /// A cancel request reaches the run with any event; while an engine or the
 /// sort program works it is asked for (`CancelCheck`), and the program is

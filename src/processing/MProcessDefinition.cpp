@@ -30,6 +30,15 @@ std::string FolderRefusal(const std::string& path) {
            "on the Processing page.";
 }
 
+std::string FolderRefusal(const std::string& path, const std::string& name) {
+    if (std::string refusal = FolderRefusal(path); !refusal.empty()) return refusal;
+    const std::string folder = Folder(path, name);
+    if (!IsFileSystemRoot(folder)) return {};
+    return "The folder of the process definition '" + name + "', '" + folder +
+           "', is the root of the file system, where no process definitions are kept: nothing "
+           "is read, written or deleted there. Make the definition a folder of its own.";
+}
+
 std::string Folder(const std::string& path, const std::string& name) {
     return path + name + "/";
 }
@@ -94,7 +103,10 @@ const char* Caption(WrittenFile file) {
     return "";
 }
 
-std::vector<std::pair<WrittenFile, std::string>> NamesLeavingFolder(const RunFiles& files) {
+namespace {
+
+/// Each file a run of `files` writes or deletes, in the order of `WrittenFile`.
+std::vector<std::pair<WrittenFile, const std::string*>> WrittenFiles(const RunFiles& files) {
     const bool remove = files.removeOldOutputs && (files.runAcct || files.runBill);
     std::vector<std::pair<WrittenFile, const std::string*>> written;
     if (remove || files.runAcct) {
@@ -110,14 +122,37 @@ std::vector<std::pair<WrittenFile, std::string>> NamesLeavingFolder(const RunFil
         written.emplace_back(WrittenFile::BillSummary, &files.billSummary);
         written.emplace_back(WrittenFile::BillDetail, &files.billDetail);
     }
+    return written;
+}
+
+}  // namespace
+
+std::vector<std::pair<WrittenFile, std::string>> NamesLeavingFolder(const RunFiles& files) {
     std::vector<std::pair<WrittenFile, std::string>> leaving;
-    for (const auto& [file, name] : written)
+    for (const auto& [file, name] : WrittenFiles(files))
         if (!StaysInFolder(*name)) leaving.emplace_back(file, *name);
     return leaving;
 }
 
 std::string LeavesFolderText(WrittenFile file, const std::string& name) {
     return std::string("The ") + Caption(file) + " '" + name + "' leaves the definition folder.";
+}
+
+std::string RunFilesRefusal(const std::string& folder, const RunFiles& files) {
+    if (const auto leaving = NamesLeavingFolder(files); !leaving.empty())
+        return LeavesFolderText(leaving.front().first, leaving.front().second);
+    for (const auto& [file, name] : WrittenFiles(files)) {
+        // A name that stays in the folder may still pass through a link
+        // inside it; the file lands where that link leads.
+        const std::string resolved = Resolve(folder, *name);
+        const std::string parent = resolved.substr(0, resolved.find_last_of('/') + 1);
+        if (!IsFileSystemRoot(parent)) continue;
+        return std::string("The ") + Caption(file) + " '" + *name + "' lies in the folder '" +
+               parent +
+               "', the root of the file system, where no process definitions are kept: nothing "
+               "is written or deleted there.";
+    }
+    return {};
 }
 
 }  // namespace tavo::MProcessDefinition

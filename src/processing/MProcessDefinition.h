@@ -24,6 +24,13 @@ bool IsFileSystemRoot(const std::string& path);
 /// change it.
 std::string FolderRefusal(const std::string& path);
 
+/// "" for a definition whose folder may be read and written. The refusal of
+/// `FolderRefusal` for a definitions folder at the root of the file system;
+/// for a definition whose own folder leads there (a link to the root), the
+/// text of that refusal, naming the definition and its folder. Nothing is
+/// read, written or deleted in a refused folder.
+std::string FolderRefusal(const std::string& path, const std::string& name);
+
 /// The definition folder: `path` + `name` + "/".
 std::string Folder(const std::string& path, const std::string& name);
 
@@ -80,5 +87,11 @@ std::vector<std::pair<WrittenFile, std::string>> NamesLeavingFolder(const RunFil
 
 /// "The <caption> '<name>' leaves the definition folder."
 std::string LeavesFolderText(WrittenFile file, const std::string& name);
+
+/// Why a run of `files` in the definition folder `folder` may not write or
+/// delete them: the first file whose name leaves the folder
+/// (`LeavesFolderText`), else the first whose own folder, as the file system
+/// resolves it (through links), is the root of the file system. "" when none.
+std::string RunFilesRefusal(const std::string& folder, const RunFiles& files);
 
 }  // namespace tavo::MProcessDefinition

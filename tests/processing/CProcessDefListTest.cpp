@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "DefinitionHolder.h"
+#include "PrivateRoot.h"
 #include "platform/CConfigSettings.h"
+#include "processing/CControlFileAcct.h"
+#include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionLock.h"
 #include "processing/CProcessDefList.h"
@@ -250,23 +253,11 @@ TEST(CProcessDefList, TheRootOfTheFileSystemIsKnownByEveryNameThatLeadsThere) {
 // refuse to work. The calls run in another process whose root folder is a
 // folder of the test's (the real root is never within their reach, even when
 // the refusal is broken): afterwards that folder is exactly as it was.
-constexpr const char* PrivateRootVariable = "TAVO_TEST_PRIVATE_ROOT";
-constexpr const char* RootMarker = "private-root-of-a-test";
-constexpr int CannotEnterPrivateRoot = 42;
-constexpr const char* MachineStore = "machine-store";
-
-/// Makes `folder` the root folder of this process: "" once "/" is that
-/// folder, else why not. A superuser changes its root at once; another user
-/// first takes a user and mount namespace of its own.
-std::string EnterPrivateRoot(const std::string& folder) {
-    if (::geteuid() != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return std::string("unshare: ") + std::strerror(errno);
-    if (::chroot(folder.c_str()) != 0 || ::chdir("/") != 0)
-        return std::string("chroot: ") + std::strerror(errno);
-    if (::access((std::string("/") + RootMarker).c_str(), F_OK) != 0)
-        return "the root folder is not the test's folder";
-    return {};
-}
+using test::CannotEnterPrivateRoot;
+using test::EnterPrivateRoot;
+using test::PrivateRootVariable;
+constexpr const char* RootMarker = test::PrivateRootMarker;
+constexpr const char* MachineStore = test::PrivateMachineStore;
 
 /// The calls at the root, in a process whose root folder is `folder`: the
 /// exit status is 0 when each refused, 1 when one did not, and
@@ -311,20 +302,44 @@ std::string EnterPrivateRoot(const std::string& folder) {
     std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
-/// The other process of the test below. The calls run in a process of its
+/// The other process of a test below. The calls run in a process of its
 /// own (forked here), so that this one ends in the real root and removes its
 /// folders as every test program does.
-TEST(CProcessDefListAtTheRoot, RefusesEverythingInItsOwnRoot) {
+void CallsInTheirOwnRoot(void (*calls)(const std::string& folder)) {
     const char* folder = std::getenv(PrivateRootVariable);
     if (folder == nullptr) GTEST_SKIP() << "started by other tests only";
-    const pid_t calls = ::fork();
-    ASSERT_GE(calls, 0);
-    if (calls == 0) RefuseEverythingAtAPrivateRoot(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) calls(folder);
     int status = 0;
-    ASSERT_EQ(::waitpid(calls, &status, 0), calls);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the calls ended with signal " << WTERMSIG(status);
     if (WEXITSTATUS(status) == CannotEnterPrivateRoot) std::exit(CannotEnterPrivateRoot);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(CProcessDefListAtTheRoot, RefusesEverythingInItsOwnRoot) {
+    CallsInTheirOwnRoot(RefuseEverythingAtAPrivateRoot);
+}
+
+/// Runs the test `childTest` in another process whose root folder is `root`
+/// (which holds the marker): its exit status, or -1 when it ended otherwise.
+int ExitStatusInPrivateRoot(const test::TempDir& root, const std::string& childTest) {
+    const pid_t child = test::StartTestChild(
+        childTest, {std::string(PrivateRootVariable) + "=" + root.path().string()});
+    EXPECT_GT(child, 0);
+    if (child <= 0) return -1;
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the other process ended with signal " << WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// What a private root holds, but the machine store its process writes.
+std::map<std::string, std::string> PrivateRootContents(const test::TempDir& root) {
+    std::map<std::string, std::string> files = Contents(root.path());
+    std::erase_if(files, [](const auto& entry) { return entry.first.starts_with(MachineStore); });
+    return files;
 }
 
 TEST(CProcessDefList, AtTheRootOfTheFileSystemNothingIsListedMadeRenamedRemovedOrWritten) {
@@ -333,19 +348,81 @@ TEST(CProcessDefList, AtTheRootOfTheFileSystemNothingIsListedMadeRenamedRemovedO
     fs::create_directories(root / "bin" / "lib");
     root.Write("bin/tool", "kept");
     const std::map<std::string, std::string> before = Contents(root.path());
-    const pid_t child =
-        test::StartTestChild("CProcessDefListAtTheRoot.RefusesEverythingInItsOwnRoot",
-                             {std::string(PrivateRootVariable) + "=" + root.path().string()});
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the other process ended with signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == CannotEnterPrivateRoot)
+    const int status =
+        ExitStatusInPrivateRoot(root, "CProcessDefListAtTheRoot.RefusesEverythingInItsOwnRoot");
+    if (status == CannotEnterPrivateRoot)
         GTEST_SKIP() << "this machine gives a process no root folder of its own";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a call at the root did not refuse";
-    std::map<std::string, std::string> after = Contents(root.path());
-    std::erase_if(after, [](const auto& entry) { return entry.first.starts_with(MachineStore); });
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(status, 0) << "a call at the root did not refuse";
+    EXPECT_EQ(PrivateRootContents(root), before);
+}
+
+// The definitions of WriteDefinitionsLinkedToTheRoot.
+constexpr const char* LinkedDefinitions = "/defs";
+
+/// The calls on those definitions, in a process whose root folder is
+/// `folder`: the exit status as RefuseEverythingAtAPrivateRoot's.
+[[noreturn]] void RefuseTheDefinitionsLinkedToAPrivateRoot(const std::string& folder) {
+    ::setenv("TAVO_MACHINE_DIR", (std::string("/") + MachineStore).c_str(), 1);
+    if (const std::string reason = EnterPrivateRoot(folder); !reason.empty()) {
+        std::cerr << "no private root: " << reason << std::endl;
+        std::_Exit(CannotEnterPrivateRoot);
+    }
+    const std::string rootDefinition = test::RootDefRefusal;
+    // The editor's loads and saves of each control file.
+    CControlFileProcess process;
+    CControlFileAcct acct;
+    CControlFileBill bill;
+    for (CControlFile* file : std::vector<CControlFile*>{&process, &acct, &bill}) {
+        SCOPED_TRACE(file->FilePath());
+        file->DefinitionPath(LinkedDefinitions);
+        file->DefinitionName("RootDef");
+        EXPECT_FALSE(file->LoadFile());
+        EXPECT_EQ(file->LastErrorMessage(), rootDefinition);
+        EXPECT_FALSE(file->LoadFile(CControlFile::Missing::KeepMissing));
+        EXPECT_EQ(file->LastErrorMessage(), rootDefinition);
+        EXPECT_FALSE(file->SaveFile());
+        EXPECT_EQ(file->LastErrorMessage(), rootDefinition);
+    }
+    process.SetField_Description("changed");
+    EXPECT_FALSE(process.SaveFile());
+    EXPECT_EQ(process.LastErrorMessage(), rootDefinition);
+    struct Case {
+        std::string name, failure;
+    };
+    const std::vector<Case> runs = {
+        {"RootDef", rootDefinition},
+        {"Linked", test::LinkedRunFailure},
+    };
+    for (const Case& c : runs) {
+        SCOPED_TRACE(c.name);
+        CProcessTAVO run;
+        run.DefinitionPath(LinkedDefinitions);
+        run.DefinitionName(c.name);
+        EXPECT_FALSE(run.ProcessTAVO());
+        EXPECT_EQ(vb::CStr(run.LastErrorMessage()), c.failure);
+    }
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(CProcessDefListAtTheRoot, RefusesTheDefinitionsLinkedToItsOwnRoot) {
+    CallsInTheirOwnRoot(RefuseTheDefinitionsLinkedToAPrivateRoot);
+}
+
+// Editing or running a definition that is a link to the root writes no
+// control file there, and a run deletes none of the files it would make
+// again (RemoveFilesBeforeProcessing), archives nothing there and hands no
+// engine the root as its folder; nor does a run whose output file lies behind
+// a link inside the definition folder delete that file.
+TEST(CProcessDefList, ADefinitionLinkedToTheRootWritesAndDeletesNothingThere) {
+    test::TempDir root;
+    test::WriteDefinitionsLinkedToTheRoot(root);
+    const std::map<std::string, std::string> before = Contents(root.path());
+    const int status = ExitStatusInPrivateRoot(
+        root, "CProcessDefListAtTheRoot.RefusesTheDefinitionsLinkedToItsOwnRoot");
+    if (status == CannotEnterPrivateRoot)
+        GTEST_SKIP() << "this machine gives a process no root folder of its own";
+    EXPECT_EQ(status, 0) << "a call on a definition at the root did not refuse";
+    EXPECT_EQ(PrivateRootContents(root), before);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 list(APPEND test_sources
   CControlFileTest.cpp
   CProcessDefListTest.cpp
+  PrivateRoot.cpp
   SampleDefinitionTest.cpp
   CProcessTAVOTest.cpp
   CTableFileTest.cpp

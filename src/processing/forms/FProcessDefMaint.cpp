@@ -530,7 +530,8 @@ void FProcessDefMaint::DefinitionName(const std::string& name) {
 bool FProcessDefMaint::RefreshDefinition() {
     // No definition lives at the root of the file system: nothing is read
     // or written there, and the window does not open.
-    if (const std::string refusal = MProcessDefinition::FolderRefusal(state_.DefinitionPath());
+    if (const std::string refusal =
+            MProcessDefinition::FolderRefusal(state_.DefinitionPath(), state_.DefinitionName());
         !refusal.empty()) {
         host::MsgBox(refusal, host::vbCritical | host::vbOKOnly);
         return false;

@@ -51,9 +51,9 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     const std::string& DefinitionName() const { return state_.DefinitionName(); }
 
     /// Fills every control from the control files; True (load failures are
-    /// shown and the window still opens). A definitions folder that is the
-    /// root of the file system is refused with its text: False, nothing read
-    /// or written.
+    /// shown and the window still opens). A definitions folder, or a
+    /// definition folder (a link), that is the root of the file system is
+    /// refused with its text: False, nothing read or written.
     bool RefreshDefinition();
 
     /// The state the widgets show (for the tests).

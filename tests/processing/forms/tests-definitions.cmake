@@ -1,3 +1,4 @@
 list(APPEND test_sources FProcessDefLstMaintTest.cpp FProcessDefMaintTest.cpp
-  TwoDefinitionEditorsTest.cpp EditorWritesWhatChangedTest.cpp
-  ${PROJECT_SOURCE_DIR}/tests/processing/DefinitionHolder.cpp)
+  TwoDefinitionEditorsTest.cpp EditorWritesWhatChangedTest.cpp DefinitionAtTheRootTest.cpp
+  ${PROJECT_SOURCE_DIR}/tests/processing/DefinitionHolder.cpp
+  ${PROJECT_SOURCE_DIR}/tests/processing/PrivateRoot.cpp)
