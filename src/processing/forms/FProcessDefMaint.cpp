@@ -1774,8 +1774,8 @@ void FProcessDefMaint::PopulateSearchFields() {
         vb::Variant list;
         long count = 0;
         if (!store.GetAccountStructure(name, offset, list, count)) {
-            CEditorCommands::FillSearchFields(state_, name, 1, {});
-            updateState();
+            // A structure that could not be read changes no field: OK would
+            // store what the failed read left.
             host::MsgBox("Unable to load account code structure: " + store.LastErrorMessage(),
                          host::vbCritical | host::vbOKOnly);
             txtBillClientSearchOffset_->setFocus();

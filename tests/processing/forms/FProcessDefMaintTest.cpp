@@ -34,11 +34,13 @@
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
 #include "platform/EAdminTables.h"
+#include "processing/CControlFileBill.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CDefinitionLock.h"
 #include "processing/MProcessingEngines.h"
 #include "testsupport/Database.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CEditGrid.h"
@@ -822,14 +824,10 @@ TEST(FProcessDefMaint, TheResultViewerReadsUtf8AndWindows1252Files) {
     EXPECT_TRUE(e.Shown().empty()) << e.Shown()[0].prompt;
 }
 
-/// The editor over a database holding account code structures.
-class EditorStructures : public test::DatabaseTest {};
-
-TEST_P(EditorStructures, PopulateFieldsFillsTheClientSearchFromAStructure) {
-    if (IsSkipped()) return;
-    Editor e;
-    auto settings = std::make_shared<CConfigSettings>();
-    settings->SetConnectionString(db->ConnectionString());
+/// The account level table holding the structure "Divisions": three levels
+/// from offset 4, of the account lengths 2, 4 and 6.
+void DefineDivisions(const std::shared_ptr<ado::Connection>& conn,
+                     const std::shared_ptr<CConfigSettings>& settings) {
     test::CreateTables(conn, settings, {EAdminTable_ConfigAccountLevel});
     CTableAccountStructure store;
     store.SetAdoConnectionRef(conn);
@@ -841,6 +839,17 @@ TEST_P(EditorStructures, PopulateFieldsFillsTheClientSearchFromAStructure) {
     }
     ASSERT_TRUE(store.DefineAccountStructure("Divisions", 4, vb::Variant(std::move(levels)), 3))
         << store.LastErrorMessage();
+}
+
+/// The editor over a database holding account code structures.
+class EditorStructures : public test::DatabaseTest {};
+
+TEST_P(EditorStructures, PopulateFieldsFillsTheClientSearchFromAStructure) {
+    if (IsSkipped()) return;
+    Editor e;
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(db->ConnectionString());
+    ASSERT_NO_FATAL_FAILURE(DefineDivisions(conn, settings));
     e.wrapper.AdoConnectionRef(conn);
     e.wrapper.ConfigSettingsRef(settings);
     ASSERT_TRUE(e.wrapper.RefreshDefinition());
@@ -863,6 +872,116 @@ TEST_P(EditorStructures, PopulateFieldsFillsTheClientSearchFromAStructure) {
 
 INSTANTIATE_TEST_SUITE_P(Db, EditorStructures, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
+
+/// The editor opened through the main window over a database holding the
+/// account code structure "Divisions", whose SQLite data source waits half a
+/// second for another program's lock.
+class EditorStructureUnread : public ::testing::TestWithParam<test::DbKind> {
+  protected:
+    void SetUp() override {
+        main = std::make_unique<test::ConnectedMainWindow>(
+            GetParam(), GetParam() == test::DbKind::SQLite ? ";Timeout=500" : "");
+        const test::TestDatabase& db = main->env.Database();
+        if (!db.Available()) GTEST_SKIP() << db.SkipReason();
+        conn = main->controller.AdoConnection();
+        ASSERT_NE(conn, nullptr);
+        settings->SetConnectionString(main->env.DatabaseConnectionString());
+        main->env.settingsObject = settings;
+        ASSERT_NO_FATAL_FAILURE(DefineDivisions(conn, settings));
+        settings->SetProcessDefinitionPath(root.path().string());
+        AddProcessingWindows(main->controller.RegisteredWindows());
+    }
+
+    host::ScopedScriptedHost host;
+    std::unique_ptr<test::ConnectedMainWindow> main;
+    std::shared_ptr<CConfigSettings> settings = std::make_shared<CConfigSettings>();
+    std::shared_ptr<ado::Connection> conn;
+    test::TempDir root;
+};
+
+struct UnreadCase {
+    const char* label;
+    /// Keeps the structure from being read until the returned object ends.
+    std::function<std::shared_ptr<void>(const test::TestDatabase&,
+                                        std::shared_ptr<ado::Connection>)>
+        fail;
+};
+
+// "Populate Fields" whose structure cannot be read (another program's lock,
+// or, on PostgreSQL, the session ended by the server) says why and leaves the client search fields as
+// they were, so OK stores none of them.
+TEST_P(EditorStructureUnread, PopulateFieldsThatCannotReadTheStructureChangesNoField) {
+    const UnreadCase cases[] = {
+        {"Unreadable",
+         [](const test::TestDatabase& db, std::shared_ptr<ado::Connection> c) {
+             return std::make_shared<test::UnreadableTables>(
+                 db, std::move(c), std::vector<std::string>{"TAVOConfigAccountLevel"});
+         }},
+        {"ConnectionEnded",
+         [](const test::TestDatabase& db, std::shared_ptr<ado::Connection> c) {
+             test::EndConnection(db, *c);
+             return std::shared_ptr<void>();
+         }},
+    };
+    for (const UnreadCase& c : cases) {
+        // An SQLite file removed under the connection is still read through it.
+        if (GetParam() == test::DbKind::SQLite && std::string(c.label) == "ConnectionEnded")
+            continue;
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string("Def") + c.label;
+        fs::create_directory(root / name);
+        CControlFileBill bill;
+        bill.DefinitionPath(root.path().string());
+        bill.DefinitionName(name);
+        ASSERT_TRUE(bill.LoadFile());
+        bill.SetField_DefineBreakField(7, 3, 5, 0, 0, 0, 0, 0, 0, 0);
+        ASSERT_TRUE(bill.SaveFile()) << bill.LastErrorMessage();
+        const std::string stored = ReadFile(root / name / "BillCntl.txt");
+        std::vector<std::string> fields;
+        std::string prompt;
+        test::WindowScript script;
+        script
+            .When("FProcessDefLstMaint",
+                  [&](QWidget& list) {
+                      Find<CKeyedList>(&list, "lvwMain")
+                          ->SelectKey(QString::fromStdString("PID#" + name));
+                      Find<QPushButton>(&list, "btnEdit")->click();
+                      Find<QPushButton>(&list, "btnOK")->click();
+                  })
+            .When("FProcessDefMaint", [&](QWidget& window) {
+                auto* tabs = Find<QTabWidget>(&window, "sstBILL");
+                Find<QTabWidget>(&window, "sstMain")->setCurrentWidget(tabs);
+                tabs->setCurrentIndex(5);
+                auto* list = Find<QComboBox>(&window, "cmbBillAcctStruct");
+                list->showPopup();
+                list->hidePopup();
+                EXPECT_EQ(list->currentText().toStdString(), "Divisions");
+                host.msgBox->shown.clear();
+                {
+                    const std::shared_ptr<void> unread = c.fail(main->env.Database(), conn);
+                    Find<QPushButton>(&window, "btnBillPopulateSearchFields")->click();
+                }
+                EXPECT_EQ(host.msgBox->Prompts().size(), 1u);
+                for (const std::string& shown : host.msgBox->Prompts()) prompt += shown;
+                for (const char* box :
+                     {"txtBillClientSearchOffset", "txtBillClientSearchLength1",
+                      "txtBillClientSearchLength2", "txtBillClientSearchLength3"})
+                    fields.push_back(Find<QLineEdit>(&window, box)->text().toStdString());
+                test::SaveScreenshot({&window},
+                                     std::string("FProcessDefMaint-structure-unread-") + c.label);
+                Find<QPushButton>(&window, "btnOK")->click();
+                EXPECT_FALSE(window.isVisible());
+            });
+        main->controller.NodeClick("KEY_PROCESS_DEFINITIONS");
+        const std::string reasonFollows = "Unable to load account code structure: ";
+        EXPECT_EQ(prompt.rfind(reasonFollows, 0), 0u) << prompt;
+        EXPECT_GT(prompt.size(), reasonFollows.size()) << prompt;
+        EXPECT_EQ(fields, (std::vector<std::string>{"7", "3", "5", ""}));
+        EXPECT_EQ(ReadFile(root / name / "BillCntl.txt"), stored);
+    }
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(EditorStructureUnread);
 
 }  // namespace
 }  // namespace tavo
