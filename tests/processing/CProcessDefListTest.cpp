@@ -401,6 +401,12 @@ constexpr const char* LinkedDefinitions = "/defs";
         EXPECT_FALSE(run.ProcessTAVO());
         EXPECT_EQ(vb::CStr(run.LastErrorMessage()), c.failure);
     }
+    // The way out: removing the definition removes its link alone.
+    CConfigSettings settings;
+    settings.SetProcessDefinitionPath(LinkedDefinitions);
+    CProcessDefList list;
+    list.ConfigSettingsRef(&settings);
+    EXPECT_TRUE(list.RemoveDefinition("RootDef")) << list.LastErrorMessage();
     std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
@@ -412,7 +418,8 @@ TEST(CProcessDefListAtTheRoot, RefusesTheDefinitionsLinkedToItsOwnRoot) {
 // control file there, and a run deletes none of the files it would make
 // again (RemoveFilesBeforeProcessing), archives nothing there and hands no
 // engine the root as its folder; nor does a run whose output file lies behind
-// a link inside the definition folder delete that file.
+// a link inside the definition folder delete that file. Removing the
+// definition then removes only its link.
 TEST(CProcessDefList, ADefinitionLinkedToTheRootWritesAndDeletesNothingThere) {
     test::TempDir root;
     test::WriteDefinitionsLinkedToTheRoot(root);
@@ -422,7 +429,9 @@ TEST(CProcessDefList, ADefinitionLinkedToTheRootWritesAndDeletesNothingThere) {
     if (status == CannotEnterPrivateRoot)
         GTEST_SKIP() << "this machine gives a process no root folder of its own";
     EXPECT_EQ(status, 0) << "a call on a definition at the root did not refuse";
-    EXPECT_EQ(PrivateRootContents(root), before);
+    std::map<std::string, std::string> expected = before;
+    expected.erase("defs/RootDef");
+    EXPECT_EQ(PrivateRootContents(root), expected);
 }
 
 }  // namespace
