@@ -12,6 +12,14 @@ class CFReportGroupMaint : public CFormWrapper<FReportGroupMaint> {
   public:
     using CFormWrapper::AdoConnectionRef;
     using CFormWrapper::ConfigSettingsRef;
+
+    /// Loads the window, which builds its tree: False when the stored groups
+    /// could not be read (a box said why); the window is then not to be
+    /// shown, as it would show no group.
+    bool TreeRead() {
+        const FReportGroupMaint* window = Loaded();
+        return window != nullptr && window->TreeRead();
+    }
 };
 
 }  // namespace tavo

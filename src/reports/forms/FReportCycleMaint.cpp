@@ -23,6 +23,24 @@ namespace tavo {
 
 namespace {
 
+/// Whether a (column, row) list holds a row whose first column is `id`.
+bool Lists(const vb::Variant& list, long count, int32_t id) {
+    for (long r = 1; r <= count; ++r)
+        if (vb::CLng(list.Array().At(1, r)) == id) return true;
+    return false;
+}
+
+/// Why the cycle `id` could not be read: that it no longer exists when the
+/// cycle list, read again, does not hold it, else the store's text.
+std::string WhyUnread(CTableReportDistribution& store, int32_t id) {
+    const std::string reason = store.LastErrorMessage();
+    vb::Variant list;
+    long count = 0;
+    if (!store.GetReportDistributionCycleList(list, count) || Lists(list, count, id))
+        return reason;
+    return "Report cycle " + std::to_string(id) + " no longer exists.";
+}
+
 std::string Trimmed(const QLineEdit* box) {
     return vb::Trim(box->text().toStdString());
 }
@@ -105,6 +123,8 @@ bool FReportCycleMaint::RefreshCycle(int32_t CycleID) {
     int32_t linkType = 0, selectable = 0;
     if (!store.GetReportCycle(CycleID, name, description, from, subject, text, tavo, reports,
                               linkType, server, selectable, admin)) {
+        host::MsgBox("Unable to load report cycle: " + WhyUnread(store, CycleID),
+                     host::vbCritical);
         return false;
     }
     ui->lblReportCycleID->setText(QString::number(CycleID));
@@ -235,14 +255,30 @@ void FReportCycleMaint::onAddRequest() {
 void FReportCycleMaint::onEditRequest() {
     const int row = ui->lvwRequests->SelectedRow();
     if (row < 0) return;
+    // A request another administrator removed is not opened as a new one,
+    // which OK would store again.
+    const int32_t requestId = vb::CLng(vb::Variant(ui->lvwRequests->Value(row, 0)));
+    CTableReportDistribution& store = Store();
+    vb::Variant stored;
+    long count = 0;
+    if (!store.GetReportDistributionList(CycleID(), stored, count)) {
+        host::MsgBox("Unable to load report distribution request: " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return;
+    }
+    if (!Lists(stored, count, requestId)) {
+        host::MsgBox("Unable to load report distribution request: Request " +
+                         std::to_string(requestId) + " of report cycle " +
+                         std::to_string(CycleID()) + " no longer exists.",
+                     host::vbCritical);
+        RefreshCycleRequests(CycleID());
+        return;
+    }
     CFReportDistRequest request;
     request.AdoConnectionRef(AdoConnectionRef());
     request.ConfigSettingsRef(ConfigSettingsRef());
     request.LinkType(static_cast<int16_t>(LinkType()));
-    if (!request.RefreshDistribution(CycleID(),
-                                     vb::CLng(vb::Variant(ui->lvwRequests->Value(row, 0))))) {
-        return;
-    }
+    if (!request.RefreshDistribution(CycleID(), requestId)) return;
     request.ShowForm(1, nullptr);
     if (!request.UserCancel()) RefreshCycleRequests(CycleID());
 }

@@ -30,8 +30,9 @@ class FReportCycleMaint : public CFormWindow {
     explicit FReportCycleMaint(QWidget* parent = nullptr);
     ~FReportCycleMaint() override;
 
-    /// Fills the editor from the stored cycle and its requests; False when
-    /// either cannot be read (the request list says why).
+    /// Fills the editor from the stored cycle and its requests; False, after
+    /// a box that says why, when either cannot be read ("Unable to load
+    /// report cycle: Report cycle <id> no longer exists." for a removed one).
     bool RefreshCycle(int32_t CycleID);
 
   protected:

@@ -74,28 +74,39 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
     request_ = RequestID;
     ui->lblReportCycleID->setText(QString::number(CycleID));
     ui->lblRequestID->setText(QString::number(RequestID));
+    // Every read must succeed: a box left empty by a failed read would be
+    // taken for the stored choices, and OK would store what was picked there.
+    const auto failed = [](const std::string& reason) {
+        host::MsgBox("Unable to load report distribution request: " + reason, host::vbCritical);
+        return false;
+    };
     CTableReportDistribution store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     const QString cycleName = QString::fromStdString(store.GetReportCycleName(CycleID));
+    if (!store.LastErrorMessage().empty()) return failed(store.LastErrorMessage());
     ui->lblReportCycleName->setText(cycleName);
     ui->lblReportCycleName->setToolTip(cycleName);
     std::string user, group;
     int32_t report = 0, format = 0;
     stored_ = store.GetReportDistribution(CycleID, RequestID, user, group, report, format);
-    const bool forGroup = !vb::Trim(group).empty();
-    (forGroup ? ui->optUserGroup : ui->optUser)->setChecked(true);
-    onUserOption(forGroup ? 1 : 0);
+    if (!stored_) {
+        // Not stored yet, or not readable: the cycle's requests tell which.
+        const std::string reason = store.LastErrorMessage();
+        vb::Variant requests;
+        long count = 0;
+        if (!store.GetReportDistributionList(CycleID, requests, count))
+            return failed(store.LastErrorMessage());
+        for (long r = 1; r <= count; ++r)
+            if (vb::CLng(requests.Array().At(1, r)) == RequestID) return failed(reason);
+    }
 
     vb::Variant list;
     long count = 0;
     std::vector<CDistRequestChoices::Entry> types;
-    if (store.GetReportDistributionTypes(list, count)) {
-        for (long r = 1; r <= count; ++r) {
-            types.push_back({vb::CStr(list.Array().At(2, r)), vb::CStr(list.Array().At(1, r))});
-        }
-    }
-    Fill(ui->cmbReportFormat, CDistRequestChoices::Formats(types, format));
+    if (!store.GetReportDistributionTypes(list, count)) return failed(store.LastErrorMessage());
+    for (long r = 1; r <= count; ++r)
+        types.push_back({vb::CStr(list.Array().At(2, r)), vb::CStr(list.Array().At(1, r))});
 
     CTableUserGroup users;
     users.SetAdoConnectionRef(AdoConnectionRef());
@@ -103,36 +114,43 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
     // Each user is keyed by his stored id, so that ids stored with blanks
     // before ids were trimmed stay users of their own.
     std::vector<CDistRequestChoices::User> listed;
-    if (users.GetUserList(list, count)) {
-        for (long r = 1; r <= count; ++r)
-            listed.push_back({vb::CStr(list.Array().At(9, r)), vb::CStr(list.Array().At(4, r))});
-    }
-    Fill(ui->cmbUser, CDistRequestChoices::Users(listed, user));
-    std::vector<std::string> ids;
-    if (users.GetGroupList(list, count)) ids = Column(list, count, 1);
-    Fill(ui->cmbUserGroup, CDistRequestChoices::Ids(ids, group));
+    if (!users.GetUserList(list, count)) return failed(users.LastErrorMessage());
+    for (long r = 1; r <= count; ++r)
+        listed.push_back({vb::CStr(list.Array().At(9, r)), vb::CStr(list.Array().At(4, r))});
+    if (!users.GetGroupList(list, count)) return failed(users.LastErrorMessage());
+    const std::vector<std::string> ids = Column(list, count, 1);
+    std::string reason;
+    if (!FillReports(report, report, reason)) return failed(reason);
 
-    FillReports(report, report);
+    const bool forGroup = !vb::Trim(group).empty();
+    (forGroup ? ui->optUserGroup : ui->optUser)->setChecked(true);
+    onUserOption(forGroup ? 1 : 0);
+    Fill(ui->cmbReportFormat, CDistRequestChoices::Formats(types, format));
+    Fill(ui->cmbUser, CDistRequestChoices::Users(listed, user));
+    Fill(ui->cmbUserGroup, CDistRequestChoices::Ids(ids, group));
     read_ = Chosen();
     return true;
 }
 
-void FReportDistRequest::FillReports(int32_t wanted, int32_t otherwise) {
+bool FReportDistRequest::FillReports(int32_t wanted, int32_t otherwise, std::string& reason) {
     CTableReport reports;
     reports.SetAdoConnectionRef(AdoConnectionRef());
     reports.SetConfigSettingsRef(ConfigSettingsRef().get());
     vb::Variant list;
     long count = 0;
+    if (!reports.GetReportList(list, count)) {
+        reason = reports.LastErrorMessage();
+        return false;
+    }
     std::vector<std::vector<std::string>> rows;
     bool listed = false;
-    if (reports.GetReportList(list, count)) {
-        for (long r = 1; r <= count; ++r) {
-            rows.push_back({vb::CStr(list.Array().At(1, r)), vb::CStr(list.Array().At(3, r)),
-                            vb::CStr(list.Array().At(2, r))});
-            listed = listed || vb::CLng(list.Array().At(1, r)) == wanted;
-        }
+    for (long r = 1; r <= count; ++r) {
+        rows.push_back({vb::CStr(list.Array().At(1, r)), vb::CStr(list.Array().At(3, r)),
+                        vb::CStr(list.Array().At(2, r))});
+        listed = listed || vb::CLng(list.Array().At(1, r)) == wanted;
     }
     Fill(ui->cmbReport, CDistRequestChoices::Reports(rows, listed ? wanted : otherwise));
+    return true;
 }
 
 CTableReportDistribution::RequestValues FReportDistRequest::Chosen() const {
@@ -176,7 +194,10 @@ void FReportDistRequest::onOk() {
                   : store.AddReportDistribution(cycle_, request_, chosen))) {
         host::MsgBox("Unable to update report cycle: " + store.LastErrorMessage(),
                      host::vbCritical);
-        FillReports(chosen.ReportID, read_.ReportID);
+        // The catalogue as stored now; a catalogue that cannot be read
+        // leaves the box as it was.
+        std::string unread;
+        FillReports(chosen.ReportID, read_.ReportID, unread);
         return;
     }
     stored_ = true;

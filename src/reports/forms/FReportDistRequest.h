@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "reports/CTableReportDistribution.h"
 #include "utilities/forms/CFormWindow.h"
@@ -34,7 +35,8 @@ class FReportDistRequest : public CFormWindow {
     int16_t LinkType() const { return linkType_; }
 
     /// Fills the window from the stored request (a request not stored yet
-    /// shows the defaults); reads that fail leave their box empty. True.
+    /// shows the defaults). False, after a box that says why, when any of
+    /// the window's reads fails: nothing is filled from it.
     bool RefreshDistribution(int32_t CycleID, int32_t RequestID);
 
   protected:
@@ -47,8 +49,9 @@ class FReportDistRequest : public CFormWindow {
     void onParameters(bool allUsers);
     int32_t ChosenReport() const;
     /// Fills the report box from the catalogue, choosing `wanted`, else
-    /// `otherwise`, else the first report.
-    void FillReports(int32_t wanted, int32_t otherwise);
+    /// `otherwise`, else the first report. False with `reason`, the box
+    /// unchanged, when the catalogue cannot be read.
+    bool FillReports(int32_t wanted, int32_t otherwise, std::string& reason);
     /// The request as the window shows it, in the form OK writes it.
     CTableReportDistribution::RequestValues Chosen() const;
 

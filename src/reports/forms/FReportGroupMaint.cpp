@@ -95,12 +95,14 @@ struct FocusBack {
 
 }  // namespace
 
-/// What one tree build collects besides the nodes: the keys placed and the
-/// nodes left out because they were met a second time.
+/// What one tree build collects besides the nodes: the keys placed, the
+/// nodes left out because they were met a second time, and why a read
+/// failed (the build then ends).
 struct FReportGroupMaint::Build {
     CTableReport& store;
     std::set<std::string> keys;
     std::vector<std::string> skipped;
+    std::string failure;
 };
 
 FReportGroupMaint::FReportGroupMaint(QWidget* parent)
@@ -274,66 +276,78 @@ bool FReportGroupMaint::RefreshTree() {
     const std::string remembered = KeyOf(Selected());
     drag_->Reset();
 
-    bool done = false;
     std::unique_ptr<CTableReport> store = NewStore();
-    Build build{*store, {}, {}};
-    // The root gathers the whole tree before it joins the tree (also when the
-    // build stops midway), so the tree takes it in one step.
-    QTreeWidgetItem* root = MakeNode(MT::RootKey(), "Report Groups", MT::RootNode());
-    const auto showRoot = [&] {
-        if (root->treeWidget() != nullptr) return;
-        tree.addTopLevelItem(root);
-        root->setExpanded(true);
-        SelectNode(root);
-    };
+    Build build{*store, {}, {}, {}};
+    // The root gathers the whole tree before it takes the tree's place, so
+    // the tree takes it in one step, and only once every level was read: a
+    // read that fails leaves the tree as it was, and no group looks removed.
+    std::unique_ptr<QTreeWidgetItem> root(
+        MakeNode(MT::RootKey(), "Report Groups", MT::RootNode()));
     try {
-        tree.clear();
         build.keys.insert(MT::RootKey());
-
-        vb::Variant starts;
-        long count = 0;
-        if (!store->GetReportStartList(starts, count)) count = 0;
-        for (long r = 1; r <= count; ++r) {
-            const vb::VariantArray& a = starts.Array();
-            const int32_t startId = vb::CLng(a.At(1, r));
-            const int32_t groupId = vb::CLng(a.At(2, r));
-            const std::string key = MT::MakeStartGroupKey(startId, groupId);
-            if (!build.keys.insert(key).second) continue;
-            QTreeWidgetItem* node =
-                AddNode(root, key, std::to_string(startId) + " - " + vb::CStr(a.At(3, r)),
-                        MT::StartGroupNode(startId, groupId, vb::CStr(a.At(4, r))));
-            LoadGroupChildren(build, groupId, node);
-        }
-        showRoot();
+        LoadStartGroups(build, *root);
+    } catch (const std::exception& error) {
+        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
+        const vb::RuntimeError other(0, error.what());
+        build.failure = MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
+                                                      &AdoConnectionRef()->Errors());
+    }
+    const bool read = build.failure.empty();
+    if (read) {
+        tree.clear();
+        tree.addTopLevelItem(root.get());
+        QTreeWidgetItem* shown = root.release();
+        shown->setExpanded(true);
+        SelectNode(shown);
         MarkDefaultGroups();
         if (QTreeWidgetItem* node = remembered.empty() ? nullptr : FindNode(remembered))
             tree.setCurrentItem(node);
         NodeClick();
-        done = true;
-    } catch (const std::exception& error) {
-        showRoot();
-        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
-        const vb::RuntimeError other(0, error.what());
-        MsgBox(MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
-                                             &AdoConnectionRef()->Errors()),
-               host::vbCritical);
     }
+    treeRead_ = read;
     tree.setVisible(true);
     ui->StatusBar1->clearMessage();
+    if (!read) {
+        MsgBox(build.failure, host::vbCritical);
+        return false;
+    }
     if (!build.skipped.empty()) {
         std::string text =
             "These entries of the report groups are stored more than once and are shown once:";
         for (const std::string& line : build.skipped) text += "\n" + line;
         MsgBox(text, host::vbExclamation);
     }
-    return done;
+    return true;
+}
+
+void FReportGroupMaint::LoadStartGroups(Build& build, QTreeWidgetItem& root) {
+    vb::Variant starts;
+    long count = 0;
+    if (!build.store.GetReportStartList(starts, count)) {
+        build.failure = build.store.LastErrorMessage();
+        return;
+    }
+    for (long r = 1; r <= count && build.failure.empty(); ++r) {
+        const vb::VariantArray& a = starts.Array();
+        const int32_t startId = vb::CLng(a.At(1, r));
+        const int32_t groupId = vb::CLng(a.At(2, r));
+        const std::string key = MT::MakeStartGroupKey(startId, groupId);
+        if (!build.keys.insert(key).second) continue;
+        QTreeWidgetItem* node =
+            AddNode(&root, key, std::to_string(startId) + " - " + vb::CStr(a.At(3, r)),
+                    MT::StartGroupNode(startId, groupId, vb::CStr(a.At(4, r))));
+        LoadGroupChildren(build, groupId, node);
+    }
 }
 
 void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWidgetItem* node) {
     vb::Variant groups;
     long count = 0;
-    if (!build.store.GetReportGroupList(groupId, groups, count)) count = 0;
-    for (long r = 1; r <= count; ++r) {
+    if (!build.store.GetReportGroupList(groupId, groups, count)) {
+        build.failure = build.store.LastErrorMessage();
+        return;
+    }
+    for (long r = 1; r <= count && build.failure.empty(); ++r) {
         const vb::VariantArray& a = groups.Array();
         const int32_t childId = vb::CLng(a.At(1, r));
         const std::string name = vb::CStr(a.At(2, r));
@@ -349,37 +363,44 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
 
         vb::Variant reports;
         long reportCount = 0;
-        if (build.store.GetReportListForGroup(childId, reports, reportCount)) {
-            for (long k = 1; k <= reportCount; ++k) {
-                const vb::VariantArray& ra = reports.Array();
-                const int32_t reportId = vb::CLng(ra.At(1, k));
-                const std::string reportName = vb::CStr(ra.At(2, k));
-                const std::string reportKey = MT::MakeReportKey(reportId, childId);
-                if (!build.keys.insert(reportKey).second) {
-                    build.skipped.push_back("Report '" + reportName + "' in '" + name + "'");
-                    continue;
-                }
-                AddNode(child, reportKey, reportName,
-                        MT::ReportNode(reportId, childId, vb::CStr(ra.At(4, k))));
+        if (!build.store.GetReportListForGroup(childId, reports, reportCount)) {
+            build.failure =
+                "Error getting report list: \n\n" + build.store.LastErrorMessage();
+            return;
+        }
+        for (long k = 1; k <= reportCount; ++k) {
+            const vb::VariantArray& ra = reports.Array();
+            const int32_t reportId = vb::CLng(ra.At(1, k));
+            const std::string reportName = vb::CStr(ra.At(2, k));
+            const std::string reportKey = MT::MakeReportKey(reportId, childId);
+            if (!build.keys.insert(reportKey).second) {
+                build.skipped.push_back("Report '" + reportName + "' in '" + name + "'");
+                continue;
             }
-        } else {
-            MsgBox("Error getting report list: \n\n" + build.store.LastErrorMessage(),
-                   host::vbCritical);
+            AddNode(child, reportKey, reportName,
+                    MT::ReportNode(reportId, childId, vb::CStr(ra.At(4, k))));
         }
         LoadGroupChildren(build, childId, child);
     }
 }
 
 void FReportGroupMaint::MarkDefaultGroups() {
+    std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
+    defaults_ = settings ? std::optional<Defaults>(Defaults{settings->CustomReportGroupID(),
+                                                            settings->CustomSpreadsheetGroupID()})
+                         : std::nullopt;
+    ShowDefaultGroups();
+}
+
+void FReportGroupMaint::ShowDefaultGroups() {
     for (QTreeWidgetItemIterator it(ui->tvwMain); *it != nullptr; ++it) {
         QFont font = (*it)->font(0);
         if (!font.bold()) continue;
         font.setBold(false);
         (*it)->setFont(0, font);
     }
-    std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
-    if (!settings) return;
-    for (int32_t group : {settings->CustomSpreadsheetGroupID(), settings->CustomReportGroupID()}) {
+    if (!defaults_) return;
+    for (int32_t group : {defaults_->spreadsheet, defaults_->report}) {
         QTreeWidgetItem* node = FindNode(MT::MakeGroupKey(group));
         if (node == nullptr) continue;
         QFont font = node->font(0);
@@ -420,10 +441,9 @@ void FReportGroupMaint::NodeClick() {
                 if (action->objectName() == QLatin1String(name)) action->setVisible(visible);
     }
     ui->lblDescription->setText(Q(MT::DescriptionLabel(data)));
-    std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
-    ui->lblDefault->setText(settings ? Q(MT::DefaultLabel(data, settings->CustomReportGroupID(),
-                                                          settings->CustomSpreadsheetGroupID()))
-                                     : QString());
+    ui->lblDefault->setText(
+        defaults_ ? Q(MT::DefaultLabel(data, defaults_->report, defaults_->spreadsheet))
+                  : QString());
 }
 
 void FReportGroupMaint::RemoveNode(QTreeWidgetItem* node) {
@@ -456,7 +476,14 @@ void FReportGroupMaint::MakeDefaultGroup(bool report) {
     const bool saved = settings->Save();
     // Taken now: the getters below read the settings again, which clears it.
     const std::string reason = settings->LastErrorMessage();
-    MarkDefaultGroups();
+    // A refused change leaves the marks on the defaults as they were read:
+    // the settings read now, from a database that may not be readable, could
+    // give their built-in values instead of the stored ones.
+    if (saved) {
+        MarkDefaultGroups();
+    } else {
+        ShowDefaultGroups();
+    }
     NodeClick();
     if (saved) {
         MsgBox("Group '" + S(node->text(0)) + "' has been made the default group for " +
@@ -543,10 +570,12 @@ void FReportGroupMaint::AddGroup() {
             settings->SetCustomReportGroupID(groupId);
             settings->SetCustomSpreadsheetGroupID(groupId);
         }
-        if (!settings->Save())
+        if (settings->Save()) {
+            MarkDefaultGroups();
+        } else {
             MsgBox("Unable to save configuration settings: " + settings->LastErrorMessage(),
                    host::vbCritical);
-        MarkDefaultGroups();
+        }
     }
     NodeClick();
 }

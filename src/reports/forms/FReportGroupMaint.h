@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QIcon>
@@ -47,8 +48,13 @@ class FReportGroupMaint : public CFormWindow {
     ~FReportGroupMaint() override;
 
     /// Rebuilds the tree from the store, keeping the selected node when it is
-    /// still there. False without a connection or after a failure (shown).
+    /// still there. False without a connection or after a failure (shown):
+    /// a start list, group list or report list that cannot be read leaves
+    /// the tree as it was (empty before the first build that could read).
     bool RefreshTree();
+    /// Whether the last build of the tree read every level; the window is
+    /// then showing the stored groups.
+    bool TreeRead() const { return treeRead_; }
 
     /// The node with this key; nullptr when there is none.
     QTreeWidgetItem* FindNode(const std::string& key) const;
@@ -118,13 +124,20 @@ class FReportGroupMaint : public CFormWindow {
 
   private:
     struct Build;
+    /// The start groups under `root`, each with its members; a read that
+    /// fails ends the build with its text in `build.failure`.
+    void LoadStartGroups(Build& build, QTreeWidgetItem& root);
     void LoadGroupChildren(Build& build, int32_t groupId, QTreeWidgetItem* node);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& key,
                              const std::string& text, const MReportGroupTree::NodeData& data);
     /// A node with its text and values, in no tree yet.
     QTreeWidgetItem* MakeNode(const std::string& key, const std::string& text,
                               const MReportGroupTree::NodeData& data) const;
+    /// Reads the default report and spreadsheet groups from the settings and
+    /// marks them (ShowDefaultGroups).
     void MarkDefaultGroups();
+    /// Shows the default groups last read in bold, every other node plain.
+    void ShowDefaultGroups();
     void NodeClick();
     void ForgetNode(QTreeWidgetItem* node);
     void RemoveNode(QTreeWidgetItem* node);
@@ -162,6 +175,13 @@ class FReportGroupMaint : public CFormWindow {
     QMenu* groupMenu_ = nullptr;
     QMenu* reportMenu_ = nullptr;
     CTreeDrag* drag_ = nullptr;
+    /// The default groups as last read from the settings.
+    struct Defaults {
+        int32_t report = 0;
+        int32_t spreadsheet = 0;
+    };
+    std::optional<Defaults> defaults_;
+    bool treeRead_ = false;
 };
 
 }  // namespace tavo

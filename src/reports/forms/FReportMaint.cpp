@@ -27,6 +27,18 @@ std::string S(const QString& text) {
     return text.toStdString();
 }
 
+/// Why the report `id` could not be read: that it no longer exists when the
+/// catalogue, read again, does not hold it, else the store's text.
+std::string WhyUnread(CTableReport& store, int32_t id) {
+    const std::string reason = store.LastErrorMessage();
+    vb::Variant list;
+    long count = 0;
+    if (!store.GetReportList(list, count)) return reason;
+    for (long r = 1; r <= count; ++r)
+        if (vb::CLng(list.Array().At(1, r)) == id) return reason;
+    return "Report " + std::to_string(id) + " no longer exists.";
+}
+
 constexpr const char* DefinitionFilter =
     "All Files (*.*) | *.*|Crystal Reports Definition (*.rpt) | *.rpt|MS Report Services "
     "Definition (*.rdl) | *.rdl|TAVO Advanced Spreadsheets Definition (*.xml)| *.xml";
@@ -56,7 +68,10 @@ bool FReportMaint::RefreshReport(int32_t ReportID) {
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     std::string name, file, description, templateFile;
-    if (!store.GetReport(ReportID, name, file, description, templateFile)) return false;
+    if (!store.GetReport(ReportID, name, file, description, templateFile)) {
+        host::MsgBox("Unable to load report: " + WhyUnread(store, ReportID), host::vbCritical);
+        return false;
+    }
     ui->lblReportID->setText(QString::number(ReportID));
     ui->txtReportName->setText(Q(vb::Trim(name)));
     ui->txtReportFileName->setText(Q(vb::Trim(file)));

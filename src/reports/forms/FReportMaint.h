@@ -25,8 +25,9 @@ class FReportMaint : public CFormWindow {
     explicit FReportMaint(QWidget* parent = nullptr);
     ~FReportMaint() override;
 
-    /// Fills the controls from the stored report; False, with nothing shown,
-    /// when it cannot be read.
+    /// Fills the controls from the stored report. False, after a box that
+    /// says why ("Unable to load report: " + the reason, "Report <id> no
+    /// longer exists." for a removed one), when it cannot be read.
     bool RefreshReport(int32_t ReportID);
 
   private:

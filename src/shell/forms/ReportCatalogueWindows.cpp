@@ -11,8 +11,11 @@ void AddReportCatalogueWindows(CMainController::Windows& windows) {
     AddWindow<CFReportLstMaint>(
         windows, "KEY_MAINT_REPORTLIST",
         [](CFReportLstMaint& wrapper, CMainController&) { return wrapper.RefreshList(); });
-    // "Report Groups": the tree builds itself when the window loads.
-    AddWindow<CFReportGroupMaint>(windows, "KEY_MAINT_REPORTGROUPS");
+    // "Report Groups": the tree builds itself when the window loads; shown
+    // only when the stored groups could be read.
+    AddWindow<CFReportGroupMaint>(
+        windows, "KEY_MAINT_REPORTGROUPS",
+        [](CFReportGroupMaint& wrapper, CMainController&) { return wrapper.TreeRead(); });
 }
 
 }  // namespace tavo

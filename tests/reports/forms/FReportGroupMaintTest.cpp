@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "TreeLines.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
@@ -85,16 +86,7 @@ class ReportGroupTree : public test::DatabaseTest {
     void Load() { static_cast<CFormWindow*>(window)->Load(); }
 
     /// The tree as indented lines (two blanks per level); bold nodes end in "*".
-    std::vector<std::string> Lines() {
-        std::vector<std::string> lines;
-        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-            int depth = 0;
-            for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent()) ++depth;
-            lines.push_back(std::string(2 * depth, ' ') + (*it)->text(0).toStdString() +
-                            ((*it)->font(0).bold() ? "*" : ""));
-        }
-        return lines;
-    }
+    std::vector<std::string> Lines() { return test::TreeLines(tree); }
     QTreeWidgetItem* Node(const std::string& text) {
         for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
             if ((*it)->text(0).toStdString() == text) return *it;
@@ -549,6 +541,11 @@ TEST_F(CatalogueFromTheMainWindow, ReportsOpensTheListOverTheCatalogue) {
 }
 
 TEST_F(CatalogueFromTheMainWindow, ReportGroupsOpensTheTree) {
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(main.env.DatabaseConnectionString());
+    test::CreateTables(controller.AdoConnection(), settings,
+                       {EAdminTable_Report, EAdminTable_ReportGroup,
+                        EAdminTable_ReportToReportGroup, EAdminTable_ReportStart});
     test::WindowScript script;
     std::string title;
     script.When("FReportGroupMaint", [&](QWidget& window) {
@@ -558,6 +555,17 @@ TEST_F(CatalogueFromTheMainWindow, ReportGroupsOpensTheTree) {
     controller.NodeClick("KEY_MAINT_REPORTGROUPS");
     EXPECT_EQ(title, "Report Group Maintenance");
     EXPECT_EQ(script.Shown(), std::vector<std::string>{"FReportGroupMaint"});
+    EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_F(CatalogueFromTheMainWindow, ReportGroupsThatCannotBeReadAreNotShown) {
+    // The memory environment's database holds no report group tables.
+    test::WindowScript script;
+    controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
+    EXPECT_FALSE(host.msgBox->shown[0].prompt.empty());
+    EXPECT_TRUE(script.Shown().empty());
 }
 
 /// The main window connected to a database with the report group tables, on

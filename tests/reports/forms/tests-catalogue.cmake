@@ -22,3 +22,17 @@ if(TARGET tavo_reports_forms)
       ${PROJECT_SOURCE_DIR}/tests/shell ${PROJECT_SOURCE_DIR}/src/shell/forms)
   endif()
 endif()
+# The report windows opened from the main window while what they show cannot
+# be read, on SQLite and PostgreSQL.
+if(TARGET tavo_reports_forms AND TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db
+   AND TARGET tavo_shell_forms)
+  tavo_add_test(reports_unreadable
+    SOURCES ReportWindowsUnreadableTest.cpp ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
+      ${PROJECT_SOURCE_DIR}/tests/platform/ConfigTestSupport.cpp
+    LINK tavo_reports_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
+    LABELS postgres
+    QT)
+  target_include_directories(test_reports_unreadable PRIVATE
+    ${PROJECT_SOURCE_DIR}/tests/shell ${PROJECT_SOURCE_DIR}/tests/platform
+    ${PROJECT_SOURCE_DIR}/src/shell/forms)
+endif()

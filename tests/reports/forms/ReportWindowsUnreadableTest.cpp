@@ -1,0 +1,383 @@
+// The report windows opened through the main window while what they show
+// cannot be read: on SQLite another program holds the database with an
+// exclusive lock (as a `sqlite3` shell with "BEGIN EXCLUSIVE" left open), on
+// PostgreSQL the server ended the session (as a restarted server does). A
+// window says why in its box (after a lost connection with the sentence on
+// connecting anew), shows no empty list as the stored rows, and stores
+// nothing; an editor whose row cannot be read, or was removed, says so and
+// does not open.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "ConfigTestSupport.h"
+#include "ConnectedMainWindow.h"
+#include "TreeLines.h"
+#include "WindowOpeners.h"
+#include "ado/Connection.h"
+#include "host/Scripted.h"
+#include "platform/CConfigSettings.h"
+#include "platform/MAdoHelper.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/OtherProcessLock.h"
+#include "testsupport/SchemaTables.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using test::OtherProcessLock;
+using Lines = std::vector<std::string>;
+
+/// How long a statement on SQLite waits for another program's lock.
+constexpr int kWaitMs = 500;
+
+/// The main window over a database with the report catalogue, the report
+/// groups, one distribution cycle and stored settings, with the report
+/// windows registered:
+/// - start group 1 "Invoices" (group 1) holding the groups 2 "Usage",
+///   3 "Costs" and 7 "Seven" (the id of the built-in default report group);
+///   "Usage" holds the report 5 "Alpha";
+/// - cycle "Monthly" with request 1 (user ANN, report 5, type 1);
+/// - "Usage" is the default report and spreadsheet group.
+class ReportWindowsUnreadable : public test::MainWindowTest {
+  protected:
+    std::string ConnectionExtra() const override {
+        return sqlite ? ";Timeout=" + std::to_string(kWaitMs) : "";
+    }
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        if (IsSkipped()) return;
+        AddReportCatalogueWindows(main->controller.RegisteredWindows());
+        AddReportDistributionWindows(main->controller.RegisteredWindows());
+        test::CreateConfigTables(*conn);
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Report, EAdminTable_ReportGroup,
+                            EAdminTable_ReportToReportGroup, EAdminTable_ReportStart,
+                            EAdminTable_User, EAdminTable_UserGroup,
+                            EAdminTable_ReportDistributionCycle, EAdminTable_ReportDistribution,
+                            EAdminTable_ReportDistributionParm,
+                            EAdminTable_ReportDistributionType});
+        conn->Execute(
+            "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) "
+            "VALUES (1, 'Invoices', 'Bills'), (2, 'Usage', 'Use'), (3, 'Costs', 'C'), "
+            "(7, 'Seven', 'S')");
+        conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+        conn->Execute(
+            "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile, ReportDescription) VALUES "
+            "(5, 'Alpha', 'a.rpt', 'A')");
+        conn->Execute(
+            "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+            "VALUES (2, 'G', 1, 1), (3, 'G', 1, 2), (7, 'G', 1, 3), (5, 'R', 2, 1)");
+        conn->Execute("INSERT INTO TAVOUser (UserID, UserFullName) VALUES ('ANN', 'Ann')");
+        conn->Execute(
+            "INSERT INTO TAVOReportDistributionType (TypeID, TypeValue) VALUES (1, 'Mail')");
+        conn->Execute(
+            "INSERT INTO TAVOReportDistributionCycle (ReportCycleID, ReportCycleName, LinkType, "
+            "UserSelectable) VALUES (4, 'Monthly', 1, 1)");
+        conn->Execute(
+            "INSERT INTO TAVOReportDistribution (ReportCycleID, RequestID, UserID, ReportID, "
+            "ReportFormat) VALUES (4, 1, 'ANN', 5, 1)");
+        settings->Load();
+        ASSERT_EQ(settings->LastErrorMessage(), "");
+        {
+            const CConfigSettings::SaveHold hold(*settings);
+            settings->SetCustomReportGroupID(2);
+            settings->SetCustomSpreadsheetGroupID(2);
+        }
+        ASSERT_TRUE(settings->Save()) << settings->LastErrorMessage();
+        host.msgBox->shown.clear();
+    }
+
+    /// Keeps the database from being read until the result ends: on SQLite
+    /// another program's exclusive lock (nullptr on PostgreSQL, whose server
+    /// ends the main window's session for good).
+    std::unique_ptr<OtherProcessLock> Unreadable() {
+        if (!sqlite) {
+            test::EndConnection(main->env.Database(), *conn);
+            return nullptr;
+        }
+        auto lock = std::make_unique<OtherProcessLock>(
+            main->env.Database(), std::vector<std::string>{"TAVOReportGroup"},
+            OtherProcessLock::Hold::Exclusive);
+        EXPECT_TRUE(lock->Holds());
+        return lock;
+    }
+
+    /// Every stored row the windows could change, read on a connection of
+    /// its own.
+    Lines Stored() {
+        std::shared_ptr<ado::Connection> own = main->env.Database().Open();
+        Lines rows;
+        for (const char* sql :
+             {"SELECT ReportGroupID, ReportGroupName, ReportGroupDesc FROM TAVOReportGroup "
+              "ORDER BY ReportGroupID",
+              "SELECT ReportStartID, ReportStartGroup FROM TAVOReportStart",
+              "SELECT MemberID, MemberType, ReportGroupID, Sequence FROM TAVOReportToReportGroup "
+              "ORDER BY ReportGroupID, MemberID",
+              "SELECT ReportID, ReportName, ReportFile, ReportDescription FROM TAVOReport",
+              "SELECT ReportCycleID, ReportCycleName FROM TAVOReportDistributionCycle",
+              "SELECT ReportCycleID, RequestID, UserID, GroupID, ReportID, ReportFormat FROM "
+              "TAVOReportDistribution",
+              "SELECT CustomReportGroupID, CustomSpreadsheetGroupID FROM TAVOConfig"})
+            for (std::string& row : test::Rows(own, sql)) rows.push_back(std::move(row));
+        own->Close();
+        return rows;
+    }
+
+    /// The boxes shown since the last call.
+    Lines Prompts() {
+        Lines prompts = host.msgBox->Prompts();
+        host.msgBox->shown.clear();
+        return prompts;
+    }
+
+    /// One critical box that begins with `prefix` and gives a reason; after
+    /// a lost connection (on PostgreSQL unless `lost` says otherwise) it
+    /// says how to connect anew.
+    void ExpectOneFailure(const std::string& prefix, bool lost) {
+        ASSERT_EQ(host.msgBox->shown.size(), 1u) << ::testing::PrintToString(Prompts());
+        const std::string prompt = host.msgBox->shown[0].prompt;
+        EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical) << prompt;
+        EXPECT_EQ(prompt.rfind(prefix, 0), 0u) << prompt;
+        EXPECT_GT(prompt.size(), prefix.size() + 2) << "the reason is said: " << prompt;
+        if (lost) {
+            EXPECT_NE(prompt.find(MAdoHelper::LostConnectionText()), std::string::npos) << prompt;
+        }
+        host.msgBox->shown.clear();
+    }
+
+    static Lines TreeLines(QWidget& window) {
+        return test::TreeLines(Find<QTreeWidget>(&window, "tvwMain"));
+    }
+
+    /// Opens "Report Groups" and runs `inTree` on the expanded tree, which is
+    /// closed afterwards.
+    void InTree(const std::function<void(QWidget&)>& inTree) {
+        test::WindowScript script;
+        script.When("FReportGroupMaint", [&](QWidget& window) {
+            Find<QTreeWidget>(&window, "tvwMain")->expandAll();
+            inTree(window);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    }
+
+    static void Select(QWidget& window, const std::string& caption) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwMain");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, test::NodePoint(*tree, caption));
+    }
+
+    const Lines kTree{"Report Groups", "  1 - Invoices", "    Usage*", "      Alpha",
+                      "    Costs",     "    Seven"};
+
+    const bool sqlite = GetParam() == test::DbKind::SQLite;
+};
+
+TEST_P(ReportWindowsUnreadable, ReportGroupsThatCannotBeReadAreNotShown) {
+    const Lines stored = Stored();
+    {
+        const std::unique_ptr<OtherProcessLock> lock = Unreadable();
+        test::WindowScript script;
+        main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+        // At once, and no tree that shows no group.
+        ExpectOneFailure("", !sqlite);
+        EXPECT_EQ(script.Shown(), Lines{});
+    }
+    EXPECT_EQ(Stored(), stored);
+}
+
+TEST_P(ReportWindowsUnreadable, ARefreshThatCannotReadKeepsTheTreeAsItWasRead) {
+    const Lines stored = Stored();
+    Lines before, after;
+    InTree([&](QWidget& window) {
+        before = TreeLines(window);
+        const std::unique_ptr<OtherProcessLock> lock = Unreadable();
+        window.findChild<QAction*>("mnuViewRefresh")->trigger();
+        QApplication::processEvents();
+        after = TreeLines(window);
+        ExpectOneFailure("", !sqlite);
+        test::SaveScreenshot({&window},
+                             "FReportGroupMaint-unreadable-refresh-" + test::DbKindName(GetParam()));
+    });
+    EXPECT_EQ(before, kTree);
+    EXPECT_EQ(after, kTree);
+    EXPECT_EQ(Stored(), stored);
+}
+
+// "Default Report Group" refused while the settings cannot be read: the
+// marking stays on the default as stored, neither on the group refused nor
+// on the built-in default (group 7), and the label says the same.
+TEST_P(ReportWindowsUnreadable, ARefusedDefaultGroupLeavesTheMarkOnTheStoredDefault) {
+    const Lines stored = Stored();
+    Lines lines;
+    std::string label;
+    InTree([&](QWidget& window) {
+        {
+            test::UnreadableTables away(main->env.Database(), conn,
+                                        {"TAVOConfig", "TAVOConfigOptions"});
+            ASSERT_TRUE(away.Holds());
+            Select(window, "Costs");
+            window.findChild<QAction*>("mnuGroupMakeCustomReport")->trigger();
+            const Lines prompts = Prompts();
+            ASSERT_FALSE(prompts.empty());
+            EXPECT_EQ(prompts[0].rfind("Unable to save configuration settings: ", 0), 0u)
+                << prompts[0];
+            lines = TreeLines(window);
+            Select(window, "Usage");
+            label = Find<QLabel>(&window, "lblDefault")->text().toStdString();
+        }
+        test::SaveScreenshot({&window}, "FReportGroupMaint-refused-default-" +
+                                            test::DbKindName(GetParam()));
+    });
+    EXPECT_EQ(lines, kTree);
+    EXPECT_EQ(label, "*Spreadsheets & Reports Default");
+    EXPECT_EQ(Stored(), stored);
+}
+
+/// An editor opened from its list window (`list`, through the main window's
+/// `key`) on the list's first row; the window script fails the test on any
+/// window it does not expect, the editor among them.
+struct EditorCase {
+    const char* key;
+    const char* list;
+    const char* editButton;
+    const char* failure;  ///< the start of the box
+    const char* removal;  ///< another administrator's removal of the row
+    const char* gone;     ///< what the box says then, after `failure`
+};
+
+const EditorCase kReportEditor{"KEY_MAINT_REPORTLIST",
+                               "FReportLstMaint",
+                               "btnEditReport",
+                               "Unable to load report: ",
+                               "DELETE FROM TAVOReport WHERE ReportID = 5",
+                               "Report 5 no longer exists."};
+const EditorCase kCycleEditor{"KEY_MAINT_REPORTDISTRIBUTION",
+                              "FReportCycleLstMaint",
+                              "btnEditReportCycle",
+                              "Unable to load report cycle: ",
+                              "DELETE FROM TAVOReportDistributionCycle WHERE ReportCycleID = 4",
+                              "Report cycle 4 no longer exists."};
+
+class ReportEditorsUnreadable : public ReportWindowsUnreadable {
+  protected:
+    /// Edit on the case's list once the database cannot be read: the box,
+    /// and no editor.
+    void EditUnreadable(const EditorCase& c) {
+        test::WindowScript script;
+        script.When(c.list, [&](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            std::unique_ptr<OtherProcessLock> lock = Unreadable();
+            Find<QPushButton>(&list, c.editButton)->click();
+            lock.reset();
+            ExpectOneFailure(c.failure, !sqlite);
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick(c.key);
+        EXPECT_EQ(script.Shown(), Lines{c.list});
+    }
+};
+
+TEST_P(ReportEditorsUnreadable, TheReportEditorOfAnUnreadableReportDoesNotOpen) {
+    const Lines stored = Stored();
+    EditUnreadable(kReportEditor);
+    EXPECT_EQ(Stored(), stored);
+}
+
+TEST_P(ReportEditorsUnreadable, TheCycleEditorOfAnUnreadableCycleDoesNotOpen) {
+    const Lines stored = Stored();
+    EditUnreadable(kCycleEditor);
+    EXPECT_EQ(Stored(), stored);
+}
+
+TEST_P(ReportEditorsUnreadable, AnEditorOfARemovedRowSaysSoAndDoesNotOpen) {
+    for (const EditorCase& c : {kReportEditor, kCycleEditor}) {
+        test::WindowScript script;
+        Lines seen;
+        script.When(c.list, [&](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            std::shared_ptr<ado::Connection> other = main->env.Database().Open();
+            other->Execute(c.removal);
+            other->Close();
+            Find<QPushButton>(&list, c.editButton)->click();
+            seen = Prompts();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick(c.key);
+        EXPECT_EQ(seen, Lines{std::string(c.failure) + c.gone});
+        EXPECT_EQ(script.Shown(), Lines{c.list});
+    }
+}
+
+/// Opens the cycle editor of "Monthly" and runs `inEditor` on it; the editor
+/// is left with Cancel. The window script fails the test on any other
+/// window, the request window among them.
+class RequestWindowUnreadable : public ReportWindowsUnreadable {
+  protected:
+    void InCycleEditor(test::WindowScript& script, const std::function<void(QWidget&)>& inEditor) {
+        script.When("FReportCycleLstMaint", [](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            Find<QPushButton>(&list, "btnEditReportCycle")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        script.When("FReportCycleMaint", [&](QWidget& editor) {
+            EXPECT_TRUE(Find<CKeyedList>(&editor, "lvwRequests")->SelectKey("ID#000000001"));
+            inEditor(editor);
+            Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
+        EXPECT_EQ(script.Shown(), (Lines{"FReportCycleLstMaint", "FReportCycleMaint"}));
+    }
+};
+
+TEST_P(RequestWindowUnreadable, ARequestThatCannotBeReadDoesNotOpen) {
+    const Lines stored = Stored();
+    test::WindowScript script;
+    InCycleEditor(script, [&](QWidget& editor) {
+        // The users cannot be read (on SQLite, as the whole database, under
+        // another program's exclusive lock; on PostgreSQL they alone).
+        {
+            test::UnreadableTables users(main->env.Database(), conn, {"TAVOUser"});
+            ASSERT_TRUE(users.Holds());
+            Find<QPushButton>(&editor, "btnEdit")->click();
+        }
+        ExpectOneFailure("Unable to load report distribution request: ", /*lost=*/false);
+    });
+    EXPECT_EQ(Stored(), stored);
+}
+
+TEST_P(RequestWindowUnreadable, ARemovedRequestIsNotOpenedAsANewOne) {
+    test::WindowScript script;
+    Lines seen;
+    InCycleEditor(script, [&](QWidget& editor) {
+        std::shared_ptr<ado::Connection> other = main->env.Database().Open();
+        other->Execute("DELETE FROM TAVOReportDistribution WHERE RequestID = 1");
+        other->Close();
+        Find<QPushButton>(&editor, "btnEdit")->click();
+        seen = Prompts();
+        EXPECT_EQ(Find<CKeyedList>(&editor, "lvwRequests")->Count(), 0);
+    });
+    EXPECT_EQ(seen, Lines{"Unable to load report distribution request: Request 1 of report "
+                          "cycle 4 no longer exists."});
+    EXPECT_EQ(test::Rows(conn, "SELECT RequestID FROM TAVOReportDistribution"), Lines{});
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsUnreadable);
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportEditorsUnreadable);
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RequestWindowUnreadable);
+
+}  // namespace
+}  // namespace tavo
