@@ -90,7 +90,13 @@ bool FReportDistParms::RefreshParms(int32_t CycleID, int32_t RequestID, int32_t 
     ui->lblRequestID->setText(QString::number(RequestID));
     ui->lblReportID->setText(QString::number(ReportID));
     CTableReportDistribution& store = Store();
-    ui->lblReportCycleName->setText(QString::fromStdString(store.GetReportCycleName(CycleID)));
+    const std::string cycleName = store.GetReportCycleName(CycleID);
+    if (!store.LastErrorMessage().empty()) {
+        refreshError_ = store.LastErrorMessage();
+        host::MsgBox("Unable to get report cycle: " + refreshError_, host::vbCritical);
+        return false;
+    }
+    ui->lblReportCycleName->setText(QString::fromStdString(cycleName));
     CTableReport reports;
     reports.SetAdoConnectionRef(AdoConnectionRef());
     reports.SetConfigSettingsRef(ConfigSettingsRef().get());

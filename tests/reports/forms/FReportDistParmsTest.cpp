@@ -167,6 +167,19 @@ TEST_P(ParameterWindow, AReportThatCannotBeReadKeepsTheWindowClosed) {
                   (root / "Reports").string() + "/");
 }
 
+// A cycle whose name cannot be read (here: one removed meanwhile) keeps the
+// window closed, as a report that cannot be read does, instead of showing
+// the parameters under no cycle.
+TEST_P(ParameterWindow, ACycleThatCannotBeReadKeepsTheWindowClosed) {
+    conn->Execute("DELETE FROM TAVOReportDistributionCycle");
+    EXPECT_FALSE(window.RefreshParms(1, 0, 1));
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    const std::string prompt = host.msgBox->shown[0].prompt;
+    EXPECT_EQ(prompt.rfind("Unable to get report cycle: ", 0), 0u) << prompt;
+    EXPECT_GT(prompt.size(), std::string("Unable to get report cycle: ").size()) << prompt;
+    EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ParameterWindow, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
