@@ -386,9 +386,14 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
 
 void FReportGroupMaint::MarkDefaultGroups() {
     std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
-    defaults_ = settings ? std::optional<Defaults>(Defaults{settings->CustomReportGroupID(),
-                                                            settings->CustomSpreadsheetGroupID()})
-                         : std::nullopt;
+    if (!settings) {
+        defaults_.reset();
+    } else {
+        const Defaults read{settings->CustomReportGroupID(), settings->CustomSpreadsheetGroupID()};
+        // Settings that could not be read give their built-in values, not the
+        // stored ones: the marks stay on the defaults last read (none before).
+        if (settings->LastErrorMessage().empty()) defaults_ = read;
+    }
     ShowDefaultGroups();
 }
 

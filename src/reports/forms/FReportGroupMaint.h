@@ -134,7 +134,8 @@ class FReportGroupMaint : public CFormWindow {
     QTreeWidgetItem* MakeNode(const std::string& key, const std::string& text,
                               const MReportGroupTree::NodeData& data) const;
     /// Reads the default report and spreadsheet groups from the settings and
-    /// marks them (ShowDefaultGroups).
+    /// marks them (ShowDefaultGroups); settings that cannot be read now keep
+    /// the defaults last read.
     void MarkDefaultGroups();
     /// Shows the default groups last read in bold, every other node plain.
     void ShowDefaultGroups();

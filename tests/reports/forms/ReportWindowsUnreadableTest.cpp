@@ -247,6 +247,28 @@ TEST_P(ReportWindowsUnreadable, ARefusedDefaultGroupLeavesTheMarkOnTheStoredDefa
     EXPECT_EQ(Stored(), stored);
 }
 
+// A refresh while the settings cannot be read (their tables renamed away,
+// the report groups readable) keeps the marking and the label on the
+// defaults as stored, not on the built-in ones.
+TEST_P(ReportWindowsUnreadable, ARefreshWhileTheSettingsCannotBeReadKeepsTheStoredDefault) {
+    Lines lines;
+    std::string label;
+    InTree([&](QWidget& window) {
+        for (const char* table : {"TAVOConfig", "TAVOConfigOptions"})
+            conn->Execute(std::string("ALTER TABLE ") + table + " RENAME TO " + table + "_aside");
+        host.clock->Advance(1000);
+        window.findChild<QAction*>("mnuViewRefresh")->trigger();
+        lines = TreeLines(window);
+        Select(window, "Usage");
+        label = Find<QLabel>(&window, "lblDefault")->text().toStdString();
+        for (const char* table : {"TAVOConfig", "TAVOConfigOptions"})
+            conn->Execute(std::string("ALTER TABLE ") + table + "_aside RENAME TO " + table);
+    });
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_EQ(lines, kTree);
+    EXPECT_EQ(label, "*Spreadsheets & Reports Default");
+}
+
 /// An editor opened from its list window (`list`, through the main window's
 /// `key`) on the list's first row; the window script fails the test on any
 /// window it does not expect, the editor among them.
