@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "reports/forms/FHeadlineMaint.h"
 #include "utilities/forms/CFormWrapper.h"
@@ -18,6 +19,11 @@ class CFHeadlineMaint : public CFormWrapper<FHeadlineMaint> {
     bool RefreshHeadline(int32_t HeadlineUID) {
         FHeadlineMaint* window = Loaded();
         return window != nullptr && window->RefreshHeadline(HeadlineUID);
+    }
+    /// Why the last RefreshHeadline failed; "" after UnloadForm.
+    std::string RefreshError() const {
+        const FHeadlineMaint* window = Window();
+        return window != nullptr ? window->RefreshError() : std::string();
     }
 };
 

@@ -22,6 +22,11 @@ QString KeyOf(const std::string& id) {
     return QString::fromStdString("H#" + id);
 }
 
+/// The editor's failure with why it could not read the headline.
+std::string WithReason(const std::string& failure, const std::string& reason) {
+    return reason.empty() ? failure : failure + "\n\n" + reason;
+}
+
 }  // namespace
 
 FHeadlineLstMaint::FHeadlineLstMaint(QWidget* parent)
@@ -109,7 +114,8 @@ void FHeadlineLstMaint::onAdd() {
     editor.ConfigSettingsRef(ConfigSettingsRef());
     if (!editor.RefreshHeadline(id)) {
         store.RemoveHeadline(id);
-        host::MsgBox("Unable to edit new headline.", host::vbCritical | host::vbOKOnly);
+        host::MsgBox(WithReason("Unable to edit new headline.", editor.RefreshError()),
+                     host::vbCritical | host::vbOKOnly);
         ui->lvwMain->setFocus();
         return;
     }
@@ -135,7 +141,8 @@ void FHeadlineLstMaint::onEdit() {
         editor.ShowForm(1, nullptr);
         if (!editor.UserCancel()) RefreshList();
     } else {
-        host::MsgBox("Unable to edit headline.", host::vbCritical | host::vbOKOnly);
+        host::MsgBox(WithReason("Unable to edit headline.", editor.RefreshError()),
+                     host::vbCritical | host::vbOKOnly);
     }
     list.setFocus();
 }

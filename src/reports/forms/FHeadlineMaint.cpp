@@ -43,7 +43,11 @@ bool FHeadlineMaint::RefreshHeadline(int32_t HeadlineUID) {
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     vb::Date date;
     std::string text, link;
-    if (!store.GetHeadline(HeadlineUID, date, text, link)) return false;
+    refreshError_.clear();
+    if (!store.GetHeadline(HeadlineUID, date, text, link)) {
+        refreshError_ = store.LastErrorMessage();
+        return false;
+    }
     ui->lblHeadlineUID->setText(QString::number(HeadlineUID));
     ui->dtpHeadlineDate->setDate(ToQDate(date));
     ui->txtHeadline->setText(QString::fromStdString(vb::Trim(text)));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "reports/CTableHeadline.h"
 #include "utilities/forms/CFormWindow.h"
@@ -23,8 +24,11 @@ class FHeadlineMaint : public CFormWindow {
     ~FHeadlineMaint() override;
 
     /// Fills the controls from the stored headline; False when it cannot be
-    /// read (the controls keep what they showed).
+    /// read (the controls keep what they showed), the reason in
+    /// RefreshError.
     bool RefreshHeadline(int32_t HeadlineUID);
+    /// Why the last RefreshHeadline failed; "" after one that succeeded.
+    const std::string& RefreshError() const { return refreshError_; }
 
   protected:
     void FormCloseBox() override;
@@ -38,6 +42,7 @@ class FHeadlineMaint : public CFormWindow {
     std::unique_ptr<Ui::FHeadlineMaint> ui;
     /// The headline as read: OK writes only what differs from it.
     CTableHeadline::HeadlineValues read_;
+    std::string refreshError_;
 };
 
 }  // namespace tavo

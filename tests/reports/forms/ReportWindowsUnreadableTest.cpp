@@ -69,7 +69,7 @@ class ReportWindowsUnreadable : public test::MainWindowTest {
                             EAdminTable_User, EAdminTable_UserGroup,
                             EAdminTable_ReportDistributionCycle, EAdminTable_ReportDistribution,
                             EAdminTable_ReportDistributionParm,
-                            EAdminTable_ReportDistributionType});
+                            EAdminTable_ReportDistributionType, EAdminTable_Headline});
         conn->Execute(
             "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) "
             "VALUES (1, 'Invoices', 'Bills'), (2, 'Usage', 'Use'), (3, 'Costs', 'C'), "
@@ -84,6 +84,9 @@ class ReportWindowsUnreadable : public test::MainWindowTest {
         conn->Execute("INSERT INTO TAVOUser (UserID, UserFullName) VALUES ('ANN', 'Ann')");
         conn->Execute(
             "INSERT INTO TAVOReportDistributionType (TypeID, TypeValue) VALUES (1, 'Mail')");
+        conn->Execute(
+            "INSERT INTO TAVOHeadline (HeadlineUID, HeadlineDate, Headline) VALUES (1, "
+            "'2026-05-01 00:00:00', 'Closed on Friday')");
         conn->Execute(
             "INSERT INTO TAVOReportDistributionCycle (ReportCycleID, ReportCycleName, LinkType, "
             "UserSelectable) VALUES (4, 'Monthly', 1, 1)");
@@ -131,7 +134,8 @@ class ReportWindowsUnreadable : public test::MainWindowTest {
               "SELECT ReportCycleID, ReportCycleName FROM TAVOReportDistributionCycle",
               "SELECT ReportCycleID, RequestID, UserID, GroupID, ReportID, ReportFormat FROM "
               "TAVOReportDistribution",
-              "SELECT CustomReportGroupID, CustomSpreadsheetGroupID FROM TAVOConfig"})
+              "SELECT CustomReportGroupID, CustomSpreadsheetGroupID FROM TAVOConfig",
+              "SELECT HeadlineUID, Headline FROM TAVOHeadline"})
             for (std::string& row : test::Rows(own, sql)) rows.push_back(std::move(row));
         own->Close();
         return rows;
@@ -287,6 +291,12 @@ const EditorCase kReportEditor{"KEY_MAINT_REPORTLIST",
                                "Unable to load report: ",
                                "DELETE FROM TAVOReport WHERE ReportID = 5",
                                "Report 5 no longer exists."};
+const EditorCase kHeadlineEditor{"KEY_MAINT_HEADLINE",
+                                 "FHeadlineLstMaint",
+                                 "btnEdit",
+                                 "Unable to edit headline.\n\n",
+                                 "DELETE FROM TAVOHeadline",
+                                 "Headline ID#1 could not be found."};
 const EditorCase kCycleEditor{"KEY_MAINT_REPORTDISTRIBUTION",
                               "FReportCycleLstMaint",
                               "btnEditReportCycle",
@@ -319,6 +329,12 @@ TEST_P(ReportEditorsUnreadable, TheReportEditorOfAnUnreadableReportDoesNotOpen) 
     EXPECT_EQ(Stored(), stored);
 }
 
+TEST_P(ReportEditorsUnreadable, TheHeadlineEditorOfAnUnreadableHeadlineDoesNotOpen) {
+    const Lines stored = Stored();
+    EditUnreadable(kHeadlineEditor);
+    EXPECT_EQ(Stored(), stored);
+}
+
 TEST_P(ReportEditorsUnreadable, TheCycleEditorOfAnUnreadableCycleDoesNotOpen) {
     const Lines stored = Stored();
     EditUnreadable(kCycleEditor);
@@ -326,7 +342,7 @@ TEST_P(ReportEditorsUnreadable, TheCycleEditorOfAnUnreadableCycleDoesNotOpen) {
 }
 
 TEST_P(ReportEditorsUnreadable, AnEditorOfARemovedRowSaysSoAndDoesNotOpen) {
-    for (const EditorCase& c : {kReportEditor, kCycleEditor}) {
+    for (const EditorCase& c : {kReportEditor, kHeadlineEditor, kCycleEditor}) {
         test::WindowScript script;
         Lines seen;
         script.When(c.list, [&](QWidget& list) {
