@@ -87,6 +87,13 @@ bool ListHolds(const vb::Variant& list, long count, int64_t first,
     return false;
 }
 
+/// Why a list of the store could not be read; never empty, so that a failed
+/// read always ends the tree's build.
+std::string ReadFailure(const CTableReport& store) {
+    return store.LastErrorMessage().empty() ? "The report groups could not be read."
+                                            : store.LastErrorMessage();
+}
+
 /// Gives the focus back to the tree when a command ends, however it ends.
 struct FocusBack {
     QWidget& tree;
@@ -324,7 +331,7 @@ void FReportGroupMaint::LoadStartGroups(Build& build, QTreeWidgetItem& root) {
     vb::Variant starts;
     long count = 0;
     if (!build.store.GetReportStartList(starts, count)) {
-        build.failure = build.store.LastErrorMessage();
+        build.failure = ReadFailure(build.store);
         return;
     }
     for (long r = 1; r <= count && build.failure.empty(); ++r) {
@@ -344,7 +351,7 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
     vb::Variant groups;
     long count = 0;
     if (!build.store.GetReportGroupList(groupId, groups, count)) {
-        build.failure = build.store.LastErrorMessage();
+        build.failure = ReadFailure(build.store);
         return;
     }
     for (long r = 1; r <= count && build.failure.empty(); ++r) {
@@ -364,8 +371,7 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
         vb::Variant reports;
         long reportCount = 0;
         if (!build.store.GetReportListForGroup(childId, reports, reportCount)) {
-            build.failure =
-                "Error getting report list: \n\n" + build.store.LastErrorMessage();
+            build.failure = "Error getting report list: \n\n" + ReadFailure(build.store);
             return;
         }
         for (long k = 1; k <= reportCount; ++k) {
