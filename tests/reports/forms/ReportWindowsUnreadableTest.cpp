@@ -243,6 +243,7 @@ TEST_P(ReportWindowsUnreadable, ARefusedDefaultGroupLeavesTheMarkOnTheStoredDefa
             Select(window, "Usage");
             label = Find<QLabel>(&window, "lblDefault")->text().toStdString();
         }
+        QApplication::processEvents();
         test::SaveScreenshot({&window}, "FReportGroupMaint-refused-default-" +
                                             test::DbKindName(GetParam()));
     });
