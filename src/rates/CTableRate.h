@@ -153,7 +153,8 @@ class CTableRate : public CRateDataAccess {
     bool GetRateGroupTree(vb::Variant& GroupsRet, long& GroupCntRet, vb::Variant& LinksRet,
                           long& LinkCntRet);
     /// The codes linked to an existing group other than "All Unassigned" (made
-    /// when missing), as stored: a one-dimensional list from 1.
+    /// when missing), as stored: a one-dimensional list from 1. False, with
+    /// an empty list, when "All Unassigned" cannot be read or made.
     bool GetRateGroupExcludeList(vb::Variant& ListRet, long& ListCntRet);
     /// The group of that title under that parent; -1 when none.
     long GetRateGroupUID(long ParentUID, const std::string& GroupTitle);

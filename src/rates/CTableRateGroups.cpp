@@ -353,6 +353,11 @@ bool CTableRate::GetRateGroupExcludeList(vb::Variant& ListRet, long& ListCntRet)
     list.Deliver(ListRet, ListCntRet);
     if (!CheckConnection()) return false;
     const long unassigned = GetUnassignedRateGroup();
+    // Without it every placed code would count as placed in another group.
+    if (unassigned <= 0) {
+        list.Deliver(ListRet, ListCntRet);
+        return false;
+    }
     const bool done = Guarded(false, [&] {
         // Links to a removed group count as unassigned: those codes may be placed again.
         auto rs = Query("SELECT RateCode FROM " + Name(RateToRateGroup) + " WHERE RateGroup <> " +

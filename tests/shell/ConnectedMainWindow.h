@@ -39,6 +39,8 @@ struct ConnectedMainWindow {
 /// registers its area's windows and makes its tables after SetUp.
 class MainWindowTest : public ::testing::TestWithParam<DbKind> {
   protected:
+    /// What the test adds to the data source's connection string.
+    virtual std::string ConnectionExtra() const { return {}; }
     void SetUp() override {
         main = std::make_unique<ConnectedMainWindow>(GetParam(), ConnectionExtra());
         const TestDatabase& db = main->env.Database();

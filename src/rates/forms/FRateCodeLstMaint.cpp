@@ -174,7 +174,10 @@ void FRateCodeLstMaint::onEditRateCode() {
         const std::string table = list.Value(row, ValueTable);
         const std::string code = list.Value(row, ValueCode);
         // The combo lists the tables without the blanks a CHAR column pads with.
-        if (OpenEditor(table, code)) RefreshList(vb::RTrim(table));
+        // A code the editor found gone leaves the list too.
+        if (OpenEditor(table, code) ||
+            (!rates_.RateCodeExists(table, code) && rates_.LastErrorMessage().empty()))
+            RefreshList(vb::RTrim(table));
     }
     list.setFocus();
 }

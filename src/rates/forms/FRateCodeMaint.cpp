@@ -58,18 +58,25 @@ std::string Letter(const QCheckBox& box, const char* letter) {
 }
 
 /// The title of `group` anywhere below `parent` in the group tree; false when
-/// it is not there.
-bool FindGroupTitle(CTableRate& rates, long parent, long group, std::string& title, int depth = 0) {
+/// it is not there, or when a list could not be read (`failed` then true).
+bool FindGroupTitle(CTableRate& rates, long parent, long group, std::string& title, bool& failed,
+                    int depth = 0) {
     vb::Variant list;
     long count = 0;
-    if (depth > 64 || !rates.GetRateGroupList(parent, list, count)) return false;
+    if (depth > 64) return false;
+    if (!rates.GetRateGroupList(parent, list, count)) {
+        failed = true;
+        return false;
+    }
     for (long i = 1; i <= count; ++i) {
         const long child = vb::CLng(list.Array().At(1, i));
         if (child == group) {
             title = vb::CStr(list.Array().At(2, i));
             return true;
         }
-        if (child != parent && FindGroupTitle(rates, child, group, title, depth + 1)) return true;
+        if (child != parent && FindGroupTitle(rates, child, group, title, failed, depth + 1))
+            return true;
+        if (failed) return false;
     }
     return false;
 }
@@ -125,70 +132,102 @@ bool FRateCodeMaint::RefreshRateCode(const std::string& rateTable, const std::st
     CTableRate rates;
     Lend(rates);
     RateCodeValues values;
-    if (rates.GetRateCode(rateTable, rateCode, values)) {
-        rateTable_ = rateTable;
-        rateCode_ = rateCode;
-        // A fixed-width column pads the codes; the lists show them trimmed too.
-        ui->fraRate->setTitle(Q("[ " + vb::Trim(rateTable) + " / " + vb::Trim(rateCode) + " ]"));
-        // The boxes take no more than their columns hold.
-        const auto widths = MColumnWidths::TextColumnWidths(
-            AdoConnectionRef(), ConfigSettingsRef().get(), EAdminTable_Rate);
-        const auto width = [&widths](const char* column) {
-            return MColumnWidths::WidthOf(widths, column);
-        };
-        MTextBoxes::SetTextWithin(*ui->txtRateDescription, Q(vb::Trim(values.Description)),
-                                  width("Description"));
-        ui->txtRateValue->setText(Q(vb::CStr(values.RateValue)));
-        ui->txtRateIndex->setText(Q(vb::CStr(static_cast<int32_t>(values.RateIndex))));
-        ui->txtResourceValue->setText(Q(vb::CStr(values.ResourceValue)));
-        ui->txtDiscountDollars->setText(Q(vb::CStr(values.DiscountDollars)));
-        ui->txtDiscount->setText(Q(vb::CStr(values.Discount)));
-        ui->txtDiscountIndex->setText(Q(vb::CStr(values.DiscountIndex)));
-        const RateFlags& f = values.Flags;
-        ui->chkRateValue1->setChecked(Rules::Ticked(f[0], "F"));
-        ui->chkRateValue2->setChecked(Rules::Ticked(f[1], "M"));
-        ui->cmbRateValue3->setCurrentIndex(Rules::EntryOf(Rules::ConversionEntries(), f[2]));
-        ui->chkRateValue4->setChecked(Rules::Ticked(f[3], "N"));
-        ui->cmbRateValue5->setCurrentIndex(Rules::EntryOf(Rules::DecimalsEntries(), f[4]));
-        ui->cmbRateValue6->setCurrentIndex(Rules::EntryOf(Rules::SubtotalEntries(), f[5]));
-        ui->chkRateValue7->setChecked(Rules::Ticked(f[6], "$"));
-        ui->txtRateValue8->setText(Q(Rules::ReportFlag(f[7])));
-        ui->lblRateValue9->setText(Q(f[8]));
-        ui->txtRateValue10->setText(Q(Rules::ReportFlag(f[9])));
-        ui->chkRateValue11->setChecked(Rules::Ticked(f[10], "Y"));
-        ui->txtFactor->setText(f[2] == Rules::FactorConversion ? Q(vb::CStr(values.Factor))
-                                                               : QString());
-        MTextBoxes::SetTextWithin(*ui->txtCurrencySymbol, Q(values.CurrencySymbol),
-                                  width("CurrencySymbol"));
-        MTextBoxes::SetTextWithin(*ui->txtDetailDescription, Q(values.DetailDescription),
-                                  width("DetailDescription"));
-        MTextBoxes::SetTextWithin(*ui->txtComments, Q(values.Comments), width("Comments"));
-        effectiveDate_ = values.EffectiveDate;
-        terminationDate_ = values.TerminationDate;
-        FillRateGroupCombo();
-        read_ = values;
-    } else {
-        rateTable_.clear();
-        rateCode_.clear();
-        ui->fraRate->setTitle(QString());
-        for (QLineEdit* box : {ui->txtRateDescription, ui->txtRateValue8, ui->txtRateValue10,
-                               ui->txtCurrencySymbol, ui->txtDetailDescription, ui->txtComments})
-            box->clear();
-        ui->lblRateValue9->clear();
-        for (QLineEdit* box : {ui->txtRateValue, ui->txtRateIndex, ui->txtResourceValue,
-                               ui->txtDiscountDollars, ui->txtDiscount, ui->txtDiscountIndex})
-            box->setText("0");
-        for (QCheckBox* box : {ui->chkRateValue1, ui->chkRateValue2, ui->chkRateValue4,
-                               ui->chkRateValue7, ui->chkRateValue11})
-            box->setChecked(false);
-        for (QComboBox* combo : {ui->cmbRateValue3, ui->cmbRateValue5, ui->cmbRateValue6})
-            combo->setCurrentIndex(0);
-        ui->cmbRateGroups->setCurrentIndex(-1);
-        effectiveDate_ = terminationDate_ = vb::Date::NoDate();
+    if (!rates.GetRateCode(rateTable, rateCode, values)) {
+        Clear();
+        SayUnread(rates, rateTable, rateCode);
+        return false;
     }
+    rateTable_ = rateTable;
+    rateCode_ = rateCode;
+    // The group first: a window whose group is not known is not shown, so
+    // OK never moves the code into a group the user did not see.
+    if (!FillRateGroupCombo()) {
+        Clear();
+        return false;
+    }
+    // A fixed-width column pads the codes; the lists show them trimmed too.
+    ui->fraRate->setTitle(Q("[ " + vb::Trim(rateTable) + " / " + vb::Trim(rateCode) + " ]"));
+    // The boxes take no more than their columns hold.
+    const auto widths = MColumnWidths::TextColumnWidths(AdoConnectionRef(),
+                                                        ConfigSettingsRef().get(), EAdminTable_Rate);
+    const auto width = [&widths](const char* column) {
+        return MColumnWidths::WidthOf(widths, column);
+    };
+    MTextBoxes::SetTextWithin(*ui->txtRateDescription, Q(vb::Trim(values.Description)),
+                              width("Description"));
+    ui->txtRateValue->setText(Q(vb::CStr(values.RateValue)));
+    ui->txtRateIndex->setText(Q(vb::CStr(static_cast<int32_t>(values.RateIndex))));
+    ui->txtResourceValue->setText(Q(vb::CStr(values.ResourceValue)));
+    ui->txtDiscountDollars->setText(Q(vb::CStr(values.DiscountDollars)));
+    ui->txtDiscount->setText(Q(vb::CStr(values.Discount)));
+    ui->txtDiscountIndex->setText(Q(vb::CStr(values.DiscountIndex)));
+    const RateFlags& f = values.Flags;
+    ui->chkRateValue1->setChecked(Rules::Ticked(f[0], "F"));
+    ui->chkRateValue2->setChecked(Rules::Ticked(f[1], "M"));
+    ui->cmbRateValue3->setCurrentIndex(Rules::EntryOf(Rules::ConversionEntries(), f[2]));
+    ui->chkRateValue4->setChecked(Rules::Ticked(f[3], "N"));
+    ui->cmbRateValue5->setCurrentIndex(Rules::EntryOf(Rules::DecimalsEntries(), f[4]));
+    ui->cmbRateValue6->setCurrentIndex(Rules::EntryOf(Rules::SubtotalEntries(), f[5]));
+    ui->chkRateValue7->setChecked(Rules::Ticked(f[6], "$"));
+    ui->txtRateValue8->setText(Q(Rules::ReportFlag(f[7])));
+    ui->lblRateValue9->setText(Q(f[8]));
+    ui->txtRateValue10->setText(Q(Rules::ReportFlag(f[9])));
+    ui->chkRateValue11->setChecked(Rules::Ticked(f[10], "Y"));
+    ui->txtFactor->setText(f[2] == Rules::FactorConversion ? Q(vb::CStr(values.Factor))
+                                                           : QString());
+    MTextBoxes::SetTextWithin(*ui->txtCurrencySymbol, Q(values.CurrencySymbol),
+                              width("CurrencySymbol"));
+    MTextBoxes::SetTextWithin(*ui->txtDetailDescription, Q(values.DetailDescription),
+                              width("DetailDescription"));
+    MTextBoxes::SetTextWithin(*ui->txtComments, Q(values.Comments), width("Comments"));
+    effectiveDate_ = values.EffectiveDate;
+    terminationDate_ = values.TerminationDate;
+    read_ = values;
     ApplyFactorRule();
     ApplyFlatFeeRule();
     return true;
+}
+
+void FRateCodeMaint::Clear() {
+    rateTable_.clear();
+    rateCode_.clear();
+    ui->fraRate->setTitle(QString());
+    for (QLineEdit* box : {ui->txtRateDescription, ui->txtRateValue8, ui->txtRateValue10,
+                           ui->txtCurrencySymbol, ui->txtDetailDescription, ui->txtComments})
+        box->clear();
+    ui->lblRateValue9->clear();
+    for (QLineEdit* box : {ui->txtRateValue, ui->txtRateIndex, ui->txtResourceValue,
+                           ui->txtDiscountDollars, ui->txtDiscount, ui->txtDiscountIndex})
+        box->setText("0");
+    for (QCheckBox* box : {ui->chkRateValue1, ui->chkRateValue2, ui->chkRateValue4,
+                           ui->chkRateValue7, ui->chkRateValue11})
+        box->setChecked(false);
+    for (QComboBox* combo : {ui->cmbRateValue3, ui->cmbRateValue5, ui->cmbRateValue6})
+        combo->setCurrentIndex(0);
+    ui->cmbRateGroups->clear();
+    storedGroup_ = shownGroup_ = -1;
+    read_ = {};
+    effectiveDate_ = terminationDate_ = vb::Date::NoDate();
+    ApplyFactorRule();
+    ApplyFlatFeeRule();
+}
+
+void FRateCodeMaint::SayUnread(const CTableRate& rates, const std::string& rateTable,
+                               const std::string& rateCode) {
+    const std::string code = vb::Trim(rateCode);
+    const std::string table = vb::Trim(rateTable);
+    // A read that found no row is told apart from one that failed by asking
+    // once more whether the row is there.
+    CTableRate check;
+    Lend(check);
+    if (!check.RateCodeExists(rateTable, rateCode) && check.LastErrorMessage().empty()) {
+        MsgBox("The rate code '" + code + "' of rate table '" + table + "' no longer exists.",
+               host::vbExclamation);
+        return;
+    }
+    MsgBox("Unable to read rate code '" + code + "' of rate table '" + table +
+               "': " + rates.LastErrorMessage(),
+           host::vbCritical);
 }
 
 void FRateCodeMaint::ApplyFactorRule() {
@@ -202,30 +241,42 @@ void FRateCodeMaint::ApplyFlatFeeRule() {
     ui->lblValue->setVisible(!flatFee);
 }
 
-void FRateCodeMaint::FillRateGroupCombo() {
+bool FRateCodeMaint::FillRateGroupCombo() {
     CTableRate rates;
     Lend(rates);
-    long group = rates.GetRateGroupForRateCode(rateCode_);
-    storedGroup_ = group;
-    if (group < 0) group = rates.GetUnassignedRateGroup();
-    QComboBox& combo = *ui->cmbRateGroups;
-    combo.clear();
-    combo.setCurrentIndex(-1);
+    const auto unread = [&rates] {
+        MsgBox("Unable to load rate group list: " + rates.LastErrorMessage(), host::vbCritical);
+        return false;
+    };
+    // -1 stands for "no group" and for a failed read; the reason tells them apart.
+    const long stored = rates.GetRateGroupForRateCode(rateCode_);
+    if (stored < 0 && !rates.LastErrorMessage().empty()) return unread();
+    const long group = stored >= 0 ? stored : rates.GetUnassignedRateGroup();
+    if (group < 0) return unread();
     vb::Variant list;
     long count = 0;
-    if (!rates.GetRateGroupList(0, list, count)) return;
+    if (!rates.GetRateGroupList(0, list, count)) return unread();
+    std::vector<QString> entries;
     bool listed = false;
     for (long i = 1; i <= count; ++i) {
         const long number = vb::CLng(list.Array().At(1, i));
-        combo.addItem(Q(Rules::GroupEntry(vb::CStr(list.Array().At(2, i)), number)));
+        entries.push_back(Q(Rules::GroupEntry(vb::CStr(list.Array().At(2, i)), number)));
         listed = listed || number == group;
     }
     // A code linked below the top level keeps its group: it gets an entry.
     std::string title;
-    if (!listed && group > 0 && FindGroupTitle(rates, 0, group, title))
-        combo.addItem(Q(Rules::GroupEntry(title, group)));
+    bool failed = false;
+    if (!listed && group > 0 && FindGroupTitle(rates, 0, group, title, failed))
+        entries.push_back(Q(Rules::GroupEntry(title, group)));
+    if (failed) return unread();
+    QComboBox& combo = *ui->cmbRateGroups;
+    combo.clear();
+    combo.setCurrentIndex(-1);
+    for (const QString& entry : entries) combo.addItem(entry);
+    storedGroup_ = stored;
     SelectGroup(group);
     shownGroup_ = ChosenGroup(rates);
+    return true;
 }
 
 void FRateCodeMaint::SelectGroup(long group) {
@@ -293,7 +344,9 @@ void FRateCodeMaint::onOk() {
     CTableRate rates;
     Lend(rates);
     if (rateTable_.empty() && rateCode_.empty()) {
-        UserCancel(false);
+        // Nothing was read, so there is nothing to save into.
+        MsgBox("No rate code could be read: nothing was saved.", host::vbExclamation);
+        UserCancel(true);
         hide();
         return;
     }
@@ -350,8 +403,7 @@ void FRateCodeMaint::onAddRateGroup() {
         MsgBox("Unable to add new rate group: " + rates.LastErrorMessage(), host::vbCritical);
         return;
     }
-    FillRateGroupCombo();
-    SelectGroup(group);
+    if (FillRateGroupCombo()) SelectGroup(group);
 }
 
 void FRateCodeMaint::onRateShifts() {

@@ -30,8 +30,10 @@ class FRateCodeMaint : public CFormWindow {
 
     /// Shows (true) or hides the "Rate Group Maintenance" button.
     void ShowRateGroupsButton(bool show);
-    /// Fills the window with the code; a code that cannot be read leaves it
-    /// empty (OK then writes nothing). Always true.
+    /// Fills the window with the code and its group. A code that is gone, or
+    /// that or its groups cannot be read, is said in a message box (with the
+    /// reason) and leaves the window empty: false, and the window is not to
+    /// be shown.
     bool RefreshRateCode(const std::string& rateTable, const std::string& rateCode);
 
   protected:
@@ -48,8 +50,15 @@ class FRateCodeMaint : public CFormWindow {
     /// Hides the value box and its label while "Flat fee money charges" is ticked.
     void ApplyFlatFeeRule();
     /// Fills the group combo with the top-level groups and selects the code's
-    /// group: a deeper group gets an entry of its own.
-    void FillRateGroupCombo();
+    /// group: a deeper group gets an entry of its own. When the code's group
+    /// or the groups cannot be read it says so, leaves the combo and the group
+    /// it showed as they were, and returns false.
+    bool FillRateGroupCombo();
+    /// Empties the key and every box.
+    void Clear();
+    /// Says why the code could not be read: gone, or the reason of `rates`.
+    void SayUnread(const CTableRate& rates, const std::string& rateTable,
+                   const std::string& rateCode);
     void SelectGroup(long group);
     /// The code's values as the window holds them, as OK writes them; boxes
     /// whose number is out of range are added to `outOfRange`.

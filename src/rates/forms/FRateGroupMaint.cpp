@@ -446,10 +446,15 @@ void FRateGroupMaint::onAddRateCodes() {
         rates.SetConfigSettingsRef(ConfigSettingsRef().get());
         vb::Variant placed;
         long placedCount = 0;
-        if (rates.GetRateGroupExcludeList(placed, placedCount)) {
-            for (long i = 1; i <= placedCount; ++i)
-                picker.ExcludeListAdd("", vb::CStr(placed.Array().At(i)));
+        // Without the codes already placed the picker would offer them too,
+        // and a pick would move one out of its group unasked.
+        if (!rates.GetRateGroupExcludeList(placed, placedCount)) {
+            MsgBox("Unable to load rate group list: " + rates.LastErrorMessage(),
+                   host::vbCritical);
+            return;
         }
+        for (long i = 1; i <= placedCount; ++i)
+            picker.ExcludeListAdd("", vb::CStr(placed.Array().At(i)));
         picker.ShowRateTables(false);
         picker.AllowMultiSelect(true);
         if (!picker.RefreshList("")) return;

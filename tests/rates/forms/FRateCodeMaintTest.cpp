@@ -323,15 +323,23 @@ TEST_P(RateCodeEditor, ShiftsAreEditedAndRemovedFromTheEditor) {
 }
 
 TEST_P(RateCodeEditor, AMissingCodeLeavesTheWindowEmptyAndOkWritesNothing) {
-    EXPECT_TRUE(wrapper.RefreshRateCode("STANDARD", "NONE"));
+    // The refresh says the code is gone and that the window is not to be shown.
+    EXPECT_FALSE(wrapper.RefreshRateCode("STANDARD", "NONE"));
+    EXPECT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{"The rate code 'NONE' of rate table 'STANDARD' no "
+                                       "longer exists."});
+    host.msgBox->shown.clear();
     window->show();
     EXPECT_EQ(Find<QGroupBox>(window, "fraRate")->title().toStdString(), "");
     EXPECT_EQ(Text("txtRateValue"), "0");
     EXPECT_EQ(Combo("cmbRateValue3")->currentText().toStdString(), "Default");
     EXPECT_FALSE(Box("txtFactor")->isEnabled());
+    // Shown anyway, its OK stores nothing and does not pass for a save.
     Click("btnOk");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(wrapper.UserCancel());
+    EXPECT_TRUE(wrapper.UserCancel());
+    EXPECT_EQ(host.msgBox->Prompts(),
+              std::vector<std::string>{"No rate code could be read: nothing was saved."});
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TAVORate"), "1");
 
     Open();
