@@ -91,27 +91,56 @@ bool CClientBudgetState::Fail(const std::string& prefix, const std::string& reas
     return false;
 }
 
-std::vector<std::string> CClientBudgetState::Years() const {
+bool CClientBudgetState::ListYears(std::vector<std::string>& years, std::string& error) const {
     vb::Variant list;
     long count = 0;
-    std::vector<std::string> years;
-    if (!NewClients()->GetClientBudgetYearList(accountCode_, list, count)) return years;
+    years.clear();
+    auto clients = NewClients();
+    if (!clients->GetClientBudgetYearList(accountCode_, list, count)) {
+        error = clients->LastErrorMessage();
+        return false;
+    }
     for (long i = 1; i <= count; ++i) years.push_back(vb::CStr(list.Array().At(i)));
-    return years;
+    return true;
 }
 
-std::vector<CClientBudgetState::Node> CClientBudgetState::Nodes() const {
-    std::vector<Node> nodes{{TopKey, TopText}};
+bool CClientBudgetState::ListNodes(std::vector<Node>& nodes, std::string& error) const {
+    nodes = {{TopKey, TopText}};
     vb::Variant list;
     long count = 0;
-    if (!NewClients()->GetClientBudgetRateList(accountCode_, list, count)) return nodes;
+    auto clients = NewClients();
+    if (!clients->GetClientBudgetRateList(accountCode_, list, count)) {
+        error = clients->LastErrorMessage();
+        return false;
+    }
     for (long r = 1; r <= count; ++r) {
         const std::string code = vb::CStr(list.Array().At(1, r));
         if (vb::Trim(code) == "*TOTAL*") continue;
         nodes.push_back({"R#" + code,
                          vb::Trim(code) + " - " + vb::Trim(vb::CStr(list.Array().At(2, r)))});
     }
+    return true;
+}
+
+std::vector<std::string> CClientBudgetState::Years() const {
+    std::vector<std::string> years;
+    std::string error;
+    ListYears(years, error);
+    return years;
+}
+
+std::vector<CClientBudgetState::Node> CClientBudgetState::Nodes() const {
+    std::vector<Node> nodes;
+    std::string error;
+    ListNodes(nodes, error);
     return nodes;
+}
+
+bool CClientBudgetState::ReadBudgetList(std::vector<std::string>& years, std::vector<Node>& nodes) {
+    std::string error;
+    if (!ListYears(years, error) || !ListNodes(nodes, error))
+        return Fail("Unable to load budget list: ", error);
+    return true;
 }
 
 std::string CClientBudgetState::RateCodeOfKey(const std::string& key) {
@@ -133,6 +162,7 @@ bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::stri
     for (auto& column : boxes_)
         for (int i = 0; i <= periods; ++i) column[static_cast<std::size_t>(i)] = ZeroText();
     read_ = boxes_;
+    detailRead_ = false;
     shownYear_ = YearOfText(yearText);
     shownRateCode_ = RateCodeOfKey(nodeKey);
     vb::Variant list;
@@ -153,6 +183,7 @@ bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::stri
     }
     read_ = boxes_;
     changed_ = {false, false};
+    detailRead_ = true;
     return true;
 }
 
@@ -224,6 +255,10 @@ bool CClientBudgetState::InOneTransaction(Rows&& rows, std::string& error) {
 }
 
 bool CClientBudgetState::Save() {
+    // Boxes at "0.00" after a failed read would replace values nobody saw.
+    if (!detailRead_)
+        return Fail("Unable to update Client table: ",
+                    "The budget shown could not be read, so it is not saved.");
     const int periods = Periods();
     auto clients = NewClients();
     std::string error;

@@ -63,6 +63,10 @@ class CClientBudgetState {
     /// whole-account code "*TOTAL*" has the top node); only the top node when
     /// the codes cannot be read.
     std::vector<Node> Nodes() const;
+    /// The years as Years gives them and the nodes as Nodes gives them, both
+    /// read: false, with `LastErrorMessage` "Unable to load budget list: " +
+    /// the reason, when either cannot be read.
+    bool ReadBudgetList(std::vector<std::string>& years, std::vector<Node>& nodes);
     /// The rate code a node key stands for: the key from its third character
     /// on ("TOTAL" for the top node).
     static std::string RateCodeOfKey(const std::string& key);
@@ -106,7 +110,8 @@ class CClientBudgetState {
     /// the values that differ from those read, a missing row whole; a client
     /// removed meanwhile fails with "The client '<code>' no longer exists.". On the first failure
     /// everything is rolled back, the flags stay and `LastErrorMessage` is
-    /// "Unable to update Client table: " + the reason.
+    /// "Unable to update Client table: " + the reason. A budget whose last
+    /// LoadDetail failed is not saved: its boxes hold no stored values.
     bool Save();
 
     /// "" when the column's total can be divided, else the error text.
@@ -160,6 +165,9 @@ class CClientBudgetState {
     bool InOneTransaction(Rows&& rows, std::string& error);
     bool AddZeroBudget(const std::string& rateCode, long year, std::string& error);
     bool Fail(const std::string& prefix, const std::string& reason);
+    /// Years and Nodes, with the reason of a failed read in `error`.
+    bool ListYears(std::vector<std::string>& years, std::string& error) const;
+    bool ListNodes(std::vector<Node>& nodes, std::string& error) const;
 
     std::shared_ptr<ado::Connection> connection_;
     std::shared_ptr<CConfigSettings> settings_;
@@ -172,6 +180,8 @@ class CClientBudgetState {
     /// The boxes as read or last saved: Save writes only the values that differ.
     std::array<std::array<std::string, BoxCount>, 2> read_;
     std::array<bool, 2> changed_{};
+    /// Whether the budget on screen was read (or saved) by this state.
+    bool detailRead_ = false;
     std::string lastErrorMessage_;
 };
 

@@ -7,4 +7,9 @@ bool CFClientContactMaint::RefreshClient(const std::string& accountCode, long co
     return window != nullptr && window->RefreshClient(accountCode, contactIdx);
 }
 
+std::string CFClientContactMaint::LastErrorMessage() const {
+    const FClientContactMaint* window = Window();
+    return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+}
+
 }  // namespace tavo

@@ -16,6 +16,9 @@ class CFClientContactMaint : public CFormWrapper<FClientContactMaint> {
     using CFormWrapper::UserCancel;
     /// The window's RefreshClient; False after UnloadForm.
     bool RefreshClient(const std::string& accountCode, long contactIdx);
+    /// The window's LastErrorMessage: "" after a False RefreshClient when no
+    /// contact has the index; "The window is not loaded." after UnloadForm.
+    std::string LastErrorMessage() const;
 };
 
 }  // namespace tavo

@@ -136,7 +136,14 @@ bool FAcctStructMaint::RefreshAcctCodeStruct(const std::string& name) {
     long startOffset = 0;
     vb::Variant levels;
     long count = 0;
-    if (structures.GetAccountStructure(name, startOffset, levels, count)) {
+    if (!structures.GetAccountStructure(name, startOffset, levels, count)) {
+        // An empty grid would look like a new structure: OK would then be
+        // refused as a name already taken.
+        MsgBox("Unable to load account structure: " + structures.LastErrorMessage(),
+               host::vbCritical);
+        return false;
+    }
+    {
         txtStartOffset_->setText(
             Q(MAcctLevelRules::OffsetWhileTyping(std::to_string(startOffset))));
         txtStartOffset_->end(false);
@@ -152,8 +159,6 @@ bool FAcctStructMaint::RefreshAcctCodeStruct(const std::string& name) {
         grdMain_->SetDataRows(rows);
         filling_ = false;
         RecalcFullLengths();
-    } else {
-        txtStartOffset_->setText("1");
     }
     RenumberLevels();
     EditedStructure(readOffset_, readLevels_, readCount_);

@@ -26,7 +26,8 @@ class FAcctStructMaint : public CFormWindow {
     ~FAcctStructMaint() override;
 
     /// Shows the named structure (offset "1" and no levels for a name not
-    /// stored yet); always True.
+    /// stored yet). False, after a box with the reason, when it cannot be
+    /// read: the window is then not to be shown.
     bool RefreshAcctCodeStruct(const std::string& name);
 
   private:

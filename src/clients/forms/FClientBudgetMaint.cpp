@@ -190,20 +190,28 @@ bool FClientBudgetMaint::RefreshBudget(const std::string& accountCode,
                                        const std::string& accountTitle) {
     state_.References(AdoConnectionRef(), ConfigSettingsRef());
     state_.Account(accountCode, accountTitle);
-    tvwBudgets_->hide();
     lblAccountCode_->setText(Q(state_.AccountCaption()));
+    // A list that cannot be read leaves the window as it was: the current
+    // year with the top node alone would look like an account without budgets.
+    std::vector<std::string> years;
+    std::vector<State::Node> nodes;
+    if (!state_.ReadBudgetList(years, nodes)) {
+        MsgBox(state_.LastErrorMessage(), host::vbCritical);
+        return false;
+    }
+    tvwBudgets_->hide();
     {
         const QSignalBlocker yearBlock(cmbYear_);
         const QSignalBlocker treeBlock(tvwBudgets_);
         cmbYear_->clear();
-        for (const std::string& year : state_.Years()) cmbYear_->addItem(Q(year));
+        for (const std::string& year : years) cmbYear_->addItem(Q(year));
         if (cmbYear_->count() == 0) cmbYear_->addItem(QString::number(State::CurrentYear()));
         const int current = cmbYear_->findText(QString::number(State::CurrentYear()));
         cmbYear_->setCurrentIndex(current >= 0 ? current : 0);
 
         tvwBudgets_->clear();
         QTreeWidgetItem* topNode = nullptr;
-        for (const State::Node& node : state_.Nodes()) {
+        for (const State::Node& node : nodes) {
             auto* item = topNode == nullptr ? new QTreeWidgetItem(tvwBudgets_)
                                             : new QTreeWidgetItem(topNode);
             item->setText(0, Q(node.text));
@@ -217,10 +225,10 @@ bool FClientBudgetMaint::RefreshBudget(const std::string& accountCode,
     }
     const bool thirteen = state_.Periods() == 13;
     for (QWidget* w : period13_) w->setVisible(thirteen);
-    RefreshBudgetDetail();
+    const bool detail = RefreshBudgetDetail();
     tvwBudgets_->show();
     if (isVisible()) tvwBudgets_->setFocus();
-    return true;
+    return detail;
 }
 
 bool FClientBudgetMaint::RefreshBudgetDetail() {

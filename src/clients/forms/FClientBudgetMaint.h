@@ -29,8 +29,10 @@ class FClientBudgetMaint : public CFormWindow {
     explicit FClientBudgetMaint(QWidget* parent = nullptr);
     ~FClientBudgetMaint() override;
 
-    /// Fills the window for the account (the code and title kept as given);
-    /// always True.
+    /// Fills the window for the account (the code and title kept as given).
+    /// False after a failure box when the budget list, which then stays as
+    /// it was, or the budget shown cannot be read: the window is then not
+    /// to be shown.
     bool RefreshBudget(const std::string& accountCode, const std::string& accountTitle);
     /// Refills the boxes for the year and node on screen; False after a
     /// failure box.

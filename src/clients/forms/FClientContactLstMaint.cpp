@@ -122,7 +122,12 @@ FClientContactLstMaint::Edited FClientContactLstMaint::EditContact(long contactI
     CFClientContactMaint editor;
     editor.AdoConnectionRef(AdoConnectionRef());
     editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshClient(accountCode_, contactIdx)) return Edited::NotShown;
+    if (!editor.RefreshClient(accountCode_, contactIdx)) {
+        const std::string error = editor.LastErrorMessage();
+        if (error.empty()) return Edited::NotShown;
+        MsgBox("Unable to read client contact: " + error, host::vbCritical);
+        return Edited::Unread;
+    }
     editor.ShowForm(1);
     return editor.UserCancel() ? Edited::Cancelled : Edited::Saved;
 }
@@ -166,7 +171,8 @@ void FClientContactLstMaint::onEdit() {
     const Edited edited = EditContact(contactIdx);
     if (edited == Edited::Saved) {
         RefreshList(accountCode_);
-    } else if (!clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
+    } else if (edited != Edited::Unread &&
+               !clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
         // Gone since: the editor could not read it, or its save said so.
         if (edited == Edited::NotShown) MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
         RefreshList(accountCode_);

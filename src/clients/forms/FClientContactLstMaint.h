@@ -36,8 +36,10 @@ class FClientContactLstMaint : public CFormWindow {
     void onAdd();
     void onEdit();
     void onRemove();
-    enum class Edited { NotShown, Cancelled, Saved };
-    /// Opens the editor on a contact: NotShown when it could not read it.
+    enum class Edited { NotShown, Unread, Cancelled, Saved };
+    /// Opens the editor on a contact: NotShown when the contact is not
+    /// there; Unread, after a box with the reason, when it or its numbers
+    /// could not be read.
     Edited EditContact(long contactIdx);
 
     QLabel* lblAccountCode_ = nullptr;

@@ -131,7 +131,7 @@ FClientContactMaint::FClientContactMaint(QWidget* parent) : CFormWindow(parent) 
 
 FClientContactMaint::~FClientContactMaint() = default;
 
-bool FClientContactMaint::RefreshClient(const std::string& accountCode, long contactIdx) {
+void FClientContactMaint::Clear() {
     lblAccountCode_->clear();
     lblContactIdx_->clear();
     accountCode_.clear();
@@ -139,38 +139,49 @@ bool FClientContactMaint::RefreshClient(const std::string& accountCode, long con
     read_ = {};
     readNumbers_ = {};
     for (QLineEdit* line : findChildren<QLineEdit*>()) line->clear();
+}
+
+bool FClientContactMaint::RefreshClient(const std::string& accountCode, long contactIdx) {
+    Clear();
+    lastErrorMessage_.clear();
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     CTableClient::Contact contact;
-    const bool found = clients.GetClientContact(accountCode, contactIdx, contact);
-    if (found) {
-        accountCode_ = accountCode;
-        contactIdx_ = contactIdx;
-        lblAccountCode_->setText(Q(accountCode));
-        lblContactIdx_->setText(QString::number(contactIdx));
-        txtContactName_->setText(Q(vb::Trim(contact.ContactName)));
-        for (std::size_t i = 0; i < txtAddressLines_.size(); ++i)
-            txtAddressLines_[i]->setText(Q(vb::Trim(contact.AddressLines[i])));
-        txtDepartment_->setText(Q(vb::Trim(contact.Department)));
-        txtOffice_->setText(Q(vb::Trim(contact.Office)));
-        txtComments_->setText(Q(vb::Trim(contact.Comments)));
-        read_ = EditedContact();
-        vb::Variant numbers;
-        long count = 0;
-        if (clients.GetClientContactNumberList(accountCode, contactIdx, numbers, count)) {
-            for (long r = 1; r <= count; ++r) {
-                const std::string description = vb::UCase(vb::CStr(numbers.Array().At(2, r)));
-                for (std::size_t i = 0; i < NumberDescriptions.size(); ++i)
-                    if (description == NumberDescriptions[i]) {
-                        txtNumbers_[i]->setText(Q(vb::CStr(numbers.Array().At(3, r))));
-                        readNumbers_[i] = S(txtNumbers_[i]);
-                    }
+    // Not there, or not read: the reason tells them apart.
+    bool found = clients.GetClientContact(accountCode, contactIdx, contact);
+    vb::Variant numbers;
+    long count = 0;
+    // Boxes left empty by numbers that were not read would let OK write over
+    // numbers nobody saw.
+    if (found && !clients.GetClientContactNumberList(accountCode, contactIdx, numbers, count))
+        found = false;
+    if (!found) {
+        lastErrorMessage_ = clients.LastErrorMessage();
+        TabChanged();
+        return false;
+    }
+    accountCode_ = accountCode;
+    contactIdx_ = contactIdx;
+    lblAccountCode_->setText(Q(accountCode));
+    lblContactIdx_->setText(QString::number(contactIdx));
+    txtContactName_->setText(Q(vb::Trim(contact.ContactName)));
+    for (std::size_t i = 0; i < txtAddressLines_.size(); ++i)
+        txtAddressLines_[i]->setText(Q(vb::Trim(contact.AddressLines[i])));
+    txtDepartment_->setText(Q(vb::Trim(contact.Department)));
+    txtOffice_->setText(Q(vb::Trim(contact.Office)));
+    txtComments_->setText(Q(vb::Trim(contact.Comments)));
+    read_ = EditedContact();
+    for (long r = 1; r <= count; ++r) {
+        const std::string description = vb::UCase(vb::CStr(numbers.Array().At(2, r)));
+        for (std::size_t i = 0; i < NumberDescriptions.size(); ++i)
+            if (description == NumberDescriptions[i]) {
+                txtNumbers_[i]->setText(Q(vb::CStr(numbers.Array().At(3, r))));
+                readNumbers_[i] = S(txtNumbers_[i]);
             }
-        }
     }
     TabChanged();
-    return found;
+    return true;
 }
 
 void FClientContactMaint::TabChanged() {

@@ -32,9 +32,13 @@ class FClientContactMaint : public CFormWindow {
     explicit FClientContactMaint(QWidget* parent = nullptr);
     ~FClientContactMaint() override;
 
-    /// Reads the contact and its numbers; False (no message) when the contact
-    /// cannot be read.
+    /// Reads the contact and its numbers; False (no message, the window
+    /// empty) when the contact is not there, or when it or its numbers cannot
+    /// be read: then `LastErrorMessage` says why.
     bool RefreshClient(const std::string& accountCode, long contactIdx);
+    /// Why the last RefreshClient could not read; "" when it read, or found
+    /// no contact.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   protected:
     void FormActivate() override;
@@ -49,6 +53,8 @@ class FClientContactMaint : public CFormWindow {
     void onCancel();
     void onViewMap();
     void onViewWebPage();
+    /// Empties the key, the rows as read and every box.
+    void Clear();
 
     QTabWidget* tbsContact_ = nullptr;
     QLabel* lblAccountCode_ = nullptr;
@@ -70,6 +76,7 @@ class FClientContactMaint : public CFormWindow {
     /// The numbers as shown when read, or as this window last saved them;
     /// none for a number that is not stored, which OK writes.
     std::array<std::optional<std::string>, 9> readNumbers_{};
+    std::string lastErrorMessage_;
 };
 
 }  // namespace tavo

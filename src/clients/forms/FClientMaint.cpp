@@ -133,7 +133,12 @@ bool FClientMaint::RefreshClient(const std::string& accountCode) {
         txtActionCodes_[i]->setText(Q(vb::Trim(client.ActionCodes[i])));
     FillRateTables(vb::Trim(client.RateTable));
     invoiceContact_ = client.InvoiceContact;
-    RefreshInvoiceContactList(accountCode, invoiceContact_, clients);
+    // "(none)" in place of contacts not read would look like no invoice contact.
+    if (!RefreshInvoiceContactList(accountCode, invoiceContact_, clients)) {
+        lastErrorMessage_ = clients.LastErrorMessage();
+        ClearFields();
+        return false;
+    }
     return true;
 }
 
@@ -167,13 +172,13 @@ void FClientMaint::FillRateTables(const std::string& rateTable) {
             : cmbRateTable_->findText(Q(rateTable), Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-void FClientMaint::RefreshInvoiceContactList(const std::string& accountCode, long invoiceContact,
+bool FClientMaint::RefreshInvoiceContactList(const std::string& accountCode, long invoiceContact,
                                              CTableClient& clients) {
-    cmbInvoiceContact_->clear();
     vb::Variant contacts;
     long count = 0;
-    const bool read = clients.GetClientContactList(accountCode, contacts, count);
-    if (read && count > 0) {
+    if (!clients.GetClientContactList(accountCode, contacts, count)) return false;
+    cmbInvoiceContact_->clear();
+    if (count > 0) {
         for (long r = 1; r <= count; ++r) {
             const long index = vb::CLng(contacts.Array().At(2, r));
             cmbInvoiceContact_->addItem(
@@ -182,13 +187,13 @@ void FClientMaint::RefreshInvoiceContactList(const std::string& accountCode, lon
             if (index == invoiceContact) cmbInvoiceContact_->setCurrentIndex(cmbInvoiceContact_->count() - 1);
         }
         if (cmbInvoiceContact_->currentIndex() < 0) cmbInvoiceContact_->setCurrentIndex(0);
-        return;
+        return true;
     }
-    // No contact means no invoice contact; a list that cannot be read keeps
-    // the one stored.
+    // No contact means no invoice contact.
     cmbInvoiceContact_->addItem(MClientEntries::NoContactEntry,
-                                QVariant::fromValue(static_cast<qlonglong>(read ? 0 : invoiceContact)));
+                                QVariant::fromValue(static_cast<qlonglong>(0)));
     cmbInvoiceContact_->setCurrentIndex(0);
+    return true;
 }
 
 void FClientMaint::onOk() {
@@ -227,7 +232,9 @@ void FClientMaint::onContacts() {
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
-    RefreshInvoiceContactList(accountCode_, invoiceContact_, clients);
+    if (!RefreshInvoiceContactList(accountCode_, invoiceContact_, clients))
+        MsgBox("Unable to load client contact list: " + clients.LastErrorMessage(),
+               host::vbCritical);
 }
 
 void FClientMaint::onBudgets() {

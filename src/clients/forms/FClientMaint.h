@@ -32,7 +32,8 @@ class FClientMaint : public CFormWindow {
     /// when it cannot be read.
     bool RefreshClient(const std::string& accountCode);
     /// Why the last RefreshClient gave False: "" when no client has the code,
-    /// the client table's text when it could not be read.
+    /// the text of the table that could not be read (the client's, or its
+    /// contacts') otherwise.
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   protected:
@@ -40,7 +41,10 @@ class FClientMaint : public CFormWindow {
 
   private:
     void FillRateTables(const std::string& rateTable);
-    void RefreshInvoiceContactList(const std::string& accountCode, long invoiceContact,
+    /// Fills the invoice contact combo with the client's contacts, `invoiceContact`
+    /// selected. False, the combo left as it was, when they cannot be read:
+    /// the reason is then in `clients`.
+    bool RefreshInvoiceContactList(const std::string& accountCode, long invoiceContact,
                                    CTableClient& clients);
     void ClearFields();
     void onOk();

@@ -1,0 +1,219 @@
+// The client windows opened through the main window while what they show
+// cannot be read: a table renamed away, another program's exclusive lock on
+// SQLite, a session the server ended on PostgreSQL. Each says so with the
+// reason, opens no editor over rows it did not read, and stores nothing.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ClientFormsTest.h"
+#include "UnreadMainWindowTest.h"
+#include "WindowOpeners.h"
+#include "clients/CTableClient.h"
+#include "platform/EAdminTables.h"
+#include "testsupport/FormsHarness.h"
+#include "testsupport/SchemaTables.h"
+#include "utilities/forms/CKeyedList.h"
+
+namespace tavo {
+namespace {
+
+using test::Find;
+using Rows = std::vector<std::string>;
+
+/// The main window over a database with the client ACME, its contact 1 "Ann"
+/// with the number VOICE1 "555-0100", and the client windows registered.
+class ClientWindowsUnread : public test::UnreadMainWindowTest {
+  protected:
+    void SetUp() override {
+        UnreadMainWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AddClientWindows(main->controller.RegisteredWindows());
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_ClientContact,
+             EAdminTable_ClientContactNumber, EAdminTable_ConfigAccountLevel, EAdminTable_Rate,
+             EAdminTable_UserGroup, EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
+             EAdminTable_UserGroupAccountStructure});
+        clients.SetAdoConnectionRef(conn);
+        clients.SetConfigSettingsRef(settings.get());
+        ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD")) << clients.LastErrorMessage();
+        long contact = 0;
+        CTableClient::Contact ann;
+        ann.ContactName = "Ann";
+        ASSERT_TRUE(clients.AddContactToClient("ACME", contact, ann)) << clients.LastErrorMessage();
+        ASSERT_EQ(contact, 1);
+        ASSERT_TRUE(clients.UpdateClientContactNumber("ACME", 1, "VOICE1", "555-0100"))
+            << clients.LastErrorMessage();
+        host.msgBox->shown.clear();
+    }
+
+    /// Every row of `tables`, read on a connection of the test's own.
+    Rows StoredRows(const std::vector<std::string>& tables) {
+        Rows rows;
+        for (const std::string& table : tables)
+            for (std::string& row : test::Rows(outside, "SELECT * FROM " + table))
+                rows.push_back(table + ":" + row);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    /// Opens "Clients" through the main window with ACME selected and runs
+    /// `action` on the client list; the list is closed afterwards.
+    void InClientList(const std::function<void(QWidget&)>& action, test::WindowScript& script) {
+        script.When("FClientLstMaint", [&](QWidget& list) {
+            auto* rows = Find<CKeyedList>(&list, "lvwClients");
+            ASSERT_EQ(rows->Count(), 1);
+            rows->SelectRow(0);
+            action(list);
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_CLIENT");
+    }
+
+    CTableClient clients;
+};
+
+// Edit of a contact whose numbers cannot be read: the box says so with the
+// reason and no editor opens (the window script's guard fails the test for
+// one that does), so no number typed into an empty box replaces one stored.
+TEST_P(ClientWindowsUnread, AContactWhoseNumbersCannotBeReadOpensNoEditor) {
+    const Rows before = StoredRows({"TAVOClientContact", "TAVOClientContactNumber"});
+    test::WindowScript script;
+    InClientList(
+        [&](QWidget& list) {
+            script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+                auto* rows = Find<CKeyedList>(&contacts, "lvwClients");
+                ASSERT_EQ(rows->Count(), 1);
+                rows->SelectRow(0);
+                outside->Execute("ALTER TABLE TAVOClientContactNumber RENAME TO ZZNumbers");
+                Find<QPushButton>(&contacts, "btnEdit")->click();
+                outside->Execute("ALTER TABLE ZZNumbers RENAME TO TAVOClientContactNumber");
+                test::SaveScreenshot({&contacts}, std::string("ClientContactNumbersUnread_") +
+                                                      (OnSqlite() ? "SQLite" : "PostgreSQL"));
+                Find<QPushButton>(&contacts, "btnOK")->click();
+            });
+            Find<QPushButton>(&list, "btnContact")->click();
+        },
+        script);
+    EXPECT_EQ(script.Shown(), (Rows{"FClientLstMaint", "FClientContactLstMaint"}));
+    ExpectOneFailureBox("Unable to read client contact: ", false);
+    EXPECT_EQ(StoredRows({"TAVOClientContact", "TAVOClientContactNumber"}), before);
+}
+
+// Edit of a client whose contacts cannot be read: the box says so with the
+// reason and no client editor opens, which would offer "(none)" as the
+// invoice contact of a client that has one.
+TEST_P(ClientWindowsUnread, AClientWhoseContactsCannotBeReadOpensNoEditor) {
+    outside->Execute("UPDATE TAVOClient SET InvoiceContact = 1 WHERE AccountCode = 'ACME'");
+    const Rows before = StoredRows({"TAVOClient", "TAVOClientContact"});
+    test::WindowScript script;
+    InClientList(
+        [&](QWidget& list) {
+            outside->Execute("ALTER TABLE TAVOClientContact RENAME TO ZZContacts");
+            Find<QPushButton>(&list, "btnEdit")->click();
+            outside->Execute("ALTER TABLE ZZContacts RENAME TO TAVOClientContact");
+        },
+        script);
+    EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
+    ExpectOneFailureBox("Unable to read account code 'ACME': ", false);
+    EXPECT_EQ(StoredRows({"TAVOClient", "TAVOClientContact"}), before);
+}
+
+// "Budgets" of a client whose budgets cannot be read: the box says so with
+// the reason and no budget window opens, which would show the current year
+// alone and no rate code budget as if the client had none.
+TEST_P(ClientWindowsUnread, BudgetsThatCannotBeReadOpenNoBudgetWindow) {
+    ASSERT_TRUE(test::AddBudgetRow(clients, "", 2025, 0, 500));
+    const Rows before = StoredRows({"TAVOClientBudget"});
+    test::WindowScript script;
+    InClientList(
+        [&](QWidget& list) {
+            MakeUnreadable({"TAVOClient"});
+            Find<QPushButton>(&list, "btnBudget")->click();
+            ReleaseLock();
+        },
+        script);
+    EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
+    ExpectOneFailureBox("Unable to load budget list: ", !OnSqlite());
+    EXPECT_EQ(StoredRows({"TAVOClientBudget"}), before);
+}
+
+// A budget whose detail could not be read shows "0.00" in its boxes with a
+// box that says why; a value typed there afterwards is not saved over the
+// stored budget nobody saw, and the window stays open.
+TEST_P(ClientWindowsUnread, ABudgetWhoseDetailCouldNotBeReadIsNotSaved) {
+    for (long period = 0; period <= 12; ++period)
+        ASSERT_TRUE(test::AddBudgetRow(clients, "", 2026, period, period == 0 ? 1200 : 100));
+    const Rows before = StoredRows({"TAVOClientBudget"});
+    test::WindowScript script;
+    bool stayedOpen = false;
+    InClientList(
+        [&](QWidget& list) {
+            script.When("FClientBudgetMaint", [&](QWidget& budgets) {
+                auto* amount1 = Find<QLineEdit>(&budgets, "txtBudgetAmt(1)");
+                EXPECT_EQ(amount1->text().toStdString(), "100");
+                outside->Execute("ALTER TABLE TAVOClientBudget RENAME TO ZZBudget");
+                budgets.findChild<QAction*>("mnuRefreshBudgetDetail")->trigger();
+                outside->Execute("ALTER TABLE ZZBudget RENAME TO TAVOClientBudget");
+                ASSERT_EQ(host.msgBox->shown.size(), 1u);
+                EXPECT_EQ(
+                    host.msgBox->shown[0].prompt.rfind("Unable to retrieve budget details: ", 0),
+                    0u);
+                amount1->setText("7");
+                host.msgBox->Answer(host::vbYes);  // the periods do not add up: save anyway
+                Find<QPushButton>(&budgets, "btnOK")->click();
+                stayedOpen = budgets.isVisible();
+                test::SaveScreenshot({&budgets}, std::string("ClientBudgetDetailUnread_") +
+                                                     (OnSqlite() ? "SQLite" : "PostgreSQL"));
+                if (stayedOpen) Find<QPushButton>(&budgets, "btnCancel")->click();
+            });
+            Find<QPushButton>(&list, "btnBudget")->click();
+        },
+        script);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_FALSE(host.msgBox->shown.empty());
+    EXPECT_EQ(host.msgBox->shown.back().prompt,
+              "Unable to update Client table: The budget shown could not be read, so it is not "
+              "saved.");
+    EXPECT_EQ(StoredRows({"TAVOClientBudget"}), before);
+}
+
+// Edit of an account code structure that cannot be read: the box says so
+// with the reason and no editor opens, whose empty grid would look like a new
+// structure and whose OK would be refused as a name already taken.
+TEST_P(ClientWindowsUnread, AnAccountStructureThatCannotBeReadOpensNoEditor) {
+    for (const char* level : {"1, 4, 'Division'", "2, 12, 'Department'"})
+        outside->Execute(
+            "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
+            "AccountLevel, AccountLength, AccountDescription) VALUES ('DEPT', 1, " +
+            std::string(level) + ")");
+    const Rows before = StoredRows({"TAVOConfigAccountLevel"});
+    test::WindowScript script;
+    script.When("FAcctStructLstMaint", [&](QWidget& list) {
+        auto* rows = Find<CKeyedList>(&list, "lvwMain");
+        ASSERT_EQ(rows->Count(), 1);
+        rows->SelectRow(0);
+        MakeUnreadable({"TAVOClient"});
+        Find<QPushButton>(&list, "btnEdit")->click();
+        ReleaseLock();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_ACCTCODESTRUCT");
+    EXPECT_EQ(script.Shown(), Rows{"FAcctStructLstMaint"});
+    ExpectOneFailureBox("Unable to load account structure: ", !OnSqlite());
+    EXPECT_EQ(StoredRows({"TAVOConfigAccountLevel"}), before);
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientWindowsUnread);
+
+}  // namespace
+}  // namespace tavo
