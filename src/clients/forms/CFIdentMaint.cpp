@@ -7,4 +7,9 @@ bool CFIdentMaint::RefreshIdentifier(int32_t identUID) {
     return window != nullptr && window->RefreshIdentifier(identUID);
 }
 
+std::string CFIdentMaint::LastErrorMessage() const {
+    const FIdentMaint* window = Window();
+    return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+}
+
 }  // namespace tavo

@@ -16,6 +16,10 @@ class CFIdentMaint : public CFormWrapper<FIdentMaint> {
     using CFormWrapper::UserCancel;
     /// The window's RefreshIdentifier; False after UnloadForm.
     bool RefreshIdentifier(int32_t identUID);
+    /// The window's LastErrorMessage: "" after a False RefreshIdentifier when
+    /// no identifier has the number; "The window is not loaded." after
+    /// UnloadForm.
+    std::string LastErrorMessage() const;
 };
 
 }  // namespace tavo

@@ -175,7 +175,10 @@ void FIdentLstMaint::onEdit() {
         editor.ShowForm(1);
         if (!editor.UserCancel()) RefreshList();
     } else {
-        MsgBox("Unable to edit identifier.", host::vbCritical);
+        // A read that failed says why; a removed identifier has no reason.
+        const std::string reason = editor.LastErrorMessage();
+        MsgBox("Unable to edit identifier." + (reason.empty() ? "" : "\r\n\r\n" + reason),
+               host::vbCritical);
     }
     lvwMain_->setFocus();
 }

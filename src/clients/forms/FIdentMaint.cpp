@@ -79,7 +79,11 @@ bool FIdentMaint::RefreshIdentifier(int32_t identUID) {
     idents.SetAdoConnectionRef(AdoConnectionRef());
     idents.SetConfigSettingsRef(ConfigSettingsRef().get());
     std::string name, description, activeFlag, reportFlag;
-    if (!idents.GetIdent(identUID, name, description, activeFlag, reportFlag)) return false;
+    if (!idents.GetIdent(identUID, name, description, activeFlag, reportFlag)) {
+        lastErrorMessage_ = idents.LastErrorMessage();
+        return false;
+    }
+    lastErrorMessage_.clear();
     lblIdentUID_->setText(QString::number(identUID));
     txtIdentName_->setText(Q(vb::Trim(name)));
     txtIdentDescription_->setText(Q(vb::Trim(description)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "clients/CTableIdent.h"
 #include "utilities/forms/CFormWindow.h"
@@ -23,8 +24,11 @@ class FIdentMaint : public CFormWindow {
     ~FIdentMaint() override;
 
     /// Reads the identifier into the window; False (controls unchanged) when
-    /// it cannot be read.
+    /// it is not there or cannot be read.
     bool RefreshIdentifier(int32_t identUID);
+    /// Why the last RefreshIdentifier could not read; "" when it read, or
+    /// found no identifier.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   private:
     /// The identifier as the boxes hold it, as OK writes it.
@@ -40,6 +44,7 @@ class FIdentMaint : public CFormWindow {
     QLineEdit* txtIdentReportFlag_ = nullptr;
     /// The identifier as shown when read: OK writes only what differs from it.
     CTableIdent::IdentValues read_;
+    std::string lastErrorMessage_;
 };
 
 }  // namespace tavo

@@ -18,6 +18,7 @@
 #include "UnreadMainWindowTest.h"
 #include "WindowOpeners.h"
 #include "clients/CTableClient.h"
+#include "clients/CTableIdent.h"
 #include "platform/EAdminTables.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
@@ -42,7 +43,8 @@ class ClientWindowsUnread : public test::UnreadMainWindowTest {
             {EAdminTable_Client, EAdminTable_ClientBudget, EAdminTable_ClientContact,
              EAdminTable_ClientContactNumber, EAdminTable_ConfigAccountLevel, EAdminTable_Rate,
              EAdminTable_UserGroup, EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
-             EAdminTable_UserGroupAccountStructure});
+             EAdminTable_UserGroupAccountStructure, EAdminTable_Ident, EAdminTable_DetailIdent,
+             EAdminTable_RateIdentifiers});
         clients.SetAdoConnectionRef(conn);
         clients.SetConfigSettingsRef(settings.get());
         ASSERT_TRUE(clients.AddClient(0, "ACME", "STANDARD")) << clients.LastErrorMessage();
@@ -211,6 +213,31 @@ TEST_P(ClientWindowsUnread, AnAccountStructureThatCannotBeReadOpensNoEditor) {
     EXPECT_EQ(script.Shown(), Rows{"FAcctStructLstMaint"});
     ExpectOneFailureBox("Unable to load account structure: ", !OnSqlite());
     EXPECT_EQ(StoredRows({"TAVOConfigAccountLevel"}), before);
+}
+
+// Edit of an identifier that cannot be read: the box gives the reason after
+// its text, and no editor opens.
+TEST_P(ClientWindowsUnread, AnIdentifierThatCannotBeReadSaysWhy) {
+    CTableIdent idents;
+    idents.SetAdoConnectionRef(conn);
+    idents.SetConfigSettingsRef(settings.get());
+    int32_t number = -1;
+    ASSERT_TRUE(idents.AddIdent("DEPT", "Department", number)) << idents.LastErrorMessage();
+    const Rows before = StoredRows({"TAVOIdent"});
+    test::WindowScript script;
+    script.When("FIdentLstMaint", [&](QWidget& list) {
+        auto* rows = Find<CKeyedList>(&list, "lvwMain");
+        ASSERT_EQ(rows->Count(), 1);
+        rows->SelectRow(0);
+        MakeUnreadable({"TAVOIdent"});
+        Find<QPushButton>(&list, "btnEdit")->click();
+        ReleaseLock();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_IDENTDESC");
+    EXPECT_EQ(script.Shown(), Rows{"FIdentLstMaint"});
+    ExpectOneFailureBox("Unable to edit identifier.\r\n\r\n", !OnSqlite());
+    EXPECT_EQ(StoredRows({"TAVOIdent"}), before);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientWindowsUnread);
