@@ -52,10 +52,6 @@ class MainWindowTest : public ::testing::TestWithParam<DbKind> {
         ASSERT_NE(conn, nullptr);
     }
 
-    /// What the data source's connection string gets appended (see
-    /// MemoryEnvironment::connectionExtra).
-    virtual std::string ConnectionExtra() const { return ""; }
-
     host::ScopedScriptedHost host;
     std::unique_ptr<ConnectedMainWindow> main;
     std::shared_ptr<CConfigSettings> settings;
