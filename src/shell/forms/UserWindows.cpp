@@ -10,6 +10,7 @@
 #include "clients/forms/CFClientLstMaint.h"
 #include "clients/forms/CFClientMaint.h"
 #include "clients/forms/CFSelectClient.h"
+#include "host/Host.h"
 #include "reports/forms/CFReportLstMaint.h"
 #include "reports/forms/CFReportMaint.h"
 #include "reports/forms/CFSelectReport.h"
@@ -84,7 +85,18 @@ FGroupListMaint::OtherWindows GroupTreeWindows() {
         return Edit(tree, &CFReportMaint::RefreshReport, reportId);
     };
     windows.editClient = [](CFormWindow& tree, const std::string& accountCode) {
-        return Edit(tree, &CFClientMaint::RefreshClient, accountCode);
+        CFClientMaint editor;
+        LendFrom(tree, editor);
+        if (editor.RefreshClient(accountCode)) {
+            editor.ShowForm(1);
+            return !editor.UserCancel();
+        }
+        // A client that could not be read says why, as in the client list; a
+        // prefix that is no client's code opens nothing.
+        if (const std::string error = editor.LastErrorMessage(); !error.empty())
+            host::MsgBox("Unable to read account code '" + accountCode + "': " + error,
+                         host::vbCritical);
+        return false;
     };
     windows.reportList = &ShowList<CFReportLstMaint>;
     windows.clientList = &ShowList<CFClientLstMaint>;
@@ -94,10 +106,9 @@ FGroupListMaint::OtherWindows GroupTreeWindows() {
 /// Registers the user windows with the main window.
 void AddUserWindows(CMainController::Windows& windows) {
     // "Users": shown only when the list could be read.
-    AddWindow<CFUserLstMaint>(windows, "KEY_MAINT_USERS",
-                              [](CFUserLstMaint& wrapper, CMainController&) {
-                                  return wrapper.RefreshList();
-                              });
+    AddWindow<CFUserLstMaint>(
+        windows, "KEY_MAINT_USERS",
+        [](CFUserLstMaint& wrapper, CMainController&) { return wrapper.RefreshList(); });
     // "Groups": always shown; the window builds its tree when it loads.
     AddWindow<CFGroupListMaint>(windows, "KEY_MAINT_GROUPS",
                                 [](CFGroupListMaint& wrapper, CMainController&) {

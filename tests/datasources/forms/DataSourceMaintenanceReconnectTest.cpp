@@ -424,9 +424,10 @@ TEST_P(DataSourceMaintenanceReconnectTest, ChoosingTheDataSourceAgainBringsALost
         Click("KEY_DATALOAD_TRACKING");
         ASSERT_EQ(Prompts().size(), 1u);
         if (pg) {
-            // Nothing knew of the end before the window reached the database.
+            // Nothing knew of the end before the window reached the database;
+            // its first read is the list of folders it filters by.
             EXPECT_EQ(script.Shown(), std::vector<std::string>{"FLoadTrackingMaint"});
-            EXPECT_EQ(Prompts()[0].rfind("Unable to retrieve load tracking list: ", 0), 0u)
+            EXPECT_EQ(Prompts()[0].rfind("Unable to retrieve source file locations: ", 0), 0u)
                 << Prompts()[0];
             EXPECT_NE(Prompts()[0].find("\n\n" + lost), std::string::npos) << Prompts()[0];
             EXPECT_EQ(listed.rows, 0);

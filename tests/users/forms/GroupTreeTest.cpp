@@ -32,12 +32,13 @@ class GroupTree : public test::DatabaseTest {
         if (IsSkipped()) return;
         settings = std::make_shared<CConfigSettings>();
         settings->SetConnectionString(db->ConnectionString());
-        test::CreateTables(conn, settings,
-                           {EAdminTable_Client, EAdminTable_ConfigAccountLevel, EAdminTable_Report,
-                            EAdminTable_Rate, EAdminTable_User, EAdminTable_UserConfigOptions,
-                            EAdminTable_UserGroup, EAdminTable_UserGroupConfigOptions,
-                            EAdminTable_UserToUserGroup, EAdminTable_UserGroupAccountCode,
-                            EAdminTable_UserGroupReport, EAdminTable_UserGroupAccountStructure});
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Client, EAdminTable_ClientContact, EAdminTable_ConfigAccountLevel,
+             EAdminTable_Report, EAdminTable_Rate, EAdminTable_User, EAdminTable_UserConfigOptions,
+             EAdminTable_UserGroup, EAdminTable_UserGroupConfigOptions, EAdminTable_UserToUserGroup,
+             EAdminTable_UserGroupAccountCode, EAdminTable_UserGroupReport,
+             EAdminTable_UserGroupAccountStructure});
         store.SetAdoConnectionRef(conn);
         store.SetConfigSettingsRef(settings.get());
         CTableClient clients;
@@ -143,8 +144,8 @@ TEST_P(GroupTree, BuildsTheGroupsWithUsersReportsAndClients) {
     EXPECT_TRUE(admins->child(1)->font(0).bold());
 
     QTreeWidgetItem* sales = Item("GSALES   N");
-    EXPECT_EQ(Children(sales), (std::vector<std::string>{"amy", "John Doe", "Reports Allowed",
-                                                         "Clients Allowed"}));
+    EXPECT_EQ(Children(sales),
+              (std::vector<std::string>{"amy", "John Doe", "Reports Allowed", "Clients Allowed"}));
     EXPECT_EQ(Children(sales->child(2)), std::vector<std::string>{"All Reports"});
     EXPECT_EQ(Children(sales->child(3)), std::vector<std::string>{"All Clients"});
     QTreeWidgetItem* empty = Item("GEMPTY   N");
@@ -226,8 +227,9 @@ TEST_P(GroupTree, AddUsersAsksBeforeMovingAndRemovesMemberships) {
     host.msgBox->Answer(host::vbNo);
     Run("mnuGroupOpsAddUser");
     ASSERT_EQ(host.msgBox->shown.size(), 1u);
-    EXPECT_EQ(Prompt(0), "User 'bob'  exists in group 'ADM'.\r\n\r\nOkay to move user 'bob' to "
-                         "group 'SALES'?");
+    EXPECT_EQ(Prompt(0),
+              "User 'bob'  exists in group 'ADM'.\r\n\r\nOkay to move user 'bob' to "
+              "group 'SALES'?");
     EXPECT_EQ(host.msgBox->shown[0].style,
               host::vbYesNo | host::vbQuestion | host::vbDefaultButton2);
     EXPECT_EQ(Query("SELECT GroupID FROM TAVOUserToUserGroup WHERE UserID = 'bob'"),
@@ -386,7 +388,8 @@ TEST_P(GroupTree, RemoveGroupAndTheListButtons) {
             opened.push_back(list.objectName().toStdString());
             list.hide();
         });
-    for (const char* button : {"btnUserMaintenance", "btnReportMaintenance", "btnClientMaintenance"})
+    for (const char* button :
+         {"btnUserMaintenance", "btnReportMaintenance", "btnClientMaintenance"})
         Find<QPushButton>(&Window(), button)->click();
     EXPECT_EQ(opened,
               (std::vector<std::string>{"FUserLstMaint", "FReportLstMaint", "FClientLstMaint"}));
@@ -436,8 +439,8 @@ TEST_P(GroupTree, DoubleClicksAndOptionsOpenTheirWindows) {
         opened.push_back(window.objectName().toStdString());
         window.hide();
     };
-    for (const char* name : {"FUserMaint", "FReportMaint", "FClientMaint", "FUserConfigOptionLstMaint",
-                             "FGroupConfigOptLstMaint"})
+    for (const char* name : {"FUserMaint", "FReportMaint", "FClientMaint",
+                             "FUserConfigOptionLstMaint", "FGroupConfigOptLstMaint"})
         script.When(name, record);
     const auto doubleClick = [&](const std::string& key) {
         Select(key);
@@ -452,10 +455,24 @@ TEST_P(GroupTree, DoubleClicksAndOptionsOpenTheirWindows) {
     Run("mnuUserOpsConfigOptions");
     Select("GSALES   N");
     Run("mnuGroupOpsConfigOptions");
-    EXPECT_EQ(opened, (std::vector<std::string>{"FUserMaint", "FReportMaint", "FClientMaint",
-                                                "FUserConfigOptionLstMaint",
-                                                "FGroupConfigOptLstMaint"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"FUserMaint", "FReportMaint", "FClientMaint",
+                                        "FUserConfigOptionLstMaint", "FGroupConfigOptLstMaint"}));
     EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+TEST_P(GroupTree, AClientThatCannotBeReadSaysWhyInsteadOfOpeningNothing) {
+    Window();
+    // The script fails the test for any window shown: the editor must not open.
+    test::WindowScript script;
+    conn->Execute("ALTER TABLE TAVOClientContact RENAME TO zz_contact");
+    Select(MakeClientKey("ABC1", "ADM"));
+    emit Tree()->itemDoubleClicked(Tree()->currentItem(), 0);
+    EXPECT_TRUE(script.Shown().empty());
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(Prompt(0).rfind("Unable to read account code 'ABC1': ", 0), 0u) << Prompt(0);
+    EXPECT_GT(Prompt(0).size(), std::string("Unable to read account code 'ABC1': ").size());
+    test::SaveScreenshot({&Window()}, "GroupTree_ClientUnread");
 }
 
 TEST_P(GroupTree, WithoutTheOtherWindowsTheirCommandsOpenNothing) {
