@@ -152,7 +152,7 @@ std::unique_ptr<IProviderCursor> OdbcSession::ExecuteProcedure(const std::string
                                         static_cast<SQLLEN>(capacity), &b.indicator);
         odbc::Check(rc, SQL_HANDLE_STMT, h, "SQLBindParameter", driver_, errors);
     }
-    Running(h);
+    Running(h, timeoutSeconds);
     SQLRETURN rc = SQLExecDirect(
         h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(callText.c_str())), SQL_NTS);
     Running(SQL_NULL_HSTMT);

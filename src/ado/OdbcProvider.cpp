@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
+#include "AnswerWatch.h"
 #include "ComError.h"
 #include "ConnectionString.h"
 #include "Errors.h"
@@ -165,9 +167,22 @@ std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& conne
     }
     SQLCHAR out[1024] = {};
     SQLSMALLINT outLength = 0;
+    // The connection's socket is the one the connect adds: one PostgreSQL
+    // connect at a time, so that another of the process's adds none meanwhile.
+    static std::mutex connecting;
+    std::unique_lock oneAtATime(connecting, std::defer_lock);
+    AnswerWatch::Sockets before;
+    if (postgres) {
+        oneAtATime.lock();
+        before = AnswerWatch::OpenSockets();
+    }
     rc = SQLDriverConnect(
         dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(odbcConnectionString.c_str())),
         SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    std::shared_ptr<AnswerWatch> watch;
+    if (postgres && (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO))
+        watch = AnswerWatch::OfNewSocket(before, AnswerWatch::OpenSockets());
+    if (oneAtATime.owns_lock()) oneAtATime.unlock();
     try {
         odbc::Check(rc, SQL_HANDLE_DBC, dbc, "SQLDriverConnect", "ODBC", errors,
                     /*connecting=*/true);
@@ -176,6 +191,7 @@ std::unique_ptr<IProviderSession> OdbcProvider::Connect(const std::string& conne
         throw;
     }
     auto session = std::make_unique<OdbcSession>(dbc);
+    if (session->IsPostgreSQL()) session->WatchAnswers(std::move(watch));
     // Backslashes in string literals are ordinary characters, as the SQL
     // standard (and every quoting routine of the library) has them, whatever
     // the server's or the database's default.

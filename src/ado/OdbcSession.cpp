@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "AnswerWatch.h"
 #include "ComError.h"
 #include "Errors.h"
 #include "LostFailures.h"
@@ -31,6 +32,10 @@ OdbcSession::OdbcSession(SQLHDBC dbc)
 }
 
 OdbcSession::~OdbcSession() = default;
+
+void OdbcSession::WatchAnswers(std::shared_ptr<AnswerWatch> watch) {
+    watch_ = std::move(watch);
+}
 
 std::string OdbcSession::Info(SQLUSMALLINT infoType) const {
     char buffer[1024] = {};
@@ -71,6 +76,7 @@ bool OdbcSession::DriverReportsDead() const {
 }
 
 bool OdbcSession::Lost() const {
+    if (watch_ && watch_->Closed()) lost_ = true;
     if (lost_ || sqliteFile_.empty()) return lost_;
     struct stat st {};
     if (::stat(sqliteFile_.c_str(), &st) != 0 || st.st_dev != sqliteDevice_ ||
@@ -122,10 +128,19 @@ void OdbcSession::CheckConnectionCall(SQLRETURN rc, const char* what, Errors& er
     }
 }
 
-void OdbcSession::Running(SQLHSTMT stmt) {
-    std::lock_guard lock(runningMutex_);
-    if (stmt != SQL_NULL_HSTMT) cancelled_ = false;
-    running_ = stmt;
+void OdbcSession::Running(SQLHSTMT stmt, long timeoutSeconds) {
+    {
+        std::lock_guard lock(runningMutex_);
+        if (stmt != SQL_NULL_HSTMT) cancelled_ = false;
+        running_ = stmt;
+    }
+    if (!watch_) return;
+    if (stmt != SQL_NULL_HSTMT) {
+        unanswered_ = false;
+        watch_->Start(timeoutSeconds);
+    } else {
+        unanswered_ = watch_->Stop();
+    }
 }
 
 void OdbcSession::Cancel() {
@@ -198,6 +213,12 @@ long OdbcSession::LockWaitLimit(long timeoutSeconds, Errors& errors) {
 }
 
 void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors) {
+    if (std::exchange(unanswered_, false)) {
+        // The first record says why; the driver's, about the socket, follow.
+        lost_ = true;
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+            AnswerWatch::AddRecord(watch_->WaitedSeconds(), driver_, errors);
+    }
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt, what, driver_, errors);
     } catch (const ComError&) {
@@ -224,7 +245,7 @@ std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
         for (const Parameter& p : params) values.push_back(p.Value());
         arrays.Bind(stmt.get(), params, {values}, 0, 1, datesAsText_, driver_, errors);
     }
-    Running(stmt.get());
+    Running(stmt.get(), timeoutSeconds);
     SQLRETURN rc = SQLExecDirect(
         stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     Running(SQL_NULL_HSTMT);

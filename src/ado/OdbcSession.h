@@ -14,6 +14,8 @@
 
 namespace tavo::ado {
 
+class AnswerWatch;
+
 /// An ODBC connection handle and the calls on it. Private to the layer.
 class OdbcSession : public IProviderSession {
   public:
@@ -62,7 +64,8 @@ class OdbcSession : public IProviderSession {
     /// a shutdown). On SQLite the session is lost also when its database file
     /// is no longer the file it opened (removed, or another put in its
     /// place): the engine keeps reading the file it opened and refuses every
-    /// write to it.
+    /// write to it. A session whose statement got no answer in time (see
+    /// WatchAnswers) is lost too.
     bool Lost() const override;
     /// SQLite: the file check of Lost alone (the engine answers a query
     /// without the file). Other products: a query of one constant, in the
@@ -115,11 +118,22 @@ class OdbcSession : public IProviderSession {
     bool DatesAsText() const { return datesAsText_; }
     /// True when the server is PostgreSQL.
     bool IsPostgreSQL() const { return postgres_; }
-    /// Marks the statement that runs now (SQL_NULL_HSTMT when none), for Cancel.
-    void Running(SQLHSTMT stmt);
+    /// Marks the statement that runs now (SQL_NULL_HSTMT when none), for
+    /// Cancel, and watches its wait for the server's answer when it runs
+    /// with a time-out of `timeoutSeconds` (see WatchAnswers).
+    void Running(SQLHSTMT stmt, long timeoutSeconds = 0);
     /// Judges the return code of a statement that ran: like odbc::Check, but a
-    /// failure after Cancel reached the statement is DB_E_CANCELED.
+    /// failure after Cancel reached the statement is DB_E_CANCELED, and one
+    /// after the session's answer watch ended its wait says that the server
+    /// did not answer (the session is lost then).
     void CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors);
+    /// Bounds the waits of the statements run with a time-out for the
+    /// server's answer by `watch`, which knows the connection's socket: one
+    /// without an answer by the time-out and AnswerWatch::kMarginSeconds
+    /// fails, and the connection is gone.
+    void WatchAnswers(std::shared_ptr<AnswerWatch> watch);
+    /// The session's answer watch (null when none).
+    const std::shared_ptr<AnswerWatch>& Watch() const { return watch_; }
 
   private:
     std::string Info(SQLUSMALLINT infoType) const;
@@ -157,6 +171,8 @@ class OdbcSession : public IProviderSession {
     std::mutex runningMutex_;
     SQLHSTMT running_ = SQL_NULL_HSTMT;
     std::atomic<bool> cancelled_{false};  // Cancel reached the running statement
+    std::shared_ptr<AnswerWatch> watch_;
+    bool unanswered_ = false;  // the watch ended the wait of the statement that ran last
     mutable std::atomic<bool> lost_{false};
     std::string sqliteFile_;  // the absolute path of the database file; "" when none
     dev_t sqliteDevice_ = 0;

@@ -28,7 +28,7 @@ long OdbcStatement::ExecuteArray(const std::vector<Row>& rows, std::size_t array
         const std::size_t end = std::min(rows.size(), begin + arraySize);
         arrays_.Bind(stmt_.get(), params_, rows, begin, end, session_.DatesAsText(), driver,
                      errors);
-        session_.Running(stmt_.get());
+        session_.Running(stmt_.get(), timeoutSeconds);
         SQLRETURN rc = SQLExecute(stmt_.get());
         session_.Running(SQL_NULL_HSTMT);
         session_.CheckRun(rc, stmt_.get(), "SQLExecute", errors);
@@ -95,7 +95,7 @@ long OdbcStatement::ExecuteRecords(const ParameterRecords& records, std::size_t 
             odbc::Check(rc, SQL_HANDLE_STMT, stmt, "SQLBindParameter", driver, errors);
         }
     }
-    session_.Running(stmt);
+    session_.Running(stmt, timeoutSeconds);
     SQLRETURN rc = SQLExecute(stmt);
     session_.Running(SQL_NULL_HSTMT);
     session_.CheckRun(rc, stmt, "SQLExecute", errors);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace tavo::ado {
+
+class Errors;
+
+/// Bounds the wait of a statement for the server's answer on a connection
+/// whose socket it knows. The driver sends the statement's time-out to the
+/// server, which ends a statement that runs longer; but a server (or a host
+/// or router on the way) that stops answering altogether leaves the driver
+/// waiting on the socket for ever. When a watched wait lasts longer than the
+/// time-out and kMarginSeconds, the watch shuts the socket down: the driver's
+/// wait ends with a failure and the connection is gone (the server rolls back
+/// the transaction it held open once it learns). Private to the layer.
+class AnswerWatch {
+  public:
+    /// What a wait may last beyond its time-out before the watch ends it: the
+    /// server's own end of a statement that ran out of time comes back in
+    /// less.
+    static constexpr long kMarginSeconds = 5;
+
+    /// The sockets the process has open, by their inode.
+    using Sockets = std::map<ino_t, int>;
+    static Sockets OpenSockets();
+    /// A watch of the one socket in `after` that is not in `before`; null
+    /// when there is not exactly one such.
+    static std::shared_ptr<AnswerWatch> OfNewSocket(const Sockets& before, const Sockets& after);
+
+    AnswerWatch(int fd, ino_t inode);
+    ~AnswerWatch();
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+
+    /// Starts watching a wait that may last `timeoutSeconds` (0 or less: no
+    /// limit, nothing is watched). Waits do not overlap.
+    void Start(long timeoutSeconds);
+    /// Ends the wait Start began; true when the watch ended it by shutting
+    /// the socket down.
+    bool Stop();
+    /// True once the watch has shut the socket down.
+    bool Closed() const { return closed_.load(); }
+    /// The seconds the wait the watch ended lasted (the time-out and the margin).
+    long WaitedSeconds() const { return waitedSeconds_.load(); }
+
+    /// The failure record of a wait the watch ended.
+    static void AddRecord(long waitedSeconds, const std::string& driver, Errors& errors);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void Run();
+    /// Shuts the socket down when it is still the one watched.
+    void ShutDown();
+
+    const int fd_;
+    const ino_t inode_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Clock::time_point> deadline_;             // of the wait being watched
+    long waitSeconds_ = 0;                                  // its time-out and the margin
+    unsigned long wait_ = 0;                                // the number of the last wait started
+    unsigned long endedWait_ = 0;                           // the wait the watch ended (0 for none)
+    Clock::time_point wakesAt_ = Clock::time_point::max();  // when the thread looks again
+    bool stop_ = false;
+    std::atomic<bool> closed_{false};
+    std::atomic<long> waitedSeconds_{0};
+    std::thread thread_;
+};
+
+}  // namespace tavo::ado
