@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cctype>
 
+#include "AnswerWatch.h"
 #include "ComError.h"
 #include "Errors.h"
+#include "LostFailures.h"
 #include "OdbcCursor.h"
 
 namespace tavo::ado {
@@ -59,14 +61,15 @@ bool OdbcServerCursor::IsQuery(const std::string& sql) {
 }
 
 OdbcServerCursor::OdbcServerCursor(std::shared_ptr<odbc::ConnectionHandle> connection,
-                                   std::string driver, const std::string& query,
-                                   bool inTransaction, std::size_t batchRows, long timeoutSeconds,
-                                   Errors& errors)
+                                   std::string driver, const std::string& query, bool inTransaction,
+                                   std::size_t batchRows, long timeoutSeconds, Errors& errors,
+                                   std::shared_ptr<AnswerWatch> watch)
     : connection_(std::move(connection)),
       driver_(std::move(driver)),
       name_(NextCursorName()),
       batchRows_(batchRows == 0 ? 1 : batchRows),
-      timeoutSeconds_(timeoutSeconds) {
+      timeoutSeconds_(timeoutSeconds),
+      watch_(std::move(watch)) {
     Run("DECLARE " + name_ + " NO SCROLL CURSOR " + (inTransaction ? "" : "WITH HOLD ") + "FOR " +
             WithoutTerminator(query),
         errors);
@@ -95,9 +98,20 @@ odbc::StatementHandle OdbcServerCursor::Run(const std::string& sql, Errors& erro
         SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(timeoutSeconds_), 0);
     }
+    if (watch_) watch_->Start(timeoutSeconds_);
     SQLRETURN rc = SQLExecDirect(
         stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-    odbc::Check(rc, SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect", driver_, errors);
+    const bool unanswered = watch_ && watch_->Stop();
+    if (unanswered && rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+        AnswerWatch::AddRecord(watch_->WaitedSeconds(), driver_, errors);
+    try {
+        odbc::Check(rc, SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect", driver_, errors);
+    } catch (const ComError&) {
+        // The session counts as lost (its watch closed the connection); the
+        // text of the failure is known as one of a lost connection.
+        if (unanswered) NoteFailureOfLostConnection(connection_, errors);
+        throw;
+    }
     return stmt;
 }
 

@@ -9,6 +9,7 @@
 
 namespace tavo::ado {
 
+class AnswerWatch;
 class OdbcCursor;
 
 /// A query read forward through a PostgreSQL server-side cursor: the query is
@@ -28,10 +29,12 @@ class OdbcServerCursor : public IProviderCursor {
     /// Declares the cursor for `query` and fetches the first batch (which
     /// gives the fields). `inTransaction` tells whether the session has a
     /// transaction open. Raises ComError with the server's records when the
-    /// query fails.
+    /// query fails. `watch`, the session's answer watch (or null), bounds the
+    /// wait of each statement for the server's answer.
     OdbcServerCursor(std::shared_ptr<odbc::ConnectionHandle> connection, std::string driver,
                      const std::string& query, bool inTransaction, std::size_t batchRows,
-                     long timeoutSeconds, Errors& errors);
+                     long timeoutSeconds, Errors& errors,
+                     std::shared_ptr<AnswerWatch> watch = nullptr);
     ~OdbcServerCursor() override;
 
     const std::vector<FieldInfo>& Fields() const override;
@@ -57,6 +60,7 @@ class OdbcServerCursor : public IProviderCursor {
     std::string name_;
     std::size_t batchRows_;
     long timeoutSeconds_;
+    std::shared_ptr<AnswerWatch> watch_;
     std::vector<FieldInfo> fields_;
     std::unique_ptr<OdbcCursor> batch_;
     std::size_t batchRead_ = 0;  // rows read from batch_

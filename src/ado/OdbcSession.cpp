@@ -276,7 +276,7 @@ std::unique_ptr<IProviderCursor> OdbcSession::ExecuteStreaming(const std::string
     }
     return std::make_unique<OdbcServerCursor>(connection_, driver_, sql, !autoCommit_,
                                               std::max(batchRows, kMinServerBatchRows),
-                                              timeoutSeconds, errors);
+                                              timeoutSeconds, errors, watch_);
 }
 
 std::unique_ptr<IProviderStatement> OdbcSession::Prepare(const std::string& sql,

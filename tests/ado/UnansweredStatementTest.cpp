@@ -115,6 +115,22 @@ TEST_F(PostgreSQLUnanswered, AStatementWithoutAnAnswerFailsAfterItsTimeoutAndThe
     EXPECT_EQ(Count(*conn), 1) << "a connection opened anew works";
 }
 
+// A read through a server-side cursor whose next batch gets no answer.
+TEST_F(PostgreSQLUnanswered, AStreamingReadWithoutAnAnswerFailsAfterItsTimeout) {
+    direct->Execute(test::InsertSeries(DbKind::PostgreSQL, "T", 2, 3000, "n"));
+    conn->CommandTimeout(kTimeout);
+    Recordset rows;
+    rows.Open("SELECT A FROM T ORDER BY A", conn, FetchMode::Streaming, 1000);
+    ASSERT_FALSE(rows.Eof());
+    ComError failure(0, "");
+    const double waited = FailsUnanswered(
+        [&] {
+            while (!rows.Eof()) rows.MoveNext();
+        },
+        failure);
+    ExpectUnanswered(waited, failure);
+}
+
 // What the transaction stored before the statement without an answer is not
 // kept: the server rolls it back once it learns that the connection is gone.
 TEST_F(PostgreSQLUnanswered, NothingOfTheTransactionIsStored) {
