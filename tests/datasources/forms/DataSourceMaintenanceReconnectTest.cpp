@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "FMain.h"
 #include "MainWindowSteps.h"
 #include "OwnDatabase.h"
+#include "ado/AnswerWatch.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "platform/CWebDSN.h"
@@ -32,6 +34,7 @@
 #include "testsupport/AdminFolder.h"
 #include "testsupport/Database.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/LoopbackRelay.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestChild.h"
@@ -572,6 +575,81 @@ TEST_P(DataSourceMaintenanceReconnectTest, AChoiceNotTakenKeepsTheDataSourceInUs
 
 INSTANTIATE_TEST_SUITE_P(Db, DataSourceMaintenanceReconnectTest,
                          testing::Values(DbKind::SQLite, DbKind::PostgreSQL),
+                         test::DbKindParamName());
+
+/// The data source CHARGEBACK reaches the PostgreSQL server over the network,
+/// through a relay on the loopback address, with a command time-out of two
+/// seconds stored in its database (Configuration's "Connection Timeout").
+class UnansweredDataSourceTest : public DataSourceMaintenanceReconnectTest {
+  protected:
+    static constexpr long kTimeout = 2;
+    void SetUp() override {
+        DataSourceMaintenanceReconnectTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_GT(relay.Port(), 0);
+        WriteOdbcEntries("Driver=PostgreSQL ANSI\nServername=127.0.0.1\nPort=" +
+                         std::to_string(relay.Port()) + "\nDatabase=" + db->Name() + "\n");
+        db->Initialise(mainDsn);
+        RegisterThreeLoads();
+        ado::Connection stored;
+        stored.Open(db->ConnectionString(mainDsn));
+        stored.Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(kTimeout));
+        stored.Close();
+    }
+    void TearDown() override {
+        relay.Resume();
+        DataSourceMaintenanceReconnectTest::TearDown();
+    }
+
+    test::LoopbackRelay relay{test::LoopbackRelay::TestServerSocket()};
+};
+
+// The relay stops forwarding (it takes the bytes, nothing comes back, as on a
+// hung server host) under the open main window. Clients, opened from the
+// tree, waits no longer than the time-out and a short margin: no list opens,
+// and the box says that the server did not answer, then how to connect anew.
+// Once the relay forwards again, choosing the data source again connects
+// anew and the windows read the database.
+TEST_P(UnansweredDataSourceTest, AWindowOfAServerThatStopsAnsweringSaysSoAfterTheTimeout) {
+    FMain& main = Shown();
+    ASSERT_EQ(Prompts(), std::vector<std::string>{});
+    const auto before = main.Controller().ConnectionMember();
+    ASSERT_EQ(before->CommandTimeout(), kTimeout);
+    const long bound = kTimeout + ado::AnswerWatch::kMarginSeconds;
+
+    relay.Pause();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        test::WindowScript script;  // a list that could not be read is not shown
+        Click("KEY_MAINT_CLIENT");
+        EXPECT_EQ(script.Shown(), std::vector<std::string>{});
+    }
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, bound + 2.0) << "the window waits for the time-out and the margin";
+    ASSERT_EQ(Prompts().size(), 1u);
+    const std::string prompt = Prompts()[0];
+    EXPECT_EQ(prompt.rfind("Unable to load client list: ", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find("The database server did not answer within " + std::to_string(bound) +
+                          " seconds."),
+              std::string::npos)
+        << prompt;
+    EXPECT_NE(prompt.find("\n\nThe connection to the database was lost. Choose the data source "
+                          "again under \"Select TAVO Data Source\" to connect anew."),
+              std::string::npos)
+        << prompt;
+    EXPECT_FALSE(
+        test::SaveScreenshot({&main}, "main_server_not_answering_" + test::DbKindName(GetParam()))
+            .empty());
+
+    relay.Resume();
+    host.msgBox->shown.clear();
+    const auto after = ChosenAgainOnANewConnection(before);
+    ListsTheThreeLoads("load_tracking_server_answers_again", after);
+    main.hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, UnansweredDataSourceTest, testing::Values(DbKind::PostgreSQL),
                          test::DbKindParamName());
 
 }  // namespace
