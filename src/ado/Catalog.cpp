@@ -103,11 +103,48 @@ Catalog::~Catalog() = default;
 std::vector<Row> Catalog::Query(CatalogFunction function,
                                 const std::vector<CatalogArgument>& args) {
     if (!connection_) throw ComError(adErrObjectClosed, "The catalog has no active connection.", kSource);
+    // psqlODBC's SQLProcedureColumns crashes on a connection whose session
+    // the server ended: the connection is probed first, and a lost one is
+    // not handed to it.
+    if (function == CatalogFunction::ProcedureColumns && !connection_->Probe())
+        throw ComError::FromErrors(connection_->Errors(),
+                                   "The database has ended this connection.");
+    try {
+        std::vector<Row> rows = Read(function, args);
+        // The SQLite driver answers a catalog call that could not read the
+        // database (another program's exclusive lock) with no rows: a read
+        // of the schema tells that from a catalog without them.
+        if (rows.empty() && IsSqlite()) connection_->Execute("SELECT COUNT(*) FROM sqlite_master");
+        return rows;
+    } catch (const ComError&) {
+        // A catalog call's records do not always show that the database
+        // ended the session (psqlODBC writes "The connection is down"): a
+        // probe finds out, and its record joins the call's, so the failure
+        // reads as one of a lost connection.
+        if (!connection_->IsLost()) {
+            Errors records = connection_->Errors();
+            if (!connection_->Probe())
+                for (const Error& record : connection_->Errors()) records.Add(record);
+            connection_->Errors() = records;
+        }
+        throw;
+    }
+}
+
+bool Catalog::IsSqlite() const {
+    const Property* dbms = connection_->Properties().Find("DBMS Name");
+    return dbms && dbms->Value().IsString() && vb::CStr(dbms->Value()) == "SQLite";
+}
+
+std::vector<Row> Catalog::Read(CatalogFunction function, const std::vector<CatalogArgument>& args) {
     IProviderSession& session = connection_->Session();
     connection_->Errors().Clear();
     auto cursor = session.CatalogQuery(function, args, connection_->Errors());
+    // A call that gives no result set failed: it is not a catalog without rows.
+    if (!cursor)
+        throw ComError::FromErrors(connection_->Errors(),
+                                   std::string(CatalogFunctionName(function)) + " gave no result.");
     std::vector<Row> rows;
-    if (!cursor) return rows;
     const std::size_t width = cursor->Fields().size();
     RowStore store(width);
     bool more = width > 0;

@@ -137,8 +137,14 @@ class Catalog {
         std::vector<CatalogKey> keys;
         std::optional<ComError> columnsError, indexesError, keysError;
     };
-    /// The rows of a catalog call (all read).
+    /// The rows of a catalog call (all read); raises ComError when the call
+    /// or a fetch fails, or the call gives no result set, so that no failure
+    /// reads as a catalog without rows.
     std::vector<Row> Query(CatalogFunction function, const std::vector<CatalogArgument>& args);
+    /// Whether the connection's database product is SQLite.
+    bool IsSqlite() const;
+    /// Query without the checks of its outcome.
+    std::vector<Row> Read(CatalogFunction function, const std::vector<CatalogArgument>& args);
     const Details& Load(std::size_t index);
 
     std::shared_ptr<Connection> connection_;

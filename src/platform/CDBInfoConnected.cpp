@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "platform/MAdoHelper.h"
 
@@ -61,6 +62,12 @@ bool CDBInfoConnected::QueryHasRow(const std::string& sql) const {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+void CDBInfoConnected::RequireConnection() const {
+    if (!conn_ || conn_->State() != ado::adStateOpen)
+        throw ado::ComError(ado::adErrObjectClosed, "The connection to the database is not open.",
+                            "IDBInfo");
 }
 
 std::string CDBInfoConnected::CurrentSchemaOrEmpty() const {

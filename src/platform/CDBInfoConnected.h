@@ -68,6 +68,11 @@ class CDBInfoConnected : public IDBInfo {
     /// True when the query returns at least one row; false when it fails.
     bool QueryHasRow(const std::string& sql) const;
 
+    /// Raises ado::ComError when no connection is set or it is closed; a
+    /// connection the database ended is left to fail on its next statement,
+    /// whose error says so.
+    void RequireConnection() const;
+
     /// The connection's current schema; "" without an open connection or when
     /// it cannot be read.
     std::string CurrentSchemaOrEmpty() const;

@@ -90,6 +90,16 @@ namespace tavo {
 
 bool CDBInfoPostgreSQL::ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) {
     if (!HasOpenConnection()) return false;
+    try {
+        return ObjectExistsOrRaise(ObjectName, ObjectType);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CDBInfoPostgreSQL::ObjectExistsOrRaise(const std::string& ObjectName,
+                                            EDBObjectTypes ObjectType) {
+    RequireConnection();
     static constexpr const char* Relations =
         "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = "
         "c.relnamespace "
@@ -124,16 +134,12 @@ bool CDBInfoPostgreSQL::ObjectExists(const std::string& ObjectName, EDBObjectTyp
         default:
             return false;  // 0, 16, -1 and combinations name no single kind
     }
-    try {
-        const std::string owner =
-            LookupOwner([&] { return MAdoHelper::GetCurrentSchemaName(*conn_); });
-        const std::string name = MAdoHelper::RemoveOwnerPrefix(ObjectName, owner);
-        if (!IsCatalogName(ObjectName) || !IsCatalogName(owner)) return false;
-        return QueryHasRow(head + "UPPER(n.nspname)='" + CatalogText(owner) + "' AND UPPER(" +
-                           nameColumn + ")='" + CatalogText(name) + "'");
-    } catch (const std::exception&) {
-        return false;
-    }
+    const std::string owner = LookupOwner([&] { return MAdoHelper::GetCurrentSchemaName(*conn_); });
+    const std::string name = MAdoHelper::RemoveOwnerPrefix(ObjectName, owner);
+    if (!IsCatalogName(ObjectName) || !IsCatalogName(owner)) return false;
+    return !QueryRows(head + "UPPER(n.nspname)='" + CatalogText(owner) + "' AND UPPER(" +
+                      nameColumn + ")='" + CatalogText(name) + "'")
+                .empty();
 }
 
 std::string CDBInfoPostgreSQL::ObjectOwner(const std::string&, EDBObjectTypes) {

@@ -30,6 +30,7 @@ class CDBInfoPostgreSQL : public CDBInfoConnected {
     /// Index, stored procedure (function or procedure), table, view or trigger
     /// of the name in the owner's schema, names compared without letter case.
     bool ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
+    bool ObjectExistsOrRaise(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
     /// The connection's current schema, whatever the name and type.
     std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
     /// The identifier in lower case between double quotes, which is how the

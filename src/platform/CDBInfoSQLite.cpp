@@ -42,6 +42,15 @@ namespace tavo {
 
 bool CDBInfoSQLite::ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) {
     if (!HasOpenConnection()) return false;
+    try {
+        return ObjectExistsOrRaise(ObjectName, ObjectType);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CDBInfoSQLite::ObjectExistsOrRaise(const std::string& ObjectName, EDBObjectTypes ObjectType) {
+    RequireConnection();
     const char* type = nullptr;
     switch (ObjectType) {
         case EDBObjectTypes_Index:
@@ -62,8 +71,9 @@ bool CDBInfoSQLite::ObjectExists(const std::string& ObjectName, EDBObjectTypes O
     const std::string owner = LookupOwner([] { return std::string(); });
     const std::string name = MAdoHelper::RemoveOwnerPrefix(ObjectName, owner);
     if (!IsCatalogName(ObjectName) || (!owner.empty() && !IsCatalogName(owner))) return false;
-    return QueryHasRow("SELECT name FROM sqlite_master WHERE UPPER(name)='" + CatalogText(name) +
-                       "' AND type='" + type + "'");
+    return !QueryRows("SELECT name FROM sqlite_master WHERE UPPER(name)='" + CatalogText(name) +
+                      "' AND type='" + type + "'")
+                .empty();
 }
 
 }  // namespace tavo

@@ -29,6 +29,7 @@ class CDBInfoSQLite : public CDBInfoConnected {
     /// Index, table, view or trigger of the name (without a leading owner and
     /// "."); stored procedures never exist.
     bool ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
+    bool ObjectExistsOrRaise(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
     /// "": SQLite objects have no owner.
     std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) override;
     /// The identifier between double quotes.

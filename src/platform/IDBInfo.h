@@ -99,6 +99,14 @@ class IDBInfo {
     /// Whether an index, stored procedure, table, view or trigger of this name
     /// exists; any other type (0, 16, -1, a combination) gives False.
     virtual bool ObjectExists(const std::string& ObjectName, EDBObjectTypes ObjectType) = 0;
+    /// ObjectExists, except that a lookup that cannot be made (no open
+    /// connection, a catalog query that fails) raises its error rather than
+    /// answering False, so that a caller can tell "not there" from "not
+    /// known". A product whose lookup cannot tell the two apart answers as
+    /// ObjectExists.
+    virtual bool ObjectExistsOrRaise(const std::string& ObjectName, EDBObjectTypes ObjectType) {
+        return ObjectExists(ObjectName, ObjectType);
+    }
     /// The owner of an object, as far as the product tells it; "" when unknown.
     virtual std::string ObjectOwner(const std::string& ObjectName, EDBObjectTypes ObjectType) = 0;
 

@@ -75,6 +75,11 @@ bool CDBObjectBase::ObjectExists() {
     return db && db->ObjectExists(name_, type_);
 }
 
+bool CDBObjectBase::ObjectExistsOrRaise() {
+    std::shared_ptr<IDBInfo> db = Dialect();
+    return db && db->ObjectExistsOrRaise(name_, type_);
+}
+
 std::string CDBObjectBase::ObjectOwner() {
     std::shared_ptr<IDBInfo> db = Dialect();
     return db ? db->ObjectOwner(name_, type_) : std::string();
@@ -246,7 +251,21 @@ bool CDBObjectBase::CreateObjectInDB(bool DropIfExists) {
 bool CDBObjectBase::DropObjectInDB() {
     lastError_.clear();
     if (!HasReferences()) return false;
-    if (DropTestsExistence() && !Dialect()->ObjectExists(name_, type_)) return true;
+    if (DropTestsExistence()) {
+        // Only an object the catalog does not hold counts as dropped; one
+        // that could not be looked up is not.
+        conn_->Errors().Clear();
+        try {
+            if (!Dialect()->ObjectExistsOrRaise(name_, type_)) return true;
+        } catch (const vb::RuntimeError& e) {
+            lastError_ = MAdoHelper::BuildErrorMessage(&e, &conn_->Errors());
+            if (lastError_.empty()) lastError_ = e.what();
+            return false;
+        } catch (const std::exception& e) {
+            lastError_ = e.what();
+            return false;
+        }
+    }
     return RunList(drop_, EList::Drop);
 }
 

@@ -41,6 +41,7 @@ class CDBObjectBase : public IDBObject {
     std::string ObjectTypeDescription() const override { return typeDescription_; }
 
     bool ObjectExists() override;
+    bool ObjectExistsOrRaise() override;
     std::string ObjectOwner() override;
 
     DBObjectStatements ObjectStatementsAlter() const override { return alter_; }

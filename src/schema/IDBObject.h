@@ -54,6 +54,9 @@ class IDBObject {
     /// Whether the catalog holds the object (asked with the bare name); False
     /// without a configuration object.
     virtual bool ObjectExists() = 0;
+    /// ObjectExists, except that a lookup that cannot be made raises its
+    /// error rather than answering False.
+    virtual bool ObjectExistsOrRaise() { return ObjectExists(); }
     /// The owner the catalog gives; "" when unknown.
     virtual std::string ObjectOwner() = 0;
 
