@@ -5,6 +5,7 @@
 #include "ado/Catalog.h"
 #include "ado/Connection.h"
 #include "host/Host.h"
+#include "platform/MBulkCopy.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -29,6 +30,19 @@ void Try(F&& step) {
     try {
         step();
     } catch (const std::exception&) {
+    }
+}
+
+/// Runs `read`, a reading of the database or its catalog: its failure is
+/// kept in `failure` (the first one only) and the build goes on.
+template <class F>
+void Read(ado::Connection& connection, std::string& failure, F&& read) {
+    try {
+        read();
+    } catch (const std::exception& e) {
+        if (!failure.empty()) return;
+        failure = MBulkCopy::ErrorText(e, &connection);
+        if (failure.empty()) failure = "The database catalog could not be read.";
     }
 }
 
@@ -76,7 +90,7 @@ void AddNameValues(Nodes& nodes, const std::string& parent, bool ok,
 }
 
 void AddSqlServerPart(Nodes& nodes, ado::Connection& connection, EDBType dbType,
-                      ado::Catalog& catalog) {
+                      ado::Catalog& catalog, std::string& failure) {
     Add(nodes, "KEY_ROOT_DBINFO", "KEY_DBINFO_SQLSERVER", "SQL Server Details");
     Add(nodes, "KEY_DBINFO_SQLSERVER", "KEY_DBINFO_SQLSERVER_GENERAL", "General");
     CProfileTree::NameValues list;
@@ -98,7 +112,7 @@ void AddSqlServerPart(Nodes& nodes, ado::Connection& connection, EDBType dbType,
 
     // Each table line is keyed by the table's catalog position: names could
     // repeat across schemas or equal the fixed keys.
-    Try([&] {
+    Read(connection, failure, [&] {
         const auto& tables = catalog.Tables();
         for (std::size_t i = 0; i < tables.size(); ++i) {
             if (tables[i].Type != "TABLE") continue;
@@ -111,7 +125,8 @@ void AddSqlServerPart(Nodes& nodes, ado::Connection& connection, EDBType dbType,
     });
 }
 
-void AddTable(Nodes& nodes, ado::Catalog& catalog, std::size_t index, bool oracle) {
+void AddTable(Nodes& nodes, ado::Connection& connection, ado::Catalog& catalog, std::size_t index,
+              bool oracle, std::string& failure) {
     const std::string i = N(static_cast<long long>(index));
     const ado::CatalogTable& table = catalog.Tables()[index];
     const std::string tableKey = "KEY_TABLEINFO_" + i;
@@ -132,7 +147,7 @@ void AddTable(Nodes& nodes, ado::Catalog& catalog, std::size_t index, bool oracl
         dateText(table.DateModified, "Modified on ", "Modify Date Not Available"));
 
     const std::vector<ado::CatalogColumn>* columns = nullptr;
-    Try([&] { columns = &catalog.Columns(index); });
+    Read(connection, failure, [&] { columns = &catalog.Columns(index); });
     const std::string columnsKey = "KEY_COLINFO_TABLE" + i;
     Add(nodes, tableKey, columnsKey,
         "Columns (" + N(columns ? static_cast<long long>(columns->size()) : 0) + ")");
@@ -158,7 +173,7 @@ void AddTable(Nodes& nodes, ado::Catalog& catalog, std::size_t index, bool oracl
     if (oracle) return;
 
     const std::vector<ado::CatalogIndex>* indexes = nullptr;
-    Try([&] { indexes = &catalog.Indexes(index); });
+    Read(connection, failure, [&] { indexes = &catalog.Indexes(index); });
     const std::string indexesKey = "KEY_IDXINFO_TABLE" + i;
     Add(nodes, tableKey, indexesKey,
         "Indexes (" + N(indexes ? static_cast<long long>(indexes->size()) : 0) + ")");
@@ -179,7 +194,7 @@ void AddTable(Nodes& nodes, ado::Catalog& catalog, std::size_t index, bool oracl
     }
 
     long long keys = 0;
-    Try([&] { keys = static_cast<long long>(catalog.Keys(index).size()); });
+    Read(connection, failure, [&] { keys = static_cast<long long>(catalog.Keys(index).size()); });
     Add(nodes, tableKey, "KEY_KEYINFO_TABLE" + i, "Keys (" + N(keys) + ")");
 
     const std::string propertiesKey = "KEY_PROPINFO_TABLE" + i;
@@ -318,7 +333,7 @@ bool CProfileTree::GetSqlServerSpaceUsed(ado::Connection& connection, EDBType db
 
 std::vector<CProfileTree::Node> CProfileTree::Build(
     ado::Connection& connection, EDBType dbType, ado::Catalog& catalog,
-    const std::function<void(const std::string&)>& status) {
+    const std::function<void(const std::string&)>& status, std::string* failure) {
     auto say = [&status](const std::string& text) {
         if (status) status(text);
     };
@@ -345,16 +360,17 @@ std::vector<CProfileTree::Node> CProfileTree::Build(
                       [](long p) { return "KEY_DBINFO_PROP" + N(p); });
     }
 
-    if (dbType == EDBType_SQLServer) AddSqlServerPart(nodes, connection, dbType, catalog);
+    std::string failed;
+    if (dbType == EDBType_SQLServer) AddSqlServerPart(nodes, connection, dbType, catalog, failed);
 
     const std::vector<ado::CatalogTable>* tables = nullptr;
-    Try([&] { tables = &catalog.Tables(); });
+    Read(connection, failed, [&] { tables = &catalog.Tables(); });
     // On PostgreSQL the catalog lists the tables of every schema the login
     // can see; the connection's own tables are those of its current schema.
     std::string schema;
     bool oneSchema = false;
     if (dbType == EDBType_PostgreSQL) {
-        Try([&] {
+        Read(connection, failed, [&] {
             auto rs = connection.Execute("SELECT current_schema()");
             if (rs && !rs->Eof() && !rs->Fields(0L).Value().IsNull()) {
                 schema = vb::CStr(rs->Fields(0L).Value());
@@ -375,11 +391,12 @@ std::vector<CProfileTree::Node> CProfileTree::Build(
             if (oneSchema && table.Schema != schema) continue;
             say("Refreshing table '" + table.Name + "'...");
             ++listed;
-            AddTable(nodes, catalog, i, dbType == EDBType_Oracle);
+            AddTable(nodes, connection, catalog, i, dbType == EDBType_Oracle, failed);
         }
         nodes[root].Text = "Tables (" + N(listed) + ")";
     }
     say("");
+    if (failure) *failure = failed;
     return nodes;
 }
 

@@ -21,7 +21,9 @@ class Connection;
 /// dates, columns, indexes, keys and properties. Every row has a key unique in
 /// the tree, a text and its parent's key ("" for the roots "Database" and
 /// "Tables"); rows stand in the order they are added, each after its parent.
-/// A reading that fails leaves its row out and the build goes on.
+/// A reading that fails leaves its row out and the build goes on; a failed
+/// reading of the catalog or the database is reported to the caller, so that
+/// what was not read is not shown as missing.
 class CProfileTree {
   public:
     struct Node {
@@ -37,9 +39,13 @@ class CProfileTree {
     /// Builds the profile of `connection` for the product `dbType` from
     /// `catalog` (made on that connection). `status` receives "Refreshing ...",
     /// "Refreshing table '<name>'..." per listed table and "" at the end.
+    /// `failure` (when given) receives the error text of the first reading
+    /// of the catalog or the database that failed (the table list, the
+    /// current schema, a table's columns, indexes or keys), else "".
     static std::vector<Node> Build(ado::Connection& connection, EDBType dbType,
                                    ado::Catalog& catalog,
-                                   const std::function<void(const std::string&)>& status = {});
+                                   const std::function<void(const std::string&)>& status = {},
+                                   std::string* failure = nullptr);
 
     static std::string CursorLocationText(long cursorLocation);
     static std::string ModeText(long mode);

@@ -7,17 +7,19 @@
 namespace tavo {
 
 /// Registers the inspection windows with the main window: the database
-/// profiler (no owner: centred on the screen; loading builds its tree), the
-/// stored-procedure runner (shown whatever its list gave), the event viewer
+/// profiler (no owner: centred on the screen; loading builds its tree, and a
+/// tree that could not be built is not shown), the
+/// stored-procedure runner (shown once its list was read), the event viewer
 /// of the system-administration entry (all roots and the message-files tab,
 /// shown whatever its read gave) and of the processing entry (processing
 /// entries only; with the left Shift held it opens without reading, else only
 /// after a read that succeeded).
 void AddInspectionWindows(CMainController::Windows& windows) {
-    AddWindow<CFDatabaseProfiler>(windows, "KEY_DATABASE_PROFILER");
+    AddWindow<CFDatabaseProfiler>(
+        windows, "KEY_DATABASE_PROFILER",
+        [](CFDatabaseProfiler& profiler, CMainController&) { return profiler.LoadForm(); });
     AddWindow<CFDBSPExec>(windows, "KEY_MAINT_DBSPEXEC", [](CFDBSPExec& runner, CMainController&) {
-        runner.RefreshList();
-        return true;
+        return runner.RefreshList();
     });
     AddWindow<CFEventViewer>(windows, "KEY_MAINT_EVENTVIEWER",
                              [](CFEventViewer& viewer, CMainController&) {

@@ -17,30 +17,33 @@ void AddToolsWindows(CMainController::Windows& windows) {
                              QWidget* owner) {
         MTableViewer::ShowTableOrQuery(connectionString, text, owner);
     };
-    // The start-up upgrade check's Yes: modal, centred on the screen.
+    // The start-up upgrade check's Yes: modal, centred on the screen. A
+    // window whose database version could not be read is not shown (its box
+    // said why): it would show "000.000" as the version.
     windows.upgradeWindow = [](const std::shared_ptr<ado::Connection>& connection,
                                const std::shared_ptr<CConfigSettings>& settings) {
         CFDBUpgrade upgrade;
         upgrade.AdoConnectionRef(connection);
         upgrade.ConfigSettingsRef(settings);
-        upgrade.RefreshForm();
+        if (!upgrade.RefreshForm()) return;
         upgrade.ShowForm(1, nullptr);
     };
     AddWindow<CFDBUpgrade>(windows, "KEY_MAINT_DBUPGRADE",
                            [](CFDBUpgrade& upgrade, CMainController&) {
-                               upgrade.RefreshForm();
-                               return true;
+                               return upgrade.RefreshForm();
                            });
     AddWindow<CFDBObjectsMaint>(windows, "KEY_MAINT_DBOBJECTS",
                                 [](CFDBObjectsMaint& objects, CMainController&) {
                                     return objects.RefreshList();
                                 });
-    // The main window's own table manager, connection and configuration.
+    // The main window's own table manager, connection and configuration;
+    // a list that could not be read is not shown (its box said why).
     windows.byKey["KEY_MAINT_DBTABLES"] = [](CMainController& main) {
         CFDBTableManager manager;
         manager.TableManagerRef(main.TableManager());
         manager.AdoConnectionRef(main.AdoConnection());
         manager.ConfigSettingsRef(main.ConfigSettings());
+        if (!manager.LoadForm()) return;
         manager.ShowForm(1, main.RegisteredWindows().owner);
     };
     // The initialisation asks the web report version as the start-up step

@@ -11,10 +11,16 @@ class CFDBObjectsMaint : public CFormWrapper<FDBObjectsMaint> {
   public:
     using CFormWrapper::AdoConnectionRef;
     using CFormWrapper::ConfigSettingsRef;
-    /// False after UnloadForm.
+    /// False after UnloadForm. The first call loads the window, whose fill
+    /// comes first: when that fill failed (after its box) the list is not
+    /// filled a second time.
     bool RefreshList() {
-        FDBObjectsMaint* window = Loaded();
-        return window != nullptr && window->RefreshList();
+        FDBObjectsMaint* window = Window();
+        if (window == nullptr) return false;
+        const bool loading = !window->IsLoaded();
+        Loaded();
+        if (loading && !window->LastFillRead()) return false;
+        return window->RefreshList();
     }
 };
 

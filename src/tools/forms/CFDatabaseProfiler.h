@@ -5,12 +5,19 @@
 
 namespace tavo {
 
-/// Wrapper of the database profiler: set both references, then ShowForm
-/// (loading the window builds the tree); UnloadForm or release unloads it.
+/// Wrapper of the database profiler: set both references, then LoadForm
+/// (loading the window builds the tree) and ShowForm; UnloadForm or release
+/// unloads it.
 class CFDatabaseProfiler : public CFormWrapper<FDatabaseProfiler> {
   public:
     using CFormWrapper::AdoConnectionRef;
     using CFormWrapper::ConfigSettingsRef;
+    /// Loads the window, which builds the tree; False when it could not be
+    /// built (the window has said why) or there is no window.
+    bool LoadForm() {
+        FDatabaseProfiler* window = Loaded();
+        return window && window->Built();
+    }
 };
 
 }  // namespace tavo

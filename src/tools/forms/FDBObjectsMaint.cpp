@@ -139,6 +139,7 @@ bool FDBObjectsMaint::FillObjectList(const std::string& typeText) {
     list->hide();
     list->clear();
     bool filled = true;
+    std::string lookupFailure;
     try {
         if (loaded_.empty()) {
             ascending_ = true;
@@ -170,14 +171,27 @@ bool FDBObjectsMaint::FillObjectList(const std::string& typeText) {
                 ui->cmbObjectType->addItem(type);
             }
             if (!CDBObjectRows::Matches(typeText, object.ObjectTypeDescription())) continue;
-            const bool exists = object.ObjectExists();
+            // After a lookup that cannot be made the others are not tried,
+            // and no row shows "Yes" or "No" it could not look up.
+            bool exists = false;
+            std::string owner;
+            if (lookupFailure.empty()) {
+                try {
+                    exists = object.ObjectExistsOrRaise();
+                    owner = object.ObjectOwner();
+                } catch (const std::exception& e) {
+                    lookupFailure = e.what();
+                    if (lookupFailure.empty()) lookupFailure = "The object could not be looked up.";
+                }
+            }
+            const bool known = lookupFailure.empty();
             auto* item = new QTreeWidgetItem(
                 list, {Text(object.ObjectName()), type, Text(object.ObjectVersion()),
-                       exists ? "Yes" : "No", Text(object.ObjectOwner()),
+                       known ? (exists ? "Yes" : "No") : "", Text(owner),
                        Text(CDBObjectRows::ShortDescription(object.ObjectDescription()))});
             item->setData(0, Qt::UserRole, Text(CDBObjectRows::Key(i + 1)));
             item->setCheckState(0, Qt::Unchecked);
-            if (!exists) item->setForeground(3, QBrush(QColor(255, 0, 0)));
+            if (known && !exists) item->setForeground(3, QBrush(QColor(255, 0, 0)));
         }
         list->sortItems(list->sortColumn() < 0 ? 0 : list->sortColumn(),
                         ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -198,12 +212,17 @@ bool FDBObjectsMaint::FillObjectList(const std::string& typeText) {
             if (exact >= 0) ui->cmbObjectType->setCurrentIndex(exact);
         }
         ui->btnSelectAll->setText("&Select All");
+        if (!lookupFailure.empty()) {
+            host::MsgBox("Error#: " + lookupFailure, host::vbCritical);
+            filled = false;
+        }
     } catch (const std::exception& e) {
         host::MsgBox(std::string("Error#: ") + e.what(), host::vbCritical);
         filled = false;
     }
     list->show();
     if (isVisible()) list->setFocus();
+    lastFillRead_ = filled;
     return filled;
 }
 
@@ -230,7 +249,14 @@ void FDBObjectsMaint::ShowDetails() {
         return;
     }
     IDBObject& object = *loaded_[index - 1];
-    const bool exists = object.ObjectExists();
+    bool exists = false;
+    try {
+        exists = object.ObjectExistsOrRaise();
+    } catch (const std::exception& e) {
+        // Not "does not exist": the box says why it is not known.
+        host::MsgBox(std::string("Error#: ") + e.what(), host::vbCritical);
+        return;
+    }
     host::MsgBox(CDBObjectRows::Details(object.ObjectName(), object.ObjectVersion(),
                                         object.ObjectTypeDescription(), exists,
                                         exists ? object.ObjectOwner() : std::string(),

@@ -33,6 +33,8 @@ class FDBObjectsMaint : public CFormWindow {
     /// are). False only after an unexpected error (shown); a failed load of
     /// the definition files still gives True.
     bool RefreshList();
+    /// Whether the last fill ran through (False after its box).
+    bool LastFillRead() const { return lastFillRead_; }
 
   protected:
     void FormLoad() override;
@@ -58,6 +60,7 @@ class FDBObjectsMaint : public CFormWindow {
     QMenu* viewMenu_ = nullptr;
     std::vector<QAction*> actions_;
     bool busy_ = false;
+    bool lastFillRead_ = false;
     bool working_ = false;
     bool ascending_ = true;
 };

@@ -200,17 +200,21 @@ bool FDBSPExec::FillProcedureList() {
     bool result = false;
     std::string previous;
     if (const auto* entry = procedures_.EntryOfKey(SelectedKey())) previous = entry->CatalogName;
-    lvwSPList->hide();
-    const QSignalBlocker quiet(lvwSPList);
-    lvwSPList->clear();
-    procedures_.Clear();
     try {
         const std::string active =
             FormSettings() ? FormSettings()->GetSettingValue(CProcedureList::ActiveValueName) : "";
         if (!AdoConnectionRef())
             throw vb::RuntimeError(91, "The connection reference has not been set.");
+        // The procedures are read before the list is emptied: a list that
+        // cannot be read keeps the procedures it showed, and the box says
+        // why, rather than an empty list.
         ado::Catalog catalog(AdoConnectionRef());
-        procedures_.Fill(catalog.Procedures());
+        std::vector<ado::CatalogProcedure> read = catalog.Procedures();
+        lvwSPList->hide();
+        const QSignalBlocker quiet(lvwSPList);
+        lvwSPList->clear();
+        procedures_.Clear();
+        procedures_.Fill(read);
         const auto& entries = procedures_.Entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {
             auto* item = new QTreeWidgetItem(lvwSPList, QStringList{Q(entries[i].DisplayName)});
@@ -233,6 +237,8 @@ bool FDBSPExec::FillProcedureList() {
         long number = 0;
         const std::string description = DescriptionOf(e, &number);
         host::MsgBox("Error#" + std::to_string(number) + ": " + description, host::vbCritical);
+        // The procedure still selected gets its parameter rows back.
+        onSelectionChanged();
     }
     lvwSPList->show();
     if (isVisible()) lvwSPList->setFocus();

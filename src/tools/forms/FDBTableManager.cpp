@@ -13,6 +13,7 @@
 
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/MBulkCopy.h"
 #include "schema/CTableManager.h"
 #include "tools/CTableManagerRows.h"
 #include "tools/MAdminWarning.h"
@@ -27,6 +28,7 @@ namespace tavo {
 namespace {
 constexpr const char* kLastUnloadPath = "LastUnloadPath";
 constexpr int kWarn = host::vbExclamation;
+constexpr const char* kTablesNotRead = "Unable to retrieve table information: ";
 
 std::string Title(const std::string& operation) {
     return std::string(host::AppTitle) + " - " + operation;
@@ -97,7 +99,7 @@ void FDBTableManager::TableManagerRef(std::shared_ptr<CTableManager> manager) {
 }
 
 void FDBTableManager::FormLoad() {
-    FillTableList();
+    listRead_ = FillTableList();
 }
 
 void FDBTableManager::FormCloseBox() {
@@ -123,11 +125,14 @@ void FDBTableManager::Status(const std::string& text) {
     host::Yield();
 }
 
-void FDBTableManager::FillTableList() {
+bool FDBTableManager::FillTableList() {
     QTreeWidget* list = ui->lvwMain;
     const auto settings = ConfigSettingsRef();
     const auto dialect = settings ? settings->DBInfo() : nullptr;
     const auto& rows = CTableManagerRows::Rows();
+    // After the first lookup that cannot be made the others are not tried:
+    // each would wait as long, for the same reason.
+    std::string failure;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(static_cast<int>(i));
         if (item == nullptr) {
@@ -138,12 +143,22 @@ void FDBTableManager::FillTableList() {
         }
         bool exists = false;
         std::string owner;
-        // A lookup that fails leaves the row as "No" without an owner.
-        try {
-            const std::string name = CTableManager::PhysicalName(rows[i].id);
-            exists = dialect && dialect->ObjectExists(name, EDBObjectTypes_Table);
-            if (exists) owner = dialect->ObjectOwner(name, EDBObjectTypes_Table);
-        } catch (const std::exception&) {
+        if (failure.empty()) {
+            try {
+                const std::string name = CTableManager::PhysicalName(rows[i].id);
+                exists = dialect && dialect->ObjectExistsOrRaise(name, EDBObjectTypes_Table);
+                if (exists) owner = dialect->ObjectOwner(name, EDBObjectTypes_Table);
+            } catch (const std::exception& e) {
+                failure = MBulkCopy::ErrorText(e, dialect->AdoConnectionRef().get());
+                if (failure.empty()) failure = "The table could not be looked up.";
+            }
+        }
+        if (!failure.empty()) {
+            // Not known: neither "Yes" nor "No" is shown for a table that
+            // could not be looked up.
+            item->setText(1, QString());
+            item->setText(2, QString());
+            continue;
         }
         item->setText(1, exists ? "Yes" : "No");
         item->setForeground(1, exists ? QBrush(Qt::black) : QBrush(QColor(255, 0, 0)));
@@ -151,6 +166,9 @@ void FDBTableManager::FillTableList() {
     }
     MListViewHelper::AutoSizeColumns(*list, /*useHeader=*/true);
     if (isVisible()) list->setFocus();
+    if (failure.empty()) return true;
+    host::MsgBox(std::string(kTablesNotRead) + failure, host::vbCritical);
+    return false;
 }
 
 std::vector<long> FDBTableManager::CheckedTables() const {

@@ -35,7 +35,11 @@ class FDBTableManager : public CFormWindow {
     void TableManagerRef(std::shared_ptr<CTableManager> manager);
 
     /// Adds or updates every row (check marks kept) and fits the columns.
-    void FillTableList();
+    /// False when a table could not be looked up: the rows from there on
+    /// show neither "Yes" nor "No", and a box says why.
+    bool FillTableList();
+    /// Whether the fill of the window's load read every table.
+    bool ListRead() const { return listRead_; }
     /// The ids of the checked rows in list order.
     std::vector<long> CheckedTables() const;
     /// True while an operation works.
@@ -67,6 +71,7 @@ class FDBTableManager : public CFormWindow {
     std::shared_ptr<CTableManager> manager_;
     std::vector<QAction*> actions_;
     bool busy_ = false;
+    bool listRead_ = false;
 };
 
 }  // namespace tavo

@@ -45,7 +45,7 @@ FDBUpgrade::FDBUpgrade(QWidget* parent)
     layout()->setMenuBar(menuBar);
     ui->btnUpgradeCancel->hide();
 
-    connect(mnuViewRefresh_, &QAction::triggered, this, &FDBUpgrade::RefreshForm);
+    connect(mnuViewRefresh_, &QAction::triggered, this, [this] { RefreshForm(); });
     connect(ui->btnUpgradeDatabase, &QPushButton::clicked, this, &FDBUpgrade::Upgrade);
     connect(ui->btnUpgradeCancel, &QPushButton::clicked, this, &FDBUpgrade::CancelUpgrade);
     connect(ui->btnClose, &QPushButton::clicked, this, &QWidget::hide);
@@ -94,18 +94,19 @@ void FDBUpgrade::ShowVersions() {
     ui->lblLatestDatabaseVersion->setText(Text(upgrade_->LatestDatabaseVersion()));
 }
 
-void FDBUpgrade::RefreshForm() {
+bool FDBUpgrade::RefreshForm() {
     // The running upgrade object is not initialised again under its run.
-    if (running_) return;
+    if (running_) return false;
     ClearTree();
     if (!InitializeUpgrade()) {
         host::MsgBox(upgrade_->LastErrorMessage(), host::vbCritical);
-        return;
+        return false;
     }
     ShowVersions();
     const std::vector<std::string> versions = upgrade_->GetUpgradeList();
     ui->btnUpgradeDatabase->setEnabled(!versions.empty());
     for (const std::string& line : CUpgradeListText::Lines(versions)) AddLine(line, true, false);
+    return true;
 }
 
 void FDBUpgrade::RefreshVersion() {

@@ -31,8 +31,8 @@ class FDBUpgrade : public CFormWindow {
 
     /// Empties the tree, initialises the upgrade object on the lent
     /// references and shows the versions and the pending upgrades; an error
-    /// box when the initialisation fails.
-    void RefreshForm();
+    /// box when the initialisation fails, and then False.
+    bool RefreshForm();
     /// Re-reads the two versions without any message.
     void RefreshVersion();
     /// True while an upgrade runs.

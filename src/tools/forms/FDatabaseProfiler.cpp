@@ -10,6 +10,7 @@
 
 #include "ado/Catalog.h"
 #include "ado/Connection.h"
+#include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "tools/CProfileTree.h"
 
@@ -54,7 +55,7 @@ FDatabaseProfiler::FDatabaseProfiler(QWidget* parent) : CFormWindow(parent) {
 FDatabaseProfiler::~FDatabaseProfiler() = default;
 
 void FDatabaseProfiler::FormLoad() {
-    RefreshForm();
+    built_ = RefreshForm();
 }
 
 void FDatabaseProfiler::Status(const std::string& text) {
@@ -72,8 +73,15 @@ bool FDatabaseProfiler::RefreshForm() {
     } catch (const std::exception&) {
     }
     ado::Catalog catalog(connection);
-    const auto nodes = CProfileTree::Build(*connection, dbType, catalog,
-                                           [this](const std::string& text) { Status(text); });
+    std::string failure;
+    const auto nodes = CProfileTree::Build(
+        *connection, dbType, catalog, [this](const std::string& text) { Status(text); }, &failure);
+    if (!failure.empty()) {
+        // What could not be read would show as no tables, columns or
+        // indexes: the tree keeps what it showed, and the box says why.
+        host::MsgBox("Unable to retrieve database information: " + failure, host::vbCritical);
+        return false;
+    }
     tvwDbInfo->clear();
     std::unordered_map<std::string, QTreeWidgetItem*> items;
     for (const CProfileTree::Node& node : nodes) {

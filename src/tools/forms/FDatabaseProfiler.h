@@ -20,8 +20,11 @@ class FDatabaseProfiler : public CFormWindow {
     ~FDatabaseProfiler() override;
 
     /// Builds the tree from a fresh catalog; False (and nothing changed) when
-    /// the connection or the configuration object is missing.
+    /// the connection or the configuration object is missing, or when the
+    /// catalog or the database could not be read (a box then says why).
     bool RefreshForm();
+    /// Whether the build of the window's load made the tree.
+    bool Built() const { return built_; }
 
   protected:
     void FormLoad() override;
@@ -33,6 +36,7 @@ class FDatabaseProfiler : public CFormWindow {
     QPushButton* btnRefresh = nullptr;
     QPushButton* btnOK = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    bool built_ = false;
 };
 
 }  // namespace tavo
