@@ -90,6 +90,30 @@ std::string CConfigOptionScope::AddFailureText(const std::string& Name,
     return "Unable to add configuration option '" + Name + "': ";
 }
 
+std::string CConfigOptionScope::EditFailureText(const std::string& Name,
+                                                const std::string& Id) const {
+    switch (scope_) {
+        case EConfigOptionScope::User:
+            return "Unable to edit user configuration option '" + Name + "' for user '" + Id +
+                   "': ";
+        case EConfigOptionScope::Group:
+            return "Unable to edit group configuration option '" + Name + "' for group '" + Id +
+                   "': ";
+        case EConfigOptionScope::Global: break;
+    }
+    return "Unable to edit configuration option '" + Name + "': ";
+}
+
+std::string CConfigOptionScope::GoneText(const std::string& Name, const std::string& Id) const {
+    const std::string head = "Configuration option '" + Name + "' no longer exists";
+    switch (scope_) {
+        case EConfigOptionScope::User: return head + " for user '" + Id + "'.";
+        case EConfigOptionScope::Group: return head + " for group '" + Id + "'.";
+        case EConfigOptionScope::Global: break;
+    }
+    return head + ".";
+}
+
 std::string CConfigOptionScope::QuestionForSeveral(const std::string& Id) const {
     const std::string head = "Would you like to confirm deleting each configuration option";
     switch (scope_) {

@@ -46,6 +46,11 @@ class CConfigOptionScope {
     std::string LoadFailureText(const std::string& Id) const;
     std::string AlreadyExistsText(const std::string& Name, const std::string& Id) const;
     std::string AddFailureText(const std::string& Name, const std::string& Id) const;
+    /// Begins the box of an option whose edit window could not read it; the
+    /// reason follows.
+    std::string EditFailureText(const std::string& Name, const std::string& Id) const;
+    /// The box of an option removed since the list was read.
+    std::string GoneText(const std::string& Name, const std::string& Id) const;
     std::string QuestionForSeveral(const std::string& Id) const;
     std::string QuestionForOne(const std::string& Name, const std::string& Id) const;
     std::string RemoveFailureText(const std::string& Name) const;

@@ -19,6 +19,12 @@ class CFConfigOptionMaint : public CFormWrapper<FConfigOptionMaint> {
         FConfigOptionMaint* window = Loaded();
         return window != nullptr && window->RefreshConfigOption(PropertyName);
     }
+    /// The window's LastErrorMessage: "" after a False refresh of an option
+    /// that is gone.
+    std::string LastErrorMessage() const {
+        const FConfigOptionMaint* window = Window();
+        return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+    }
 };
 
 }  // namespace tavo

@@ -17,6 +17,12 @@ class CFGroupConfigOptMaint : public CFormWrapper<FGroupConfigOptMaint> {
         FGroupConfigOptMaint* window = Loaded();
         return window != nullptr && window->RefreshGroupConfigOption(GroupID, PropertyName);
     }
+    /// The window's LastErrorMessage: "" after a False refresh of an option
+    /// that is gone.
+    std::string LastErrorMessage() const {
+        const FGroupConfigOptMaint* window = Window();
+        return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+    }
 };
 
 }  // namespace tavo

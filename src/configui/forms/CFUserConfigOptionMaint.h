@@ -17,6 +17,12 @@ class CFUserConfigOptionMaint : public CFormWrapper<FUserConfigOptionMaint> {
         FUserConfigOptionMaint* window = Loaded();
         return window != nullptr && window->RefreshUserConfigOption(UserId, PropertyName);
     }
+    /// The window's LastErrorMessage: "" after a False refresh of an option
+    /// that is gone.
+    std::string LastErrorMessage() const {
+        const FUserConfigOptionMaint* window = Window();
+        return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+    }
 };
 
 }  // namespace tavo

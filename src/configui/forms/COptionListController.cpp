@@ -22,33 +22,45 @@ namespace {
 
 constexpr const char* kNoConnection = "The Database reference has not been set.";
 
+/// Shows a run-time failure of a refill; false.
+bool SayRunTimeError(const vb::RuntimeError& e) {
+    host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
+    return false;
+}
+
 /// Opens the scope's edit window on one option through a fresh wrapper; false
-/// when the option could not be read (the window is then not shown), else
-/// whether the user cancelled.
+/// when the option is gone or could not be read (the window is then not
+/// shown, and `reason` says why, empty for a gone option), else whether the
+/// user cancelled.
 template <class Wrapper, class Refresh>
-bool RunEditor(CFormWindow& owner, Refresh refresh, bool& cancelled) {
+bool RunEditor(CFormWindow& owner, Refresh refresh, bool& cancelled, std::string& reason) {
     Wrapper editor;
     editor.AdoConnectionRef(owner.AdoConnectionRef());
     editor.ConfigSettingsRef(owner.ConfigSettingsRef());
-    if (!refresh(editor)) return false;
+    if (!refresh(editor)) {
+        reason = editor.LastErrorMessage();
+        return false;
+    }
     editor.ShowForm(1);
     cancelled = editor.UserCancel();
     return true;
 }
 
 bool OpenEditor(CFormWindow& owner, EConfigOptionScope scope, const std::string& id,
-                const std::string& name, bool& cancelled) {
+                const std::string& name, bool& cancelled, std::string& reason) {
     switch (scope) {
         case EConfigOptionScope::User:
             return RunEditor<CFUserConfigOptionMaint>(
-                owner, [&](auto& e) { return e.RefreshUserConfigOption(id, name); }, cancelled);
+                owner, [&](auto& e) { return e.RefreshUserConfigOption(id, name); }, cancelled,
+                reason);
         case EConfigOptionScope::Group:
             return RunEditor<CFGroupConfigOptMaint>(
-                owner, [&](auto& e) { return e.RefreshGroupConfigOption(id, name); }, cancelled);
+                owner, [&](auto& e) { return e.RefreshGroupConfigOption(id, name); }, cancelled,
+                reason);
         case EConfigOptionScope::Global: break;
     }
     return RunEditor<CFConfigOptionMaint>(
-        owner, [&](auto& e) { return e.RefreshConfigOption(name); }, cancelled);
+        owner, [&](auto& e) { return e.RefreshConfigOption(name); }, cancelled, reason);
 }
 
 }  // namespace
@@ -90,19 +102,23 @@ void COptionListController::FocusList() {
 
 bool COptionListController::Refill(const std::string& selectName) {
     const QString current = list_.SelectedKey();
-    std::string wanted;
+    vb::Variant options;
+    long count = 0;
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // rows last read instead of showing none as if none were stored.
+    try {
+        if (mode_.NeedsConnection && !HasConnection()) return false;
+        CTableConfigOptions& table = Table();
+        if (!scope_.GetList(table, id_, options, count)) {
+            host::MsgBox(scope_.LoadFailureText(id_) + table.LastErrorMessage(), host::vbCritical);
+            return false;
+        }
+    } catch (const vb::RuntimeError& e) {
+        return SayRunTimeError(e);
+    }
     {
         auto fill = list_.Refill();
         try {
-            if (mode_.NeedsConnection && !HasConnection()) return false;
-            CTableConfigOptions& table = Table();
-            vb::Variant options;
-            long count = 0;
-            if (!scope_.GetList(table, id_, options, count)) {
-                host::MsgBox(scope_.LoadFailureText(id_) + table.LastErrorMessage(),
-                             host::vbCritical);
-                return false;
-            }
             for (const ConfigOptionRow& row : CConfigOptionScope::Rows(options, count))
                 fill.Add(QString::fromStdString(row.Key),
                          {QString::fromStdString(row.Name),
@@ -110,9 +126,7 @@ bool COptionListController::Refill(const std::string& selectName) {
                           QString::fromStdString(row.Value)},
                          {row.Name});
         } catch (const vb::RuntimeError& e) {
-            host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description,
-                         host::vbCritical);
-            return false;
+            return SayRunTimeError(e);
         }
         fill.End();
     }
@@ -139,7 +153,7 @@ void COptionListController::Add() {
                          host::vbCritical);
         } else {
             bool cancelled = false;
-            OpenEditor(window_, scope_.Scope(), id_, name, cancelled);
+            EditOption(name, cancelled);
             // The option exists whatever the editor did.
             Refill(name);
         }
@@ -151,12 +165,28 @@ void COptionListController::Edit() {
     const int row = list_.SelectedRow();
     if (row < 0) return;
     bool cancelled = true;
-    if (OpenEditor(window_, scope_.Scope(), id_, list_.Value(row, 0), cancelled) && !cancelled) {
+    bool gone = false;
+    if (EditOption(list_.Value(row, 0), cancelled, &gone) && !cancelled) {
         if (mode_.LoadsSettingsAfterEdit && window_.ConfigSettingsRef())
             window_.ConfigSettingsRef()->Load();
         Refill("");
+    } else if (gone) {
+        // Removed since the list was read: the list shows the options as stored.
+        Refill("");
     }
     FocusList();
+}
+
+bool COptionListController::EditOption(const std::string& name, bool& cancelled, bool* gone) {
+    std::string reason;
+    if (OpenEditor(window_, scope_.Scope(), id_, name, cancelled, reason)) return true;
+    if (reason.empty()) {
+        host::MsgBox(scope_.GoneText(name, id_), host::vbExclamation);
+        if (gone != nullptr) *gone = true;
+    } else {
+        host::MsgBox(scope_.EditFailureText(name, id_) + reason, host::vbCritical);
+    }
+    return false;
 }
 
 void COptionListController::onDoubleClick() {

@@ -55,7 +55,7 @@ class COptionListController : public QObject {
 
     /// Refills the list: the row of `selectName` (when given) or else the row
     /// current before becomes the only selected row. False, with the list
-    /// shown again, when the options cannot be read.
+    /// shown again as it was, when the options cannot be read.
     bool Refill(const std::string& selectName);
     void Add();
     void Edit();
@@ -65,6 +65,11 @@ class COptionListController : public QObject {
     CTableConfigOptions& Table();
     bool HasConnection() const;
     void FocusList();
+    /// Opens the scope's edit window on the option; true once it was shown
+    /// (`cancelled` then its UserCancel). An option that is gone or cannot be
+    /// read is said in a box, the window not shown, and `gone` set for the
+    /// former.
+    bool EditOption(const std::string& name, bool& cancelled, bool* gone = nullptr);
     void onDoubleClick();
 
     CFormWindow& window_;

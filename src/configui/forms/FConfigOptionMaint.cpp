@@ -92,8 +92,16 @@ bool COptionEditWindow::Refresh(const std::string& id, const std::string& name) 
         ui->txtPropertyValue->clear();
         ui->txtPropertyDescription->clear();
         ui->cmbPropertyDataType->setCurrentIndex(-1);
+        // An option that is not there has no reason to give: asked once
+        // more, a failed read answers with one.
+        CTableConfigOptions check;
+        check.SetAdoConnectionRef(AdoConnectionRef());
+        check.SetConfigSettingsRef(ConfigSettingsRef().get());
+        const bool gone = !scope_.Exists(check, id_, name) && check.LastErrorMessage().empty();
+        lastErrorMessage_ = gone ? std::string() : table.LastErrorMessage();
         return false;
     }
+    lastErrorMessage_.clear();
     ui->fraMain->setTitle(QString::fromStdString(name));
     ui->txtPropertyValue->setText(QString::fromStdString(ShownValue(value)));
     ui->txtPropertyDescription->setText(QString::fromStdString(description));

@@ -27,12 +27,16 @@ class COptionEditWindow : public CFormWindow {
     ~COptionEditWindow() override;
 
     const CConfigOptionScope& Scope() const { return scope_; }
+    /// Why the last refresh could not read the option; "" after one that
+    /// read it, or that found it gone.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   protected:
     COptionEditWindow(EConfigOptionScope scope, QWidget* parent);
 
     /// Fills the window from the stored option (the id is ignored at global
-    /// scope); false with the fields emptied when it cannot be read.
+    /// scope); false with the fields emptied when it is gone or cannot be
+    /// read (LastErrorMessage then tells which).
     bool Refresh(const std::string& id, const std::string& name);
 
   private:
@@ -46,6 +50,7 @@ class COptionEditWindow : public CFormWindow {
     std::string id_;
     /// The option as read: OK writes only what differs from it.
     CTableConfigOptions::OptionInformation read_;
+    std::string lastErrorMessage_;
 };
 
 /// "Configuration Option Maintenance": a global option.

@@ -419,10 +419,13 @@ TEST_P(OptionWindows, EditReselectsTheRowAfterOkAndLeavesTheListAfterCancel) {
     EXPECT_EQ(list->Text(1, 2).toStdString(), "not refilled");
     EXPECT_EQ(UserOptions(), (std::vector<std::string>{"A|edited|", "B|2|"}));
 
-    // An option gone meanwhile: the editor is not shown.
+    // An option gone meanwhile: the editor is not shown, the list says so
+    // and shows the options as stored.
     conn->Execute("DELETE FROM TAVOUserConfigOptions WHERE PropertyName = 'B'");
     Find<QPushButton>(user.Widget(), "btnEdit")->click();
-    EXPECT_TRUE(host.msgBox->shown.empty());
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{"Configuration option 'B' no longer exists for user 'u1'."});
+    EXPECT_EQ(Keys(*list), std::vector<std::string>{"O#A"});
 }
 
 TEST_P(OptionWindows, TheEditorKeepsSequenceAndTypesAndStaysOpenOnARefusedSave) {
