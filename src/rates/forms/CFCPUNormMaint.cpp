@@ -11,4 +11,9 @@ bool CFCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::stri
     return window != nullptr && window->RefreshCpuNorm(systemId, workId);
 }
 
+std::string CFCPUNormMaint::LastErrorMessage() const {
+    const FCPUNormMaint* window = Window();
+    return window != nullptr ? window->LastErrorMessage() : "The window is not loaded.";
+}
+
 }  // namespace tavo

@@ -17,6 +17,9 @@ class CFCPUNormMaint : public CFormWrapper<FCPUNormMaint> {
     void AddMode(bool addMode);
     /// The dialog's RefreshCpuNorm; False after UnloadForm.
     bool RefreshCpuNorm(const std::string& systemId, const std::string& workId);
+    /// The dialog's LastErrorMessage: "" after a False RefreshCpuNorm on a
+    /// pair that has no row.
+    std::string LastErrorMessage() const;
 };
 
 }  // namespace tavo

@@ -42,6 +42,7 @@ bool FCPUNormMaint::RefreshCpuNorm(const std::string& systemId, const std::strin
     process.SetConfigSettingsRef(ConfigSettingsRef().get());
     double factor = 0;
     const bool found = process.GetCpuNormFactor(systemId, workId, factor);
+    lastErrorMessage_ = found ? std::string() : process.LastErrorMessage();
     if (found) {
         systemId_ = systemId;
         workId_ = workId;

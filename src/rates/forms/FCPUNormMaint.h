@@ -24,8 +24,12 @@ class FCPUNormMaint : public CFormWindow {
     /// True also sets the add caption.
     void AddMode(bool addMode);
     /// Reads the pair's factor into the boxes; False (empty ids, factor
-    /// "0.00") when the pair has no row. In edit mode the ids are locked.
+    /// "0.00") when the pair has no row or cannot be read. In edit mode the
+    /// ids are locked.
     bool RefreshCpuNorm(const std::string& systemId, const std::string& workId);
+    /// Why the last RefreshCpuNorm could not read; "" when it read, or found
+    /// no row.
+    const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
   private:
     void onOk();
@@ -36,6 +40,7 @@ class FCPUNormMaint : public CFormWindow {
     std::string systemId_, workId_;
     /// The factor as read: OK writes it only when it was changed.
     double readFactor_ = 0;
+    std::string lastErrorMessage_;
 };
 
 }  // namespace tavo

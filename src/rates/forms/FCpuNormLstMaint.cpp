@@ -64,15 +64,17 @@ void FCpuNormLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settin
 
 bool FCpuNormLstMaint::RefreshList() {
     CKeyedList& list = *ui->lvwMain;
+    vb::Variant rows;
+    long count = 0;
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // factors last read rather than showing none as if none were stored.
+    if (!process_.GetCpuNormFactorList(rows, count)) {
+        MsgBox("Unable to load CPU Normalization list: " + process_.LastErrorMessage(),
+               host::vbCritical);
+        return false;
+    }
     auto fill = list.Refill();
     try {
-        vb::Variant rows;
-        long count = 0;
-        if (!process_.GetCpuNormFactorList(rows, count)) {
-            MsgBox("Unable to load CPU Normalization list: " + process_.LastErrorMessage(),
-                   host::vbCritical);
-            return false;
-        }
         for (long r = 1; r <= count; ++r) {
             const std::string systemId = vb::CStr(rows.Array().At(1, r));
             const std::string workId = vb::CStr(rows.Array().At(2, r));
@@ -109,6 +111,14 @@ void FCpuNormLstMaint::onEdit() {
     dialog.AdoConnectionRef(AdoConnectionRef());
     dialog.ConfigSettingsRef(ConfigSettingsRef());
     const bool shown = dialog.RefreshCpuNorm(systemId, workId);
+    if (!shown && !dialog.LastErrorMessage().empty()) {
+        // A factor that cannot be read is not offered in a dialog that
+        // shows none; the list stays as it was read.
+        MsgBox("Unable to edit CPU Normalization Factor: " + dialog.LastErrorMessage(),
+               host::vbCritical);
+        ui->lvwMain->setFocus();
+        return;
+    }
     if (shown) dialog.ShowForm(1);
     if (shown && !dialog.UserCancel()) {
         RefreshList();

@@ -39,6 +39,9 @@ bool Ask(const std::string& title, const std::string& prompt, long maxLength,
 constexpr int ValueTable = 0;
 constexpr int ValueCode = 1;
 
+constexpr const char* kTablesUnread = "Unable to load rate table list: ";
+constexpr const char* kCodesUnread = "Unable to load rate code list: ";
+
 }  // namespace
 
 FRateCodeLstMaint::FRateCodeLstMaint(QWidget* parent)
@@ -87,11 +90,29 @@ bool FRateCodeLstMaint::RefreshList(const std::string& rateTable) {
     bool ok = true;
     {
         CKeyedList& list = *ui->lvwRateCodes;
+        // Read before anything is emptied: a list that cannot be read keeps
+        // the table and the codes last read, rather than showing none as if
+        // none were stored.
+        MRateCodeRows::Listing listing;
+        bool read = false;
+        try {
+            read = MRateCodeRows::Read(rates_, rateTable, listing, kTablesUnread, kCodesUnread);
+        } catch (const vb::RuntimeError& e) {
+            MErrorBox::ShowRunTimeError(e);
+        }
+        if (!read) {
+            // A table chosen in the combo goes back to the one listed.
+            ui->cmbRateTable->setCurrentIndex(shownTable_);
+            refreshing_ = false;
+            SetTableButtons();
+            return false;
+        }
         const bool hadSelection = !list.SelectedKey().isEmpty();
         auto fill = list.Refill();
         try {
-            MRateCodeRows::FillRateTables(*ui->cmbRateTable, rates_, rateTable, "");
-            MRateCodeRows::AddRateCodes(fill, rates_, ChosenTable(), "");
+            MRateCodeRows::FillRateTables(*ui->cmbRateTable, listing);
+            shownTable_ = listing.chosen;
+            MRateCodeRows::AddRateCodes(fill, listing);
         } catch (const vb::RuntimeError& e) {
             MErrorBox::ShowRunTimeError(e);
             ok = false;

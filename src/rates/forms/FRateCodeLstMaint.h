@@ -31,7 +31,9 @@ class FRateCodeLstMaint : public CFormWindow {
 
     /// Refills the combo and the list, selecting `rateTable` (or the only
     /// table); "" or "All" lists every table. False after a run-time error
-    /// (shown as "Error#…").
+    /// (shown as "Error#…"), or after saying with the reason that the rate
+    /// tables or codes cannot be read: the combo and the list then keep the
+    /// table and the codes they showed.
     bool RefreshList(const std::string& rateTable);
 
   private:
@@ -64,6 +66,8 @@ class FRateCodeLstMaint : public CFormWindow {
     std::unique_ptr<Ui::FRateCodeLstMaint> ui;
     CTableRate rates_;
     bool refreshing_ = false;
+    /// The combo entry of the codes the list shows.
+    int shownTable_ = 0;
 };
 
 }  // namespace tavo

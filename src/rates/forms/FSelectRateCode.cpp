@@ -83,14 +83,27 @@ bool FSelectRateCode::RefreshList() {
     refreshing_ = true;
     CKeyedList& list = *ui->lvwRateCodes;
     const QString remembered = list.SelectedKey();
+    // Read before anything is emptied: codes that cannot be read are not
+    // offered as if none were stored, and a list shown keeps its rows.
+    MRateCodeRows::Listing listing;
+    bool read = false;
+    try {
+        read = MRateCodeRows::Read(rates_, rateTable_, listing, "Unable to load rate table list: ",
+                                   "Unable to load rate code list: ");
+    } catch (const std::exception& error) {
+        MRateMessages::ShowRunTimeError(error);
+    }
+    if (!read) {
+        refreshing_ = false;
+        return false;
+    }
     bool ok = true;
     {
         auto fill = list.Refill();
         try {
-            MRateCodeRows::FillRateTables(*ui->cmbRateTable, rates_, rateTable_,
-                                          "Unable to load rate table list: ");
-            MRateCodeRows::AddRateCodes(fill, rates_, ChosenTable(),
-                                        "Unable to load rate code list: ",
+            MRateCodeRows::FillRateTables(*ui->cmbRateTable, listing);
+            shownTable_ = listing.chosen;
+            MRateCodeRows::AddRateCodes(fill, listing,
                                         [this](const std::string& table, const std::string& code) {
                                             return MRatePicker::Excluded(exclusions_, table, code);
                                         });
@@ -129,8 +142,14 @@ void FSelectRateCode::ShowCount() {
 
 void FSelectRateCode::onTableChosen() {
     if (refreshing_) return;
+    const std::string listed = rateTable_;
     rateTable_ = ui->cmbRateTable->currentText().toStdString();
-    RefreshList();
+    if (RefreshList()) return;
+    // The codes shown stay those of the table listed, and so does the combo.
+    rateTable_ = listed;
+    refreshing_ = true;
+    ui->cmbRateTable->setCurrentIndex(shownTable_);
+    refreshing_ = false;
 }
 
 void FSelectRateCode::GetSelectList(vb::Variant& ListRet, long& ListRetCnt) const {

@@ -67,8 +67,10 @@ class FSelectRateCode : public CFormWindow {
 
     /// Fills the combo and the list for `RateTable`: "" or a table that is
     /// not there lists every table, and a database of one table lists that
-    /// one. Failed reads are shown and leave the combo or the list empty.
-    /// False after a run-time error (shown as "Error#…").
+    /// one. False after a run-time error (shown as "Error#…"), or after
+    /// saying with the reason that the rate tables or codes cannot be read:
+    /// the combo and the list then keep what they showed, and the callers do
+    /// not show the picker.
     bool RefreshList();
 
   protected:
@@ -88,6 +90,8 @@ class FSelectRateCode : public CFormWindow {
     std::string rateTable_, rateCode_, rateDescription_;
     bool showRateTables_ = true;
     bool refreshing_ = false;
+    /// The combo entry of the codes the list shows.
+    int shownTable_ = 0;
 };
 
 }  // namespace tavo

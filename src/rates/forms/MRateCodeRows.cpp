@@ -1,12 +1,14 @@
 #include "rates/forms/MRateCodeRows.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <QComboBox>
 
 #include "host/Host.h"
 #include "rates/CTableRate.h"
 #include "rates/forms/MRateKeys.h"
+#include "vb/Strings.h"
 #include "vb/Variant.h"
 
 namespace tavo::MRateCodeRows {
@@ -24,36 +26,42 @@ QStringList Texts(const vb::VariantArray& rows, long row) {
     return {text(1), text(6), text(2), QString::fromLatin1(index), text(4), text(5)};
 }
 
-void FillRateTables(QComboBox& combo, CTableRate& rates, const std::string& select,
-                    const std::string& failurePrefix) {
-    combo.clear();
-    combo.addItem("All");
-    combo.setCurrentIndex(0);
+bool Read(CTableRate& rates, const std::string& select, Listing& listing,
+          const std::string& tablesFailurePrefix, const std::string& codesFailurePrefix) {
+    Listing read;
     vb::Variant tables;
     long count = 0;
     if (!rates.GetRateTableList(tables, count)) {
-        host::MsgBox(failurePrefix + rates.LastErrorMessage(), host::vbCritical);
-        return;
+        host::MsgBox(tablesFailurePrefix + rates.LastErrorMessage(), host::vbCritical);
+        return false;
     }
     for (long i = 1; i <= count; ++i) {
-        const std::string table = vb::CStr(tables.Array().At(i));
-        combo.addItem(QString::fromStdString(table));
-        if (table == select) combo.setCurrentIndex(static_cast<int>(i));
+        read.tables.push_back(vb::CStr(tables.Array().At(i)));
+        if (read.tables.back() == select) read.chosen = static_cast<int>(i);
     }
-    if (combo.count() == 2) combo.setCurrentIndex(1);
+    if (read.tables.size() == 1) read.chosen = 1;
+    // A table named "All" in any case stands for every table, as the entry does.
+    const std::string listed = read.chosen > 0 ? read.tables[read.chosen - 1] : std::string();
+    if (!rates.GetRateCodeList(vb::UCase(listed) == "ALL" ? std::string() : listed, read.codes,
+                               read.count)) {
+        host::MsgBox(codesFailurePrefix + rates.LastErrorMessage(), host::vbCritical);
+        return false;
+    }
+    listing = std::move(read);
+    return true;
 }
 
-void AddRateCodes(CKeyedList::Fill& fill, CTableRate& rates, const std::string& rateTable,
-                  const std::string& failurePrefix,
+void FillRateTables(QComboBox& combo, const Listing& listing) {
+    combo.clear();
+    combo.addItem("All");
+    for (const std::string& table : listing.tables) combo.addItem(QString::fromStdString(table));
+    combo.setCurrentIndex(listing.chosen);
+}
+
+void AddRateCodes(CKeyedList::Fill& fill, const Listing& listing,
                   const std::function<bool(const std::string&, const std::string&)>& leaveOut) {
-    vb::Variant codes;
-    long count = 0;
-    if (!rates.GetRateCodeList(rateTable, codes, count)) {
-        host::MsgBox(failurePrefix + rates.LastErrorMessage(), host::vbCritical);
-        return;
-    }
-    for (long r = 1; r <= count; ++r) {
-        const vb::VariantArray& rows = codes.Array();
+    for (long r = 1; r <= listing.count; ++r) {
+        const vb::VariantArray& rows = listing.codes.Array();
         const std::string table = vb::CStr(rows.At(1, r));
         const std::string code = vb::CStr(rows.At(2, r));
         if (leaveOut && leaveOut(table, code)) continue;

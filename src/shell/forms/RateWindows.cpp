@@ -19,20 +19,16 @@ void AddRateWindows(CMainController::Windows& windows) {
         error = identifiers.LastErrorMessage();
         return rebuilt;
     };
-    // "Rate Codes": every rate table, shown whatever the refresh returns.
-    AddWindow<CFRateCodeLstMaint>(windows, "KEY_MAINT_RATE",
-                                  [](CFRateCodeLstMaint& wrapper, CMainController&) {
-                                      wrapper.RefreshList("");
-                                      return true;
-                                  });
+    // "Rate Codes": every rate table; a list that cannot be read is not shown.
+    AddWindow<CFRateCodeLstMaint>(
+        windows, "KEY_MAINT_RATE",
+        [](CFRateCodeLstMaint& wrapper, CMainController&) { return wrapper.RefreshList(""); });
     // "Rate Groups": the tree builds itself when the window loads.
     AddWindow<CFRateGroupMaint>(windows, "KEY_MAINT_RATEGROUP");
-    // "CPU Normalization": always shown.
-    AddWindow<CFCpuNormLstMaint>(windows, "KEY_PROCESS_CPUNORM",
-                                 [](CFCpuNormLstMaint& wrapper, CMainController&) {
-                                     wrapper.RefreshList();
-                                     return true;
-                                 });
+    // "CPU Normalization": a list that cannot be read is not shown.
+    AddWindow<CFCpuNormLstMaint>(
+        windows, "KEY_PROCESS_CPUNORM",
+        [](CFCpuNormLstMaint& wrapper, CMainController&) { return wrapper.RefreshList(); });
 }
 
 }  // namespace tavo

@@ -317,21 +317,35 @@ TEST_P(RateCodeList, AnExistingCodeIsRefusedAndAFailedReadIsShown) {
     EXPECT_EQ(host.msgBox->shown[0].prompt, "Rate code 'CPU' already exists in rate table 'STD'");
     EXPECT_EQ(host.msgBox->shown[0].style, host::vbCritical);
 
+    // A list that cannot be read says why and keeps the table and the codes
+    // it showed.
     host.msgBox->shown.clear();
     conn->Execute("DROP TABLE TAVORate");
-    EXPECT_TRUE(wrapper.RefreshList(""));
-    ASSERT_EQ(host.msgBox->shown.size(), 2u);
-    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Err#", 0), 0u) << host.msgBox->shown[0].prompt;
-    EXPECT_EQ(list->Count(), 0);
-    EXPECT_EQ(Tables(), std::vector<std::string>{"All"});
+    EXPECT_FALSE(wrapper.RefreshList(""));
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load rate table list: Err#", 0), 0u)
+        << host.msgBox->shown[0].prompt;
+    EXPECT_EQ(host.msgBox->shown[0].style, host::vbCritical);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"STD|CPU"});
+    EXPECT_EQ(Tables(), (std::vector<std::string>{"All", "STD"}));
+    EXPECT_EQ(combo->currentText().toStdString(), "STD");
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateCodeList);
 
-TEST(RateCodeListFromTheMainWindow, RateCodesOpensTheListOverTheMainWindow) {
-    const test::OpenedWindow opened = test::OpenRateWindow("KEY_MAINT_RATE", "FRateCodeLstMaint");
-    EXPECT_EQ(opened.title, "Rate Code List Maintenance");
-    EXPECT_EQ(opened.shown, std::vector<std::string>{"FRateCodeLstMaint"});
+// The main window's test database has no rate table, so the rate codes
+// cannot be read: the list is not shown as if no code were stored. (Opened
+// over a database it reads: RateWindowsUnreadTest.)
+TEST(RateCodeListFromTheMainWindow, RateCodesThatCannotBeReadAreNotShown) {
+    host::ScopedScriptedHost host;
+    test::ConnectedMainWindow main;
+    AddRateWindows(main.controller.RegisteredWindows());
+    host.msgBox->shown.clear();
+    test::WindowScript script;  // fails the test for any window shown
+    main.controller.NodeClick("KEY_MAINT_RATE");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load rate table list: Err#", 0), 0u)
+        << host.msgBox->shown[0].prompt;
 }
 
 }  // namespace

@@ -203,20 +203,42 @@ TEST_P(RatePicker, CancelAndTheCloseBoxEmptyThePick) {
     EXPECT_EQ(picker.RateCode(), "");
 }
 
-TEST_P(RatePicker, FailedReadsAreShownAndTheFillGoesOn) {
+// A failed read says why and makes the fill False, so the callers do not
+// show the picker; what it showed stays, and no empty list passes for the
+// stored codes.
+TEST_P(RatePicker, AFailedReadIsShownAndTheFillKeepsWhatItShowed) {
     Add("STD", "CPU");
+    ASSERT_TRUE(picker.RefreshList(""));
     conn->Execute("DROP TABLE TAVORate");
-    EXPECT_TRUE(picker.RefreshList(""));
-    ASSERT_EQ(host.msgBox->shown.size(), 2u);
+    EXPECT_FALSE(picker.RefreshList(""));
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
     EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load rate table list: Err#", 0), 0u)
         << host.msgBox->shown[0].prompt;
-    EXPECT_EQ(host.msgBox->shown[1].prompt.rfind("Unable to load rate code list: Err#", 0), 0u)
-        << host.msgBox->shown[1].prompt;
     EXPECT_EQ(host.msgBox->shown[0].style, host::vbCritical);
-    EXPECT_EQ(combo->count(), 1);
-    EXPECT_EQ(list->Count(), 0);
-    EXPECT_EQ(CountText(), "No rate codes available.");
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(list->Count(), 1);
+    EXPECT_EQ(CountText(), "1 rate codes available.");
     EXPECT_TRUE(list->isVisibleTo(window));
+}
+
+// A table chosen while the codes cannot be read: the combo and the list stay
+// on the codes shown.
+TEST_P(RatePicker, ATableChosenThatCannotBeReadKeepsTheCodesShown) {
+    Add("STD", "CPU");
+    Add("NIGHT", "DISK");
+    ASSERT_TRUE(picker.RefreshList(""));
+    ASSERT_EQ(combo->currentText().toStdString(), "All");
+    conn->Execute("ALTER TABLE TAVORate RENAME TO ZZRates");
+    Choose("STD");
+    conn->Execute("ALTER TABLE ZZRates RENAME TO TAVORate");
+    ASSERT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(host.msgBox->shown[0].prompt.rfind("Unable to load rate table list: ", 0), 0u);
+    EXPECT_EQ(combo->currentText().toStdString(), "All");
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(picker.RateTable(), "");
+    // Read again, the choice lists its codes.
+    Choose("STD");
+    EXPECT_EQ(list->Count(), 1);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RatePicker);

@@ -4,6 +4,7 @@
 // administrator removed. Each says so with the reason, opens no editor or
 // picker over rows it did not read, and stores or moves nothing.
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -20,6 +21,7 @@
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
 #include "utilities/forms/CKeyedList.h"
+#include "vb/Strings.h"
 
 namespace tavo {
 namespace {
@@ -29,9 +31,10 @@ using Rows = std::vector<std::string>;
 
 /// How the read of a window fails.
 enum class Failure {
-    Unreadable,  ///< another program's exclusive lock (SQLite), the session ended (PostgreSQL)
-    Renamed,     ///< the rate group links' table renamed away
-    Removed,     ///< the rate code removed by another administrator
+    Unreadable,    ///< another program's exclusive lock (SQLite), the session ended (PostgreSQL)
+    Renamed,       ///< the rate group links' table renamed away
+    Removed,       ///< the rate code removed by another administrator
+    RatesRenamed,  ///< the rate codes' table renamed away
 };
 
 /// The main window over a database with the rate group "CPU" ("CPU rates")
@@ -81,12 +84,17 @@ class RateWindowsUnread : public test::UnreadMainWindowTest {
             case Failure::Removed:
                 outside->Execute("DELETE FROM TAVORate WHERE RateCode = 'DAY'");
                 break;
+            case Failure::RatesRenamed:
+                outside->Execute("ALTER TABLE TAVORate RENAME TO ZZRates");
+                break;
         }
     }
     void Restore(Failure failure) {
         ReleaseLock();
         if (failure == Failure::Renamed)
             outside->Execute("ALTER TABLE ZZRateLinks RENAME TO TAVORateToRateGroup");
+        if (failure == Failure::RatesRenamed)
+            outside->Execute("ALTER TABLE ZZRates RENAME TO TAVORate");
     }
     /// The box of a read that failed as `failure` says.
     void ExpectFailureBox(const std::string& prefix, Failure failure) {
@@ -162,9 +170,17 @@ TEST_P(RateWindowsUnread, EditRateOnACodeThatCannotBeReadSaysSoAndOpensNoEditor)
 // "Add unassigned rate codes" of the tree when the codes already in a group
 // cannot be read: the box says so with the reason and no picker opens, which
 // would offer those codes too and move a picked one out of its group unasked.
+// When the picker cannot read the codes it offers, the box says so and no
+// empty picker opens.
 TEST_P(RateWindowsUnread, AddingCodesToAGroupWhenThePlacedCodesCannotBeReadOpensNoPicker) {
-    for (Failure failure : {Failure::Renamed, Failure::Unreadable}) {
-        SCOPED_TRACE(failure == Failure::Renamed ? "renamed" : "unreadable");
+    const std::vector<EditCase> cases = {
+        {"group links renamed away", Failure::Renamed, "Unable to load rate group list: "},
+        {"rate codes renamed away", Failure::RatesRenamed, "Unable to load rate table list: "},
+        // Last: on PostgreSQL it ends the main window's session.
+        {"unreadable", Failure::Unreadable, "Unable to load rate group list: "},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
         const Rows before = Stored();
         host.msgBox->shown.clear();
         test::WindowScript script;
@@ -174,18 +190,128 @@ TEST_P(RateWindowsUnread, AddingCodesToAGroupWhenThePlacedCodesCannotBeReadOpens
             QTreeWidgetItem* group = Node(*tree, "CPU rates");
             ASSERT_NE(group, nullptr);
             tree->setCurrentItem(group);
-            Break(failure);
+            Break(c.failure);
             Find<QPushButton>(&window, "btnAddRateCode")->click();
-            Restore(failure);
+            Restore(c.failure);
             test::SaveScreenshot({&window}, std::string("RateGroupAddCodesUnread_") +
-                                                (OnSqlite() ? "SQLite" : "PostgreSQL"));
+                                                (OnSqlite() ? "SQLite_" : "PostgreSQL_") +
+                                                std::to_string(static_cast<int>(c.failure)));
             Find<QPushButton>(&window, "btnOK")->click();
         });
         main->controller.NodeClick("KEY_MAINT_RATEGROUP");
         EXPECT_EQ(script.Shown(), Rows{"FRateGroupMaint"});
-        ExpectFailureBox("Unable to load rate group list: ", failure);
+        ExpectFailureBox(c.prefix, c.failure);
         EXPECT_EQ(Stored(), before);
     }
+}
+
+// "Rate Codes" while the rate codes cannot be read: the box says why and
+// the list is not shown, where it showed no table and no code as if none
+// were stored.
+TEST_P(RateWindowsUnread, RateCodesThatCannotBeReadAreNotShownAsAnEmptyList) {
+    // The session ended last: on PostgreSQL it stays ended.
+    for (Failure failure : {Failure::RatesRenamed, Failure::Unreadable}) {
+        SCOPED_TRACE(failure == Failure::RatesRenamed ? "renamed" : "unreadable");
+        const Rows before = Stored();
+        host.msgBox->shown.clear();
+        test::WindowScript script;
+        Break(failure);
+        main->controller.NodeClick("KEY_MAINT_RATE");
+        Restore(failure);
+        EXPECT_EQ(script.Shown(), Rows{});
+        ExpectFailureBox("Unable to load rate table list: ", failure);
+        EXPECT_EQ(Stored(), before);
+    }
+}
+
+// A rate table chosen in the open list while the codes cannot be read: the
+// box says why, and the combo and the list stay on the codes shown, so no
+// table looks empty and no action works on codes not listed.
+TEST_P(RateWindowsUnread, ATableChosenWhileTheCodesCannotBeReadKeepsTheCodesShown) {
+    ASSERT_TRUE(rates.AddRateCode(0, "OTHER", "NIGHT")) << rates.LastErrorMessage();
+    for (Failure failure : {Failure::RatesRenamed, Failure::Unreadable}) {
+        SCOPED_TRACE(failure == Failure::RatesRenamed ? "renamed" : "unreadable");
+        host.msgBox->shown.clear();
+        Rows listed;
+        std::string chosen;
+        test::WindowScript script;
+        script.When("FRateCodeLstMaint", [&](QWidget& list) {
+            auto* codes = Find<CKeyedList>(&list, "lvwRateCodes");
+            auto* combo = Find<QComboBox>(&list, "cmbRateTable");
+            EXPECT_EQ(list.windowTitle().toStdString(), "Rate Code List Maintenance");
+            EXPECT_EQ(combo->currentText().toStdString(), "All");
+            EXPECT_EQ(codes->Count(), 2);
+            Break(failure);
+            combo->setCurrentIndex(combo->findText("OTHER"));
+            Restore(failure);
+            test::SaveScreenshot({&list}, std::string("RateCodeTableChosenUnread_") +
+                                              (OnSqlite() ? "SQLite_" : "PostgreSQL_") +
+                                              std::to_string(static_cast<int>(failure)));
+            chosen = combo->currentText().toStdString();
+            for (int r = 0; r < codes->Count(); ++r)
+                listed.push_back(vb::RTrim(codes->Value(r, 1)));
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_RATE");
+        EXPECT_EQ(script.Shown(), Rows{"FRateCodeLstMaint"});
+        ExpectFailureBox("Unable to load rate table list: ", failure);
+        EXPECT_EQ(chosen, "All");
+        EXPECT_EQ(listed, (Rows{"NIGHT", "DAY"}));
+    }
+}
+
+// "CPU Normalization" while the factors cannot be read: the list is not
+// shown empty; in the open list, Edit on a factor that cannot be read says
+// why and opens no dialog over a factor of 0.00, and the list keeps the
+// factors it showed.
+TEST_P(RateWindowsUnread, CpuNormalizationFactorsThatCannotBeReadAreNotShownAsNone) {
+    outside->Execute(
+        "INSERT INTO TAVOCPUNormalization (SystemID, WorkID, Factor) VALUES ('SYS1', 'APP', 1.5)");
+    const auto factors = [&] {
+        return test::Rows(outside,
+                          "SELECT SystemID, WorkID, Factor FROM TAVOCPUNormalization ORDER BY "
+                          "SystemID");
+    };
+    const Rows before = factors();
+    {
+        SCOPED_TRACE("Edit");
+        Rows listed;
+        test::WindowScript script;
+        script.When("FCpuNormLstMaint", [&](QWidget& window) {
+            auto* list = Find<CKeyedList>(&window, "lvwMain");
+            EXPECT_EQ(list->Count(), 1);
+            list->SelectRow(0);
+            if (OnSqlite()) {
+                MakeUnreadable({"TAVOCPUNormalization"});
+            } else {
+                outside->Execute("ALTER TABLE TAVOCPUNormalization RENAME TO ZZFactors");
+            }
+            Find<QPushButton>(&window, "btnEdit")->click();
+            ReleaseLock();
+            if (!OnSqlite())
+                outside->Execute("ALTER TABLE ZZFactors RENAME TO TAVOCPUNormalization");
+            test::SaveScreenshot({&window}, std::string("CpuNormEditUnread_") +
+                                                (OnSqlite() ? "SQLite" : "PostgreSQL"));
+            for (int r = 0; r < list->Count(); ++r) listed.push_back(list->Value(r, 0));
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_PROCESS_CPUNORM");
+        EXPECT_EQ(script.Shown(), Rows{"FCpuNormLstMaint"});
+        ExpectOneFailureBox("Unable to edit CPU Normalization Factor: ", false);
+        EXPECT_EQ(listed, Rows{"SYS1"});
+    }
+    {
+        // Last: on PostgreSQL the session stays ended.
+        SCOPED_TRACE("opening");
+        host.msgBox->shown.clear();
+        test::WindowScript script;
+        Break(Failure::Unreadable);
+        main->controller.NodeClick("KEY_PROCESS_CPUNORM");
+        ReleaseLock();
+        EXPECT_EQ(script.Shown(), Rows{});
+        ExpectFailureBox("Unable to load CPU Normalization list: ", Failure::Unreadable);
+    }
+    EXPECT_EQ(factors(), before);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RateWindowsUnread);
