@@ -15,6 +15,7 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
@@ -209,13 +210,30 @@ bool CouldNotSerialize(const ado::Errors& errors) {
                        [](const ado::Error& record) { return record.SQLState() == "40001"; });
 }
 
+/// Whether an error text says that the statement met a row another
+/// transaction changed after this one's moment began (PostgreSQL's
+/// "could not serialize access due to concurrent update", SQLSTATE 40001).
+bool SaysCouldNotSerialize(const std::string& failure) {
+    return failure.find("could not serialize access") != std::string::npos;
+}
+
+/// The reason a statement of the purge of `load` failed with: when it gave
+/// up waiting for another program's lock (MAdoHelper::SaysDatabaseIsBusy), a
+/// sentence that says so; else `failure`.
+std::string LockReason(const std::string& load, const std::string& failure) {
+    if (!MAdoHelper::SaysDatabaseIsBusy(failure)) return failure;
+    return "Another program kept the database locked for writing longer than the data source's "
+           "timeout; " +
+           load + " was not purged. Purge it again when that program has finished.";
+}
+
 /// The reason the statement that took the registry row of `load` failed
 /// with, from the connection's records: when another program changed that
 /// row after the purge's transaction began, ChangedWhilePurged; else
 /// `failure`.
 std::string LockFailure(const std::string& load, const std::string& failure,
                         const ado::Errors& errors) {
-    return CouldNotSerialize(errors) ? ChangedWhilePurged(load) : failure;
+    return CouldNotSerialize(errors) ? ChangedWhilePurged(load) : LockReason(load, failure);
 }
 
 /// How many times a purge begins its moment anew when another program
@@ -485,7 +503,12 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // the next attempt reads it, from a moment of its own.
     for (int attempt = 1;; ++attempt) {
         ado::Transaction tx(*conn_);
-        if (!mgr.ReadOneSnapshot() || !mgr.LockLoad(entry)) {
+        const bool oneMoment = mgr.ReadOneSnapshot();
+        // Another program's lock of the load's rows is waited for as long as
+        // a statement may run, and then named as a lock.
+        std::optional<MAdoHelper::LockWaitLimit> lockWaits;
+        if (oneMoment) lockWaits.emplace(*conn_, *settings_->DBInfo(), conn_->CommandTimeout());
+        if (!oneMoment || !mgr.LockLoad(entry)) {
             if (attempt < kSnapshotAttempts && CouldNotSerialize(conn_->Errors())) continue;
             return Fail(LockFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
         }
@@ -528,15 +551,19 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
         }
         if (!mgr.PurgeLoadByEntry(entry)) {
             // The delete of a row another program changed or deleted since the
-            // rows were compared fails (PostgreSQL: could not serialize); the
-            // rows as they are now tell whether that was the reason.
+            // rows were compared fails (PostgreSQL: could not serialize, also
+            // for a row written with the values it had); the failure's text,
+            // whose records the rollbacks of the delete's steps replaced, or
+            // else the rows as they are now tell whether that was the reason.
             const std::string failure = mgr.LastErrorMessage();
+            lockWaits.reset();
             tx.rollback();
             CLoadRowDigest after, afterLinks;
             const bool changed =
-                rows + links > 0 && !unarchived && digest(after, afterLinks) &&
-                (!(after == archived.rows) || !(afterLinks == archived.companions));
-            return Fail(changed ? ChangedWhilePurged(load) : failure);
+                SaysCouldNotSerialize(failure) ||
+                (rows + links > 0 && !unarchived && digest(after, afterLinks) &&
+                 (!(after == archived.rows) || !(afterLinks == archived.companions)));
+            return Fail(changed ? ChangedWhilePurged(load) : LockReason(load, failure));
         }
         tx.commit();
         return true;

@@ -167,18 +167,13 @@ long CFeedLoadSteps::StoredCommandTimeout() const {
 }
 
 void CFeedLoadSteps::LimitLockWaits(long seconds) {
-    if (seconds <= 0 || settings_ == nullptr) return;
-    const std::string limit = settings_->DBInfo()->FormatLockWaitLimit(seconds * 1000);
-    if (limit.empty()) return;
-    conn_->Execute(limit, nullptr, ado::adExecuteNoRecords);
-    commandTimeout_ = conn_->CommandTimeout();
-    conn_->CommandTimeout(0);
+    if (settings_ == nullptr) return;
+    lockWaitLimit_ =
+        std::make_unique<MAdoHelper::LockWaitLimit>(*conn_, *settings_->DBInfo(), seconds);
 }
 
 void CFeedLoadSteps::RestoreCommandTimeout() {
-    if (!commandTimeout_) return;
-    conn_->CommandTimeout(*commandTimeout_);
-    commandTimeout_.reset();
+    lockWaitLimit_.reset();
 }
 
 void CFeedLoadSteps::RemoveEntry() {

@@ -18,6 +18,9 @@ class IFeedLoadProgress;
 namespace ado {
 class Connection;
 }
+namespace MAdoHelper {
+class LockWaitLimit;
+}
 
 /// The steps every feed-file load shares, in the order a load takes them:
 ///
@@ -165,7 +168,7 @@ class CFeedLoadSteps {
     /// another program's lock by the statement's time-out, with the driver's
     /// text (PostgreSQL), the load's transaction ends such a wait after the
     /// stored command time-out with the product's error of an ended lock
-    /// wait (IDBInfo::FormatLockWaitLimit), which LockReason turns into its
+    /// wait (MAdoHelper::LockWaitLimit), which LockReason turns into its
     /// sentence, as on SQLite; its statements then run without a time-out
     /// of their own, as on SQLite, until RestoreCommandTimeout. `seconds` is
     /// the stored command time-out (StoredCommandTimeout); 0 sets no limit.
@@ -184,9 +187,10 @@ class CFeedLoadSteps {
     int32_t loadId_ = 0;
     long lastPercent_ = 0;
     bool inTransaction_ = false;
-    /// The connection's own CommandTimeout while the load's transaction runs
-    /// without one (LimitLockWaits).
-    std::optional<long> commandTimeout_;
+    /// The limit of the load transaction's lock waits (LimitLockWaits); it
+    /// keeps the connection's own CommandTimeout while the transaction runs
+    /// without one.
+    std::unique_ptr<MAdoHelper::LockWaitLimit> lockWaitLimit_;
     std::optional<CLoadPriorityGuard> priority_;
     /// The registry object that registered the load; it marks the load running.
     std::unique_ptr<CTableLoadTracking> registration_;

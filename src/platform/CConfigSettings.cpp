@@ -1116,8 +1116,13 @@ bool CConfigSettings::StepCounter(const std::string& name, const std::string& de
     bool done = false;
     bool writing = false;  // whether the statement that runs writes the counter
     try {
+        std::shared_ptr<IDBInfo> dialect;
+        MAdoHelper::GetDBInfoFromADOConnection(conn, dialect, /*ShowWarning=*/false);
         for (int attempt = 0; attempt < Attempts && !done; ++attempt) {
             ado::Transaction tx(*conn);
+            // Another program's lock of the counter's row is waited for as
+            // long as a statement may run, and then named as a lock.
+            MAdoHelper::LockWaitLimit lockWaits(*conn, *dialect, conn->CommandTimeout());
             // Writing first takes the write lock before the read (SQLite) or
             // the row lock (PostgreSQL), so two takers wait for each other
             // instead of both reading and then failing to write.
@@ -1293,8 +1298,11 @@ bool CConfigSettings::TakeNextLoadGroupUID(int32_t& Uid) {
 
 std::shared_ptr<ado::Connection> CConfigSettings::OpenOwnConnection() {
     std::shared_ptr<ado::Connection> conn;
+    // The command time-out as stored now, as every connection of the data
+    // source takes it.
+    CTableConfigOptions::CommandTimeoutSource timeouts;
     try {
-        MAdoHelper::OpenAdoConnection(ConnectionString(), conn);
+        MAdoHelper::OpenAdoConnection(ConnectionString(), conn, &timeouts);
     } catch (const vb::RuntimeError&) {
         return nullptr;
     }

@@ -242,6 +242,21 @@ bool SaysDatabaseIsBusy(const std::string& ErrorText) {
     return false;
 }
 
+LockWaitLimit::LockWaitLimit(ado::Connection& Conn, const IDBInfo& Dialect, long Seconds)
+    : conn_(Conn) {
+    if (Seconds <= 0 || Conn.TransactionLevel() < 1) return;
+    const std::string limit = Dialect.FormatLockWaitLimit(Seconds * 1000);
+    if (limit.empty()) return;
+    Conn.Execute(limit, nullptr, ado::adExecuteNoRecords);
+    commandTimeout_ = Conn.CommandTimeout();
+    limited_ = true;
+    Conn.CommandTimeout(0);
+}
+
+LockWaitLimit::~LockWaitLimit() {
+    if (limited_) conn_.CommandTimeout(commandTimeout_);
+}
+
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors) {
     std::string text;
     if (ErrObject != nullptr && ErrObject->Number != 0)

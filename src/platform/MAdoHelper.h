@@ -118,6 +118,32 @@ std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Erro
 /// table is locked" and "database is busy", PostgreSQL's lock timeout.
 bool SaysDatabaseIsBusy(const std::string& ErrorText);
 
+/// For its life, where the product would end a statement that waits for
+/// another program's lock only by the statement's time-out, with a text of
+/// its own (PostgreSQL: 57014, "canceling statement due to statement
+/// timeout"), the transaction open on `Conn` ends such a wait after
+/// `Seconds` with the product's error of an ended lock wait instead
+/// (IDBInfo::FormatLockWaitLimit, until that transaction ends; its text
+/// SaysDatabaseIsBusy knows), and the statements of `Conn` run without a
+/// time-out of their own, so that the lock wait is the one that ends; the
+/// CommandTimeout of `Conn` comes back as the object ends. Nothing changes
+/// where `Seconds` is 0 or less (no limit), no transaction is open on
+/// `Conn`, or the driver bounds lock waits itself (SQLite: the data source's
+/// Timeout). Raises what the statement raises.
+class LockWaitLimit {
+  public:
+    LockWaitLimit(ado::Connection& Conn, const IDBInfo& Dialect, long Seconds);
+    ~LockWaitLimit();
+    LockWaitLimit(const LockWaitLimit&) = delete;
+    LockWaitLimit& operator=(const LockWaitLimit&) = delete;
+
+  private:
+    ado::Connection& conn_;
+    /// The CommandTimeout of `conn_` while its statements run without one.
+    long commandTimeout_ = 0;
+    bool limited_ = false;
+};
+
 /// `Text` with every "'" doubled; the caller adds the enclosing quotes.
 std::string QuoteSqlString(const std::string& Text);
 

@@ -105,6 +105,9 @@ CTableLoadTracking::Insertion CTableLoadTracking::TryInsert(int32_t candidate, i
         if (marked && !locks.Hold(candidate))
             return Insertion::Taken;  // another session registers it
         ado::Transaction tx(*conn_);
+        // Another program's lock of the table is waited for as long as a
+        // statement may run, and then named as a lock.
+        MAdoHelper::LockWaitLimit lockWaits(*conn_, *Dialect(), conn_->CommandTimeout());
         // The records of a failure are read here, before the rollback's own
         // replace them.
         try {

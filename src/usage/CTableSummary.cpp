@@ -1,5 +1,6 @@
 #include "usage/CTableSummary.h"
 
+#include <optional>
 #include <vector>
 
 #include "ado/Connection.h"
@@ -10,6 +11,7 @@
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdminTableNames.h"
+#include "platform/MAdoHelper.h"
 #include "usage/MUsageRows.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
@@ -215,8 +217,21 @@ bool CTableSummary::DuplicateRecordCheck(const std::string& AccountCode,
                  " AND UsageEndDate=" + dialect->FormatDateUS(StoredDate(UsageEndDate)) +
                  " AND Shift=" + Literal(Stored(Shift)) + " AND ResourceUnits " +
                  MUsageRows::UnitsRange(ResourceUnits));
-        auto rs = Query(statement_);
-        return rs && !rs->Eof();
+        // Another program's lock that keeps readers from the table is waited
+        // for as long as a statement may run, and then named as a lock; where
+        // the product limits lock waits only in a transaction, the read has
+        // one of its own.
+        std::optional<ado::Transaction> own;
+        if (conn_->TransactionLevel() == 0 && !dialect->FormatLockWaitLimit(1000).empty())
+            own.emplace(*conn_);
+        bool found = false;
+        {
+            MAdoHelper::LockWaitLimit lockWaits(*conn_, *dialect, conn_->CommandTimeout());
+            auto rs = Query(statement_);
+            found = rs && !rs->Eof();
+        }
+        if (own) own->commit();
+        return found;
     } catch (const std::exception& e) {
         return Failed(e);
     }

@@ -107,22 +107,56 @@ TEST_P(PurgeBesideLoad, ALoadDuringThePurgeIsStoredAtOnceAndARowAddedMeanwhileSt
 }
 
 // Another program changes a row of the load after the purge compared the
-// rows (the last row, which the held delete has not reached): the delete
-// fails rather than take the changed row, and the whole load stays, with a
-// text that says why.
+// rows (the last row, which the held delete has not reached), or writes it
+// with the values it has: the delete fails rather than take the row written,
+// and the whole load stays, with a text that says why.
 TEST_P(PurgeBesideLoad, ARowChangedWhileThePurgeIsHeldLeavesTheLoadWithAText) {
-    const pid_t purge = HoldPurgeAtItsDelete();
-    conn->CommandTimeout(3);
-    EXPECT_NO_THROW(
-        conn->Execute("UPDATE TAVODetail SET RateCode='Changed' WHERE "
-                      "LoadTrackingUID=1 AND DetailUID=" +
-                      std::to_string(kRows)));
-    EXPECT_EQ(EndPurge(purge), 1);
-    EXPECT_EQ(Errors(),
-              "Load #1 was changed by another program while it was purged; it was not purged.\n");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1"), kRows);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE RateCode='Changed'"), 1);
-    EXPECT_EQ(Marked("DateDeleted"), 0);
+    for (const char* value : {"'Changed'", "RateCode"}) {
+        SCOPED_TRACE(value);
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        const pid_t purge = HoldPurgeAtItsDelete();
+        conn->CommandTimeout(3);
+        EXPECT_NO_THROW(conn->Execute("UPDATE TAVODetail SET RateCode=" + std::string(value) +
+                                      " WHERE LoadTrackingUID=1 AND DetailUID=" +
+                                      std::to_string(kRows)));
+        EXPECT_EQ(EndPurge(purge), 1);
+        EXPECT_EQ(Errors(),
+                  "Load #1 was changed by another program while it was purged; it was not "
+                  "purged.\n");
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1"), kRows);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE RateCode='Changed'"),
+                  value[0] == '\'' ? 1 : 0);
+        EXPECT_EQ(Marked("DateDeleted"), 0);
+    }
+}
+
+// Another program keeps a row of the load, or its registry row, locked past
+// the command time-out: the purge gives up with a sentence that says so, not
+// the driver's text of a time-out, and the load stays whole.
+TEST_P(PurgeBesideLoad, GivesUpOnARowKeptLockedWithTheSentence) {
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 0, 1)};
+    conn->Execute(test::InsertSeries(
+        GetParam(), "TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode)", 1, 100,
+        "1, n, 1, 'R' || CAST(n AS TEXT)"));
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, /*purge=*/false)) << run.LastErrorMessage();
+    conn->CommandTimeout(2);
+    for (const char* lock :
+         {"SELECT DetailUID FROM TAVODetail WHERE LoadTrackingUID=1 AND DetailUID=50 FOR UPDATE",
+          "UPDATE TAVOLoadTracking SET SourceFeed=SourceFeed WHERE LoadTrackingUID=1"}) {
+        SCOPED_TRACE(lock);
+        holder = db->Open();
+        holder->BeginTrans();
+        holder->Execute(lock);
+        EXPECT_FALSE(run.PurgeLoadsByEntryList(list));
+        holder->CommitTrans();
+        EXPECT_EQ(run.LastErrorMessage(),
+                  "Another program kept the database locked for writing longer than the data "
+                  "source's timeout; Load #1 was not purged. Purge it again when that program "
+                  "has finished.");
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1"), 100);
+        EXPECT_EQ(Marked("DateDeleted"), 0);
+    }
 }
 
 // Another program changes the load's registry row (as an archive run that

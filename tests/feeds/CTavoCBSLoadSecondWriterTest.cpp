@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DetailFiles.h"
+#include "FeedLines.h"
 #include "UsageFixture.h"
 #include "feeds/CTavoCBSLoad.h"
 #include "feeds/ICBSLoadEvents.h"
@@ -255,6 +256,64 @@ TEST_P(LoadBesideServerWriter, TakesTheTimeOutStoredWhenTheLoadStarts) {
         << loader.LastErrorMessage();
     EXPECT_EQ(conn->CommandTimeout(), 0) << "the connection keeps its own time-out";
     ExpectNothingLeft(conn, settings.get());
+}
+
+// Another program keeps a table locked past the command time-out that a step
+// before the load's transaction needs: the counter of load groups or of load
+// ids, the registry, or the summary table that the duplicate check reads
+// (locked against readers too). The load fails with the same sentence as in
+// its transaction, never the driver's text of a time-out or a text that
+// blames the table's rights, and leaves nothing behind.
+TEST_P(LoadBesideServerWriter, GivesUpOnALockBeforeItsTransactionWithTheSentence) {
+    struct Case {
+        const char* step;
+        const char* lock;
+        bool groupFirst;  // the load group is taken before the lock
+        EAdminCBSLoadTypes kind;
+    };
+    const Case cases[] = {
+        {"the load group's id", "LOCK TABLE TAVOConfigOptions IN EXCLUSIVE MODE", false,
+         EAdminLoadCBS_Detail},
+        {"the load's id", "LOCK TABLE TAVOConfigOptions IN EXCLUSIVE MODE", true,
+         EAdminLoadCBS_Detail},
+        {"the registration", "LOCK TABLE TAVOLoadTracking IN EXCLUSIVE MODE", true,
+         EAdminLoadCBS_Detail},
+        {"the duplicate check", "LOCK TABLE TAVOSummary IN ACCESS EXCLUSIVE MODE", true,
+         EAdminLoadCBS_Summary},
+    };
+    test::TempDir dir;
+    const std::string detail = (dir / "detail.txt").string();
+    test::WriteDetailFile(detail, 120, 2);
+    const std::string summary =
+        dir.Write("summary.txt", test::SummaryLine("ACCT.1", "CPU", 150000) + "\r\n").string();
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=2");
+    conn->CommandTimeout(2);
+    SetOption("NextLoadTrackingUID", "1");  // load ids from the counter
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        CTavoCBSLoad loader;
+        loader.SetAdoConnectionRef(conn);
+        loader.SetConfigSettingsRef(settings.get());
+        loader.SetFileName(c.kind == EAdminLoadCBS_Summary ? summary : detail);
+        if (c.groupFirst) ASSERT_TRUE(loader.LoadGroupBegin()) << loader.LastErrorMessage();
+        const std::shared_ptr<ado::Connection> other = db->Open();
+        other->BeginTrans();
+        other->Execute(c.lock);
+        if (!c.groupFirst) EXPECT_FALSE(loader.LoadGroupBegin());
+        EXPECT_FALSE(loader.LoadFileFromCBS(c.kind));
+        loader.LoadGroupEnd();
+        other->CommitTrans();
+        const std::string error = loader.LastErrorMessage();
+        EXPECT_EQ(error.rfind("Another program kept the database locked for writing longer than "
+                              "the data source's timeout; nothing was loaded.",
+                              0),
+                  0u)
+            << error;
+        for (const char* driver : {"canceling statement", "read-only"})
+            EXPECT_EQ(error.find(driver), std::string::npos) << error;
+        ExpectNothingLeft(conn, settings.get());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, LoadBesideServerWriter, testing::Values(test::DbKind::PostgreSQL),
