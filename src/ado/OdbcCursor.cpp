@@ -245,11 +245,16 @@ bool OdbcCursor::Next(Errors& errors) {
 }
 
 bool OdbcCursor::Fetch(std::size_t maxRows, RowStore& rows, Errors& errors) {
-    for (std::size_t n = 0; n < maxRows && Next(errors); ++n) {
-        vb::Variant* row = rows.Append();
-        for (std::size_t c = 0; c < readers_.size(); ++c) {
-            ReadInto(static_cast<SQLUSMALLINT>(c + 1), readers_[c], row[c], errors);
+    try {
+        for (std::size_t n = 0; n < maxRows && Next(errors); ++n) {
+            vb::Variant* row = rows.Append();
+            for (std::size_t c = 0; c < readers_.size(); ++c) {
+                ReadInto(static_cast<SQLUSMALLINT>(c + 1), readers_[c], row[c], errors);
+            }
         }
+    } catch (const ComError&) {
+        connection_->NoteFailure(errors);
+        throw;
     }
     return !done_;
 }

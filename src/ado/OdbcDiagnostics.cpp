@@ -92,6 +92,16 @@ ConnectionHandle::~ConnectionHandle() {
     SQLFreeHandle(SQL_HANDLE_DBC, handle_);
 }
 
+void ConnectionHandle::OnFailure(std::function<void(const Errors&)> listener) {
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
+}
+
+void ConnectionHandle::NoteFailure(const Errors& errors) const {
+    std::lock_guard lock(listenerMutex_);
+    if (listener_) listener_(errors);
+}
+
 StatementHandle::StatementHandle(SQLHDBC dbc, const std::string& driver, Errors& errors) {
     SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_STMT, dbc, &handle_);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) handle_ = SQL_NULL_HSTMT;

@@ -3,6 +3,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <functional>
+#include <mutex>
 #include <string>
 
 namespace tavo::ado {
@@ -43,8 +45,17 @@ class ConnectionHandle {
 
     SQLHDBC get() const { return handle_; }
 
+    /// Who hears of the failed calls of the cursors made on the handle (the
+    /// session, which knows from them a connection the database ended);
+    /// nullptr for nobody.
+    void OnFailure(std::function<void(const Errors&)> listener);
+    /// Tells the listener the records of a failed call, if there is one.
+    void NoteFailure(const Errors& errors) const;
+
   private:
     SQLHDBC handle_;
+    mutable std::mutex listenerMutex_;
+    std::function<void(const Errors&)> listener_;
 };
 
 /// An owned statement handle.

@@ -107,9 +107,11 @@ odbc::StatementHandle OdbcServerCursor::Run(const std::string& sql, Errors& erro
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect", driver_, errors);
     } catch (const ComError&) {
-        // The session counts as lost (its watch closed the connection); the
-        // text of the failure is known as one of a lost connection.
+        // An unanswered statement's session counts as lost (its watch closed
+        // the connection); the text of the failure is known as one of a lost
+        // connection. Either way the session hears of the failure.
         if (unanswered) NoteFailureOfLostConnection(connection_, errors);
+        connection_->NoteFailure(errors);
         throw;
     }
     return stmt;

@@ -29,9 +29,15 @@ OdbcSession::OdbcSession(SQLHDBC dbc)
     sqlite_ = dbms_ == "SQLite";
     postgres_ = dbms_ == "PostgreSQL";
     if (sqlite_) RememberSqliteFile();
+    // A cursor's fetch that fails on a connection the database ended marks
+    // the session lost, as a statement's failure does.
+    connection_->OnFailure([this](const Errors& errors) { NoteLost(errors); });
 }
 
-OdbcSession::~OdbcSession() = default;
+OdbcSession::~OdbcSession() {
+    // The cursors made on the handle may outlive the session.
+    connection_->OnFailure(nullptr);
+}
 
 void OdbcSession::WatchAnswers(std::shared_ptr<AnswerWatch> watch) {
     watch_ = std::move(watch);

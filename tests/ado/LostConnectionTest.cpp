@@ -256,6 +256,37 @@ TEST_F(PostgreSQLLostConnection, ACommitTheServerEndedMakesTheConnectionLost) {
     EXPECT_EQ(Count(*db.Open()), 1);
 }
 
+// The session ends while a query is read through a server-side cursor (as an
+// archive run unloads a load): the fetch of the next block fails, and from
+// that failure on the connection is known as lost, with the failure's text.
+TEST_F(PostgreSQLLostConnection, AReadTheServerEndsMidwayMakesTheConnectionLost) {
+    conn->Execute("INSERT INTO T (A) SELECT g FROM generate_series(2, 5000) g");
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction" : "outside a transaction");
+        if (inTransaction) conn->BeginTrans();
+        Recordset rs;
+        rs.Open("SELECT A FROM T ORDER BY A", conn, FetchMode::Streaming, 1000);
+        ASSERT_FALSE(rs.Eof());
+        EndSessionOf(*conn);
+        long read = 0;
+        bool failed = false;
+        try {
+            for (; !rs.Eof(); rs.MoveNext()) ++read;
+        } catch (const ComError&) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_LT(read, 5000);
+        EXPECT_TRUE(conn->IsLost());
+        ASSERT_GT(conn->Errors().Count(), 0);
+        EXPECT_TRUE(ShowsFailureOfLostConnection(conn->Errors()[0].Description()))
+            << conn->Errors()[0].Description();
+        rs.Close();
+        conn->Close();
+        conn->Open(db.ConnectionString());
+    }
+}
+
 /// An SQLite database file with the table T of one row, and two connections
 /// to it, which share one session.
 class SqliteLostConnection : public testing::Test {
