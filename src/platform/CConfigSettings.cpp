@@ -269,6 +269,12 @@ bool EndsInSeparator(const std::string& path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
+/// Whether a text is empty or holds only blanks (spaces, tabs, line ends).
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
 std::string CurrentFolder() {
     return std::filesystem::current_path().string();
 }
@@ -643,10 +649,7 @@ void CConfigSettings::Let(int id, const vb::Variant& value) {
         case LetRule::ProcessDefinitionPath: {
             // An emptied path means what an empty stored one means: the
             // default folder (never "/", which a bare trailing "/" would be).
-            const std::string t = Text(v);
-            if (std::all_of(t.begin(), t.end(),
-                            [](unsigned char c) { return std::isspace(c) != 0; }))
-                v = DefaultProcessDefinitionPath();
+            if (IsBlank(Text(v))) v = DefaultProcessDefinitionPath();
             [[fallthrough]];
         }
         case LetRule::TrailingSlash: {
@@ -721,9 +724,11 @@ std::string CConfigSettings::DefaultArchivePath() {
 
 std::string CConfigSettings::DefaultProcessDefinitionPath() {
     win::RegData data;
+    // A machine value of blanks names no folder (it would be one relative to
+    // the current folder): the shipped folder stands in for it too.
     if (win::Registry::QueryValue(win::Hive::LocalMachine, AdminKey, "ProcessDefinitionPath",
                                   data) == 0 &&
-        !data.text.empty())
+        !IsBlank(data.text))
         return data.text;
     return (std::filesystem::path(ParentFolder()) / "Sample Processes").string();
 }

@@ -279,6 +279,7 @@ TEST_P(ConfigSettings, AnEmptiedDefinitionsPathIsTheDefaultFolderNowAndAfterARes
         {"emptied", "", "", sample},
         {"blanks", "", " \t ", sample},
         {"emptied, with a machine value", machine, "", machine + "/"},
+        {"emptied, with a machine value of blanks", " \t ", "", sample},
         {"the root stays what was typed", "", "/", "/"},
     };
     for (const Case& c : cases) {
