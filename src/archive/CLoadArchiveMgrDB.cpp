@@ -155,6 +155,10 @@ bool CLoadArchiveMgrDB::ArchiveCompanionByEntry(const CLoadArchiveEntry& LoadEnt
         return Fail(e);
     }
     lastErrorMessage_ = unloader.LastErrorMessage();
+    // A value the data file cannot hold, or not as stored, names its row: and the load.
+    if (lastErrorMessage_.rfind("Row ", 0) == 0)
+        lastErrorMessage_ =
+            "Load #" + std::to_string(LoadEntry.LoadTrackingUID()) + ": " + lastErrorMessage_;
     return false;
 }
 

@@ -87,17 +87,19 @@ void CDBBulkUnloadMSSQLServer::ExactRealColumns(const std::shared_ptr<ado::Conne
                                                 const IDBInfo& dialect, const std::string& table,
                                                 ExactReals& exact) {
     exact = {};
-    if (dialect.FormatExactRealText("c").empty()) return;
+    const bool reals = !dialect.FormatExactRealText("c").empty();
+    if (!reals && dialect.FormatStoredValueMisfit("c", ado::adInteger).empty()) return;
     auto shape = conn->Execute("SELECT * FROM " + table + " WHERE 1=0");
     const long columns = shape->Fields().Count();
     exact.Of.assign(static_cast<std::size_t>(columns), -1);
-    for (long c = 0; c < columns; ++c) {
+    for (long c = 0; reals && c < columns; ++c) {
         const ado::Field& field = shape->Fields(c);
         if (!IsRealType(field.Type())) continue;
         exact.Of[static_cast<std::size_t>(c)] = static_cast<long>(exact.Columns.size());
         exact.Columns.push_back(
             dialect.FormatExactRealText(dialect.FormatReservedWord(field.Name())));
     }
+    MStoredValues::MisfitColumns(shape->Fields(), dialect, exact.Columns, exact.Tested);
 }
 
 bool CDBBulkUnloadMSSQLServer::RowTarget::Put(const std::vector<CBCPDataFile::FieldText>& row,
@@ -152,6 +154,26 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
                 }
             }
             row[i] = CBCPDataFile::ToText(value);
+        }
+        if (exact != nullptr) {
+            const long tests = more - static_cast<long>(exact->Tested.size());
+            for (std::size_t t = 0; t < exact->Tested.size(); ++t) {
+                const vb::Variant& misfit =
+                    rs.Fields().Item(keyColumns + columns + tests + static_cast<long>(t)).Value();
+                if (misfit.IsNull()) continue;
+                const MStoredValues::Column& tested = exact->Tested[t];
+                std::size_t field = 0;
+                while (field < format.Fields.size() &&
+                       format.Fields[field].ServerOrder != tested.Index + 1)
+                    ++field;
+                error = "Row " + std::to_string(target.Rows + 1) + ", " +
+                        (field < format.Fields.size()
+                             ? "field " + std::to_string(field + 1) + " (" + tested.Name + ")"
+                             : "column " + tested.Name) +
+                        ": the database holds " + MStoredValues::MisfitText(tested, misfit) +
+                        ".";
+                return false;
+            }
         }
         if (lastKey != nullptr) {
             *lastKey = KeyOf(rs.Fields().Item(0L).Value());

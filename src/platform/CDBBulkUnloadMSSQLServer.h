@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/CBCPDataFile.h"
+#include "platform/MStoredValues.h"
 #include "vb/Currency.h"
 
 namespace tavo::ado {
@@ -136,26 +137,35 @@ class CDBBulkUnloadMSSQLServer {
     bool ReadTableRows(const std::shared_ptr<ado::Connection>& conn, const IDBInfo& dialect,
                        const std::string& table, const std::string& where,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error);
-    /// The columns of a table whose floating-point values are read as exact
-    /// texts too (IDBInfo::FormatExactRealText).
+    /// What is read of a table beside its columns so that every value is
+    /// written as stored: the exact texts of its floating-point values
+    /// (IDBInfo::FormatExactRealText), then the tests of its columns for
+    /// values of another type (MStoredValues).
     struct ExactReals {
-        /// The expressions, one per such column, read after the table's columns.
+        /// The expressions read after the table's columns: the exact texts,
+        /// then the tests.
         std::vector<std::string> Columns;
         /// For each column of the table (by server order - 1), the index of its
-        /// expression in Columns, or -1.
+        /// exact text in Columns, or -1.
         std::vector<long> Of;
+        /// The columns tested, in the order of their tests, which follow the
+        /// exact texts in Columns.
+        std::vector<MStoredValues::Column> Tested;
     };
-    /// The exact texts of `table` that `dialect` reads beside its columns:
-    /// one for each column of a floating-point or decimal type, none where
-    /// the driver gives every digit.
+    /// The expressions of `table` that `dialect` reads beside its columns:
+    /// an exact text for each column of a floating-point or decimal type,
+    /// none where the driver gives every digit; a test for each column,
+    /// none where a column holds only values of its type.
     static void ExactRealColumns(const std::shared_ptr<ado::Connection>& conn,
                                  const IDBInfo& dialect, const std::string& table,
                                  ExactReals& exact);
     /// Copies the rows of `query`, whose first `keyColumns` columns come
     /// before the fields the format numbers (0 or 1) and, with `exact`, its
-    /// exact texts after them (a value's text is made from its exact text
-    /// where that is not NULL); `lastKey`, when given, gets the key (column
-    /// 0) of the last row read.
+    /// exact texts and tests after them (a value's text is made from its
+    /// exact text where that is not NULL; a row with a value of another type
+    /// than its column's fails the copy, naming the row, the field and the
+    /// value); `lastKey`, when given, gets the key (column 0) of the last
+    /// row read.
     bool CopyQueryRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error,
                        long keyColumns = 0, std::optional<int64_t>* lastKey = nullptr,

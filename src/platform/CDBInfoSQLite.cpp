@@ -1,5 +1,6 @@
 #include "platform/CDBInfoSQLite.h"
 
+#include "ado/Field.h"
 #include "platform/MAdoHelper.h"
 
 namespace tavo {
@@ -30,6 +31,61 @@ std::string CDBInfoSQLite::FormatKeysetPage(const std::string& Table, const std:
     sql += " FROM " + Table + " WHERE (" + Where + ")";
     if (AfterKey) sql += " AND rowid>" + std::to_string(*AfterKey);
     return SelectWithLimit(sql + " ORDER BY rowid", Rows);
+}
+
+std::string CDBInfoSQLite::FormatStoredValueMisfit(const std::string& Column,
+                                                   int AdoType) const {
+    const std::string& c = Column;
+    const std::string type = "typeof(" + c + ")";
+    const auto integer = [&](const char* low, const char* high) {
+        return type + "='integer' AND " + c + " BETWEEN " + low + " AND " + high;
+    };
+    std::string fits;
+    switch (AdoType) {
+        case ado::adTinyInt:
+        case ado::adSmallInt:
+            fits = integer("-32768", "32767");
+            break;
+        case ado::adInteger:
+            fits = integer("-2147483648", "2147483647");
+            break;
+        case ado::adBigInt:
+            fits = type + "='integer'";
+            break;
+        case ado::adBoolean:
+            fits = integer("0", "1");
+            break;
+        case ado::adSingle:
+        case ado::adDouble:
+            fits = type + "='real'";
+            break;
+        case ado::adCurrency:
+        case ado::adDecimal:
+        case ado::adNumeric:
+            fits = type + " IN ('integer','real')";
+            break;
+        case ado::adDBTimeStamp: {
+            const std::string seconds = "strftime('%Y-%m-%d %H:%M:%S'," + c + ")";
+            fits = type + "='text' AND (" + c + "=" + seconds + " OR " + c + "=" + seconds +
+                   "||'.000')";
+            break;
+        }
+        case ado::adDBDate:
+            fits = type + "='text' AND " + c + "=date(" + c + ")";
+            break;
+        case ado::adDBTime:
+            fits = type + "='text' AND " + c + "=time(" + c + ")";
+            break;
+        case ado::adBinary:
+        case ado::adVarBinary:
+        case ado::adLongVarBinary:
+            fits = type + " IN ('blob','text')";
+            break;
+        default:
+            fits = type + "='text'";
+            break;
+    }
+    return "CASE WHEN " + c + " IS NULL OR (" + fits + ") THEN NULL ELSE quote(" + c + ") END";
 }
 
 std::string CDBInfoSQLite::ObjectOwner(const std::string&, EDBObjectTypes) {

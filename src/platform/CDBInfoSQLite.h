@@ -52,6 +52,14 @@ class CDBInfoSQLite : public CDBInfoConnected {
     std::string FormatExactRealText(const std::string& Column) const override {
         return "CASE WHEN typeof(" + Column + ")='real' THEN printf('%!.20e'," + Column + ") END";
     }
+    /// "CASE WHEN c IS NULL OR (<test>) THEN NULL ELSE quote(c) END", the
+    /// test by the column's type as the driver describes it: an integer of
+    /// the type's width (16, 32 or 64 bits; 0 or 1 for a bit), a
+    /// floating-point value, an integer or floating-point value for a
+    /// decimal, a text "YYYY-MM-DD HH:MM:SS" (".000" may follow) for a date
+    /// and time, "YYYY-MM-DD" for a date, "HH:MM:SS" for a time, a text for
+    /// a text, a blob or text for binary data.
+    std::string FormatStoredValueMisfit(const std::string& Column, int AdoType) const override;
     /// "WITH tavo_kept AS (SELECT 1) " + `Insert`.
     std::string FormatPreparedInsert(const std::string& Insert) const override {
         return "WITH tavo_kept AS (SELECT 1) " + Insert;

@@ -173,6 +173,21 @@ class IDBInfo {
         (void)Column;
         return {};
     }
+    /// An expression that is NULL where the value stored in `Column` (a
+    /// quoted identifier) is NULL or one of the type the product's ODBC
+    /// driver describes the column with (`AdoType`, an ado::DataTypeEnum),
+    /// so that the driver reads it as it is stored, and otherwise the stored
+    /// value as an SQL literal, on a product whose columns may hold values of
+    /// any type. SQLite: "CASE WHEN c IS NULL OR (<the value fits>) THEN NULL
+    /// ELSE quote(c) END"; its driver reads a value of another type, or a
+    /// wider one, converted (4294967297 in an INTEGER column, which it
+    /// describes as 32-bit, as 1; 'x7' or 1.5 there as a number). "" on the
+    /// products whose columns hold only values of their type.
+    virtual std::string FormatStoredValueMisfit(const std::string& Column, int AdoType) const {
+        (void)Column;
+        (void)AdoType;
+        return {};
+    }
     /// `Insert` (a parameterised INSERT executed many times) in the form the
     /// product's ODBC driver keeps compiled from one execution to the next.
     /// SQLite: behind a "WITH" clause, as its driver keeps compiled only

@@ -1,0 +1,72 @@
+#include "platform/MStoredValues.h"
+
+#include "ado/Field.h"
+#include "ado/Fields.h"
+#include "platform/IDBInfo.h"
+
+namespace tavo::MStoredValues {
+namespace {
+
+/// What a column of the type `AdoType` holds, as the misfit text names it.
+std::string ValuesOf(int AdoType) {
+    switch (AdoType) {
+        case ado::adTinyInt:
+        case ado::adSmallInt:
+            return "a 16-bit integer";
+        case ado::adInteger:
+            return "a 32-bit integer";
+        case ado::adBigInt:
+            return "a 64-bit integer";
+        case ado::adBoolean:
+            return "0 or 1";
+        case ado::adSingle:
+        case ado::adDouble:
+            return "a floating-point number";
+        case ado::adCurrency:
+        case ado::adDecimal:
+        case ado::adNumeric:
+            return "a number";
+        case ado::adDBTimeStamp:
+            return "a date and time to the second";
+        case ado::adDBDate:
+            return "a date";
+        case ado::adDBTime:
+            return "a time of day";
+        case ado::adBinary:
+        case ado::adVarBinary:
+        case ado::adLongVarBinary:
+            return "binary data";
+        default:
+            return "a text";
+    }
+}
+
+constexpr std::size_t kLongestLiteral = 60;
+
+}  // namespace
+
+void MisfitColumns(const ado::Fields& Shape, const IDBInfo& Dialect,
+                   std::vector<std::string>& Expressions, std::vector<Column>& Columns) {
+    for (long c = 0; c < Shape.Count(); ++c) {
+        const ado::Field& field = Shape.Item(c);
+        const int type = static_cast<int>(field.Type());
+        std::string test = Dialect.FormatStoredValueMisfit(
+            Dialect.FormatReservedWord(field.Name()), type);
+        if (test.empty()) return;
+        Expressions.push_back(std::move(test));
+        Columns.push_back(Column{c, field.Name(), type});
+    }
+}
+
+std::string MisfitText(const Column& Column, const vb::Variant& Literal) {
+    std::string text = vb::CStr(Literal);
+    if (text.size() > kLongestLiteral) {
+        std::size_t cut = kLongestLiteral;  // not inside a UTF-8 character
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    return text + ", which is not " + ValuesOf(Column.Type) +
+           " as its column's type is, so it is not read as stored";
+}
+
+}  // namespace tavo::MStoredValues

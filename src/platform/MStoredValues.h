@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vb/Variant.h"
+
+namespace tavo::ado {
+class Fields;
+}
+
+namespace tavo {
+
+class IDBInfo;
+
+/// Values a column holds that are not of the type the ODBC driver describes
+/// it with, on a product that stores any value in any column (SQLite): the
+/// driver reads them converted, so a copy made of them would hold other
+/// values. A reader that must keep every value as stored reads one
+/// expression per column beside the columns (IDBInfo::FormatStoredValueMisfit)
+/// and refuses a row in which one of them is not NULL.
+namespace MStoredValues {
+
+/// A column whose stored values are tested.
+struct Column {
+    /// Its index among the columns read (0 for the first).
+    long Index = 0;
+    std::string Name;
+    /// Its ado::DataTypeEnum as the driver describes it.
+    int Type = 0;
+};
+
+/// The expressions that find values of another type in the columns of
+/// `Shape` (the fields of "SELECT * FROM t"), one per column, appended to
+/// `Expressions`, and the columns they test, in the same order, in
+/// `Columns`. None on a product whose columns hold only values of their type.
+void MisfitColumns(const ado::Fields& Shape, const IDBInfo& Dialect,
+                   std::vector<std::string>& Expressions, std::vector<Column>& Columns);
+
+/// "<literal>, which is not <the type's values> as its column's type is, so
+/// it is not read as stored", `Literal` being what the column's expression
+/// gave (the stored value as an SQL literal; a long one cut after 60
+/// characters and "..."); the caller puts what holds it before.
+std::string MisfitText(const Column& Column, const vb::Variant& Literal);
+
+}  // namespace MStoredValues
+}  // namespace tavo
