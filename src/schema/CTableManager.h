@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/EAdminTables.h"
+#include "platform/MStoredValues.h"
 
 namespace tavo::ado {
 class Connection;
@@ -162,9 +163,18 @@ class CTableManager {
     static std::string UnloadRefusal(const std::filesystem::path& File);
     /// Writes the rows of `Sql` to `Temporary`, the temporary file of `File`
     /// (which the texts name); `Announce` raises the query's status text once
-    /// the file is open. The caller removes `Temporary` when it fails.
+    /// the file is open. The caller removes `Temporary` when it fails. The
+    /// last columns of `Sql` are the tests of `Tested` (TableRowsSql), not
+    /// written: a row in which one finds a value of another type than its
+    /// column's fails, naming the row, the column and the value.
     bool WriteQueryRows(const std::string& Sql, const std::filesystem::path& File,
-                        const std::string& Temporary, bool Announce);
+                        const std::string& Temporary, bool Announce,
+                        const std::vector<MStoredValues::Column>& Tested = {});
+    /// The query of every row of `Table` (with the prefix); on a product
+    /// whose columns may hold values of any type, with a test of each column
+    /// after its columns, described in `Tested`.
+    std::string TableRowsSql(const std::string& Table,
+                             std::vector<MStoredValues::Column>& Tested) const;
     /// Gives every written temporary file its file's place, in order; on a
     /// failure the others are removed and the text names the files written.
     bool ReplaceUnloadedFiles(std::vector<UnloadFile>& Files);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "ado/Connection.h"
+#include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
@@ -408,8 +409,23 @@ bool CTableManager::ReplaceUnloadedFiles(std::vector<UnloadFile>& Files) {
     return true;
 }
 
+std::string CTableManager::TableRowsSql(const std::string& Table,
+                                       std::vector<MStoredValues::Column>& Tested) const {
+    Tested.clear();
+    const std::shared_ptr<IDBInfo> dialect = Dialect();
+    if (dialect->FormatStoredValueMisfit("c", ado::adInteger).empty())
+        return "SELECT * FROM " + Table;
+    auto shape = conn_->Execute("SELECT * FROM " + Table + " WHERE 1=0");
+    std::vector<std::string> tests;
+    MStoredValues::MisfitColumns(shape->Fields(), *dialect, tests, Tested);
+    std::string sql = "SELECT *";
+    for (const std::string& test : tests) sql += ", " + test;
+    return sql + " FROM " + Table;
+}
+
 bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
-                                   const std::string& Temporary, bool Announce) {
+                                   const std::string& Temporary, bool Announce,
+                                   const std::vector<MStoredValues::Column>& Tested) {
     lastSql_ = Sql;
     ado::Recordset rs;
     rs.Open(Sql, conn_, ado::FetchMode::Streaming);
@@ -420,7 +436,7 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
     }
     if (Announce) Status("Unloading query results to '" + File.string() + "'");
     std::vector<std::string> names;
-    const long count = rs.Fields().Count();
+    const long count = rs.Fields().Count() - static_cast<long>(Tested.size());
     for (long f = 0; f < count; ++f) names.push_back(rs.Fields().Item(f).Name());
     // Row 0 is the header.
     auto writeRecord = [&](const std::vector<std::string>& fields, long row) {
@@ -449,6 +465,14 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
             const ado::Field& field = rs.Fields().Item(f);
             fields[static_cast<std::size_t>(f)] =
                 MTableDataFile::ValueText(field.Value(), static_cast<int>(field.Type()));
+        }
+        for (std::size_t t = 0; t < Tested.size(); ++t) {
+            const vb::Variant& misfit = rs.Fields().Item(count + static_cast<long>(t)).Value();
+            if (misfit.IsNull()) continue;
+            lastError_ = "Unable to write row " + std::to_string(row) + " of '" + File.string() +
+                         "': column '" + Tested[t].Name +
+                         "' holds " + MStoredValues::MisfitText(Tested[t], misfit) + ".";
+            return false;
         }
         if (!writeRecord(fields, row)) return false;
         if (row % 500 == 0) host::Yield();
@@ -501,8 +525,9 @@ bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string
                 lastError_ = error + "\r\nNo file was written.";
                 return false;
             }
-            if (!WriteQueryRows("SELECT * FROM " + Prefix() + f.name, f.file, f.temporary,
-                                /*Announce=*/false)) {
+            std::vector<MStoredValues::Column> tested;
+            if (!WriteQueryRows(TableRowsSql(Prefix() + f.name, tested), f.file, f.temporary,
+                                /*Announce=*/false, tested)) {
                 RemoveTemporaries(files);
                 lastError_ += "\r\nNo file was written.";
                 return false;

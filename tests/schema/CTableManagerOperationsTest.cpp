@@ -475,6 +475,49 @@ TEST_P(TableOperationsTest, ATableThatFailsHalfWayLeavesEveryFileAsItWas) {
               (std::vector<std::string>{"TAVOClient.txt", "TAVOClientBudget.txt", "TAVORate.txt"}));
 }
 
+// SQLite keeps any value in any column, and its driver reads a value that is
+// not of its column's type converted (4294967297 in an INTEGER column as 1).
+// An export of a table holding such a value is refused with a text that
+// names the row, the column and the value; no file is written. A value of
+// the type at its end is written whole.
+TEST_P(TableOperationsTest, AnExportOfAValueOfAnotherTypeThanItsColumnsIsRefused) {
+    if (db->Kind() != test::DbKind::SQLite) GTEST_SKIP() << "a column holds values of its type";
+    std::vector<long> ids{EAdminTable_ClientBudget};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    struct Case {
+        std::string column, literal, type;
+    };
+    for (const Case& c : {Case{"Year", "4294967297", "a 32-bit integer"},
+                          Case{"Year", "9223372036854775807", "a 32-bit integer"},
+                          Case{"Year", "1.5", "a 32-bit integer"},
+                          Case{"Year", "'x7'", "a 32-bit integer"},
+                          Case{"BudgetAmt", "'n/a'", "a number"}}) {
+        SCOPED_TRACE(c.column + "=" + c.literal);
+        conn->Execute("DELETE FROM TAVOClientBudget");
+        conn->Execute(
+            "INSERT INTO TAVOClientBudget (AccountCode, RateCode, Year, Period, BudgetAmt) "
+            "VALUES ('A1', 'R1', 2026, 1, 10), ('A2', 'R1', 2026, 1, 10)");
+        conn->Execute("UPDATE TAVOClientBudget SET " + c.column + "=" + c.literal +
+                      " WHERE AccountCode='A2'");
+        test::TempDir out;
+        EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
+        const std::string refusal =
+            "Unable to write row 2 of '" + (out / "TAVOClientBudget.txt").string() +
+            "': column '" + c.column + "' holds " + c.literal + ", which is not " + c.type +
+            " as its column's type is, so it is not read as stored.\r\nNo file was written.";
+        EXPECT_EQ(manager.LastErrorMessage().rfind(refusal, 0), 0u) << manager.LastErrorMessage();
+        EXPECT_TRUE(Names(out.path()).empty());
+    }
+
+    conn->Execute(
+        "UPDATE TAVOClientBudget SET Year=2147483647, BudgetAmt=-2.5 WHERE AccountCode='A2'");
+    test::TempDir out;
+    ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
+    EXPECT_NE(test::ReadFile(out / "TAVOClientBudget.txt").find("A2,R1,2147483647,1,-2.5"),
+              std::string::npos)
+        << test::ReadFile(out / "TAVOClientBudget.txt");
+}
+
 // An export into a folder where a table's file is a symbolic link writes the
 // file the link names, with that file's mode; the link stays.
 TEST_P(TableOperationsTest, AnExportWritesTheFileASymbolicLinkNames) {
