@@ -170,8 +170,7 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
                         (field < format.Fields.size()
                              ? "field " + std::to_string(field + 1) + " (" + tested.Name + ")"
                              : "column " + tested.Name) +
-                        ": the database holds " + MStoredValues::MisfitText(tested, misfit) +
-                        ".";
+                        ": the database holds " + MStoredValues::MisfitText(tested, misfit) + ".";
                 return false;
             }
         }

@@ -33,8 +33,7 @@ std::string CDBInfoSQLite::FormatKeysetPage(const std::string& Table, const std:
     return SelectWithLimit(sql + " ORDER BY rowid", Rows);
 }
 
-std::string CDBInfoSQLite::FormatStoredValueMisfit(const std::string& Column,
-                                                   int AdoType) const {
+std::string CDBInfoSQLite::FormatStoredValueMisfit(const std::string& Column, int AdoType) const {
     const std::string& c = Column;
     const std::string type = "typeof(" + c + ")";
     const auto integer = [&](const char* low, const char* high) {

@@ -50,8 +50,8 @@ void MisfitColumns(const ado::Fields& Shape, const IDBInfo& Dialect,
     for (long c = 0; c < Shape.Count(); ++c) {
         const ado::Field& field = Shape.Item(c);
         const int type = static_cast<int>(field.Type());
-        std::string test = Dialect.FormatStoredValueMisfit(
-            Dialect.FormatReservedWord(field.Name()), type);
+        std::string test =
+            Dialect.FormatStoredValueMisfit(Dialect.FormatReservedWord(field.Name()), type);
         if (test.empty()) return;
         Expressions.push_back(std::move(test));
         Columns.push_back(Column{c, field.Name(), type});

@@ -410,7 +410,7 @@ bool CTableManager::ReplaceUnloadedFiles(std::vector<UnloadFile>& Files) {
 }
 
 std::string CTableManager::TableRowsSql(const std::string& Table,
-                                       std::vector<MStoredValues::Column>& Tested) const {
+                                        std::vector<MStoredValues::Column>& Tested) const {
     Tested.clear();
     const std::shared_ptr<IDBInfo> dialect = Dialect();
     if (dialect->FormatStoredValueMisfit("c", ado::adInteger).empty())
@@ -470,8 +470,8 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
             const vb::Variant& misfit = rs.Fields().Item(count + static_cast<long>(t)).Value();
             if (misfit.IsNull()) continue;
             lastError_ = "Unable to write row " + std::to_string(row) + " of '" + File.string() +
-                         "': column '" + Tested[t].Name +
-                         "' holds " + MStoredValues::MisfitText(Tested[t], misfit) + ".";
+                         "': column '" + Tested[t].Name + "' holds " +
+                         MStoredValues::MisfitText(Tested[t], misfit) + ".";
             return false;
         }
         if (!writeRecord(fields, row)) return false;

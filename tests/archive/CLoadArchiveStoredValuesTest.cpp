@@ -19,7 +19,7 @@ struct StoredValue {
     std::string column;  // of TAVODetail
     std::string field;   // its field in the detail format file
     std::string literal;
-    std::string type;    // what its column holds, as the text names it
+    std::string type;  // what its column holds, as the text names it
 };
 
 const std::vector<StoredValue> kValues = {
@@ -64,8 +64,8 @@ class ArchiveStoredValues : public test::ArchiveRunTest {
     }
     static std::string Refusal(const StoredValue& v) {
         return "Row 2, " + v.field + " (" + v.column + "): the database holds " + v.literal +
-               ", which is not " + v.type + " as its column's type is, so it is not read as "
-               "stored.";
+               ", which is not " + v.type +
+               " as its column's type is, so it is not read as stored.";
     }
 };
 

@@ -487,11 +487,11 @@ TEST_P(TableOperationsTest, AnExportOfAValueOfAnotherTypeThanItsColumnsIsRefused
     struct Case {
         std::string column, literal, type;
     };
-    for (const Case& c : {Case{"Year", "4294967297", "a 32-bit integer"},
-                          Case{"Year", "9223372036854775807", "a 32-bit integer"},
-                          Case{"Year", "1.5", "a 32-bit integer"},
-                          Case{"Year", "'x7'", "a 32-bit integer"},
-                          Case{"BudgetAmt", "'n/a'", "a number"}}) {
+    for (const Case& c :
+         {Case{"Year", "4294967297", "a 32-bit integer"},
+          Case{"Year", "9223372036854775807", "a 32-bit integer"},
+          Case{"Year", "1.5", "a 32-bit integer"}, Case{"Year", "'x7'", "a 32-bit integer"},
+          Case{"BudgetAmt", "'n/a'", "a number"}}) {
         SCOPED_TRACE(c.column + "=" + c.literal);
         conn->Execute("DELETE FROM TAVOClientBudget");
         conn->Execute(
@@ -502,8 +502,8 @@ TEST_P(TableOperationsTest, AnExportOfAValueOfAnotherTypeThanItsColumnsIsRefused
         test::TempDir out;
         EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
         const std::string refusal =
-            "Unable to write row 2 of '" + (out / "TAVOClientBudget.txt").string() +
-            "': column '" + c.column + "' holds " + c.literal + ", which is not " + c.type +
+            "Unable to write row 2 of '" + (out / "TAVOClientBudget.txt").string() + "': column '" +
+            c.column + "' holds " + c.literal + ", which is not " + c.type +
             " as its column's type is, so it is not read as stored.\r\nNo file was written.";
         EXPECT_EQ(manager.LastErrorMessage().rfind(refusal, 0), 0u) << manager.LastErrorMessage();
         EXPECT_TRUE(Names(out.path()).empty());
