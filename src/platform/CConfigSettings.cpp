@@ -917,6 +917,7 @@ void CConfigSettings::LoadValues() {
     } catch (const vb::RuntimeError& e) {
         lastErrorMessage_ =
             MAdoHelper::BuildErrorMessage(&e, ownConnection_ ? &ownConnection_->Errors() : nullptr);
+        loadFailure_ = lastErrorMessage_;
         marks_.fill(false);
         return;
     }
@@ -931,6 +932,7 @@ void CConfigSettings::LoadValues() {
     // A database that cannot be reached or read leaves the defaults, unmarked:
     // nothing of them may be written over the stored configuration.
     if (!MAdoHelper::IsConnectionOpen(ownConnection_)) {
+        loadFailure_ = "Unable to connect to the database to read the settings.";
         marks_.fill(false);
         return;
     }
@@ -939,6 +941,8 @@ void CConfigSettings::LoadValues() {
     vb::Variant probe;
     if (!options.GetConfigOptionValue("OrgName", probe)) {
         lastErrorMessage_ = options.LastErrorMessage();
+        loadFailure_ = lastErrorMessage_.empty() ? std::string("The settings could not be read.")
+                                                 : lastErrorMessage_;
         marks_.fill(false);
         return;
     }
@@ -952,6 +956,7 @@ void CConfigSettings::LoadValues() {
         }
     }
     loaded_ = true;
+    loadFailure_.clear();
 }
 
 bool CConfigSettings::WriteSetting(CTableConfigOptions& options, int id) {
@@ -981,6 +986,10 @@ void CConfigSettings::UpdateCalendar(const std::shared_ptr<ado::Connection>& con
                            : calendar_->UpdateCloseDateFromDayOfMonth(static_cast<long>(day));
     if (!ok) lastErrorMessage_ = calendar_->LastErrorMessage();
     calendar_->SetAdoConnectionRef(nullptr);
+}
+
+bool CConfigSettings::BoundToDataSource() const {
+    return !explicit_ && !dsnName_.empty();
 }
 
 bool CConfigSettings::HasUnsavedChanges() const {
@@ -1028,12 +1037,15 @@ bool CConfigSettings::Save() {
 }
 
 void CConfigSettings::DropUnsavedChanges() {
-    // Settings that were never read from the database (set in memory by a
-    // caller without one) keep their changes, marked, for the first save
-    // after a load that reads it: until then no save writes anything. Once
-    // read, a change goes back to the value last read or written, also when
-    // the last reload could not read the database.
-    if (!readOnce_) return;
+    // Once read, a change goes back to the value last read or written, also
+    // when the last reload could not read the database. The administrator's
+    // settings, bound to a data source, drop it also while they could never
+    // be read (back to the defaults): carried over to a later load that
+    // reads them, it would be stored by the next save, unasked. Settings
+    // never read on a connection string their caller let, or on no database
+    // at all, keep their changes in memory, marked, as their callers set
+    // them: no save writes them while they are not read.
+    if (!readOnce_ && !BoundToDataSource()) return;
     bool dropped = false;
     for (int id = 0; id < Setting_Count; ++id) {
         if (!marks_[id]) continue;

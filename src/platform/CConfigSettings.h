@@ -271,8 +271,18 @@ class CConfigSettings : public IDBInfoSource {
     /// Drops every change not yet saved, so no later Save writes it: once the
     /// settings were read from the database, each takes the value last read
     /// or written again (read anew by the next getter), whatever the last
-    /// reload could read; settings never read from a database keep theirs.
+    /// reload could read. Settings of the administrator's data source that
+    /// were never read take their defaults again; settings never read on a
+    /// connection string let by their caller, or on no database, keep
+    /// theirs, marked.
     void DropUnsavedChanges();
+    /// Whether the last load read the stored settings. When not, the
+    /// settings hold their defaults, not the stored values, no Save writes
+    /// them, and `LoadFailure` says why.
+    bool SettingsRead() const { return loaded_; }
+    /// Why the last load could not read the stored settings ("" after one
+    /// that read them).
+    const std::string& LoadFailure() const { return loadFailure_; }
     /// Whether a setting waits to be saved: changed by a Let (the
     /// organisation's name included) or reset, and not yet written.
     bool HasUnsavedChanges() const;
@@ -363,6 +373,9 @@ class CConfigSettings : public IDBInfoSource {
                      std::string& failure);
     /// Save without dropping what it could not store.
     bool SaveMarked();
+    /// Whether the settings are those of a data source of the store (no
+    /// connection string let, and a data source named).
+    bool BoundToDataSource() const;
     /// The work of Load; Load then takes the values it leaves as the stored
     /// ones.
     void LoadValues();
@@ -402,6 +415,8 @@ class CConfigSettings : public IDBInfoSource {
     /// Whether any load read the database: `stored_` then holds what it
     /// holds, not defaults.
     bool readOnce_ = false;
+    /// Why the last load did not read the database.
+    std::string loadFailure_ = "The settings have not been loaded yet.";
     bool localLoaded_ = false;
 
     std::string dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_;

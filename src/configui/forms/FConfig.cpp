@@ -53,6 +53,9 @@ void Fill(QComboBox& combo, const std::array<const char*, N>& rows) {
 constexpr const char* kNoSettings = "The Config Settings reference has not been set.";
 constexpr const char* kNoConnection = "The Database reference has not been set.";
 constexpr const char* kSaveFailed = "Unable to save configuration settings: ";
+constexpr const char* kReadFailed = "Unable to read configuration settings: ";
+constexpr const char* kDefaultsShown =
+    "The values shown are the defaults, not the stored settings.";
 constexpr const char* kResetQuestion = "This will reset configuration settings to their defaults.";
 constexpr const char* kReportFilter =
     "All (*.*) | *.*|Crystal Reports (*.rpt) | *.rpt|MS Reporting Services Report (*.rdl) | "
@@ -241,6 +244,13 @@ bool FConfig::RefreshConfigInfo() {
     }
     if (!AdoConnectionRef()) host::MsgBox(kNoConnection, host::vbCritical);
     RefreshAllSettings();
+    // Opened over settings that could not be read, the pages show the
+    // defaults: said once, as the dialog opens (its OK stores nothing then).
+    const CConfigSettings& settings = *ConfigSettingsRef();
+    if (isVisible() || settings.SettingsRead()) return true;
+    std::string reason = settings.LoadFailure();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    host::MsgBox(kReadFailed + reason + "\n\n" + kDefaultsShown, host::vbCritical);
     return true;
 }
 

@@ -60,7 +60,10 @@ class FConfig : public CFormWindow {
     void UpdateWebSettings();
 
     /// Fills every settings page; False (with its box) without a settings
-    /// object; without a connection its box, then True.
+    /// object; without a connection its box, then True. Before the dialog is
+    /// shown, settings that could not be read give the box "Unable to read
+    /// configuration settings: " with the reason, and that the pages show
+    /// the defaults.
     bool RefreshConfigInfo();
     /// The report name with ".rpt" unless it is empty or has a report extension.
     std::string AddReportFileExtension(std::string& ReportName);

@@ -8,6 +8,7 @@
 // save of another window stores it.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CWebDSN.h"
 #include "platform/EAdminTables.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/OtherProcessLock.h"
@@ -179,6 +181,50 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
         EXPECT_EQ(StoredConfiguration(), stored);
     }
+    /// Every stored row of the configuration: the configuration row (all
+    /// of its columns), then every option as "name|value|description|...".
+    std::vector<std::string> EveryConfigurationRow() {
+        std::vector<std::string> rows = test::Rows(conn, "SELECT * FROM TAVOConfig");
+        for (std::string& row : test::Rows(conn, "SELECT * FROM TAVOConfigOptions"))
+            rows.push_back(std::move(row));
+        return rows;
+    }
+    /// The administrator started anew while the option table was renamed
+    /// away: a new settings object of the administrator's data source in the
+    /// store (which reaches the test database), lent to the windows, whose
+    /// load once connected (as the main window's) could not read the
+    /// settings. `GiveBackOptions` makes the table readable again.
+    void StartWithoutOptions() {
+        CWebDSN store;
+        ASSERT_TRUE(store.UpdateDataSource(
+            "Main", "Main", "", "", "OVERRIDE:" + main->env.DatabaseConnectionString(), ""));
+        store.SetDefaultAdminWebSiteUID("Main");
+        conn->Execute("ALTER TABLE TAVOConfigOptions RENAME TO zz_opts");
+        settings = std::make_shared<CConfigSettings>();
+        main->env.settingsObject = settings;
+        settings->Load();
+        EXPECT_EQ(settings->DataSourceName(), "Main");
+        EXPECT_FALSE(settings->SettingsRead());
+        host.msgBox->shown.clear();
+    }
+    void GiveBackOptions() { conn->Execute("ALTER TABLE zz_opts RENAME TO TAVOConfigOptions"); }
+    /// The box "Configuration Information" shows when it opens over settings
+    /// it could not read: why, and that the values shown are the defaults.
+    void ExpectUnreadSettingsBox(const std::vector<host::ScriptedMessageBox::Shown>& shown) {
+        ASSERT_EQ(shown.size(), 1u) << "one box when the dialog opens";
+        const std::string& prompt = shown[0].prompt;
+        EXPECT_EQ(prompt.rfind(kNotRead, 0), 0u) << prompt;
+        const std::string end = std::string("\n\n") + kDefaultsShown;
+        ASSERT_GT(prompt.size(), end.size());
+        EXPECT_EQ(prompt.substr(prompt.size() - end.size()), end) << prompt;
+        const std::string reason = prompt.substr(0, prompt.size() - end.size());
+        EXPECT_GT(reason.size(), std::string(kNotRead).size()) << "the reason is said";
+        EXPECT_NE(reason.back(), '\n') << prompt;
+        EXPECT_EQ(shown[0].style & host::vbCritical, host::vbCritical);
+    }
+    static constexpr const char* kNotRead = "Unable to read configuration settings: ";
+    static constexpr const char* kDefaultsShown =
+        "The values shown are the defaults, not the stored settings.";
     /// Presses OK once more when the dialog is still open at the end of a
     /// script, so that its modal loop ends and the test fails instead.
     static void EnsureClosed(QWidget& window) {
@@ -194,6 +240,16 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
             << "the reason is said";
         EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
         host.msgBox->shown.clear();
+    }
+
+    /// "Reset To Defaults" answered OK, whose save is refused with its box.
+    void ResetThatCannotBeStored(QWidget& window) {
+        host.msgBox->Answer(host::vbOK);
+        Find<QPushButton>(&window, "btnResetToDefaults")->click();
+        QApplication::processEvents();
+        ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
+        host.msgBox->shown.erase(host.msgBox->shown.begin());
+        ExpectOneSaveFailure("the reset");
     }
 
     host::ScopedScriptedHost host;
@@ -358,12 +414,7 @@ TEST_P(ConfigUnderLock, AResetLeftWithEscapeAfterARefusedOkResetsNothingLater) {
     script.When("FConfig", [&](QWidget& window) {
         std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Write);
         ASSERT_TRUE(lock->Holds());
-        host.msgBox->Answer(host::vbOK);
-        Find<QPushButton>(&window, "btnResetToDefaults")->click();
-        QApplication::processEvents();
-        ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
-        host.msgBox->shown.erase(host.msgBox->shown.begin());
-        ExpectOneSaveFailure("the reset");
+        ResetThatCannotBeStored(window);
         Find<QPushButton>(&window, "btnOK")->click();
         QApplication::processEvents();
         ExpectOneSaveFailure("OK after the reset");
@@ -378,6 +429,98 @@ TEST_P(ConfigUnderLock, AResetLeftWithEscapeAfterARefusedOkResetsNothingLater) {
     EXPECT_EQ(StoredConfiguration(), stored);
     EXPECT_EQ(StoredOption("CurrencySymbol"), "$");
     EXPECT_EQ(StoredOption("WebReportScriptTimeout"), "900");
+}
+
+// The administrator started while the option table could not be read (it
+// was renamed away): a reset, or a typed organisation name, that OK cannot
+// store is left with Escape. Once the table can be read again, a default
+// report group made in "Report Groups" stores only that: every other column
+// of the configuration row and every option stay as they were.
+TEST_P(ConfigUnderLock, ARefusedChangeOfSettingsNeverReadIsStoredByNoLaterSave) {
+    AddReportGroups();
+    const std::string group = StoredReportGroup();
+    const std::vector<std::string> before = EveryConfigurationRow();
+    struct Case {
+        const char* what;
+        std::function<void(QWidget&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"reset to defaults", [&](QWidget& window) { ResetThatCannotBeStored(window); }},
+        {"organisation name",
+         [&](QWidget& window) {
+             Find<QLineEdit>(&window, "txtOrgName")->setText("Typed while unread Ltd");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithoutOptions();
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            host.msgBox->shown.clear();
+            c.change(window);
+            Find<QPushButton>(&window, "btnOK")->click();
+            QApplication::processEvents();
+            ExpectOneSaveFailure("OK");
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_FALSE(settings->HasUnsavedChanges());
+        GiveBackOptions();
+
+        host.clock->Advance(1000);
+        EXPECT_EQ(MakeDefaultReportGroup(), std::vector<std::string>{kMadeDefault});
+        EXPECT_EQ(StoredReportGroup(), "2");
+        conn->Execute("UPDATE TAVOConfig SET CustomReportGroupID = " + group);
+        EXPECT_EQ(EveryConfigurationRow(), before);
+    }
+}
+
+// "Configuration Information" opened while its settings cannot be read says
+// so at once, with the reason, and that it shows the defaults; its OK stores
+// nothing, and nothing is stored.
+TEST_P(ConfigUnderLock, OpenedOverSettingsItCannotReadItSaysSoAndStoresNothing) {
+    const std::vector<std::string> before = EveryConfigurationRow();
+    struct Case {
+        const char* what;
+        bool started;  // the administrator started while unreadable; else read once before
+    };
+    for (const Case& c : {Case{"never read since the start", true},
+                          Case{"read once, then unreadable", false}}) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<test::UnreadableTables> unreadable;
+        if (c.started) {
+            StartWithoutOptions();
+        } else {
+            EXPECT_EQ(settings->OrgName(), "Before Ltd");
+            unreadable = std::make_unique<test::UnreadableTables>(
+                main->env.Database(), conn,
+                std::vector<std::string>{"TAVOConfig", "TAVOConfigOptions"});
+            ASSERT_TRUE(unreadable->Holds());
+            host.clock->Advance(1000);
+        }
+        bool shown = false;
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            shown = true;
+            ExpectUnreadSettingsBox(host.msgBox->shown);
+            host.msgBox->shown.clear();
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(),
+                      "Vid Avu Vive Didiriv");
+            test::SaveScreenshot({&window}, std::string("FConfig-settings-not-read-") +
+                                                (c.started ? "at-start" : "after-a-read"));
+            Find<QLineEdit>(&window, "txtOrgName")->setText("Typed while unread Ltd");
+            Find<QPushButton>(&window, "btnOK")->click();
+            QApplication::processEvents();
+            ExpectOneSaveFailure("OK");
+            EXPECT_TRUE(window.isVisible());
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_TRUE(shown) << "the dialog opens";
+        if (c.started) GiveBackOptions();
+        unreadable.reset();
+        EXPECT_EQ(EveryConfigurationRow(), before);
+    }
 }
 
 // A default report group refused under another program's lock leaves
