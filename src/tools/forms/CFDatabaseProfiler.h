@@ -12,11 +12,12 @@ class CFDatabaseProfiler : public CFormWrapper<FDatabaseProfiler> {
   public:
     using CFormWrapper::AdoConnectionRef;
     using CFormWrapper::ConfigSettingsRef;
-    /// Loads the window, which builds the tree; False when it could not be
-    /// built (the window has said why) or there is no window.
+    /// Loads the window, which builds the tree; False when the build could
+    /// not read the catalog or the database (the window has said why) or
+    /// there is no window.
     bool LoadForm() {
         FDatabaseProfiler* window = Loaded();
-        return window && window->Built();
+        return window && !window->ReadFailed();
     }
 };
 

@@ -55,7 +55,7 @@ FDatabaseProfiler::FDatabaseProfiler(QWidget* parent) : CFormWindow(parent) {
 FDatabaseProfiler::~FDatabaseProfiler() = default;
 
 void FDatabaseProfiler::FormLoad() {
-    built_ = RefreshForm();
+    RefreshForm();
 }
 
 void FDatabaseProfiler::Status(const std::string& text) {
@@ -76,7 +76,8 @@ bool FDatabaseProfiler::RefreshForm() {
     std::string failure;
     const auto nodes = CProfileTree::Build(
         *connection, dbType, catalog, [this](const std::string& text) { Status(text); }, &failure);
-    if (!failure.empty()) {
+    readFailed_ = !failure.empty();
+    if (readFailed_) {
         // What could not be read would show as no tables, columns or
         // indexes: the tree keeps what it showed, and the box says why.
         host::MsgBox("Unable to retrieve database information: " + failure, host::vbCritical);

@@ -23,8 +23,9 @@ class FDatabaseProfiler : public CFormWindow {
     /// the connection or the configuration object is missing, or when the
     /// catalog or the database could not be read (a box then says why).
     bool RefreshForm();
-    /// Whether the build of the window's load made the tree.
-    bool Built() const { return built_; }
+    /// Whether the last build could not read the catalog or the database
+    /// (and said so).
+    bool ReadFailed() const { return readFailed_; }
 
   protected:
     void FormLoad() override;
@@ -36,7 +37,7 @@ class FDatabaseProfiler : public CFormWindow {
     QPushButton* btnRefresh = nullptr;
     QPushButton* btnOK = nullptr;
     QStatusBar* StatusBar1 = nullptr;
-    bool built_ = false;
+    bool readFailed_ = false;
 };
 
 }  // namespace tavo
