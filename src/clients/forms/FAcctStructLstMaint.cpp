@@ -101,19 +101,19 @@ void FAcctStructLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> set
 
 bool FAcctStructLstMaint::RefreshList() {
     CKeyedList& list = *lvwMain_;
+    vb::Variant names;
+    long count = 0;
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // structures last read rather than showing none as if none were stored.
+    if (!structures_.GetAccountStructureList(names, count)) {
+        MsgBox("Unable to load account code structure list: " + structures_.LastErrorMessage(),
+               host::vbCritical);
+        if (isVisible()) list.setFocus();
+        return false;
+    }
     {
         auto fill = list.Refill();
         try {
-            vb::Variant names;
-            long count = 0;
-            if (!structures_.GetAccountStructureList(names, count)) {
-                fill.End();
-                MsgBox("Unable to load account code structure list: " +
-                           structures_.LastErrorMessage(),
-                       host::vbCritical);
-                if (isVisible()) list.setFocus();
-                return false;
-            }
             for (long i = 1; i <= count; ++i) {
                 const std::string name = vb::CStr(names.Array().At(i));
                 fill.Add(Q("A#" + name), {Q(name)}, {name});

@@ -98,25 +98,23 @@ void FClientLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> setting
 bool FClientLstMaint::RefreshList() {
     CKeyedList& list = *ui->lvwClients;
     bool refreshed = true;
-    {
+    vb::Variant rows;
+    long count = 0;
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // clients last read rather than showing none as if none were stored.
+    if (!clients_.GetClientList(rows, count)) {
+        MsgBox("Unable to load client list: " + clients_.LastErrorMessage(), host::vbCritical);
+        refreshed = false;
+    } else {
         auto fill = list.Refill();
         try {
-            vb::Variant rows;
-            long count = 0;
-            if (!clients_.GetClientList(rows, count)) {
-                fill.End();
-                MsgBox("Unable to load client list: " + clients_.LastErrorMessage(),
-                       host::vbCritical);
-                refreshed = false;
-            } else {
-                for (long r = 1; r <= count; ++r) {
-                    const vb::VariantArray& a = rows.Array();
-                    const std::string code = vb::CStr(a.At(1, r));
-                    const std::string name = vb::CStr(a.At(3, r));
-                    fill.Add(Q(MClientEntries::ClientKey(code)),
-                             {Q(code), Q(name), Q(vb::CStr(a.At(4, r))), Q(vb::CStr(a.At(2, r)))},
-                             {code, name});
-                }
+            for (long r = 1; r <= count; ++r) {
+                const vb::VariantArray& a = rows.Array();
+                const std::string code = vb::CStr(a.At(1, r));
+                const std::string name = vb::CStr(a.At(3, r));
+                fill.Add(Q(MClientEntries::ClientKey(code)),
+                         {Q(code), Q(name), Q(vb::CStr(a.At(4, r))), Q(vb::CStr(a.At(2, r)))},
+                         {code, name});
             }
         } catch (const vb::RuntimeError& e) {
             fill.End();

@@ -115,16 +115,16 @@ void FIdentLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> settings
 
 bool FIdentLstMaint::RefreshList() {
     CKeyedList& list = *lvwMain_;
+    vb::Variant rows;
+    long count = 0;
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // identifiers last read rather than showing none as if none were stored.
+    if (!idents_.GetIdentList(rows, count)) {
+        MsgBox("Unable to load identifier list: " + idents_.LastErrorMessage(), host::vbCritical);
+        return false;
+    }
     auto fill = list.Refill();
     try {
-        vb::Variant rows;
-        long count = 0;
-        if (!idents_.GetIdentList(rows, count)) {
-            fill.End();
-            MsgBox("Unable to load identifier list: " + idents_.LastErrorMessage(),
-                   host::vbCritical);
-            return false;
-        }
         for (long r = 1; r <= count; ++r) {
             const vb::VariantArray& a = rows.Array();
             const std::string number = vb::CStr(a.At(1, r));

@@ -78,12 +78,18 @@ CTableHeadline& FHeadlineLstMaint::Store() {
 
 bool FHeadlineLstMaint::RefreshList() {
     CKeyedList& list = *ui->lvwMain;
-    auto fill = list.Refill();
     vb::Variant rows;
     long count = 0;
     CTableHeadline& store = Store();
-    const bool read = store.GetHeadLineList(rows, count);
-    for (long r = 1; read && r <= count; ++r) {
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // headlines last read rather than showing none as if none were stored.
+    if (!store.GetHeadLineList(rows, count)) {
+        host::MsgBox("Unable to load headline list: " + store.LastErrorMessage(),
+                     host::vbCritical | host::vbOKOnly);
+        return false;
+    }
+    auto fill = list.Refill();
+    for (long r = 1; r <= count; ++r) {
         const vb::VariantArray& a = rows.Array();
         const std::string id = vb::CStr(a.At(1, r));
         QStringList texts;
@@ -93,10 +99,7 @@ bool FHeadlineLstMaint::RefreshList() {
     fill.End();
     if (list.Count() > 0 && list.SelectedRow() < 0) list.SelectRow(0);
     if (isVisible()) list.setFocus();
-    if (read) return true;
-    host::MsgBox("Unable to load headline list: " + store.LastErrorMessage(),
-                 host::vbCritical | host::vbOKOnly);
-    return false;
+    return true;
 }
 
 void FHeadlineLstMaint::onAdd() {

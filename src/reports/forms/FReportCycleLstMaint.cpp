@@ -39,12 +39,18 @@ CTableReportDistribution& FReportCycleLstMaint::Store() {
 
 bool FReportCycleLstMaint::RefreshList() {
     CKeyedList& list = *ui->lvwMain;
-    auto fill = list.Refill();
     vb::Variant rows;
     long count = 0;
     CTableReportDistribution& store = Store();
-    const bool read = store.GetReportDistributionCycleList(rows, count);
-    for (long r = 1; read && r <= count; ++r) {
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // cycles last read rather than showing none as if none were stored.
+    if (!store.GetReportDistributionCycleList(rows, count)) {
+        host::MsgBox("Unable to load ReportCycle list: " + store.LastErrorMessage(),
+                     host::vbCritical);
+        return false;
+    }
+    auto fill = list.Refill();
+    for (long r = 1; r <= count; ++r) {
         const vb::VariantArray& a = rows.Array();
         const std::string id = vb::CStr(a.At(1, r));
         const std::string digits = MReportGroupTree::NineDigits(vb::CLng(a.At(1, r)));
@@ -59,9 +65,7 @@ bool FReportCycleLstMaint::RefreshList() {
     if (list.Count() > 0 && list.SelectedRow() < 0) list.SelectRow(0);
     ui->btnEditReportCycle->setEnabled(list.Count() > 0);
     ui->btnRemoveReportCycle->setEnabled(list.Count() > 0);
-    if (read) return true;
-    host::MsgBox("Unable to load ReportCycle list: " + store.LastErrorMessage(), host::vbCritical);
-    return false;
+    return true;
 }
 
 void FReportCycleLstMaint::OpenEditor(int32_t cycleId) {

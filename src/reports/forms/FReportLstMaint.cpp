@@ -52,18 +52,18 @@ CTableReport& FReportLstMaint::Store() {
 
 bool FReportLstMaint::RefreshList() {
     CKeyedList& list = *ui->lvwMain;
+    vb::Variant rows;
+    long count = 0;
+    CTableReport& store = Store();
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // reports last read rather than showing none as if none were stored.
+    if (!store.GetReportList(rows, count)) {
+        host::MsgBox("Unable to load report list: " + store.LastErrorMessage(), host::vbCritical);
+        return false;
+    }
     // The list is shown again when the fill ends, however it ends.
     auto fill = list.Refill();
     try {
-        vb::Variant rows;
-        long count = 0;
-        CTableReport& store = Store();
-        if (!store.GetReportList(rows, count)) {
-            fill.End();
-            host::MsgBox("Unable to load report list: " + store.LastErrorMessage(),
-                         host::vbCritical);
-            return false;
-        }
         const vb::VariantArray& a = rows.Array();
         for (long r = 1; r <= count; ++r) {
             const std::string id = vb::CStr(a.At(1, r));

@@ -126,7 +126,8 @@ TEST_P(HeadlineWindows, RemovesAfterTheQuestionsAndAFailedReadIsShown) {
     EXPECT_FALSE(list.RefreshList());
     ASSERT_EQ(Prompts().size(), 1u);
     EXPECT_EQ(Prompts()[0].rfind("Unable to load headline list: ", 0), 0u);
-    EXPECT_EQ(lvw->Count(), 0);
+    // The list keeps the headlines it showed, not none as if none were stored.
+    EXPECT_EQ(lvw->Count(), 2);
 }
 
 TEST_P(HeadlineWindows, AFailedRemovalIsShownAndTheListRefilled) {
