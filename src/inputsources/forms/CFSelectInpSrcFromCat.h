@@ -19,6 +19,13 @@ class CFSelectInpSrcFromCat : public CFormWrapper<FSelectInpSrcFromCat> {
     void TargetMachine(const std::string& Machine) {
         if (Window()) Window()->TargetMachine(Machine);
     }
+    /// Loads the window (after TargetMachine), which builds its tree: False
+    /// when the categories could not be read (a box said why); the picker is
+    /// then not to be shown.
+    bool TreeRead() {
+        const FSelectInpSrcFromCat* window = Loaded();
+        return window != nullptr && window->TreeRead();
+    }
 };
 
 }  // namespace tavo

@@ -110,7 +110,7 @@ FInpSrcCatMaint::FInpSrcCatMaint(QWidget* parent)
 FInpSrcCatMaint::~FInpSrcCatMaint() = default;
 
 void FInpSrcCatMaint::FormLoad() {
-    RefreshTree();
+    treeRead_ = RefreshTree();
 }
 
 void FInpSrcCatMaint::SetStatus(const std::string& text) {
@@ -118,14 +118,20 @@ void FInpSrcCatMaint::SetStatus(const std::string& text) {
     ui->StatusBar1->repaint();
 }
 
-void FInpSrcCatMaint::RefreshTree() {
-    if (!AdoConnectionRef()) return;
+bool FInpSrcCatMaint::RefreshTree() {
+    if (!AdoConnectionRef()) return false;
     QTreeWidget& tree = *ui->tvwCategory;
     SetStatus("Refreshing ...");
     CTableInpSrcCategory categories;
     MInpSrcForms::Lend(categories, *this);
     CInpSrcCategoryTree data;
-    const bool read = categories.GetCategoryTree(data, /*WithMembers=*/true);
+    // A tree that cannot be read keeps the categories last read, rather than
+    // showing the root alone as if none were stored.
+    if (!categories.GetCategoryTree(data, /*WithMembers=*/true)) {
+        SetStatus("");
+        host::MsgBox(categories.LastErrorMessage(), kCritical);
+        return false;
+    }
     {
         const QSignalBlocker quiet(tree);
         renaming_ = nullptr;
@@ -153,7 +159,7 @@ void FInpSrcCatMaint::RefreshTree() {
     }
     onNodeClick();
     SetStatus("");
-    if (!read) host::MsgBox(categories.LastErrorMessage(), kCritical);
+    return true;
 }
 
 void FInpSrcCatMaint::onNodeClick() {

@@ -31,7 +31,12 @@ class FInpSrcCatMaint : public CFormWindow {
     ~FInpSrcCatMaint() override;
 
     /// Rebuilds the tree from the tables; the root is selected afterwards.
-    void RefreshTree();
+    /// A tree that cannot be read is said in a box and the tree stays as it
+    /// was: false.
+    bool RefreshTree();
+    /// Whether the tree built when the window loaded could be read; a window
+    /// whose tree could not is not to be shown, as it would show no category.
+    bool TreeRead() const { return treeRead_; }
 
   protected:
     void FormLoad() override;
@@ -65,6 +70,7 @@ class FInpSrcCatMaint : public CFormWindow {
     QMenu* mnuInpSrcOps_ = nullptr;
     QTreeWidgetItem* renaming_ = nullptr;
     QString renamingFrom_;
+    bool treeRead_ = false;
 };
 
 }  // namespace tavo

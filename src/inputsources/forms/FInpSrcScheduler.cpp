@@ -243,6 +243,7 @@ void FInpSrcScheduler::onAddTask() {
         picker.TargetMachine(machine);
         {
             const CWaitCursor wait;
+            if (!picker.TreeRead()) return RestartTimer();
             picker.ShowForm(1);
         }
         if (picker.UserCancelFlag()) return RestartTimer();

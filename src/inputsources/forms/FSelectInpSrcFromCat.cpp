@@ -35,17 +35,14 @@ FSelectInpSrcFromCat::~FSelectInpSrcFromCat() = default;
 
 void FSelectInpSrcFromCat::FormLoad() {
     UserCancel(false);
-    RefreshCategoryTree();
+    treeRead_ = RefreshCategoryTree();
 }
 
-void FSelectInpSrcFromCat::RefreshCategoryTree() {
-    if (!AdoConnectionRef()) return;
+bool FSelectInpSrcFromCat::RefreshCategoryTree() {
+    if (!AdoConnectionRef()) return false;
     QTreeWidget& tree = *ui->tvwCategory;
     ui->StatusBar1->showMessage("Refreshing ...");
     ui->StatusBar1->repaint();
-    tree.hide();
-    tree.clear();
-    QTreeWidgetItem* root = MInpSrcForms::AddRootNode(tree, "Root");
 
     CInpSrcManager manager;
     manager.TargetMachine(targetMachine_);
@@ -58,7 +55,16 @@ void FSelectInpSrcFromCat::RefreshCategoryTree() {
     CTableInpSrcCategory categories;
     MInpSrcForms::Lend(categories, *this);
     CInpSrcCategoryTree data;
-    const bool read = categories.GetCategoryTree(data, /*WithMembers=*/count > 0);
+    // A tree that cannot be read keeps the categories last read, rather than
+    // offering the root alone as if none were stored.
+    if (!categories.GetCategoryTree(data, /*WithMembers=*/count > 0)) {
+        ui->StatusBar1->clearMessage();
+        host::MsgBox(categories.LastErrorMessage(), host::vbCritical | host::vbOKOnly);
+        return false;
+    }
+    tree.hide();
+    tree.clear();
+    QTreeWidgetItem* root = MInpSrcForms::AddRootNode(tree, "Root");
     std::map<int32_t, QTreeWidgetItem*> nodes{{0, root}};
     for (const CInpSrcCategoryTree::Node& node : data.Nodes()) {
         QTreeWidgetItem* parent = nodes[node.parentId];
@@ -75,7 +81,6 @@ void FSelectInpSrcFromCat::RefreshCategoryTree() {
             parent, CInpSrcCatTreeRules::CategoryKey(category.CategoryUID, category.ParentUID),
             category.Name, category.CategoryUID, category.ParentUID);
     }
-    if (!read) host::MsgBox(categories.LastErrorMessage(), host::vbCritical | host::vbOKOnly);
     tree.show();
     // A machine the store cannot reach says why its sources are missing.
     if (count == 0 && !manager.LastErrorMessage().empty())
@@ -83,6 +88,7 @@ void FSelectInpSrcFromCat::RefreshCategoryTree() {
     else
         ui->StatusBar1->clearMessage();
     ui->StatusBar1->repaint();
+    return true;
 }
 
 void FSelectInpSrcFromCat::onOK() {

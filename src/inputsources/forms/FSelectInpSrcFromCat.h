@@ -27,8 +27,12 @@ class FSelectInpSrcFromCat : public CFormWindow {
     /// The machine whose registered input sources are shown; "" is this machine.
     void TargetMachine(const std::string& Machine) { targetMachine_ = Machine; }
 
-    /// Rebuilds the tree from the tables and the machine's register.
-    void RefreshCategoryTree();
+    /// Rebuilds the tree from the tables and the machine's register. A tree
+    /// that cannot be read is said in a box and stays as it was: false.
+    bool RefreshCategoryTree();
+    /// Whether the tree built when the window loaded could be read; a picker
+    /// whose tree could not is not to be shown, as it would offer nothing.
+    bool TreeRead() const { return treeRead_; }
 
   protected:
     void FormLoad() override;
@@ -40,6 +44,7 @@ class FSelectInpSrcFromCat : public CFormWindow {
     std::unique_ptr<Ui::FSelectInpSrcFromCat> ui;
     std::string targetMachine_;
     std::string inputSourceId_;
+    bool treeRead_ = false;
 };
 
 }  // namespace tavo

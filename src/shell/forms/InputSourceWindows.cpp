@@ -10,7 +10,11 @@ namespace tavo {
 /// (`tavo-admin --open KEY`).
 void AddInputSourceWindows(CMainController::Windows& windows) {
     AddWindow<CFInpSrcMaint>(windows, "KEY_INPUTSOURCE_MAINT_SOURCES");
-    AddWindow<CFInpSrcCatMaint>(windows, "KEY_INPUTSOURCE_MAINT_CATEGORY");
+    // The category tree builds itself when the window loads; shown only when
+    // the stored categories could be read.
+    AddWindow<CFInpSrcCatMaint>(
+        windows, "KEY_INPUTSOURCE_MAINT_CATEGORY",
+        [](CFInpSrcCatMaint& wrapper, CMainController&) { return wrapper.TreeRead(); });
     AddWindow<CFInpSrcMachineList>(windows, "KEY_INPUTSOURCE_MAINT_MACHINELIST");
 }
 

@@ -8,15 +8,21 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include "UnreadWindowTest.h"
 #include "WindowOpeners.h"
+#include "inputsources/CTableInpSrcCategory.h"
 #include "inputsources/CTableInpSrcMachineList.h"
 #include "platform/EAdminTables.h"
+#include "platform/MAdoHelper.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
 #include "utilities/CNTMachineList.h"
@@ -135,6 +141,65 @@ TEST_P(UnreadMachineLists, TheMachineSelectorSaysWhyItOffersOnlyThisMachine) {
     const std::vector<std::string> prompts = host.msgBox->Prompts();
     ASSERT_FALSE(prompts.empty());
     EXPECT_EQ(prompts[0].rfind(kMachinesNotRead, 0), 0u) << prompts[0];
+}
+
+// "Input Sources Category Maintenance" builds its tree when it loads: a tree
+// that cannot be read says why and the window does not open, where it showed
+// the root alone as if no category were stored; opened, a refresh (F5) that
+// cannot read keeps the categories it showed (SQLite: on PostgreSQL the
+// session stays ended).
+TEST_P(UnreadMachineLists, TheCategoryTreeIsNotShownEmptyWhenItCannotBeRead) {
+    CTableInpSrcCategory categories;
+    categories.SetAdoConnectionRef(conn);
+    categories.SetConfigSettingsRef(settings.get());
+    ASSERT_TRUE(categories.AddCategory(0, "Servers")) << categories.LastErrorMessage();
+    const auto captions = [](QWidget& window) {
+        Names names;
+        auto* tree = Find<QTreeWidget>(&window, "tvwCategory");
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            names.push_back((*it)->text(0).toStdString());
+        return names;
+    };
+    const Names stored = test::Rows(Reader(), "SELECT * FROM TAVOInpSrcCategory");
+    {
+        SCOPED_TRACE("opened");
+        test::WindowScript script;
+        auto reads = FailReads({"TAVOInpSrcCategory"});
+        main->controller.NodeClick("KEY_INPUTSOURCE_MAINT_CATEGORY");
+        reads->Release();
+        EXPECT_EQ(script.Shown(), Names{});
+        ASSERT_EQ(host.msgBox->shown.size(), 1u);
+        EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
+        if (reads->Ended()) {
+            EXPECT_NE(host.msgBox->shown[0].prompt.find(MAdoHelper::LostConnectionText()),
+                      std::string::npos)
+                << host.msgBox->shown[0].prompt;
+            return;  // the session stays ended
+        }
+    }
+    {
+        SCOPED_TRACE("refreshed");
+        host.msgBox->shown.clear();
+        Names before, after;
+        std::unique_ptr<test::FailingReads> reads;
+        test::WindowScript script;
+        script.When("FInpSrcCatMaint", [&](QWidget& window) {
+            before = captions(window);
+            reads = FailReads({"TAVOInpSrcCategory"});
+            for (QAction* action : window.findChildren<QAction*>())
+                if (action->shortcut() == QKeySequence(Qt::Key_F5)) action->trigger();
+            reads->Release();
+            after = captions(window);
+            test::SaveScreenshot({&window}, "FInpSrcCatMaintRefreshUnread");
+            window.hide();
+        });
+        main->controller.NodeClick("KEY_INPUTSOURCE_MAINT_CATEGORY");
+        EXPECT_EQ(before, (Names{"Input Source Categories", "Servers"}));
+        EXPECT_EQ(after, before);
+        ASSERT_EQ(host.msgBox->shown.size(), 1u);
+        EXPECT_GT(host.msgBox->shown[0].prompt.size(), 3u);
+    }
+    EXPECT_EQ(test::Rows(Reader(), "SELECT * FROM TAVOInpSrcCategory"), stored);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UnreadMachineLists);
