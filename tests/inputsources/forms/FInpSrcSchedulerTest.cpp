@@ -14,6 +14,7 @@
 
 #include "InpSrcWindowTest.h"
 #include "TaskSchedulerFixture.h"
+#include "ado/Connection.h"
 #include "inputsources/CTableInpSrcCatSource.h"
 #include "inputsources/CTableInpSrcCategory.h"
 #include "testsupport/FormsHarness.h"
@@ -160,6 +161,24 @@ TEST_P(SchedulerWindow, ListsTasksAndAddsOneForAPickedInputSource) {
               std::string::npos)
         << Crontab();
     EXPECT_TRUE(Prompts().empty());
+}
+
+// Add Task when the categories cannot be read: the picker says why and does
+// not open over a tree of the root alone; no task is added.
+TEST_P(SchedulerWindow, AddTaskOverCategoriesThatCannotBeReadOpensNoPicker) {
+    Schedule({"Beta"});
+    script.When("FInpSrcScheduler", [&](QWidget& w) {
+        conn->Execute("ALTER TABLE TAVOInpSrcCategory RENAME TO ZZCategories");
+        Click(w, "btnAddTask");  // the script fails the test for a picker shown
+        conn->Execute("ALTER TABLE ZZCategories RENAME TO TAVOInpSrcCategory");
+        EXPECT_EQ(List(w)->Count(), 1);
+        EXPECT_TRUE(Timer(w)->isActive());
+        Click(w, "btnOK");
+    });
+    window.ShowForm(1);
+    // The reason alone, as the category window gives it.
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_FALSE(Prompts()[0].empty());
 }
 
 // A machine name of 255 characters (the longest the list takes) is cut in the
