@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ComError.h"
 #include "Errors.h"
 #include "OdbcSession.h"
 
@@ -31,7 +32,12 @@ long OdbcStatement::ExecuteArray(const std::vector<Row>& rows, std::size_t array
         session_.Running(stmt_.get(), timeoutSeconds);
         SQLRETURN rc = SQLExecute(stmt_.get());
         session_.Running(SQL_NULL_HSTMT);
-        session_.CheckRun(rc, stmt_.get(), "SQLExecute", errors);
+        try {
+            session_.CheckRun(rc, stmt_.get(), "SQLExecute", errors);
+        } catch (const ComError&) {
+            SQLFreeStmt(stmt_.get(), SQL_CLOSE);
+            throw;
+        }
         affected += static_cast<long>(arrays_.Succeeded());
         SQLFreeStmt(stmt_.get(), SQL_CLOSE);
     }
@@ -98,7 +104,12 @@ long OdbcStatement::ExecuteRecords(const ParameterRecords& records, std::size_t 
     session_.Running(stmt, timeoutSeconds);
     SQLRETURN rc = SQLExecute(stmt);
     session_.Running(SQL_NULL_HSTMT);
-    session_.CheckRun(rc, stmt, "SQLExecute", errors);
+    try {
+        session_.CheckRun(rc, stmt, "SQLExecute", errors);
+    } catch (const ComError&) {
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        throw;
+    }
     SQLFreeStmt(stmt, SQL_CLOSE);
     const std::size_t done =
         std::min<std::size_t>(processed_ == 0 ? executions : processed_, executions);
