@@ -6,14 +6,13 @@
 
 namespace tavo {
 
-/// Registers the inspection windows with the main window: the database
-/// profiler (no owner: centred on the screen; loading builds its tree, and a
-/// tree that could not be built is not shown), the
-/// stored-procedure runner (shown once its list was read), the event viewer
-/// of the system-administration entry (all roots and the message-files tab,
-/// shown whatever its read gave) and of the processing entry (processing
-/// entries only; with the left Shift held it opens without reading, else only
-/// after a read that succeeded).
+/// Registers the inspection windows with the main window. The database
+/// profiler has no owner and is centred on the screen; it opens once its tree
+/// is built. The stored-procedure runner opens once its list is read. The
+/// system-administration event viewer shows every root and the message-files
+/// tab and opens whatever its read gave; the processing event viewer shows
+/// processing entries only and opens after a read that succeeded, or without
+/// reading while the left Shift key is held.
 void AddInspectionWindows(CMainController::Windows& windows) {
     AddWindow<CFDatabaseProfiler>(
         windows, "KEY_DATABASE_PROFILER",
