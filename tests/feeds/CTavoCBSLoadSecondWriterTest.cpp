@@ -295,11 +295,15 @@ TEST_P(LoadBesideServerWriter, GivesUpOnALockBeforeItsTransactionWithTheSentence
         loader.SetAdoConnectionRef(conn);
         loader.SetConfigSettingsRef(settings.get());
         loader.SetFileName(c.kind == EAdminLoadCBS_Summary ? summary : detail);
-        if (c.groupFirst) ASSERT_TRUE(loader.LoadGroupBegin()) << loader.LastErrorMessage();
+        if (c.groupFirst) {
+            ASSERT_TRUE(loader.LoadGroupBegin()) << loader.LastErrorMessage();
+        }
         const std::shared_ptr<ado::Connection> other = db->Open();
         other->BeginTrans();
         other->Execute(c.lock);
-        if (!c.groupFirst) EXPECT_FALSE(loader.LoadGroupBegin());
+        if (!c.groupFirst) {
+            EXPECT_FALSE(loader.LoadGroupBegin());
+        }
         EXPECT_FALSE(loader.LoadFileFromCBS(c.kind));
         loader.LoadGroupEnd();
         other->CommitTrans();
