@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "InpSrcWindowTest.h"
 #include "TaskSchedulerFixture.h"
@@ -84,6 +88,23 @@ class SchedulerWindow : public test::InpSrcWindowTest {
     static QTimer* Timer(QWidget& w) { return w.findChild<QTimer*>("Timer1"); }
     static std::string Status(QWidget& w) {
         return Find<QStatusBar>(&w, "StatusBar1")->currentMessage().toStdString();
+    }
+    /// The result the task runner recorded for the task's last run, once the
+    /// run has ended (a running task is waited for up to 30 seconds).
+    static std::string RunResult(const std::string& name) {
+        win::ScheduledTask task;
+        for (int i = 0; i < 600; ++i) {
+            std::vector<win::RegData> values;
+            const std::string stored = "TavoInpSrc_" + name;
+            win::Registry::EnumValues(win::Hive::CurrentUser, win::TaskStore::TaskKey(stored),
+                                      values);
+            task = win::TaskStore::FromValues(stored, values);
+            if (task.runningPid == 0 && !task.lastRunResult.empty() &&
+                task.lastRunResult != win::TaskStore::DidNotFinish)
+                break;
+            ::usleep(50 * 1000);
+        }
+        return task.lastRunResult;
     }
     static void SelectTask(QWidget& w, const std::string& name) {
         ASSERT_TRUE(List(w)->SelectKey(QString::fromStdString("T" + name))) << name;
@@ -230,6 +251,10 @@ TEST_P(SchedulerWindow, RemoveRunEditAndTheRefreshInterval) {
         host.msgBox->Answer(host::vbYes);
         Click(w, "btnRunTask");
         EXPECT_EQ(Status(w), "Task 'Two' has been sent a request to run.");
+        // The runner it started records the run's end in this test's user
+        // hive: it has written there before the test goes on, so it never
+        // writes into the test's folder after its removal.
+        EXPECT_EQ(RunResult("Two"), "0");
         // A runner that cannot start is reported.
         SetScheduler("TaskRunner", (dir_ / "missing-runner").string());
         host.msgBox->Answer(host::vbYes);
