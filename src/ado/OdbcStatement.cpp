@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ComError.h"
 #include "Errors.h"
 #include "OdbcSession.h"
 
@@ -19,6 +18,19 @@ OdbcStatement::OdbcStatement(OdbcSession& session, const std::string& sql,
     odbc::Check(rc, SQL_HANDLE_STMT, stmt_.get(), "SQLPrepare", session_.DriverName(), errors);
 }
 
+void OdbcStatement::Execute(SQLHSTMT stmt, long timeoutSeconds, Errors& errors) {
+    session_.Running(stmt, timeoutSeconds);
+    SQLRETURN rc = SQLExecute(stmt);
+    session_.Running(SQL_NULL_HSTMT);
+    // The execution's cursor is closed whether it succeeded or not: the
+    // result a driver keeps of a failed one would stay allocated.
+    struct CloseCursor {
+        SQLHSTMT stmt;
+        ~CloseCursor() { SQLFreeStmt(stmt, SQL_CLOSE); }
+    } close{stmt};
+    session_.CheckRun(rc, stmt, "SQLExecute", errors);
+}
+
 long OdbcStatement::ExecuteArray(const std::vector<Row>& rows, std::size_t arraySize,
                                  long timeoutSeconds, Errors& errors) {
     const std::string& driver = session_.DriverName();
@@ -29,17 +41,8 @@ long OdbcStatement::ExecuteArray(const std::vector<Row>& rows, std::size_t array
         const std::size_t end = std::min(rows.size(), begin + arraySize);
         arrays_.Bind(stmt_.get(), params_, rows, begin, end, session_.DatesAsText(), driver,
                      errors);
-        session_.Running(stmt_.get(), timeoutSeconds);
-        SQLRETURN rc = SQLExecute(stmt_.get());
-        session_.Running(SQL_NULL_HSTMT);
-        try {
-            session_.CheckRun(rc, stmt_.get(), "SQLExecute", errors);
-        } catch (const ComError&) {
-            SQLFreeStmt(stmt_.get(), SQL_CLOSE);
-            throw;
-        }
+        Execute(stmt_.get(), timeoutSeconds, errors);
         affected += static_cast<long>(arrays_.Succeeded());
-        SQLFreeStmt(stmt_.get(), SQL_CLOSE);
     }
     return affected;
 }
@@ -101,16 +104,7 @@ long OdbcStatement::ExecuteRecords(const ParameterRecords& records, std::size_t 
             odbc::Check(rc, SQL_HANDLE_STMT, stmt, "SQLBindParameter", driver, errors);
         }
     }
-    session_.Running(stmt, timeoutSeconds);
-    SQLRETURN rc = SQLExecute(stmt);
-    session_.Running(SQL_NULL_HSTMT);
-    try {
-        session_.CheckRun(rc, stmt, "SQLExecute", errors);
-    } catch (const ComError&) {
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        throw;
-    }
-    SQLFreeStmt(stmt, SQL_CLOSE);
+    Execute(stmt, timeoutSeconds, errors);
     const std::size_t done =
         std::min<std::size_t>(processed_ == 0 ? executions : processed_, executions);
     return static_cast<long>(std::count_if(

@@ -28,6 +28,10 @@ class OdbcStatement : public IProviderStatement {
                         std::size_t rowsPerExecution, long timeoutSeconds, Errors& errors) override;
 
   private:
+    /// Executes the prepared statement with the parameters bound and closes
+    /// its cursor; raises ComError (CheckRun) when the execution failed.
+    void Execute(SQLHSTMT stmt, long timeoutSeconds, Errors& errors);
+
     OdbcSession& session_;
     std::shared_ptr<odbc::ConnectionHandle> connection_;  // outlives stmt_
     odbc::StatementHandle stmt_;
