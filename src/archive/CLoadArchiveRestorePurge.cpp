@@ -218,13 +218,11 @@ bool SaysCouldNotSerialize(const std::string& failure) {
 }
 
 /// The reason a statement of the purge of `load` failed with: when it gave
-/// up waiting for another program's lock (MAdoHelper::SaysDatabaseIsBusy), a
-/// sentence that says so; else `failure`.
+/// up waiting for another program's lock, a sentence that says so; else
+/// `failure`.
 std::string LockReason(const std::string& load, const std::string& failure) {
-    if (!MAdoHelper::SaysDatabaseIsBusy(failure)) return failure;
-    return "Another program kept the database locked for writing longer than the data source's "
-           "timeout; " +
-           load + " was not purged. Purge it again when that program has finished.";
+    return MAdoHelper::OtherProgramsLockReason(
+        failure, load + " was not purged. Purge it again when that program has finished.");
 }
 
 /// The reason the statement that took the registry row of `load` failed

@@ -126,10 +126,8 @@ void CFeedLoadSteps::RestoreNormalPriority() {
 }
 
 std::string CFeedLoadSteps::LockReason(const std::string& Reason) {
-    if (!MAdoHelper::SaysDatabaseIsBusy(Reason)) return Reason;
-    return "Another program kept the database locked for writing longer than the data "
-           "source's timeout; nothing was loaded. Load the file again when that program has "
-           "finished.";
+    return MAdoHelper::OtherProgramsLockReason(
+        Reason, "nothing was loaded. Load the file again when that program has finished.");
 }
 
 void CFeedLoadSteps::NoticeOtherWriter(CTableLoadTracking& Registry, IFeedLoadProgress* Events) {

@@ -242,6 +242,13 @@ bool SaysDatabaseIsBusy(const std::string& ErrorText) {
     return false;
 }
 
+std::string OtherProgramsLockReason(const std::string& Reason, const std::string& Outcome) {
+    if (!SaysDatabaseIsBusy(Reason)) return Reason;
+    return "Another program kept the database locked for writing longer than the data source's "
+           "timeout; " +
+           Outcome;
+}
+
 LockWaitLimit::LockWaitLimit(ado::Connection& Conn, const IDBInfo& Dialect, long Seconds)
     : conn_(Conn) {
     if (Seconds <= 0 || Conn.TransactionLevel() < 1) return;

@@ -118,6 +118,12 @@ std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Erro
 /// table is locked" and "database is busy", PostgreSQL's lock timeout.
 bool SaysDatabaseIsBusy(const std::string& ErrorText);
 
+/// `Reason` unless it says that a statement gave up waiting for another
+/// program's lock (SaysDatabaseIsBusy); then "Another program kept the
+/// database locked for writing longer than the data source's timeout; "
+/// followed by `Outcome` (what was not done, and when to try again).
+std::string OtherProgramsLockReason(const std::string& Reason, const std::string& Outcome);
+
 /// For its life, where the product would end a statement that waits for
 /// another program's lock only by the statement's time-out, with a text of
 /// its own (PostgreSQL: 57014, "canceling statement due to statement
