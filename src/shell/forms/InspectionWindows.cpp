@@ -6,13 +6,12 @@
 
 namespace tavo {
 
-/// Registers the inspection windows with the main window. The database
-/// profiler has no owner and is centred on the screen; it opens once its tree
-/// is built. The stored-procedure runner opens once its list is read. The
-/// system-administration event viewer shows every root and the message-files
-/// tab and opens whatever its read gave; the processing event viewer shows
-/// processing entries only and opens after a read that succeeded, or without
-/// reading while the left Shift key is held.
+/// The database profiler (no owner, centred on the screen) opens once its
+/// tree is built, the stored-procedure runner once its list is read. The
+/// event viewer of system administration shows all roots and the
+/// message-files tab and opens also when its read fails; the one of
+/// processing shows processing entries only and opens after a successful
+/// read, or unread while the left Shift key is held.
 void AddInspectionWindows(CMainController::Windows& windows) {
     AddWindow<CFDatabaseProfiler>(
         windows, "KEY_DATABASE_PROFILER",
