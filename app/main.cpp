@@ -429,6 +429,17 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
                 QApplication::activeModalWidget() != window)
                 return;
             openTimer.stop();
+            // A key of the tree opens only where this database's tree holds
+            // it, as a click could; the openers' own keys have no entry.
+            const std::vector<std::string> tree = tavo::MNavigationMenu::AllKeys();
+            if (std::find(tree.begin(), tree.end(), openKey) != tree.end() &&
+                !window->TreeHolds(openKey)) {
+                std::cerr << "tavo-admin: the tree of this database has no entry \"" << openKey
+                          << "\"; nothing was opened\n";
+                exitCode = 1;
+                window->hide();
+                return;
+            }
             if (openRun) {
                 openRun->Opening();
                 openedTimer.start();

@@ -290,6 +290,24 @@ INSTANTIATE_TEST_SUITE_P(
                              "Please run the Administrator from the TAVO Server PC"}),
     [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
+// An entry of the tree that the connected database's tree does not hold
+// (the stored procedures are SQL Server's) is not opened either: --open opens
+// what a click of the tree could open.
+TEST_F(TavoAdmin, OpenRefusesAnEntryTheTreeDoesNotOfferOnThisDatabase) {
+    Initialise();
+    const fs::path screenshot = dir.path() / "procedures.png";
+    int code = -1;
+    std::string err;
+    const std::string out = Run({"--open", "KEY_MAINT_DBSPEXEC", screenshot.string()}, code, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(Contains(out, "Stored Procedure Execute")) << out;
+    EXPECT_TRUE(Contains(err,
+                         "tavo-admin: the tree of this database has no entry "
+                         "\"KEY_MAINT_DBSPEXEC\"; nothing was opened\n"))
+        << err;
+    EXPECT_FALSE(fs::exists(screenshot));
+}
+
 TEST_F(TavoAdmin, InitializeDatabaseRefusesAnInitialisedDatabaseAndReplacesItOnlyWhenAsked) {
     Initialise();
     Sql(Database(), "UPDATE TAVOConfig SET OrgName = 'Kept'");

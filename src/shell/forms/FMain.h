@@ -65,6 +65,8 @@ class FMain : public CFormWindow, public IMainView {
     void SelectorSelect(int index) override;
     std::string SelectorText() const override;
     int TreeCount() const override;
+    /// True when the tree holds a node under `key`.
+    bool TreeHolds(const std::string& key) const { return items_.count(key) != 0; }
     void TreeClear() override;
     void TreeAdd(const MNavigationMenu::MenuNode& node) override;
     std::string TreeSelectedKey() const override;
