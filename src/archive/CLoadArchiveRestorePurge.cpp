@@ -390,8 +390,9 @@ bool CLoadArchiveRestorePurge::GetArchiveWorkPath(std::string& Path) {
         const std::string archive = settings_->ArchivePath();
         if (!archive.empty()) {
             Path = (fs::path(archive) / "Work").string();
-            std::error_code ec;
-            fs::create_directory(Path, ec);
+            // Private, as the archive folder around it: the run folders in it
+            // hold the rows being archived or restored.
+            ::mkdir(Path.c_str(), 0700);
         }
     }
     if (Path.empty()) return Fail("Archive work path could not be determined.");

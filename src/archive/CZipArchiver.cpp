@@ -155,6 +155,28 @@ zip_uint32_t LevelOf(int32_t method, int32_t level) {
     return MethodOf(method) == ZIP_CM_STORE ? 0 : static_cast<zip_uint32_t>(level);
 }
 
+/// The external attributes of every member written: a regular file that its
+/// owner alone may read and write (Unix mode 0600 in the upper 16 bits), as
+/// the archive itself is, so that an extracted member holding usage rows is
+/// private too (libzip gives 0666 unless told).
+constexpr zip_uint32_t kPrivateMemberAttributes = static_cast<zip_uint32_t>(S_IFREG | 0600) << 16;
+
+/// Makes the member at `index` private (kPrivateMemberAttributes); false on
+/// a libzip error, which `za` keeps.
+bool MakeMemberPrivate(zip_t* za, zip_int64_t index) {
+    return zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                            kPrivateMemberAttributes) == 0;
+}
+
+/// Sets the member at `index` private and compressed by `method` (one of
+/// the component's methods) at `level`; false on a libzip error, which `za`
+/// keeps.
+bool PrepareMember(zip_t* za, zip_int64_t index, int32_t method, int32_t level) {
+    return MakeMemberPrivate(za, index) &&
+           zip_set_file_compression(za, static_cast<zip_uint64_t>(index), MethodOf(method),
+                                    LevelOf(method, level)) == 0;
+}
+
 /// Opens (or creates) an archive to add members to; an empty file (a
 /// reserved name) is an empty archive.
 zip_t* OpenForWriting(const std::string& path, int& error) {
@@ -316,9 +338,7 @@ int32_t CZipArchiver::ZipStream(const std::string& MemberName,
         zip_source_free(source);
         return ErrorOf(zip_get_error(za.get()));
     }
-    if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), MethodOf(method_),
-                                 LevelOf(method_, level_)) != 0)
-        return ErrorOf(zip_get_error(za.get()));
+    if (!PrepareMember(za.get(), index, method_, level_)) return ErrorOf(zip_get_error(za.get()));
 
     // libzip compresses and writes on its own thread as the bytes come.
     int32_t written = ZipResult::Success;
@@ -373,7 +393,6 @@ int32_t CZipArchiver::Zip() {
     int openError = 0;
     ArchivePtr za(OpenForWriting(zipFilename_, openError));
     if (!za) return OpenError(openError);
-    const int32_t method = MethodOf(method_);
     for (const auto& path : paths) {
         if (abort_) return ZipResult::Aborted;
         zip_source_t* source = zip_source_file(za.get(), path.c_str(), 0, -1);
@@ -384,8 +403,7 @@ int32_t CZipArchiver::Zip() {
             zip_source_free(source);
             return ErrorOf(zip_get_error(za.get()));
         }
-        if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), method,
-                                     LevelOf(method_, level_)) != 0)
+        if (!PrepareMember(za.get(), index, method_, level_))
             return ErrorOf(zip_get_error(za.get()));
     }
     if (zip_close(za.get()) != 0) return ErrorOf(zip_get_error(za.get()));
@@ -413,10 +431,12 @@ int32_t CZipArchiver::AddMembersOf(const std::vector<std::string>& zipFiles) {
             zip_source_t* member =
                 zip_source_zip(za.get(), source.get(), static_cast<zip_uint64_t>(i), 0, 0, -1);
             if (!member) return ErrorOf(zip_get_error(za.get()));
-            if (zip_file_add(za.get(), name, member, ZIP_FL_OVERWRITE) < 0) {
+            const zip_int64_t index = zip_file_add(za.get(), name, member, ZIP_FL_OVERWRITE);
+            if (index < 0) {
                 zip_source_free(member);
                 return ErrorOf(zip_get_error(za.get()));
             }
+            if (!MakeMemberPrivate(za.get(), index)) return ErrorOf(zip_get_error(za.get()));
         }
         sources.push_back(std::move(source));
     }

@@ -53,11 +53,12 @@ int32_t ZipResultOfLibzipError(int zipError);
 /// of files to process, a level and a method; zip, unzip, list and read one
 /// member into memory, each returning a result code (0 for success).
 ///
-/// Members always carry bare file names. Unzip writes only members whose
-/// names are bare (no "/", "\" or ".."), into the unzip folder, creating each
-/// file without following a link and refusing one larger than the folder's
-/// free space: the bytes actually written are counted, and a member is
-/// passed over (its file removed) once they exceed the size the archive
+/// Members always carry bare file names and the Unix mode of a private file
+/// (0600), whatever the mode of the file they were read from. Unzip writes
+/// only members whose names are bare (no "/", "\" or ".."), into the unzip
+/// folder, creating each file without following a link and refusing one
+/// larger than the folder's free space: the bytes actually written are
+/// counted, and a member is passed over (its file removed) once they exceed the size the archive
 /// declares for it or the free space found before it was written. Each
 /// member passed over is reported through `SkippingFile` and makes the
 /// result 527.

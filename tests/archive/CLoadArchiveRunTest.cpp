@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ArchiveRunFixture.h"
+#include "ZipMembers.h"
 #include "ado/Connection.h"
 #include "archive/CArchiveFileWriter.h"
 #include "archive/CLoadArchiveFileEntry.h"
@@ -102,15 +103,39 @@ TEST_P(ArchiveRun, ArchivesVerifiesMarksAndPurges) {
     ::close(held);
 }
 
+// The archive, the mode of each file in it (which an unzip gives the file)
+// and the work folder the run makes in the archive folder are their owner's
+// alone.
 TEST_P(ArchiveRun, ArchivesAreReadableByTheirOwnerOnlyWhateverTheMask) {
+    const char* tmp = std::getenv("TMP");
+    const std::optional<std::string> tmpBefore =
+        tmp ? std::optional<std::string>(tmp) : std::nullopt;
+    ::unsetenv("TEMP");
+    ::unsetenv("TMP");
     const mode_t mask = ::umask(0);
-    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1)};
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 2, 1), AddLoad(2, "Summary", 1, 1)};
+    conn->Execute(
+        "INSERT INTO TAVOSummaryToDetail (SummaryLoadTrackingUID, DetailUID) VALUES (2, 1)");
     const bool archived = run.ArchiveLoadsByEntryList(list, false);
     ::umask(mask);
+    if (tmpBefore) ::setenv("TMP", tmpBefore->c_str(), 1);
     ASSERT_TRUE(archived) << run.LastErrorMessage();
     struct stat st {};
-    ASSERT_EQ(::stat((archive / list[0].ArchiveLocation()).c_str(), &st), 0);
+    const fs::path zip = archive / list[0].ArchiveLocation();
+    ASSERT_EQ(::stat(zip.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // The contents file, the format files, the loads' data and the links.
+    const std::vector<std::string> members = test::MemberModes(zip.string());
+    EXPECT_EQ(members.size(), 10u);
+    for (const std::string& member : members)
+        EXPECT_EQ(member.substr(member.find(' ') + 1), "100600") << member;
+    for (const char* written :
+         {"Contents.xml", "SSFormat_Detail.txt", "1.txt", "2.txt", "2_SummaryToDetail.txt"})
+        EXPECT_NE(std::find(members.begin(), members.end(), written + std::string(" 100600")),
+                  members.end())
+            << written;
+    ASSERT_EQ(::stat((archive / "Work").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST_P(ArchiveRun, ProgressOfEightLoads) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ZipMembers.h"
 #include "archive/MXceedHelper.h"
 #include "testsupport/TempDir.h"
 
@@ -207,6 +208,37 @@ TEST_F(ZipArchiverTest, ZipsAMemberAsItsBytesAreWritten) {
                  std::runtime_error);
     EXPECT_FALSE(fs::exists(zipPath));
     EXPECT_EQ(zip.ZipStream("a/12.txt", produce), ZipResult::FilesSkipped);
+}
+
+// Members hold usage rows: each is a private file (0600) whatever the mode
+// of the file it was read from, whether zipped from a file, written as its
+// bytes come, or copied from another zip; an extracted member is too.
+TEST_F(ZipArchiverTest, EveryMemberIsAPrivateFile) {
+    fs::permissions(dir / "12.txt", fs::perms::all);
+    fs::permissions(dir / "Contents.xml", fs::perms::owner_read | fs::perms::group_read |
+                                              fs::perms::others_read | fs::perms::others_write);
+    CZipArchiver one;
+    one.SetZipFilename((dir / "13.zip").string());
+    ASSERT_EQ(one.ZipStream("13.txt", [](std::ostream& out) { return bool(out << "a\tb\r\n"); }),
+              0);
+    ASSERT_EQ(ZipWith(ZipMethod::Deflate, 6), 0);
+    CZipArchiver zip;
+    zip.SetZipFilename(zipPath);
+    ASSERT_EQ(zip.AddMembersOf({(dir / "13.zip").string()}), 0);
+    EXPECT_EQ(test::MemberModes(zipPath),
+              (std::vector<std::string>{"Contents.xml 100600", "SSFormat_Detail.txt 100600",
+                                        "12.txt 100600", "13.txt 100600"}));
+    EXPECT_EQ(test::MemberModes((dir / "13.zip").string()),
+              (std::vector<std::string>{"13.txt 100600"}));
+
+    const fs::path out = dir / "unzipped";
+    fs::create_directory(out);
+    const std::string listed = Shell("cd " + out.string() + " && umask 0 && unzip -q " + zipPath);
+    EXPECT_EQ(listed.find("<exit"), std::string::npos) << listed;
+    for (const char* name : {"Contents.xml", "SSFormat_Detail.txt", "12.txt", "13.txt"})
+        EXPECT_EQ(fs::status(out / name).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
 }
 
 TEST_F(ZipArchiverTest, NothingMatchedIs509) {
