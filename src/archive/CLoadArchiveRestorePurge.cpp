@@ -328,6 +328,20 @@ std::string NewIdentity() {
 
 constexpr const char* kIdentityOption = CTableConfigOptions::ArchiveIdentityOption;
 
+/// The command time-out stored now (the option "Connection Timeout
+/// (seconds)"), which the connection may not have taken yet: it took its own
+/// when it opened. The connection's own when the option cannot be read.
+long StoredCommandTimeout(ado::Connection& conn) {
+    CTableConfigOptions::CommandTimeoutSource stored;
+    long seconds = 0;
+    try {
+        if (stored.CommandTimeout(conn, seconds)) return seconds;
+    } catch (const std::exception&) {
+        // Unreadable: the connection's own time-out stands.
+    }
+    return conn.CommandTimeout();
+}
+
 int32_t Percent(long k, long n) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(k) / n * 100.0));
 }
@@ -1211,19 +1225,38 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     FlushFolder(archivePath);
 
     // Mark every load archived, or none; each mark records the identity the
-    // archive names, the proof that the archive is this database's.
+    // archive names, the proof that the archive is this database's. Another
+    // program's lock of a registry row is waited for as long as the stored
+    // time-out allows, and then named as a lock; the archive stays, and the
+    // next run over these loads records it.
     {
+        const auto lockReason = [](const std::string& failure) {
+            return MAdoHelper::OtherProgramsLockReason(
+                failure,
+                "the loads were not marked archived. Archive them again when that program has "
+                "finished.");
+        };
         CTableLoadTracking registry;
         registry.SetAdoConnectionRef(conn_);
         registry.SetConfigSettingsRef(settings_);
-        ado::Transaction tx(*conn_);
-        for (int32_t k = 0; k < n; ++k) {
-            const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
-            Progress(100, "Updating archive file table...", &e, n, k);
-            if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), finalName, identityBack))
-                return Fail(registry.LastErrorMessage());
+        // Read before the transaction: a failed read would end it on PostgreSQL.
+        const long lockWaitSeconds = StoredCommandTimeout(*conn_);
+        try {
+            ado::Transaction tx(*conn_);
+            const MAdoHelper::LockWaitLimit lockWaits(*conn_, *settings_->DBInfo(),
+                                                      lockWaitSeconds);
+            for (int32_t k = 0; k < n; ++k) {
+                const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
+                Progress(100, "Updating archive file table...", &e, n, k);
+                if (!registry.SetLoadDateArchived(e.LoadTrackingUID(), finalName, identityBack))
+                    return Fail(lockReason(registry.LastErrorMessage()));
+            }
+            tx.commit();
+        } catch (const std::exception& e) {
+            // On SQLite the transaction's begin meets the lock.
+            if (!MAdoHelper::SaysDatabaseIsBusy(e.what())) throw;
+            return Fail(lockReason(e.what()));
         }
-        tx.commit();
     }
     RemoveSupersededArchives(archivePath, identity);
     Progress(100, "", nullptr, n, n);
