@@ -29,6 +29,18 @@ long Count(Connection& c) {
     return vb::CLng(c.Execute("SELECT COUNT(*) FROM T")->Fields(0L).Value());
 }
 
+/// Reads `rs` on to its end, or to a read that fails (`failed`); the rows read.
+long ReadToTheEnd(Recordset& rs, bool& failed) {
+    long read = 0;
+    failed = false;
+    try {
+        for (; !rs.Eof(); rs.MoveNext()) ++read;
+    } catch (const ComError&) {
+        failed = true;
+    }
+    return read;
+}
+
 class LostConnectionTest : public test::DatabaseTest {
   protected:
     void SetUp() override {
@@ -268,15 +280,9 @@ TEST_F(PostgreSQLLostConnection, AReadTheServerEndsMidwayMakesTheConnectionLost)
         rs.Open("SELECT A FROM T ORDER BY A", conn, FetchMode::Streaming, 1000);
         ASSERT_FALSE(rs.Eof());
         EndSessionOf(*conn);
-        long read = 0;
         bool failed = false;
-        try {
-            for (; !rs.Eof(); rs.MoveNext()) ++read;
-        } catch (const ComError&) {
-            failed = true;
-        }
+        EXPECT_LT(ReadToTheEnd(rs, failed), 5000);
         EXPECT_TRUE(failed);
-        EXPECT_LT(read, 5000);
         EXPECT_TRUE(conn->IsLost());
         ASSERT_GT(conn->Errors().Count(), 0);
         EXPECT_TRUE(ShowsFailureOfLostConnection(conn->Errors()[0].Description()))
@@ -285,6 +291,38 @@ TEST_F(PostgreSQLLostConnection, AReadTheServerEndsMidwayMakesTheConnectionLost)
         conn->Close();
         conn->Open(db.ConnectionString());
     }
+}
+
+// A server's error with the SQLSTATE of an ended session (a function's, as
+// a trigger raises it) that fails the fetch of a block of a server-side
+// cursor inside a transaction (as an archive run unloads a load): the
+// session goes on, so the connection is not lost and the failure is no
+// failure of a lost one.
+TEST_F(PostgreSQLLostConnection, ALiveSessionsFetchFailingWithTheEndedSessionsStateIsNoLoss) {
+    conn->Execute("INSERT INTO T (A) SELECT g FROM generate_series(2, 3000) g");
+    conn->Execute(
+        "CREATE FUNCTION Refuse(a INTEGER) RETURNS INTEGER LANGUAGE plpgsql AS $$ BEGIN IF a = "
+        "2500 THEN RAISE EXCEPTION 'terminating connection due to administrator command' USING "
+        "ERRCODE = 'admin_shutdown'; END IF; RETURN a; END $$");
+    conn->BeginTrans();
+    Recordset rs;
+    // The function runs as each row is fetched, after the rows are sorted.
+    rs.Open("SELECT Refuse(A) FROM (SELECT A FROM T ORDER BY A OFFSET 0) s", conn,
+            FetchMode::Streaming, 1000);
+    bool failed = false;
+    const long read = ReadToTheEnd(rs, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_GE(read, 1000) << "the first block was read";
+    EXPECT_LT(read, 2499);
+    ASSERT_GT(conn->Errors().Count(), 0);
+    const std::string failure = conn->Errors()[0].Description();
+    EXPECT_EQ(conn->Errors()[0].SQLState(), "57P01") << failure;
+    EXPECT_FALSE(conn->IsLost()) << failure;
+    EXPECT_FALSE(ShowsFailureOfLostConnection(failure)) << failure;
+    rs.Close();
+    conn->RollbackTrans();
+    EXPECT_TRUE(conn->Probe());
+    EXPECT_EQ(Count(*conn), 3000);
 }
 
 /// An SQLite database file with the table T of one row, and two connections

@@ -1,17 +1,21 @@
-// An archive run that another program interrupts: another program holds the
-// registry's rows while the run marks its loads archived. The run says what
-// happened in the words its box shows for such a case.
+// An archive run that another program or the server interrupts: another
+// program holds the registry's rows while the run marks its loads archived,
+// or the server ends the run's session while it unloads a load. The run
+// says what happened in the words its box shows for such a case.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ArchiveRunFixture.h"
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "platform/MAdoHelper.h"
 #include "testsupport/OtherProcessLock.h"
 
@@ -96,6 +100,85 @@ TEST_P(ArchiveInterrupted, ARegistryRowHeldWhileTheLoadsAreMarkedEndsWithTheLock
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveInterrupted);
+
+class ArchiveSessionEnded : public test::ArchiveRunTest {};
+
+// The server ends the run's session (as a restart does) while the run
+// unloads a load: while the server reads the rows of the next block for it
+// (held there at the 1,500th row, which waits for a lock the test holds), or
+// between two blocks. The run fails with the failure of the fetch, which the
+// box knows as one of a lost connection (and so adds how to connect anew),
+// the connection counts as lost, and nothing is archived, marked or purged.
+TEST_P(ArchiveSessionEnded, TheServerEndingTheSessionWhileUnloadingIsALostConnection) {
+    // The detail rows are read through a view whose condition calls a
+    // function for each row, which waits at the 1,500th for the advisory
+    // lock 4711 while another session holds it.
+    conn->Execute(
+        "CREATE FUNCTION tavo_test_pause(uid INTEGER) RETURNS BOOLEAN LANGUAGE plpgsql AS $$ "
+        "BEGIN IF uid = 1500 THEN PERFORM pg_advisory_lock_shared(4711); PERFORM "
+        "pg_advisory_unlock_shared(4711); END IF; RETURN TRUE; END $$");
+    conn->Execute("ALTER TABLE TAVODetail RENAME TO TAVODetailRows");
+    conn->Execute(
+        "CREATE VIEW TAVODetail AS SELECT * FROM TAVODetailRows WHERE tavo_test_pause(DetailUID)");
+    conn->Execute(test::InsertSeries(
+        GetParam(), "TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode)", 1, 5000,
+        "1, n, 1, 'R' || CAST(n AS TEXT)"));
+    for (const bool whileFetching : {true, false}) {
+        SCOPED_TRACE(whileFetching ? "while the server reads a block" : "between two blocks");
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 0, 1)};
+        const std::string pid =
+            vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+        const std::shared_ptr<ado::Connection> admin = db->Open();
+        const auto end = [&] {
+            EXPECT_TRUE(vb::CBool(admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")
+                                      ->Fields(0L)
+                                      .Value()));
+        };
+        std::thread ender;
+        std::atomic<bool> runEnded{false};
+        ActAtProgress events;
+        events.text = "*";  // the first thousand rows unloaded
+        events.at = [&] {
+            if (!whileFetching) {
+                end();
+                return;
+            }
+            admin->Execute("SELECT pg_advisory_lock(4711)");
+            ender = std::thread([&] {
+                // Ends the session once it waits for the lock; lets the lock go.
+                while (!runEnded &&
+                       vb::CLng(admin
+                                    ->Execute("SELECT COUNT(*) FROM pg_locks WHERE "
+                                              "locktype='advisory' AND NOT granted AND pid=" +
+                                              pid)
+                                    ->Fields(0L)
+                                    .Value()) == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!runEnded) end();
+                admin->Execute("SELECT pg_advisory_unlock(4711)");
+            });
+        };
+        run.SetEvents(&events);
+        EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, /*purge=*/true));
+        runEnded = true;
+        if (ender.joinable()) ender.join();
+        EXPECT_FALSE(events.at) << "the run unloaded no block";
+        const std::string error = run.LastErrorMessage();
+        EXPECT_TRUE(conn->IsLost()) << error;
+        EXPECT_EQ(MAdoHelper::LostConnectionAdvice(error), MAdoHelper::LostConnectionText())
+            << error;
+
+        conn->Close();
+        conn->Open(db->ConnectionString());
+        EXPECT_EQ(Rows(1), 5000);
+        EXPECT_EQ(Marked("DateArchived"), 0);
+        EXPECT_TRUE(test::Names(archive.path()).empty());
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ArchiveSessionEnded, testing::Values(test::DbKind::PostgreSQL),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
