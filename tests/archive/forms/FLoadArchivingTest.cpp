@@ -36,6 +36,7 @@
 #include "archive/CLoadArchiveMgrDB.h"
 #include "archive/CLoadArchiveMgrZip.h"
 #include "archive/CLoadArchiveRestorePurge.h"
+#include "platform/MAdoHelper.h"
 #include "shell/CMainController.h"
 #include "testsupport/AdminFolder.h"
 #include "testsupport/FormsHarness.h"
@@ -1184,6 +1185,51 @@ TEST_P(LoadArchiveFromTheMainWindow, AMixedRestoreSaysWhatItRestoredBesideWhatFa
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveFromTheMainWindow);
+
+/// The Load Archive window over PostgreSQL, from the main window.
+class LoadArchiveOverAServer : public LoadArchiveFromTheMainWindow {};
+
+// The server ends the session of the main window's connection while an
+// archive run unloads a load (as a restart of the server does): the box
+// says why the archive failed and how to connect anew, and the load stays.
+TEST_P(LoadArchiveOverAServer, ASessionEndedWhileUnloadingGivesTheWayBack) {
+    conn->Execute(
+        "INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode) "
+        "SELECT 1, g, 1, 'R' FROM generate_series(10, 4009) g");
+    const std::string pid = vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+    const std::shared_ptr<ado::Connection> admin = main->env.Database().Open();
+    bool ended = false;
+    host.msgBox->shown.clear();
+    OnTab(0, [&](QWidget& window) {
+        SelectLoads(window, "lvwArchive", {1});
+        host.msgBox->Answer(host::vbYes);
+        // At the first count of unloaded bytes the window shows.
+        host::SetYield(std::make_shared<EachYield>([&] {
+            if (ended || !Find<QLabel>(&window, "lblProgressStatusCurrentFile")->isVisible())
+                return;
+            ended = true;
+            EXPECT_TRUE(vb::CBool(admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")
+                                      ->Fields(0L)
+                                      .Value()));
+        }));
+        Find<QPushButton>(&window, "btnArchive")->click();
+        host::SetYield(host.yield);
+        test::SaveScreenshot({&window}, "FLoadArchiving-SessionEnded");
+    });
+    ASSERT_TRUE(ended) << "the run unloaded no rows";
+    EXPECT_TRUE(conn->IsLost());
+    const std::vector<std::string> prompts = Prompts();
+    ASSERT_GE(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].rfind("Unable to archive all loads: ", 0), 0u) << prompts[1];
+    EXPECT_NE(prompts[1].find(MAdoHelper::LostConnectionText()), std::string::npos) << prompts[1];
+    EXPECT_EQ(vb::CLng(admin->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=1")
+                           ->Fields(0L)
+                           .Value()),
+              4003);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveOverAServer, testing::Values(test::DbKind::PostgreSQL),
+                         test::DbKindParamName());
 
 TEST(LoadArchiveOpener, LoadArchivingOpensOverTheMainWindow) {
     host::ScopedScriptedHost host;
