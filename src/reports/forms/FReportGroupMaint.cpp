@@ -275,6 +275,10 @@ QTreeWidgetItem* FReportGroupMaint::SelectedGroup() const {
 // ---- Building the tree -----------------------------------------------------------------------
 
 bool FReportGroupMaint::RefreshTree() {
+    return BuildTree(true);
+}
+
+bool FReportGroupMaint::BuildTree(bool sayWhyNot) {
     if (!AdoConnectionRef()) return false;
     QTreeWidget& tree = *ui->tvwMain;
     ui->StatusBar1->showMessage("Refreshing ...");
@@ -315,7 +319,7 @@ bool FReportGroupMaint::RefreshTree() {
     tree.setVisible(true);
     ui->StatusBar1->clearMessage();
     if (!read) {
-        MsgBox(build.failure, host::vbCritical);
+        if (sayWhyNot) MsgBox(build.failure, host::vbCritical);
         return false;
     }
     if (!build.skipped.empty()) {
@@ -390,16 +394,32 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
     }
 }
 
-void FReportGroupMaint::MarkDefaultGroups() {
+bool FReportGroupMaint::MarkDefaultGroups() {
     std::shared_ptr<CConfigSettings> settings = ConfigSettingsRef();
+    bool read = false;
     if (!settings) {
         defaults_.reset();
     } else {
-        const Defaults read{settings->CustomReportGroupID(), settings->CustomSpreadsheetGroupID()};
+        const Defaults values{settings->CustomReportGroupID(),
+                              settings->CustomSpreadsheetGroupID()};
         // Settings that could not be read give their built-in values, not the
         // stored ones: the marks stay on the defaults last read (none before).
-        if (settings->LastErrorMessage().empty()) defaults_ = read;
+        read = settings->LastErrorMessage().empty();
+        if (read) defaults_ = values;
     }
+    ShowDefaultGroups();
+    return read;
+}
+
+void FReportGroupMaint::MarkSavedDefaultGroups(std::optional<int32_t> report,
+                                               std::optional<int32_t> spreadsheet) {
+    if (MarkDefaultGroups()) return;
+    // The save stored them, though the settings cannot read them back now
+    // (their own connection ended under them, say).
+    Defaults marked = defaults_.value_or(Defaults{});
+    if (report) marked.report = *report;
+    if (spreadsheet) marked.spreadsheet = *spreadsheet;
+    defaults_ = marked;
     ShowDefaultGroups();
 }
 
@@ -491,7 +511,9 @@ void FReportGroupMaint::MakeDefaultGroup(bool report) {
     // the settings read now, from a database that may not be readable, could
     // give their built-in values instead of the stored ones.
     if (saved) {
-        MarkDefaultGroups();
+        const int32_t groupId = static_cast<int32_t>(data.GroupId);
+        MarkSavedDefaultGroups(report ? std::optional(groupId) : std::nullopt,
+                               report ? std::nullopt : std::optional(groupId));
     } else {
         ShowDefaultGroups();
     }
@@ -582,7 +604,7 @@ void FReportGroupMaint::AddGroup() {
             settings->SetCustomSpreadsheetGroupID(groupId);
         }
         if (settings->Save()) {
-            MarkDefaultGroups();
+            MarkSavedDefaultGroups(groupId, groupId);
         } else {
             MsgBox("Unable to save configuration settings: " + settings->LastErrorMessage(),
                    host::vbCritical);
@@ -1041,9 +1063,11 @@ void FReportGroupMaint::DropOnTree() {
                     target->addChild(dragged);
                 } else {
                     // The move is refused on the stored rows, which another
-                    // administrator may have changed: the tree shows them.
+                    // administrator may have changed: the tree shows them. A
+                    // tree that cannot be read again stays as it was, and
+                    // the one box says why the move was refused.
                     const std::string error = store->LastErrorMessage();
-                    RefreshTree();
+                    BuildTree(false);
                     MsgBox("Unable to move report group: " + error, host::vbCritical);
                 }
             }

@@ -124,6 +124,9 @@ class FReportGroupMaint : public CFormWindow {
 
   private:
     struct Build;
+    /// RefreshTree; a tree that cannot be read says why only with
+    /// `sayWhyNot`.
+    bool BuildTree(bool sayWhyNot);
     /// The start groups under `root`, each with its members; a read that
     /// fails ends the build with its text in `build.failure`.
     void LoadStartGroups(Build& build, QTreeWidgetItem& root);
@@ -135,8 +138,12 @@ class FReportGroupMaint : public CFormWindow {
                               const MReportGroupTree::NodeData& data) const;
     /// Reads the default report and spreadsheet groups from the settings and
     /// marks them (ShowDefaultGroups); settings that cannot be read now keep
-    /// the defaults last read.
-    void MarkDefaultGroups();
+    /// the defaults last read. True when they were read.
+    bool MarkDefaultGroups();
+    /// Marks the defaults after a save that stored `report` and/or
+    /// `spreadsheet`: as read again, or, when the settings cannot be read
+    /// again, the values just stored beside the other default last read.
+    void MarkSavedDefaultGroups(std::optional<int32_t> report, std::optional<int32_t> spreadsheet);
     /// Shows the default groups last read in bold, every other node plain.
     void ShowDefaultGroups();
     void NodeClick();

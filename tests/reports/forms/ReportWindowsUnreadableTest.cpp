@@ -7,6 +7,8 @@
 // nothing; an editor whose row cannot be read, or was removed, says so and
 // does not open.
 
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "TreeLines.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
+#include "ado/Recordset.h"
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
@@ -33,6 +36,7 @@
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 #include "utilities/forms/CKeyedList.h"
+#include "vb/Variant.h"
 
 namespace tavo {
 namespace {
@@ -274,6 +278,91 @@ TEST_P(ReportWindowsUnreadable, ARefreshWhileTheSettingsCannotBeReadKeepsTheStor
     EXPECT_EQ(label, "*Spreadsheets & Reports Default");
 }
 
+// A group move refused because the database cannot be read (on SQLite
+// another program's exclusive lock, on PostgreSQL an ended session): one box
+// says why the move was refused, and the tree stays as it was read.
+TEST_P(ReportWindowsUnreadable, ARefusedMoveSaysWhyInOneBox) {
+    const Lines stored = Stored();
+    Lines lines;
+    InTree([&](QWidget& window) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwMain");
+        const std::unique_ptr<OtherProcessLock> lock = Unreadable();
+        host.msgBox->Answer(host::vbYes);
+        test::PressMoveRelease(*tree, {"Costs", "Costs", {"Seven"}},
+                               "application/x-tavo-report-group");
+        QApplication::processEvents();
+        lines = TreeLines(window);
+        test::SaveScreenshot({&window},
+                             "FReportGroupMaint-refused-move-" + test::DbKindName(GetParam()));
+    });
+    ASSERT_EQ(host.msgBox->shown.size(), 2u) << ::testing::PrintToString(Prompts());
+    EXPECT_EQ(host.msgBox->shown[0].prompt,
+              "Do you want to move group 'Costs' and it subgroups to 'Report Groups\\1 - "
+              "Invoices\\Seven'?");
+    host.msgBox->shown.erase(host.msgBox->shown.begin());
+    ExpectOneFailure("Unable to move report group: ", !sqlite);
+    EXPECT_EQ(lines, kTree);
+    EXPECT_EQ(Stored(), stored);
+}
+
+/// The same over connections that name themselves to the server (on
+/// PostgreSQL), so that a test can end the sessions of its own program.
+class ReportWindowsOfNamedSessions : public ReportWindowsUnreadable {
+  protected:
+    std::string ConnectionExtra() const override {
+        return sqlite ? ReportWindowsUnreadable::ConnectionExtra()
+                      : ";pqopt={application_name=" + SessionName() + "}";
+    }
+    static std::string SessionName() { return "tavo-test-" + std::to_string(::getpid()); }
+
+    /// Ends every session of this program's connections to the test's
+    /// database but the main window's: those of the settings among them.
+    void EndSessionsButTheMainWindows() {
+        const std::string mainSession =
+            vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
+        std::shared_ptr<ado::Connection> admin = main->env.Database().Open();
+        // The sessions are chosen first (OFFSET 0 keeps the planner from
+        // ending one before it is known to be one of them).
+        const long ended = vb::CLng(
+            admin
+                ->Execute("SELECT COUNT(*) FROM (SELECT pid FROM pg_stat_activity WHERE "
+                          "application_name = '" +
+                          SessionName() + "' AND pid <> " + mainSession +
+                          " OFFSET 0) AS others WHERE pg_terminate_backend(pid, 10000)")
+                ->Fields(0L)
+                .Value());
+        admin->Close();
+        EXPECT_GE(ended, 1);
+    }
+};
+
+// On PostgreSQL, after the server ended the session of the settings' own
+// connection: "Default Report Group" stores the group and says so, and the
+// bold mark moves to it at once, though the settings' next read of their own
+// then fails.
+TEST_P(ReportWindowsOfNamedSessions, ADefaultGroupStoredAfterTheSettingsSessionEndedIsMarked) {
+    if (sqlite) GTEST_SKIP() << "a session that the server ends is PostgreSQL's";
+    Lines lines;
+    std::string label;
+    InTree([&](QWidget& window) {
+        EndSessionsButTheMainWindows();
+        host.clock->Advance(1000);  // the settings read the store again
+        Select(window, "Costs");
+        window.findChild<QAction*>("mnuGroupMakeCustomReport")->trigger();
+        lines = TreeLines(window);
+        label = Find<QLabel>(&window, "lblDefault")->text().toStdString();
+        test::SaveScreenshot({&window}, "FReportGroupMaint-default-after-ended-session");
+    });
+    EXPECT_EQ(Prompts(), Lines{"Group 'Costs' has been made the default group for Reports "
+                               "created from the Web."});
+    EXPECT_EQ(lines, (Lines{"Report Groups", "  1 - Invoices", "    Usage*", "      Alpha",
+                            "    Costs*", "    Seven"}));
+    EXPECT_EQ(label, "*Reports Default");
+    EXPECT_EQ(test::Rows(conn, "SELECT CustomReportGroupID, CustomSpreadsheetGroupID FROM "
+                               "TAVOConfig"),
+              Lines{"3|2|"});
+}
+
 /// An editor opened from its list window (`list`, through the main window's
 /// `key`) on the list's first row; the window script fails the test on any
 /// window it does not expect, the editor among them.
@@ -415,6 +504,7 @@ TEST_P(RequestWindowUnreadable, ARemovedRequestIsNotOpenedAsANewOne) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsUnreadable);
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsOfNamedSessions);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportEditorsUnreadable);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RequestWindowUnreadable);
 
