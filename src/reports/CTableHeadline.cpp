@@ -72,11 +72,13 @@ bool CTableHeadline::AddHeadline(int32_t& HeadlineUID, vb::Date HeadlineDate,
 
 bool CTableHeadline::GetHeadline(int32_t HeadlineUID, vb::Date& HeadlineDate,
                                  std::string& HeadlineText, std::string& HeadlineLink) {
+    notFound_ = false;
     if (!CheckReferences()) return false;
     return Guarded([&] {
         auto rs = conn_->Execute("SELECT * FROM " + table_ +
                                  " WHERE HeadlineUID=" + std::to_string(HeadlineUID));
         if (!HasRow(rs)) {
+            notFound_ = true;
             lastErrorMessage_ =
                 "Headline ID#" + std::to_string(HeadlineUID) + " could not be found.";
             return false;

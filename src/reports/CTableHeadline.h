@@ -36,6 +36,8 @@ class CTableHeadline : public CTableStore {
     /// found ("Headline ID#<key> could not be found." otherwise).
     bool GetHeadline(int32_t HeadlineUID, vb::Date& HeadlineDate, std::string& HeadlineText,
                      std::string& HeadlineLink);
+    /// Whether the last GetHeadline read the table and found no such row.
+    bool HeadlineNotFound() const { return notFound_; }
     /// All headlines, newest first: (column, row) texts of the key, the date
     /// in the user's short date form (with the time only when it is not
     /// midnight), the headline and the link, trimmed.
@@ -62,6 +64,7 @@ class CTableHeadline : public CTableStore {
     bool ExecuteTested(const std::string& sql);
 
     std::string table_;
+    bool notFound_ = false;
 };
 
 }  // namespace tavo

@@ -25,6 +25,12 @@ class CFHeadlineMaint : public CFormWrapper<FHeadlineMaint> {
         const FHeadlineMaint* window = Window();
         return window != nullptr ? window->RefreshError() : std::string();
     }
+    /// Whether the last RefreshHeadline failed because the headline is no
+    /// longer stored.
+    bool Removed() const {
+        const FHeadlineMaint* window = Window();
+        return window != nullptr && window->Removed();
+    }
 };
 
 }  // namespace tavo

@@ -19,6 +19,12 @@ class CFReportCycleMaint : public CFormWrapper<FReportCycleMaint> {
         FReportCycleMaint* window = Loaded();
         return window != nullptr && window->RefreshCycle(CycleID);
     }
+    /// Whether the last RefreshCycle failed because the cycle is no longer
+    /// stored.
+    bool Removed() const {
+        const FReportCycleMaint* window = Window();
+        return window != nullptr && window->Removed();
+    }
 };
 
 }  // namespace tavo

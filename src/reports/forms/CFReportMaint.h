@@ -19,6 +19,12 @@ class CFReportMaint : public CFormWrapper<FReportMaint> {
         FReportMaint* window = Loaded();
         return window != nullptr && window->RefreshReport(ReportID);
     }
+    /// Whether the last RefreshReport failed because the report is no
+    /// longer stored.
+    bool Removed() const {
+        const FReportMaint* window = Window();
+        return window != nullptr && window->Removed();
+    }
 };
 
 }  // namespace tavo

@@ -146,6 +146,8 @@ void FHeadlineLstMaint::onEdit() {
     } else {
         host::MsgBox(WithReason("Unable to edit headline.", editor.RefreshError()),
                      host::vbCritical | host::vbOKOnly);
+        // A headline another administrator removed leaves the list.
+        if (editor.Removed()) RefreshList();
     }
     list.setFocus();
 }

@@ -44,8 +44,10 @@ bool FHeadlineMaint::RefreshHeadline(int32_t HeadlineUID) {
     vb::Date date;
     std::string text, link;
     refreshError_.clear();
+    removed_ = false;
     if (!store.GetHeadline(HeadlineUID, date, text, link)) {
         refreshError_ = store.LastErrorMessage();
+        removed_ = store.HeadlineNotFound();
         return false;
     }
     ui->lblHeadlineUID->setText(QString::number(HeadlineUID));

@@ -29,6 +29,9 @@ class FHeadlineMaint : public CFormWindow {
     bool RefreshHeadline(int32_t HeadlineUID);
     /// Why the last RefreshHeadline failed; "" after one that succeeded.
     const std::string& RefreshError() const { return refreshError_; }
+    /// Whether the last RefreshHeadline failed because the headline is no
+    /// longer stored.
+    bool Removed() const { return removed_; }
 
   protected:
     void FormCloseBox() override;
@@ -43,6 +46,7 @@ class FHeadlineMaint : public CFormWindow {
     /// The headline as read: OK writes only what differs from it.
     CTableHeadline::HeadlineValues read_;
     std::string refreshError_;
+    bool removed_ = false;
 };
 
 }  // namespace tavo

@@ -72,7 +72,11 @@ void FReportCycleLstMaint::OpenEditor(int32_t cycleId) {
     CFReportCycleMaint editor;
     editor.AdoConnectionRef(AdoConnectionRef());
     editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshCycle(cycleId)) return;
+    if (!editor.RefreshCycle(cycleId)) {
+        // A cycle another administrator removed leaves the list.
+        if (editor.Removed()) RefreshList();
+        return;
+    }
     editor.ShowForm(1, nullptr);
     if (!editor.UserCancel()) RefreshList();
 }

@@ -31,13 +31,16 @@ bool Lists(const vb::Variant& list, long count, int32_t id) {
 }
 
 /// Why the cycle `id` could not be read: that it no longer exists when the
-/// cycle list, read again, does not hold it, else the store's text.
-std::string WhyUnread(CTableReportDistribution& store, int32_t id) {
+/// cycle list, read again, does not hold it (`removed`), else the store's
+/// text.
+std::string WhyUnread(CTableReportDistribution& store, int32_t id, bool& removed) {
     const std::string reason = store.LastErrorMessage();
+    removed = false;
     vb::Variant list;
     long count = 0;
     if (!store.GetReportDistributionCycleList(list, count) || Lists(list, count, id))
         return reason;
+    removed = true;
     return "Report cycle " + std::to_string(id) + " no longer exists.";
 }
 
@@ -121,9 +124,10 @@ bool FReportCycleMaint::RefreshCycle(int32_t CycleID) {
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     std::string name, description, from, subject, text, tavo, reports, server, admin;
     int32_t linkType = 0, selectable = 0;
+    removed_ = false;
     if (!store.GetReportCycle(CycleID, name, description, from, subject, text, tavo, reports,
                               linkType, server, selectable, admin)) {
-        host::MsgBox("Unable to load report cycle: " + WhyUnread(store, CycleID),
+        host::MsgBox("Unable to load report cycle: " + WhyUnread(store, CycleID, removed_),
                      host::vbCritical);
         return false;
     }

@@ -34,6 +34,9 @@ class FReportCycleMaint : public CFormWindow {
     /// a box that says why, when either cannot be read ("Unable to load
     /// report cycle: Report cycle <id> no longer exists." for a removed one).
     bool RefreshCycle(int32_t CycleID);
+    /// Whether the last RefreshCycle failed because the cycle is no longer
+    /// stored.
+    bool Removed() const { return removed_; }
 
   protected:
     void FormCloseBox() override;
@@ -66,6 +69,7 @@ class FReportCycleMaint : public CFormWindow {
     bool saved_ = false;
     /// The cycle as read or last saved here: what a save compares with.
     CTableReportDistribution::ReportCycleValues read_;
+    bool removed_ = false;
 };
 
 }  // namespace tavo

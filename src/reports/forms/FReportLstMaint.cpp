@@ -89,7 +89,8 @@ bool FReportLstMaint::EditReport(int32_t reportId) {
     CFReportMaint editor;
     editor.AdoConnectionRef(AdoConnectionRef());
     editor.ConfigSettingsRef(ConfigSettingsRef());
-    if (!editor.RefreshReport(reportId)) return false;
+    // A report another administrator removed leaves the list.
+    if (!editor.RefreshReport(reportId)) return editor.Removed();
     editor.ShowForm(1, nullptr);
     return !editor.UserCancel();
 }

@@ -36,7 +36,8 @@ class FReportLstMaint : public CFormWindow {
     void onAdd();
     void onEdit();
     void onRemove();
-    /// Opens the editor of the report; True when the editor was left with OK.
+    /// Opens the editor of the report; True when the list is to be refilled:
+    /// the editor was left with OK, or the report is no longer stored.
     bool EditReport(int32_t reportId);
     CTableReport& Store();
 

@@ -28,14 +28,16 @@ std::string S(const QString& text) {
 }
 
 /// Why the report `id` could not be read: that it no longer exists when the
-/// catalogue, read again, does not hold it, else the store's text.
-std::string WhyUnread(CTableReport& store, int32_t id) {
+/// catalogue, read again, does not hold it (`removed`), else the store's text.
+std::string WhyUnread(CTableReport& store, int32_t id, bool& removed) {
     const std::string reason = store.LastErrorMessage();
+    removed = false;
     vb::Variant list;
     long count = 0;
     if (!store.GetReportList(list, count)) return reason;
     for (long r = 1; r <= count; ++r)
         if (vb::CLng(list.Array().At(1, r)) == id) return reason;
+    removed = true;
     return "Report " + std::to_string(id) + " no longer exists.";
 }
 
@@ -68,8 +70,10 @@ bool FReportMaint::RefreshReport(int32_t ReportID) {
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     std::string name, file, description, templateFile;
+    removed_ = false;
     if (!store.GetReport(ReportID, name, file, description, templateFile)) {
-        host::MsgBox("Unable to load report: " + WhyUnread(store, ReportID), host::vbCritical);
+        host::MsgBox("Unable to load report: " + WhyUnread(store, ReportID, removed_),
+                     host::vbCritical);
         return false;
     }
     ui->lblReportID->setText(QString::number(ReportID));

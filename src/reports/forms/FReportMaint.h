@@ -29,6 +29,9 @@ class FReportMaint : public CFormWindow {
     /// says why ("Unable to load report: " + the reason, "Report <id> no
     /// longer exists." for a removed one), when it cannot be read.
     bool RefreshReport(int32_t ReportID);
+    /// Whether the last RefreshReport failed because the report is no longer
+    /// stored.
+    bool Removed() const { return removed_; }
 
   private:
     void onBrowse();
@@ -42,6 +45,7 @@ class FReportMaint : public CFormWindow {
     std::unique_ptr<Ui::FReportMaint> ui;
     /// The report as read: OK writes only what differs from it.
     CTableReport::ReportValues read_;
+    bool removed_ = false;
 };
 
 }  // namespace tavo

@@ -431,22 +431,33 @@ TEST_P(ReportEditorsUnreadable, TheCycleEditorOfAnUnreadableCycleDoesNotOpen) {
     EXPECT_EQ(Stored(), stored);
 }
 
-TEST_P(ReportEditorsUnreadable, AnEditorOfARemovedRowSaysSoAndDoesNotOpen) {
+// Edit on a row another administrator removed: the box says it is gone, no
+// editor opens, and the list shows the rows as stored, without it.
+TEST_P(ReportEditorsUnreadable, AnEditorOfARemovedRowSaysSoAndTheListLetsItGo) {
     for (const EditorCase& c : {kReportEditor, kHeadlineEditor, kCycleEditor}) {
+        SCOPED_TRACE(c.list);
         test::WindowScript script;
         Lines seen;
+        int before = -1, after = -1;
         script.When(c.list, [&](QWidget& list) {
-            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            auto* rows = Find<CKeyedList>(&list, "lvwMain");
+            before = rows->Count();
+            rows->SelectRow(0);
             std::shared_ptr<ado::Connection> other = main->env.Database().Open();
             other->Execute(c.removal);
             other->Close();
             Find<QPushButton>(&list, c.editButton)->click();
             seen = Prompts();
+            after = rows->Count();
+            test::SaveScreenshot({&list}, std::string(c.list) + "-removed-row-" +
+                                              test::DbKindName(GetParam()));
             Find<QPushButton>(&list, "btnOK")->click();
         });
         main->controller.NodeClick(c.key);
         EXPECT_EQ(seen, Lines{std::string(c.failure) + c.gone});
         EXPECT_EQ(script.Shown(), Lines{c.list});
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(after, 0);
     }
 }
 
