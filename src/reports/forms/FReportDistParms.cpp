@@ -83,6 +83,7 @@ CTableReportDistribution& FReportDistParms::Store() {
 
 bool FReportDistParms::RefreshParms(int32_t CycleID, int32_t RequestID, int32_t ReportID) {
     read_.clear();
+    unread_.clear();
     cycle_ = CycleID;
     request_ = RequestID;
     report_ = ReportID;
@@ -129,11 +130,17 @@ bool FReportDistParms::RefreshParms(int32_t CycleID, int32_t RequestID, int32_t 
             new QTableWidgetItem(QString::fromStdString(vb::CStr(values.Array().At(1, r)))));
     }
     // The values stored now: OK writes those the administrator changed, and
-    // every one not stored yet.
+    // every one not stored yet. A value that cannot be read is neither: what
+    // was changed here is then not known, and OK stores nothing.
     for (const CParmGridRules::Row& row : GridRows()) {
         std::string stored;
-        if (store.GetReportDistributionParmValue(CycleID, RequestID, ReportID, row.name, stored))
+        if (store.GetReportDistributionParmValue(CycleID, RequestID, ReportID, row.name, stored)) {
             read_.push_back({row.name, stored});
+        } else if (!store.LastErrorMessage().empty() && unread_.empty()) {
+            unread_ = "The stored value of parameter '" + row.name +
+                      "' could not be read when the window was filled, so nothing was stored: " +
+                      store.LastErrorMessage();
+        }
     }
     return true;
 }
@@ -161,6 +168,10 @@ std::vector<CParmGridRules::Row> FReportDistParms::GridRows() const {
 }
 
 void FReportDistParms::onOk() {
+    if (!unread_.empty()) {
+        host::MsgBox("Unable to update report parameters: " + unread_, host::vbCritical);
+        return;
+    }
     const std::vector<CParmGridRules::Row> rows = GridRows();
     CTableReportDistribution& store = Store();
     std::string failure;

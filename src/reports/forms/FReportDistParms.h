@@ -21,8 +21,10 @@ class CTableReportDistribution;
 /// other request for its overrides (`CParmGridRules`). Only the values are
 /// edited (the cursor moves from a name to its value; 255 characters; values
 /// trimmed). OK writes the rows in one transaction: a refused row leaves every
-/// stored value as it was and the window open. Remove All removes the stored
-/// values at once after its question and reloads the grid.
+/// stored value as it was and the window open; so does a stored value that
+/// could not be read when the grid was filled, refused before anything is
+/// written. Remove All removes the stored values at once after its question
+/// and reloads the grid.
 class FReportDistParms : public CFormWindow {
     Q_OBJECT
   public:
@@ -52,6 +54,9 @@ class FReportDistParms : public CFormWindow {
     /// The stored values of the grid's parameters when it was filled: OK
     /// writes only the values changed since and those not stored.
     std::vector<CParmGridRules::Row> read_;
+    /// Why a stored value of the grid could not be read when it was filled
+    /// ("" when every one was): OK then stores nothing.
+    std::string unread_;
 };
 
 }  // namespace tavo

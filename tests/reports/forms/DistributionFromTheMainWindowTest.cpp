@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "reports/CTableReportDistribution.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
+#include "testsupport/TempDir.h"
 #include "../ReportTestSupport.h"
 #include "utilities/forms/CKeyedList.h"
 
@@ -45,6 +47,11 @@ class DistributionFromTheMainWindow : public test::MainWindowTest {
     /// and `inRequest` in the request window, which it leaves with `leave`
     /// ("btnOk" or "btnCancel"); the cycle editor is left with Cancel.
     void EditRequest(const std::function<void(QWidget&)>& inRequest, const char* leave) {
+        EditRequest([&](QWidget& request, test::WindowScript&) { inRequest(request); }, leave);
+    }
+    /// The same, `inRequest` given the script, for the windows it opens.
+    void EditRequest(const std::function<void(QWidget&, test::WindowScript&)>& inRequest,
+                     const char* leave) {
         test::WindowScript script;
         script.When("FReportCycleLstMaint", [](QWidget& list) {
             Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
@@ -58,10 +65,26 @@ class DistributionFromTheMainWindow : public test::MainWindowTest {
         });
         script.When("FReportDistRequest", [&](QWidget& request) {
             QApplication::processEvents();
-            inRequest(request);
+            inRequest(request, script);
             Find<QPushButton>(&request, leave)->click();
         });
         main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
+    }
+
+    /// The report `reportId` (`name`, `file`), the user ANN, the type 1 and
+    /// the cycle "Monthly" with request 1 of ANN for that report: the cycle's
+    /// id (0, after a failed assertion, when it could not be stored).
+    int32_t MonthlyRequestOf(int32_t reportId, const std::string& name, const std::string& file) {
+        conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES (" +
+                      std::to_string(reportId) + ", '" + name + "', '" + file + "')");
+        conn->Execute("INSERT INTO TAVOUser (UserID, UserFullName) VALUES ('ANN', 'Ann')");
+        conn->Execute(
+            "INSERT INTO TAVOReportDistributionType (TypeID, TypeValue) VALUES (1, 'Mail')");
+        int32_t cycle = 0;
+        EXPECT_TRUE(store.AddReportCycle("Monthly", cycle)) << store.LastErrorMessage();
+        EXPECT_TRUE(store.UpdateReportDistribution(cycle, 1, "ANN", "", reportId, 1))
+            << store.LastErrorMessage();
+        return cycle;
     }
 
     CTableReportDistribution store;
@@ -72,13 +95,8 @@ class DistributionFromTheMainWindow : public test::MainWindowTest {
 // opens at the width it has while every name is short, OK and Cancel on the
 // screen, and the whole entry is in the box's tooltip.
 TEST_P(DistributionFromTheMainWindow, TheRequestWindowKeepsItsWidthForALongReportName) {
-    conn->Execute("INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES (3, 'Short', "
-                  "'s.rdl')");
-    conn->Execute("INSERT INTO TAVOUser (UserID, UserFullName) VALUES ('ANN', 'Ann')");
-    conn->Execute("INSERT INTO TAVOReportDistributionType (TypeID, TypeValue) VALUES (1, 'Mail')");
-    int32_t cycle = 0;
-    ASSERT_TRUE(store.AddReportCycle("Monthly", cycle)) << store.LastErrorMessage();
-    ASSERT_TRUE(store.UpdateReportDistribution(cycle, 1, "ANN", "", 3, 1));
+    const int32_t cycle = MonthlyRequestOf(3, "Short", "s.rdl");
+    ASSERT_GT(cycle, 0);
 
     const auto openRequest = [&](const std::function<void(QWidget&)>& inRequest) {
         EditRequest(inRequest, "btnCancel");
@@ -188,6 +206,70 @@ TEST_P(DistributionFromTheMainWindow, TheUserBoxKeepsAUserStoredWithABlankApart)
         EXPECT_EQ(test::Rows(conn, stored), std::vector<std::string>{"[carol]|"});
     }
     EXPECT_TRUE(host.msgBox->shown.empty());
+}
+
+// The stored parameter values cannot be read again right after the
+// parameter window listed them (on PostgreSQL every read of the table fails
+// for that moment, as while another program has it renamed away): OK says
+// why it stores nothing, stays open, and the region another administrator
+// stored meanwhile stays, as does every other stored value.
+TEST_P(DistributionFromTheMainWindow, ParametersWhoseStoredValuesWereNotReadAreNotStored) {
+    if (GetParam() != test::DbKind::PostgreSQL)
+        GTEST_SKIP() << "only PostgreSQL lets a test fail the reads that follow the list";
+    test::TempDir root;
+    const std::unique_ptr<test::CurrentFolder> here = test::InvoiceDefinition(root, *conn);
+    const int32_t cycle = MonthlyRequestOf(3, "Invoice", "inv.rdl");
+    ASSERT_GT(cycle, 0);
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "InvoiceLevel", "5"));
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "Region", "North"));
+    const std::string rows = "SELECT RequestID, ParmName, ParmValue FROM TAVOParmRows ORDER BY "
+                             "ParmName";
+    std::string box;
+    bool open = false;
+    EditRequest(
+        [&](QWidget& request, test::WindowScript& script) {
+            // The rows move to TAVOParmRows behind a view of the old name, whose
+            // third and fourth reads, the two after the list's, fail.
+            conn->Execute("ALTER TABLE TAVOReportDistributionParm RENAME TO TAVOParmRows");
+            conn->Execute("CREATE SEQUENCE TAVOParmReads");
+            conn->Execute(
+                "CREATE FUNCTION TAVOParmReadable() RETURNS boolean LANGUAGE plpgsql AS $$ "
+                "BEGIN IF nextval('TAVOParmReads') IN (3, 4) THEN RAISE EXCEPTION 'relation "
+                "\"tavoreportdistributionparm\" does not exist'; END IF; RETURN true; END $$");
+            conn->Execute(
+                "CREATE VIEW TAVOReportDistributionParm AS SELECT * FROM TAVOParmRows WHERE "
+                "(SELECT TAVOParmReadable())");
+            script.When("FReportDistParms", [&](QWidget& parameters) {
+                auto* grid = Find<QTableWidget>(&parameters, "grdParms");
+                ASSERT_EQ(grid->rowCount(), 2);
+                EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "North");
+                grid->item(0, 1)->setText("7");
+                std::shared_ptr<ado::Connection> other = main->env.Database().Open();
+                other->Execute("UPDATE TAVOParmRows SET ParmValue = 'South' WHERE ParmName = "
+                               "'Region'");
+                other->Close();
+                Find<QPushButton>(&parameters, "btnOk")->click();
+                open = parameters.isVisible();
+                const std::vector<std::string> prompts = host.msgBox->Prompts();
+                box = prompts.empty() ? std::string() : prompts.front();
+                test::SaveScreenshot({&request, &parameters},
+                                     "FReportDistParms-values-not-read");
+                Find<QPushButton>(&parameters, "btnCancel")->click();
+            });
+            Find<QPushButton>(&request, "btnParmsAllUsers")->click();
+        },
+        "btnCancel");
+    EXPECT_EQ(box.rfind("Unable to update report parameters: The stored value of parameter "
+                        "'InvoiceLevel' could not be read when the window was filled, so "
+                        "nothing was stored: ",
+                        0),
+              0u)
+        << box;
+    EXPECT_NE(box.find("tavoreportdistributionparm"), std::string::npos) << box;
+    EXPECT_TRUE(open);
+    EXPECT_EQ(host.msgBox->shown.size(), 1u);
+    EXPECT_EQ(test::Rows(conn, rows),
+              (std::vector<std::string>{"0|InvoiceLevel|5|", "0|Region|South|"}));
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(DistributionFromTheMainWindow);

@@ -21,7 +21,6 @@
 namespace tavo {
 namespace {
 
-namespace fs = std::filesystem;
 using test::Find;
 
 TEST(CParmGridRules, TheModeDecidesWhichRowsOkWrites) {
@@ -47,27 +46,13 @@ class ParameterWindow : public test::DatabaseTest {
     void SetUp() override {
         DatabaseTest::SetUp();
         if (IsSkipped()) return;
-        fs::create_directories(root / "Admin");
-        fs::create_directories(root / "Reports");
-        here = std::make_unique<test::CurrentFolder>(root / "Admin");
-        root.Write("Reports/inv.rdl",
-                   "<Report xmlns=\"http://schemas.microsoft.com/sqlserver/reporting/2016/01/"
-                   "reportdefinition\"><ReportParameters>"
-                   "<ReportParameter Name=\"InvoiceLevel\"><Prompt>L</Prompt></ReportParameter>"
-                   "<ReportParameter Name=\"Region\"><Prompt>R</Prompt></ReportParameter>"
-                   "</ReportParameters></Report>");
         settings = std::make_shared<CConfigSettings>();
         settings->SetConnectionString(db->ConnectionString());
         test::CreateTables(conn, settings,
                            {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_Report,
                             EAdminTable_ReportDistributionCycle, EAdminTable_ReportDistribution,
                             EAdminTable_ReportDistributionParm});
-        const std::string folder = (root / "Reports").string() + "/";
-        conn->Execute("DELETE FROM TAVOConfig");
-        conn->Execute(
-            "INSERT INTO TAVOConfig (LocationCustomReports, LocationStandardReports) "
-            "VALUES ('" +
-            folder + "', '" + folder + "')");
+        here = test::InvoiceDefinition(root, *conn);
         conn->Execute(
             "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile) VALUES "
             "(1, 'Invoice', 'inv.rdl')");
