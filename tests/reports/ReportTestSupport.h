@@ -46,8 +46,9 @@ inline std::unique_ptr<CurrentFolder> InvoiceDefinition(const TempDir& root,
                "</ReportParameters></Report>");
     const std::string folder = (root / "Reports").string() + "/";
     conn.Execute("DELETE FROM TAVOConfig");
-    conn.Execute("INSERT INTO TAVOConfig (LocationCustomReports, LocationStandardReports) VALUES ('" +
-                 folder + "', '" + folder + "')");
+    conn.Execute(
+        "INSERT INTO TAVOConfig (LocationCustomReports, LocationStandardReports) VALUES ('" +
+        folder + "', '" + folder + "')");
     return here;
 }
 

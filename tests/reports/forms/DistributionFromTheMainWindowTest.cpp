@@ -222,8 +222,8 @@ TEST_P(DistributionFromTheMainWindow, ParametersWhoseStoredValuesWereNotReadAreN
     ASSERT_GT(cycle, 0);
     ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "InvoiceLevel", "5"));
     ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "Region", "North"));
-    const std::string rows = "SELECT RequestID, ParmName, ParmValue FROM TAVOParmRows ORDER BY "
-                             "ParmName";
+    const std::string rows =
+        "SELECT RequestID, ParmName, ParmValue FROM TAVOParmRows ORDER BY ParmName";
     std::string box;
     bool open = false;
     EditRequest(
@@ -245,15 +245,14 @@ TEST_P(DistributionFromTheMainWindow, ParametersWhoseStoredValuesWereNotReadAreN
                 EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "North");
                 grid->item(0, 1)->setText("7");
                 std::shared_ptr<ado::Connection> other = main->env.Database().Open();
-                other->Execute("UPDATE TAVOParmRows SET ParmValue = 'South' WHERE ParmName = "
-                               "'Region'");
+                other->Execute(
+                    "UPDATE TAVOParmRows SET ParmValue = 'South' WHERE ParmName = 'Region'");
                 other->Close();
                 Find<QPushButton>(&parameters, "btnOk")->click();
                 open = parameters.isVisible();
                 const std::vector<std::string> prompts = host.msgBox->Prompts();
                 box = prompts.empty() ? std::string() : prompts.front();
-                test::SaveScreenshot({&request, &parameters},
-                                     "FReportDistParms-values-not-read");
+                test::SaveScreenshot({&request, &parameters}, "FReportDistParms-values-not-read");
                 Find<QPushButton>(&parameters, "btnCancel")->click();
             });
             Find<QPushButton>(&request, "btnParmsAllUsers")->click();

@@ -323,14 +323,11 @@ class ReportWindowsOfNamedSessions : public ReportWindowsUnreadable {
         std::shared_ptr<ado::Connection> admin = main->env.Database().Open();
         // The sessions are chosen first (OFFSET 0 keeps the planner from
         // ending one before it is known to be one of them).
-        const long ended = vb::CLng(
-            admin
-                ->Execute("SELECT COUNT(*) FROM (SELECT pid FROM pg_stat_activity WHERE "
-                          "application_name = '" +
-                          SessionName() + "' AND pid <> " + mainSession +
-                          " OFFSET 0) AS others WHERE pg_terminate_backend(pid, 10000)")
-                ->Fields(0L)
-                .Value());
+        const std::string sql =
+            "SELECT COUNT(*) FROM (SELECT pid FROM pg_stat_activity WHERE application_name = '" +
+            SessionName() + "' AND pid <> " + mainSession +
+            " OFFSET 0) AS others WHERE pg_terminate_backend(pid, 10000)";
+        const long ended = vb::CLng(admin->Execute(sql)->Fields(0L).Value());
         admin->Close();
         EXPECT_GE(ended, 1);
     }
@@ -358,9 +355,9 @@ TEST_P(ReportWindowsOfNamedSessions, ADefaultGroupStoredAfterTheSettingsSessionE
     EXPECT_EQ(lines, (Lines{"Report Groups", "  1 - Invoices", "    Usage*", "      Alpha",
                             "    Costs*", "    Seven"}));
     EXPECT_EQ(label, "*Reports Default");
-    EXPECT_EQ(test::Rows(conn, "SELECT CustomReportGroupID, CustomSpreadsheetGroupID FROM "
-                               "TAVOConfig"),
-              Lines{"3|2|"});
+    EXPECT_EQ(
+        test::Rows(conn, "SELECT CustomReportGroupID, CustomSpreadsheetGroupID FROM TAVOConfig"),
+        Lines{"3|2|"});
 }
 
 /// An editor opened from its list window (`list`, through the main window's
@@ -449,8 +446,8 @@ TEST_P(ReportEditorsUnreadable, AnEditorOfARemovedRowSaysSoAndTheListLetsItGo) {
             Find<QPushButton>(&list, c.editButton)->click();
             seen = Prompts();
             after = rows->Count();
-            test::SaveScreenshot({&list}, std::string(c.list) + "-removed-row-" +
-                                              test::DbKindName(GetParam()));
+            test::SaveScreenshot(
+                {&list}, std::string(c.list) + "-removed-row-" + test::DbKindName(GetParam()));
             Find<QPushButton>(&list, "btnOK")->click();
         });
         main->controller.NodeClick(c.key);
