@@ -80,6 +80,12 @@ bool CControlFile::LoadFile(Missing missing) {
         return Fail(refusal);
     }
     const std::string path = FilePath();
+    // Nor is a file read or made through a link into the root.
+    if (std::string refusal = MProcessDefinition::ControlFileRefusal(path); !refusal.empty()) {
+        lines_.clear();
+        loadFailed_ = true;
+        return Fail(refusal);
+    }
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         lines_ = rules_.defaultLines;
@@ -133,6 +139,8 @@ std::string CControlFile::SaveRefusal() const {
         !refusal.empty())
         return refusal;
     const std::string path = FilePath();
+    if (std::string refusal = MProcessDefinition::ControlFileRefusal(path); !refusal.empty())
+        return refusal;
     if (loadFailed_)
         return "Control file '" + path + "' could not be loaded, so it is not overwritten.";
     if (lines_.empty() || !Changed()) return {};

@@ -55,8 +55,9 @@ class CControlFile {
 
     /// Reads the file's lines; a missing file gets the default lines. A
     /// definitions folder, or a definition's own folder, that is the root of
-    /// the file system is refused (`MProcessDefinition::FolderRefusal`):
-    /// nothing is read or written.
+    /// the file system is refused (`MProcessDefinition::FolderRefusal`), as
+    /// is a file that is a symbolic link into the root
+    /// (`MProcessDefinition::ControlFileRefusal`): nothing is read or written.
     bool LoadFile(Missing missing = Missing::WriteDefaults);
     /// Writes the lines through a temporary file renamed over the control
     /// file, when they changed since the file was read or last written here:
@@ -73,7 +74,8 @@ class CControlFile {
     bool Changed() const;
     /// Why a save would be refused now, with the text SaveFile would give:
     /// an invalid name, a definitions folder or definition folder that is
-    /// the root of the file system, a file that could not be loaded, a file changed or
+    /// the root of the file system, a file that is a link into the root, a
+    /// file that could not be loaded, a file changed or
     /// removed by another user since it was read, a character Windows-1252
     /// cannot hold, a file that cannot be replaced (read-only, a link that
     /// leads to no file). "" when a save would write, or has nothing to

@@ -1,8 +1,11 @@
 #include "processing/MProcessDefinition.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <sys/stat.h>
+
+#include "utilities/MReplaceFile.h"
 
 namespace tavo::MProcessDefinition {
 
@@ -37,6 +40,50 @@ std::string FolderRefusal(const std::string& path, const std::string& name) {
     return "The folder of the process definition '" + name + "', '" + folder +
            "', is the root of the file system, where no process definitions are kept: nothing "
            "is read, written or deleted there. Make the definition a folder of its own.";
+}
+
+std::string LinkTargetAtRoot(const std::string& path) {
+    namespace fs = std::filesystem;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
+    // The file a save would replace, which is also the one a read opens.
+    std::string target, ignored;
+    if (!MReplaceFile::TargetOf(path, target, ignored)) return {};
+    const fs::path leadsTo(target);
+    const std::string folder = leadsTo.parent_path().string();
+    if (!IsFileSystemRoot(folder.empty() ? std::string(".") : folder)) return {};
+    // Named as the file system resolves it ("/victim.txt", not
+    // "/defs/Def/../../victim.txt").
+    std::error_code ec;
+    const fs::path shown = fs::weakly_canonical(leadsTo, ec);
+    return ec ? target : shown.string();
+}
+
+namespace {
+
+/// "<subject> is a symbolic link to '<target>', in the root ...: nothing is
+/// <nothing> there. "
+std::string LinkAtRootText(const std::string& subject, const std::string& target,
+                           const char* nothing) {
+    return subject + " is a symbolic link to '" + target +
+           "', in the root of the file system, where no process definitions are kept: nothing "
+           "is " +
+           nothing + " there. ";
+}
+
+/// The name of a file in the definition folder without its folder.
+std::string BareName(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+}  // namespace
+
+std::string ControlFileRefusal(const std::string& path) {
+    const std::string target = LinkTargetAtRoot(path);
+    if (target.empty()) return {};
+    return LinkAtRootText("The control file '" + path + "'", target, "read or written") +
+           "Make '" + BareName(path) +
+           "' in the definition folder a file of its own, or a link to a file elsewhere.";
 }
 
 std::string Folder(const std::string& path, const std::string& name) {
@@ -146,11 +193,27 @@ std::string RunFilesRefusal(const std::string& folder, const RunFiles& files) {
         // inside it; the file lands where that link leads.
         const std::string resolved = Resolve(folder, *name);
         const std::string parent = resolved.substr(0, resolved.find_last_of('/') + 1);
-        if (!IsFileSystemRoot(parent)) continue;
-        return std::string("The ") + Caption(file) + " '" + *name + "' lies in the folder '" +
-               parent +
-               "', the root of the file system, where no process definitions are kept: nothing "
-               "is written or deleted there.";
+        const std::string caption = std::string("The ") + Caption(file) + " '" + *name + "'";
+        if (IsFileSystemRoot(parent))
+            return caption + " lies in the folder '" + parent +
+                   "', the root of the file system, where no process definitions are kept: "
+                   "nothing is written or deleted there.";
+        // So may the file itself: it is written where its link leads.
+        if (const std::string target = LinkTargetAtRoot(resolved); !target.empty())
+            return LinkAtRootText(caption, target, "written or deleted") +
+                   "Change the name of the " + Caption(file) + ", or make '" + *name +
+                   "' in the definition folder a file of its own.";
+    }
+    // The engines write their results and messages into the folder under
+    // names of their own.
+    std::vector<const char*> engineFiles;
+    if (files.runAcct) engineFiles.insert(engineFiles.end(), {"AcctResults.txt", "AcctMsg.txt"});
+    if (files.runBill) engineFiles.insert(engineFiles.end(), {"BillResults.txt", "BillMsg.txt"});
+    for (const char* name : engineFiles) {
+        if (const std::string target = LinkTargetAtRoot(folder + name); !target.empty())
+            return LinkAtRootText(std::string("The file '") + name + "' of the definition",
+                                  target, "written or deleted") +
+                   "Make '" + name + "' in the definition folder a file of its own.";
     }
     return {};
 }

@@ -31,6 +31,19 @@ std::string FolderRefusal(const std::string& path);
 /// read, written or deleted in a refused folder.
 std::string FolderRefusal(const std::string& path, const std::string& name);
 
+/// Where the symbolic link `path` finally leads, when that lies in the root
+/// folder of the file system: the file there (which need not exist yet),
+/// links followed to the end, each relative one taken from its own link's
+/// folder. "" when `path` is no symbolic link, or its links lead elsewhere or
+/// cannot be followed (a save or read of it then fails on its own).
+std::string LinkTargetAtRoot(const std::string& path);
+
+/// "" for a control file that may be read and written. For one that is a
+/// symbolic link into the root of the file system (`LinkTargetAtRoot`), the
+/// refusal, naming the file, where it leads and what to do: nothing is read
+/// or written through it. Links elsewhere are the administrator's own.
+std::string ControlFileRefusal(const std::string& path);
+
 /// The definition folder: `path` + `name` + "/".
 std::string Folder(const std::string& path, const std::string& name);
 
@@ -91,7 +104,10 @@ std::string LeavesFolderText(WrittenFile file, const std::string& name);
 /// Why a run of `files` in the definition folder `folder` may not write or
 /// delete them: the first file whose name leaves the folder
 /// (`LeavesFolderText`), else the first whose own folder, as the file system
-/// resolves it (through links), is the root of the file system. "" when none.
+/// resolves it (through links), is the root of the file system, or that is
+/// itself a symbolic link into the root (`LinkTargetAtRoot`); the message
+/// and results files the engines of the run write are checked last, the
+/// same way. "" when none.
 std::string RunFilesRefusal(const std::string& folder, const RunFiles& files);
 
 }  // namespace tavo::MProcessDefinition

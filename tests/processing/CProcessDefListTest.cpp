@@ -337,36 +337,74 @@ int ExitStatusInPrivateRoot(const test::TempDir& root, const std::string& childT
 
 /// What a private root holds, but the machine store its process writes.
 std::map<std::string, std::string> PrivateRootContents(const test::TempDir& root) {
-    std::map<std::string, std::string> files = Contents(root.path());
+    std::map<std::string, std::string> files = test::FilesUnder(root.path());
     std::erase_if(files, [](const auto& entry) { return entry.first.starts_with(MachineStore); });
     return files;
 }
 
-TEST(CProcessDefList, AtTheRootOfTheFileSystemNothingIsListedMadeRenamedRemovedOrWritten) {
+/// Runs `childTest` in a private root that `write` prepared, expecting each
+/// of its calls to refuse: false when no process could have a root of its
+/// own here; else what the root held before and holds after.
+bool CallsInAPrivateRoot(void (*write)(const test::TempDir& root), const std::string& childTest,
+                         std::map<std::string, std::string>& before,
+                         std::map<std::string, std::string>& after) {
     test::TempDir root;
-    root.Write(RootMarker, "");
-    fs::create_directories(root / "bin" / "lib");
-    root.Write("bin/tool", "kept");
-    const std::map<std::string, std::string> before = Contents(root.path());
-    const int status =
-        ExitStatusInPrivateRoot(root, "CProcessDefListAtTheRoot.RefusesEverythingInItsOwnRoot");
-    if (status == CannotEnterPrivateRoot)
+    write(root);
+    before = test::FilesUnder(root.path());
+    const int status = ExitStatusInPrivateRoot(root, childTest);
+    if (status == CannotEnterPrivateRoot) return false;
+    EXPECT_EQ(status, 0) << "a call did not refuse";
+    after = PrivateRootContents(root);
+    return true;
+}
+
+TEST(CProcessDefList, AtTheRootOfTheFileSystemNothingIsListedMadeRenamedRemovedOrWritten) {
+    std::map<std::string, std::string> before, after;
+    if (!CallsInAPrivateRoot(
+            [](const test::TempDir& root) {
+                root.Write(RootMarker, "");
+                fs::create_directories(root / "bin" / "lib");
+                root.Write("bin/tool", "kept");
+            },
+            "CProcessDefListAtTheRoot.RefusesEverythingInItsOwnRoot", before, after))
         GTEST_SKIP() << "this machine gives a process no root folder of its own";
-    EXPECT_EQ(status, 0) << "a call at the root did not refuse";
-    EXPECT_EQ(PrivateRootContents(root), before);
+    EXPECT_EQ(after, before);
 }
 
 // The definitions of WriteDefinitionsLinkedToTheRoot.
 constexpr const char* LinkedDefinitions = "/defs";
 
-/// The calls on those definitions, in a process whose root folder is
-/// `folder`: the exit status as RefuseEverythingAtAPrivateRoot's.
-[[noreturn]] void RefuseTheDefinitionsLinkedToAPrivateRoot(const std::string& folder) {
+/// Makes `folder` the root folder of this process, its machine store (for a
+/// failed run's event log entry) within it; ends the process with
+/// CannotEnterPrivateRoot when it cannot.
+void EnterOrEnd(const std::string& folder) {
     ::setenv("TAVO_MACHINE_DIR", (std::string("/") + MachineStore).c_str(), 1);
     if (const std::string reason = EnterPrivateRoot(folder); !reason.empty()) {
         std::cerr << "no private root: " << reason << std::endl;
         std::_Exit(CannotEnterPrivateRoot);
     }
+}
+
+/// A run of the definition `name` in LinkedDefinitions, and its failure.
+struct RunCase {
+    std::string name, failure;
+};
+
+void ExpectRunsFail(const std::vector<RunCase>& runs) {
+    for (const RunCase& c : runs) {
+        SCOPED_TRACE(c.name);
+        CProcessTAVO run;
+        run.DefinitionPath(LinkedDefinitions);
+        run.DefinitionName(c.name);
+        EXPECT_FALSE(run.ProcessTAVO());
+        EXPECT_EQ(vb::CStr(run.LastErrorMessage()), c.failure);
+    }
+}
+
+/// The calls on those definitions, in a process whose root folder is
+/// `folder`: the exit status as RefuseEverythingAtAPrivateRoot's.
+[[noreturn]] void RefuseTheDefinitionsLinkedToAPrivateRoot(const std::string& folder) {
+    EnterOrEnd(folder);
     const std::string rootDefinition = test::RootDefRefusal;
     // The editor's loads and saves of each control file.
     CControlFileProcess process;
@@ -386,21 +424,7 @@ constexpr const char* LinkedDefinitions = "/defs";
     process.SetField_Description("changed");
     EXPECT_FALSE(process.SaveFile());
     EXPECT_EQ(process.LastErrorMessage(), rootDefinition);
-    struct Case {
-        std::string name, failure;
-    };
-    const std::vector<Case> runs = {
-        {"RootDef", rootDefinition},
-        {"Linked", test::LinkedRunFailure},
-    };
-    for (const Case& c : runs) {
-        SCOPED_TRACE(c.name);
-        CProcessTAVO run;
-        run.DefinitionPath(LinkedDefinitions);
-        run.DefinitionName(c.name);
-        EXPECT_FALSE(run.ProcessTAVO());
-        EXPECT_EQ(vb::CStr(run.LastErrorMessage()), c.failure);
-    }
+    ExpectRunsFail({{"RootDef", rootDefinition}, {"Linked", test::LinkedRunFailure}});
     // The way out: removing the definition removes its link alone.
     CConfigSettings settings;
     settings.SetProcessDefinitionPath(LinkedDefinitions);
@@ -421,17 +445,105 @@ TEST(CProcessDefListAtTheRoot, RefusesTheDefinitionsLinkedToItsOwnRoot) {
 // a link inside the definition folder delete that file. Removing the
 // definition then removes only its link.
 TEST(CProcessDefList, ADefinitionLinkedToTheRootWritesAndDeletesNothingThere) {
-    test::TempDir root;
-    test::WriteDefinitionsLinkedToTheRoot(root);
-    const std::map<std::string, std::string> before = Contents(root.path());
-    const int status = ExitStatusInPrivateRoot(
-        root, "CProcessDefListAtTheRoot.RefusesTheDefinitionsLinkedToItsOwnRoot");
-    if (status == CannotEnterPrivateRoot)
+    std::map<std::string, std::string> before, after;
+    if (!CallsInAPrivateRoot(test::WriteDefinitionsLinkedToTheRoot,
+                             "CProcessDefListAtTheRoot.RefusesTheDefinitionsLinkedToItsOwnRoot",
+                             before, after))
         GTEST_SKIP() << "this machine gives a process no root folder of its own";
-    EXPECT_EQ(status, 0) << "a call on a definition at the root did not refuse";
-    std::map<std::string, std::string> expected = before;
-    expected.erase("defs/RootDef");
-    EXPECT_EQ(PrivateRootContents(root), expected);
+    before.erase("defs/RootDef");
+    EXPECT_EQ(after, before);
+}
+
+/// The calls on the definitions of WriteFilesLinkedToTheRoot, in a process
+/// whose root folder is `folder`: the exit status as
+/// RefuseEverythingAtAPrivateRoot's.
+[[noreturn]] void RefuseTheFilesLinkedToAPrivateRoot(const std::string& folder) {
+    EnterOrEnd(folder);
+    // Where each link leads, and whether that is the root folder.
+    struct Target {
+        std::string file, atRoot;
+    };
+    const std::vector<Target> targets = {
+        {"/defs/Files/ProcessCntl.txt", "/victim.txt"},
+        {"/defs/Files/AcctCntl.txt", "/made-acct.txt"},
+        {"/defs/Files/BillCntl.txt", "/made-bill.txt"},
+        {"/defs/Files/chain", "/made-bill.txt"},
+        {"/defs/Sorted/Detail.txt", "/victim.txt"},
+        {"/defs/Elsewhere/ProcessCntl.txt", ""},
+        {"/defs/Sorted/CurrentXsr.txt", ""},
+        {"/defs/Sorted/missing.txt", ""},
+        {"/victim.txt", ""},
+    };
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.file);
+        EXPECT_EQ(MProcessDefinition::LinkTargetAtRoot(t.file), t.atRoot);
+    }
+    // The editor's loads and saves of each control file, and the first load
+    // of a definition, which writes a missing file's defaults.
+    CControlFileProcess process;
+    CControlFileAcct acct;
+    CControlFileBill bill;
+    const std::vector<std::pair<CControlFile*, std::string>> files = {
+        {&process, test::LinkedControlFileRefusal("ProcessCntl.txt", "/victim.txt")},
+        {&acct, test::LinkedControlFileRefusal("AcctCntl.txt", "/made-acct.txt")},
+        {&bill, test::LinkedControlFileRefusal("BillCntl.txt", "/made-bill.txt")},
+    };
+    for (const auto& [file, refusal] : files) {
+        SCOPED_TRACE(file->FilePath());
+        file->DefinitionPath(LinkedDefinitions);
+        file->DefinitionName("Files");
+        EXPECT_FALSE(file->LoadFile());
+        EXPECT_EQ(file->LastErrorMessage(), refusal);
+        EXPECT_FALSE(file->LoadFile(CControlFile::Missing::KeepMissing));
+        EXPECT_EQ(file->LastErrorMessage(), refusal);
+        EXPECT_EQ(file->SaveRefusal(), refusal);
+        EXPECT_FALSE(file->SaveFile());
+        EXPECT_EQ(file->LastErrorMessage(), refusal);
+    }
+    process.SetField_Description("changed");
+    EXPECT_FALSE(process.SaveFile());
+    EXPECT_EQ(process.LastErrorMessage(), files[0].second);
+    std::size_t failed = 9, renamed = 9;
+    EXPECT_FALSE(CControlFile::SaveTogether({&process, &acct, &bill}, failed, renamed));
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(renamed, 0u);
+    // A link elsewhere is the administrator's own: read and saved through.
+    CControlFileProcess elsewhere;
+    elsewhere.DefinitionPath(LinkedDefinitions);
+    elsewhere.DefinitionName("Elsewhere");
+    EXPECT_TRUE(elsewhere.LoadFile()) << elsewhere.LastErrorMessage();
+    std::string description;
+    elsewhere.GetField_Description(description);
+    EXPECT_EQ(description, "kept");
+    elsewhere.SetField_Description("changed elsewhere");
+    EXPECT_TRUE(elsewhere.SaveFile()) << elsewhere.LastErrorMessage();
+    // Runs that would write or replace a file through a link into the root.
+    ExpectRunsFail({
+        {"Files", "Error loading process control file: " + files[0].second},
+        {"Sorted", test::SortedRunFailure},
+        {"Messages", test::MessagesRunFailure},
+        {"Dangling", test::DanglingRunFailure},
+    });
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(CProcessDefListAtTheRoot, RefusesTheFilesLinkedToItsOwnRoot) {
+    CallsInTheirOwnRoot(RefuseTheFilesLinkedToAPrivateRoot);
+}
+
+// A control file or a file a run writes that is a symbolic link into the
+// root of the file system (absolute or leading up, to a file there or to one
+// a write would make there, directly or through another link) is neither
+// read nor written nor made by an edit, and a run refuses before anything is
+// written; a control file linked elsewhere is saved through its link.
+TEST(CProcessDefList, FilesLinkedIntoTheRootAreNeitherReadNorWrittenThere) {
+    std::map<std::string, std::string> before, after;
+    if (!CallsInAPrivateRoot(test::WriteFilesLinkedToTheRoot,
+                             "CProcessDefListAtTheRoot.RefusesTheFilesLinkedToItsOwnRoot", before,
+                             after))
+        GTEST_SKIP() << "this machine gives a process no root folder of its own";
+    before["kept/ProcessCntl.txt"] = "Description changed elsewhere\r\n";
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace

@@ -47,4 +47,59 @@ void WriteDefinitionsLinkedToTheRoot(const TempDir& root) {
     root.Write("defs/Linked/CurrentXsr.txt", "input\r\n");
 }
 
+void WriteFilesLinkedToTheRoot(const TempDir& root) {
+    root.Write(PrivateRootMarker, "");
+    root.Write("victim.txt", "kept victim\r\n");
+    root.Write("kept/ProcessCntl.txt", "Description kept\r\n");
+    const fs::path defs = root / "defs";
+    fs::create_directories(defs / "Files");
+    fs::create_symlink("/victim.txt", defs / "Files" / "ProcessCntl.txt");
+    fs::create_symlink("../../made-acct.txt", defs / "Files" / "AcctCntl.txt");
+    fs::create_symlink("chain", defs / "Files" / "BillCntl.txt");
+    fs::create_symlink("../../made-bill.txt", defs / "Files" / "chain");
+    // Runs that would write through a link; nothing is removed beforehand,
+    // so the engines would write where the links lead.
+    const std::string runs =
+        "RemoveFilesBeforeProcessing No\r\nAcctInputFile CurrentXsr.txt\r\n"
+        "AcctOutputDetailFile Detail.txt\r\nAcctOutputIdentFile Ident.txt\r\n"
+        "BillInputFile Detail.txt\r\nBillDetailFile BillDetail.txt\r\n"
+        "BillSummaryFile BillSummary.txt\r\n";
+    for (const char* name : {"Sorted", "Messages", "Dangling"}) {
+        const std::string folder = std::string("defs/") + name + "/";
+        const bool acct = std::string(name) == "Sorted";
+        root.Write(folder + "ProcessCntl.txt", std::string("RunTAVOAcct ") +
+                                                   (acct ? "Yes" : "No") + "\r\nRunTAVOBill " +
+                                                   (acct ? "No" : "Yes") + "\r\n" + runs);
+        root.Write(folder + "AcctCntl.txt", "");
+        root.Write(folder + "BillCntl.txt", "");
+        root.Write(folder + "CurrentXsr.txt", "input\r\n");
+    }
+    fs::create_symlink("../../victim.txt", defs / "Sorted" / "Detail.txt");
+    root.Write("defs/Messages/Detail.txt", "detail\r\n");
+    fs::create_symlink("../../made-msg.txt", defs / "Messages" / "BillMsg.txt");
+    root.Write("defs/Dangling/Detail.txt", "detail\r\n");
+    fs::create_symlink("/made-summary.txt", defs / "Dangling" / "BillSummary.txt");
+    fs::create_directories(defs / "Elsewhere");
+    fs::create_symlink("../../kept/ProcessCntl.txt", defs / "Elsewhere" / "ProcessCntl.txt");
+}
+
+std::string LinkedControlFileRefusal(const std::string& file, const std::string& target) {
+    return "The control file '/defs/Files/" + file + "' is a symbolic link to '" + target +
+           "', in the root of the file system, where no process definitions are kept: nothing "
+           "is read or written there. Make '" +
+           file + "' in the definition folder a file of its own, or a link to a file elsewhere.";
+}
+
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink())
+            files[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+        else
+            files[name] = entry.is_regular_file() ? ReadFile(entry.path()) : "<folder>";
+    }
+    return files;
+}
+
 }  // namespace tavo::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 namespace tavo::test {
@@ -41,5 +43,44 @@ inline constexpr const char* LinkedRunFailure =
     "Process Control: The Bill Output Detail File 'out/BillDetail.txt' lies in the folder "
     "'/defs/Linked/out/', the root of the file system, where no process definitions are kept: "
     "nothing is written or deleted there.";
+
+/// Makes `root` (a test's folder, later a private root) hold, beside the
+/// marker, the file "victim.txt", a folder "kept" with a process control
+/// file, and a definitions folder "defs" whose definitions have files that
+/// are symbolic links into the root (absolute ones as well as ones leading up
+/// with ".."): "Files", whose three control files lead to "/victim.txt",
+/// to "/made-acct.txt" (no file yet) and, through a second link "chain", to
+/// "/made-bill.txt"; "Sorted", whose account detail output and bill input
+/// "Detail.txt" leads to "/victim.txt"; "Messages", whose bill engine
+/// message file leads to "/made-msg.txt"; "Dangling", whose bill summary
+/// output leads to "/made-summary.txt"; and "Elsewhere", whose process
+/// control file leads to "/kept/ProcessCntl.txt", outside the root folder.
+void WriteFilesLinkedToTheRoot(const TempDir& root);
+
+/// The refusal of the control file `file` of "Files" in "/defs", a link to
+/// `target`.
+std::string LinkedControlFileRefusal(const std::string& file, const std::string& target);
+
+/// The failures of runs of "Sorted", "Messages" and "Dangling" in "/defs".
+inline constexpr const char* SortedRunFailure =
+    "Process Control: The Account Output Detail File 'Detail.txt' is a symbolic link to "
+    "'/victim.txt', in the root of the file system, where no process definitions are kept: "
+    "nothing is written or deleted there. Change the name of the Account Output Detail File, "
+    "or make 'Detail.txt' in the definition folder a file of its own.";
+inline constexpr const char* MessagesRunFailure =
+    "Process Control: The file 'BillMsg.txt' of the definition is a symbolic link to "
+    "'/made-msg.txt', in the root of the file system, where no process definitions are kept: "
+    "nothing is written or deleted there. Make 'BillMsg.txt' in the definition folder a file "
+    "of its own.";
+inline constexpr const char* DanglingRunFailure =
+    "Process Control: The Bill Output Summary File 'BillSummary.txt' is a symbolic link to "
+    "'/made-summary.txt', in the root of the file system, where no process definitions are "
+    "kept: nothing is written or deleted there. Change the name of the Bill Output Summary "
+    "File, or make 'BillSummary.txt' in the definition folder a file of its own.";
+
+/// Every file, folder and link under `folder`, by its relative name: a
+/// file's contents, "<folder>", or "<link to TARGET>"; links are never
+/// followed.
+std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folder);
 
 }  // namespace tavo::test
