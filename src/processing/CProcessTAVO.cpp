@@ -635,10 +635,16 @@ void CProcessTAVO::ArchiveProcessFile(const std::string& file, const std::string
         vb::Format(vb::Variant(host::Today()), "yyyymmdd") + "-" + sequence + ".txt";
     // The copy is made whole under a hidden name and then linked to its
     // archive name, which fails when that name exists: no copy is overwritten
-    // or left half-written.
-    const std::string temporary = MReplaceFile::TemporaryName(archive);
+    // or left half-written. A name that is taken (by a link too, which the
+    // hidden name would be made beside the file it leads to) is not copied.
     std::error_code ec;
     std::string reason;
+    if (fs::exists(fs::symlink_status(archive, ec))) {
+        Status("Archiving " + kind + " failed: Unable to write '" + archive +
+               "': " + std::strerror(EEXIST));
+        return;
+    }
+    const std::string temporary = MReplaceFile::TemporaryName(archive);
     if (!fs::copy_file(file, temporary, ec)) {
         reason = "Unable to copy '" + file + "': " + ec.message();
     } else if (::link(temporary.c_str(), archive.c_str()) != 0) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FakeEngines.h"
 #include "ado/Connection.h"
@@ -692,6 +694,32 @@ TEST(CProcessTAVO, NamesLeavingTheFolderAreRefusedBeforeAnythingIsDeleted) {
         EXPECT_EQ(ReadFile(f.File("Detail.txt")), "old\r\n");
         EXPECT_EQ(f.engines.Starts(Engines::AccountEngineProgID), 0);
     }
+}
+
+// An archive name that another program took with a link is not copied to:
+// nothing, not even the hidden copy, is made where the link leads.
+TEST(CProcessTAVO, AnArchiveNameTakenByALinkMakesNothingWhereItLeads) {
+    RunFixture f;
+    host::SetClock(std::make_shared<host::ManualClock>(vb::MakeDate(2026, 3, 9, 8, 0, 0)));
+    f.Process([](CControlFileProcess& p) { p.SetField_ArchiveProcessFiles(true); });
+    const fs::path elsewhere = f.root / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path archive = f.File("Archive-AcctInput-20260309-000000000001.txt");
+    fs::create_symlink(elsewhere / "copy.txt", archive);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, elsewhere.c_str(), IN_CREATE), 0);
+    const bool ok = f.run->ProcessTAVO();
+    host::SetClock(nullptr);
+    char events[4096];
+    const ssize_t made = ::read(watch, events, sizeof events);
+    ::close(watch);
+    ASSERT_TRUE(ok) << f.Error();
+    EXPECT_LT(made, 0) << "a file was made where the link leads";
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(f.listener.Saw("Archiving AcctInput failed: Unable to write '" + archive.string() +
+                               "': File exists"));
+    EXPECT_EQ(ReadFile(f.File("Archive-AcctDetail-20260309-000000000001.txt")), "b,2\r\na,1\r\n");
 }
 
 TEST(CProcessTAVO, BillWithoutAccountKeepsTheBillInput) {
