@@ -1,6 +1,7 @@
 #include "processing/forms/FProcessDefLstMaint.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "platform/CConfigSettings.h"
 #include "processing/CControlFileProcess.h"
 #include "processing/CProcessDefList.h"
+#include "processing/MProcessDefinition.h"
 #include "processing/forms/CFProcessDefMaint.h"
 #include "processing/forms/MDefinitionForms.h"
 #include "tools/forms/CFEventViewer.h"
@@ -212,7 +214,15 @@ void FProcessDefLstMaint::OpenEditor(const std::string& name) {
     editor.ConfigSettingsRef(ConfigSettingsRef());
     editor.DefinitionPath(DefinitionPath());
     editor.DefinitionName(name);
-    if (editor.RefreshDefinition()) editor.ShowForm(1);
+    if (editor.RefreshDefinition()) {
+        editor.ShowForm(1);
+        return;
+    }
+    // The editor said that another program removed the definition: the list
+    // shows what is there now.
+    if (std::error_code ec;
+        !std::filesystem::is_directory(MProcessDefinition::Folder(DefinitionPath(), name), ec))
+        RefreshList();
 }
 
 void FProcessDefLstMaint::onEdit() {

@@ -47,7 +47,8 @@ class FProcessDefLstMaint : public CFormWindow, private IProcessRunView {
     void onProcess();
     /// Adds a definition's item, selected and scrolled into view.
     void AddItem(const std::string& name);
-    /// Opens the definition editor on a definition.
+    /// Opens the definition editor on a definition; when the editor finds
+    /// the definition gone, the list is read again.
     void OpenEditor(const std::string& name);
     /// The selected definition's name; empty when none is selected.
     std::string SelectedName() const;

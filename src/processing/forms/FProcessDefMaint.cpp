@@ -536,6 +536,15 @@ bool FProcessDefMaint::RefreshDefinition() {
         host::MsgBox(refusal, host::vbCritical | host::vbOKOnly);
         return false;
     }
+    // A definition another program removed (or renamed) is said to be gone;
+    // nothing is made in its place.
+    const std::string folder =
+        MProcessDefinition::Folder(state_.DefinitionPath(), state_.DefinitionName());
+    if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) {
+        host::MsgBox(GoneText(folder, state_.DefinitionName()),
+                     host::vbExclamation | host::vbOKOnly);
+        return false;
+    }
     // The first refresh writes the files a new definition lacks; a later one
     // (after Apply or a run) shows what is stored and writes nothing, so a
     // file another administrator removed meanwhile stays removed.

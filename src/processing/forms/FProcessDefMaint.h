@@ -53,7 +53,9 @@ class FProcessDefMaint : public CFormWindow, private IProcessRunView {
     /// Fills every control from the control files; True (load failures are
     /// shown and the window still opens). A definitions folder, or a
     /// definition folder (a link), that is the root of the file system is
-    /// refused with its text: False, nothing read or written.
+    /// refused with its text: False, nothing read or written. So is a
+    /// definition whose folder is gone (removed or renamed by another
+    /// program): "The definition folder '<folder>' no longer exists: ...".
     bool RefreshDefinition();
 
     /// The state the widgets show (for the tests).

@@ -657,6 +657,35 @@ TEST(FProcessDefLstMaint, AnEditorOfAVeryLongNameAndEveryEditorAfterItFitTheScre
     for (const auto& shown : host.msgBox->shown) ADD_FAILURE() << shown.prompt;
 }
 
+// Edit of a definition that another program removed after the list was read
+// says that it no longer exists, opens no editor, makes nothing in its place,
+// and reads the list again.
+TEST(FProcessDefLstMaint, EditOfADefinitionRemovedFromOutsideSaysItIsGone) {
+    DefinitionsFromTheMainWindow w;
+    for (const char* name : {"Gone", "Kept"}) fs::create_directory(w.root / name);
+    w.host.msgBox->shown.clear();
+    std::vector<std::string> listedAfter;
+    // An editor that opened would be hidden at once, and counted as shown.
+    test::WindowScript script;
+    script.When("FProcessDefLstMaint", [&](QWidget& window) {
+        auto* list = Find<CKeyedList>(&window, "lvwMain");
+        list->SelectKey("PID#Gone");
+        fs::remove_all(w.root / "Gone");
+        Find<QPushButton>(&window, "btnEdit")->click();
+        for (int row = 0; row < list->Count(); ++row) listedAfter.push_back(list->Value(row, 0));
+        test::SaveScreenshot({&window}, "FProcessDefLstMaint-definition-gone");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    w.main.controller.NodeClick("KEY_PROCESS_DEFINITIONS");
+    EXPECT_EQ(script.Shown(), std::vector<std::string>{"FProcessDefLstMaint"});
+    EXPECT_EQ(w.host.msgBox->Prompts(),
+              std::vector<std::string>{"The definition folder '" + (w.root / "Gone").string() +
+                                       "/' no longer exists: the process definition 'Gone' was "
+                                       "renamed or removed."});
+    EXPECT_EQ(listedAfter, std::vector<std::string>{"Kept"});
+    EXPECT_EQ(test::Names(w.root.path()), std::vector<std::string>{"Kept"});
+}
+
 TEST(FProcessDefLstMaint, TheMainWindowShowsItEvenWhenItsListCannotBeRead) {
     // The test environment's main window lends no configuration object, so
     // the list cannot be read; the window is shown all the same.
