@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "schema/CDatabaseInitialize.h"
 #include "shell/MNavigationMenu.h"
 #include "shell/forms/CFMain.h"
+#include "shell/forms/CStartupSplash.h"
 #include "shell/forms/WindowOpeners.h"
 #include "usage/CTableCalendar.h"
 #include "utilities/forms/MQtHost.h"
@@ -400,7 +402,12 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
         QObject::connect(&snapshotTimer, &QTimer::timeout, [&] { snapshotRun->Tick(); });
         snapshotTimer.start();
     }
+    // Creating the main window connects and takes the start-up steps before
+    // it shows: the splash says meanwhile that the program is working, also
+    // while the start-up waits for a database another program holds.
+    auto splash = std::make_unique<tavo::CStartupSplash>();
     tavo::CFMain main;
+    splash.reset();
     main.AllowCBAdmin(true);
     main.AllowSysAdmin(true);
     main.Standalone(true);

@@ -224,6 +224,10 @@ std::string CMainController::Open(bool reopened) {
     }
     connection_ = connection;
     ++connectionGeneration_;
+    // Before any statement of the start-up, while "Connecting..." shows: a
+    // database another program keeps locked ends it after one wait, not one
+    // wait per statement.
+    const std::string locked = IsOpen(connection_) ? env_.OtherProgramsLock(connection_) : "";
     view_.WaitCursor(false);
     view_.StatusText("");
     view_.Repaint();
@@ -237,6 +241,10 @@ std::string CMainController::Open(bool reopened) {
     if (!IsOpen(connection_))
         return reopened ? "Unable to connect to database"
                         : "Unable to make a connection to the database";
+    if (!locked.empty()) {
+        CloseQuietly(connection_);
+        return failed + "\n\n" + locked;
+    }
     try {
         Settings().PrepareConnection(connection_, reopened);
     } catch (const std::exception&) {
@@ -328,9 +336,18 @@ void CMainController::RunStartupSteps() {
         host::Yield();
         if (!step->Startup()) {
             view_.WaitCursor(false);
-            host::MsgBox(step->DisplayMessage() + " failed: " + step->LastErrorMessage(),
+            // A step that gave up waiting for another program's lock ends the
+            // steps: each later one would wait the time-out for it again.
+            const std::string reason = step->LastErrorMessage();
+            const bool locked = MAdoHelper::SaysDatabaseIsBusy(reason);
+            host::MsgBox(step->DisplayMessage() + " failed: " +
+                             MAdoHelper::OtherProgramsLockReason(
+                                 reason,
+                                 "the later start-up steps were not taken. Start again when that "
+                                 "program has finished."),
                          CriticalBox);
             view_.WaitCursor(true);
+            if (locked) break;
             // A database that is not completely initialised: once that is
             // said, the later steps (report versions, files) are not run on it.
             if (upgrade != nullptr && upgrade->StopsStartup()) break;

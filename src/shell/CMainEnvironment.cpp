@@ -1,5 +1,7 @@
 #include "shell/CMainEnvironment.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "ado/Connection.h"
@@ -177,6 +179,58 @@ std::string CMainEnvironment::UnreadableDatabase(const std::shared_ptr<ado::Conn
     }
     if (database.empty()) database = settings->DataSourceName();
     return "The database " + database + " cannot be read: " + reason;
+}
+
+std::string CMainEnvironment::OtherProgramsLock(
+    const std::shared_ptr<ado::Connection>& connection) {
+    if (!MAdoHelper::IsConnectionOpen(connection)) return {};
+    std::shared_ptr<IDBInfo> dialect;
+    MAdoHelper::GetDBInfoFromADOConnection(connection, dialect, false);
+    if (!dialect || dialect->DBType() != EDBType_SQLite) return {};
+    using Clock = std::chrono::steady_clock;
+    long limitMs = -1;
+    try {
+        // The wait a statement of the start-up would give the other program:
+        // the data source's time-out, or the command time-out when that is
+        // shorter.
+        limitMs = connection->LockWaitLimit();
+        const long commandMs = connection->CommandTimeout() * 1000;
+        if (commandMs > 0 && (limitMs < 0 || commandMs < limitMs)) limitMs = commandMs;
+    } catch (const std::exception&) {
+        return {};
+    }
+    // The read runs on a thread of its own and gives up the wait in slices,
+    // run again until the wait is over: this thread serves the windows (the
+    // start-up's splash above all) meanwhile.
+    constexpr long kSliceMs = 250;
+    constexpr long kServeWindowMs = 50;
+    const long sliceBefore = connection->AsyncLockWaitSlice();
+    const Clock::time_point start = Clock::now();
+    std::string reason;
+    for (long waited = 0;;) {
+        // The last slice ends with the wait.
+        connection->AsyncLockWaitSlice(limitMs < 0 ? kSliceMs
+                                                   : std::clamp(limitMs - waited, 1L, kSliceMs));
+        try {
+            connection->Execute("SELECT COUNT(*) FROM sqlite_master", nullptr,
+                                ado::adCmdText | ado::adAsyncExecute | ado::adExecuteNoRecords);
+        } catch (const std::exception&) {
+            break;
+        }
+        while (!connection->WaitForCompletion(kServeWindowMs)) host::Yield();
+        const ado::ExecuteResult& result = connection->AsyncResult();
+        if (!result.Error) break;
+        reason = MAdoHelper::BuildErrorMessage(&*result.Error, &connection->Errors());
+        waited = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        if (!result.LockWaitEnded || (limitMs >= 0 && waited >= limitMs)) break;
+        reason.clear();
+    }
+    connection->AsyncLockWaitSlice(sliceBefore);
+    // Any other failure is told by the read of the database that follows.
+    if (!MAdoHelper::SaysDatabaseIsBusy(reason)) return {};
+    return MAdoHelper::OtherProgramsLockReason(
+        reason, "nothing was read from it. Start again when that program has finished.");
 }
 
 std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps() {

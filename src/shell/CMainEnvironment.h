@@ -32,6 +32,11 @@ class CMainEnvironment : public IMainEnvironment {
     std::string DatabaseFileOf(const std::string& dsn) override;
     std::string UnreadableDatabase(const std::shared_ptr<ado::Connection>& connection,
                                    const std::shared_ptr<CConfigSettings>& settings) override;
+    /// On SQLite, whose writer may lock out readers of the whole database
+    /// (BEGIN EXCLUSIVE, or a write that outgrew its cache), one read of the
+    /// schema that waits as long as the data source's time-out; other
+    /// products lock rows and tables, not the database: "" at once.
+    std::string OtherProgramsLock(const std::shared_ptr<ado::Connection>& connection) override;
     /// The five start-up steps in their order (the web reports version only
     /// with a chooser).
     std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() override;

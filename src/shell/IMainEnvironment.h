@@ -94,6 +94,17 @@ class IMainEnvironment {
         return {};
     }
 
+    /// Waits, serving the window meanwhile (host::Yield), until another
+    /// program's lock lets the database of a connection just opened be read:
+    /// "" once it can be read, or when it fails for another reason
+    /// (UnreadableDatabase tells that). When the wait for the other program
+    /// ends at the data source's time-out, the sentence that says another
+    /// program holds the database and to start again when it has finished:
+    /// nothing more of the start-up then waits for it.
+    virtual std::string OtherProgramsLock(const std::shared_ptr<ado::Connection>& /*connection*/) {
+        return {};
+    }
+
     /// New start-up steps, in the order they run.
     virtual std::vector<std::unique_ptr<IStartupProcess>> NewStartupSteps() = 0;
 

@@ -114,6 +114,24 @@ TEST_F(MainController, AFailedStepShowsOneBoxAndTheNextStepStillRuns) {
     EXPECT_FALSE(view.waitCursor);
 }
 
+// A step that gave up waiting for another program's lock ends the steps: each
+// later one would wait the time-out for it again.
+TEST_F(MainController, AStepThatMetAnotherProgramsLockEndsTheStepsWithTheLockSentence) {
+    env.Add("Main", Source("good"));
+    env.defaultId = "Main";
+    env.stepScript = {"one:Err#-2147467259: database is locked (5)", "two"};
+    Loaded();
+    EXPECT_EQ(env.stepLog, std::vector<std::string>{"one"});
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{
+                  "Step one failed: Another program kept the database locked for writing longer "
+                  "than the data source's timeout; the later start-up steps were not taken. "
+                  "Start again when that program has finished."});
+    EXPECT_EQ(view.status, "");
+    EXPECT_FALSE(view.waitCursor);
+    EXPECT_EQ(view.TreeCount(), 93);
+}
+
 TEST_F(MainController, AFailedOpenShowsOneBoxAndEveryLaterReadTriesAgain) {
     env.Add("Main", Source("unreachable"));
     env.defaultId = "Main";
