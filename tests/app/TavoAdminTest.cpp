@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -533,6 +535,73 @@ INSTANTIATE_TEST_SUITE_P(
                     "Database Upgrade",
                     0}),
     [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+/// Another program that holds an SQLite database exclusively (BEGIN
+/// EXCLUSIVE in a sqlite3 shell of its own) from its construction, which
+/// returns once readers are locked out, to its end.
+class ExclusiveShell {
+  public:
+    explicit ExclusiveShell(const fs::path& database)
+        : shell_(::popen(("sqlite3 '" + database.string() + "' >/dev/null").c_str(), "w")) {
+        if (shell_ == nullptr) return;
+        // It waits for the readers that look whether it holds the lock.
+        std::fputs(".timeout 30000\nBEGIN EXCLUSIVE;\n", shell_);
+        std::fflush(shell_);
+        // Held once a reader that does not wait is refused.
+        for (int attempt = 0; attempt < 200 && !held_; ++attempt) {
+            std::string out, err;
+            int code = 0;
+            tavo::win::Process::Run(
+                {"sqlite3", database.string(), "SELECT COUNT(*) FROM sqlite_master"}, out, err,
+                code);
+            held_ = code != 0 && Contains(err, "database is locked");
+            if (!held_) ::usleep(50000);
+        }
+    }
+    ~ExclusiveShell() {
+        if (shell_ == nullptr) return;
+        std::fputs("ROLLBACK;\n.quit\n", shell_);
+        ::pclose(shell_);
+    }
+    ExclusiveShell(const ExclusiveShell&) = delete;
+    ExclusiveShell& operator=(const ExclusiveShell&) = delete;
+    bool Held() const { return held_; }
+
+  private:
+    FILE* shell_;
+    bool held_ = false;
+};
+
+// Another program holds the database across the start: the start-up ends
+// after one wait of the data source's time-out with the sentence that says
+// so, not after one wait per statement. The bound is loose, never a benchmark.
+TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOneWait) {
+    Initialise();
+    std::ofstream(Dir().path() / "odbc.ini")
+        << "[TAVO]\nDriver=SQLite3\nDatabase=" << Database().string() << "\nTimeout=2000\n";
+    ExclusiveShell other(Database());
+    ASSERT_TRUE(other.Held());
+    const fs::path screenshot =
+        fs::path(TAVO_BINARY_DIR) / "screenshots" / "tavo_admin_under_exclusive_lock.png";
+    fs::create_directories(screenshot.parent_path());
+    int code = -1;
+    std::string out, err;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(tavo::win::Process::Run({"timeout", "120", TAVO_ADMIN_EXE, "--snapshot",
+                                       screenshot.string()},
+                                      out, err, code),
+              0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_TRUE(Contains(err,
+                         "it showed the message \"Unable to make a connection to the database  "
+                         "Another program kept the database locked for writing longer than the "
+                         "data source's timeout; nothing was read from it. Start again when that "
+                         "program has finished.  No data source is in use."))
+        << err;
+    EXPECT_LT(seconds, 3 * 2.0);
+}
 
 TEST_F(TavoAdminOwnStore, ADamagedMachineStoreIsNamedByTheInitialisation) {
     SetUpDataSource();

@@ -132,12 +132,13 @@ TEST_F(StartupUnderLockTest, ALockHeldPastTheTimeoutEndsTheStartupAfterOneWaitUn
 
     ASSERT_EQ(host.msgBox->Prompts().size(), 1u);
     const std::string prompt = host.msgBox->Prompts()[0];
-    EXPECT_EQ(prompt.rfind("Unable to make a connection to the database\n\nAnother program kept the "
-                           "database locked for writing longer than the data source's timeout; "
-                           "nothing was read from it. Start again when that program has "
-                           "finished.\n\nNo data source is in use.",
-                           0),
-              0u)
+    EXPECT_EQ(
+        prompt.rfind("Unable to make a connection to the database\n\nAnother program kept the "
+                     "database locked for writing longer than the data source's timeout; "
+                     "nothing was read from it. Start again when that program has "
+                     "finished.\n\nNo data source is in use.",
+                     0),
+        0u)
         << prompt;
     EXPECT_NE(prompt.find("(choosing \"Main\" again tries it again)"), std::string::npos) << prompt;
     EXPECT_FALSE(MAdoHelper::IsConnectionOpen(window.Controller().ConnectionMember()));
