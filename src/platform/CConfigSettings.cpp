@@ -1058,13 +1058,35 @@ void CConfigSettings::DropUnsavedChanges() {
     if (dropped) loadTime_ = 0;
 }
 
+std::string CConfigSettings::UnreadSaveFailure() const {
+    std::string reason = loadFailure_;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    if (MAdoHelper::SaysDatabaseIsBusy(reason))
+        return MAdoHelper::OtherProgramsLockReason(
+            reason,
+            "the settings could not be read, so none was saved. Try again when that program has "
+            "finished.");
+    // The last read failed on the settings' own connection, which the
+    // database has ended (or a server that stopped answering): the reason,
+    // and how to connect anew.
+    const bool lost = MAdoHelper::IsConnectionLost(ownConnection_);
+    if (!readOnce_ && !lost)
+        return "The settings were not loaded from the database; saving them would overwrite the "
+               "stored configuration with defaults.";
+    std::string text = std::string(readOnce_ ? "The settings could not be read again from the "
+                                               "database, so none was saved: "
+                                             : "The settings could not be read from the "
+                                               "database, so none was saved: ") +
+                       reason;
+    if (lost) text += "\n\n" + MAdoHelper::LostConnectionText();
+    return text;
+}
+
 bool CConfigSettings::SaveMarked() {
     lastErrorMessage_.clear();
     if (localLoaded_) SaveLocalParms();
     if (!loaded_) {
-        lastErrorMessage_ =
-            "The settings were not loaded from the database; saving them would overwrite the "
-            "stored configuration with defaults.";
+        lastErrorMessage_ = UnreadSaveFailure();
         return false;
     }
     std::shared_ptr<ado::Connection> conn;

@@ -259,7 +259,9 @@ class CConfigSettings : public IDBInfoSource {
     /// Writes the map URL and every marked setting, in one transaction: on
     /// SQLite it waits for another program's write lock once, as long as the
     /// data source's Timeout; the connection takes the configured command
-    /// time-out. False with a text when the settings were never loaded, the
+    /// time-out. False with a text when the last load could not read the
+    /// settings (the text says why: another program's lock, or what the
+    /// read met, with how to connect anew when the connection was lost), the
     /// database cannot be reached or a write fails: a setting whose write
     /// failed is not stored, and a write that gave up waiting for another
     /// program (or found the connection lost), or a commit that could not be
@@ -373,6 +375,13 @@ class CConfigSettings : public IDBInfoSource {
                      std::string& failure);
     /// Save without dropping what it could not store.
     bool SaveMarked();
+    /// Why Save writes nothing while the last load could not read the
+    /// settings: another program's lock in the product's sentence; else,
+    /// once the settings were read or when the own connection was lost,
+    /// that they could not be read (again) and what the read met, followed
+    /// by how to connect anew when the connection was lost; else that they
+    /// were never loaded.
+    std::string UnreadSaveFailure() const;
     /// Whether the settings are those of a data source of the store (no
     /// connection string let, and a data source named).
     bool BoundToDataSource() const;

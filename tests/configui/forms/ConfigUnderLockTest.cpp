@@ -7,6 +7,8 @@
 // program has let go; left with Escape instead, it is dropped, and no later
 // save of another window stores it.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "platform/CWebDSN.h"
 #include "platform/EAdminTables.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/LoopbackRelay.h"
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 
@@ -47,7 +50,12 @@ enum { Organization, Processing };
 /// Timeout, PostgreSQL's command time-out (the configured one).
 constexpr int kWaitMs = 2000;
 
-const char* kSaveFailed = "Unable to save configuration settings: ";
+const std::string kSaveFailed = "Unable to save configuration settings: ";
+/// The product's sentence of another program's lock held past the data
+/// source's wait, as the boxes of the settings begin their reason with it.
+constexpr const char* kLockSentence =
+    "Another program kept the database locked for writing longer than the data source's "
+    "timeout; ";
 
 /// The main window over a database whose data source waits kWaitMs for a
 /// lock, with "Configuration Information" registered and settings stored.
@@ -189,17 +197,21 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
             rows.push_back(std::move(row));
         return rows;
     }
-    /// The administrator started anew while the option table was renamed
-    /// away: a new settings object of the administrator's data source in the
-    /// store (which reaches the test database), lent to the windows, whose
-    /// load once connected (as the main window's) could not read the
-    /// settings. `GiveBackOptions` makes the table readable again.
+    /// The administrator started anew (StartAnew) while the option table was
+    /// renamed away. `GiveBackOptions` makes the table readable again.
     void StartWithoutOptions() {
+        conn->Execute("ALTER TABLE TAVOConfigOptions RENAME TO zz_opts");
+        StartAnew();
+    }
+    /// The administrator started anew: a new settings object of the
+    /// administrator's data source in the store (which reaches the test
+    /// database), lent to the windows, whose load once connected (as the
+    /// main window's) could not read the settings.
+    void StartAnew() {
         CWebDSN store;
         ASSERT_TRUE(store.UpdateDataSource(
             "Main", "Main", "", "", "OVERRIDE:" + main->env.DatabaseConnectionString(), ""));
         store.SetDefaultAdminWebSiteUID("Main");
-        conn->Execute("ALTER TABLE TAVOConfigOptions RENAME TO zz_opts");
         settings = std::make_shared<CConfigSettings>();
         main->env.settingsObject = settings;
         settings->Load();
@@ -223,6 +235,13 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         EXPECT_EQ(shown[0].style & host::vbCritical, host::vbCritical);
     }
     static constexpr const char* kNotRead = "Unable to read configuration settings: ";
+    /// The save's reason when a reload of settings read before could not
+    /// read them, followed by what it met.
+    static constexpr const char* kNotReadAgain =
+        "The settings could not be read again from the database, so none was saved: ";
+    static constexpr const char* kConnectAnew =
+        "The connection to the database was lost. Choose the data source again under \"Select "
+        "TAVO Data Source\" to connect anew.";
     static constexpr const char* kDefaultsShown =
         "The values shown are the defaults, not the stored settings.";
     /// Presses OK once more when the dialog is still open at the end of a
@@ -232,24 +251,26 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         ADD_FAILURE() << "OK did not close the dialog";
         window.hide();
     }
-    void ExpectOneSaveFailure(const std::string& when) {
+    /// The one box shown since the last: the save refused, with its reason
+    /// (which begins with `reason` when one is given).
+    void ExpectOneSaveFailure(const std::string& when, const std::string& reason = "") {
         ASSERT_EQ(host.msgBox->shown.size(), 1u) << when;
-        EXPECT_EQ(host.msgBox->shown[0].prompt.rfind(kSaveFailed, 0), 0u)
-            << host.msgBox->shown[0].prompt;
-        EXPECT_GT(host.msgBox->shown[0].prompt.size(), std::string(kSaveFailed).size())
-            << "the reason is said";
+        EXPECT_EQ(host.msgBox->shown[0].prompt.rfind(kSaveFailed + reason, 0), 0u)
+            << when << ": " << host.msgBox->shown[0].prompt;
+        EXPECT_GT(host.msgBox->shown[0].prompt.size(), kSaveFailed.size()) << "the reason is said";
         EXPECT_EQ(host.msgBox->shown[0].style & host::vbCritical, host::vbCritical);
         host.msgBox->shown.clear();
     }
 
-    /// "Reset To Defaults" answered OK, whose save is refused with its box.
-    void ResetThatCannotBeStored(QWidget& window) {
+    /// "Reset To Defaults" answered OK, whose save is refused with its box
+    /// (its reason beginning with `reason` when one is given).
+    void ResetThatCannotBeStored(QWidget& window, const std::string& reason = "") {
         host.msgBox->Answer(host::vbOK);
         Find<QPushButton>(&window, "btnResetToDefaults")->click();
         QApplication::processEvents();
         ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
         host.msgBox->shown.erase(host.msgBox->shown.begin());
-        ExpectOneSaveFailure("the reset");
+        ExpectOneSaveFailure("the reset", reason);
     }
 
     host::ScopedScriptedHost host;
@@ -535,7 +556,7 @@ TEST_P(ConfigUnderLock, ADefaultGroupRefusedUnderALockIsStoredByNoLaterSave) {
         const std::vector<std::string> prompts = MakeDefaultReportGroup();
         ASSERT_EQ(prompts.size(), 1u);
         EXPECT_EQ(prompts[0].rfind(kSaveFailed, 0), 0u) << prompts[0];
-        EXPECT_GT(prompts[0].size(), std::string(kSaveFailed).size()) << "the reason is said";
+        EXPECT_GT(prompts[0].size(), kSaveFailed.size()) << "the reason is said";
     }
     EXPECT_FALSE(settings->HasUnsavedChanges());
     test::WindowScript script;
@@ -551,6 +572,170 @@ TEST_P(ConfigUnderLock, ADefaultGroupRefusedUnderALockIsStoredByNoLaterSave) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigUnderLock);
+
+/// On SQLite, another program holds the whole database past the data
+/// source's wait, readers locked out too (its exclusive lock, as a large
+/// load, restore or purge of another administrator holds it until it
+/// commits).
+class ConfigUnderExclusiveLock : public ConfigUnderLock {};
+
+// The settings read again for OK, for a page left and for "Reset To
+// Defaults" cannot be read under the other program's exclusive lock: each
+// box names the lock in the product's sentence, as the box at opening names
+// it with the driver's record, and nothing is stored; both when the settings
+// were read before the lock was taken and when the administrator started
+// under it.
+TEST_P(ConfigUnderExclusiveLock, OkPageChangeAndResetNameTheLockAndStoreNothing) {
+    const std::vector<std::string> before = EveryConfigurationRow();
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "started under the lock" : "read before the lock");
+        std::unique_ptr<OtherProcessLock> lock;
+        if (started) {
+            lock = Lock(OtherProcessLock::Hold::Exclusive);
+            ASSERT_TRUE(lock->Holds());
+            StartAnew();
+        }
+        bool shown = false;
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            shown = true;
+            if (started) {
+                ExpectUnreadSettingsBox(host.msgBox->shown);
+                EXPECT_NE(host.msgBox->shown[0].prompt.find("database is locked"),
+                          std::string::npos)
+                    << host.msgBox->shown[0].prompt;
+                host.msgBox->shown.clear();
+            } else {
+                for (const auto& box : host.msgBox->shown) ADD_FAILURE() << box.prompt;
+                lock = Lock(OtherProcessLock::Hold::Exclusive);
+                ASSERT_TRUE(lock->Holds());
+            }
+            host.clock->Advance(1000);
+            Edit(window);
+            Find<QPushButton>(&window, "btnOK")->click();
+            QApplication::processEvents();
+            ExpectOneSaveFailure("OK", kLockSentence);
+            EXPECT_TRUE(window.isVisible());
+
+            host.clock->Advance(1000);
+            Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(Processing);
+            QApplication::processEvents();
+            ExpectOneSaveFailure("leaving the page", kLockSentence);
+
+            host.clock->Advance(1000);
+            ResetThatCannotBeStored(window, kLockSentence);
+            test::SaveScreenshot({&window}, std::string("FConfig-exclusive-lock-") +
+                                                (started ? "at-start" : "after-a-read"));
+            lock.reset();
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_TRUE(shown) << "the dialog opens";
+        lock.reset();
+        EXPECT_EQ(EveryConfigurationRow(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ConfigUnderExclusiveLock, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
+
+/// "Configuration Information" whose settings reach the PostgreSQL server
+/// over the network, through a relay on the loopback address, with the
+/// command time-out of the configuration (two seconds); the main window's
+/// connection reaches the server directly.
+class ConfigOverALostServer : public ConfigUnderLock {
+  protected:
+    void SetUp() override {
+        ConfigUnderLock::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_GT(relay.Port(), 0);
+    }
+    void TearDown() override { relay.Resume(); }
+
+    /// A new settings object of the windows, its connection through the
+    /// relay as the session `session` (the server's application name), read.
+    void ConnectThroughRelay(const std::string& session) {
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(main->env.DatabaseConnectionString() +
+                                      ";Servername=127.0.0.1;Port=" + std::to_string(relay.Port()) +
+                                      ";pqopt={application_name=" + session + "}");
+        main->env.settingsObject = settings;
+        settings->Load();
+        ASSERT_TRUE(settings->SettingsRead()) << settings->LoadFailure();
+        ASSERT_EQ(settings->OrgName(), "Before Ltd");
+        host.msgBox->shown.clear();
+    }
+    /// The server ends the session named `session`.
+    void EndSession(const std::string& session) {
+        EXPECT_EQ(test::QueryText(*conn,
+                                  "SELECT COUNT(pg_terminate_backend(pid, 10000)) FROM "
+                                  "pg_stat_activity WHERE application_name = '" +
+                                      session + "'"),
+                  "1");
+    }
+
+    test::LoopbackRelay relay{test::LoopbackRelay::TestServerSocket()};
+};
+
+// OK after the server stopped answering, or ended the settings' session:
+// the box says that the settings could not be read again and why, then how
+// to connect anew; the dialog stays open and nothing is stored.
+TEST_P(ConfigOverALostServer, OkSaysWhyTheSettingsCouldNotBeReadAgainAndHowToConnectAnew) {
+    const std::vector<std::string> before = EveryConfigurationRow();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& session)> lose;
+        const char* sign;  ///< a part of the reason the read met
+    };
+    const std::vector<Case> cases = {
+        {"the server stops answering", [&](const std::string&) { relay.Pause(); },
+         "did not answer"},
+        {"the server ends the session", [&](const std::string& s) { EndSession(s); },
+         "terminating connection"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string session =
+            "tavo_cfg_" + std::to_string(::getpid()) + "_" + std::to_string(++number);
+        ConnectThroughRelay(session);
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            for (const auto& box : host.msgBox->shown) ADD_FAILURE() << box.prompt;
+            host.msgBox->shown.clear();
+            Edit(window);
+            c.lose(session);
+            host.clock->Advance(1000);
+            Find<QPushButton>(&window, "btnOK")->click();
+            QApplication::processEvents();
+            ASSERT_EQ(host.msgBox->shown.size(), 1u);
+            const std::string prompt = host.msgBox->shown[0].prompt;
+            const std::string start = kSaveFailed + kNotReadAgain;
+            EXPECT_EQ(prompt.rfind(start, 0), 0u) << prompt;
+            std::string reason = settings->LoadFailure();
+            while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+                reason.pop_back();
+            EXPECT_NE(reason.find(c.sign), std::string::npos) << reason;
+            EXPECT_NE(prompt.find(start + reason), std::string::npos) << prompt;
+            const std::string end = std::string("\n\n") + kConnectAnew;
+            ASSERT_GT(prompt.size(), end.size());
+            EXPECT_EQ(prompt.substr(prompt.size() - end.size()), end) << prompt;
+            EXPECT_TRUE(window.isVisible());
+            test::SaveScreenshot({&window}, std::string("FConfig-server-lost-") +
+                                                (number == 1 ? "not-answering" : "session-ended"));
+            relay.Resume();
+            host.msgBox->shown.clear();
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        for (const auto& box : host.msgBox->shown) ADD_FAILURE() << box.prompt;
+        host.msgBox->shown.clear();
+        EXPECT_EQ(EveryConfigurationRow(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ConfigOverALostServer, ::testing::Values(test::DbKind::PostgreSQL),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
