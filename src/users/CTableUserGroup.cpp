@@ -570,13 +570,6 @@ bool CTableUserGroup::GetListsOfAllGroups(GroupLists& Lists) {
 
 bool CTableUserGroup::GetGroupListForUser(const std::string& UserId, vb::Variant& ListRet,
                                           long& ListCntRet) {
-    const bool read = ReadGroupListForUser(UserId, ListRet, ListCntRet);
-    if (!read && conn_) host::MsgBox(lastErrorMessage_, host::vbOKOnly);
-    return read;
-}
-
-bool CTableUserGroup::ReadGroupListForUser(const std::string& UserId, vb::Variant& ListRet,
-                                           long& ListCntRet) {
     std::string member;
     if (!ListUserCondition(UserToUserGroup, UserId, "UserID", member, ListRet, ListCntRet))
         return false;

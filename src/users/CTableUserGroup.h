@@ -200,12 +200,10 @@ class CTableUserGroup : public CTableStore {
     /// `MUserIds::ListKeys`), not his trimmed id. A group without rows has no
     /// entry. On a failure the lists are empty.
     bool GetListsOfAllGroups(GroupLists& Lists);
-    /// The user's groups by GroupID, in the six columns of `GetGroupList`. On a
-    /// failure it also shows `LastErrorMessage` in a message box.
+    /// The user's groups by GroupID, in the six columns of `GetGroupList`. A
+    /// failure shows no box: the window that asked says whose groups could
+    /// not be read, with `LastErrorMessage` as the reason.
     bool GetGroupListForUser(const std::string& UserId, vb::Variant& ListRet, long& ListCntRet);
-    /// `GetGroupListForUser` without the message box: for a caller that
-    /// reports the failure in a box of its own.
-    bool ReadGroupListForUser(const std::string& UserId, vb::Variant& ListRet, long& ListCntRet);
     /// For web pages: the group's value of the column chosen by `AccessType`
     /// (1 ClientSecurity, 2 RateSecurity, 3 TransactionSecurity, 4 GroupType);
     /// "" for Null, an unknown `AccessType` or a failure.

@@ -521,10 +521,13 @@ void FGroupListMaint::AddUsers() {
                     const std::string fullName = vb::CStr(list.Array().At(2, i));
                     vb::Variant groups;
                     long groupCount = 0;
-                    // A user whose groups cannot be read is not moved: the
-                    // store has said why, and whether he would leave another
-                    // group is not known.
-                    if (!store.GetGroupListForUser(userId, groups, groupCount)) continue;
+                    // A user whose groups cannot be read is not moved:
+                    // whether he would leave another group is not known.
+                    if (!store.GetGroupListForUser(userId, groups, groupCount)) {
+                        host::MsgBox(MUserForms::GroupsUnreadText(userId, store.LastErrorMessage()),
+                                     host::vbCritical);
+                        continue;
+                    }
                     if (groupCount > 0) {
                         const std::string current = vb::Trim(vb::CStr(groups.Array().At(1, 1)));
                         if (current == vb::Trim(group.groupId)) continue;

@@ -247,7 +247,10 @@ void FGroupMaint::onOk() {
         }
         tx.commit();
     } catch (const vb::RuntimeError& e) {
-        host::MsgBox(MUserForms::UnexpectedErrorText(e.Number, e.Description), host::vbCritical);
+        // The transaction itself failed (another program's lock, say).
+        host::MsgBox("Unable to update Group table: " +
+                         MUserForms::UnexpectedErrorText(e.Number, e.Description),
+                     host::vbCritical);
         return;
     }
     UserCancel(false);

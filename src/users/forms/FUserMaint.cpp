@@ -99,7 +99,7 @@ bool FUserMaint::RefreshUser(const std::string& UserId) {
     long userGroupCount = 0;
     vb::Variant groups;
     long groupCount = 0;
-    if (!store.ReadGroupListForUser(UserId, userGroups, userGroupCount) ||
+    if (!store.GetGroupListForUser(UserId, userGroups, userGroupCount) ||
         !store.GetGroupList(groups, groupCount)) {
         lastErrorMessage_ = store.LastErrorMessage();
         Clear();
@@ -163,9 +163,13 @@ void FUserMaint::onOk() {
         vb::Variant stored;
         long count = 0;
         std::vector<std::string> names;
-        // Groups that cannot be read are not left unasked: the store has said
-        // why, and the editor stays open.
-        if (!store.GetGroupListForUser(userId, stored, count)) return;
+        // Groups that cannot be read are not left unasked: the editor says
+        // why and stays open.
+        if (!store.GetGroupListForUser(userId, stored, count)) {
+            host::MsgBox(MUserForms::GroupsUnreadText(userId, store.LastErrorMessage()),
+                         host::vbCritical);
+            return;
+        }
         for (long g = 1; g <= count; ++g) {
             formerGroups.push_back(vb::CStr(stored.Array().At(1, g)));
             names.push_back(vb::CStr(stored.Array().At(2, g)));
@@ -218,7 +222,9 @@ void FUserMaint::onOk() {
         else
             tx.rollback();
     } catch (const vb::RuntimeError& e) {
-        failure = MUserForms::UnexpectedErrorText(e.Number, e.Description);
+        // The transaction itself failed (another program's lock, say).
+        failure = "Unable to update User table: " +
+                  MUserForms::UnexpectedErrorText(e.Number, e.Description);
     }
     if (!failure.empty()) {
         host::MsgBox(failure, host::vbCritical);

@@ -1,6 +1,7 @@
 #include "users/forms/MUserForms.h"
 
 #include "users/CTableUserGroup.h"
+#include "vb/Strings.h"
 #include "vb/Variant.h"
 
 namespace tavo::MUserForms {
@@ -19,6 +20,10 @@ bool AddUserRows(CKeyedList::Fill& fill, CTableUserGroup& store, bool withSessio
         fill.Add(Q("U#" + id), cells, {id, name, shown});
     }
     return true;
+}
+
+std::string GroupsUnreadText(const std::string& userId, const std::string& reason) {
+    return "Unable to read the groups of user '" + vb::Trim(userId) + "': " + reason;
 }
 
 std::string UnexpectedErrorText(long number, const std::string& description) {

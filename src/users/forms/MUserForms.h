@@ -21,6 +21,10 @@ inline std::string S(const QString& text) { return text.toStdString(); }
 /// False when the list cannot be read.
 bool AddUserRows(CKeyedList::Fill& fill, CTableUserGroup& store, bool withSession);
 
+/// "Unable to read the groups of user '" + the id trimmed + "': " + `reason`:
+/// the box of a window that needed the user's groups and could not read them.
+std::string GroupsUnreadText(const std::string& userId, const std::string& reason);
+
 /// "Error#" + number + ": " + description, the text of an unexpected error.
 std::string UnexpectedErrorText(long number, const std::string& description);
 

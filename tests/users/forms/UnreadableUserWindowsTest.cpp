@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -68,6 +70,8 @@ class RenamedAway {
     std::shared_ptr<ado::Connection> conn_;
     std::string table_;
 };
+
+struct SaveCase;
 
 /// The main window over a database whose SQLite data source waits a short
 /// time for a lock, with the user windows registered, two groups with
@@ -182,6 +186,9 @@ class UnreadableUserWindows : public test::AccessMainWindowTest {
         QApplication::processEvents();
         window.Entry(entry)->trigger();
     }
+
+    /// OK of the editor of `c`, see below.
+    void OkUnderLock(const SaveCase& c);
 
     std::vector<std::string> stored;
     bool sqlite = true;
@@ -321,8 +328,8 @@ TEST_P(UnreadableUserWindows, EditorsOfRemovedRowsSaySoAndTheTreeShowsTheStoredR
 }
 
 // "Add User" decides whether a user leaves another group on the stored
-// groups: when the picked user's groups cannot be read (the store says why)
-// he is neither asked about nor moved, even when the other program lets go
+// groups: when the picked user's groups cannot be read (the tree says whose
+// and why) he is neither asked about nor moved, even when the other program lets go
 // before the move would be written.
 TEST_P(UnreadableUserWindows, AddUserMovesNoOneWhoseGroupCannotBeRead) {
     auto box = std::make_shared<ActOnFirstBox>();
@@ -345,17 +352,81 @@ TEST_P(UnreadableUserWindows, AddUserMovesNoOneWhoseGroupCannotBeRead) {
         test::SaveScreenshot({&window}, "FGroupListMaint-add-user-unreadable");
     });
     host::SetMessageBox(host.msgBox);
+    // One box, which says whose groups could not be read before why (on
+    // PostgreSQL the tree's rebuild then says that it cannot read the groups).
     ASSERT_FALSE(box->shown.empty());
-    EXPECT_GT(box->shown[0].prompt.size(), 3u);
-    if (!sqlite) {
-        EXPECT_NE(box->shown[0].prompt.find(MAdoHelper::LostConnectionText()), std::string::npos)
-            << box->shown[0].prompt;
+    ExpectReason(box->shown, 0, "Unable to read the groups of user 'amy': ", !sqlite);
+    if (sqlite) {
+        EXPECT_EQ(box->shown.size(), 1u) << ::testing::PrintToString(box->Prompts());
+    } else {
+        ASSERT_EQ(box->shown.size(), 2u) << ::testing::PrintToString(box->Prompts());
+        ExpectReason(box->shown, 1, "Unable to load group list: ", true);
     }
     for (const auto& shown : box->shown) {
         EXPECT_EQ(shown.prompt.find("Okay to move user"), std::string::npos) << shown.prompt;
         EXPECT_EQ(shown.prompt.rfind("Unable to add user to group", 0), std::string::npos)
             << shown.prompt;
     }
+    EXPECT_EQ(Stored(), stored);
+}
+
+/// An editor's OK while the database cannot be read or written: the change
+/// made in the editor, and the box that begins OK's failure.
+struct SaveCase {
+    const char* name;
+    const char* node;    ///< the caption of the node the editor opens on
+    const char* entry;   ///< its menu entry
+    const char* window;  ///< the editor
+    std::function<void(QWidget&)> change;
+    const char* box;  ///< the sentence of what failed, before the reason
+};
+
+const SaveCase kSaveCases[] = {
+    {"UserEditor", "Bob Brown", "mnuUserOpsEdit", "FUserMaint",
+     [](QWidget& editor) { Find<QLineEdit>(&editor, "txtUserFullName")->setText("Robert"); },
+     "Unable to update User table: "},
+    {"UserEditorLeavingHisGroup", "Bob Brown", "mnuUserOpsEdit", "FUserMaint",
+     [](QWidget& editor) { Find<QComboBox>(&editor, "cmbGroup")->setCurrentIndex(0); },
+     "Unable to read the groups of user 'bob': "},
+    {"GroupEditor", "Sales Group", "mnuGroupOpsEditGroup", "FGroupMaint",
+     [](QWidget& editor) { Find<QLineEdit>(&editor, "txtGroupDescription")->setText("Sellers"); },
+     "Unable to update Group table: "},
+};
+
+// OK of the user and the group editor while another program locks the
+// database (on PostgreSQL the server ended the session, so each case has a
+// test of its own): one box that says what could not be done, then why; the
+// editor stays open with what was typed, and nothing is stored.
+TEST_P(UnreadableUserWindows, UserEditorOkSaysWhatFailed) {
+    OkUnderLock(kSaveCases[0]);
+}
+TEST_P(UnreadableUserWindows, UserEditorOkLeavingHisGroupSaysWhatFailed) {
+    OkUnderLock(kSaveCases[1]);
+}
+TEST_P(UnreadableUserWindows, GroupEditorOkSaysWhatFailed) {
+    OkUnderLock(kSaveCases[2]);
+}
+
+void UnreadableUserWindows::OkUnderLock(const SaveCase& c) {
+    bool stayedOpen = false;
+    test::WindowScript script;
+    InGroupTree(script, [&](FGroupListMaint& window) {
+        script.When(c.window, [&](QWidget& editor) {
+            c.change(editor);
+            {
+                const std::unique_ptr<OtherProcessLock> lock = MakeUnreadable();
+                Find<QPushButton>(&editor, "btnOk")->click();
+            }
+            stayedOpen = editor.isVisible();
+            test::SaveScreenshot({&editor}, std::string(c.window) + "-ok-" + c.name +
+                                                (sqlite ? "-locked" : "-ended"));
+            if (stayedOpen) Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+        Run(window, c.node, c.entry);
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(host.msgBox->shown.size(), 1u) << ::testing::PrintToString(host.msgBox->Prompts());
+    ExpectReason(host.msgBox->shown, 0, c.box, !sqlite);
     EXPECT_EQ(Stored(), stored);
 }
 
