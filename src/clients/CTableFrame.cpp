@@ -45,6 +45,7 @@ void CTableFrame::SetConfigSettingsRef(CConfigSettings* Settings) {
 bool CTableFrame::CheckConnection() {
     if (!conn_) return Refuse("The ADO Connection reference has not been set.");
     lastErrorMessage_.clear();
+    lastFailureWasAnError_ = false;
     return true;
 }
 
@@ -52,11 +53,13 @@ bool CTableFrame::CheckReferences() {
     if (!conn_) return Refuse("The ADO Connection reference has not been set.");
     if (!settings_) return Refuse("The Config Settings reference has not been set.");
     lastErrorMessage_.clear();
+    lastFailureWasAnError_ = false;
     return true;
 }
 
 bool CTableFrame::Refuse(const std::string& text) {
     lastErrorMessage_ = text;
+    lastFailureWasAnError_ = false;
     return false;
 }
 
@@ -65,6 +68,7 @@ bool CTableFrame::Fail(const std::exception& error) {
     const vb::RuntimeError other(vb::ErrInvalidProcedureCall, error.what());
     lastErrorMessage_ = MAdoHelper::BuildErrorMessage(runtime ? runtime : &other,
                                                       conn_ ? &conn_->Errors() : nullptr);
+    lastFailureWasAnError_ = true;
     return false;
 }
 

@@ -36,6 +36,11 @@ class CTableFrame {
     void SetConfigSettingsRef(CConfigSettings* Settings);
     /// The text of the last failure; "" after a call that did not fail.
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
+    /// Whether the last failure was an error of the database or of a
+    /// statement (raised inside `Guarded`), not a refusal of the data such as
+    /// a row that no longer exists: the caller then says what it could not
+    /// do before the reason.
+    bool LastFailureWasAnError() const { return lastFailureWasAnError_; }
 
   protected:
     /// `tableIds` are the registry ids of the class's tables, in the order of
@@ -92,6 +97,7 @@ class CTableFrame {
     std::shared_ptr<ado::Connection> conn_;
     CConfigSettings* settings_ = nullptr;
     std::string lastErrorMessage_;
+    bool lastFailureWasAnError_ = false;
 
   private:
     std::vector<std::string> tables_;

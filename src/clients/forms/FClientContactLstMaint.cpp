@@ -25,6 +25,9 @@ using MClientForms::Q;
 constexpr int ValueContactIdx = 0;
 constexpr int ValueContactName = 1;
 
+/// The box of a contact that could not be read, before the reason.
+constexpr const char* ContactUnread = "Unable to read client contact: ";
+
 }  // namespace
 
 FClientContactLstMaint::FClientContactLstMaint(QWidget* parent) : CFormWindow(parent) {
@@ -125,7 +128,7 @@ FClientContactLstMaint::Edited FClientContactLstMaint::EditContact(long contactI
     if (!editor.RefreshClient(accountCode_, contactIdx)) {
         const std::string error = editor.LastErrorMessage();
         if (error.empty()) return Edited::NotShown;
-        MsgBox("Unable to read client contact: " + error, host::vbCritical);
+        MsgBox(ContactUnread + error, host::vbCritical);
         return Edited::Unread;
     }
     editor.ShowForm(1);
@@ -163,8 +166,7 @@ void FClientContactLstMaint::onEdit() {
     // so and shows the contacts as stored.
     const std::string shown = lvwClients_->Value(row, ValueContactName);
     if (!clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
-        MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
-        RefreshList(accountCode_);
+        SayNotShown(true);
         lvwClients_->setFocus();
         return;
     }
@@ -174,10 +176,19 @@ void FClientContactLstMaint::onEdit() {
     } else if (edited != Edited::Unread &&
                !clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
         // Gone since: the editor could not read it, or its save said so.
-        if (edited == Edited::NotShown) MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
-        RefreshList(accountCode_);
+        SayNotShown(edited == Edited::NotShown);
     }
     lvwClients_->setFocus();
+}
+
+void FClientContactLstMaint::SayNotShown(bool say) {
+    // A contact that could not be looked up leaves the list as it is.
+    if (clients_.LastFailureWasAnError()) {
+        if (say) MsgBox(ContactUnread + clients_.LastErrorMessage(), host::vbCritical);
+        return;
+    }
+    if (say) MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
+    RefreshList(accountCode_);
 }
 
 void FClientContactLstMaint::onRemove() {

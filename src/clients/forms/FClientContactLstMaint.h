@@ -41,6 +41,11 @@ class FClientContactLstMaint : public CFormWindow {
     /// there; Unread, after a box with the reason, when it or its numbers
     /// could not be read.
     Edited EditContact(long contactIdx);
+    /// After the contact chosen was not found as the list shows it: gone (or
+    /// replaced), the list shows the contacts as stored, after a box with
+    /// the reason when `say`; not looked up, the list stays, after a box
+    /// that says so with the reason when `say`.
+    void SayNotShown(bool say);
 
     QLabel* lblAccountCode_ = nullptr;
     CKeyedList* lvwClients_ = nullptr;

@@ -222,8 +222,15 @@ void FClientLstMaint::onContacts() {
     if (row < 0) return;
     const std::string code = list.Value(row, ValueAccountCode);
     // A client another administrator removed since the list was filled has
-    // no contacts to show: the list shows the clients as stored instead.
+    // no contacts to show: the list shows the clients as stored instead. One
+    // that could not be looked up opens nothing and the list stays.
     if (!clients_.RequireClient(code)) {
+        if (clients_.LastFailureWasAnError()) {
+            MsgBox("Unable to load client contact list: " + clients_.LastErrorMessage(),
+                   host::vbCritical);
+            list.setFocus();
+            return;
+        }
         MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
         RefreshList();
         return;

@@ -149,6 +149,56 @@ TEST_P(ClientWindowsUnread, BudgetsThatCannotBeReadOpenNoBudgetWindow) {
     EXPECT_EQ(StoredRows({"TAVOClientBudget"}), before);
 }
 
+// "Contacts" of the client list while another program locks the database
+// (on PostgreSQL the server ended the session): one box that says what
+// could not be read, then why; no contact list opens, the client list is
+// not emptied by a second read, and nothing is stored.
+TEST_P(ClientWindowsUnread, ContactsUnderALockSayWhatCouldNotBeRead) {
+    const Rows before = StoredRows({"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"});
+    test::WindowScript script;
+    InClientList(
+        [&](QWidget& list) {
+            MakeUnreadable({"TAVOClient"});
+            Find<QPushButton>(&list, "btnContact")->click();
+            ReleaseLock();
+        },
+        script);
+    EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
+    ExpectOneFailureBox("Unable to load client contact list: ", !OnSqlite());
+    EXPECT_EQ(StoredRows({"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"}), before);
+}
+
+// Edit of a contact under the same lock: one box that says what could not
+// be read, then why; no editor opens, the contact list keeps the contacts
+// it shows, and nothing is stored.
+TEST_P(ClientWindowsUnread, EditOfAContactUnderALockSaysWhatCouldNotBeRead) {
+    const Rows before = StoredRows({"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"});
+    Rows listed;
+    test::WindowScript script;
+    InClientList(
+        [&](QWidget& list) {
+            script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+                auto* rows = Find<CKeyedList>(&contacts, "lvwClients");
+                ASSERT_EQ(rows->Count(), 1);
+                rows->SelectRow(0);
+                MakeUnreadable({"TAVOClientContact"});
+                Find<QPushButton>(&contacts, "btnEdit")->click();
+                ReleaseLock();
+                for (int r = 0; r < rows->Count(); ++r)
+                    listed.push_back(rows->Text(r, 1).toStdString());
+                test::SaveScreenshot({&contacts}, std::string("ClientContactEditLocked_") +
+                                                      (OnSqlite() ? "SQLite" : "PostgreSQL"));
+                Find<QPushButton>(&contacts, "btnOK")->click();
+            });
+            Find<QPushButton>(&list, "btnContact")->click();
+        },
+        script);
+    EXPECT_EQ(script.Shown(), (Rows{"FClientLstMaint", "FClientContactLstMaint"}));
+    ExpectOneFailureBox("Unable to read client contact: ", !OnSqlite());
+    EXPECT_EQ(listed, Rows{"Ann"});
+    EXPECT_EQ(StoredRows({"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"}), before);
+}
+
 // A budget whose detail could not be read shows "0.00" in its boxes with a
 // box that says why; a value typed there afterwards is not saved over the
 // stored budget nobody saw, and the window stays open.
