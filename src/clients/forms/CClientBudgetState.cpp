@@ -159,18 +159,18 @@ long CClientBudgetState::YearOfText(const std::string& yearText) {
 
 bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::string& nodeKey) {
     const int periods = Periods();
-    for (auto& column : boxes_)
-        for (int i = 0; i <= periods; ++i) column[static_cast<std::size_t>(i)] = ZeroText();
-    read_ = boxes_;
-    detailRead_ = false;
-    shownYear_ = YearOfText(yearText);
-    shownRateCode_ = RateCodeOfKey(nodeKey);
+    const long year = YearOfText(yearText);
+    const std::string rateCode = RateCodeOfKey(nodeKey);
     vb::Variant list;
     long count = 0;
     auto clients = NewClients();
-    if (!clients->GetClientBudgetYearDetails(accountCode_, shownYear_, shownRateCode_, list,
-                                             count))
+    // A budget that cannot be read changes nothing: the boxes keep the
+    // budget they show, which stays the one a save writes.
+    if (!clients->GetClientBudgetYearDetails(accountCode_, year, rateCode, list, count))
         return Fail("Unable to retrieve budget details: ", clients->LastErrorMessage());
+    auto boxes = boxes_;
+    for (auto& column : boxes)
+        for (int i = 0; i <= periods; ++i) column[static_cast<std::size_t>(i)] = ZeroText();
     for (long r = 1; r <= count; ++r) {
         const vb::VariantArray& rows = list.Array();
         const std::string periodText = vb::CStr(rows.At(1, r));
@@ -178,13 +178,23 @@ bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::stri
         const double period = vb::CDbl(vb::Variant(periodText));
         if (period < 0 || period > periods) continue;
         const auto index = static_cast<std::size_t>(period);
-        boxes_[Amount][index] = vb::CStr(rows.At(2, r));
-        boxes_[Units][index] = vb::CStr(rows.At(4, r));
+        boxes[Amount][index] = vb::CStr(rows.At(2, r));
+        boxes[Units][index] = vb::CStr(rows.At(4, r));
     }
+    boxes_ = boxes;
     read_ = boxes_;
     changed_ = {false, false};
     detailRead_ = true;
+    shownYear_ = year;
+    shownRateCode_ = rateCode;
     return true;
+}
+
+void CClientBudgetState::ForgetShown() {
+    for (auto& column : boxes_) column.fill(std::string());
+    read_ = boxes_;
+    changed_ = {false, false};
+    detailRead_ = false;
 }
 
 const std::string& CClientBudgetState::Box(Column column, int index) const {
@@ -255,7 +265,8 @@ bool CClientBudgetState::InOneTransaction(Rows&& rows, std::string& error) {
 }
 
 bool CClientBudgetState::Save() {
-    // Boxes at "0.00" after a failed read would replace values nobody saw.
+    // Boxes of no budget read (none read yet, or the one shown removed)
+    // would replace values nobody saw.
     if (!detailRead_)
         return Fail("Unable to update Client table: ",
                     "The budget shown could not be read, so it is not saved.");
@@ -390,6 +401,7 @@ bool CClientBudgetState::RemoveRateBudget(const std::string& nodeKey) {
     auto clients = NewClients();
     if (!clients->RemoveClientBudgetRate(accountCode_, RateCodeOfKey(nodeKey)))
         return Fail("Unable to remove rate budget: ", clients->LastErrorMessage());
+    if (detailRead_ && RateCodeOfKey(nodeKey) == shownRateCode_) ForgetShown();
     return true;
 }
 
@@ -397,6 +409,7 @@ bool CClientBudgetState::RemoveYear(long year) {
     auto clients = NewClients();
     if (!clients->RemoveClientBudgetYear(accountCode_, year))
         return Fail("Unable to remove budget information: ", clients->LastErrorMessage());
+    if (detailRead_ && year == shownYear_) ForgetShown();
     return true;
 }
 

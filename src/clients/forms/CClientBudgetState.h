@@ -82,11 +82,18 @@ class CClientBudgetState {
 
     /// Reads the budget of the node in the year into the boxes: "0.00" in
     /// every shown box, then the stored values of periods 0 to n; clears both
-    /// flags. False, the boxes at "0.00", with `LastErrorMessage` set to
-    /// "Unable to retrieve budget details: " + the reason, when it cannot be read.
+    /// flags, and the budget becomes the one shown. False, with
+    /// `LastErrorMessage` set to "Unable to retrieve budget details: " + the
+    /// reason, when it cannot be read: then nothing changes, the boxes and
+    /// flags are those of the budget shown before.
     bool LoadDetail(const std::string& yearText, const std::string& nodeKey);
     long ShownYear() const { return shownYear_; }
     const std::string& ShownRateCode() const { return shownRateCode_; }
+    /// Whether the boxes show a budget that was read (or saved).
+    bool DetailShown() const { return detailRead_; }
+    /// Shows no budget: empty boxes, both flags cleared, and Save refused
+    /// until a budget is read.
+    void ForgetShown();
 
     const std::string& Box(Column column, int index) const;
     /// Sets a box's text; a text that differs sets the column's changed flag.
@@ -110,8 +117,8 @@ class CClientBudgetState {
     /// the values that differ from those read, a missing row whole; a client
     /// removed meanwhile fails with "The client '<code>' no longer exists.". On the first failure
     /// everything is rolled back, the flags stay and `LastErrorMessage` is
-    /// "Unable to update Client table: " + the reason. A budget whose last
-    /// LoadDetail failed is not saved: its boxes hold no stored values.
+    /// "Unable to update Client table: " + the reason. Without a budget shown
+    /// (none read yet, or the one shown removed) nothing is saved.
     bool Save();
 
     /// "" when the column's total can be divided, else the error text.
@@ -148,10 +155,12 @@ class CClientBudgetState {
     static bool CanRemoveRateBudget(const std::string& nodeKey);
     /// Removes the node's rate code budget of all years. False (nothing
     /// removed, no text) for a node CanRemoveRateBudget refuses; False with
-    /// "Unable to remove rate budget: " + the reason on failure.
+    /// "Unable to remove rate budget: " + the reason on failure. A budget
+    /// shown of that code is shown no more (ForgetShown).
     bool RemoveRateBudget(const std::string& nodeKey);
     /// Removes every budget of the account in the year. False with "Unable
-    /// to remove budget information: " + the reason.
+    /// to remove budget information: " + the reason. A budget shown of that
+    /// year is shown no more (ForgetShown).
     bool RemoveYear(long year);
 
     /// The text of the last failure.

@@ -233,6 +233,9 @@ bool FClientBudgetMaint::RefreshBudget(const std::string& accountCode,
 
 bool FClientBudgetMaint::RefreshBudgetDetail() {
     const bool loaded = state_.LoadDetail(cmbYear_->currentText().toStdString(), SelectedKey());
+    // Not read: the year and node go back to the budget the boxes still
+    // show, or, when that is no longer listed, the boxes show none.
+    if (!loaded && !ReturnToShownBudget()) state_.ForgetShown();
     ShowBoxes();
     UpdateMenus();
     if (!loaded) MsgBox(state_.LastErrorMessage(), host::vbCritical);
@@ -252,13 +255,14 @@ std::string FClientBudgetMaint::SelectedKey() const {
     return item != nullptr ? item->data(0, KeyRole).toString().toStdString() : std::string();
 }
 
-void FClientBudgetMaint::SelectKey(const std::string& key) {
+bool FClientBudgetMaint::SelectKey(const std::string& key) {
     for (QTreeWidgetItemIterator it(tvwBudgets_); *it != nullptr; ++it) {
         if ((*it)->data(0, KeyRole).toString().toStdString() == key) {
             tvwBudgets_->setCurrentItem(*it);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void FClientBudgetMaint::UpdateMenus() {
@@ -272,13 +276,14 @@ bool FClientBudgetMaint::AskSaveBudgetChanges() {
     return Apply();
 }
 
-void FClientBudgetMaint::ReturnToShownBudget() {
+bool FClientBudgetMaint::ReturnToShownBudget() {
     const QSignalBlocker yearBlock(cmbYear_);
     const QSignalBlocker treeBlock(tvwBudgets_);
     const int year = cmbYear_->findText(QString::number(state_.ShownYear()));
     if (year >= 0) cmbYear_->setCurrentIndex(year);
-    SelectKey("R#" + state_.ShownRateCode());
+    const bool node = SelectKey("R#" + state_.ShownRateCode());
     UpdateMenus();
+    return state_.DetailShown() && year >= 0 && node;
 }
 
 bool FClientBudgetMaint::Apply() {

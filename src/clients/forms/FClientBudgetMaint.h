@@ -49,13 +49,15 @@ class FClientBudgetMaint : public CFormWindow {
 
     void ShowBoxes();
     std::string SelectedKey() const;
-    void SelectKey(const std::string& key);
+    /// Selects the node of `key`; false when the tree has none.
+    bool SelectKey(const std::string& key);
     void UpdateMenus();
     /// Asks to save pending changes; false when the shown budget must stay
     /// (the save was refused or failed).
     bool AskSaveBudgetChanges();
-    /// Puts the year list and the tree back on the budget shown.
-    void ReturnToShownBudget();
+    /// Puts the year list and the tree back on the budget shown; false when
+    /// no budget is shown or its year or node is not listed.
+    bool ReturnToShownBudget();
     bool Apply();
     void onOk();
     void onCancel();

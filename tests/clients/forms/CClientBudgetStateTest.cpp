@@ -98,12 +98,15 @@ TEST_P(BudgetState, TheTreeAndTheBoxesShowWhatIsStored) {
     EXPECT_EQ(state.Box(State::Amount, 13), "7");
 
     // A year text that is no number shows the current year; an unreadable
-    // table is reported.
+    // table is reported, and the boxes keep the budget they showed.
     EXPECT_EQ(State::YearOfText("none"), 2026);
     conn->Execute("DROP TABLE TAVOClientBudget");
-    EXPECT_FALSE(state.LoadDetail("2025", State::TopKey));
+    EXPECT_FALSE(state.LoadDetail("2024", "R#CPU"));
     EXPECT_EQ(state.LastErrorMessage().rfind("Unable to retrieve budget details: ", 0), 0u);
-    EXPECT_EQ(state.Box(State::Amount, 0), "0.00");
+    EXPECT_EQ(state.Box(State::Amount, 0), "1200");
+    EXPECT_EQ(state.Box(State::Amount, 13), "7");
+    EXPECT_EQ(state.ShownYear(), 2025);
+    EXPECT_EQ(state.ShownRateCode(), "TOTAL");
     EXPECT_TRUE(state.Years().empty());
 }
 

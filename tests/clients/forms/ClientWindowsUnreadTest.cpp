@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -199,44 +200,99 @@ TEST_P(ClientWindowsUnread, EditOfAContactUnderALockSaysWhatCouldNotBeRead) {
     EXPECT_EQ(StoredRows({"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"}), before);
 }
 
-// A budget whose detail could not be read shows "0.00" in its boxes with a
-// box that says why; a value typed there afterwards is not saved over the
-// stored budget nobody saw, and the window stays open.
-TEST_P(ClientWindowsUnread, ABudgetWhoseDetailCouldNotBeReadIsNotSaved) {
-    for (long period = 0; period <= 12; ++period)
-        ASSERT_TRUE(test::AddBudgetRow(clients, "", 2026, period, period == 0 ? 1200 : 100));
-    const Rows before = StoredRows({"TAVOClientBudget"});
-    test::WindowScript script;
-    bool stayedOpen = false;
-    InClientList(
-        [&](QWidget& list) {
-            script.When("FClientBudgetMaint", [&](QWidget& budgets) {
-                auto* amount1 = Find<QLineEdit>(&budgets, "txtBudgetAmt(1)");
-                EXPECT_EQ(amount1->text().toStdString(), "100");
-                outside->Execute("ALTER TABLE TAVOClientBudget RENAME TO ZZBudget");
-                budgets.findChild<QAction*>("mnuRefreshBudgetDetail")->trigger();
-                outside->Execute("ALTER TABLE ZZBudget RENAME TO TAVOClientBudget");
-                ASSERT_EQ(host.msgBox->shown.size(), 1u);
-                EXPECT_EQ(
-                    host.msgBox->shown[0].prompt.rfind("Unable to retrieve budget details: ", 0),
-                    0u);
-                amount1->setText("7");
-                host.msgBox->Answer(host::vbYes);  // the periods do not add up: save anyway
-                Find<QPushButton>(&budgets, "btnOK")->click();
-                stayedOpen = budgets.isVisible();
-                test::SaveScreenshot({&budgets}, std::string("ClientBudgetDetailUnread_") +
-                                                     (OnSqlite() ? "SQLite" : "PostgreSQL"));
-                if (stayedOpen) Find<QPushButton>(&budgets, "btnCancel")->click();
-            });
-            Find<QPushButton>(&list, "btnBudget")->click();
-        },
-        script);
-    EXPECT_TRUE(stayedOpen);
-    ASSERT_FALSE(host.msgBox->shown.empty());
-    EXPECT_EQ(host.msgBox->shown.back().prompt,
-              "Unable to update Client table: The budget shown could not be read, so it is not "
-              "saved.");
-    EXPECT_EQ(StoredRows({"TAVOClientBudget"}), before);
+// A budget whose detail cannot be read, a node picked or Refresh Budget
+// Detail: the box says why, and the boxes keep the budget they showed (the
+// tree goes back to its node), never "0.00" for a budget of 1,200. Once the
+// database can be read again, a change of the budget shown is saved (only
+// the box changed), and the node picked again shows its stored values and
+// saves too. On SQLite another program locks the database; on PostgreSQL
+// the budget table is renamed away.
+TEST_P(ClientWindowsUnread, ABudgetWhoseDetailCouldNotBeReadKeepsTheBudgetShown) {
+    struct Case {
+        const char* name;
+        bool pickTheNode;  ///< else Refresh Budget Detail on the node shown
+    };
+    for (const Case& c : {Case{"a node picked", true}, Case{"Refresh Budget Detail", false}}) {
+        SCOPED_TRACE(c.name);
+        outside->Execute("DELETE FROM TAVOClientBudget");
+        ASSERT_TRUE(test::AddBudgetRow(clients, "", 2026, 0, 500));
+        for (long period = 0; period <= 12; ++period)
+            ASSERT_TRUE(test::AddBudgetRow(clients, "CPU", 2026, period, period == 0 ? 1200 : 100));
+        host.msgBox->shown.clear();
+        Rows shownAfterFailure;
+        std::string nodeAfterFailure;
+        bool closed = false;
+        test::WindowScript script;
+        InClientList(
+            [&](QWidget& list) {
+                script.When("FClientBudgetMaint", [&](QWidget& budgets) {
+                    auto* tree = Find<QTreeWidget>(&budgets, "tvwBudgets");
+                    const auto box = [&](int i) {
+                        return Find<QLineEdit>(&budgets,
+                                               ("txtBudgetAmt(" + std::to_string(i) + ")").c_str());
+                    };
+                    QTreeWidgetItem* top = tree->topLevelItem(0);
+                    ASSERT_NE(top, nullptr);
+                    ASSERT_EQ(top->childCount(), 1);
+                    QTreeWidgetItem* cpu = top->child(0);
+                    if (!c.pickTheNode) {
+                        tree->setCurrentItem(cpu);
+                        ASSERT_EQ(box(0)->text().toStdString(), "1200");
+                        host.msgBox->shown.clear();
+                    }
+                    {
+                        test::UnreadableTables unreadable(main->env.Database(), outside,
+                                                          {"TAVOClientBudget"});
+                        if (c.pickTheNode)
+                            tree->setCurrentItem(cpu);
+                        else
+                            budgets.findChild<QAction*>("mnuRefreshBudgetDetail")->trigger();
+                    }
+                    ExpectOneFailureBox("Unable to retrieve budget details: ", false);
+                    for (int i = 0; i <= 2; ++i)
+                        shownAfterFailure.push_back(box(i)->text().toStdString());
+                    nodeAfterFailure = tree->currentItem()->text(0).toStdString();
+                    test::SaveScreenshot({&budgets}, std::string("ClientBudgetDetailUnread_") +
+                                                         (c.pickTheNode ? "pick_" : "refresh_") +
+                                                         (OnSqlite() ? "SQLite" : "PostgreSQL"));
+                    // The budget shown, changed and saved at once.
+                    box(0)->setText(c.pickTheNode ? "600" : "1300");
+                    box(1)->setText(c.pickTheNode ? "600" : "200");
+                    Find<QPushButton>(&budgets, "btnApply")->click();
+                    // The node picked (again): its stored values, saved with OK.
+                    tree->setCurrentItem(top);
+                    tree->setCurrentItem(cpu);
+                    EXPECT_EQ(box(0)->text().toStdString(), c.pickTheNode ? "1200" : "1300");
+                    EXPECT_EQ(box(1)->text().toStdString(), c.pickTheNode ? "100" : "200");
+                    box(0)->setText("1150");
+                    box(1)->setText("50");
+                    Find<QPushButton>(&budgets, "btnOK")->click();
+                    closed = !budgets.isVisible();
+                    if (!closed) Find<QPushButton>(&budgets, "btnCancel")->click();
+                });
+                Find<QPushButton>(&list, "btnBudget")->click();
+            },
+            script);
+        if (c.pickTheNode) {
+            EXPECT_EQ(shownAfterFailure, (Rows{"500", "0.00", "0.00"}));
+            EXPECT_EQ(nodeAfterFailure, "Overall Account Budget");
+        } else {
+            EXPECT_EQ(shownAfterFailure, (Rows{"1200", "100", "100"}));
+            EXPECT_EQ(nodeAfterFailure, "CPU - ");
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(host.msgBox->shown.size(), 1u)
+            << ::testing::PrintToString(host.msgBox->Prompts());
+        // The periods the top budget did not store are written whole with it.
+        Rows top{c.pickTheNode ? "0:600/0" : "0:500/0"};
+        for (long period = 1; c.pickTheNode && period <= 12; ++period)
+            top.push_back(std::to_string(period) + (period == 1 ? ":600/0" : ":0/0"));
+        EXPECT_EQ(test::StoredBudget(outside, "*TOTAL*", 2026), top);
+        Rows cpu{"0:1150/0", "1:50/0"};
+        for (long period = 2; period <= 12; ++period)
+            cpu.push_back(std::to_string(period) + ":100/0");
+        EXPECT_EQ(test::StoredBudget(outside, "CPU", 2026), cpu);
+    }
 }
 
 // Edit of an account code structure that cannot be read: the box says so
