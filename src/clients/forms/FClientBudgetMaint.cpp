@@ -395,6 +395,7 @@ void FClientBudgetMaint::onRemoveYear() {
         MsgBox(state_.LastErrorMessage(), host::vbCritical);
         return;
     }
+    ShowBoxes();  // the budget shown may be gone
     RefreshBudget(state_.AccountCode(), state_.AccountTitle());
 }
 
@@ -434,6 +435,7 @@ void FClientBudgetMaint::onRemoveResourceBudget() {
         MsgBox(state_.LastErrorMessage(), host::vbCritical);
         return;
     }
+    ShowBoxes();  // the budget shown may be gone
     RefreshBudget(state_.AccountCode(), state_.AccountTitle());
 }
 

@@ -281,12 +281,24 @@ TEST_P(BudgetState, RateBudgetsAreAddedWholeAndRemovedButNeverTheTopNode) {
     EXPECT_EQ(state.LastErrorMessage(), "");
     EXPECT_EQ(Stored("*TOTAL*", 2025).size(), 13u);
 
+    // A removed budget that was shown is shown no more: no save brings it
+    // back, also when the next read fails.
+    const auto expectNoneShown = [&] {
+        EXPECT_FALSE(state.DetailShown());
+        EXPECT_EQ(state.Box(State::Amount, 0), "");
+        EXPECT_FALSE(state.Save());
+    };
+    ASSERT_TRUE(state.LoadDetail("2025", nodes[1].key));
+    ASSERT_TRUE(state.DetailShown());
     ASSERT_TRUE(state.RemoveRateBudget(nodes[1].key)) << state.LastErrorMessage();
+    expectNoneShown();
     EXPECT_TRUE(Stored("CPU", 2025).empty());
     EXPECT_EQ(state.Nodes().size(), 2u);
 
     // Remove Year takes every budget of the year, the whole-account one included.
+    ASSERT_TRUE(state.LoadDetail("2025", State::TopKey));
     ASSERT_TRUE(state.RemoveYear(2025));
+    expectNoneShown();
     EXPECT_EQ(state.Years(), std::vector<std::string>{"2026"});
     EXPECT_EQ(Count("TAVOClientBudget"), 13);
 }
