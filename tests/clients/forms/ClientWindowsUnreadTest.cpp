@@ -82,6 +82,25 @@ class ClientWindowsUnread : public test::UnreadMainWindowTest {
         main->controller.NodeClick("KEY_MAINT_CLIENT");
     }
 
+    /// Clicks `button` of the client list, ACME selected, while the database
+    /// cannot be read: one box that begins with `box` and gives the reason,
+    /// no window opens over the list, and `tables` keep their rows.
+    void ClickUnreadable(const char* button, const std::string& box,
+                         const std::vector<std::string>& tables) {
+        const Rows before = StoredRows(tables);
+        test::WindowScript script;
+        InClientList(
+            [&](QWidget& list) {
+                MakeUnreadable({"TAVOClient"});
+                Find<QPushButton>(&list, button)->click();
+                ReleaseLock();
+            },
+            script);
+        EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
+        ExpectOneFailureBox(box, !OnSqlite());
+        EXPECT_EQ(StoredRows(tables), before);
+    }
+
     CTableClient clients;
 };
 
@@ -136,18 +155,7 @@ TEST_P(ClientWindowsUnread, AClientWhoseContactsCannotBeReadOpensNoEditor) {
 // alone and no rate code budget as if the client had none.
 TEST_P(ClientWindowsUnread, BudgetsThatCannotBeReadOpenNoBudgetWindow) {
     ASSERT_TRUE(test::AddBudgetRow(clients, "", 2025, 0, 500));
-    const Rows before = StoredRows({"TAVOClientBudget"});
-    test::WindowScript script;
-    InClientList(
-        [&](QWidget& list) {
-            MakeUnreadable({"TAVOClient"});
-            Find<QPushButton>(&list, "btnBudget")->click();
-            ReleaseLock();
-        },
-        script);
-    EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
-    ExpectOneFailureBox("Unable to load budget list: ", !OnSqlite());
-    EXPECT_EQ(StoredRows({"TAVOClientBudget"}), before);
+    ClickUnreadable("btnBudget", "Unable to load budget list: ", {"TAVOClientBudget"});
 }
 
 // "Contacts" of the client list while another program locks the database
@@ -155,18 +163,8 @@ TEST_P(ClientWindowsUnread, BudgetsThatCannotBeReadOpenNoBudgetWindow) {
 // could not be read, then why; no contact list opens, the client list is
 // not emptied by a second read, and nothing is stored.
 TEST_P(ClientWindowsUnread, ContactsUnderALockSayWhatCouldNotBeRead) {
-    const Rows before = StoredRows({"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"});
-    test::WindowScript script;
-    InClientList(
-        [&](QWidget& list) {
-            MakeUnreadable({"TAVOClient"});
-            Find<QPushButton>(&list, "btnContact")->click();
-            ReleaseLock();
-        },
-        script);
-    EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
-    ExpectOneFailureBox("Unable to load client contact list: ", !OnSqlite());
-    EXPECT_EQ(StoredRows({"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"}), before);
+    ClickUnreadable("btnContact", "Unable to load client contact list: ",
+                    {"TAVOClient", "TAVOClientContact", "TAVOClientContactNumber"});
 }
 
 // Edit of a contact under the same lock: one box that says what could not
