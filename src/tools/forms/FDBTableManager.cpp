@@ -149,7 +149,8 @@ bool FDBTableManager::FillTableList() {
                 exists = dialect && dialect->ObjectExistsOrRaise(name, EDBObjectTypes_Table);
                 if (exists) owner = dialect->ObjectOwner(name, EDBObjectTypes_Table);
             } catch (const std::exception& e) {
-                failure = MBulkCopy::ErrorText(e, dialect->AdoConnectionRef().get());
+                failure =
+                    MBulkCopy::ErrorText(e, dialect ? dialect->AdoConnectionRef().get() : nullptr);
                 if (failure.empty()) failure = "The table could not be looked up.";
             }
         }
