@@ -4,6 +4,7 @@
 
 #include "ado/Command.h"
 #include "ado/Connection.h"
+#include "ado/Field.h"
 #include "ado/Recordset.h"
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
@@ -198,6 +199,12 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn, const CBCPForma
     return true;
 }
 
+long CDBBulkLoadMSSQLServer::TextLimitOf(const ado::Field& Column) {
+    const ado::DataTypeEnum type = LoaderTypeOf(Column.Type());
+    const long size = type == ado::adChar || type == ado::adVarChar ? Column.DefinedSize() : -1;
+    return size > 0 ? size : -1;
+}
+
 bool CDBBulkLoadMSSQLServer::CopyFileRowsTyped(ado::Connection& conn,
                                                const CBCPFormatFile& format,
                                                const std::filesystem::path& inputPath,
@@ -219,8 +226,7 @@ bool CDBBulkLoadMSSQLServer::CopyFileRowsTyped(ado::Connection& conn,
         const ado::Field& column = shape->Fields().Item(order - 1);
         const ado::DataTypeEnum type = LoaderTypeOf(column.Type());
         if (type == ado::adEmpty || !MAdoHelper::IsSqlIdentifier(column.Name())) return true;
-        const long size = type == ado::adChar || type == ado::adVarChar ? column.DefinedSize() : -1;
-        columns.push_back({column.Name(), type, size > 0 ? size : -1});
+        columns.push_back({column.Name(), type, TextLimitOf(column)});
         targets.push_back({f, type});
     }
     if (targets.empty()) return true;

@@ -6,6 +6,10 @@
 
 #include "platform/CDBBulkLoadOwnConnection.h"
 
+namespace tavo::ado {
+class Field;
+}
+
 namespace tavo {
 
 class CBCPFormatFile;
@@ -57,6 +61,12 @@ class CDBBulkLoadMSSQLServer : public CDBBulkLoadOwnConnection {
     bool LoadFromFile(ado::Connection& Conn, const CBCPFormatFile& Format,
                       const std::filesystem::path& InputPath, const std::string& TableName,
                       long& NumberOfRecords);
+
+    /// The most characters LoadFromFile takes for a text of `Column` (a
+    /// field of "SELECT * FROM t WHERE 1=0" on the table it loads): its
+    /// declared size where the ADO loader takes the column as a text (a
+    /// longer one fails the load), else -1.
+    static long TextLimitOf(const ado::Field& Column);
 
   private:
     /// The copy through CDBBulkLoadADO; `Used` false (and nothing done) when

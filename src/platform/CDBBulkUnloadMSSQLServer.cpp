@@ -10,6 +10,8 @@
 #include "host/Host.h"
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
+#include "platform/CDBBulkLoadMSSQLServer.h"
+#include "platform/CDBBulkLoadRows.h"
 #include "platform/IDBInfo.h"
 #include "platform/MBulkCopy.h"
 #include "utilities/MAppYield.h"
@@ -85,12 +87,17 @@ bool IsRealType(ado::DataTypeEnum type) {
 
 void CDBBulkUnloadMSSQLServer::ExactRealColumns(const std::shared_ptr<ado::Connection>& conn,
                                                 const IDBInfo& dialect, const std::string& table,
-                                                ExactReals& exact) {
+                                                const std::string& where, ExactReals& exact) {
     exact = {};
-    const bool reals = !dialect.FormatExactRealText("c").empty();
-    if (!reals && dialect.FormatStoredValueMisfit("c", ado::adInteger).empty()) return;
     auto shape = conn->Execute("SELECT * FROM " + table + " WHERE 1=0");
     const long columns = shape->Fields().Count();
+    for (long c = 0; c < columns; ++c) {
+        exact.Names.push_back(shape->Fields(c).Name());
+        exact.Limits.push_back(CDBBulkLoadMSSQLServer::TextLimitOf(shape->Fields(c)));
+    }
+    const bool reals = !dialect.FormatExactRealText("c").empty();
+    const std::string flag = MStoredValues::MisfitFlag(shape->Fields(), dialect);
+    if (!reals && flag.empty()) return;
     exact.Of.assign(static_cast<std::size_t>(columns), -1);
     for (long c = 0; reals && c < columns; ++c) {
         const ado::Field& field = shape->Fields(c);
@@ -99,7 +106,32 @@ void CDBBulkUnloadMSSQLServer::ExactRealColumns(const std::shared_ptr<ado::Conne
         exact.Columns.push_back(
             dialect.FormatExactRealText(dialect.FormatReservedWord(field.Name())));
     }
-    MStoredValues::MisfitColumns(shape->Fields(), dialect, exact.Columns, exact.Tested);
+    if (flag.empty()) return;
+    exact.Columns.push_back(flag);
+    exact.Flagged = true;
+    MStoredValues::MisfitColumns(shape->Fields(), dialect, exact.Tests, exact.Tested);
+    exact.Dialect = &dialect;
+    exact.Table = table;
+    exact.Where = where;
+}
+
+std::string CDBBulkUnloadMSSQLServer::MisfitInRow(const std::shared_ptr<ado::Connection>& conn,
+                                                  const ExactReals& exact, int64_t key,
+                                                  const MStoredValues::Column*& column) {
+    column = nullptr;
+    // The one row after the key before it: the row itself, with its tests.
+    ado::Recordset rs;
+    rs.Open(exact.Dialect->FormatKeysetPage(exact.Table, exact.Where, key - 1, 1, exact.Tests),
+            conn);
+    if (rs.Eof() || KeyOf(rs.Fields().Item(0L).Value()) != key) return {};
+    const long first = rs.Fields().Count() - static_cast<long>(exact.Tests.size());
+    for (std::size_t t = 0; t < exact.Tested.size(); ++t) {
+        const vb::Variant misfit = rs.Fields().Item(first + static_cast<long>(t)).Value();
+        if (misfit.IsNull()) continue;
+        column = &exact.Tested[t];
+        return MStoredValues::MisfitText(*column, misfit);
+    }
+    return {};
 }
 
 bool CDBBulkUnloadMSSQLServer::RowTarget::Put(const std::vector<CBCPDataFile::FieldText>& row,
@@ -156,21 +188,43 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
             row[i] = CBCPDataFile::ToText(value);
         }
         if (exact != nullptr) {
-            const long tests = more - static_cast<long>(exact->Tested.size());
-            for (std::size_t t = 0; t < exact->Tested.size(); ++t) {
-                const vb::Variant& misfit =
-                    rs.Fields().Item(keyColumns + columns + tests + static_cast<long>(t)).Value();
-                if (misfit.IsNull()) continue;
-                const MStoredValues::Column& tested = exact->Tested[t];
+            // The start of a text about the value of the table's column `index` (0 for
+            // the first): its row, and its field where the format has one.
+            const auto holder = [&](long index, const std::string& name) {
                 std::size_t field = 0;
                 while (field < format.Fields.size() &&
-                       format.Fields[field].ServerOrder != tested.Index + 1)
+                       format.Fields[field].ServerOrder != index + 1)
                     ++field;
-                error = "Row " + std::to_string(target.Rows + 1) + ", " +
-                        (field < format.Fields.size()
-                             ? "field " + std::to_string(field + 1) + " (" + tested.Name + ")"
-                             : "column " + tested.Name) +
-                        ": the database holds " + MStoredValues::MisfitText(tested, misfit) + ".";
+                return "Row " + std::to_string(target.Rows + 1) + ", " +
+                       (field < format.Fields.size()
+                            ? "field " + std::to_string(field + 1) + " (" + name + ")"
+                            : "column " + name) +
+                       ": the database holds ";
+            };
+            if (exact->Flagged &&
+                !rs.Fields().Item(keyColumns + columns + more - 1).Value().IsNull()) {
+                const std::optional<int64_t> key =
+                    keyColumns > 0 ? KeyOf(rs.Fields().Item(0L).Value()) : std::nullopt;
+                const MStoredValues::Column* tested = nullptr;
+                const std::string misfit = key ? MisfitInRow(conn, *exact, *key, tested) : "";
+                if (tested != nullptr) {
+                    error = holder(tested->Index, tested->Name) + misfit + ".";
+                    return false;
+                }
+            }
+            // A text longer than its column's size, which a restore refuses,
+            // counted as the restore counts it.
+            for (std::size_t i = 0; i < format.Fields.size(); ++i) {
+                const auto index = static_cast<std::size_t>(format.Fields[i].ServerOrder - 1);
+                if (!row[i] || index >= exact->Limits.size() || exact->Limits[index] < 0 ||
+                    row[i]->size() <= static_cast<std::size_t>(exact->Limits[index]))
+                    continue;
+                const std::size_t length = CDBBulkLoadRows::CharacterCount(*row[i]);
+                if (length <= static_cast<std::size_t>(exact->Limits[index])) continue;
+                error = holder(static_cast<long>(index), exact->Names[index]) + "a text of " +
+                        std::to_string(length) + " characters; the column holds " +
+                        std::to_string(exact->Limits[index]) +
+                        ", so a restore of it would be refused.";
                 return false;
             }
         }
@@ -357,16 +411,19 @@ bool CDBBulkUnloadMSSQLServer::ReadTableRows(const std::shared_ptr<ado::Connecti
                                              const IDBInfo& dialect, const std::string& table,
                                              const std::string& where, const CBCPFormatFile& format,
                                              RowTarget& target, std::string& error) {
-    if (dialect.FormatKeysetPage(table, where, std::nullopt, pageRows_).empty())
+    if (dialect.FormatKeysetPage(table, where, std::nullopt, pageRows_).empty()) {
+        ExactReals limits;
+        ExactRealColumns(conn, dialect, table, where, limits);
         return CopyQueryRows(conn, "SELECT * FROM " + table + " WHERE " + where, format, target,
-                             error);
+                             error, 0, nullptr, &limits);
+    }
     // Page after page in key order, each after the last key of the one
     // before; one transaction keeps them to the rows of one moment.
     std::optional<ado::Transaction> tx;
     if (pagesInOneTransaction_) tx.emplace(*conn);
     // Floating-point values come as exact texts too where the driver rounds them.
     ExactReals exact;
-    ExactRealColumns(conn, dialect, table, exact);
+    ExactRealColumns(conn, dialect, table, where, exact);
     std::optional<int64_t> after;
     for (;;) {
         const long before = target.Rows;

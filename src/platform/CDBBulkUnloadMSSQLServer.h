@@ -138,38 +138,59 @@ class CDBBulkUnloadMSSQLServer {
                        const std::string& table, const std::string& where,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error);
     /// What is read of a table beside its columns so that every value is
-    /// written as stored: the exact texts of its floating-point values
-    /// (IDBInfo::FormatExactRealText), then the tests of its columns for
-    /// values of another type (MStoredValues).
+    /// written as stored and can be loaded back: the exact texts of its
+    /// floating-point values (IDBInfo::FormatExactRealText), then a flag of
+    /// the rows that may hold a value of another type than its column's
+    /// (MStoredValues::MisfitFlag); and the most characters a restore takes
+    /// for each column's texts.
     struct ExactReals {
         /// The expressions read after the table's columns: the exact texts,
-        /// then the tests.
+        /// then the flag.
         std::vector<std::string> Columns;
         /// For each column of the table (by server order - 1), the index of its
         /// exact text in Columns, or -1.
         std::vector<long> Of;
-        /// The columns tested, in the order of their tests, which follow the
-        /// exact texts in Columns.
+        /// Whether the last of Columns is the flag.
+        bool Flagged = false;
+        /// The tests of the columns for values of another type
+        /// (IDBInfo::FormatStoredValueMisfit), read for a flagged row only,
+        /// and the columns they test, in the same order.
+        std::vector<std::string> Tests;
         std::vector<MStoredValues::Column> Tested;
+        /// The table and condition read, for the read of a flagged row.
+        const IDBInfo* Dialect = nullptr;
+        std::string Table, Where;
+        /// The table's column names and, for each, the most characters a
+        /// restore takes for a text of it (CDBBulkLoadMSSQLServer::TextLimitOf),
+        /// or -1; by server order - 1.
+        std::vector<std::string> Names;
+        std::vector<long> Limits;
     };
-    /// The expressions of `table` that `dialect` reads beside its columns:
-    /// an exact text for each column of a floating-point or decimal type,
-    /// none where the driver gives every digit; a test for each column,
-    /// none where a column holds only values of its type.
+    /// What `dialect` reads of `table` beside its columns for the rows that
+    /// `where` selects: an exact text for each column of a floating-point or
+    /// decimal type, none where the driver gives every digit; the flag, none
+    /// where a column holds only values of its type; and the text limits.
     static void ExactRealColumns(const std::shared_ptr<ado::Connection>& conn,
                                  const IDBInfo& dialect, const std::string& table,
-                                 ExactReals& exact);
+                                 const std::string& where, ExactReals& exact);
     /// Copies the rows of `query`, whose first `keyColumns` columns come
     /// before the fields the format numbers (0 or 1) and, with `exact`, its
-    /// exact texts and tests after them (a value's text is made from its
-    /// exact text where that is not NULL; a row with a value of another type
-    /// than its column's fails the copy, naming the row, the field and the
-    /// value); `lastKey`, when given, gets the key (column 0) of the last
-    /// row read.
+    /// exact texts and flag after them (a value's text is made from its
+    /// exact text where that is not NULL; a flagged row holding a value of
+    /// another type than its column's, or a text longer than a restore
+    /// takes, fails the copy, naming the row, the field and the value);
+    /// `lastKey`, when given, gets the key (column 0) of the last row read.
     bool CopyQueryRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error,
                        long keyColumns = 0, std::optional<int64_t>* lastKey = nullptr,
                        const ExactReals* exact = nullptr);
+    /// The misfit text (MStoredValues::MisfitText) of the first value of
+    /// another type than its column's in the row of key `key` that `exact`'s
+    /// flag marked, read with the exact tests, and in `column` the column
+    /// that holds it; "" when the row holds none.
+    static std::string MisfitInRow(const std::shared_ptr<ado::Connection>& conn,
+                                   const ExactReals& exact, int64_t key,
+                                   const MStoredValues::Column*& column);
     /// The lent-connection checks of the output path; false with the reason.
     bool CheckLentOutput(const std::shared_ptr<ado::Connection>& conn,
                          const std::filesystem::path& outputPath);

@@ -64,16 +64,18 @@ std::string CDBInfoSQLite::FormatStoredValueMisfit(const std::string& Column, in
             fits = type + " IN ('integer','real')";
             break;
         case ado::adDBTimeStamp: {
-            const std::string seconds = "strftime('%Y-%m-%d %H:%M:%S'," + c + ")";
+            // "+0 days" makes SQLite compute the date, so that an hour 24 or a
+            // day the month lacks does not come back as written.
+            const std::string seconds = "strftime('%Y-%m-%d %H:%M:%S'," + c + ",'+0 days')";
             fits = type + "='text' AND (" + c + "=" + seconds + " OR " + c + "=" + seconds +
                    "||'.000')";
             break;
         }
         case ado::adDBDate:
-            fits = type + "='text' AND " + c + "=date(" + c + ")";
+            fits = type + "='text' AND " + c + "=date(" + c + ",'+0 days')";
             break;
         case ado::adDBTime:
-            fits = type + "='text' AND " + c + "=time(" + c + ")";
+            fits = type + "='text' AND " + c + "=time(" + c + ",'+0 days')";
             break;
         case ado::adBinary:
         case ado::adVarBinary:
@@ -85,6 +87,50 @@ std::string CDBInfoSQLite::FormatStoredValueMisfit(const std::string& Column, in
             break;
     }
     return "CASE WHEN " + c + " IS NULL OR (" + fits + ") THEN NULL ELSE quote(" + c + ") END";
+}
+
+std::string CDBInfoSQLite::FormatStoredValueSuspect(const std::string& Column, int AdoType) const {
+    const std::string& c = Column;
+    const auto integer = [&](const char* low, const char* high) {
+        return c + " IS NOT NULL AND NOT (" + c + " BETWEEN " + low + " AND " + high + " AND " + c +
+               "=CAST(" + c + " AS INTEGER))";
+    };
+    // A text equal to its own form of the date function is a text: a number
+    // or a blob never equals a text.
+    const auto date = [&](const std::string& form, const char* more) {
+        std::string test = "CASE WHEN " + c + " IS NULL OR " + c + "=" + form + " THEN 0";
+        if (*more != '\0') test += " WHEN " + c + "=" + form + "||'" + more + "' THEN 0";
+        return test + " ELSE 1 END";
+    };
+    switch (AdoType) {
+        case ado::adTinyInt:
+        case ado::adSmallInt:
+            return integer("-32768", "32767");
+        case ado::adInteger:
+            return integer("-2147483648", "2147483647");
+        case ado::adBigInt:
+            return integer("-9223372036854775808", "9223372036854775807");
+        case ado::adBoolean:
+            return integer("0", "1");
+        case ado::adSingle:
+        case ado::adDouble:
+        case ado::adCurrency:
+        case ado::adDecimal:
+        case ado::adNumeric:
+            return c + ">=''";
+        case ado::adDBTimeStamp:
+            return date("datetime(" + c + ",'+0 days')", ".000");
+        case ado::adDBDate:
+            return date("date(" + c + ",'+0 days')", "");
+        case ado::adDBTime:
+            return date("time(" + c + ",'+0 days')", "");
+        case ado::adBinary:
+        case ado::adVarBinary:
+        case ado::adLongVarBinary:
+            return c + "<''";
+        default:
+            return "(" + c + "<'' OR " + c + ">=x'')";
+    }
 }
 
 std::string CDBInfoSQLite::ObjectOwner(const std::string&, EDBObjectTypes) {

@@ -57,9 +57,19 @@ class CDBInfoSQLite : public CDBInfoConnected {
     /// the type's width (16, 32 or 64 bits; 0 or 1 for a bit), a
     /// floating-point value, an integer or floating-point value for a
     /// decimal, a text "YYYY-MM-DD HH:MM:SS" (".000" may follow) for a date
-    /// and time, "YYYY-MM-DD" for a date, "HH:MM:SS" for a time, a text for
-    /// a text, a blob or text for binary data.
+    /// and time, "YYYY-MM-DD" for a date, "HH:MM:SS" for a time (each a real
+    /// one: the form SQLite computes of it, which has no hour 24 and no 30
+    /// February), a text for a text, a blob or text for binary data.
     std::string FormatStoredValueMisfit(const std::string& Column, int AdoType) const override;
+    /// The same tests without a function where a comparison does: an
+    /// integer column's value must lie in its type's range and equal its
+    /// CAST to INTEGER (a column the driver describes as an integer has
+    /// INTEGER affinity, which stores a whole floating-point value as an
+    /// integer), a floating-point or decimal column's must sort before ''
+    /// (a number), a text column's from '' to before x'' (a text), a binary
+    /// column's from '' on; a date's must equal its computed datetime(),
+    /// date() or time().
+    std::string FormatStoredValueSuspect(const std::string& Column, int AdoType) const override;
     /// "WITH tavo_kept AS (SELECT 1) " + `Insert`.
     std::string FormatPreparedInsert(const std::string& Insert) const override {
         return "WITH tavo_kept AS (SELECT 1) " + Insert;

@@ -188,6 +188,19 @@ class IDBInfo {
         (void)AdoType;
         return {};
     }
+    /// A condition that holds wherever FormatStoredValueMisfit of the same
+    /// column and type is not NULL (and holds nowhere else, as far as the
+    /// product's own storage rules go), made of tests cheaper than that
+    /// expression's: a reader tests every row with one column of their
+    /// disjunction and reads the exact expressions of the rows it flags
+    /// only. SQLite: comparisons with '' and x'' (numbers sort before texts,
+    /// texts before blobs) and CAST for integers, datetime() for dates. ""
+    /// where FormatStoredValueMisfit is "".
+    virtual std::string FormatStoredValueSuspect(const std::string& Column, int AdoType) const {
+        (void)Column;
+        (void)AdoType;
+        return {};
+    }
     /// `Insert` (a parameterised INSERT executed many times) in the form the
     /// product's ODBC driver keeps compiled from one execution to the next.
     /// SQLite: behind a "WITH" clause, as its driver keeps compiled only

@@ -58,6 +58,18 @@ void MisfitColumns(const ado::Fields& Shape, const IDBInfo& Dialect,
     }
 }
 
+std::string MisfitFlag(const ado::Fields& Shape, const IDBInfo& Dialect) {
+    std::string any;
+    for (long c = 0; c < Shape.Count(); ++c) {
+        const ado::Field& field = Shape.Item(c);
+        const std::string test = Dialect.FormatStoredValueSuspect(
+            Dialect.FormatReservedWord(field.Name()), static_cast<int>(field.Type()));
+        if (test.empty()) return {};
+        any += (any.empty() ? "" : " OR ") + test;
+    }
+    return any.empty() ? any : "CASE WHEN " + any + " THEN 1 END";
+}
+
 std::string MisfitText(const Column& Column, const vb::Variant& Literal) {
     std::string text = vb::CStr(Literal);
     if (text.size() > kLongestLiteral) {

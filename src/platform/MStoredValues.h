@@ -18,7 +18,9 @@ class IDBInfo;
 /// driver reads them converted, so a copy made of them would hold other
 /// values. A reader that must keep every value as stored reads one
 /// expression per column beside the columns (IDBInfo::FormatStoredValueMisfit)
-/// and refuses a row in which one of them is not NULL.
+/// and refuses a row in which one of them is not NULL; a reader of many rows
+/// reads one flag per row instead (MisfitFlag) and those expressions only
+/// for the rows it flags.
 namespace MStoredValues {
 
 /// A column whose stored values are tested.
@@ -36,6 +38,11 @@ struct Column {
 /// `Columns`. None on a product whose columns hold only values of their type.
 void MisfitColumns(const ado::Fields& Shape, const IDBInfo& Dialect,
                    std::vector<std::string>& Expressions, std::vector<Column>& Columns);
+
+/// One expression that is 1 for a row in which a column of `Shape` may hold
+/// a value of another type (IDBInfo::FormatStoredValueSuspect) and NULL
+/// elsewhere; "" on a product whose columns hold only values of their type.
+std::string MisfitFlag(const ado::Fields& Shape, const IDBInfo& Dialect);
 
 /// "<literal>, which is not <the type's values> as its column's type is, so
 /// it is not read as stored", `Literal` being what the column's expression

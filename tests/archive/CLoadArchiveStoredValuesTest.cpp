@@ -29,6 +29,10 @@ const std::vector<StoredValue> kValues = {
     {"Aggregate", "field 5", "1.5", "a 32-bit integer"},
     {"Aggregate", "field 5", "'x7'", "a 32-bit integer"},
     {"ResourceUnits", "field 12", "'n/a'", "a floating-point number"},
+    // SQLite's date functions keep an hour 24 or a day the month lacks as
+    // they are written, unless told to compute; the driver reads neither.
+    {"StartDate", "field 6", "'2005-01-01 24:00:00'", "a date and time to the second"},
+    {"StartDate", "field 6", "'2005-02-29 10:00:00'", "a date and time to the second"},
 };
 
 class ArchiveStoredValues : public test::ArchiveRunTest {
@@ -60,6 +64,7 @@ class ArchiveStoredValues : public test::ArchiveRunTest {
         ado::Recordset rs;
         rs.Open("SELECT " + column + " FROM TAVODetail WHERE DetailUID=1", conn);
         const vb::Variant value = rs.Fields().Item(0L).Value();
+        if (value.Type() == vb::VarType::Date) return "'" + vb::ToIsoDateTime(vb::CDate(value)) + "'";
         return value.IsNull() ? "NULL" : vb::CStr(value);
     }
     static std::string Refusal(const StoredValue& v) {
@@ -121,6 +126,105 @@ TEST_P(ArchiveStoredValues, ValuesOfTheColumnsTypeAtItsEndsArchiveAndComeBack) {
         EXPECT_EQ(Stored("Aggregate"), stored);
     }
 }
+
+// A text longer than its column's declared size, which SQLite keeps, is
+// refused by a restore (counted in characters): such a load is neither
+// archived nor purged, and the text names the load, the row, the field and
+// the lengths. A text of the size archives, purges and comes back as it was.
+class ArchiveTextLengths : public ArchiveStoredValues {
+  protected:
+    /// `count` characters, two bytes each in UTF-8: the limit is in characters.
+    static std::string Text(std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += i % 2 == 0 ? "\xC3\xA9" : "a";
+        return text;
+    }
+    /// Detail load `id` of three rows (month `month`), the second holding a
+    /// text of `count` characters in AuditCode (VARCHAR(255)).
+    CLoadArchiveEntry AddLoadWithAuditCode(int32_t id, int month, std::size_t count) {
+        CLoadArchiveEntry e = AddLoad(id, "Detail", 3, month);
+        conn->Execute(
+            "UPDATE TAVODetail SET Aggregate=7, ResourceUnits=2.5 WHERE LoadTrackingUID=" +
+            std::to_string(id));
+        conn->Execute("UPDATE TAVODetail SET AuditCode='" + Text(count) +
+                      "' WHERE DetailUID=1 AND LoadTrackingUID=" + std::to_string(id));
+        return e;
+    }
+    /// Every row of load `id` as SQLite stores it.
+    std::vector<std::string> Stored(int32_t id) {
+        return test::Rows(conn,
+                          "SELECT quote(DetailUID), typeof(AuditCode), quote(AuditCode), "
+                          "length(AuditCode), quote(RateCode) FROM TAVODetail "
+                          "WHERE LoadTrackingUID=" +
+                              std::to_string(id) + " ORDER BY DetailUID");
+    }
+    /// The declared type of TAVODetail's AuditCode becomes `type`, as another
+    /// program may change it; the connection reads the schema anew.
+    void DeclareAuditCode(const std::string& from, const std::string& to) {
+        const long version = Count("PRAGMA schema_version");
+        conn->Execute("PRAGMA writable_schema=ON");
+        conn->Execute("UPDATE sqlite_master SET sql=replace(sql, 'AuditCode           " + from +
+                      "', 'AuditCode           " + to + "') WHERE name='TAVODetail'");
+        conn->Execute("PRAGMA schema_version=" + std::to_string(version + 1));
+        conn->Execute("PRAGMA writable_schema=OFF");
+        ASSERT_EQ(Count("SELECT COUNT(*) FROM sqlite_master WHERE name='TAVODetail' AND sql "
+                        "LIKE '%AuditCode%" +
+                        to + "%'"),
+                  1);
+    }
+    static std::string Refusal(long count) {
+        return "Row 2, field 9 (AuditCode): the database holds a text of " + std::to_string(count) +
+               " characters; the column holds 255, so a restore of it would be refused.";
+    }
+};
+
+// Archived with the purge: the load one character over the size is not
+// archived, so not purged either; the load at the size is archived, purged
+// and restored as it was.
+TEST_P(ArchiveTextLengths, ALoadHoldingATextLongerThanItsColumnIsNeitherArchivedNorPurged) {
+    std::vector<CLoadArchiveEntry> over = {AddLoadWithAuditCode(2, 1, 256)};
+    std::vector<CLoadArchiveEntry> at = {AddLoadWithAuditCode(3, 2, 255)};
+    const std::vector<std::string> overRows = Stored(2), atRows = Stored(3);
+    ASSERT_EQ(overRows.size(), 3u);
+
+    EXPECT_FALSE(run.ArchiveLoadsByEntryList(over, /*purge=*/true));
+    EXPECT_EQ(run.LastErrorMessage(), "Load #2: " + Refusal(256));
+    EXPECT_EQ(Stored(2), overRows);
+    EXPECT_EQ(Marked("DateArchived") + Marked("DateDeleted"), 0);
+    EXPECT_TRUE(test::Names(archive.path()).empty());
+
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(at, /*purge=*/true)) << run.LastErrorMessage();
+    EXPECT_EQ(Rows(3), 0);
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(at)) << run.LastErrorMessage();
+    EXPECT_EQ(Stored(3), atRows);
+    EXPECT_EQ(Stored(2), overRows);
+}
+
+// An archive that holds the longer text (made while the column was declared
+// wider, or by a run that did not count) is not purged by the Purge tab: a
+// restore of it would be refused, and the database keeps every row.
+TEST_P(ArchiveTextLengths, ThePurgeOfALoadHoldingATextLongerThanItsColumnIsRefused) {
+    std::vector<CLoadArchiveEntry> over = {AddLoadWithAuditCode(2, 1, 256)};
+    std::vector<CLoadArchiveEntry> at = {AddLoadWithAuditCode(3, 2, 255)};
+    const std::vector<std::string> overRows = Stored(2), atRows = Stored(3);
+    DeclareAuditCode("VARCHAR(255)", "VARCHAR(300)");
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(over, /*purge=*/false)) << run.LastErrorMessage();
+    ASSERT_TRUE(run.ArchiveLoadsByEntryList(at, /*purge=*/false)) << run.LastErrorMessage();
+    DeclareAuditCode("VARCHAR(300)", "VARCHAR(255)");
+
+    EXPECT_FALSE(run.PurgeLoadsByEntryList(over));
+    EXPECT_EQ(run.LastErrorMessage(), "Load #2 was not purged: " + Refusal(256));
+    EXPECT_EQ(Stored(2), overRows);
+    EXPECT_EQ(Marked("DateDeleted"), 0);
+
+    ASSERT_TRUE(run.PurgeLoadsByEntryList(at)) << run.LastErrorMessage();
+    EXPECT_EQ(Rows(3), 0);
+    ASSERT_TRUE(run.RestoreLoadsByEntryList(at)) << run.LastErrorMessage();
+    EXPECT_EQ(Stored(3), atRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ArchiveTextLengths, ::testing::Values(test::DbKind::SQLite),
+                         ::tavo::test::DbKindParamName());
 
 INSTANTIATE_TEST_SUITE_P(Db, ArchiveStoredValues, ::testing::Values(test::DbKind::SQLite),
                          ::tavo::test::DbKindParamName());
