@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ComError.h"
 #include "Error.h"
@@ -109,10 +110,26 @@ void AnswerWatch::ShutDown() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
+std::string AnswerWatch::UnansweredText(long timeoutSeconds) {
+    const auto seconds = [](long n) {
+        return std::to_string(n) + (n == 1 ? " second" : " seconds");
+    };
+    return "The database server did not answer within " +
+           seconds(timeoutSeconds + kMarginSeconds) + " (the time-out of " +
+           seconds(timeoutSeconds) + " and " + std::to_string(kMarginSeconds) + " more).";
+}
+
+void AnswerWatch::DropUntrueRecords(Errors& errors) {
+    std::vector<Error> records(errors.begin(), errors.end());
+    errors.Clear();
+    for (Error& record : records)
+        if (record.Description().rfind("server closed the connection unexpectedly", 0) != 0)
+            errors.Add(std::move(record));
+}
+
 void AnswerWatch::AddRecord(long waitedSeconds, const std::string& driver, Errors& errors) {
-    const std::string text =
-        "The database server did not answer within " + std::to_string(waitedSeconds) + " seconds.";
-    errors.Add(Error(E_FAIL, text, driver + " (08S01)", "08S01", -1));
+    errors.Add(Error(E_FAIL, UnansweredText(waitedSeconds - kMarginSeconds), driver + " (08S01)",
+                     "08S01", -1));
 }
 
 }  // namespace tavo::ado

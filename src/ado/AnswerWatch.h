@@ -54,8 +54,18 @@ class AnswerWatch {
     /// The seconds the wait the watch ended lasted (the time-out and the margin).
     long WaitedSeconds() const { return waitedSeconds_.load(); }
 
-    /// The failure record of a wait the watch ended.
+    /// The failure record of a wait the watch ended (UnansweredText of its
+    /// time-out).
     static void AddRecord(long waitedSeconds, const std::string& driver, Errors& errors);
+    /// The text of a wait with the time-out `timeoutSeconds` that the watch
+    /// ended: how long it waited, named by the time-out the user set, "The
+    /// database server did not answer within 7 seconds (the time-out of 2
+    /// seconds and 5 more)."
+    static std::string UnansweredText(long timeoutSeconds);
+    /// Leaves out of the records of a wait the watch ended libpq's that says
+    /// the server closed the connection, probably terminating abnormally:
+    /// the watch closed it, and the server may be running.
+    static void DropUntrueRecords(Errors& errors);
 
   private:
     using Clock = std::chrono::steady_clock;

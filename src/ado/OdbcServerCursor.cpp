@@ -110,7 +110,10 @@ odbc::StatementHandle OdbcServerCursor::Run(const std::string& sql, Errors& erro
         // An unanswered statement's session counts as lost (its watch closed
         // the connection); the text of the failure is known as one of a lost
         // connection. Either way the session hears of the failure.
-        if (unanswered) NoteFailureOfLostConnection(connection_, errors);
+        if (unanswered) {
+            AnswerWatch::DropUntrueRecords(errors);
+            NoteFailureOfLostConnection(connection_, errors);
+        }
         connection_->NoteFailure(errors);
         throw;
     }

@@ -219,7 +219,8 @@ long OdbcSession::LockWaitLimit(long timeoutSeconds, Errors& errors) {
 }
 
 void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors) {
-    if (std::exchange(unanswered_, false)) {
+    const bool unanswered = std::exchange(unanswered_, false);
+    if (unanswered) {
         // The first record says why; the driver's, about the socket, follow.
         lost_ = true;
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
@@ -228,6 +229,7 @@ void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt, what, driver_, errors);
     } catch (const ComError&) {
+        if (unanswered) AnswerWatch::DropUntrueRecords(errors);
         NoteLost(errors);
         if (!cancelled_) throw;
         errors.Add(Error(DB_E_CANCELED, "Operation cancelled.", driver_ + " (HY008)", "HY008", -1));

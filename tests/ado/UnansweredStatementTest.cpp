@@ -17,6 +17,7 @@
 #include "ado/AnswerWatch.h"
 #include "ado/ComError.h"
 #include "ado/Connection.h"
+#include "ado/Errors.h"
 #include "ado/LostFailures.h"
 #include "ado/Recordset.h"
 #include "testsupport/Database.h"
@@ -73,8 +74,15 @@ class PostgreSQLUnanswered : public testing::Test {
     void ExpectUnanswered(double waited, const ComError& failure) {
         EXPECT_GE(waited, kTimeout);
         EXPECT_LT(waited, bound + 2.0) << "the wait ends after the time-out and the margin";
-        EXPECT_EQ(failure.Description, "The database server did not answer within " +
-                                           std::to_string(static_cast<long>(bound)) + " seconds.");
+        EXPECT_EQ(failure.Description,
+                  "The database server did not answer within 7 seconds (the time-out of 2 "
+                  "seconds and 5 more).");
+        // The watch closed the connection, not the server: libpq's record
+        // that says the server closed it, probably terminating abnormally, is
+        // not shown.
+        for (const Error& record : conn->Errors())
+            EXPECT_EQ(record.Description().find("terminated abnormally"), std::string::npos)
+                << record.Description();
         EXPECT_TRUE(conn->IsLost());
         EXPECT_TRUE(
             ShowsFailureOfLostConnection("Unable to load client list: " + failure.Description));
@@ -144,6 +152,16 @@ TEST_F(PostgreSQLUnanswered, NothingOfTheTransactionIsStored) {
     relay.Resume();
     AwaitSessionEnd(pid);
     EXPECT_EQ(Count(*direct), 1);
+}
+
+// The text names the wait by the time-out the user set.
+TEST(UnansweredText, NamesTheWaitByTheTimeOut) {
+    EXPECT_EQ(AnswerWatch::UnansweredText(5),
+              "The database server did not answer within 10 seconds (the time-out of 5 seconds "
+              "and 5 more).");
+    EXPECT_EQ(AnswerWatch::UnansweredText(1),
+              "The database server did not answer within 6 seconds (the time-out of 1 second and "
+              "5 more).");
 }
 
 // Without a command time-out a statement waits for the answer, however long.

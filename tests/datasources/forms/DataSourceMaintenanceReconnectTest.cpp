@@ -630,8 +630,8 @@ TEST_P(UnansweredDataSourceTest, AWindowOfAServerThatStopsAnsweringSaysSoAfterTh
     ASSERT_EQ(Prompts().size(), 1u);
     const std::string prompt = Prompts()[0];
     EXPECT_EQ(prompt.rfind("Unable to load client list: ", 0), 0u) << prompt;
-    EXPECT_NE(prompt.find("The database server did not answer within " + std::to_string(bound) +
-                          " seconds."),
+    EXPECT_NE(prompt.find("The database server did not answer within 7 seconds (the time-out of 2 "
+                          "seconds and 5 more)."),
               std::string::npos)
         << prompt;
     EXPECT_NE(prompt.find("\n\nThe connection to the database was lost. Choose the data source "
