@@ -15,6 +15,7 @@
 #include "platform/EAdminTables.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
+#include "usage/CLoadLockWaits.h"
 #include "usage/CLoadRunLocks.h"
 #include "usage/MLoadListQuery.h"
 #include "usage/MLoadTrackingHelper.h"
@@ -106,8 +107,9 @@ CTableLoadTracking::Insertion CTableLoadTracking::TryInsert(int32_t candidate, i
             return Insertion::Taken;  // another session registers it
         ado::Transaction tx(*conn_);
         // Another program's lock of the table is waited for as long as a
-        // statement may run, and then named as a lock.
-        MAdoHelper::LockWaitLimit lockWaits(*conn_, *Dialect(), conn_->CommandTimeout());
+        // statement of the load may run, and then named as a lock.
+        CLoadLockWaits lockWaits(*conn_, *Dialect(),
+                                 lockWaitSeconds_.value_or(conn_->CommandTimeout()));
         // The records of a failure are read here, before the rollback's own
         // replace them.
         try {

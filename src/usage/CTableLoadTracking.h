@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -56,6 +57,11 @@ class CTableLoadTracking : public CTableFrame {
     bool AddLoadUsingGroup(int32_t& NextLoadTrackingUID, int32_t LoadGroupUID);
     /// AddLoadUsingGroup with group 0.
     bool AddLoad(int32_t& NextLoadTrackingUID);
+    /// How long a registration (`AddLoadUsingGroup`) waits for another
+    /// program's lock of the registry: `Seconds`, 0 without limit
+    /// (CLoadLockWaits), where a load gives the command time-out stored when
+    /// it started; unset, the connection's CommandTimeout.
+    void SetLockWaitSeconds(long Seconds) { lockWaitSeconds_ = Seconds; }
     /// A new group id in `LoadGroupUID` (-1 on failure), taken atomically from
     /// the configuration's last-group counter; no row is written.
     bool AddLoadGroup(int32_t& LoadGroupUID);
@@ -243,6 +249,7 @@ class CTableLoadTracking : public CTableFrame {
     CLoadRunLocks& RunLocks();
 
     std::unique_ptr<CLoadRunLocks> locks_;
+    std::optional<long> lockWaitSeconds_;
 };
 
 }  // namespace tavo

@@ -12,6 +12,7 @@
 #include "platform/IDBInfo.h"
 #include "platform/MAdminTableNames.h"
 #include "platform/MAdoHelper.h"
+#include "usage/CLoadLockWaits.h"
 #include "usage/MUsageRows.h"
 #include "vb/RuntimeError.h"
 #include "vb/Strings.h"
@@ -218,7 +219,7 @@ bool CTableSummary::DuplicateRecordCheck(const std::string& AccountCode,
                  " AND Shift=" + Literal(Stored(Shift)) + " AND ResourceUnits " +
                  MUsageRows::UnitsRange(ResourceUnits));
         // Another program's lock that keeps readers from the table is waited
-        // for as long as a statement may run, and then named as a lock; where
+        // for as long as a statement of the load may run, and then named as a lock; where
         // the product limits lock waits only in a transaction, the read has
         // one of its own.
         std::optional<ado::Transaction> own;
@@ -226,7 +227,8 @@ bool CTableSummary::DuplicateRecordCheck(const std::string& AccountCode,
             own.emplace(*conn_);
         bool found = false;
         {
-            MAdoHelper::LockWaitLimit lockWaits(*conn_, *dialect, conn_->CommandTimeout());
+            CLoadLockWaits lockWaits(*conn_, *dialect,
+                                     lockWaitSeconds_.value_or(conn_->CommandTimeout()));
             auto rs = Query(statement_);
             found = rs && !rs->Eof();
         }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "clients/CTableFrame.h"
@@ -55,6 +56,11 @@ class CTableSummary : public CTableFrame {
 
     bool UseBulkLoad() const { return useBulkLoad_; }
     void SetUseBulkLoad(bool Value) { useBulkLoad_ = Value; }
+    /// How long `DuplicateRecordCheck` waits for another program's lock of
+    /// the table: `Seconds`, 0 without limit (CLoadLockWaits), where a load
+    /// gives the command time-out stored when it started; unset, the
+    /// connection's CommandTimeout.
+    void SetLockWaitSeconds(long Seconds) { lockWaitSeconds_ = Seconds; }
     /// The loaders the bulk path makes (tests lend fakes).
     void SetBulkLoaderFactory(CLoadBulkWriter::LoaderFactory Factory);
 
@@ -67,7 +73,8 @@ class CTableSummary : public CTableFrame {
     /// True when a stored row has these values: texts compared without
     /// trailing blanks, dates as dates (no usage date as stored, 1899-01-01),
     /// units within half a unit of the fifth decimal. False when none does,
-    /// and False with the error text when the check cannot run.
+    /// and False with the error text when the check cannot run. Another
+    /// program's lock of the table is waited for as `SetLockWaitSeconds` says.
     bool DuplicateRecordCheck(const std::string& AccountCode, const std::string& RateTable,
                               const std::string& RateCode, vb::Date AcctStartDate,
                               vb::Date AcctEndDate, vb::Date UsageStartDate, vb::Date UsageEndDate,
@@ -99,6 +106,7 @@ class CTableSummary : public CTableFrame {
     CLoadBulkWriter bulk_;
     std::string statement_;
     bool statementOnClipboard_ = false;
+    std::optional<long> lockWaitSeconds_;
 };
 
 }  // namespace tavo

@@ -3,6 +3,7 @@ list(APPEND sources
   ${CMAKE_CURRENT_SOURCE_DIR}/MLoadTrackingHelper.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CTableLoadTracking.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CLoadRunLocks.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CLoadLockWaits.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MUsageRows.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/MUsageArchive.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CTableDetail.cpp
