@@ -114,9 +114,9 @@ std::string AnswerWatch::UnansweredText(long timeoutSeconds) {
     const auto seconds = [](long n) {
         return std::to_string(n) + (n == 1 ? " second" : " seconds");
     };
-    return "The database server did not answer within " +
-           seconds(timeoutSeconds + kMarginSeconds) + " (the time-out of " +
-           seconds(timeoutSeconds) + " and " + std::to_string(kMarginSeconds) + " more).";
+    return "The database server did not answer within " + seconds(timeoutSeconds + kMarginSeconds) +
+           " (the time-out of " + seconds(timeoutSeconds) + " and " +
+           std::to_string(kMarginSeconds) + " more).";
 }
 
 void AnswerWatch::DropUntrueRecords(Errors& errors) {
