@@ -12,6 +12,11 @@ bool CFeedLoadGroup::Take(const std::shared_ptr<ado::Connection>& Conn, CConfigS
     registry.SetConfigSettingsRef(Settings);
     if (Conn) CFeedLoadSteps::NoticeOtherWriter(registry, Events);
     Id = -1;
+    // On a connection the database has ended the counter's connection of its
+    // own is not tried: a server that stopped answering would hold it for its
+    // login time-out, and the load cannot run anyway.
+    Error = CFeedLoadSteps::LostConnectionReason(Conn, registry.LastErrorMessage());
+    if (!Error.empty()) return false;
     if (registry.AddLoadGroup(Id)) return true;
     Error = CFeedLoadSteps::LockReason(registry.LastErrorMessage());
     return false;

@@ -20,7 +20,9 @@ class CFeedLoadGroup {
     /// A new id from the configuration's group counter. While another
     /// program writes to the database (`Conn`'s), `Events` hears that the
     /// load waits. False with the reason in `Error` (CFeedLoadSteps::LockReason)
-    /// without a configuration or when no id can be taken.
+    /// without a configuration or when no id can be taken; on a connection
+    /// the database has ended, no id is taken and `Error` says why
+    /// (CFeedLoadSteps::LostConnectionReason).
     static bool Take(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
                      IFeedLoadProgress* Events, int32_t& Id, std::string& Error);
     /// Opens a new group (`Take`).

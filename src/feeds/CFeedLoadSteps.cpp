@@ -8,6 +8,7 @@
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
+#include "ado/Errors.h"
 #include "feeds/IFeedLoadProgress.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
@@ -15,6 +16,7 @@
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
+#include "usage/CLoadLockWaits.h"
 #include "usage/CTableLoadTracking.h"
 #include "utilities/MProcessID.h"
 #include "vb/Cp1252.h"
@@ -87,19 +89,27 @@ bool CFeedLoadSteps::CheckInputs(const std::string& FileName, bool HaveSettings,
 }
 
 bool CFeedLoadSteps::Register(int32_t LoadGroupUID, std::string& LastError) {
+    const auto unable = [&](const std::string& reason) {
+        return EarlyFailure(LastError,
+                            "Unable to get a load id from the Load Tracking table: " + reason);
+    };
+    const std::optional<long> lockWaits = LockWaitSeconds();
+    std::string lost = LostConnectionReason(conn_, "");
+    if (!lost.empty()) return unable(lost);
     auto registry = std::make_unique<CTableLoadTracking>();
     registry->SetAdoConnectionRef(conn_);
     registry->SetConfigSettingsRef(settings_);
+    if (lockWaits) registry->SetLockWaitSeconds(*lockWaits);
     long removed = 0;
     registry->RemoveAbandonedLoads(removed);  // housekeeping: a failure does not stop the load
     NoticeOtherWriter(*registry, events_);
+    lost = LostConnectionReason(conn_, registry->LastErrorMessage());
+    if (!lost.empty()) return unable(lost);
     int32_t id = 0;
     if (!registry->AddLoadUsingGroup(id, LoadGroupUID)) {
         const std::string reason = registry->LastErrorMessage();
-        return EarlyFailure(LastError, MAdoHelper::SaysDatabaseIsBusy(reason)
-                                           ? LockReason(reason)
-                                           : "Unable to get a load id from the Load Tracking "
-                                             "table: " + reason);
+        return MAdoHelper::SaysDatabaseIsBusy(reason) ? EarlyFailure(LastError, LockReason(reason))
+                                                      : unable(reason);
     }
     loadId_ = id;
     registration_ = std::move(registry);
@@ -134,10 +144,33 @@ void CFeedLoadSteps::NoticeOtherWriter(CTableLoadTracking& Registry, IFeedLoadPr
     if (Events && !Registry.WriteLockIsFree()) Events->StatusMessage(kWaitingForWriter);
 }
 
+std::string CFeedLoadSteps::LostConnectionReason(const std::shared_ptr<ado::Connection>& Conn,
+                                                 const std::string& Failure) {
+    if (!MAdoHelper::IsConnectionLost(Conn)) return "";
+    if (!Failure.empty()) return Failure;
+    // The records of the call that found it ended; without them (on SQLite a
+    // replaced database file is found without a failed call), the
+    // connection's own record of its end.
+    if (!Conn->Errors().HasFailure()) Conn->Probe();
+    std::string records = MAdoHelper::BuildErrorMessage(nullptr, &Conn->Errors());
+    records.erase(0, records.find_first_not_of("\r\n"));  // the list's opening line break
+    return records.empty() ? MAdoHelper::LostConnectionText() : records;
+}
+
+long CFeedLoadSteps::LoadTimeout() {
+    if (!loadTimeout_) loadTimeout_ = StoredCommandTimeout();
+    return *loadTimeout_;
+}
+
+std::optional<long> CFeedLoadSteps::LockWaitSeconds() {
+    if (settings_ == nullptr || settings_->DBInfo()->FormatLockWaitLimit(1000).empty()) return {};
+    return LoadTimeout();
+}
+
 void CFeedLoadSteps::BeginTransaction() {
     if (registration_) NoticeOtherWriter(*registration_, events_);
     // Read before the transaction: a failed read would end it on PostgreSQL.
-    const long lockWaitSeconds = StoredCommandTimeout();
+    const long lockWaitSeconds = LoadTimeout();
     // On SQLite the transaction takes the database's write lock as it begins,
     // waiting for another writer up to the data source's timeout.
     try {
@@ -166,8 +199,7 @@ long CFeedLoadSteps::StoredCommandTimeout() const {
 
 void CFeedLoadSteps::LimitLockWaits(long seconds) {
     if (settings_ == nullptr) return;
-    lockWaitLimit_ =
-        std::make_unique<MAdoHelper::LockWaitLimit>(*conn_, *settings_->DBInfo(), seconds);
+    lockWaitLimit_ = std::make_unique<CLoadLockWaits>(*conn_, *settings_->DBInfo(), seconds);
 }
 
 void CFeedLoadSteps::RestoreCommandTimeout() {

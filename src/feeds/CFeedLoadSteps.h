@@ -18,9 +18,7 @@ class IFeedLoadProgress;
 namespace ado {
 class Connection;
 }
-namespace MAdoHelper {
-class LockWaitLimit;
-}
+class CLoadLockWaits;
 
 /// The steps every feed-file load shares, in the order a load takes them:
 ///
@@ -85,7 +83,28 @@ class CFeedLoadSteps {
     /// CTableLoadTracking::RemoveAbandonedLoads), then registers the load in
     /// group `LoadGroupUID` (outside any transaction). On failure: the early
     /// failure with the registry's reason.
+    /// When the database has ended the connection (a statement found it
+    /// lost), the early failure with the reason, and no id is taken: a
+    /// counter's connection of its own would wait for a server that stopped
+    /// answering as long as its login time-out. The registration waits for
+    /// another program's lock as `LockWaitSeconds` says.
     bool Register(int32_t LoadGroupUID, std::string& LastError);
+    /// The option "DBConnectionTimeout" as stored when the load started,
+    /// read at the first call (StoredCommandTimeout): every wait of the load
+    /// for another program's lock lasts as long.
+    long LoadTimeout();
+    /// How long the steps before the load's transaction (the registration,
+    /// a duplicate check) wait for another program's lock: LoadTimeout where
+    /// the product ends such a wait only by a statement's time-out
+    /// (PostgreSQL); nothing where the driver bounds it itself (SQLite: the
+    /// data source's Timeout), and the option is then not read.
+    std::optional<long> LockWaitSeconds();
+    /// "" while the database holds `Conn`; once it has ended it, the reason:
+    /// `Failure` (the text of the call that found it so), else the records
+    /// of the connection's last call that failed, else its record of its
+    /// end (ado::Connection::Probe), else MAdoHelper::LostConnectionText.
+    static std::string LostConnectionReason(const std::shared_ptr<ado::Connection>& Conn,
+                                            const std::string& Failure);
     /// The information entry of the load's parameters. `GroupLabel` is the
     /// text before the group id.
     void ParametersEntry(const std::string& FileName, int32_t LoadGroupUID, bool UseBulkLoad,
@@ -168,10 +187,10 @@ class CFeedLoadSteps {
     /// another program's lock by the statement's time-out, with the driver's
     /// text (PostgreSQL), the load's transaction ends such a wait after the
     /// stored command time-out with the product's error of an ended lock
-    /// wait (MAdoHelper::LockWaitLimit), which LockReason turns into its
-    /// sentence, as on SQLite; its statements then run without a time-out
-    /// of their own, as on SQLite, until RestoreCommandTimeout. `seconds` is
-    /// the stored command time-out (StoredCommandTimeout); 0 sets no limit.
+    /// wait (CLoadLockWaits), which LockReason turns into its sentence, as
+    /// on SQLite; its statements then run without a time-out of their own,
+    /// as on SQLite, until RestoreCommandTimeout. `seconds` is the stored
+    /// command time-out (LoadTimeout); 0 sets no limit.
     void LimitLockWaits(long seconds);
     /// The option "DBConnectionTimeout" as stored when the load starts; the
     /// connection's CommandTimeout where it cannot be read.
@@ -190,7 +209,8 @@ class CFeedLoadSteps {
     /// The limit of the load transaction's lock waits (LimitLockWaits); it
     /// keeps the connection's own CommandTimeout while the transaction runs
     /// without one.
-    std::unique_ptr<MAdoHelper::LockWaitLimit> lockWaitLimit_;
+    std::unique_ptr<CLoadLockWaits> lockWaitLimit_;
+    std::optional<long> loadTimeout_;
     std::optional<CLoadPriorityGuard> priority_;
     /// The registry object that registered the load; it marks the load running.
     std::unique_ptr<CTableLoadTracking> registration_;

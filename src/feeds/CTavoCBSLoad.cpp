@@ -87,10 +87,25 @@ bool CTavoCBSLoad::LoadGroupBegin() {
     }
     groupStartDate_ = groupEndDate_ = host::Today();
     groupDatesFromDetail_ = false;
-    groupError_.clear();
-    if (CFeedLoadGroup::Take(conn_, settings_, events_, loadGroupUID_, groupError_)) return true;
+    groupError_ = LostReason();
+    if (groupError_.empty()) {
+        if (CFeedLoadGroup::Take(conn_, settings_, events_, loadGroupUID_, groupError_))
+            return true;
+        NoteLost(groupError_);
+    } else {
+        loadGroupUID_ = -1;
+    }
     lastErrorMessage_ = groupError_;
     return false;
+}
+
+std::string CTavoCBSLoad::LostReason() {
+    NoteLost("");
+    return lostReason_;
+}
+
+void CTavoCBSLoad::NoteLost(const std::string& Failure) {
+    if (lostReason_.empty()) lostReason_ = CFeedLoadSteps::LostConnectionReason(conn_, Failure);
 }
 
 bool CTavoCBSLoad::LoadGroupEnd() {
@@ -386,15 +401,24 @@ bool CTavoCBSLoad::LoadResourceUtilFile() {
 // ---- Summary file -----------------------------------------------------------------
 
 bool CTavoCBSLoad::CalendarRows(std::vector<SummaryCalendarPeriod>& Rows) {
-    return MFeedCalendar::ReadPeriods(conn_, settings_, Rows);
+    if (MFeedCalendar::ReadPeriods(conn_, settings_, Rows)) return true;
+    NoteLost("");  // the records of the read that failed
+    return false;
 }
 
 bool CTavoCBSLoad::SummaryIsDuplicate(CTableSummary& Table, ICBSSummaryRecord& Rec, bool& Failed) {
+    // A read of the record (the calendar's) may have found the connection ended.
+    lastErrorMessage_ = LostReason();
+    Failed = !lastErrorMessage_.empty();
+    if (Failed) return false;
     const bool found = Table.DuplicateRecordCheck(
         Rec.AccountCode(4), Rec.RateTable(), Rec.RateCode(), Rec.StartDate(), Rec.EndDate(),
         Rec.UsageStartDate(), Rec.UsageEndDate(), Rec.Shift(), Rec.ResourceUnits());
     Failed = !found && !Table.LastErrorMessage().empty();
-    if (Failed) lastErrorMessage_ = Table.LastErrorMessage();
+    if (Failed) {
+        lastErrorMessage_ = Table.LastErrorMessage();
+        NoteLost(lastErrorMessage_);
+    }
     return found;
 }
 
@@ -405,11 +429,24 @@ bool CTavoCBSLoad::LoadSummaryFile() {
         [this](std::vector<SummaryCalendarPeriod>& Rows) { return CalendarRows(Rows); });
     // The summary load registers only after its duplicate check.
     if (!StartLoad(steps, reader, /*Register=*/false)) return false;
+    // Nothing runs on a connection the database has ended (a group could not
+    // be opened on it).
+    if (const std::string lost = LostReason(); !lost.empty())
+        return steps.EarlyFailure(lastErrorMessage_, lost);
     CTableSummary table;
     Lend(table);
     table.SetUseBulkLoad(useBulkLoad_);
+    if (const std::optional<long> lockWaits = steps.LockWaitSeconds())
+        table.SetLockWaitSeconds(*lockWaits);
     const auto fail = [&](const std::exception* error) {
         return steps.Fail(lastErrorMessage_, error, reader.FileLineNumber(), reader.FileLineText());
+    };
+    // A duplicate check that cannot read the database is no fault of a line
+    // of the file; nothing is registered yet.
+    const auto checkFailed = [&] {
+        steps.EarlyFailure(lastErrorMessage_, CFeedLoadSteps::LockReason(lastErrorMessage_));
+        steps.Status("Loading failed.");
+        return false;
     };
     try {
         if (reader.FileEOF()) {
@@ -432,7 +469,7 @@ bool CTavoCBSLoad::LoadSummaryFile() {
                         break;
                     }
                 }
-                if (failed) return fail(nullptr);
+                if (failed) return checkFailed();
                 if (allDuplicates) {
                     if (events_)
                         events_->SummaryDuplicateData(rec->StartDate(), rec->EndDate(),
@@ -443,7 +480,7 @@ bool CTavoCBSLoad::LoadSummaryFile() {
                     }
                 }
             } else if (failed) {
-                return fail(nullptr);
+                return checkFailed();
             }
         }
         reader.FileClose();

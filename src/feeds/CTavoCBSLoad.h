@@ -57,7 +57,10 @@ class CTavoCBSLoad {
     CTavoCBSLoad& operator=(const CTavoCBSLoad&) = delete;
 
     /// The caller's open connection; never opened or closed here.
-    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) { conn_ = std::move(Conn); }
+    void SetAdoConnectionRef(std::shared_ptr<ado::Connection> Conn) {
+        conn_ = std::move(Conn);
+        lostReason_.clear();
+    }
     /// The configuration object lent by the caller (not owned).
     void SetConfigSettingsRef(CConfigSettings* Settings);
     /// The lent configuration object; without one, a configuration made from
@@ -90,7 +93,8 @@ class CTavoCBSLoad {
     /// connection or configuration, or with the registry's reason when it
     /// gives no id; the next load of the group then fails with that reason.
     /// While another program writes to the database, StatusMessage says that
-    /// the call waits for it.
+    /// the call waits for it. On a connection the database has ended no id
+    /// is taken: the reason is the failure that found it ended.
     bool LoadGroupBegin();
     /// Closes the group; always True.
     bool LoadGroupEnd();
@@ -130,6 +134,12 @@ class CTavoCBSLoad {
     bool CalendarRows(std::vector<SummaryCalendarPeriod>& Rows);
     /// The class SetLoadPriority runs the process at.
     long LoadPriorityClass();
+    /// "" while the database holds the connection; once it has ended it, the
+    /// reason (`lostReason_`, kept at the first call that asks).
+    std::string LostReason();
+    /// Keeps `Failure` as the reason when it found the connection ended and
+    /// no reason is kept yet.
+    void NoteLost(const std::string& Failure);
 
     std::shared_ptr<ado::Connection> conn_;
     bool cancelLoad_ = false;
@@ -145,6 +155,11 @@ class CTavoCBSLoad {
     int32_t loadGroupUID_ = -1;
     /// Why the last LoadGroupBegin opened no group ("" when it did).
     std::string groupError_;
+    /// Why the database ended the connection, as the first failure that
+    /// found it so said: every later call of the loader on that connection
+    /// ends with it, and nothing more runs on it or opens a connection of its
+    /// own. "" while it is held.
+    std::string lostReason_;
     long processPriorityClass_ = 0;
     int32_t recsLoadedCount_ = 0;
     bool useBulkLoad_ = true;

@@ -1,5 +1,6 @@
 // A server load on a connection the database has ended under the program:
-// the load fails at once with the reason and spends no load id, however often
+// the load fails at once with the reason (a text of a lost connection, which
+// the message box follows with how to connect anew) and spends no load id, however often
 // it is tried again on that connection; a new connection loads under the next id.
 // A load whose connection the database ends while it writes commits nothing.
 #include <gtest/gtest.h>
@@ -104,8 +105,7 @@ TEST_P(LoadOnLostConnection, FailsAtOnceAndSpendsNoLoadId) {
     for (int attempt = 1; attempt <= 3; ++attempt) {
         SCOPED_TRACE("load " + std::to_string(attempt) + " on the ended connection");
         EXPECT_FALSE(Load(held, error));
-        EXPECT_EQ(error.rfind("Unable to get a load id from the Load Tracking table: Err#", 0), 0u)
-            << error;
+        EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << "the reason\n" << error;
         EXPECT_TRUE(held->IsLost()) << error;
         EXPECT_EQ(Option("NextLoadTrackingUID"), "11") << "no load id spent";
         EXPECT_EQ(LoadIds(), std::vector<std::string>{"10|40|"});

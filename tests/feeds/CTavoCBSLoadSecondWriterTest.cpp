@@ -320,6 +320,80 @@ TEST_P(LoadBesideServerWriter, GivesUpOnALockBeforeItsTransactionWithTheSentence
     }
 }
 
+// The registration and the summary loader's duplicate check wait for another
+// program's lock as long as the time-out stored when the load starts, not the
+// connection's own (30 seconds here): 1 second, then the sentence; with 0
+// stored they wait as long as the lock is held (here until the other program
+// lets go after 3 seconds, three times the connection's own time-out) and
+// the load goes on.
+TEST_P(LoadBesideServerWriter, TheRegistrationAndTheDuplicateCheckWaitTheStoredTimeOut) {
+    struct Case {
+        const char* step;
+        const char* lock;
+        EAdminCBSLoadTypes kind;
+    };
+    const Case cases[] = {
+        {"the registration", "LOCK TABLE TAVOLoadTracking IN EXCLUSIVE MODE", EAdminLoadCBS_Detail},
+        {"the duplicate check", "LOCK TABLE TAVOSummary IN ACCESS EXCLUSIVE MODE",
+         EAdminLoadCBS_Summary},
+    };
+    test::TempDir dir;
+    const std::string detail = (dir / "detail.txt").string();
+    test::WriteDetailFile(detail, 10, 2);
+    const std::string summary =
+        dir.Write("summary.txt", test::SummaryLine("ACCT.1", "CPU", 150000) + "\r\n").string();
+    SetOption("NextLoadTrackingUID", "1");  // load ids from the counter
+    using Clock = std::chrono::steady_clock;
+    for (const Case& c : cases) {
+        for (const long stored : {1L, 0L}) {
+            SCOPED_TRACE(std::string(c.step) + ", stored " + std::to_string(stored));
+            conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(stored));
+            conn->CommandTimeout(stored == 0 ? 1 : 30);
+            CTavoCBSLoad loader;
+            loader.SetAdoConnectionRef(conn);
+            loader.SetConfigSettingsRef(settings.get());
+            loader.SetFileName(c.kind == EAdminLoadCBS_Summary ? summary : detail);
+            ASSERT_TRUE(loader.LoadGroupBegin()) << loader.LastErrorMessage();
+            const std::shared_ptr<ado::Connection> other = db->Open();
+            other->BeginTrans();
+            other->Execute(c.lock);
+            std::thread releaser;
+            if (stored == 0)
+                releaser = std::thread([&other] {
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                    other->CommitTrans();
+                });
+            const auto start = Clock::now();
+            const bool loaded = loader.LoadFileFromCBS(c.kind);
+            const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+            loader.LoadGroupEnd();
+            if (releaser.joinable()) {
+                releaser.join();
+            } else {
+                other->CommitTrans();
+            }
+            const std::string error = loader.LastErrorMessage();
+            if (stored == 0) {
+                EXPECT_TRUE(loaded) << error;
+                EXPECT_GE(waited, 2.5) << "the load waited for the lock";
+            } else {
+                EXPECT_FALSE(loaded);
+                EXPECT_EQ(error.rfind("Another program kept the database locked for writing "
+                                      "longer than the data source's timeout; nothing was loaded.",
+                                      0),
+                          0u)
+                    << error;
+                EXPECT_LT(waited, 15.0) << "far less than the connection's 30 seconds";
+            }
+            EXPECT_EQ(conn->CommandTimeout(), stored == 0 ? 1 : 30)
+                << "the connection keeps its own time-out";
+            conn->Execute("DELETE FROM TAVODetail");
+            conn->Execute("DELETE FROM TAVOSummary");
+            conn->Execute("DELETE FROM TAVOLoadTracking");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, LoadBesideServerWriter, testing::Values(test::DbKind::PostgreSQL),
                          test::DbKindParamName());
 
