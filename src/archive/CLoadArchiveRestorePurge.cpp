@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <istream>
 #include <map>
 #include <optional>
@@ -136,16 +137,24 @@ struct MemberRows {
 /// the format file read is left in `format` when given.
 MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::string& formatName,
                     const std::string& dataName, CLoadRowDigest* digest = nullptr,
-                    CBCPFormatFile* format = nullptr) {
-    MemberRows back;
+                    CBCPFormatFile* format = nullptr);
+
+/// The format file `formatName` of an archive, extracted into `reader`'s
+/// unzip folder `folder` and read into `layout`; false with the failure in
+/// `back`.
+bool FormatBack(CZipArchiver& reader, const fs::path& folder, const std::string& formatName,
+                CBCPFormatFile& layout, MemberRows& back) {
     reader.SetFilesToProcess(formatName);
-    if ((back.code = reader.Unzip()) != 0) return back;
-    CBCPFormatFile read;
-    CBCPFormatFile& layout = format != nullptr ? *format : read;
-    if (!layout.Read(folder / formatName)) {
-        back.error = layout.LastErrorMessage();
-        return back;
-    }
+    if ((back.code = reader.Unzip()) != 0) return false;
+    if (layout.Read(folder / formatName)) return true;
+    back.error = layout.LastErrorMessage();
+    return false;
+}
+
+/// The rows of data member `dataName` read back through the decompressor and
+/// parsed with `layout` (RowsBack's second half).
+void DataBack(CZipArchiver& reader, const CBCPFormatFile& layout, const std::string& dataName,
+              CLoadRowDigest* digest, MemberRows& back) {
     const int32_t code = reader.ReadMemberStream(dataName, [&](std::istream& in) {
         CBCPDataFile data;
         data.OpenForRead(in, layout, dataName);
@@ -153,6 +162,15 @@ MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::str
         return back.rows >= 0;
     });
     if (code != 0 && code != ZipResult::Aborted) back.code = code;
+}
+
+MemberRows RowsBack(CZipArchiver& reader, const fs::path& folder, const std::string& formatName,
+                    const std::string& dataName, CLoadRowDigest* digest, CBCPFormatFile* format) {
+    MemberRows back;
+    CBCPFormatFile read;
+    CBCPFormatFile& layout = format != nullptr ? *format : read;
+    if (FormatBack(reader, folder, formatName, layout, back))
+        DataBack(reader, layout, dataName, digest, back);
     return back;
 }
 
@@ -166,6 +184,11 @@ struct ArchivedLoad {
     CBCPFormatFile format, companionFormat;
     bool hasCompanion = false;  // the archive holds the companion member
     CLoadRowDigest rows, companions;
+    /// The read of the data members into `rows` and `companions`, which runs
+    /// on a thread of its own while the database's rows are read: its
+    /// failure, "" when both were read (ArchivedRows).
+    std::future<std::string> dataRead;
+    std::string dataFailure;
 };
 
 /// The archive mark of load `uid` in `marks`; nullptr when the registry
@@ -246,10 +269,24 @@ std::string WithoutFullStop(std::string text) {
     return text;
 }
 
+/// Why a member of an archive that `unreadable` names ("Load #n cannot be
+/// read back from its archive '<archive>'") could not be read back as `read`
+/// tells; "" when it was.
+std::string MemberFailure(const std::string& unreadable, const MemberRows& read) {
+    if (read.code != 0)
+        return unreadable + ", which " + ZipFailure(read.code) + "; it was not purged.";
+    if (read.rows < 0)
+        return unreadable + ", which is damaged (" + WithoutFullStop(read.error) +
+               "); it was not purged.";
+    return {};
+}
+
 /// Reads what the archive that the load's registry `mark` (one of `marks`)
 /// names holds of `entry` into `out`. "" when it holds the load as a restore
 /// takes it (MArchivedLoads::RestoreRefusal, with `stored` the database's
 /// identity); else the reason the load is not purged, as the run tells it.
+/// The data members are read on in `out.dataRead` after it returns, with
+/// `zip` and `out`, which must outlive that read (ArchivedRows).
 std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
                              const CLoadArchiveEntry& entry, const MArchivedLoads::Marks& marks,
                              const CTableLoadTracking::ArchiveMark& mark, const std::string& stored,
@@ -288,30 +325,43 @@ std::string ReadArchivedLoad(CZipArchiver& zip, const std::string& archivePath,
         return notIn + " holds another load #" + std::to_string(uid) + " (" + refusal +
                "); it was not purged.";
 
-    const auto failed = [&](const MemberRows& read) -> std::string {
-        if (read.code != 0) return zipFailed(read.code);
-        if (read.rows < 0)
-            return unreadable + ", which is damaged (" + WithoutFullStop(read.error) +
-                   "); it was not purged.";
-        return {};
-    };
+    const auto failed = [&](const MemberRows& read) { return MemberFailure(unreadable, read); };
     out.formatName = CLoadArchiveFileEntry::FormatFileOf(entry.FileType());
     if (out.formatName.empty())
         return load + " has an unknown file type '" + entry.FileType() + "'; it was not purged.";
-    const MemberRows back =
-        RowsBack(zip, folder, out.formatName, CLoadArchiveFileEntry::DataFileOf(uid), &out.rows,
-                 &out.format);
-    if (std::string why = failed(back); !why.empty()) return why;
+    // The format files first (the database's rows are read through them),
+    // then the data members on a thread of their own.
+    MemberRows back;
+    if (!FormatBack(zip, folder, out.formatName, out.format, back)) return failed(back);
     const auto companion = CLoadArchiveFileEntry::CompanionFilesOf(entry.FileType(), uid);
-    if (companion.empty()) return {};
     // Archives of builds before the companion members have none.
-    out.hasCompanion = std::any_of(members.begin(), members.end(), [&](const std::string& m) {
-        return MArchiveText::Upper(m) == MArchiveText::Upper(companion.Data);
+    out.hasCompanion = !companion.empty() &&
+                       std::any_of(members.begin(), members.end(), [&](const std::string& m) {
+                           return MArchiveText::Upper(m) == MArchiveText::Upper(companion.Data);
+                       });
+    if (out.hasCompanion) {
+        out.companionFormatName = companion.Format;
+        MemberRows companionBack;
+        if (!FormatBack(zip, folder, companion.Format, out.companionFormat, companionBack))
+            return failed(companionBack);
+    }
+    out.dataRead = std::async(std::launch::async, [&zip, &out, unreadable, uid, companion] {
+        const auto failed = [&](const MemberRows& read) { return MemberFailure(unreadable, read); };
+        MemberRows rows;
+        DataBack(zip, out.format, CLoadArchiveFileEntry::DataFileOf(uid), &out.rows, rows);
+        if (std::string why = failed(rows); !why.empty() || !out.hasCompanion) return why;
+        MemberRows links;
+        DataBack(zip, out.companionFormat, companion.Data, &out.companions, links);
+        return failed(links);
     });
-    if (!out.hasCompanion) return {};
-    out.companionFormatName = companion.Format;
-    return failed(RowsBack(zip, folder, companion.Format, companion.Data, &out.companions,
-                           &out.companionFormat));
+    return {};
+}
+
+/// The failure of `archived`'s read of its data members once it has ended;
+/// "" when they were read, or when no read was started.
+const std::string& ArchivedRows(ArchivedLoad& archived) {
+    if (archived.dataRead.valid()) archived.dataFailure = archived.dataRead.get();
+    return archived.dataFailure;
 }
 
 /// 128 random bits as 32 lower-case hexadecimal digits.
@@ -492,6 +542,9 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
     const CTableLoadTracking::ArchiveMark* first = ArchiveMarkOf(marks, uid);
     const bool unarchived = first == nullptr;
+    // The archive's rows are read on a thread of their own while the
+    // database's rows are read below (ArchivedRows).
+    std::unique_ptr<CZipArchiver> zip;
     ArchivedLoad archived;
     std::string refusal;
     if (!unarchived && first->ArchiveLocation.empty()) {
@@ -499,7 +552,7 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
                   " is marked archived, but its registry row names no archive, so "
                   "nothing shows that an archive holds its rows; it was not purged.";
     } else if (!unarchived) {
-        const std::unique_ptr<CZipArchiver> zip = MakeZipArchiver();
+        zip = MakeZipArchiver();
         refusal =
             ReadArchivedLoad(*zip, archivePath, entry, marks, *first, stored, folder, archived);
     }
@@ -543,13 +596,14 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
         // A load without rows loses nothing: it is only marked deleted.
         if (rows + links > 0 && !unarchived) {
             if (!refusal.empty()) return Fail(refusal);
+            CLoadRowDigest now, nowLinks;
+            const bool read = digest(now, nowLinks);
+            if (refusal = ArchivedRows(archived); !refusal.empty()) return Fail(refusal);
             const auto mark = marks.find(uid);
             if (mark == marks.end() || mark->second.ArchiveLocation != archived.archive ||
                 mark->second.ArchiveIdentity != archived.identity)
                 return Fail(load + " was archived again while it was purged; it was not purged.");
-            CLoadRowDigest now, nowLinks;
-            if (!digest(now, nowLinks))
-                return Fail(load + " was not purged: " + mgr.LastErrorMessage());
+            if (!read) return Fail(load + " was not purged: " + mgr.LastErrorMessage());
             // An archive without the companion member holds none of those rows.
             const long inArchive = archived.rows.Rows() + archived.companions.Rows();
             const long inDatabase = now.Rows() + (archived.hasCompanion ? nowLinks.Rows() : links);

@@ -80,8 +80,9 @@ class ILoadArchiveRunEvents {
 /// The purge run deletes an archived load only while the archive its
 /// registry row names holds exactly the rows the database holds: the
 /// archive file must be in the archive folder and hold the load, and its
-/// rows, read back from the file, must be the rows the database holds inside
-/// the purge's transaction, which deletes exactly those rows (PurgeOne). A
+/// rows, read back from the file (on a thread of its own while the database's
+/// rows are read), must be the rows the database holds inside the purge's
+/// transaction, which deletes exactly those rows (PurgeOne). A
 /// load the registry records no archive of (neither an archive date nor an
 /// archive) is purged as asked; one with an archive date but no archive
 /// named is left.
