@@ -378,20 +378,6 @@ std::string NewIdentity() {
 
 constexpr const char* kIdentityOption = CTableConfigOptions::ArchiveIdentityOption;
 
-/// The command time-out stored now (the option "Connection Timeout
-/// (seconds)"), which the connection may not have taken yet: it took its own
-/// when it opened. The connection's own when the option cannot be read.
-long StoredCommandTimeout(ado::Connection& conn) {
-    CTableConfigOptions::CommandTimeoutSource stored;
-    long seconds = 0;
-    try {
-        if (stored.CommandTimeout(conn, seconds)) return seconds;
-    } catch (const std::exception&) {
-        // Unreadable: the connection's own time-out stands.
-    }
-    return conn.CommandTimeout();
-}
-
 int32_t Percent(long k, long n) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(k) / n * 100.0));
 }
@@ -1294,7 +1280,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         registry.SetAdoConnectionRef(conn_);
         registry.SetConfigSettingsRef(settings_);
         // Read before the transaction: a failed read would end it on PostgreSQL.
-        const long lockWaitSeconds = StoredCommandTimeout(*conn_);
+        const long lockWaitSeconds =
+            CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*conn_);
         try {
             ado::Transaction tx(*conn_);
             const MAdoHelper::LockWaitLimit lockWaits(*conn_, *settings_->DBInfo(),

@@ -187,14 +187,7 @@ void CFeedLoadSteps::BeginTransaction() {
 long CFeedLoadSteps::StoredCommandTimeout() const {
     // The option as stored now: the connection took its time-out when it
     // opened, perhaps before the option was stored or changed.
-    CTableConfigOptions::CommandTimeoutSource stored;
-    long seconds = 0;
-    try {
-        if (stored.CommandTimeout(*conn_, seconds)) return seconds;
-    } catch (const std::exception&) {
-        // Unreadable: the connection's own time-out stands.
-    }
-    return conn_->CommandTimeout();
+    return CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*conn_);
 }
 
 void CFeedLoadSteps::LimitLockWaits(long seconds) {

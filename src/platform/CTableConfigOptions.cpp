@@ -936,6 +936,17 @@ bool CTableConfigOptions::GetUserGroupConfigOptionValue(const std::string& Group
                                                sequence, type);
 }
 
+long CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(ado::Connection& Conn) {
+    CommandTimeoutSource stored;
+    long seconds = 0;
+    try {
+        if (stored.CommandTimeout(Conn, seconds)) return seconds;
+    } catch (const std::exception&) {
+        // Unreadable: the connection's own time-out stands.
+    }
+    return Conn.CommandTimeout();
+}
+
 bool CTableConfigOptions::CommandTimeoutSource::CommandTimeout(ado::Connection& Conn,
                                                                long& Seconds) {
     CTableConfigOptions options;

@@ -205,6 +205,10 @@ class CTableConfigOptions {
     class CommandTimeoutSource : public MAdoHelper::ICommandTimeoutSource {
       public:
         bool CommandTimeout(ado::Connection& Conn, long& Seconds) override;
+        /// The time-out stored now, which `Conn` may not have taken yet (it
+        /// took its own when it opened); its own when the option is missing
+        /// or cannot be read.
+        static long StoredOrOwn(ado::Connection& Conn);
     };
 
     /// True when `PropertyName` is one of the 22 fixed properties (exact case).
