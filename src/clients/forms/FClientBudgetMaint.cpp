@@ -9,11 +9,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -60,13 +62,12 @@ FClientBudgetMaint::FClientBudgetMaint(QWidget* parent) : CFormWindow(parent) {
     QAction* addYear = NewAction(mnuBudget_, "mnuAddYear", "Add Year");
     QAction* removeYear = NewAction(mnuBudget_, "mnuRemoveYear", "Remove Year");
     mnuBudget_->addSeparator();
-    mnuAddResourceBudget_ =
-        NewAction(mnuBudget_, "mnuAddResourceBudget", "Add Resource Budget ");
+    mnuAddResourceBudget_ = NewAction(mnuBudget_, "mnuAddResourceBudget", "Add Resource Budget ");
     mnuRemoveResourceBudget_ =
         NewAction(mnuBudget_, "mnuRemoveResourceBudget", "Remove Resource Budget ");
     mnuBudget_->addSeparator();
-    QAction* divideAmount = NewAction(mnuBudget_, "mnuDivideBudgetAmount",
-                                      "Divide Total Budget Amount Into Periods");
+    QAction* divideAmount =
+        NewAction(mnuBudget_, "mnuDivideBudgetAmount", "Divide Total Budget Amount Into Periods");
     QAction* divideUnits =
         NewAction(mnuBudget_, "mnuDivideBudgetUnits", "Divide Total Budget Units Into Periods");
     mnuBudget_->addSeparator();
@@ -96,6 +97,7 @@ FClientBudgetMaint::FClientBudgetMaint(QWidget* parent) : CFormWindow(parent) {
     tvwBudgets_->setHeaderHidden(true);
     tvwBudgets_->setContextMenuPolicy(Qt::CustomContextMenu);
     tvwBudgets_->setMinimumWidth(220);
+    tvwBudgets_->viewport()->installEventFilter(this);
 
     auto* frame = new QGroupBox("[ Budget Detail ]", this);
     frame->setObjectName("fraBudgetDetail");
@@ -107,9 +109,9 @@ FClientBudgetMaint::FClientBudgetMaint(QWidget* parent) : CFormWindow(parent) {
         label->setObjectName(QString("lblPeriodTitle(%1)").arg(i));
         grid->addWidget(label, i + 1, 0);
         for (Column column : {State::Amount, State::Units}) {
-            const std::string name = std::string(column == State::Amount ? "txtBudgetAmt("
-                                                                         : "txtBudgetUnits(") +
-                                     std::to_string(i) + ")";
+            const std::string name =
+                std::string(column == State::Amount ? "txtBudgetAmt(" : "txtBudgetUnits(") +
+                std::to_string(i) + ")";
             QLineEdit* box = MClientForms::NewTextBox(frame, name.c_str());
             box->setAlignment(Qt::AlignRight);
             MNumberBoxes::AcceptNumbers(*box, MNumberBoxes::Form::Decimal);
@@ -122,8 +124,7 @@ FClientBudgetMaint::FClientBudgetMaint(QWidget* parent) : CFormWindow(parent) {
     }
     period13_ = {grid->itemAtPosition(14, 0)->widget(), boxes_[State::Amount][13],
                  boxes_[State::Units][13]};
-    QPushButton* btnDivideAmount =
-        NewButton(frame, "btnDivideBudgetAmount", "Divide Total");
+    QPushButton* btnDivideAmount = NewButton(frame, "btnDivideBudgetAmount", "Divide Total");
     QPushButton* btnDivideUnits = NewButton(frame, "btnDivideBudgetUnits", "Divide Total");
     QPushButton* btnSumAmount = NewButton(frame, "btnRetotalBudgetAmount", "Sum Periods");
     QPushButton* btnSumUnits = NewButton(frame, "btnRetotalBudgetUnits", "Sum Periods");
@@ -160,9 +161,8 @@ FClientBudgetMaint::FClientBudgetMaint(QWidget* parent) : CFormWindow(parent) {
             &FClientBudgetMaint::onAddResourceBudget);
     connect(mnuRemoveResourceBudget_, &QAction::triggered, this,
             &FClientBudgetMaint::onRemoveResourceBudget);
-    for (auto [action, button, column] :
-         {std::tuple{divideAmount, btnDivideAmount, State::Amount},
-          std::tuple{divideUnits, btnDivideUnits, State::Units}}) {
+    for (auto [action, button, column] : {std::tuple{divideAmount, btnDivideAmount, State::Amount},
+                                          std::tuple{divideUnits, btnDivideUnits, State::Units}}) {
         connect(action, &QAction::triggered, this, [this, column] { onDivide(column); });
         connect(button, &QPushButton::clicked, this, [this, column] { onDivide(column); });
     }
@@ -176,6 +176,8 @@ FClientBudgetMaint::FClientBudgetMaint(QWidget* parent) : CFormWindow(parent) {
     connect(refreshDetail, &QAction::triggered, this, [this] { RefreshBudgetDetail(); });
     connect(tvwBudgets_, &QTreeWidget::currentItemChanged, this,
             &FClientBudgetMaint::onNodeChanged);
+    connect(tvwBudgets_, &QTreeWidget::itemSelectionChanged, this,
+            &FClientBudgetMaint::SelectCurrentNode);
     connect(tvwBudgets_, &QWidget::customContextMenuRequested, this,
             &FClientBudgetMaint::onTreeMenu);
     connect(cmbYear_, &QComboBox::currentIndexChanged, this, &FClientBudgetMaint::onYearChanged);
@@ -300,8 +302,8 @@ bool FClientBudgetMaint::Apply() {
     state_.ZeroNonNumericBoxes();
     ShowBoxes();
     for (Column column : {State::Units, State::Amount}) {
-        if (!state_.MatchesTotal(column) &&
-            MsgBox(State::MismatchQuestion(column), host::vbYesNo | host::vbQuestion) != host::vbYes)
+        if (!state_.MatchesTotal(column) && MsgBox(State::MismatchQuestion(column),
+                                                   host::vbYesNo | host::vbQuestion) != host::vbYes)
             return false;
     }
     if (!state_.Save()) {
@@ -326,12 +328,29 @@ void FClientBudgetMaint::FormCloseBox() {
     onCancel();
 }
 
+bool FClientBudgetMaint::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tvwBudgets_->viewport() && event->type() == QEvent::MouseMove &&
+        static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
+        return true;
+    return CFormWindow::eventFilter(watched, event);
+}
+
+void FClientBudgetMaint::SelectCurrentNode() {
+    const QModelIndex current = tvwBudgets_->currentIndex();
+    if (!current.isValid()) return;
+    const QList<QTreeWidgetItem*> selected = tvwBudgets_->selectedItems();
+    if (selected.size() == 1 && selected.front() == tvwBudgets_->currentItem()) return;
+    const QSignalBlocker block(tvwBudgets_);
+    tvwBudgets_->selectionModel()->select(
+        current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void FClientBudgetMaint::onNodeChanged() {
-    if (!AskSaveBudgetChanges()) {
+    if (!AskSaveBudgetChanges())
         ReturnToShownBudget();
-        return;
-    }
-    RefreshBudgetDetail();
+    else
+        RefreshBudgetDetail();
+    SelectCurrentNode();
 }
 
 void FClientBudgetMaint::onYearChanged() {
@@ -374,7 +393,8 @@ void FClientBudgetMaint::onAddYear() {
     box.ShowForm(1);
     if (box.UserCancel()) return;
     std::vector<std::string> years;
-    for (int i = 0; i < cmbYear_->count(); ++i) years.push_back(cmbYear_->itemText(i).toStdString());
+    for (int i = 0; i < cmbYear_->count(); ++i)
+        years.push_back(cmbYear_->itemText(i).toStdString());
     long year = 0;
     if (!State::YearToAdd(box.Value(), years, year)) return;
     if (!state_.AddYear(year)) {
@@ -408,8 +428,8 @@ void FClientBudgetMaint::onAddResourceBudget() {
     if (QTreeWidgetItem* topNode = tvwBudgets_->topLevelItem(0))
         for (int i = 0; i < topNode->childCount(); ++i)
             picker.ExcludeListAdd(
-                "", State::RateCodeOfKey(
-                        topNode->child(i)->data(0, KeyRole).toString().toStdString()));
+                "",
+                State::RateCodeOfKey(topNode->child(i)->data(0, KeyRole).toString().toStdString()));
     if (!picker.RefreshList("")) return;
     picker.ShowRateTables(false);
     picker.AllowMultiSelect(true);
@@ -449,16 +469,14 @@ void FClientBudgetMaint::onTreeMenu(const QPoint& pos) {
 }
 
 bool FClientBudgetMaint::PreviewKeyRelease(QKeyEvent& e) {
-    const Qt::KeyboardModifiers held =
-        e.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                         Qt::MetaModifier);
+    const Qt::KeyboardModifiers held = e.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                        Qt::AltModifier | Qt::MetaModifier);
     if (e.key() != Qt::Key_R || held != (Qt::ShiftModifier | Qt::ControlModifier))
         return CFormWindow::PreviewKeyRelease(e);
     if (MsgBox("Okay to reset budget amounts to 0?", host::vbYesNo | host::vbQuestion) ==
         host::vbYes)
         state_.ResetPeriods(State::Amount);
-    if (MsgBox("Okay to reset budget units to 0?", host::vbYesNo | host::vbQuestion) ==
-        host::vbYes)
+    if (MsgBox("Okay to reset budget units to 0?", host::vbYesNo | host::vbQuestion) == host::vbYes)
         state_.ResetPeriods(State::Units);
     ShowBoxes();
     return true;

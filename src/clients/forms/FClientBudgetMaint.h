@@ -43,6 +43,9 @@ class FClientBudgetMaint : public CFormWindow {
 
   protected:
     void FormCloseBox() override;
+    /// The tree's nodes are chosen by a press: a move with a button held
+    /// chooses none of the nodes it passes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     using Column = CClientBudgetState::Column;
@@ -58,6 +61,12 @@ class FClientBudgetMaint : public CFormWindow {
     /// Puts the year list and the tree back on the budget shown; false when
     /// no budget is shown or its year or node is not listed.
     bool ReturnToShownBudget();
+    /// Makes the current node the one selected node of the tree. A mouse
+    /// press makes the pressed node current before it selects it, so a node
+    /// change refused or failed during the press, which put the tree back
+    /// on the budget shown, would leave the pressed node highlighted over
+    /// the budget shown.
+    void SelectCurrentNode();
     bool Apply();
     void onOk();
     void onCancel();

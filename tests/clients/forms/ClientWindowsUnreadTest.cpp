@@ -2,10 +2,13 @@
 // cannot be read: a table renamed away, another program's exclusive lock on
 // SQLite, a session the server ended on PostgreSQL. Each says so with the
 // reason, opens no editor over rows it did not read, and stores nothing.
+// The budget tree is driven with the mouse, as the user drives it.
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -101,6 +104,80 @@ class ClientWindowsUnread : public test::UnreadMainWindowTest {
         EXPECT_EQ(StoredRows(tables), before);
     }
 
+    /// The budgets of ACME in 2026: the whole-account total 500, and CPU's
+    /// 1,200, 100 a period.
+    void AddCpuBudget() {
+        ASSERT_TRUE(test::AddBudgetRow(clients, "", 2026, 0, 500));
+        for (long period = 0; period <= 12; ++period)
+            ASSERT_TRUE(test::AddBudgetRow(clients, "CPU", 2026, period, period == 0 ? 1200 : 100));
+        host.msgBox->shown.clear();
+    }
+    /// A stored budget as StoredBudget gives it: the `first` periods, then
+    /// each later period to 12 as `rest` ("<amount>/<units>").
+    static Rows Budget(Rows first, const std::string& rest) {
+        for (auto period = static_cast<long>(first.size()); period <= 12; ++period)
+            first.push_back(std::to_string(period) + ":" + rest);
+        return first;
+    }
+
+    /// Opens "Budgets" of ACME from the client list and runs `inBudgets` on
+    /// the budget window, which is left with Cancel when it is still open.
+    void InBudgets(const std::function<void(QWidget& budgets)>& inBudgets) {
+        test::WindowScript script;
+        InClientList(
+            [&](QWidget& list) {
+                script.When("FClientBudgetMaint", [&](QWidget& budgets) {
+                    inBudgets(budgets);
+                    if (budgets.isVisible()) Find<QPushButton>(&budgets, "btnCancel")->click();
+                });
+                Find<QPushButton>(&list, "btnBudget")->click();
+            },
+            script);
+    }
+    static QLineEdit* AmountBox(QWidget& budgets, int period) {
+        return Find<QLineEdit>(&budgets, ("txtBudgetAmt(" + std::to_string(period) + ")").c_str());
+    }
+    /// Types `text` over the amount of `period` (0 the total), as the user does.
+    static void Type(QWidget& budgets, int period, const char* text) {
+        QLineEdit* box = AmountBox(budgets, period);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    /// What the budget window shows: the selected nodes, the current node,
+    /// the amounts of the total and of Period 1.
+    static Rows Shown(QWidget& budgets) {
+        auto* tree = Find<QTreeWidget>(&budgets, "tvwBudgets");
+        Rows seen;
+        for (QTreeWidgetItem* item : tree->selectedItems())
+            seen.push_back("selected " + item->text(0).toStdString());
+        seen.push_back("current " + tree->currentItem()->text(0).toStdString());
+        for (int period = 0; period <= 1; ++period)
+            seen.push_back(AmountBox(budgets, period)->text().toStdString());
+        return seen;
+    }
+    /// The boxes shown since they were last taken.
+    Rows TakePrompts() {
+        Rows prompts = host.msgBox->Prompts();
+        host.msgBox->shown.clear();
+        return prompts;
+    }
+    /// Clicks `button` of the budget window, Yes to the question whether
+    /// periods that do not add up to the total are saved anyway: the boxes
+    /// shown.
+    Rows SaveAnyway(QWidget& budgets, const char* button) {
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&budgets, button)->click();
+        return TakePrompts();
+    }
+    /// A click of the left mouse button on the budget node `caption`.
+    static void ClickNode(QWidget& budgets, const std::string& caption) {
+        auto* tree = Find<QTreeWidget>(&budgets, "tvwBudgets");
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, test::NodePoint(*tree, caption));
+        QApplication::processEvents();
+    }
+
+    const std::string kTop = "Overall Account Budget";
+    const std::string kCpu = "CPU - ";
     CTableClient clients;
 };
 
@@ -291,6 +368,80 @@ TEST_P(ClientWindowsUnread, ABudgetWhoseDetailCouldNotBeReadKeepsTheBudgetShown)
             cpu.push_back(std::to_string(period) + ":100/0");
         EXPECT_EQ(test::StoredBudget(outside, "CPU", 2026), cpu);
     }
+}
+
+// A node clicked with the mouse while its budget cannot be read (on SQLite
+// another program's exclusive lock, on PostgreSQL the server ended the
+// session): the box says why, and the tree selects the budget the boxes
+// still show, which is the one a save writes; no other node is left
+// highlighted. 777 typed into Period 1 and Apply then store into that budget
+// (SQLite, once the lock is gone) or nothing at all (PostgreSQL, whose
+// session is gone for good), never into a budget the tree points at while
+// the boxes show another. A node clicked once the database answers shows its
+// own budget and saves into it.
+TEST_P(ClientWindowsUnread, ANodeClickedWhoseBudgetCouldNotBeReadLeavesTheShownBudgetSelected) {
+    AddCpuBudget();
+    const Rows before = StoredRows({"TAVOClientBudget"});
+    Rows afterFailure, afterApply, afterOtherClick;
+    InBudgets([&](QWidget& budgets) {
+        ClickNode(budgets, kCpu);
+        ASSERT_EQ(Shown(budgets), (Rows{"selected " + kCpu, "current " + kCpu, "1200", "100"}));
+        MakeUnreadable({"TAVOClientBudget"});
+        ClickNode(budgets, kTop);
+        ReleaseLock();
+        ExpectOneFailureBox("Unable to retrieve budget details: ", !OnSqlite());
+        TakePrompts();
+        afterFailure = Shown(budgets);
+        test::SaveScreenshot({&budgets}, std::string("ClientBudgetNodeClickedUnread_") +
+                                             (OnSqlite() ? "SQLite" : "PostgreSQL"));
+        Type(budgets, 1, "777");
+        afterApply = SaveAnyway(budgets, "btnApply");
+        if (!OnSqlite()) return;
+        ClickNode(budgets, kTop);
+        afterOtherClick = Shown(budgets);
+        Type(budgets, 0, "600");
+        Type(budgets, 1, "600");
+        Find<QPushButton>(&budgets, "btnOK")->click();
+    });
+    EXPECT_EQ(afterFailure, (Rows{"selected " + kCpu, "current " + kCpu, "1200", "100"}));
+    ASSERT_FALSE(afterApply.empty());
+    EXPECT_EQ(afterApply[0].rfind("The budget amounts entered for the periods do not add up", 0),
+              0u)
+        << afterApply[0];
+    if (!OnSqlite()) {
+        // The save meets the ended session: it says so and stores nothing.
+        ASSERT_EQ(afterApply.size(), 2u) << ::testing::PrintToString(afterApply);
+        EXPECT_EQ(afterApply[1].rfind("Unable to update Client table: ", 0), 0u) << afterApply[1];
+        EXPECT_EQ(StoredRows({"TAVOClientBudget"}), before);
+        return;
+    }
+    EXPECT_EQ(afterApply.size(), 1u) << ::testing::PrintToString(afterApply);
+    EXPECT_EQ(afterOtherClick, (Rows{"selected " + kTop, "current " + kTop, "500", "0.00"}));
+    EXPECT_TRUE(host.msgBox->shown.empty()) << ::testing::PrintToString(host.msgBox->Prompts());
+    EXPECT_EQ(test::StoredBudget(outside, "CPU", 2026), Budget({"0:1200/0", "1:777/0"}, "100/0"));
+    EXPECT_EQ(test::StoredBudget(outside, "*TOTAL*", 2026), Budget({"0:600/0", "1:600/0"}, "0/0"));
+}
+
+// A gesture on the budget tree works on the node pressed: CPU's Period 1
+// changed, the mouse pressed on CPU, moved over the top node with the button
+// held and released there, asks nothing about the node it passed, CPU stays
+// shown and selected with the change, and OK stores the change into CPU.
+TEST_P(ClientWindowsUnread, AGestureWorksOnTheNodePressedNotOnANodeItPasses) {
+    AddCpuBudget();
+    Rows afterGesture, boxes, afterOk;
+    InBudgets([&](QWidget& budgets) {
+        ClickNode(budgets, kCpu);
+        Type(budgets, 1, "150");
+        test::PressMoveRelease(*Find<QTreeWidget>(&budgets, "tvwBudgets"), {kCpu, kCpu, {kTop}},
+                               QString());
+        afterGesture = Shown(budgets);
+        boxes = TakePrompts();
+        afterOk = SaveAnyway(budgets, "btnOK");
+    });
+    EXPECT_EQ(boxes, Rows{});
+    EXPECT_EQ(afterGesture, (Rows{"selected " + kCpu, "current " + kCpu, "1200", "150"}));
+    EXPECT_EQ(afterOk.size(), 1u) << ::testing::PrintToString(afterOk);
+    EXPECT_EQ(test::StoredBudget(outside, "CPU", 2026), Budget({"0:1200/0", "1:150/0"}, "100/0"));
 }
 
 // Edit of an account code structure that cannot be read: the box says so
