@@ -116,24 +116,10 @@ bool CClientBudgetState::ListNodes(std::vector<Node>& nodes, std::string& error)
     for (long r = 1; r <= count; ++r) {
         const std::string code = vb::CStr(list.Array().At(1, r));
         if (vb::Trim(code) == "*TOTAL*") continue;
-        nodes.push_back({"R#" + code,
-                         vb::Trim(code) + " - " + vb::Trim(vb::CStr(list.Array().At(2, r)))});
+        nodes.push_back(
+            {"R#" + code, vb::Trim(code) + " - " + vb::Trim(vb::CStr(list.Array().At(2, r)))});
     }
     return true;
-}
-
-std::vector<std::string> CClientBudgetState::Years() const {
-    std::vector<std::string> years;
-    std::string error;
-    ListYears(years, error);
-    return years;
-}
-
-std::vector<CClientBudgetState::Node> CClientBudgetState::Nodes() const {
-    std::vector<Node> nodes;
-    std::string error;
-    ListNodes(nodes, error);
-    return nodes;
 }
 
 bool CClientBudgetState::ReadBudgetList(std::vector<std::string>& years, std::vector<Node>& nodes) {
@@ -322,7 +308,8 @@ void CClientBudgetState::Divide(Column column) {
     const int periods = Periods();
     const vb::Currency share = vb::Currency::FromDouble(total.ToDouble() / periods);
     for (int i = 1; i < periods; ++i) SetBox(column, i, CurrencyText(share));
-    SetBox(column, periods, CurrencyText(vb::Currency{total.scaled - share.scaled * (periods - 1)}));
+    SetBox(column, periods,
+           CurrencyText(vb::Currency{total.scaled - share.scaled * (periods - 1)}));
 }
 
 void CClientBudgetState::Sum(Column column) {
@@ -354,8 +341,7 @@ bool CClientBudgetState::YearToAdd(const std::string& typed, const std::vector<s
     return true;
 }
 
-bool CClientBudgetState::AddZeroBudget(const std::string& rateCode, long year,
-                                       std::string& error) {
+bool CClientBudgetState::AddZeroBudget(const std::string& rateCode, long year, std::string& error) {
     const int periods = Periods();
     auto clients = NewClients();
     return InOneTransaction(

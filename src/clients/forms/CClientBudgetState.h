@@ -56,16 +56,10 @@ class CClientBudgetState {
     /// The current calendar year.
     static long CurrentYear();
 
-    /// The account's budget years in ascending order; empty when they cannot
-    /// be read.
-    std::vector<std::string> Years() const;
-    /// The top node, then one node per rate code budget of the account (the
-    /// whole-account code "*TOTAL*" has the top node); only the top node when
-    /// the codes cannot be read.
-    std::vector<Node> Nodes() const;
-    /// The years as Years gives them and the nodes as Nodes gives them, both
-    /// read: false, with `LastErrorMessage` "Unable to load budget list: " +
-    /// the reason, when either cannot be read.
+    /// The account's budget years in ascending order, and the top node, then
+    /// one node per rate code budget of the account (the whole-account code
+    /// "*TOTAL*" has the top node): false, with `LastErrorMessage` "Unable to
+    /// load budget list: " + the reason, when either cannot be read.
     bool ReadBudgetList(std::vector<std::string>& years, std::vector<Node>& nodes);
     /// The rate code a node key stands for: the key from its third character
     /// on ("TOTAL" for the top node).
@@ -174,7 +168,8 @@ class CClientBudgetState {
     bool InOneTransaction(Rows&& rows, std::string& error);
     bool AddZeroBudget(const std::string& rateCode, long year, std::string& error);
     bool Fail(const std::string& prefix, const std::string& reason);
-    /// Years and Nodes, with the reason of a failed read in `error`.
+    /// The years and the nodes of ReadBudgetList, with the reason of a
+    /// failed read in `error`.
     bool ListYears(std::vector<std::string>& years, std::string& error) const;
     bool ListNodes(std::vector<Node>& nodes, std::string& error) const;
 

@@ -46,6 +46,20 @@ class BudgetState : public test::ClientTest {
         return boxes;
     }
 
+    /// The years and the nodes of ReadBudgetList; a failed read fails the test.
+    std::vector<std::string> Years() {
+        std::vector<std::string> years;
+        std::vector<State::Node> nodes;
+        EXPECT_TRUE(state.ReadBudgetList(years, nodes)) << state.LastErrorMessage();
+        return years;
+    }
+    std::vector<State::Node> Nodes() {
+        std::vector<std::string> years;
+        std::vector<State::Node> nodes;
+        EXPECT_TRUE(state.ReadBudgetList(years, nodes)) << state.LastErrorMessage();
+        return nodes;
+    }
+
     State state;
 };
 
@@ -56,8 +70,8 @@ TEST_P(BudgetState, AnAccountWithoutBudgetsShowsTheTopNodeAndZeros) {
     EXPECT_EQ(state.AccountCode(), "  ACME ");
     state.Account("ACME", "Acme Corp");
 
-    EXPECT_TRUE(state.Years().empty());
-    const auto nodes = state.Nodes();
+    EXPECT_TRUE(Years().empty());
+    const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].key, "R#TOTAL");
     EXPECT_EQ(nodes[0].text, "Overall Account Budget");
@@ -73,15 +87,16 @@ TEST_P(BudgetState, AnAccountWithoutBudgetsShowsTheTopNodeAndZeros) {
 }
 
 TEST_P(BudgetState, TheTreeAndTheBoxesShowWhatIsStored) {
-    conn->Execute("INSERT INTO TAVORate (LoadTrackingUID, RateTable, RateCode, RateIndex, "
-                  "Description) VALUES (0, 'STANDARD', 'CPU', 1, 'Processor time')");
+    conn->Execute(
+        "INSERT INTO TAVORate (LoadTrackingUID, RateTable, RateCode, RateIndex, "
+        "Description) VALUES (0, 'STANDARD', 'CPU', 1, 'Processor time')");
     ASSERT_TRUE(Add("", 2025, 0, 1200, 24));
     ASSERT_TRUE(Add("", 2025, 3, 100.5, 2));
     ASSERT_TRUE(Add("", 2025, 13, 7, 7));  // a 13th period while 12 are used
     ASSERT_TRUE(Add("CPU", 2024, 0, 10));
     ASSERT_TRUE(Add("DISK", 2025, 0, 10));
-    EXPECT_EQ(state.Years(), (std::vector<std::string>{"2024", "2025"}));
-    const auto nodes = state.Nodes();
+    EXPECT_EQ(Years(), (std::vector<std::string>{"2024", "2025"}));
+    const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 3u);
     EXPECT_EQ(nodes[1].text, "CPU - Processor time");
     EXPECT_EQ(nodes[2].text, "DISK - ");
@@ -107,7 +122,10 @@ TEST_P(BudgetState, TheTreeAndTheBoxesShowWhatIsStored) {
     EXPECT_EQ(state.Box(State::Amount, 13), "7");
     EXPECT_EQ(state.ShownYear(), 2025);
     EXPECT_EQ(state.ShownRateCode(), "TOTAL");
-    EXPECT_TRUE(state.Years().empty());
+    std::vector<std::string> unreadYears;
+    std::vector<State::Node> unreadNodes;
+    EXPECT_FALSE(state.ReadBudgetList(unreadYears, unreadNodes));
+    EXPECT_EQ(state.LastErrorMessage().rfind("Unable to load budget list: ", 0), 0u);
 }
 
 TEST_P(BudgetState, DivideFillsThePeriodsAndLeavesTheOtherColumn) {
@@ -167,9 +185,8 @@ TEST_P(BudgetState, TheSumChecksCountOnlyNumericShownPeriods) {
               "entered.\r\n\r\nOkay to save anyway?");
 
     state.ResetPeriods(State::Amount);
-    EXPECT_EQ(Column(State::Amount),
-              (std::vector<std::string>{"35", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                        "0", "0", "0"}));
+    EXPECT_EQ(Column(State::Amount), (std::vector<std::string>{"35", "0", "0", "0", "0", "0", "0",
+                                                               "0", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(state.Box(State::Units, 1), "4");
 }
 
@@ -232,7 +249,7 @@ TEST_P(BudgetState, ApplyWritesTheWholeBudgetOrNothing) {
 
 TEST_P(BudgetState, AddYearWritesOneWholeBudgetWithinTheYearRange) {
     AddBudget("", 2025, 1);
-    const auto years = state.Years();
+    const auto years = Years();
     long year = 0;
     for (const char* typed : {"", "abc", "2025", " 2025"})
         EXPECT_FALSE(State::YearToAdd(typed, years, year)) << typed;
@@ -256,7 +273,7 @@ TEST_P(BudgetState, AddYearWritesOneWholeBudgetWithinTheYearRange) {
     EXPECT_FALSE(state.AddYear(2028));
     EXPECT_EQ(state.LastErrorMessage().rfind("Unable to update Client budget table: ", 0), 0u);
     EXPECT_TRUE(Stored("*TOTAL*", 2028).empty());
-    EXPECT_EQ(state.Years(), (std::vector<std::string>{"2025", "2027", "2099"}));
+    EXPECT_EQ(Years(), (std::vector<std::string>{"2025", "2027", "2099"}));
 }
 
 TEST_P(BudgetState, RateBudgetsAreAddedWholeAndRemovedButNeverTheTopNode) {
@@ -270,7 +287,7 @@ TEST_P(BudgetState, RateBudgetsAreAddedWholeAndRemovedButNeverTheTopNode) {
     EXPECT_TRUE(Stored("BAD", 2025).empty());
     EXPECT_EQ(Stored("DISK", 2025).size(), 13u);
     EXPECT_EQ(state.RememberedKey(), "R#CPU");
-    const auto nodes = state.Nodes();
+    const auto nodes = Nodes();
     ASSERT_EQ(nodes.size(), 3u);
 
     // The top node cannot be removed: the whole-account budget stays.
@@ -293,13 +310,13 @@ TEST_P(BudgetState, RateBudgetsAreAddedWholeAndRemovedButNeverTheTopNode) {
     ASSERT_TRUE(state.RemoveRateBudget(nodes[1].key)) << state.LastErrorMessage();
     expectNoneShown();
     EXPECT_TRUE(Stored("CPU", 2025).empty());
-    EXPECT_EQ(state.Nodes().size(), 2u);
+    EXPECT_EQ(Nodes().size(), 2u);
 
     // Remove Year takes every budget of the year, the whole-account one included.
     ASSERT_TRUE(state.LoadDetail("2025", State::TopKey));
     ASSERT_TRUE(state.RemoveYear(2025));
     expectNoneShown();
-    EXPECT_EQ(state.Years(), std::vector<std::string>{"2026"});
+    EXPECT_EQ(Years(), std::vector<std::string>{"2026"});
     EXPECT_EQ(Count("TAVOClientBudget"), 13);
 }
 
