@@ -556,21 +556,37 @@ bool CTableReportDistribution::GetReportDistributionParmList(int32_t ReportCycle
     ListNameRet = vb::Variant();
     ListValueRet = vb::Variant();
     ListCntRet = 0;
-    lastErrorMessage_.clear();
+    std::vector<Parameter> parameters;
+    const bool done = GetReportDistributionParms(ReportCycleID, RequestID, ReportID, parameters);
     vb::VariantArray names({{1, 2}, {1, 0}});
     vb::VariantArray values({{1, 2}, {1, 0}});
     long count = 0;
-    const bool done = Guarded(
-        [&] { return ListParameters(ReportCycleID, RequestID, ReportID, names, values, count); });
+    for (const Parameter& p : parameters) {
+        ++count;
+        names.RedimPreserve(count);
+        values.RedimPreserve(count);
+        names.At(1, count) = p.name;
+        values.At(1, count) = p.value;
+        names.At(2, count) = std::string();
+        values.At(2, count) = std::string();
+    }
     ListNameRet = vb::Variant(std::move(names));
     ListValueRet = vb::Variant(std::move(values));
     ListCntRet = count;
     return done;
 }
 
+bool CTableReportDistribution::GetReportDistributionParms(int32_t ReportCycleID, int32_t RequestID,
+                                                          int32_t ReportID,
+                                                          std::vector<Parameter>& Parameters) {
+    Parameters.clear();
+    lastErrorMessage_.clear();
+    return Guarded([&] { return ListParameters(ReportCycleID, RequestID, ReportID, Parameters); });
+}
+
 bool CTableReportDistribution::ListParameters(int32_t ReportCycleID, int32_t RequestID,
-                                              int32_t ReportID, vb::VariantArray& names,
-                                              vb::VariantArray& values, long& count) {
+                                              int32_t ReportID,
+                                              std::vector<Parameter>& parameters) {
     std::unique_ptr<IReportFormatter> formatter = MReportFormatter::Create();
     CTableConfigOptions options;
     options.SetAdoConnectionRef(conn_);
@@ -598,24 +614,20 @@ bool CTableReportDistribution::ListParameters(int32_t ReportCycleID, int32_t Req
     const fs::path controls = MReportFormatter::FindCaseless(
         MReportFormatter::ServerFolder(),
         {"Server", "Web", "TAVOReporting", "TAVOPARAMETERS", "TAVOCOMPONENTS"});
-    const int32_t parameters = formatter->ParameterCount();
-    for (int32_t i = 0; i < parameters; ++i) {
+    const int32_t defined = formatter->ParameterCount();
+    for (int32_t i = 0; i < defined; ++i) {
         const IReportFormatter::Parameter p = formatter->GetParameterCOM(i);
         const std::string upper = Upper(p.Name);
         if (upper != "YEAR" && (p.ConstantType || p.Hide)) continue;
         if (!controls.empty() && !OfferedByTheWebSite(controls, p.Name)) continue;
-        std::string value;
-        if (!GetReportDistributionParmValue(ReportCycleID, RequestID, ReportID, p.Name, value)) {
+        Parameter listed{p.Name, std::string(), true};
+        if (!GetReportDistributionParmValue(ReportCycleID, RequestID, ReportID, p.Name,
+                                            listed.value)) {
             if (!lastErrorMessage_.empty()) return false;
-            value = upper == "INVOICELEVEL" && RequestID == 0 ? "1" : "";
+            listed.value = upper == "INVOICELEVEL" && RequestID == 0 ? "1" : "";
+            listed.stored = false;
         }
-        ++count;
-        names.RedimPreserve(count);
-        values.RedimPreserve(count);
-        names.At(1, count) = p.Name;
-        values.At(1, count) = value;
-        names.At(2, count) = std::string();
-        values.At(2, count) = std::string();
+        parameters.push_back(std::move(listed));
     }
     return true;
 }

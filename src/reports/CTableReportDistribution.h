@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/CTableStore.h"
 #include "vb/Variant.h"
@@ -56,6 +57,21 @@ class CTableReportDistribution : public CTableStore {
     bool GetReportDistributionParmList(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
                                        vb::Variant& ListNameRet, vb::Variant& ListValueRet,
                                        long& ListCntRet);
+    /// A parameter as GetReportDistributionParms lists it.
+    struct Parameter {
+        std::string name;
+        /// The value stored, else the one the list offers ("1" for
+        /// INVOICELEVEL of request 0, else "").
+        std::string value;
+        /// Whether `value` is the one stored.
+        bool stored = false;
+    };
+    /// The parameters of GetReportDistributionParmList, each value read once,
+    /// with whether it is stored: what the list shows and what it read as
+    /// stored are one read. Emptied first; a list that fails keeps the
+    /// parameters read before.
+    bool GetReportDistributionParms(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
+                                    std::vector<Parameter>& Parameters);
     /// The distribution types: type id, text trimmed, and an empty third entry.
     bool GetReportDistributionTypes(vb::Variant& ListRet, long& ListCntRet);
     /// The number for a new request of the cycle, taken at once: one more than
@@ -195,7 +211,7 @@ class CTableReportDistribution : public CTableStore {
     bool ExecuteTested(const std::string& sql);
     /// The definition's parameters that the web site offers, with values.
     bool ListParameters(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
-                        vb::VariantArray& names, vb::VariantArray& values, long& count);
+                        std::vector<Parameter>& parameters);
 
     std::array<std::string, TableCount> tables_;
 };

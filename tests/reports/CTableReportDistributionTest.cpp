@@ -398,6 +398,22 @@ TEST_P(DistributionStore, TheParameterListIsWhatTheDefinitionAndTheWebSiteOffer)
                                                  "Region||||", "../../x||||"}));
     EXPECT_EQ(list(3), (std::vector<std::string>{"YEAR||2026||", "InvoiceLevel||||", "Client||||",
                                                  "Region||||", "../../x||||"}));
+    // The same list with what is stored: a value offered by default is not,
+    // an empty value stored is.
+    ASSERT_TRUE(store.UpdateReportParameters(cycle, 3, 1, "Region", ""));
+    const auto parameters = [&](int32_t request) {
+        std::vector<CTableReportDistribution::Parameter> listed{{"left", "over", true}};
+        EXPECT_TRUE(store.GetReportDistributionParms(cycle, request, 1, listed))
+            << store.LastErrorMessage();
+        std::vector<std::string> rows;
+        for (const auto& p : listed)
+            rows.push_back(p.name + "=" + p.value + (p.stored ? " stored" : ""));
+        return rows;
+    };
+    EXPECT_EQ(parameters(3), (std::vector<std::string>{"YEAR=2026 stored", "InvoiceLevel=",
+                                                       "Client=", "Region= stored", "../../x="}));
+    EXPECT_EQ(parameters(0), (std::vector<std::string>{"YEAR=", "InvoiceLevel=1",
+                                                       "Client=", "Region=", "../../x="}));
 
     // The web site's controls, their names in other letter cases.
     const std::string controls = "Server/Web/tavoreporting/TavoParameters/tavocomponents/";

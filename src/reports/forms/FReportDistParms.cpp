@@ -14,7 +14,6 @@
 #include "reports/MReportFormatter.h"
 #include "reports/forms/CParmGridRules.h"
 #include "ui_FReportDistParms.h"
-#include "vb/Strings.h"
 
 namespace tavo {
 
@@ -83,7 +82,6 @@ CTableReportDistribution& FReportDistParms::Store() {
 
 bool FReportDistParms::RefreshParms(int32_t CycleID, int32_t RequestID, int32_t ReportID) {
     read_.clear();
-    unread_.clear();
     cycle_ = CycleID;
     request_ = RequestID;
     report_ = ReportID;
@@ -110,37 +108,26 @@ bool FReportDistParms::RefreshParms(int32_t CycleID, int32_t RequestID, int32_t 
     ui->lblReportName->setText(QString::fromStdString(file + " - " + name));
     ui->fraParameters->setTitle(
         QString::fromStdString(CParmGridRules::FrameCaption(RequestID, file)));
-    vb::Variant names, values;
-    long count = 0;
-    if (!store.GetReportDistributionParmList(CycleID, RequestID, ReportID, names, values, count)) {
+    // One read gives the grid and the record of what is stored, so OK writes
+    // the values the administrator changed, and every one not stored yet,
+    // never a value shown over a newer one stored after it was read.
+    std::vector<CTableReportDistribution::Parameter> parameters;
+    if (!store.GetReportDistributionParms(CycleID, RequestID, ReportID, parameters)) {
         refreshError_ = store.LastErrorMessage();
         host::MsgBox("Unable to get parameters: \r\n" + refreshError_, host::vbCritical);
         return false;
     }
-    if (count == 0) return true;
+    if (parameters.empty()) return true;
     QTableWidget* grid = ui->grdParms;
-    grid->setRowCount(static_cast<int>(count));
-    for (long r = 1; r <= count; ++r) {
-        auto* nameItem =
-            new QTableWidgetItem(QString::fromStdString(vb::CStr(names.Array().At(1, r))));
+    grid->setRowCount(static_cast<int>(parameters.size()));
+    int row = 0;
+    for (const CTableReportDistribution::Parameter& parameter : parameters) {
+        auto* nameItem = new QTableWidgetItem(QString::fromStdString(parameter.name));
         nameItem->setFlags(nameItem->flags() & ~Qt::ItemIsEditable);
-        grid->setItem(static_cast<int>(r - 1), 0, nameItem);
-        grid->setItem(
-            static_cast<int>(r - 1), 1,
-            new QTableWidgetItem(QString::fromStdString(vb::CStr(values.Array().At(1, r)))));
-    }
-    // The values stored now: OK writes those the administrator changed, and
-    // every one not stored yet. A value that cannot be read is neither: what
-    // was changed here is then not known, and OK stores nothing.
-    for (const CParmGridRules::Row& row : GridRows()) {
-        std::string stored;
-        if (store.GetReportDistributionParmValue(CycleID, RequestID, ReportID, row.name, stored)) {
-            read_.push_back({row.name, stored});
-        } else if (!store.LastErrorMessage().empty() && unread_.empty()) {
-            unread_ = "The stored value of parameter '" + row.name +
-                      "' could not be read when the window was filled, so nothing was stored: " +
-                      store.LastErrorMessage();
-        }
+        grid->setItem(row, 0, nameItem);
+        grid->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(parameter.value)));
+        ++row;
+        if (parameter.stored) read_.push_back({parameter.name, parameter.value});
     }
     return true;
 }
@@ -168,10 +155,6 @@ std::vector<CParmGridRules::Row> FReportDistParms::GridRows() const {
 }
 
 void FReportDistParms::onOk() {
-    if (!unread_.empty()) {
-        host::MsgBox("Unable to update report parameters: " + unread_, host::vbCritical);
-        return;
-    }
     const std::vector<CParmGridRules::Row> rows = GridRows();
     CTableReportDistribution& store = Store();
     std::string failure;

@@ -20,11 +20,10 @@ class CTableReportDistribution;
 /// report with their values, request 0 for the defaults of all users, any
 /// other request for its overrides (`CParmGridRules`). Only the values are
 /// edited (the cursor moves from a name to its value; 255 characters; values
-/// trimmed). OK writes the rows in one transaction: a refused row leaves every
-/// stored value as it was and the window open; so does a stored value that
-/// could not be read when the grid was filled, refused before anything is
-/// written. Remove All removes the stored values at once after its question
-/// and reloads the grid.
+/// trimmed). OK writes the rows in one transaction, only those changed since
+/// the grid was filled and those not stored: a refused row leaves every stored
+/// value as it was and the window open. Remove All removes the stored values
+/// at once after its question and reloads the grid.
 class FReportDistParms : public CFormWindow {
     Q_OBJECT
   public:
@@ -51,12 +50,10 @@ class FReportDistParms : public CFormWindow {
     int32_t report_ = 0;
     /// The reason of the last failed refresh.
     std::string refreshError_;
-    /// The stored values of the grid's parameters when it was filled: OK
-    /// writes only the values changed since and those not stored.
+    /// The stored values of the grid's parameters, as the grid was filled
+    /// with them: OK writes only the values changed since and those not
+    /// stored.
     std::vector<CParmGridRules::Row> read_;
-    /// Why a stored value of the grid could not be read when it was filled
-    /// ("" when every one was): OK then stores nothing.
-    std::string unread_;
 };
 
 }  // namespace tavo

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -12,16 +14,19 @@
 
 #include <gtest/gtest.h>
 
+#include "../ReportTestSupport.h"
 #include "ConnectedMainWindow.h"
+#include "ShellTestSupport.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
 #include "reports/CTableReportDistribution.h"
+#include "reports/MReportFormatter.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
-#include "../ReportTestSupport.h"
 #include "utilities/forms/CKeyedList.h"
+#include "win/Components.h"
 
 namespace tavo {
 namespace {
@@ -85,6 +90,18 @@ class DistributionFromTheMainWindow : public test::MainWindowTest {
         EXPECT_TRUE(store.UpdateReportDistribution(cycle, 1, "ANN", "", reportId, 1))
             << store.LastErrorMessage();
         return cycle;
+    }
+
+    /// The definition of test::InvoiceDefinition in `root` (the current
+    /// folder while the result lives) and the request of MonthlyRequestOf for
+    /// it, with the defaults InvoiceLevel 5 and Region North stored.
+    std::unique_ptr<test::CurrentFolder> InvoiceDefaults(const test::TempDir& root) {
+        std::unique_ptr<test::CurrentFolder> here = test::InvoiceDefinition(root, *conn);
+        const int32_t cycle = MonthlyRequestOf(3, "Invoice", "inv.rdl");
+        EXPECT_GT(cycle, 0);
+        EXPECT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "InvoiceLevel", "5"));
+        EXPECT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "Region", "North"));
+        return here;
     }
 
     CTableReportDistribution store;
@@ -208,66 +225,143 @@ TEST_P(DistributionFromTheMainWindow, TheUserBoxKeepsAUserStoredWithABlankApart)
     EXPECT_TRUE(host.msgBox->shown.empty());
 }
 
-// The stored parameter values cannot be read again right after the
-// parameter window listed them (on PostgreSQL every read of the table fails
-// for that moment, as while another program has it renamed away): OK says
-// why it stores nothing, stays open, and the region another administrator
-// stored meanwhile stays, as does every other stored value.
+// A stored parameter value cannot be read while the parameter window is
+// filled (on PostgreSQL the table's second read fails, as while another
+// program has it renamed away): the box says why, and the window does not
+// open, so nothing it did not read can be stored; every value stays.
 TEST_P(DistributionFromTheMainWindow, ParametersWhoseStoredValuesWereNotReadAreNotStored) {
     if (GetParam() != test::DbKind::PostgreSQL)
-        GTEST_SKIP() << "only PostgreSQL lets a test fail the reads that follow the list";
+        GTEST_SKIP() << "only PostgreSQL lets a test fail one read of the list";
     test::TempDir root;
-    const std::unique_ptr<test::CurrentFolder> here = test::InvoiceDefinition(root, *conn);
-    const int32_t cycle = MonthlyRequestOf(3, "Invoice", "inv.rdl");
-    ASSERT_GT(cycle, 0);
-    ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "InvoiceLevel", "5"));
-    ASSERT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "Region", "North"));
-    const std::string rows =
-        "SELECT RequestID, ParmName, ParmValue FROM TAVOParmRows ORDER BY ParmName";
-    std::string box;
-    bool open = false;
+    const std::unique_ptr<test::CurrentFolder> here = InvoiceDefaults(root);
+    ASSERT_FALSE(HasFailure());
+    std::vector<std::string> windows;
     EditRequest(
         [&](QWidget& request, test::WindowScript& script) {
-            // The rows move to TAVOParmRows behind a view of the old name, whose
-            // third and fourth reads, the two after the list's, fail.
+            // The rows move to TAVOParmRows behind a view of the old name,
+            // whose second read, the list's read of Region, fails.
             conn->Execute("ALTER TABLE TAVOReportDistributionParm RENAME TO TAVOParmRows");
             conn->Execute("CREATE SEQUENCE TAVOParmReads");
             conn->Execute(
                 "CREATE FUNCTION TAVOParmReadable() RETURNS boolean LANGUAGE plpgsql AS $$ "
-                "BEGIN IF nextval('TAVOParmReads') IN (3, 4) THEN RAISE EXCEPTION 'relation "
+                "BEGIN IF nextval('TAVOParmReads') = 2 THEN RAISE EXCEPTION 'relation "
                 "\"tavoreportdistributionparm\" does not exist'; END IF; RETURN true; END $$");
             conn->Execute(
                 "CREATE VIEW TAVOReportDistributionParm AS SELECT * FROM TAVOParmRows WHERE "
                 "(SELECT TAVOParmReadable())");
+            // The window script's guard fails the test for a window shown.
+            Find<QPushButton>(&request, "btnParmsAllUsers")->click();
+            windows = script.Shown();
+            test::SaveScreenshot({&request}, "FReportDistParms-values-not-read");
+        },
+        "btnCancel");
+    const std::vector<std::string> boxes = host.msgBox->Prompts();
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("Unable to get parameters: \r\n", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("tavoreportdistributionparm"), std::string::npos) << boxes[0];
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), "FReportDistParms"), 0)
+        << ::testing::PrintToString(windows);
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT RequestID, ParmName, ParmValue FROM TAVOParmRows ORDER BY "
+                         "ParmName"),
+              (std::vector<std::string>{"0|InvoiceLevel|5|", "0|Region|North|"}));
+}
+
+/// The reporting component as a program of its own for the test's life: the
+/// definition loads from any path, and lists the parameters Region and
+/// InvoiceLevel, in that order. When the parameter list asks for the second
+/// one, after it read the value stored for the first, another program (the
+/// database's own shell, `sqlite3` or `psql`) runs `change` once, as another
+/// administrator who stores a value at that moment. The built-in component
+/// is registered again at the end.
+class FormatterThatLetsAnotherProgramWrite {
+  public:
+    FormatterThatLetsAnotherProgramWrite(const test::TempDir& dir, const test::TestDatabase& db,
+                                         const std::string& change)
+        : log_(dir / "other-program.log") {
+        const std::string done = (dir / "other-program.done").string();
+        std::string other;
+        if (db.Kind() == test::DbKind::SQLite) {
+            other = "sqlite3 -cmd '.timeout 30000' '" + db.File().string() + "' \"" + change + "\"";
+        } else {
+            const char* socket = std::getenv("TAVO_TEST_PG_SOCKET_DIR");
+            other = std::string("psql -X -q -v ON_ERROR_STOP=1 -h '") + (socket ? socket : "") +
+                    "' -U tavo -d tavo_test -c 'SET search_path TO " + db.Schema() + "' -c \"" +
+                    change + "\"";
+        }
+        const std::filesystem::path program = dir.Write(
+            "formatter.sh",
+            "#!/bin/sh\nwhile IFS= read -r line; do\n  case \"$line\" in\n"
+            "    let*) printf 'ok\\t\\n' ;;\n"
+            "    *Load*) printf 'ok\\tTrue\\n' ;;\n"
+            "    *Parameters.Count*) printf 'ok\\t2\\n' ;;\n"
+            "    *GetParameterCOM.Name*0) printf 'ok\\tRegion\\n' ;;\n"
+            "    *GetParameterCOM.Name*1)\n"
+            "      if [ ! -e '" +
+                done +
+                "' ]; then\n"
+                "        : > '" +
+                done +
+                "'\n"
+                "        " +
+                other + " >> '" + log_.string() + "' 2>&1 || echo failed >> '" + log_.string() +
+                "'\n"
+                "      fi\n"
+                "      printf 'ok\\tInvoiceLevel\\n' ;;\n"
+                "    *GetParameterCOM*) printf 'ok\\tFalse\\n' ;;\n"
+                "    *) printf 'error\\t438\\tObject does not support this "
+                "property or method\\n' ;;\n"
+                "  esac\ndone\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        test::RegisterProgram(MReportFormatter::ProgID, program.string(), "");
+    }
+    ~FormatterThatLetsAnotherProgramWrite() {
+        win::Component builtIn;
+        builtIn.progId = MReportFormatter::ProgID;
+        builtIn.classId = "{" + builtIn.progId + "}";
+        EXPECT_EQ(win::Components::Register(builtIn), 0);
+    }
+    /// What the other program said.
+    std::string Said() const { return test::ReadFile(log_); }
+
+  private:
+    std::filesystem::path log_;
+};
+
+// Another administrator stores a parameter value while the parameter window
+// is being filled, right after the window read that value: the window shows
+// the value it read, and its OK without an edit writes nothing over the
+// newer value, nor over any other.
+TEST_P(DistributionFromTheMainWindow, OkWithoutAnEditKeepsAValueStoredWhileTheWindowWasFilled) {
+    test::TempDir root;
+    const std::unique_ptr<test::CurrentFolder> here = InvoiceDefaults(root);
+    ASSERT_FALSE(HasFailure());
+    const FormatterThatLetsAnotherProgramWrite formatter(
+        root, main->env.Database(),
+        "UPDATE TAVOReportDistributionParm SET ParmValue = 'South' WHERE ParmName = 'Region'");
+    std::vector<std::string> shown;
+    bool open = true;
+    EditRequest(
+        [&](QWidget& request, test::WindowScript& script) {
             script.When("FReportDistParms", [&](QWidget& parameters) {
                 auto* grid = Find<QTableWidget>(&parameters, "grdParms");
-                ASSERT_EQ(grid->rowCount(), 2);
-                EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "North");
-                grid->item(0, 1)->setText("7");
-                std::shared_ptr<ado::Connection> other = main->env.Database().Open();
-                other->Execute(
-                    "UPDATE TAVOParmRows SET ParmValue = 'South' WHERE ParmName = 'Region'");
-                other->Close();
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    shown.push_back(grid->item(r, 0)->text().toStdString() + "=" +
+                                    grid->item(r, 1)->text().toStdString());
                 Find<QPushButton>(&parameters, "btnOk")->click();
                 open = parameters.isVisible();
-                const std::vector<std::string> prompts = host.msgBox->Prompts();
-                box = prompts.empty() ? std::string() : prompts.front();
-                test::SaveScreenshot({&request, &parameters}, "FReportDistParms-values-not-read");
-                Find<QPushButton>(&parameters, "btnCancel")->click();
+                if (open) Find<QPushButton>(&parameters, "btnCancel")->click();
             });
             Find<QPushButton>(&request, "btnParmsAllUsers")->click();
         },
         "btnCancel");
-    EXPECT_EQ(box.rfind("Unable to update report parameters: The stored value of parameter "
-                        "'InvoiceLevel' could not be read when the window was filled, so "
-                        "nothing was stored: ",
-                        0),
-              0u)
-        << box;
-    EXPECT_NE(box.find("tavoreportdistributionparm"), std::string::npos) << box;
-    EXPECT_TRUE(open);
-    EXPECT_EQ(host.msgBox->shown.size(), 1u);
-    EXPECT_EQ(test::Rows(conn, rows),
+    EXPECT_EQ(formatter.Said(), "");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Region=North", "InvoiceLevel=5"}));
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(host.msgBox->shown.empty()) << ::testing::PrintToString(host.msgBox->Prompts());
+    EXPECT_EQ(test::Rows(conn,
+                         "SELECT RequestID, ParmName, ParmValue FROM TAVOReportDistributionParm "
+                         "ORDER BY ParmName"),
               (std::vector<std::string>{"0|InvoiceLevel|5|", "0|Region|South|"}));
 }
 
