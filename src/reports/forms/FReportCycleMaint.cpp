@@ -10,6 +10,7 @@
 #include <QTextCursor>
 
 #include "host/Host.h"
+#include "platform/MAdoHelper.h"
 #include "reports/CTableReportDistribution.h"
 #include "reports/forms/CCycleEditorRules.h"
 #include "reports/forms/CFReportDistRequest.h"
@@ -38,8 +39,7 @@ std::string WhyUnread(CTableReportDistribution& store, int32_t id, bool& removed
     removed = false;
     vb::Variant list;
     long count = 0;
-    if (!store.GetReportDistributionCycleList(list, count) || Lists(list, count, id))
-        return reason;
+    if (!store.GetReportDistributionCycleList(list, count) || Lists(list, count, id)) return reason;
     removed = true;
     return "Report cycle " + std::to_string(id) + " no longer exists.";
 }
@@ -309,7 +309,10 @@ void FReportCycleMaint::onRemoveRequests() {
     };
     steps.Failure = [&](long i) {
         return "Unable to remove Report Distribution '" + list.Text(row(i), 0).toStdString() +
-               "': " + store.LastErrorMessage();
+               "': " +
+               MAdoHelper::OtherProgramsLockReason(
+                   store.LastErrorMessage(),
+                   "the request was not removed. Remove it again when that program has finished.");
     };
     CListRemoveWalk::Run(
         rows.size(), "Would you like to confirm deleting each Report Distribution request?", steps);

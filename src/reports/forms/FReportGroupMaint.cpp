@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "ado/AnswerWatch.h"
+#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
@@ -92,6 +94,16 @@ bool ListHolds(const vb::Variant& list, long count, int64_t first,
 std::string ReadFailure(const CTableReport& store) {
     return store.LastErrorMessage().empty() ? "The report groups could not be read."
                                             : store.LastErrorMessage();
+}
+
+/// `failure` without the bare error number in front of the sentence of a
+/// server that did not answer within `timeout` seconds (the command time-out
+/// of the connection): the sentence says what happened, as in the other boxes.
+std::string WithoutNumberOfUnanswered(std::string failure, long timeout) {
+    const std::string number = "Err#" + std::to_string(ado::E_FAIL) + ": ";
+    const std::size_t at = failure.find(number + ado::AnswerWatch::UnansweredText(timeout));
+    if (at != std::string::npos) failure.erase(at, number.size());
+    return failure;
 }
 
 /// Gives the focus back to the tree when a command ends, however it ends.
@@ -292,8 +304,7 @@ bool FReportGroupMaint::BuildTree(bool sayWhyNot) {
     // The root gathers the whole tree before it takes the tree's place, so
     // the tree takes it in one step, and only once every level was read: a
     // read that fails leaves the tree as it was, and no group looks removed.
-    std::unique_ptr<QTreeWidgetItem> root(
-        MakeNode(MT::RootKey(), "Report Groups", MT::RootNode()));
+    std::unique_ptr<QTreeWidgetItem> root(MakeNode(MT::RootKey(), "Report Groups", MT::RootNode()));
     try {
         build.keys.insert(MT::RootKey());
         LoadStartGroups(build, *root);
@@ -303,6 +314,7 @@ bool FReportGroupMaint::BuildTree(bool sayWhyNot) {
         build.failure = MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
                                                       &AdoConnectionRef()->Errors());
     }
+    build.failure = WithoutNumberOfUnanswered(build.failure, AdoConnectionRef()->CommandTimeout());
     const bool read = build.failure.empty();
     if (read) {
         tree.clear();
@@ -648,8 +660,7 @@ void FReportGroupMaint::AddReport() {
         const std::string name = vb::CStr(a.At(2, i));
         const std::string key = MT::MakeReportKey(reportId, groupId);
         bool shown = false;
-        for (int c = 0; c < node->childCount() && !shown; ++c)
-            shown = KeyOf(node->child(c)) == key;
+        for (int c = 0; c < node->childCount() && !shown; ++c) shown = KeyOf(node->child(c)) == key;
         const auto show = [&] {
             if (!shown)
                 AddNode(node, key, name, MT::ReportNode(reportId, groupId, vb::CStr(a.At(3, i))));
@@ -735,8 +746,7 @@ void FReportGroupMaint::ShowStoredGroup(CTableReport& store, QTreeWidgetItem* no
     const MT::NodeData data = DataOf(node);
     bool found = false;
     std::string name, description;
-    if (!store.GetReportGroup(static_cast<int32_t>(data.GroupId), found, name, description))
-        return;
+    if (!store.GetReportGroup(static_cast<int32_t>(data.GroupId), found, name, description)) return;
     if (!found) {
         // Another administrator removed the group: the tree shows what is left.
         RefreshTree();
@@ -767,9 +777,9 @@ bool FReportGroupMaint::ReadGroupToChange(CTableReport& store, QTreeWidgetItem* 
 void FReportGroupMaint::ShowGroup(QTreeWidgetItem* node, const std::string& name,
                                   const std::string& description) {
     const MT::NodeData data = DataOf(node);
-    node->setText(0, Q(data.Kind == MT::ENodeKind_StartGroup
-                           ? std::to_string(data.Id) + " - " + name
-                           : name));
+    node->setText(
+        0,
+        Q(data.Kind == MT::ENodeKind_StartGroup ? std::to_string(data.Id) + " - " + name : name));
     node->setData(0, DescriptionRole, Q(description));
     NodeClick();
 }

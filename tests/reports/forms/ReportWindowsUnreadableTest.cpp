@@ -33,6 +33,7 @@
 #include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/LoopbackRelay.h"
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 #include "utilities/forms/CKeyedList.h"
@@ -67,18 +68,19 @@ class ReportWindowsUnreadable : public test::MainWindowTest {
         AddReportCatalogueWindows(main->controller.RegisteredWindows());
         AddReportDistributionWindows(main->controller.RegisteredWindows());
         test::CreateConfigTables(*conn);
-        test::CreateTables(conn, settings,
-                           {EAdminTable_Report, EAdminTable_ReportGroup,
-                            EAdminTable_ReportToReportGroup, EAdminTable_ReportStart,
-                            EAdminTable_User, EAdminTable_UserGroup,
-                            EAdminTable_ReportDistributionCycle, EAdminTable_ReportDistribution,
-                            EAdminTable_ReportDistributionParm,
-                            EAdminTable_ReportDistributionType, EAdminTable_Headline});
+        test::CreateTables(
+            conn, settings,
+            {EAdminTable_Report, EAdminTable_ReportGroup, EAdminTable_ReportToReportGroup,
+             EAdminTable_ReportStart, EAdminTable_User, EAdminTable_UserGroup,
+             EAdminTable_ReportDistributionCycle, EAdminTable_ReportDistribution,
+             EAdminTable_ReportDistributionParm, EAdminTable_ReportDistributionType,
+             EAdminTable_Headline});
         conn->Execute(
             "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) "
             "VALUES (1, 'Invoices', 'Bills'), (2, 'Usage', 'Use'), (3, 'Costs', 'C'), "
             "(7, 'Seven', 'S')");
-        conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+        conn->Execute(
+            "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
         conn->Execute(
             "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile, ReportDescription) VALUES "
             "(5, 'Alpha', 'a.rpt', 'A')");
@@ -116,9 +118,9 @@ class ReportWindowsUnreadable : public test::MainWindowTest {
             test::EndConnection(main->env.Database(), *conn);
             return nullptr;
         }
-        auto lock = std::make_unique<OtherProcessLock>(
-            main->env.Database(), std::vector<std::string>{"TAVOReportGroup"},
-            OtherProcessLock::Hold::Exclusive);
+        auto lock = std::make_unique<OtherProcessLock>(main->env.Database(),
+                                                       std::vector<std::string>{"TAVOReportGroup"},
+                                                       OtherProcessLock::Hold::Exclusive);
         EXPECT_TRUE(lock->Holds());
         return lock;
     }
@@ -188,8 +190,8 @@ class ReportWindowsUnreadable : public test::MainWindowTest {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, test::NodePoint(*tree, caption));
     }
 
-    const Lines kTree{"Report Groups", "  1 - Invoices", "    Usage*", "      Alpha",
-                      "    Costs",     "    Seven"};
+    const Lines kTree{"Report Groups", "  1 - Invoices", "    Usage*",
+                      "      Alpha",   "    Costs",      "    Seven"};
 
     const bool sqlite = GetParam() == test::DbKind::SQLite;
 };
@@ -217,8 +219,8 @@ TEST_P(ReportWindowsUnreadable, ARefreshThatCannotReadKeepsTheTreeAsItWasRead) {
         QApplication::processEvents();
         after = TreeLines(window);
         ExpectOneFailure("", !sqlite);
-        test::SaveScreenshot({&window},
-                             "FReportGroupMaint-unreadable-refresh-" + test::DbKindName(GetParam()));
+        test::SaveScreenshot(
+            {&window}, "FReportGroupMaint-unreadable-refresh-" + test::DbKindName(GetParam()));
     });
     EXPECT_EQ(before, kTree);
     EXPECT_EQ(after, kTree);
@@ -248,8 +250,8 @@ TEST_P(ReportWindowsUnreadable, ARefusedDefaultGroupLeavesTheMarkOnTheStoredDefa
             label = Find<QLabel>(&window, "lblDefault")->text().toStdString();
         }
         QApplication::processEvents();
-        test::SaveScreenshot({&window}, "FReportGroupMaint-refused-default-" +
-                                            test::DbKindName(GetParam()));
+        test::SaveScreenshot({&window},
+                             "FReportGroupMaint-refused-default-" + test::DbKindName(GetParam()));
     });
     EXPECT_EQ(lines, kTree);
     EXPECT_EQ(label, "*Spreadsheets & Reports Default");
@@ -511,10 +513,93 @@ TEST_P(RequestWindowUnreadable, ARemovedRequestIsNotOpenedAsANewOne) {
     EXPECT_EQ(test::Rows(conn, "SELECT RequestID FROM TAVOReportDistribution"), Lines{});
 }
 
+/// The report windows over a PostgreSQL server that the main window reaches
+/// through a relay on the loopback address, with a command time-out of one
+/// second.
+class ReportWindowsOverASilentServer : public ReportWindowsUnreadable {
+  protected:
+    std::string ConnectionExtra() const override {
+        return ";Servername=127.0.0.1;Port=" + std::to_string(relay.Port());
+    }
+    void SetUp() override {
+        ASSERT_GT(relay.Port(), 0);
+        ReportWindowsUnreadable::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        conn->CommandTimeout(1);
+    }
+    void TearDown() override { relay.Resume(); }
+
+    test::LoopbackRelay relay{test::LoopbackRelay::TestServerSocket()};
+};
+
+// "Report Groups" while the server does not answer: one box that says so
+// (the sentence of a statement without an answer, then the driver's
+// record), with no bare error number in front of it, and no window.
+TEST_P(ReportWindowsOverASilentServer, ReportGroupsSayTheServerDidNotAnswer) {
+    const Lines stored = Stored();
+    std::string box;
+    {
+        test::WindowScript script;
+        relay.Pause();
+        main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+        relay.Resume();
+        EXPECT_EQ(script.Shown(), Lines{});
+        const Lines boxes = Prompts();
+        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+        box = boxes[0];
+    }
+    EXPECT_EQ(box.rfind("The database server did not answer within 6 seconds", 0), 0u) << box;
+    EXPECT_NE(box.find(MAdoHelper::LostConnectionText()), std::string::npos) << box;
+    EXPECT_EQ(Stored(), stored);
+}
+
+/// The cycle editor while another program holds SQLite's write lock longer
+/// than the data source's timeout.
+class RequestRemovalUnderALock : public RequestWindowUnreadable {};
+
+// A request removed while another program keeps the database locked for
+// writing: the box names the request and says that another program kept the
+// database locked, and what to do, not the driver's bare text; the request
+// and its parameters stay.
+TEST_P(RequestRemovalUnderALock, SaysAnotherProgramKeptTheDatabaseLocked) {
+    conn->Execute(
+        "INSERT INTO TAVOReportDistributionParm (ReportCycleID, RequestID, ReportID, ParmName, "
+        "ParmValue) VALUES (4, 1, 5, 'Region', 'North')");
+    const Lines stored = Stored();
+    const std::string parameters = "SELECT RequestID, ParmName FROM TAVOReportDistributionParm";
+    const Lines storedParameters = test::Rows(conn, parameters);
+    Lines seen;
+    test::WindowScript script;
+    InCycleEditor(script, [&](QWidget& editor) {
+        OtherProcessLock lock(main->env.Database(), {"TAVOReportDistribution"},
+                              OtherProcessLock::Hold::Write);
+        ASSERT_TRUE(lock.Holds());
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&editor, "btnRemove")->click();
+        seen = Prompts();
+        test::SaveScreenshot({&editor}, "FReportCycleMaint-removal-under-a-lock");
+        lock.Release();
+        EXPECT_EQ(Find<CKeyedList>(&editor, "lvwRequests")->Count(), 1);
+    });
+    ASSERT_EQ(seen.size(), 2u) << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen[0].rfind("Do you want to remove Report Distribution '000000001'", 0), 0u)
+        << seen[0];
+    EXPECT_EQ(seen[1],
+              "Unable to remove Report Distribution '000000001': Another program kept the "
+              "database locked for writing longer than the data source's timeout; the request "
+              "was not removed. Remove it again when that program has finished.");
+    EXPECT_EQ(Stored(), stored);
+    EXPECT_EQ(test::Rows(conn, parameters), storedParameters);
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsUnreadable);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsOfNamedSessions);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportEditorsUnreadable);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RequestWindowUnreadable);
+INSTANTIATE_TEST_SUITE_P(Db, ReportWindowsOverASilentServer,
+                         ::testing::Values(test::DbKind::PostgreSQL), test::DbKindParamName());
+INSTANTIATE_TEST_SUITE_P(Db, RequestRemovalUnderALock, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
