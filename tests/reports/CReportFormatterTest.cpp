@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "reports/MReportFormatter.h"
 #include "ReportTestSupport.h"
+#include "reports/MReportFormatter.h"
 #include "testsupport/TempDir.h"
 #include "vb/RuntimeError.h"
 #include "win/Components.h"
@@ -180,7 +180,7 @@ TEST_F(CReportFormatterProgramTest, SpeaksTheProtocolWithEscapedValues) {
 }
 
 TEST_F(CReportFormatterProgramTest, FailuresAreRaisedWithTheirNumbers) {
-    CReportFormatterProgram program(component_, /*answerBoundMs=*/300);
+    CReportFormatterProgram program(component_);
     vb::RuntimeError e = Raised([&] { program.InitFolderStruct(); });
     EXPECT_EQ(e.Number, static_cast<int32_t>(0x80131509u));
     EXPECT_EQ(e.Description, "The request failed with HTTP status 404: Not Found.");
@@ -189,7 +189,10 @@ TEST_F(CReportFormatterProgramTest, FailuresAreRaisedWithTheirNumbers) {
     EXPECT_EQ(e.Description, "The program '" + component_.file.string() +
                                  "' answered GetParameterCOM.ConstantType with 'maybe', which is "
                                  "not True or False.");
-    e = Raised([&] { program.DeployReportImage("/logo.jpg"); });
+    // Only the request that is never answered meets the short bound: the
+    // answers of the others come in time however busy the machine is.
+    CReportFormatterProgram silent(component_, /*answerBoundMs=*/300);
+    e = Raised([&] { silent.DeployReportImage("/logo.jpg"); });
     EXPECT_EQ(e.Number, static_cast<int32_t>(0x80131509u));
     EXPECT_EQ(e.Description, "The program '" + component_.file.string() +
                                  "' did not answer 'call DeployReportImage' within 300 ms.");
