@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -420,6 +421,35 @@ TEST_P(ClientWindowsUnread, ANodeClickedWhoseBudgetCouldNotBeReadLeavesTheShownB
     EXPECT_TRUE(host.msgBox->shown.empty()) << ::testing::PrintToString(host.msgBox->Prompts());
     EXPECT_EQ(test::StoredBudget(outside, "CPU", 2026), Budget({"0:1200/0", "1:777/0"}, "100/0"));
     EXPECT_EQ(test::StoredBudget(outside, "*TOTAL*", 2026), Budget({"0:600/0", "1:600/0"}, "0/0"));
+}
+
+// A year picked from the year list (the arrow key on it, as the user picks
+// it without opening the list) while its budget cannot be read: the box says
+// why, and the year list and the tree stay on the budget the boxes show,
+// which a save then writes.
+TEST_P(ClientWindowsUnread, AYearPickedWhoseBudgetCouldNotBeReadLeavesTheShownBudgetSelected) {
+    AddCpuBudget();
+    ASSERT_TRUE(test::AddBudgetRow(clients, "CPU", 2025, 0, 900));
+    host.msgBox->shown.clear();
+    std::string year;
+    Rows afterFailure;
+    InBudgets([&](QWidget& budgets) {
+        auto* years = Find<QComboBox>(&budgets, "cmbYear");
+        ClickNode(budgets, kCpu);
+        ASSERT_EQ(years->currentText().toStdString(), "2026");
+        MakeUnreadable({"TAVOClientBudget"});
+        QTest::keyClick(years, Qt::Key_Up);
+        QApplication::processEvents();
+        ReleaseLock();
+        ExpectOneFailureBox("Unable to retrieve budget details: ", !OnSqlite());
+        TakePrompts();
+        year = years->currentText().toStdString();
+        afterFailure = Shown(budgets);
+        test::SaveScreenshot({&budgets}, std::string("ClientBudgetYearPickedUnread_") +
+                                             (OnSqlite() ? "SQLite" : "PostgreSQL"));
+    });
+    EXPECT_EQ(year, "2026");
+    EXPECT_EQ(afterFailure, (Rows{"selected " + kCpu, "current " + kCpu, "1200", "100"}));
 }
 
 // A gesture on the budget tree works on the node pressed: CPU's Period 1
