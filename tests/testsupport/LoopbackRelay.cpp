@@ -104,13 +104,20 @@ bool Serve(Link& link, short clientEvents, short serverEvents) {
     return fine && !(link.up.passed && link.down.passed);
 }
 
-/// The relay's process: serves `listener` until it is killed.
-[[noreturn]] void Relay(int listener, const std::string& path) {
+/// The commands of the control channel; each is answered with its own byte.
+constexpr char kGoDown = 'D';
+constexpr char kComeUp = 'U';
+
+/// The relay's process: serves `listener` until it is killed, and the
+/// commands that come on `control`.
+[[noreturn]] void Relay(int listener, int control, const std::string& path) {
     std::vector<std::unique_ptr<Link>> links;
     std::vector<pollfd> polled;
+    bool down = false;
     for (;;) {
         polled.clear();
         polled.push_back({listener, POLLIN, 0});
+        polled.push_back({control, POLLIN, 0});
         for (const auto& link : links) {
             const auto wants = [](const Flow& in, const Flow& out) {
                 short events = 0;
@@ -129,15 +136,29 @@ bool Serve(Link& link, short clientEvents, short serverEvents) {
             if (errno == EINTR) continue;
             ::_exit(1);
         }
+        if (polled[1].revents & (POLLIN | POLLHUP)) {
+            char command = 0;
+            if (::read(control, &command, 1) != 1) ::_exit(0);
+            // A server shut down: what it served ends, and what comes is ended.
+            if (command == kGoDown) links.clear();
+            down = command == kGoDown;
+            if (::write(control, &command, 1) != 1) ::_exit(0);
+            continue;
+        }
         std::vector<std::unique_ptr<Link>> kept;
         for (std::size_t i = 0; i < links.size(); ++i) {
-            const std::size_t at = 1 + 2 * i;
+            const std::size_t at = 2 + 2 * i;
             if (Serve(*links[i], polled[at].revents, polled[at + 1].revents))
                 kept.push_back(std::move(links[i]));
         }
         links = std::move(kept);
         if (polled[0].revents & POLLIN) {
-            if (auto link = Accept(listener, path)) links.push_back(std::move(link));
+            if (down) {
+                const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client >= 0) ::close(client);
+            } else if (auto link = Accept(listener, path)) {
+                links.push_back(std::move(link));
+            }
         }
     }
 }
@@ -165,29 +186,42 @@ LoopbackRelay::LoopbackRelay(std::string socketPath) {
         if (listener >= 0) ::close(listener);
         return;
     }
+    int control[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0) {
+        ADD_FAILURE() << "the relay's control channel cannot be made: " << std::strerror(errno);
+        ::close(listener);
+        return;
+    }
     const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
-        // Only the listener stays open: the relay holds no other socket of
-        // the test's, which would keep it open after the test closed it.
+        // Only the listener and the control channel stay open: the relay
+        // holds no other socket of the test's, which would keep it open after
+        // the test closed it.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(0);
-        const int kept = ::fcntl(listener, F_DUPFD_CLOEXEC, 3);
-        ::dup2(kept, 3);
-        ::close_range(4, ~0U, 0);
-        Relay(3, socketPath);
+        const int keptListener = ::fcntl(listener, F_DUPFD_CLOEXEC, 5);
+        const int keptControl = ::fcntl(control[1], F_DUPFD_CLOEXEC, 5);
+        ::dup2(keptListener, 3);
+        ::dup2(keptControl, 4);
+        ::close_range(5, ~0U, 0);
+        Relay(3, 4, socketPath);
     }
     ::close(listener);
+    ::close(control[1]);
     if (pid < 0) {
         ADD_FAILURE() << "the relay cannot start: " << std::strerror(errno);
+        ::close(control[0]);
         return;
     }
     pid_ = pid;
+    control_ = control[0];
     port_ = ntohs(address.sin_port);
 }
 
 LoopbackRelay::~LoopbackRelay() {
     EndTimer();
+    if (control_ >= 0) ::close(control_);
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     int status = 0;
@@ -215,6 +249,25 @@ void LoopbackRelay::Resume() {
     if (pid_ <= 0) return;
     EndTimer();
     ASSERT_EQ(::kill(pid_, SIGCONT), 0);
+}
+
+void LoopbackRelay::GoDown() {
+    Command(kGoDown);
+}
+
+void LoopbackRelay::ComeUp() {
+    Command(kComeUp);
+}
+
+void LoopbackRelay::Command(char command) {
+    if (pid_ <= 0 || control_ < 0) return;
+    ASSERT_EQ(::write(control_, &command, 1), 1) << std::strerror(errno);
+    pollfd answer{control_, POLLIN, 0};
+    // The relay answers at once unless it is stopped: a minute is a failure.
+    ASSERT_EQ(::poll(&answer, 1, 60 * 1000), 1) << "the relay did not answer";
+    char echoed = 0;
+    ASSERT_EQ(::read(control_, &echoed, 1), 1) << std::strerror(errno);
+    ASSERT_EQ(echoed, command);
 }
 
 void LoopbackRelay::EndTimer() {

@@ -21,6 +21,12 @@ namespace tavo::test {
 /// is: the system still takes the bytes sent to it and accepts new
 /// connections, but nothing is forwarded and nothing comes back until
 /// Resume.
+///
+/// Gone down, it stands for a server that was shut down: every connection
+/// it forwards ends at once, and each new one is ended as soon as it is
+/// accepted, until it comes up again (a server started again). Tests use it
+/// for a restart of the server, which the test cluster, shared by the tests
+/// that run beside them, cannot undergo.
 class LoopbackRelay {
   public:
     /// Starts the relay to the Unix socket `socketPath` on an ephemeral port
@@ -39,6 +45,11 @@ class LoopbackRelay {
     void Pause(std::chrono::seconds atMost = std::chrono::seconds(60));
     /// Lets it go on, forwarding first what was sent meanwhile.
     void Resume();
+    /// Ends every connection it forwards and ends each new one at once, until
+    /// `ComeUp`; returns once the connections are ended. Not while paused.
+    void GoDown();
+    /// Forwards new connections again; returns once it does.
+    void ComeUp();
 
     /// The Unix socket of the test PostgreSQL server (scripts/test-env), ""
     /// when it is not there.
@@ -47,9 +58,13 @@ class LoopbackRelay {
   private:
     /// Ends the thread that would let the relay go on.
     void EndTimer();
+    /// Sends `command` to the relay's process and waits for its answer.
+    void Command(char command);
 
     int port_ = 0;
     pid_t pid_ = -1;
+    /// This side of the relay's control channel.
+    int control_ = -1;
     std::mutex mutex_;
     std::condition_variable resumed_;
     bool paused_ = false;
