@@ -75,44 +75,41 @@ constexpr long kBelowNormal = 3;
 constexpr const char* kCompressionValues[] = {"NONE", "DEFLATE", "DEFLATE64", "BURROWSWHEELER"};
 constexpr long kDeflate = 1;
 
-/// A field the administrator left as shown takes the stored value; an array
-/// element by element.
-template <class T>
-void Keep(const T& shown, const T& stored, T& page) {
-    if (page == shown) page = stored;
-}
-template <class T, std::size_t N>
-void Keep(const std::array<T, N>& shown, const std::array<T, N>& stored, std::array<T, N>& page) {
-    for (std::size_t i = 0; i < N; ++i) Keep(shown[i], stored[i], page[i]);
-}
-/// A field the administrator changed shows what its Update left in it.
-template <class T>
-void TakeWritten(const T& shown, const T& written, T& page) {
-    if (!(page == shown)) page = written;
-}
-template <class T, std::size_t N>
-void TakeWritten(const std::array<T, N>& shown, const std::array<T, N>& written,
-                 std::array<T, N>& page) {
-    for (std::size_t i = 0; i < N; ++i) TakeWritten(shown[i], written[i], page[i]);
-}
+/// Which fields of a page an Update writes: every one (the page routines),
+/// or only those whose value differs from what the page showed (what its
+/// administrator changed), so that a setter that would write a value in
+/// another form never turns a field left alone into a change.
+template <class Page>
+class Writes {
+  public:
+    /// Every field.
+    Writes() = default;
+    /// The fields of `page` that differ from `shown`.
+    Writes(const Page& page, const Page& shown) : page_(&page), shown_(&shown) {}
+    template <class T>
+    bool operator()(T Page::*field) const {
+        return shown_ == nullptr || !(page_->*field == shown_->*field);
+    }
+    template <class T, std::size_t N>
+    bool operator()(std::array<T, N> Page::*field, std::size_t i) const {
+        return shown_ == nullptr || !((page_->*field)[i] == (shown_->*field)[i]);
+    }
 
-/// The write of a page's changes, its fields named by `members`; `merge`
-/// may adjust what is written before the page's Update runs.
-template <class Page, class Merge, class... M>
+  private:
+    const Page* page_ = nullptr;
+    const Page* shown_ = nullptr;
+};
+
+/// The write of what the administrator changed of a page: the page's Update
+/// for the fields that differ from `shown`; `shown` then becomes the page as
+/// its fields show it now.
+template <class Page>
 void WriteChanges(CConfigSettings& settings, Page& shown, Page& page,
-                  void (*refresh)(CConfigSettings&, Page&), void (*update)(CConfigSettings&, Page&),
-                  Merge merge, M Page::*... members) {
-    Page stored = page;
-    refresh(settings, stored);
-    Page written = page;
-    (Keep(shown.*members, stored.*members, written.*members), ...);
-    merge(stored, written);
-    update(settings, written);
-    (TakeWritten(shown.*members, written.*members, page.*members), ...);
+                  void (*update)(CConfigSettings&, Page&, const Writes<Page>&)) {
+    const Page typed = page;
+    update(settings, page, Writes<Page>(typed, shown));
     shown = page;
 }
-
-constexpr auto NoMerge = [](const auto&, auto&) {};
 
 }  // namespace
 
@@ -140,12 +137,12 @@ const std::array<const char*, 3>& CConfigDialogPages::CrystalReleases() {
     return rows;
 }
 const std::array<CConfigDialogPages::AuditRow, 5>& CConfigDialogPages::AuditRows() {
-    static const std::array<AuditRow, 5> rows = {{{"AUDITKEY_CLIENT", "Client"},
-                                                  {"AUDITKEY_CLIENTCONTACT", "Client Contact"},
-                                                  {"AUDITKEY_CLIENTCONTACTNUMBER",
-                                                   "Client Contact Number"},
-                                                  {"AUDITKEY_RATE", "Rate"},
-                                                  {"AUDITKEY_TRANSACTION", "Transaction"}}};
+    static const std::array<AuditRow, 5> rows = {
+        {{"AUDITKEY_CLIENT", "Client"},
+         {"AUDITKEY_CLIENTCONTACT", "Client Contact"},
+         {"AUDITKEY_CLIENTCONTACTNUMBER", "Client Contact Number"},
+         {"AUDITKEY_RATE", "Rate"},
+         {"AUDITKEY_TRANSACTION", "Transaction"}}};
     return rows;
 }
 
@@ -169,9 +166,19 @@ void CConfigDialogPages::RefreshOrganization(CConfigSettings& Settings, Organiza
     for (long line = 1; line <= 4; ++line) Page.AddressLine[line - 1] = Settings.AddressLine(line);
 }
 
+namespace {
+void WriteOrganization(CConfigSettings& Settings, CConfigDialogPages::Organization& Page,
+                       const Writes<CConfigDialogPages::Organization>& write) {
+    using P = CConfigDialogPages::Organization;
+    if (write(&P::OrgName)) Settings.SetOrgName(Page.OrgName);
+    for (long line = 1; line <= 4; ++line)
+        if (write(&P::AddressLine, line - 1))
+            Settings.SetAddressLine(line, Page.AddressLine[line - 1]);
+}
+}  // namespace
+
 void CConfigDialogPages::UpdateOrganization(CConfigSettings& Settings, Organization& Page) {
-    Settings.SetOrgName(Page.OrgName);
-    for (long line = 1; line <= 4; ++line) Settings.SetAddressLine(line, Page.AddressLine[line - 1]);
+    WriteOrganization(Settings, Page, {});
 }
 
 // ---- Processing ------------------------------------------------------------------------
@@ -194,22 +201,39 @@ void CConfigDialogPages::RefreshProcessing(CConfigSettings& Settings, Processing
     Page.Use13Periods = Settings.Use13Periods();
 }
 
-void CConfigDialogPages::UpdateProcessing(CConfigSettings& Settings, Processing& Page) {
-    Settings.SetProcessDefinitionPath(Page.ProcessDefinitionPath);
-    switch (Page.CloseDateOption) {
-        case CloseDateNoDate: Settings.SetProcessCurrentCloseDate("0"); break;
-        case CloseDateSpecific: {
-            char digits[16];
-            std::snprintf(digits, sizeof digits, "%04d%02d%02d", vb::Year(Page.CloseDate),
-                          vb::Month(Page.CloseDate), vb::Day(Page.CloseDate));
-            Settings.SetProcessCurrentCloseDate(digits);
-            break;
+namespace {
+void WriteProcessing(CConfigSettings& Settings, CConfigDialogPages::Processing& Page,
+                     const Writes<CConfigDialogPages::Processing>& write) {
+    using P = CConfigDialogPages::Processing;
+    if (write(&P::ProcessDefinitionPath))
+        Settings.SetProcessDefinitionPath(Page.ProcessDefinitionPath);
+    // The option, the date and the day make one setting.
+    if (write(&P::CloseDateOption) || write(&P::CloseDate) || write(&P::CloseDay)) {
+        switch (Page.CloseDateOption) {
+            case CConfigDialogPages::CloseDateNoDate:
+                Settings.SetProcessCurrentCloseDate("0");
+                break;
+            case CConfigDialogPages::CloseDateSpecific: {
+                char digits[16];
+                std::snprintf(digits, sizeof digits, "%04d%02d%02d", vb::Year(Page.CloseDate),
+                              vb::Month(Page.CloseDate), vb::Day(Page.CloseDate));
+                Settings.SetProcessCurrentCloseDate(digits);
+                break;
+            }
+            case CConfigDialogPages::CloseDateDayOfMonth:
+                Settings.SetProcessCurrentCloseDate(Page.CloseDay);
+                break;
+            default:
+                break;
         }
-        case CloseDateDayOfMonth: Settings.SetProcessCurrentCloseDate(Page.CloseDay); break;
-        default: break;
     }
-    Settings.SetUseCalendar(Page.UseCalendar);
-    Settings.SetUse13Periods(Page.Use13Periods);
+    if (write(&P::UseCalendar)) Settings.SetUseCalendar(Page.UseCalendar);
+    if (write(&P::Use13Periods)) Settings.SetUse13Periods(Page.Use13Periods);
+}
+}  // namespace
+
+void CConfigDialogPages::UpdateProcessing(CConfigSettings& Settings, Processing& Page) {
+    WriteProcessing(Settings, Page, {});
 }
 
 // ---- Reporting -------------------------------------------------------------------------
@@ -230,25 +254,42 @@ void CConfigDialogPages::RefreshReporting(CConfigSettings& Settings, Reporting& 
     Page.CurrencyDescription = Settings.CurrencyDescription();
 }
 
-void CConfigDialogPages::UpdateReporting(CConfigSettings& Settings, Reporting& Page) {
-    Settings.SetReportStandardPath(Page.ReportStandardPath);
-    Settings.SetReportCustomPath(Page.ReportCustomPath);
-    Settings.SetReportPublishedPath(Page.ReportPublishedPath);
-    Settings.SetUseReportAccessSecurity(Page.UseReportAccessSecurity);
+namespace {
+void WriteReporting(CConfigSettings& Settings, CConfigDialogPages::Reporting& Page,
+                    const Writes<CConfigDialogPages::Reporting>& write) {
+    using P = CConfigDialogPages::Reporting;
+    if (write(&P::ReportStandardPath)) Settings.SetReportStandardPath(Page.ReportStandardPath);
+    if (write(&P::ReportCustomPath)) Settings.SetReportCustomPath(Page.ReportCustomPath);
+    if (write(&P::ReportPublishedPath)) Settings.SetReportPublishedPath(Page.ReportPublishedPath);
+    if (write(&P::UseReportAccessSecurity))
+        Settings.SetUseReportAccessSecurity(Page.UseReportAccessSecurity);
     // A slip in the invoice number keeps the counter: resetting it would hand
     // out numbers already used.
-    StoreNumber<int32_t>(Settings, &Settings::InvoiceNumber, &Settings::SetInvoiceNumber,
-                         Page.InvoiceNumber, NotANumber::KeepAndShow);
-    Settings.SetInvoiceNumberAutomation(Page.InvoiceNumberAutomation);
-    Settings.SetLastReportingDate(Page.LastReportingDate);
-    Settings.SetWebDrillDownReport(AddReportFileExtension(Page.WebDrillDownReport));
-    Settings.SetWebDrilldownRateGroupReport(AddReportFileExtension(Page.WebDrilldownRateGroupReport));
-    StoreNumber<int16_t>(Settings, &Settings::WebReportScriptTimeout,
-                         &Settings::SetWebReportScriptTimeout, Page.WebReportScriptTimeout,
-                         NotANumber::ZeroThenShow);
-    Settings.SetWebMinimumLicenseUsage(Page.WebMinimumLicenseUsage);
-    Settings.SetCurrencySymbol(Page.CurrencySymbol);
-    Settings.SetCurrencyDescription(Page.CurrencyDescription);
+    if (write(&P::InvoiceNumber))
+        StoreNumber<int32_t>(Settings, &Settings::InvoiceNumber, &Settings::SetInvoiceNumber,
+                             Page.InvoiceNumber, NotANumber::KeepAndShow);
+    if (write(&P::InvoiceNumberAutomation))
+        Settings.SetInvoiceNumberAutomation(Page.InvoiceNumberAutomation);
+    if (write(&P::LastReportingDate)) Settings.SetLastReportingDate(Page.LastReportingDate);
+    if (write(&P::WebDrillDownReport))
+        Settings.SetWebDrillDownReport(
+            CConfigDialogPages::AddReportFileExtension(Page.WebDrillDownReport));
+    if (write(&P::WebDrilldownRateGroupReport))
+        Settings.SetWebDrilldownRateGroupReport(
+            CConfigDialogPages::AddReportFileExtension(Page.WebDrilldownRateGroupReport));
+    if (write(&P::WebReportScriptTimeout))
+        StoreNumber<int16_t>(Settings, &Settings::WebReportScriptTimeout,
+                             &Settings::SetWebReportScriptTimeout, Page.WebReportScriptTimeout,
+                             NotANumber::ZeroThenShow);
+    if (write(&P::WebMinimumLicenseUsage))
+        Settings.SetWebMinimumLicenseUsage(Page.WebMinimumLicenseUsage);
+    if (write(&P::CurrencySymbol)) Settings.SetCurrencySymbol(Page.CurrencySymbol);
+    if (write(&P::CurrencyDescription)) Settings.SetCurrencyDescription(Page.CurrencyDescription);
+}
+}  // namespace
+
+void CConfigDialogPages::UpdateReporting(CConfigSettings& Settings, Reporting& Page) {
+    WriteReporting(Settings, Page, {});
 }
 
 // ---- Database --------------------------------------------------------------------------
@@ -260,13 +301,23 @@ void CConfigDialogPages::RefreshDatabase(CConfigSettings& Settings, Database& Pa
     Page.ConnectionTimeout = std::to_string(Settings.DatabaseConnectionTimeout());
 }
 
+namespace {
+void WriteDatabase(CConfigSettings& Settings, CConfigDialogPages::Database& Page,
+                   const Writes<CConfigDialogPages::Database>& write) {
+    using P = CConfigDialogPages::Database;
+    if (write(&P::ConnectionTimeout))
+        StoreNumber<int32_t>(Settings, &Settings::DatabaseConnectionTimeout,
+                             &Settings::SetDatabaseConnectionTimeout, Page.ConnectionTimeout,
+                             NotANumber::Fallback, 60);
+    if (write(&P::PriorityRow))
+        Settings.SetProcessPriorityClassLoad(
+            kPriorityValues[InRange(Page.PriorityRow, std::size(kPriorityValues)) ? Page.PriorityRow
+                                                                                  : kBelowNormal]);
+}
+}  // namespace
+
 void CConfigDialogPages::UpdateDatabase(CConfigSettings& Settings, Database& Page) {
-    StoreNumber<int32_t>(Settings, &Settings::DatabaseConnectionTimeout,
-                         &Settings::SetDatabaseConnectionTimeout, Page.ConnectionTimeout,
-                         NotANumber::Fallback, 60);
-    Settings.SetProcessPriorityClassLoad(
-        kPriorityValues[InRange(Page.PriorityRow, std::size(kPriorityValues)) ? Page.PriorityRow
-                                                                              : kBelowNormal]);
+    WriteDatabase(Settings, Page, {});
 }
 
 // ---- Web -------------------------------------------------------------------------------
@@ -286,8 +337,8 @@ void CConfigDialogPages::RefreshWeb(CConfigSettings& Settings, Web& Page) {
             break;
         }
     }
-    const long release = RowOf(Settings.WebCrystalRelease(), CrystalReleases().data(),
-                               CrystalReleases().size());
+    const long release =
+        RowOf(Settings.WebCrystalRelease(), CrystalReleases().data(), CrystalReleases().size());
     Page.CrystalReleaseRow = release == NoRow ? 0 : release;
     Page.WebLogFileLocation = Settings.WebLogFileLocation();
     Page.WebLogIPAddressToSkip = Settings.WebLogIPAddressToSkip();
@@ -306,42 +357,64 @@ void CConfigDialogPages::RefreshWeb(CConfigSettings& Settings, Web& Page) {
     Page.WebMenuVertStartPos = std::to_string(Settings.WebMenuVertStartPos());
 }
 
-void CConfigDialogPages::UpdateWeb(CConfigSettings& Settings, Web& Page) {
-    StoreNumber<int16_t>(Settings, &Settings::AccountParameterSelectionLevel,
-                         &Settings::SetAccountParameterSelectionLevel,
-                         Page.AccountParameterSelectionLevel, NotANumber::Fallback, 1);
-    if (InRange(Page.DefaultCrystalViewerRow, CrystalViewers().size()))
+namespace {
+void WriteWeb(CConfigSettings& Settings, CConfigDialogPages::Web& Page,
+              const Writes<CConfigDialogPages::Web>& write) {
+    using P = CConfigDialogPages::Web;
+    using Pages = CConfigDialogPages;
+    if (write(&P::AccountParameterSelectionLevel))
+        StoreNumber<int16_t>(Settings, &Settings::AccountParameterSelectionLevel,
+                             &Settings::SetAccountParameterSelectionLevel,
+                             Page.AccountParameterSelectionLevel, NotANumber::Fallback, 1);
+    if (write(&P::DefaultCrystalViewerRow) &&
+        InRange(Page.DefaultCrystalViewerRow, Pages::CrystalViewers().size()))
         Settings.SetDefaultCrystalViewer(static_cast<int16_t>(Page.DefaultCrystalViewerRow + 1));
-    StoreNumber<int16_t>(Settings, &Settings::SessionTimeoutMinutes,
-                         &Settings::SetSessionTimeoutMinutes, Page.SessionTimeoutMinutes,
-                         NotANumber::ZeroThenShow);
-    Settings.SetIntranetAutoLogin(Page.IntranetAutoLogin);
-    if (InRange(Page.CrystalReleaseRow, CrystalReleases().size()))
-        Settings.SetWebCrystalRelease(CrystalReleases()[Page.CrystalReleaseRow]);
-    Settings.SetWebLogFileLocation(Page.WebLogFileLocation);
-    Settings.SetWebLogIPAddressToSkip(Page.WebLogIPAddressToSkip);
-    StoreNumber<int32_t>(Settings, &Settings::WebPortNumber, &Settings::SetWebPortNumber,
-                         Page.WebPortNumber, NotANumber::ZeroThenShow);
-    StoreNumber<int32_t>(Settings, &Settings::WebSecurePort, &Settings::SetWebSecurePort,
-                         Page.WebSecurePort, NotANumber::ZeroThenShow);
-    Settings.SetWebLCID(Page.WebLCID);
-    Settings.SetWebSecureLogin(Page.WebSecureLogin);
-    Settings.SetWebTrackCompanyName(Page.WebTrackCompanyName);
-    Settings.SetWebAllowPasswordChange(Page.WebAllowPasswordChange);
-    Settings.SetWebAccountCodeListNoName(Page.WebAccountCodeListNoName);
-    Settings.SetClientDropdownExactLen(Page.ClientDropdownExactLen);
-    if (InRange(Page.CustomSiteRow, CustomSites().size())) {
-        const std::string letter(1, CustomSites()[Page.CustomSiteRow][0]);
+    if (write(&P::SessionTimeoutMinutes))
+        StoreNumber<int16_t>(Settings, &Settings::SessionTimeoutMinutes,
+                             &Settings::SetSessionTimeoutMinutes, Page.SessionTimeoutMinutes,
+                             NotANumber::ZeroThenShow);
+    if (write(&P::IntranetAutoLogin)) Settings.SetIntranetAutoLogin(Page.IntranetAutoLogin);
+    if (write(&P::CrystalReleaseRow) &&
+        InRange(Page.CrystalReleaseRow, Pages::CrystalReleases().size()))
+        Settings.SetWebCrystalRelease(Pages::CrystalReleases()[Page.CrystalReleaseRow]);
+    if (write(&P::WebLogFileLocation)) Settings.SetWebLogFileLocation(Page.WebLogFileLocation);
+    if (write(&P::WebLogIPAddressToSkip))
+        Settings.SetWebLogIPAddressToSkip(Page.WebLogIPAddressToSkip);
+    if (write(&P::WebPortNumber))
+        StoreNumber<int32_t>(Settings, &Settings::WebPortNumber, &Settings::SetWebPortNumber,
+                             Page.WebPortNumber, NotANumber::ZeroThenShow);
+    if (write(&P::WebSecurePort))
+        StoreNumber<int32_t>(Settings, &Settings::WebSecurePort, &Settings::SetWebSecurePort,
+                             Page.WebSecurePort, NotANumber::ZeroThenShow);
+    if (write(&P::WebLCID)) Settings.SetWebLCID(Page.WebLCID);
+    if (write(&P::WebSecureLogin)) Settings.SetWebSecureLogin(Page.WebSecureLogin);
+    if (write(&P::WebTrackCompanyName)) Settings.SetWebTrackCompanyName(Page.WebTrackCompanyName);
+    if (write(&P::WebAllowPasswordChange))
+        Settings.SetWebAllowPasswordChange(Page.WebAllowPasswordChange);
+    if (write(&P::WebAccountCodeListNoName))
+        Settings.SetWebAccountCodeListNoName(Page.WebAccountCodeListNoName);
+    if (write(&P::ClientDropdownExactLen))
+        Settings.SetClientDropdownExactLen(Page.ClientDropdownExactLen);
+    if (write(&P::CustomSiteRow) && InRange(Page.CustomSiteRow, Pages::CustomSites().size())) {
+        const std::string letter(1, Pages::CustomSites()[Page.CustomSiteRow][0]);
         if (letter != Settings.WebCustomSite()) Settings.SetWebCustomSite(letter);
     }
+    const bool customisation = write(&P::WebBGColor) || write(&P::WebCSSLocation) ||
+                               write(&P::WebImageLocation) || write(&P::WebMenuVertStartPos);
     // The customisation fields are stored for a custom site only.
-    if (Settings.WebCustomSite() != "C") return;
-    Settings.SetWebBGColor(vb::Trim(Page.WebBGColor));
-    Settings.SetWebCSSLocation(vb::Trim(Page.WebCSSLocation));
-    Settings.SetWebImageLocation(vb::Trim(Page.WebImageLocation));
-    StoreNumber<int32_t>(Settings, &Settings::WebMenuVertStartPos,
-                         &Settings::SetWebMenuVertStartPos, Page.WebMenuVertStartPos,
-                         NotANumber::Fallback, 72);
+    if (!customisation || Settings.WebCustomSite() != "C") return;
+    if (write(&P::WebBGColor)) Settings.SetWebBGColor(vb::Trim(Page.WebBGColor));
+    if (write(&P::WebCSSLocation)) Settings.SetWebCSSLocation(vb::Trim(Page.WebCSSLocation));
+    if (write(&P::WebImageLocation)) Settings.SetWebImageLocation(vb::Trim(Page.WebImageLocation));
+    if (write(&P::WebMenuVertStartPos))
+        StoreNumber<int32_t>(Settings, &Settings::WebMenuVertStartPos,
+                             &Settings::SetWebMenuVertStartPos, Page.WebMenuVertStartPos,
+                             NotANumber::Fallback, 72);
+}
+}  // namespace
+
+void CConfigDialogPages::UpdateWeb(CConfigSettings& Settings, Web& Page) {
+    WriteWeb(Settings, Page, {});
 }
 
 // ---- Auditing --------------------------------------------------------------------------
@@ -352,98 +425,85 @@ void CConfigDialogPages::RefreshAuditing(CConfigSettings& Settings, Auditing& Pa
                    Settings.AuditTransaction()};
 }
 
+namespace {
+void WriteAuditing(CConfigSettings& Settings, CConfigDialogPages::Auditing& Page,
+                   const Writes<CConfigDialogPages::Auditing>& write) {
+    using P = CConfigDialogPages::Auditing;
+    void (CConfigSettings::*const setters[])(bool) = {
+        &CConfigSettings::SetAuditClient, &CConfigSettings::SetAuditClientContact,
+        &CConfigSettings::SetAuditClientContactNumber, &CConfigSettings::SetAuditRate,
+        &CConfigSettings::SetAuditTransaction};
+    for (std::size_t row = 0; row < Page.Ticked.size(); ++row)
+        if (write(&P::Ticked, row)) (Settings.*setters[row])(Page.Ticked[row]);
+}
+}  // namespace
+
 void CConfigDialogPages::UpdateAuditing(CConfigSettings& Settings, Auditing& Page) {
-    Settings.SetAuditClient(Page.Ticked[0]);
-    Settings.SetAuditClientContact(Page.Ticked[1]);
-    Settings.SetAuditClientContactNumber(Page.Ticked[2]);
-    Settings.SetAuditRate(Page.Ticked[3]);
-    Settings.SetAuditTransaction(Page.Ticked[4]);
+    WriteAuditing(Settings, Page, {});
 }
 
 // ---- Archiving -------------------------------------------------------------------------
 
 void CConfigDialogPages::RefreshArchive(CConfigSettings& Settings, Archiving& Page) {
     Page.ArchivePath = Settings.ArchivePath();
-    const long row = RowOf(Settings.ArchiveCompressionType(), kCompressionValues,
-                           std::size(kCompressionValues));
+    const long row =
+        RowOf(Settings.ArchiveCompressionType(), kCompressionValues, std::size(kCompressionValues));
     Page.CompressionTypeRow = row == NoRow ? kDeflate : row;
     Page.CompressionLevel = Settings.ArchiveCompressionLevel();
 }
 
+namespace {
+void WriteArchive(CConfigSettings& Settings, CConfigDialogPages::Archiving& Page,
+                  const Writes<CConfigDialogPages::Archiving>& write) {
+    using P = CConfigDialogPages::Archiving;
+    if (write(&P::ArchivePath)) Settings.SetArchivePath(Page.ArchivePath);
+    if (write(&P::CompressionLevel)) Settings.SetArchiveCompressionLevel(Page.CompressionLevel);
+    if (write(&P::CompressionTypeRow))
+        Settings.SetArchiveCompressionType(
+            kCompressionValues[InRange(Page.CompressionTypeRow, std::size(kCompressionValues))
+                                   ? Page.CompressionTypeRow
+                                   : kDeflate]);
+}
+}  // namespace
+
 void CConfigDialogPages::UpdateArchive(CConfigSettings& Settings, Archiving& Page) {
-    Settings.SetArchivePath(Page.ArchivePath);
-    Settings.SetArchiveCompressionLevel(Page.CompressionLevel);
-    Settings.SetArchiveCompressionType(
-        kCompressionValues[InRange(Page.CompressionTypeRow, std::size(kCompressionValues))
-                               ? Page.CompressionTypeRow
-                               : kDeflate]);
+    WriteArchive(Settings, Page, {});
 }
 
 // ---- Writing what the administrator changed -------------------------------------------
 
 void CConfigDialogPages::UpdateOrganizationChanges(CConfigSettings& Settings, Organization& Shown,
                                                    Organization& Page) {
-    WriteChanges(Settings, Shown, Page, &RefreshOrganization, &UpdateOrganization, NoMerge,
-                 &Organization::OrgName, &Organization::AddressLine);
+    WriteChanges(Settings, Shown, Page, &WriteOrganization);
 }
 
 void CConfigDialogPages::UpdateProcessingChanges(CConfigSettings& Settings, Processing& Shown,
                                                  Processing& Page) {
-    // The option, the date and the day make one setting: left alone, all three
-    // are the stored ones; changed, all three are the page's.
-    const bool closeDateLeft = Page.CloseDateOption == Shown.CloseDateOption &&
-                               Page.CloseDate == Shown.CloseDate && Page.CloseDay == Shown.CloseDay;
-    WriteChanges(
-        Settings, Shown, Page, &RefreshProcessing, &UpdateProcessing,
-        [closeDateLeft](const Processing& stored, Processing& written) {
-            if (!closeDateLeft) return;
-            written.CloseDateOption = stored.CloseDateOption;
-            written.CloseDate = stored.CloseDate;
-            written.CloseDay = stored.CloseDay;
-        },
-        &Processing::ProcessDefinitionPath, &Processing::Use13Periods, &Processing::UseCalendar);
+    WriteChanges(Settings, Shown, Page, &WriteProcessing);
 }
 
 void CConfigDialogPages::UpdateReportingChanges(CConfigSettings& Settings, Reporting& Shown,
                                                 Reporting& Page) {
-    WriteChanges(Settings, Shown, Page, &RefreshReporting, &UpdateReporting, NoMerge,
-                 &Reporting::ReportStandardPath, &Reporting::ReportCustomPath,
-                 &Reporting::ReportPublishedPath, &Reporting::LastReportingDate,
-                 &Reporting::WebDrillDownReport, &Reporting::WebDrilldownRateGroupReport,
-                 &Reporting::WebReportScriptTimeout, &Reporting::CurrencySymbol,
-                 &Reporting::CurrencyDescription, &Reporting::UseReportAccessSecurity,
-                 &Reporting::WebMinimumLicenseUsage, &Reporting::InvoiceNumberAutomation,
-                 &Reporting::InvoiceNumber);
+    WriteChanges(Settings, Shown, Page, &WriteReporting);
 }
 
 void CConfigDialogPages::UpdateDatabaseChanges(CConfigSettings& Settings, Database& Shown,
                                                Database& Page) {
-    WriteChanges(Settings, Shown, Page, &RefreshDatabase, &UpdateDatabase, NoMerge,
-                 &Database::ConnectionTimeout, &Database::PriorityRow);
+    WriteChanges(Settings, Shown, Page, &WriteDatabase);
 }
 
 void CConfigDialogPages::UpdateWebChanges(CConfigSettings& Settings, Web& Shown, Web& Page) {
-    WriteChanges(
-        Settings, Shown, Page, &RefreshWeb, &UpdateWeb, NoMerge, &Web::SessionTimeoutMinutes,
-        &Web::AccountParameterSelectionLevel, &Web::DefaultCrystalViewerRow,
-        &Web::CrystalReleaseRow, &Web::WebPortNumber, &Web::WebSecurePort, &Web::WebLCID,
-        &Web::IntranetAutoLogin, &Web::WebSecureLogin, &Web::WebAllowPasswordChange,
-        &Web::WebAccountCodeListNoName, &Web::ClientDropdownExactLen, &Web::WebLogFileLocation,
-        &Web::WebLogIPAddressToSkip, &Web::WebTrackCompanyName, &Web::CustomSiteRow,
-        &Web::WebBGColor, &Web::WebCSSLocation, &Web::WebImageLocation, &Web::WebMenuVertStartPos);
+    WriteChanges(Settings, Shown, Page, &WriteWeb);
 }
 
 void CConfigDialogPages::UpdateAuditingChanges(CConfigSettings& Settings, Auditing& Shown,
                                                Auditing& Page) {
-    WriteChanges(Settings, Shown, Page, &RefreshAuditing, &UpdateAuditing, NoMerge,
-                 &Auditing::Ticked);
+    WriteChanges(Settings, Shown, Page, &WriteAuditing);
 }
 
 void CConfigDialogPages::UpdateArchiveChanges(CConfigSettings& Settings, Archiving& Shown,
                                               Archiving& Page) {
-    WriteChanges(Settings, Shown, Page, &RefreshArchive, &UpdateArchive, NoMerge,
-                 &Archiving::ArchivePath, &Archiving::CompressionTypeRow,
-                 &Archiving::CompressionLevel);
+    WriteChanges(Settings, Shown, Page, &WriteArchive);
 }
 
 }  // namespace tavo

@@ -32,8 +32,12 @@ class CConfigDialogPages {
     };
 
     /// The option buttons of the close date (`optProcessCloseDate(0)`..`(2)`).
-    enum ECloseDate : long { CloseDateNone = -1, CloseDateNoDate = 0, CloseDateSpecific = 1,
-                             CloseDateDayOfMonth = 2 };
+    enum ECloseDate : long {
+        CloseDateNone = -1,
+        CloseDateNoDate = 0,
+        CloseDateSpecific = 1,
+        CloseDateDayOfMonth = 2
+    };
     struct Processing {
         std::string ProcessDefinitionPath;
         bool Use13Periods = false;
@@ -126,12 +130,15 @@ class CConfigDialogPages {
 
     // Each UpdateChanges writes what the administrator changed of a page:
     // `Shown` is the page as its fields showed it (at its Refresh or its last
-    // update). Every field still as shown takes the stored value (read
-    // afresh) before the page's Update runs, so a setting another
-    // administrator changed meanwhile keeps his value; a changed field is
-    // written as the Update writes it, and shows the stored value when it was
-    // refused. `Shown` then becomes `Page`. The close date's option, date and
-    // day count as one field.
+    // update). Only the fields that differ from it are written, in the
+    // Update's order and form; a field still as shown is never written,
+    // whatever the settings hold at that moment (a setting another
+    // administrator changed meanwhile keeps his value, and a setter that
+    // would store the value in another form, or the defaults of settings
+    // that could not be read, never turn a field left alone into a change).
+    // A changed field that was refused shows the stored value. `Shown` then
+    // becomes `Page`. The close date's option, date and day count as one
+    // field.
     static void UpdateOrganizationChanges(CConfigSettings& Settings, Organization& Shown,
                                           Organization& Page);
     static void UpdateProcessingChanges(CConfigSettings& Settings, Processing& Shown,

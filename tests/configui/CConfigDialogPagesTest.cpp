@@ -11,6 +11,7 @@
 #include "host/Scripted.h"
 #include "platform/CConfigSettings.h"
 #include "testsupport/Database.h"
+#include "testsupport/SchemaTables.h"
 
 namespace tavo {
 namespace {
@@ -19,10 +20,13 @@ using Pages = CConfigDialogPages;
 using test::QueryText;
 
 TEST(ConfigDialogPages, ReportNamesGetTheirExtensionUnlessTheyHaveOne) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Invoice", "Invoice.rpt"}, {"Sales.RDL", "Sales.RDL"}, {"x.xml", "x.xml"},
-        {"a.Rpt", "a.Rpt"},         {"", ""},                   {"rpt", "rpt.rpt"},
-        {"a.rdlx", "a.rdlx.rpt"}};
+    const std::pair<const char*, const char*> cases[] = {{"Invoice", "Invoice.rpt"},
+                                                         {"Sales.RDL", "Sales.RDL"},
+                                                         {"x.xml", "x.xml"},
+                                                         {"a.Rpt", "a.Rpt"},
+                                                         {"", ""},
+                                                         {"rpt", "rpt.rpt"},
+                                                         {"a.rdlx", "a.rdlx.rpt"}};
     for (const auto& [name, stored] : cases) EXPECT_EQ(Pages::AddReportFileExtension(name), stored);
 }
 
@@ -46,6 +50,45 @@ TEST(ConfigDialogPages, FixedListsAndFirstSelections) {
     EXPECT_EQ(Pages::Auditing{}.Ticked, (std::array<bool, 5>{}));
 }
 
+/// The seven pages as the dialog holds them: each as its fields show it, and
+/// as they showed it when it was filled.
+struct AllPages {
+    Pages::Organization organization, shownOrganization;
+    Pages::Processing processing, shownProcessing;
+    Pages::Reporting reporting, shownReporting;
+    Pages::Database database, shownDatabase;
+    Pages::Web web, shownWeb;
+    Pages::Auditing auditing, shownAuditing;
+    Pages::Archiving archiving, shownArchiving;
+
+    void Refresh(CConfigSettings& settings) {
+        Pages::RefreshOrganization(settings, organization);
+        Pages::RefreshProcessing(settings, processing);
+        Pages::RefreshReporting(settings, reporting);
+        Pages::RefreshDatabase(settings, database);
+        Pages::RefreshWeb(settings, web);
+        Pages::RefreshAuditing(settings, auditing);
+        Pages::RefreshArchive(settings, archiving);
+        shownOrganization = organization;
+        shownProcessing = processing;
+        shownReporting = reporting;
+        shownDatabase = database;
+        shownWeb = web;
+        shownAuditing = auditing;
+        shownArchiving = archiving;
+    }
+    /// What the dialog's OK writes.
+    void UpdateChanges(CConfigSettings& settings) {
+        Pages::UpdateOrganizationChanges(settings, shownOrganization, organization);
+        Pages::UpdateProcessingChanges(settings, shownProcessing, processing);
+        Pages::UpdateReportingChanges(settings, shownReporting, reporting);
+        Pages::UpdateDatabaseChanges(settings, shownDatabase, database);
+        Pages::UpdateWebChanges(settings, shownWeb, web);
+        Pages::UpdateAuditingChanges(settings, shownAuditing, auditing);
+        Pages::UpdateArchiveChanges(settings, shownArchiving, archiving);
+    }
+};
+
 /// A settings object on the configuration tables of a fresh database.
 class ConfigDialogPagesDb : public test::DatabaseTest {
   protected:
@@ -64,8 +107,9 @@ class ConfigDialogPagesDb : public test::DatabaseTest {
         settings.Load();
     }
     std::string Stored(const std::string& name) {
-        return QueryText(*conn, "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName = '" +
-                                    name + "'");
+        return QueryText(
+            *conn,
+            "SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName = '" + name + "'");
     }
 
     test::ScopedHives hives;
@@ -123,8 +167,8 @@ TEST_P(ConfigDialogPagesDb, CloseDateEncoding) {
 
 TEST_P(ConfigDialogPagesDb, PriorityAndCompressionEncodings) {
     const std::pair<const char*, long> priorities[] = {
-        {"idle", 4}, {"IDLE", 4}, {"Idle", 4}, {"High", 0}, {"aboveNormal", 1},
-        {"Normal", 2}, {"BelowNormal", 3}, {"Turbo", 3}};
+        {"idle", 4},        {"IDLE", 4},   {"Idle", 4},        {"High", 0},
+        {"aboveNormal", 1}, {"Normal", 2}, {"BelowNormal", 3}, {"Turbo", 3}};
     for (const auto& [stored, row] : priorities) {
         StoreRaw("ProcessPriorityClassLoad", stored);
         Pages::Database page;
@@ -148,8 +192,7 @@ TEST_P(ConfigDialogPagesDb, PriorityAndCompressionEncodings) {
         Pages::RefreshArchive(settings, page);
         EXPECT_EQ(page.CompressionTypeRow, row) << stored;
         Pages::UpdateArchive(settings, page);
-        EXPECT_EQ(Stored("ArchiveCompressionType"),
-                  std::string(row == 1 ? "DEFLATE" : stored))
+        EXPECT_EQ(Stored("ArchiveCompressionType"), std::string(row == 1 ? "DEFLATE" : stored))
             << stored;
     }
 }
@@ -181,8 +224,8 @@ TEST_P(ConfigDialogPagesDb, CustomisationIsStoredForACustomSiteOnly) {
 }
 
 TEST_P(ConfigDialogPagesDb, ViewerAndReleaseRows) {
-    for (const auto& [viewer, row] : std::vector<std::pair<int, long>>{
-             {1, 0}, {4, 3}, {0, Pages::NoRow}, {5, Pages::NoRow}}) {
+    for (const auto& [viewer, row] :
+         std::vector<std::pair<int, long>>{{1, 0}, {4, 3}, {0, Pages::NoRow}, {5, Pages::NoRow}}) {
         conn->Execute("UPDATE TAVOConfig SET DefaultCrystalViewer = " + std::to_string(viewer));
         settings.Load();
         Pages::Web page;
@@ -330,6 +373,55 @@ TEST_P(ConfigDialogPagesDb, EveryPageReadsBackWhatItStored) {
     EXPECT_EQ(processing2.ProcessDefinitionPath, processPath + "/");
 }
 
+// Stored values that the setters would write in another form (folders
+// without their trailing "/", an archive folder with one, report names
+// without their extension, a priority and a compression type in other
+// letters, a site and a release no row shows): the dialog's writes of the
+// pages, every field left as shown, store nothing. A field the administrator
+// changed is stored, and nothing else.
+TEST_P(ConfigDialogPagesDb, FieldsLeftAsShownAreNeverWrittenWhateverTheSettersMakeOfThem) {
+    const std::string folder = admin.Path().parent_path().string();
+    conn->Execute("UPDATE TAVOConfig SET LocationStandardReports = '" + folder +
+                  "/std', LocationCustomReports = '" + folder +
+                  "/custom', LocationSavedReports = '" + folder + "/published'");
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"ProcessDefinitionPath", folder + "/defs"},
+             {"ArchivePath", folder + "/archive/"},
+             {"WebDrillDownReport", "Rates"},
+             {"WebDrilldownRateGroupReport", "Groups"},
+             {"ProcessPriorityClassLoad", "idle"},
+             {"ArchiveCompressionType", "zip"},
+             {"WebCustomSite", "X"},
+             {"CrystalRelease", "95"},
+             {"CurrentCloseDate", "2005x131"},
+             {"CurrencySymbol", "$"}})
+        StoreRaw(name, value);
+    const auto everyRow = [&] {
+        std::vector<std::string> rows = test::Rows(conn, "SELECT * FROM TAVOConfig");
+        for (std::string& row :
+             test::Rows(conn, "SELECT * FROM TAVOConfigOptions ORDER BY PropertyName"))
+            rows.push_back(std::move(row));
+        return rows;
+    };
+    const std::vector<std::string> before = everyRow();
+
+    AllPages pages;
+    pages.Refresh(settings);
+    EXPECT_EQ(pages.processing.CloseDateOption, Pages::CloseDateNone);
+    pages.UpdateChanges(settings);
+    EXPECT_EQ(everyRow(), before);
+    EXPECT_FALSE(settings.HasUnsavedChanges());
+
+    pages.Refresh(settings);
+    const std::string currency = Stored("CurrencySymbol");
+    pages.reporting.CurrencySymbol = "EUR";
+    pages.UpdateChanges(settings);
+    EXPECT_EQ(Stored("CurrencySymbol"), "EUR");
+    conn->Execute("UPDATE TAVOConfigOptions SET PropertyValue = '" + currency +
+                  "' WHERE PropertyName = 'CurrencySymbol'");
+    EXPECT_EQ(everyRow(), before) << "nothing but the currency symbol was written";
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigDialogPagesDb);
 
 // ---- The order of the writes, through the recording provider -------------------------
@@ -396,13 +488,12 @@ TEST_F(ConfigDialogPagesOrder, EachUpdateWritesItsPropertiesInItsOrder) {
     reporting.CurrencySymbol = "EUR";
     reporting.CurrencyDescription = "Euro";
     Pages::UpdateReporting(settings, reporting);
-    EXPECT_EQ(Written(),
-              (std::vector<std::string>{
-                  "LocationStandardReports", "LocationCustomReports", "LocationSavedReports",
-                  "ReportAccessSecurity", "InvoiceNumber", "InvoiceNumberAutomation",
-                  "LastReportingDate", "WebDrillDownReport", "WebDrilldownRateGroupReport",
-                  "WebReportScriptTimeout", "WebMinimumLicenseUsage", "CurrencySymbol",
-                  "CurrencyDescription"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{
+                             "LocationStandardReports", "LocationCustomReports",
+                             "LocationSavedReports", "ReportAccessSecurity", "InvoiceNumber",
+                             "InvoiceNumberAutomation", "LastReportingDate", "WebDrillDownReport",
+                             "WebDrilldownRateGroupReport", "WebReportScriptTimeout",
+                             "WebMinimumLicenseUsage", "CurrencySymbol", "CurrencyDescription"}));
 
     Pages::Database database;
     Pages::RefreshDatabase(settings, database);
@@ -435,22 +526,34 @@ TEST_F(ConfigDialogPagesOrder, EachUpdateWritesItsPropertiesInItsOrder) {
     web.WebImageLocation = "/img";
     web.WebMenuVertStartPos = "99";
     Pages::UpdateWeb(settings, web);
-    EXPECT_EQ(Written(),
-              (std::vector<std::string>{
-                  "AccountParameterSelectionLevel", "DefaultCrystalViewer",
-                  "SessionTimeoutMinutes", "IntranetAutoLogin", "CrystalRelease",
-                  "WebLogFileLocation", "WebLogIPAddressToSkip", "WebPortNumber", "WebSecurePort",
-                  "WebLCID", "WebSecureLogin", "WebTrackCompanyName", "WebAllowPasswordChange",
-                  "WebAccountCodeListNoName", "ClientDropdownExactLen", "WebCustomSite",
-                  "WebBGColor", "WebCSSLocation", "WebImageLocation", "WebMenuVertStartPos"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"AccountParameterSelectionLevel",
+                                                   "DefaultCrystalViewer",
+                                                   "SessionTimeoutMinutes",
+                                                   "IntranetAutoLogin",
+                                                   "CrystalRelease",
+                                                   "WebLogFileLocation",
+                                                   "WebLogIPAddressToSkip",
+                                                   "WebPortNumber",
+                                                   "WebSecurePort",
+                                                   "WebLCID",
+                                                   "WebSecureLogin",
+                                                   "WebTrackCompanyName",
+                                                   "WebAllowPasswordChange",
+                                                   "WebAccountCodeListNoName",
+                                                   "ClientDropdownExactLen",
+                                                   "WebCustomSite",
+                                                   "WebBGColor",
+                                                   "WebCSSLocation",
+                                                   "WebImageLocation",
+                                                   "WebMenuVertStartPos"}));
 
     Pages::Auditing audit;
     Pages::RefreshAuditing(settings, audit);
     for (bool& tick : audit.Ticked) tick = !tick;
     Pages::UpdateAuditing(settings, audit);
     EXPECT_EQ(Written(), (std::vector<std::string>{"TAVOAuditClient", "TAVOAuditClientContact",
-                                                   "TAVOAuditClientContactNumber",
-                                                   "TAVOAuditRate", "TAVOAuditTransaction"}));
+                                                   "TAVOAuditClientContactNumber", "TAVOAuditRate",
+                                                   "TAVOAuditTransaction"}));
 
     Pages::Archiving archive;
     Pages::RefreshArchive(settings, archive);
