@@ -283,6 +283,14 @@ std::string ParentFolder() {
     return std::filesystem::current_path().parent_path().string();
 }
 
+/// That no connection could be opened to `what` ("read", "save") the
+/// settings, and why when the driver said.
+std::string ConnectFailure(const std::string& what, std::string reason) {
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    const std::string text = "Unable to connect to the database to " + what + " the settings";
+    return reason.empty() ? text + "." : text + ": " + reason;
+}
+
 void Warn(const std::string& text) {
     std::cerr << "[" << host::AppTitle << "] " << text << std::endl;
 }
@@ -578,6 +586,12 @@ bool CConfigSettings::SaveLocalParms() {
 }
 
 // ---- Getters and Lets ----------------------------------------------------------------
+
+bool CConfigSettings::ReadAgain() {
+    loadTime_ = 0;
+    ReloadIfStale();
+    return loaded_;
+}
 
 void CConfigSettings::ReloadIfStale() {
     if (loadTime_ > 0 && Clock() - loadTime_ <= CacheMilliseconds) return;
@@ -922,17 +936,22 @@ void CConfigSettings::LoadValues() {
         return;
     }
     CTableConfigOptions::CommandTimeoutSource timeouts;
+    connectFailed_ = false;
+    std::string connectFailure;
     if (!MAdoHelper::IsConnectionOpen(ownConnection_)) {
         try {
-            MAdoHelper::OpenAdoConnection(ConnectionString(), ownConnection_, &timeouts);
-        } catch (const vb::RuntimeError&) {
+            MAdoHelper::OpenAdoConnection(ConnectionString(), ownConnection_, &timeouts,
+                                          &connectFailure);
+        } catch (const vb::RuntimeError& e) {
             ownConnection_.reset();
+            connectFailure = e.Description;
         }
     }
     // A database that cannot be reached or read leaves the defaults, unmarked:
     // nothing of them may be written over the stored configuration.
     if (!MAdoHelper::IsConnectionOpen(ownConnection_)) {
-        loadFailure_ = "Unable to connect to the database to read the settings.";
+        loadFailure_ = ConnectFailure("read", connectFailure);
+        connectFailed_ = true;
         marks_.fill(false);
         return;
     }
@@ -1067,10 +1086,11 @@ std::string CConfigSettings::UnreadSaveFailure() const {
             "the settings could not be read, so none was saved. Try again when that program has "
             "finished.");
     // The last read failed on the settings' own connection, which the
-    // database has ended (or a server that stopped answering): the reason,
-    // and how to connect anew.
-    const bool lost = MAdoHelper::IsConnectionLost(ownConnection_);
-    if (!readOnce_ && !lost)
+    // database has ended (or a server that stopped answering), or could not
+    // open one anew after the settings were read: the reason, and how to
+    // connect anew.
+    const bool lost = MAdoHelper::IsConnectionLost(ownConnection_) || (connectFailed_ && readOnce_);
+    if (!readOnce_ && !lost && !connectFailed_)
         return "The settings were not loaded from the database; saving them would overwrite the "
                "stored configuration with defaults.";
     std::string text = std::string(readOnce_ ? "The settings could not be read again from the "
@@ -1091,13 +1111,17 @@ bool CConfigSettings::SaveMarked() {
     }
     std::shared_ptr<ado::Connection> conn;
     CTableConfigOptions::CommandTimeoutSource timeouts;
+    std::string connectFailure;
     try {
-        MAdoHelper::OpenAdoConnection(ConnectionString(), conn, &timeouts);
-    } catch (const vb::RuntimeError&) {
+        MAdoHelper::OpenAdoConnection(ConnectionString(), conn, &timeouts, &connectFailure);
+    } catch (const vb::RuntimeError& e) {
         conn.reset();
+        connectFailure = e.Description;
     }
     if (!MAdoHelper::IsConnectionOpen(conn)) {
-        lastErrorMessage_ = "Unable to connect to the database to save the settings.";
+        lastErrorMessage_ = ConnectFailure("save", connectFailure);
+        // Read before: the connection they were read on is gone too.
+        if (readOnce_) lastErrorMessage_ += "\n\n" + MAdoHelper::LostConnectionText();
         return false;
     }
     std::vector<int> written;

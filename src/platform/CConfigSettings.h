@@ -278,13 +278,21 @@ class CConfigSettings : public IDBInfoSource {
     /// connection string let by their caller, or on no database, keep
     /// theirs, marked.
     void DropUnsavedChanges();
+    /// Reads the stored settings again now, however recent the last load,
+    /// keeping the changes not yet saved (as a getter's reload does);
+    /// returns `SettingsRead()`.
+    bool ReadAgain();
     /// Whether the last load read the stored settings. When not, the
     /// settings hold their defaults, not the stored values, no Save writes
     /// them, and `LoadFailure` says why.
-    bool SettingsRead() const { return loaded_; }
+    bool SettingsRead() const {
+        return loaded_;
+    }
     /// Why the last load could not read the stored settings ("" after one
     /// that read them).
-    const std::string& LoadFailure() const { return loadFailure_; }
+    const std::string& LoadFailure() const {
+        return loadFailure_;
+    }
     /// Whether a setting waits to be saved: changed by a Let (the
     /// organisation's name included) or reset, and not yet written.
     bool HasUnsavedChanges() const;
@@ -377,9 +385,10 @@ class CConfigSettings : public IDBInfoSource {
     bool SaveMarked();
     /// Why Save writes nothing while the last load could not read the
     /// settings: another program's lock in the product's sentence; else,
-    /// once the settings were read or when the own connection was lost,
-    /// that they could not be read (again) and what the read met, followed
-    /// by how to connect anew when the connection was lost; else that they
+    /// once the settings were read, when the own connection was lost or
+    /// when no connection could be opened, that they could not be read
+    /// (again) and what the read met, followed by how to connect anew when
+    /// the connection was lost, or could not be opened again; else that they
     /// were never loaded.
     std::string UnreadSaveFailure() const;
     /// Whether the settings are those of a data source of the store (no
@@ -426,6 +435,8 @@ class CConfigSettings : public IDBInfoSource {
     bool readOnce_ = false;
     /// Why the last load did not read the database.
     std::string loadFailure_ = "The settings have not been loaded yet.";
+    /// Whether the last load could not open a connection of its own.
+    bool connectFailed_ = false;
     bool localLoaded_ = false;
 
     std::string dsnName_, dsnUser_, dsnPassword_, dsnParams_, dsnPrefix_;

@@ -322,19 +322,28 @@ TEST_P(ConfigSettings, SaveThatCannotConnectFailsAndARetryHoldKeepsTheMarks) {
     test::TempDir nowhere;
     settings.SetConnectionString("Driver=SQLite3;Database=" +
                                  (nowhere / "missing" / "x.db").string());
+    // Why, as the driver said, and (the settings were read before) how to
+    // connect anew.
+    const auto expectCannotConnect = [&] {
+        const std::string text = settings.LastErrorMessage();
+        EXPECT_EQ(text.rfind("Unable to connect to the database to save the settings: ", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("connect failed"), std::string::npos) << text;
+        const std::string end = "\n\n" + MAdoHelper::LostConnectionText();
+        EXPECT_TRUE(text.size() > end.size() && text.substr(text.size() - end.size()) == end)
+            << text;
+    };
     {
         const CConfigSettings::RetryHold retry(settings);
         settings.SetCurrencySymbol("EUR");
         EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
         EXPECT_FALSE(settings.Save());
-        EXPECT_EQ(settings.LastErrorMessage(),
-                  "Unable to connect to the database to save the settings.");
+        expectCannotConnect();
         EXPECT_TRUE(settings.IsChanged(CConfigSettings::Setting_CurrencySymbol));
     }
     EXPECT_FALSE(settings.HasUnsavedChanges()) << "dropped once the hold ends";
     settings.SetCurrencySymbol("GBP");
-    EXPECT_EQ(settings.LastErrorMessage(),
-              "Unable to connect to the database to save the settings.");
+    expectCannotConnect();
     EXPECT_FALSE(settings.HasUnsavedChanges()) << "dropped at once without a hold";
 }
 
@@ -628,10 +637,9 @@ TEST_P(ConfigSettings, TwoProcessesNeverTakeOneId) {
     std::vector<std::filesystem::path> outputs;
     for (int t = 0; t < 2; ++t) {
         outputs.push_back(dir / ("ids-" + std::to_string(t)));
-        takers.push_back(test::StartTestChild(
-            "IdTaker.TakesIdsWhenAsked",
-            {"TAVO_ID_TAKER=" + db->ConnectionString(),
-             "TAVO_ID_TAKER_OUT=" + outputs.back().string()}));
+        takers.push_back(test::StartTestChild("IdTaker.TakesIdsWhenAsked",
+                                              {"TAVO_ID_TAKER=" + db->ConnectionString(),
+                                               "TAVO_ID_TAKER_OUT=" + outputs.back().string()}));
         ASSERT_GT(takers.back(), 0);
     }
     for (pid_t pid : takers) {

@@ -36,10 +36,16 @@ namespace {
 using Pages = CConfigDialogPages;
 using Rules = CConfigFieldRules;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
 
-QDate ToQDate(vb::Date date) { return QDate(vb::Year(date), vb::Month(date), vb::Day(date)); }
+QDate ToQDate(vb::Date date) {
+    return QDate(vb::Year(date), vb::Month(date), vb::Day(date));
+}
 vb::Date FromQDate(const QDate& date) {
     return vb::MakeDate(date.year(), date.month(), date.day());
 }
@@ -56,6 +62,15 @@ constexpr const char* kSaveFailed = "Unable to save configuration settings: ";
 constexpr const char* kReadFailed = "Unable to read configuration settings: ";
 constexpr const char* kDefaultsShown =
     "The values shown are the defaults, not the stored settings.";
+constexpr const char* kReadAgainOffer =
+    "Nothing is saved before the stored settings are shown: OK or another page reads them again, "
+    "and Escape leaves without saving.";
+constexpr const char* kShownAgain =
+    "The stored settings could be read again and are shown now; nothing was saved.";
+constexpr const char* kShownAgainWithChanges =
+    "The stored settings could be read again and are shown now, with the changes made in this "
+    "window; nothing was saved yet. OK saves the changes.";
+constexpr const char* kPagesKept = "The pages keep the values they showed.";
 constexpr const char* kResetQuestion = "This will reset configuration settings to their defaults.";
 constexpr const char* kReportFilter =
     "All (*.*) | *.*|Crystal Reports (*.rpt) | *.rpt|MS Reporting Services Report (*.rdl) | "
@@ -148,8 +163,8 @@ FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui:
                      "Specify location of folder containing Process Definitions:", true);
     });
     connect(ui->btnConfigArchivePathBrowse, &QPushButton::clicked, this, [this] {
-        BrowseFolder(*ui->txtArchivePath, "Specify location of folder tp store archive files:",
-                     true);
+        BrowseFolder(*ui->txtArchivePath,
+                     "Specify location of folder tp store archive files:", true);
     });
     connect(ui->btnReportStandardPathBrowse, &QPushButton::clicked, this, [this] {
         BrowseFolder(*ui->txtReportStandardPath,
@@ -180,15 +195,24 @@ FConfig::~FConfig() = default;
 
 const char* FConfig::PageHelpTopic(int page) {
     switch (page) {
-        case Organization: return "organization_settings";
-        case Processing: return "processing_settings";
-        case Reporting: return "reporting_settings";
-        case Database: return "database_settings";
-        case Web: return "web_settings";
-        case Auditing: return "audit_settings";
-        case Archiving: return "archive_settings";
-        case OptionList: return "config_option_settings";
-        default: return "tavo_admin";
+        case Organization:
+            return "organization_settings";
+        case Processing:
+            return "processing_settings";
+        case Reporting:
+            return "reporting_settings";
+        case Database:
+            return "database_settings";
+        case Web:
+            return "web_settings";
+        case Auditing:
+            return "audit_settings";
+        case Archiving:
+            return "archive_settings";
+        case OptionList:
+            return "config_option_settings";
+        default:
+            return "tavo_admin";
     }
 }
 
@@ -231,7 +255,8 @@ void FConfig::FormLoad() {
     ui->dtpProcessCloseDate->setDate(ToQDate(Pages::FirstDayOfNextMonth()));
     onCustomSite();
     // The placeholder pages stay hidden.
-    for (int page : {FutureUse1, FutureUse2, FutureUse3}) ui->sstOptions->setTabVisible(page, false);
+    for (int page : {FutureUse1, FutureUse2, FutureUse3})
+        ui->sstOptions->setTabVisible(page, false);
     const QSignalBlocker blockPages(ui->sstOptions);
     ui->sstOptions->setCurrentIndex(Organization);
     page_ = Organization;
@@ -245,13 +270,18 @@ bool FConfig::RefreshConfigInfo() {
     if (!AdoConnectionRef()) host::MsgBox(kNoConnection, host::vbCritical);
     RefreshAllSettings();
     // Opened over settings that could not be read, the pages show the
-    // defaults: said once, as the dialog opens (its OK stores nothing then).
-    const CConfigSettings& settings = *ConfigSettingsRef();
-    if (isVisible() || settings.SettingsRead()) return true;
-    std::string reason = settings.LoadFailure();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    host::MsgBox(kReadFailed + reason + "\n\n" + kDefaultsShown, host::vbCritical);
+    // defaults: said once, as the dialog opens; nothing is stored before the
+    // stored settings have been read and shown.
+    if (isVisible()) return true;
+    unread_ = !ConfigSettingsRef()->SettingsRead();
+    if (unread_) SayUnread(kDefaultsShown);
     return true;
+}
+
+void FConfig::SayUnread(const char* shown) {
+    std::string reason = ConfigSettingsRef()->LoadFailure();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    host::MsgBox(kReadFailed + reason + "\n\n" + shown + " " + kReadAgainOffer, host::vbCritical);
 }
 
 std::string FConfig::AddReportFileExtension(std::string& ReportName) {
@@ -386,7 +416,8 @@ void FConfig::RefreshReportingSettings() {
     ui->txtWebReportScriptTimeout->setText(Q(v.WebReportScriptTimeout));
     {
         const QSignalBlocker block(ui->UpDWebReportScriptTimeout);
-        ui->UpDWebReportScriptTimeout->setValue(QString::fromStdString(v.WebReportScriptTimeout).toInt());
+        ui->UpDWebReportScriptTimeout->setValue(
+            QString::fromStdString(v.WebReportScriptTimeout).toInt());
     }
     ui->txtCurrencySymbol->setText(Q(v.CurrencySymbol));
     ui->txtCurrencyDescription->setText(Q(v.CurrencyDescription));
@@ -576,12 +607,36 @@ bool FConfig::SaveSettings() {
 
 bool FConfig::StoreSettings(const std::function<void()>& update, bool saveAlways) {
     CConfigSettings& settings = *ConfigSettingsRef();
+    // What is stored is decided on the settings as stored now. When they
+    // cannot be read, nothing is written: the fields keep what was typed
+    // (and the settings a reset) for a later try, and the save says why.
+    if (!settings.ReadAgain()) {
+        unread_ = true;
+        return SaveSettings();
+    }
+    if (unread_) {
+        ShowStoredAgain();
+        return false;
+    }
     {
         const CConfigSettings::SaveHold hold(settings);
         update();
     }
     if (!saveAlways && !settings.HasUnsavedChanges()) return true;
     return SaveSettings();
+}
+
+void FConfig::ShowStoredAgain() {
+    CConfigSettings& settings = *ConfigSettingsRef();
+    {
+        // The changes typed, kept by the settings for the next save.
+        const CConfigSettings::SaveHold hold(settings);
+        UpdateAllSettings();
+    }
+    RefreshAllSettings();
+    unread_ = false;
+    host::MsgBox(settings.HasUnsavedChanges() ? kShownAgainWithChanges : kShownAgain,
+                 host::vbInformation);
 }
 
 bool FConfig::RefreshConfigOptionList(const std::string& SelectName) {
@@ -595,6 +650,7 @@ void FConfig::onPageChanged(int page) {
     page_ = page;
     HelpTopic(PageHelpTopic(page));
     if (!ConfigSettingsRef()) return;
+    if (isVisible() && left == OptionList) ReadBeforeShowing();
     if (isVisible() && left != OptionList) {
         StoreSettings(
             [this, left] {
@@ -627,36 +683,39 @@ void FConfig::onPageChanged(int page) {
             /*saveAlways=*/false);
     }
     QWidget* focus = nullptr;
+    // A page is filled only from settings read from the database: while they
+    // cannot be read, each page keeps what it shows.
+    const bool fill = !unread_;
     switch (page) {
         case Organization:
-            RefreshOrganizationSettings();
+            if (fill) RefreshOrganizationSettings();
             focus = ui->txtOrgName;
             break;
         case Processing:
-            RefreshProcessingSettings();
+            if (fill) RefreshProcessingSettings();
             focus = ui->txtProcessDefinitionPath;
             break;
         case Reporting:
-            RefreshReportingSettings();
+            if (fill) RefreshReportingSettings();
             if (ui->sstOptionsReport->currentIndex() != 0)
                 ui->sstOptionsReport->setCurrentIndex(0);
             else if (isVisible())
                 focus = ui->txtReportStandardPath;
             break;
         case Database:
-            RefreshDatabaseSettings();
+            if (fill) RefreshDatabaseSettings();
             focus = ui->txtDBConnectionTimeout;
             break;
         case Web:
-            RefreshWebSettings();
+            if (fill) RefreshWebSettings();
             focus = ui->txtWebSessionTimeoutMinutes;
             break;
         case Auditing:
-            RefreshAuditingSettings();
+            if (fill) RefreshAuditingSettings();
             focus = ui->lvwAuditSelection;
             break;
         case Archiving:
-            RefreshArchiveSettings();
+            if (fill) RefreshArchiveSettings();
             focus = ui->txtArchivePath;
             break;
         case OptionList:
@@ -664,7 +723,8 @@ void FConfig::onPageChanged(int page) {
             RefreshConfigOptionList("");
             focus = ui->lvwConfigOptionList;
             break;
-        default: break;
+        default:
+            break;
     }
     if (focus != nullptr && isVisible()) focus->setFocus();
 }
@@ -672,9 +732,8 @@ void FConfig::onPageChanged(int page) {
 void FConfig::onOk() {
     for (int page : {Processing, Reporting, Database, Web})
         if (!CheckPage(page)) return;
-    const std::optional<Rules::Failure> failure =
-        Rules::CheckOk(S(ui->txtWebSessionTimeoutMinutes->text()),
-                       S(ui->txtWebReportScriptTimeout->text()));
+    const std::optional<Rules::Failure> failure = Rules::CheckOk(
+        S(ui->txtWebSessionTimeoutMinutes->text()), S(ui->txtWebReportScriptTimeout->text()));
     if (failure) {
         host::MsgBox(failure->Text, host::vbExclamation, failure->Title);
         if (auto* field = findChild<QWidget*>(Q(failure->Field))) ShowField(*field);
@@ -741,13 +800,27 @@ bool FConfig::CheckPage(int page) {
 
 void FConfig::onResetToDefaults() {
     if (!ConfigSettingsRef()) return;
-    if (host::MsgBox(kResetQuestion, host::vbOKCancel | host::vbQuestion | host::vbDefaultButton2) !=
-        host::vbOK)
+    if (host::MsgBox(kResetQuestion,
+                     host::vbOKCancel | host::vbQuestion | host::vbDefaultButton2) != host::vbOK)
         return;
     // The id counters keep their values: existing loads hold the ids below them.
     ConfigSettingsRef()->ResetToDefaults(/*KeepIdCounters=*/true);
     SaveSettings();
     RefreshConfigInfo();
+    // Every field now shows the reset, the administrator's own change, which
+    // a save the settings refused keeps for the next OK.
+    unread_ = false;
+}
+
+void FConfig::ReadBeforeShowing() {
+    CConfigSettings& settings = *ConfigSettingsRef();
+    if (unread_) {
+        if (settings.ReadAgain()) ShowStoredAgain();
+        return;
+    }
+    if (settings.ReadAgain()) return;
+    unread_ = true;
+    SayUnread(kPagesKept);
 }
 
 // ---- Field rules -------------------------------------------------------------------------
@@ -813,16 +886,17 @@ bool FConfig::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (typed.size() == 1) {
-            const char key = typed[0].unicode() < 128 ? static_cast<char>(typed[0].unicode()) : '\x7f';
+            const char key =
+                typed[0].unicode() < 128 ? static_cast<char>(typed[0].unicode()) : '\x7f';
             if (box == ui->txtWebLogIPAddressToSkip) {
                 if (!Rules::IpAddressKeyAccepted(S(box->text()), key)) {
                     host::MsgBox(Rules::IpAddressRefusedText, host::vbInformation,
                                  Rules::IpAddressRefusedTitle);
                     return true;
                 }
-            } else if (box == ui->txtDBConnectionTimeout || box == ui->txtWebSessionTimeoutMinutes ||
-                       box == ui->txtWebPortNumber || box == ui->txtWebSecurePort ||
-                       box == ui->txtWebReportScriptTimeout) {
+            } else if (box == ui->txtDBConnectionTimeout ||
+                       box == ui->txtWebSessionTimeoutMinutes || box == ui->txtWebPortNumber ||
+                       box == ui->txtWebSecurePort || box == ui->txtWebReportScriptTimeout) {
                 if (!Rules::NumericKeyAccepted(key)) return true;
             }
         }
@@ -837,7 +911,8 @@ void FConfig::BrowseFolder(QLineEdit& field, const char* title, bool startAtFiel
     dialog.DialogTitle(title);
     std::error_code ec;
     const std::string text = S(field.text());
-    dialog.InitDir(startAtField && !text.empty() ? text : std::filesystem::current_path(ec).string());
+    dialog.InitDir(startAtField && !text.empty() ? text
+                                                 : std::filesystem::current_path(ec).string());
     dialog.WindowHandle(this);
     dialog.ShowBrowseForFolder();
     if (!dialog.FolderName().empty()) field.setText(Q(dialog.FolderName()));

@@ -34,9 +34,13 @@ class COptionListController;
 /// its Cancel button is not shown: it is left through OK, or through Escape,
 /// which presses Cancel (nothing written).
 /// A page writes only the settings whose fields its user changed, so a
-/// setting another administrator changed meanwhile keeps his value. "Reset
-/// To Defaults" keeps the id counters. F1 opens the topic of the page
-/// shown. The placement is remembered as "Configuration".
+/// setting another administrator changed meanwhile keeps his value, and no
+/// field left alone is ever written. What is stored is decided on the
+/// settings read again: while they cannot be read (or the window was opened
+/// over defaults), nothing is stored; once they can, the window first shows
+/// them, with the changes typed, and says so, and a later OK stores those
+/// changes. "Reset To Defaults" keeps the id counters. F1 opens the topic of
+/// the page shown. The placement is remembered as "Configuration".
 class FConfig : public CFormWindow {
     Q_OBJECT
   public:
@@ -85,8 +89,19 @@ class FConfig : public CFormWindow {
     void hideEvent(QHideEvent* e) override;
 
   private:
-    enum Page { Organization, Processing, Reporting, Database, Web, Auditing, Archiving,
-                FutureUse1, FutureUse2, FutureUse3, OptionList };
+    enum Page {
+        Organization,
+        Processing,
+        Reporting,
+        Database,
+        Web,
+        Auditing,
+        Archiving,
+        FutureUse1,
+        FutureUse2,
+        FutureUse3,
+        OptionList
+    };
 
     void RefreshAllSettings();
     void UpdateAllSettings();
@@ -101,11 +116,26 @@ class FConfig : public CFormWindow {
     static void SetCheckBoxValue(QCheckBox& CheckBox, bool Value);
     /// Save, with the box "Unable to save configuration settings: ..." when it fails.
     bool SaveSettings();
-    /// Runs `update` (page routines) with the settings' saves held back, then
-    /// saves what it changed, or what is still unsaved, at once (one wait for
-    /// another program's lock); with `saveAlways` also when nothing is. False
-    /// after the box of SaveSettings.
+    /// Reads the settings again; then runs `update` (page routines) with the
+    /// settings' saves held back, and saves what it changed, or what is
+    /// still unsaved, at once (one wait for another program's lock); with
+    /// `saveAlways` also when nothing is. False after the box of
+    /// SaveSettings. Settings that cannot be read are not written (the box
+    /// of SaveSettings says why); while the pages show values that were not
+    /// read, settings that can be read again are shown (ShowStoredAgain)
+    /// and nothing is written: False.
     bool StoreSettings(const std::function<void()>& update, bool saveAlways);
+    /// Fills every page from the settings read again, the changes typed
+    /// kept (marked in the settings, not saved), and says so.
+    void ShowStoredAgain();
+    /// Before a page is filled when "Option List" is left: the settings read
+    /// again (and shown again, when the pages show values not read); when
+    /// they cannot be read, the pages keep what they show, and a box says
+    /// why.
+    void ReadBeforeShowing();
+    /// The box of settings that could not be read: why, what the pages show
+    /// (`shown`), and that nothing is saved before the stored ones are.
+    void SayUnread(const char* shown);
 
     void onPageChanged(int page);
     void onOk();
@@ -149,6 +179,11 @@ class FConfig : public CFormWindow {
     /// and the hold that keeps them (ended before the settings are let go).
     std::shared_ptr<CConfigSettings> retrySettings_;
     std::optional<CConfigSettings::RetryHold> retry_;
+    /// Whether the fields show values that were not read from the database:
+    /// the defaults the dialog opened over, or values from before a read
+    /// that failed since. Nothing is stored until the stored settings have
+    /// been read and shown again.
+    bool unread_ = false;
 };
 
 }  // namespace tavo

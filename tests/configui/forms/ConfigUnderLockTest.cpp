@@ -139,7 +139,8 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         conn->Execute(
             "INSERT INTO TAVOReportGroup (ReportGroupID, ReportGroupName, ReportGroupDesc) "
             "VALUES (1, 'Invoices', 'Bills'), (2, 'Usage', 'Use')");
-        conn->Execute("INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
+        conn->Execute(
+            "INSERT INTO TAVOReportStart (ReportStartID, ReportStartGroup) VALUES (1, 1)");
         conn->Execute(
             "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
             "VALUES (2, 'G', 1, 1)");
@@ -209,8 +210,8 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     /// main window's) could not read the settings.
     void StartAnew() {
         CWebDSN store;
-        ASSERT_TRUE(store.UpdateDataSource(
-            "Main", "Main", "", "", "OVERRIDE:" + main->env.DatabaseConnectionString(), ""));
+        ASSERT_TRUE(store.UpdateDataSource("Main", "Main", "", "",
+                                           "OVERRIDE:" + main->env.DatabaseConnectionString(), ""));
         store.SetDefaultAdminWebSiteUID("Main");
         settings = std::make_shared<CConfigSettings>();
         main->env.settingsObject = settings;
@@ -221,12 +222,17 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     }
     void GiveBackOptions() { conn->Execute("ALTER TABLE zz_opts RENAME TO TAVOConfigOptions"); }
     /// The box "Configuration Information" shows when it opens over settings
-    /// it could not read: why, and that the values shown are the defaults.
+    /// it could not read: why, that the values shown are the defaults and
+    /// that nothing is saved before the stored ones are shown (then how to
+    /// connect anew, when the connection was lost).
     void ExpectUnreadSettingsBox(const std::vector<host::ScriptedMessageBox::Shown>& shown) {
         ASSERT_EQ(shown.size(), 1u) << "one box when the dialog opens";
-        const std::string& prompt = shown[0].prompt;
+        std::string prompt = shown[0].prompt;
+        const std::string anew = std::string("\n\n") + kConnectAnew;
+        if (prompt.size() > anew.size() && prompt.substr(prompt.size() - anew.size()) == anew)
+            prompt.resize(prompt.size() - anew.size());
         EXPECT_EQ(prompt.rfind(kNotRead, 0), 0u) << prompt;
-        const std::string end = std::string("\n\n") + kDefaultsShown;
+        const std::string end = std::string("\n\n") + kDefaultsShown + " " + kReadAgainOffer;
         ASSERT_GT(prompt.size(), end.size());
         EXPECT_EQ(prompt.substr(prompt.size() - end.size()), end) << prompt;
         const std::string reason = prompt.substr(0, prompt.size() - end.size());
@@ -234,16 +240,30 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         EXPECT_NE(reason.back(), '\n') << prompt;
         EXPECT_EQ(shown[0].style & host::vbCritical, host::vbCritical);
     }
+    /// The dialog just opened over settings it could not read: its box, and
+    /// the defaults shown.
+    void ExpectOpenedOverDefaults(QWidget& window) {
+        ExpectUnreadSettingsBox(host.msgBox->shown);
+        host.msgBox->shown.clear();
+        EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(),
+                  "Vid Avu Vive Didiriv");
+    }
     static constexpr const char* kNotRead = "Unable to read configuration settings: ";
     /// The save's reason when a reload of settings read before could not
     /// read them, followed by what it met.
     static constexpr const char* kNotReadAgain =
         "The settings could not be read again from the database, so none was saved: ";
+    /// What a read that could not log in anew meets.
+    static constexpr const char* kUnableToConnect =
+        "Unable to connect to the database to read the settings";
     static constexpr const char* kConnectAnew =
         "The connection to the database was lost. Choose the data source again under \"Select "
         "TAVO Data Source\" to connect anew.";
     static constexpr const char* kDefaultsShown =
         "The values shown are the defaults, not the stored settings.";
+    static constexpr const char* kReadAgainOffer =
+        "Nothing is saved before the stored settings are shown: OK or another page reads them "
+        "again, and Escape leaves without saving.";
     /// Presses OK once more when the dialog is still open at the end of a
     /// script, so that its modal loop ends and the test fails instead.
     static void EnsureClosed(QWidget& window) {
@@ -271,6 +291,217 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
         host.msgBox->shown.erase(host.msgBox->shown.begin());
         ExpectOneSaveFailure("the reset", reason);
+    }
+
+    /// Stores settings of the administrator's own through the program (none
+    /// of them its default): the organisation and its address, the folders
+    /// of the process definitions and of the custom reports, the currency
+    /// symbol, the drill-down reports, time-outs, ports and the default
+    /// report group.
+    void StoreOwnSettings() {
+        const std::string folder = admin.Path().parent_path().string();
+        settings->SetOrgName(kStoredName);
+        for (long line = 1; line <= 4; ++line)
+            settings->SetAddressLine(line, "Stored line " + std::to_string(line));
+        settings->SetProcessDefinitionPath(folder + "/definitions");
+        settings->SetReportCustomPath(folder + "/custom-reports");
+        settings->SetCurrencySymbol("EUR");
+        settings->SetWebDrillDownReport("Rates.rpt");
+        settings->SetWebDrilldownRateGroupReport("RateGroups.rpt");
+        settings->SetSessionTimeoutMinutes(45);
+        settings->SetWebReportScriptTimeout(1200);
+        settings->SetWebPortNumber(8080);
+        settings->SetWebSecurePort(8443);
+        settings->SetCustomReportGroupID(3);
+        ASSERT_FALSE(settings->HasUnsavedChanges()) << settings->LastErrorMessage();
+        storedDefinitions = folder + "/definitions/";
+        host.msgBox->shown.clear();
+    }
+    static constexpr const char* kStoredName = "Stored Ltd";
+    /// The definitions folder StoreOwnSettings stored, as the dialog shows it.
+    std::string storedDefinitions;
+
+    /// OK pressed a moment later (the short cache of the settings out of
+    /// date), its boxes shown.
+    void PressOkLater(QWidget& window) {
+        host.clock->Advance(1000);
+        Find<QPushButton>(&window, "btnOK")->click();
+        QApplication::processEvents();
+    }
+    /// How the settings the dialog reads become unreadable for a while.
+    struct Loss {
+        const char* what;
+        std::function<void()> lose;
+        /// The reason a refused save gives first.
+        std::string refusal;
+        /// Whether that reason ends with how to connect anew.
+        bool connectAnew;
+        std::function<void()> restore;
+        /// Whether the loss outlasts the read that met it (a lock, a server
+        /// down), not only the connection that read (a session ended).
+        bool persistent = true;
+    };
+    /// The one box shown since the last: the save refused with the reason
+    /// the loss gives (and how to connect anew when it says so).
+    void ExpectRefusal(const std::string& when, const Loss& loss) {
+        ASSERT_EQ(host.msgBox->shown.size(), 1u) << when;
+        const std::string prompt = host.msgBox->shown[0].prompt;
+        if (loss.connectAnew) {
+            const std::string end = std::string("\n\n") + kConnectAnew;
+            ASSERT_GT(prompt.size(), end.size()) << when;
+            EXPECT_EQ(prompt.substr(prompt.size() - end.size()), end) << when << ": " << prompt;
+        }
+        ExpectOneSaveFailure(when, loss.refusal);
+    }
+    /// The one box shown since the last: the settings read again and shown,
+    /// nothing saved.
+    void ExpectShownAgain(const std::string& when, const char* text) {
+        ASSERT_EQ(host.msgBox->shown.size(), 1u) << when;
+        EXPECT_EQ(host.msgBox->shown[0].prompt, text) << when;
+        EXPECT_EQ(host.msgBox->shown[0].style & host::vbInformation, host::vbInformation);
+        host.msgBox->shown.clear();
+    }
+    static constexpr const char* kShownAgain =
+        "The stored settings could be read again and are shown now; nothing was saved.";
+    static constexpr const char* kShownAgainWithChanges =
+        "The stored settings could be read again and are shown now, with the changes made in "
+        "this window; nothing was saved yet. OK saves the changes.";
+    void ExpectNoBox(const std::string& when) {
+        for (const auto& box : host.msgBox->shown) ADD_FAILURE() << when << ": " << box.prompt;
+        host.msgBox->shown.clear();
+    }
+    /// Every stored row of the configuration once the organisation's name is
+    /// the stored one again (after a check that it reads `name`).
+    std::vector<std::string> RowsButTheName(const std::string& name) {
+        EXPECT_EQ(StoredOrgName(), name);
+        conn->Execute(std::string("UPDATE TAVOConfig SET OrgName = '") + kStoredName + "'");
+        return EveryConfigurationRow();
+    }
+
+    /// The settings stored, read by the dialog, then lost: OK is refused
+    /// with the reason; once they can be read again, OK shows them with a
+    /// word and stores nothing, a page change stores nothing, and a name
+    /// typed and OK store that name and nothing else. `whileLost` runs
+    /// between the refused OK and the restore.
+    void ExpectNothingStoredFromAFailedRead(const Loss& loss,
+                                            const std::function<void(QWidget&)>& whileLost = {}) {
+        SCOPED_TRACE(loss.what);
+        StoreOwnSettings();
+        const std::vector<std::string> before = EveryConfigurationRow();
+        bool shown = false;
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            shown = true;
+            ExpectNoBox("opening");
+            loss.lose();
+            PressOkLater(window);
+            ExpectRefusal("OK", loss);
+            if (whileLost) whileLost(window);
+            test::SaveScreenshot({&window}, std::string("FConfig-failed-read-") + loss.what);
+            loss.restore();
+            // (Read once the loss is over: another program's lock keeps the
+            // test out too.)
+            EXPECT_EQ(EveryConfigurationRow(), before) << "OK";
+
+            PressOkLater(window);
+            ExpectShownAgain("OK again", kShownAgain);
+            EXPECT_TRUE(window.isVisible()) << "OK again";
+            EXPECT_EQ(EveryConfigurationRow(), before) << "OK again";
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtProcessDefinitionPath")->text().toStdString(),
+                      storedDefinitions);
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtReportWebDrilldown")->text().toStdString(),
+                      "Rates.rpt");
+
+            host.clock->Advance(1000);
+            Find<QTabWidget>(&window, "sstOptions")->setCurrentIndex(Processing);
+            QApplication::processEvents();
+            ExpectNoBox("a page change");
+            EXPECT_EQ(EveryConfigurationRow(), before) << "a page change";
+
+            host.clock->Advance(1000);
+            Find<QLineEdit>(&window, "txtOrgName")->setText("Typed Ltd");
+            Find<QPushButton>(&window, "btnOK")->click();
+            ExpectNoBox("typing then OK");
+            EnsureClosed(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_TRUE(shown) << "the dialog opens";
+        EXPECT_EQ(RowsButTheName("Typed Ltd"), before) << "typing then OK";
+    }
+
+    /// The settings stored and lost before the dialog opens over the
+    /// defaults: a name typed there and OK are refused while they cannot be
+    /// read; once they can, OK shows the stored settings with the name typed
+    /// and stores nothing, and the next OK stores that name and nothing else.
+    void ExpectNothingStoredFromDefaultsShown(const Loss& loss) {
+        SCOPED_TRACE(std::string(loss.what) + ", before the dialog opens");
+        StoreOwnSettings();
+        const std::vector<std::string> before = EveryConfigurationRow();
+        EXPECT_EQ(settings->OrgName(), kStoredName);
+        loss.lose();
+        host.clock->Advance(1000);
+        bool shown = false;
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            shown = true;
+            ExpectOpenedOverDefaults(window);
+            Find<QLineEdit>(&window, "txtOrgName")->setText("Typed Ltd");
+            if (loss.persistent) {
+                PressOkLater(window);
+                ExpectRefusal("OK", loss);
+            }
+            loss.restore();
+            EXPECT_EQ(EveryConfigurationRow(), before) << "OK";
+
+            PressOkLater(window);
+            ExpectShownAgain("OK again", kShownAgainWithChanges);
+            EXPECT_EQ(EveryConfigurationRow(), before) << "OK again";
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(), "Typed Ltd");
+            EXPECT_EQ(Find<QLineEdit>(&window, "txtProcessDefinitionPath")->text().toStdString(),
+                      storedDefinitions);
+            test::SaveScreenshot({&window}, std::string("FConfig-shown-again-") + loss.what);
+
+            host.clock->Advance(1000);
+            Find<QPushButton>(&window, "btnOK")->click();
+            ExpectNoBox("OK once shown");
+            EnsureClosed(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_TRUE(shown) << "the dialog opens";
+        EXPECT_EQ(RowsButTheName("Typed Ltd"), before);
+    }
+
+    /// The settings stored, read by the dialog, then lost so that nothing can
+    /// be written either: "Reset To Defaults" is refused; once the database
+    /// answers again, OK stores the reset, which is what a reset stores, and
+    /// nothing else.
+    void ExpectARefusedResetStoredByTheNextOk(const Loss& loss) {
+        SCOPED_TRACE(std::string(loss.what) + ", a reset");
+        StoreOwnSettings();
+        const std::vector<std::string> before = EveryConfigurationRow();
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            loss.lose();
+            host.clock->Advance(1000);
+            host.msgBox->Answer(host::vbOK);
+            Find<QPushButton>(&window, "btnResetToDefaults")->click();
+            QApplication::processEvents();
+            ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
+            host.msgBox->shown.erase(host.msgBox->shown.begin());
+            ExpectOneSaveFailure("the reset");
+            loss.restore();
+            EXPECT_EQ(EveryConfigurationRow(), before) << "the reset";
+            host.clock->Advance(1000);
+            Find<QPushButton>(&window, "btnOK")->click();
+            ExpectNoBox("OK after the reset");
+            EnsureClosed(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        const std::vector<std::string> afterDialog = EveryConfigurationRow();
+        EXPECT_NE(afterDialog, before) << "the reset was stored";
+        settings->ResetToDefaults(/*KeepIdCounters=*/true);
+        ASSERT_TRUE(settings->Save()) << settings->LastErrorMessage();
+        EXPECT_EQ(afterDialog, EveryConfigurationRow()) << "what a reset stores, nothing else";
     }
 
     host::ScopedScriptedHost host;
@@ -505,13 +736,15 @@ TEST_P(ConfigUnderLock, OpenedOverSettingsItCannotReadItSaysSoAndStoresNothing) 
         const char* what;
         bool started;  // the administrator started while unreadable; else read once before
     };
-    for (const Case& c : {Case{"never read since the start", true},
-                          Case{"read once, then unreadable", false}}) {
+    for (const Case& c :
+         {Case{"never read since the start", true}, Case{"read once, then unreadable", false}}) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<test::UnreadableTables> unreadable;
         if (c.started) {
             StartWithoutOptions();
         } else {
+            // Read anew (the short cache of the settings out of date).
+            host.clock->Advance(1000);
             EXPECT_EQ(settings->OrgName(), "Before Ltd");
             unreadable = std::make_unique<test::UnreadableTables>(
                 main->env.Database(), conn,
@@ -523,10 +756,7 @@ TEST_P(ConfigUnderLock, OpenedOverSettingsItCannotReadItSaysSoAndStoresNothing) 
         test::WindowScript script;
         script.When("FConfig", [&](QWidget& window) {
             shown = true;
-            ExpectUnreadSettingsBox(host.msgBox->shown);
-            host.msgBox->shown.clear();
-            EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(),
-                      "Vid Avu Vive Didiriv");
+            ExpectOpenedOverDefaults(window);
             test::SaveScreenshot({&window}, std::string("FConfig-settings-not-read-") +
                                                 (c.started ? "at-start" : "after-a-read"));
             Find<QLineEdit>(&window, "txtOrgName")->setText("Typed while unread Ltd");
@@ -636,6 +866,25 @@ TEST_P(ConfigUnderExclusiveLock, OkPageChangeAndResetNameTheLockAndStoreNothing)
     }
 }
 
+// Another program's exclusive lock taken while the dialog is open (or
+// before it opens), so that the settings cannot be read: no OK, page change
+// or reset stores anything from what was not read; once the lock is gone the
+// dialog shows the stored settings with a word before it stores anything, a
+// refused reset stays the administrator's own change, and a name typed is
+// stored, and nothing else.
+TEST_P(ConfigUnderExclusiveLock, NothingIsStoredFromSettingsThatCouldNotBeRead) {
+    std::unique_ptr<OtherProcessLock> lock;
+    const Loss loss{"exclusive-lock",
+                    [&] {
+                        lock = Lock(OtherProcessLock::Hold::Exclusive);
+                        ASSERT_TRUE(lock->Holds());
+                    },
+                    kLockSentence, /*connectAnew=*/false, [&] { lock.reset(); }};
+    ExpectNothingStoredFromAFailedRead(loss);
+    ExpectNothingStoredFromDefaultsShown(loss);
+    ExpectARefusedResetStoredByTheNextOk(loss);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ConfigUnderExclusiveLock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
@@ -662,7 +911,7 @@ class ConfigOverALostServer : public ConfigUnderLock {
         main->env.settingsObject = settings;
         settings->Load();
         ASSERT_TRUE(settings->SettingsRead()) << settings->LoadFailure();
-        ASSERT_EQ(settings->OrgName(), "Before Ltd");
+        ASSERT_EQ(settings->OrgName(), StoredOrgName());
         host.msgBox->shown.clear();
     }
     /// The server ends the session named `session`.
@@ -732,6 +981,84 @@ TEST_P(ConfigOverALostServer, OkSaysWhyTheSettingsCouldNotBeReadAgainAndHowToCon
         host.msgBox->shown.clear();
         EXPECT_EQ(EveryConfigurationRow(), before);
     }
+}
+
+// The server ends the settings' session while the dialog is open (or before
+// it opens): no OK or page change stores anything from what was not read;
+// the next read logs in anew, and the dialog shows the stored settings with
+// a word before it stores anything; a name typed is stored, and nothing else.
+TEST_P(ConfigOverALostServer, NothingIsStoredFromSettingsOfASessionTheServerEnded) {
+    std::string session;
+    Loss loss{"session-ended", [&] { EndSession(session); }, kNotReadAgain,
+              /*connectAnew=*/true, [] {}};
+    loss.persistent = false;
+    session = "tavo_cfg_ended_" + std::to_string(::getpid());
+    ConnectThroughRelay(session);
+    ExpectNothingStoredFromAFailedRead(loss);
+    session = "tavo_cfg_ended_unread_" + std::to_string(::getpid());
+    ConnectThroughRelay(session);
+    ExpectNothingStoredFromDefaultsShown(loss);
+}
+
+// The server restarts while the dialog is open (or before it opens): every
+// connection to it ends, and none is taken until it is up again. (The test
+// server is shared by the tests that run beside this one, so the relay
+// stands for the restart: it ends the settings' connection and refuses new
+// ones until it comes up again.) OK while it is down says why, also when the
+// fresh login fails, and how to connect anew; nothing is stored from what
+// was not read; a refused reset is stored by the next OK once it is up.
+TEST_P(ConfigOverALostServer, NothingIsStoredFromSettingsReadBeforeTheServerRestarted) {
+    const Loss loss{"server-restarted", [&] { relay.GoDown(); }, kNotReadAgain,
+                    /*connectAnew=*/true, [&] { relay.ComeUp(); }};
+    ConnectThroughRelay("tavo_cfg_restart_" + std::to_string(::getpid()));
+    ExpectNothingStoredFromAFailedRead(loss, [&](QWidget& window) {
+        // Still down: the fresh login fails, and the box says why.
+        PressOkLater(window);
+        ASSERT_EQ(host.msgBox->shown.size(), 1u);
+        EXPECT_NE(
+            host.msgBox->shown[0].prompt.find(std::string(kNotReadAgain) + kUnableToConnect + ": "),
+            std::string::npos)
+            << host.msgBox->shown[0].prompt;
+        ExpectRefusal("OK while the server is down", loss);
+    });
+    ConnectThroughRelay("tavo_cfg_restart_unread_" + std::to_string(::getpid()));
+    ExpectNothingStoredFromDefaultsShown(loss);
+    ConnectThroughRelay("tavo_cfg_restart_reset_" + std::to_string(::getpid()));
+    ExpectARefusedResetStoredByTheNextOk(loss);
+}
+
+// OK after the server stopped answering, and OK again while it still does
+// not: the second read logs in anew, which fails too; its box says why and
+// how to connect anew, as the first one's does. Nothing is stored.
+TEST_P(ConfigOverALostServer, ASecondOkOverAServerThatStoppedAnsweringSaysWhyAndHowToConnectAnew) {
+    const std::vector<std::string> before = EveryConfigurationRow();
+    ConnectThroughRelay("tavo_cfg_silent_" + std::to_string(::getpid()));
+    const Loss loss{"server-silent", [&] { relay.Pause(); }, kNotReadAgain,
+                    /*connectAnew=*/true, [&] { relay.Resume(); }};
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        ExpectNoBox("opening");
+        Edit(window);
+        loss.lose();
+        for (const char* when : {"OK", "OK again"}) {
+            PressOkLater(window);
+            ASSERT_EQ(host.msgBox->shown.size(), 1u) << when;
+            std::string reason = settings->LoadFailure();
+            while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+                reason.pop_back();
+            EXPECT_NE(reason, "") << when;
+            EXPECT_NE(host.msgBox->shown[0].prompt.find(kNotReadAgain + reason), std::string::npos)
+                << when << ": " << host.msgBox->shown[0].prompt;
+            ExpectRefusal(when, loss);
+            EXPECT_TRUE(window.isVisible()) << when;
+        }
+        test::SaveScreenshot({&window}, "FConfig-second-ok-server-silent");
+        loss.restore();
+        Escape(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    ExpectNoBox("after the dialog");
+    EXPECT_EQ(EveryConfigurationRow(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ConfigOverALostServer, ::testing::Values(test::DbKind::PostgreSQL),
