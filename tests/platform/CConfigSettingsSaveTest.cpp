@@ -31,12 +31,14 @@ constexpr int kWaitMs = 2000;
 
 class ConfigSettingsSave : public test::DatabaseTest {
   protected:
+    /// How long the data source waits for another program's lock.
+    virtual int WaitMs() const { return kWaitMs; }
     void SetUp() override {
         test::DatabaseTest::SetUp();
         if (IsSkipped()) return;
         const bool sqlite = GetParam() == test::DbKind::SQLite;
         const std::string connectionString =
-            db->ConnectionString() + (sqlite ? ";Timeout=" + std::to_string(kWaitMs) : "");
+            db->ConnectionString() + (sqlite ? ";Timeout=" + std::to_string(WaitMs()) : "");
         // The connections of a process to one SQLite file share one session,
         // whose wait is the one its first connection asked for.
         conn->Close();
@@ -46,7 +48,7 @@ class ConfigSettingsSave : public test::DatabaseTest {
         settings.SetConnectionString(connectionString);
         settings.Load();
         ASSERT_EQ(settings.LastErrorMessage(), "");
-        if (!sqlite) settings.SetDatabaseConnectionTimeout(kWaitMs / 1000);
+        if (!sqlite) settings.SetDatabaseConnectionTimeout(WaitMs() / 1000);
         settings.SetOrgName("Before Ltd");
         ASSERT_TRUE(settings.Save()) << settings.LastErrorMessage();
     }
@@ -76,13 +78,14 @@ class ConfigSettingsSave : public test::DatabaseTest {
     CConfigSettings settings;
 };
 
-// Each Let saves at once. Under the other program's lock every save waits for
-// it once, whatever it has to write (the organisation's name, the settings
-// still unsaved): nothing is written and, while a retry hold lives, each
-// change stays marked and in memory over a reload, the organisation's name
-// too. Once the other program has let go, the next save writes them all and
-// clears the marks.
-TEST_P(ConfigSettingsSave, UnderAnotherProgramsLockEverySaveWaitsOnceAndARetryHoldKeepsEveryChange) {
+// Each Let saves at once. Under the other program's lock every save fails
+// (how often it waits is ConfigSettingsSaveUnderALongLock's), whatever it
+// has to write (the organisation's name, the settings still unsaved):
+// nothing is written and, while a retry hold lives, each change stays marked
+// and in memory over a reload, the organisation's name too. Once the other
+// program has let go, the next save writes them all and clears the marks.
+TEST_P(ConfigSettingsSave,
+       UnderAnotherProgramsLockEverySaveWaitsOnceAndARetryHoldKeepsEveryChange) {
     int round = 0;
     for (const OtherProcessLock::NamedHold& c : OtherProcessLock::Kinds()) {
         SCOPED_TRACE(c.name);
@@ -92,13 +95,12 @@ TEST_P(ConfigSettingsSave, UnderAnotherProgramsLockEverySaveWaitsOnceAndARetryHo
         {
             std::unique_ptr<OtherProcessLock> lock = Lock(c.hold);
             ASSERT_TRUE(lock->Holds());
-            const long first = Timed([&] { settings.SetOrgName(name); });
+            settings.SetOrgName(name);
             EXPECT_NE(settings.LastErrorMessage(), "");
-            const long second = Timed([&] { settings.SetCurrencySymbol("EUR"); });
-            const long third = Timed([&] { settings.SetAuditRate(!settings.AuditRate()); });
+            settings.SetCurrencySymbol("EUR");
             EXPECT_NE(settings.LastErrorMessage(), "");
-            for (long waited : {first, second, third})
-                EXPECT_LT(waited, 2 * kWaitMs) << "one wait per save";
+            settings.SetAuditRate(!settings.AuditRate());
+            EXPECT_NE(settings.LastErrorMessage(), "");
             for (S::ESetting id :
                  {S::Setting_OrgName, S::Setting_CurrencySymbol, S::Setting_AuditRate})
                 EXPECT_TRUE(settings.IsChanged(id)) << S::StoredName(id);
@@ -125,8 +127,9 @@ TEST_P(ConfigSettingsSave, UnderAnotherProgramsLockEverySaveWaitsOnceAndARetryHo
 TEST_P(ConfigSettingsSave, AChangeNoSaveCouldStoreIsDroppedUnlessARetryHoldKeepsIt) {
     const auto stored = [&] {
         std::vector<std::string> rows =
-            test::Rows(conn, "SELECT PropertyName, PropertyValue FROM TAVOConfigOptions WHERE "
-                             "PropertyName <> 'CurrencyDescription'");
+            test::Rows(conn,
+                       "SELECT PropertyName, PropertyValue FROM TAVOConfigOptions WHERE "
+                       "PropertyName <> 'CurrencyDescription'");
         rows.push_back(OrgName());
         return rows;
     };
@@ -230,6 +233,45 @@ TEST_P(ConfigSettingsSave, HeldLetsAreSavedTogetherByOneSave) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigSettingsSave);
+
+/// The settings over a data source that waits ten seconds for another
+/// program's lock: long enough that one wait and several cannot be told
+/// apart wrongly, however busy the machine.
+class ConfigSettingsSaveUnderALongLock : public ConfigSettingsSave {
+  protected:
+    static constexpr int kLongWaitMs = 10000;
+    int WaitMs() const override { return kLongWaitMs; }
+};
+
+// Under the other program's lock, a save with three settings to write (and
+// the organisation's name) waits for the lock once: well under the two waits
+// it would take at the least if any write waited again (four would take 40
+// seconds). Nothing is written.
+TEST_P(ConfigSettingsSaveUnderALongLock, ASaveWaitsForTheLockOnceWhateverItHasToWrite) {
+    for (const OtherProcessLock::NamedHold& c : OtherProcessLock::Kinds()) {
+        SCOPED_TRACE(c.name);
+        const S::RetryHold retry(settings);
+        {
+            const S::SaveHold hold(settings);
+            settings.SetOrgName(std::string("Held under ") + c.name);
+            settings.SetCurrencySymbol(settings.CurrencySymbol() == "EUR" ? "GBP" : "EUR");
+            settings.SetAuditRate(!settings.AuditRate());
+        }
+        std::unique_ptr<OtherProcessLock> lock = Lock(c.hold);
+        ASSERT_TRUE(lock->Holds());
+        bool saved = true;
+        const long waited = Timed([&] { saved = settings.Save(); });
+        EXPECT_FALSE(saved);
+        EXPECT_NE(settings.LastErrorMessage(), "");
+        EXPECT_LT(waited, 2 * kLongWaitMs) << "one wait for the whole save";
+        EXPECT_EQ(OrgName(), "Before Ltd");
+        lock.reset();
+        EXPECT_TRUE(settings.Save()) << settings.LastErrorMessage();
+        settings.SetOrgName("Before Ltd");
+    }
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigSettingsSaveUnderALongLock);
 
 }  // namespace
 }  // namespace tavo

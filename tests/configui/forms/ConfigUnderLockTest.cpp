@@ -57,14 +57,16 @@ constexpr const char* kLockSentence =
     "Another program kept the database locked for writing longer than the data source's "
     "timeout; ";
 
-/// The main window over a database whose data source waits kWaitMs for a
+/// The main window over a database whose data source waits WaitMs() for a
 /// lock, with "Configuration Information" registered and settings stored.
 class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
   protected:
+    /// How long the data source waits for another program's lock.
+    virtual int WaitMs() const { return kWaitMs; }
     void SetUp() override {
         const bool sqlite = GetParam() == test::DbKind::SQLite;
         main = std::make_unique<test::ConnectedMainWindow>(
-            GetParam(), sqlite ? ";Timeout=" + std::to_string(kWaitMs) : "");
+            GetParam(), sqlite ? ";Timeout=" + std::to_string(WaitMs()) : "");
         const test::TestDatabase& db = main->env.Database();
         if (!db.Available()) GTEST_SKIP() << db.SkipReason();
         conn = main->controller.AdoConnection();
@@ -80,7 +82,7 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         settings->SetAuditRate(false);
         // OK needs a script time-out from 600 to 2700.
         settings->SetWebReportScriptTimeout(900);
-        if (!sqlite) settings->SetDatabaseConnectionTimeout(kWaitMs / 1000);
+        if (!sqlite) settings->SetDatabaseConnectionTimeout(WaitMs() / 1000);
         ASSERT_EQ(StoredOrgName(), "Before Ltd") << settings->LastErrorMessage();
         host.msgBox->shown.clear();
     }
@@ -512,12 +514,23 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     std::shared_ptr<ado::Connection> conn;
 };
 
+/// The main window over a data source that waits ten seconds for another
+/// program's lock: long enough that one wait and several cannot be told
+/// apart wrongly, however busy the machine.
+class ConfigUnderALongLock : public ConfigUnderLock {
+  protected:
+    static constexpr int kLongWaitMs = 10000;
+    int WaitMs() const override { return kLongWaitMs; }
+};
+
 // OK while another program holds the database past the data source's wait:
 // the box says the settings could not be saved and why, after one wait for
-// the three changes; the dialog stays open with the values typed and nothing
-// is stored. Once the other program has let go, OK stores all three, and the
-// dialog opened again shows the new name.
-TEST_P(ConfigUnderLock, OkThatCannotStoreSaysSoKeepsTheDialogOpenAndTheNextOkStores) {
+// the three changes (well under the two waits it would take at the least if
+// anything waited again: a save for each change would take four); the
+// dialog stays open with the values typed and nothing is stored. Once the
+// other program has let go, OK stores all three, and the dialog opened again
+// shows the new name.
+TEST_P(ConfigUnderALongLock, OkThatCannotStoreSaysSoKeepsTheDialogOpenAndTheNextOkStores) {
     for (const OtherProcessLock::NamedHold& c : OtherProcessLock::Kinds()) {
         SCOPED_TRACE(c.name);
         settings->SetOrgName("Before Ltd");
@@ -535,7 +548,7 @@ TEST_P(ConfigUnderLock, OkThatCannotStoreSaysSoKeepsTheDialogOpenAndTheNextOkSto
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
             QApplication::processEvents();
             ExpectOneSaveFailure("the first OK");
-            EXPECT_LT(waited.count(), 2 * kWaitMs) << "one wait for the whole OK";
+            EXPECT_LT(waited.count(), 2 * kLongWaitMs) << "one wait for the whole OK";
             EXPECT_TRUE(window.isVisible());
             EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(),
                       "Org-under-lock");
@@ -802,6 +815,7 @@ TEST_P(ConfigUnderLock, ADefaultGroupRefusedUnderALockIsStoredByNoLaterSave) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigUnderLock);
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigUnderALongLock);
 
 /// On SQLite, another program holds the whole database past the data
 /// source's wait, readers locked out too (its exclusive lock, as a large
