@@ -437,12 +437,17 @@ int RunAdministrator(int argc, char** argv, const std::string& snapshot,
                 return;
             openTimer.stop();
             // A key of the tree opens only where this database's tree holds
-            // it, as a click could; the openers' own keys have no entry.
+            // it, as a click could; the openers' own keys have no entry. A
+            // start-up that could not connect leaves the tree empty.
             const std::vector<std::string> tree = tavo::MNavigationMenu::AllKeys();
             if (std::find(tree.begin(), tree.end(), openKey) != tree.end() &&
                 !window->TreeHolds(openKey)) {
-                std::cerr << "tavo-admin: the tree of this database has no entry \"" << openKey
-                          << "\"; nothing was opened\n";
+                if (!tavo::MAdoHelper::IsConnectionOpen(window->Controller().ConnectionMember()))
+                    std::cerr << "tavo-admin: no database is connected, so \"" << openKey
+                              << "\" cannot be opened; nothing was opened\n";
+                else
+                    std::cerr << "tavo-admin: the tree of this database has no entry \"" << openKey
+                              << "\"; nothing was opened\n";
                 exitCode = 1;
                 window->hide();
                 return;

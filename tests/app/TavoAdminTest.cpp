@@ -232,8 +232,8 @@ TEST_P(TavoAdminOpen, SavesTheOpenedWindowOverTheMainWindow) {
     const OpenCase& c = GetParam();
     Initialise();
     Sql(Database(), "INSERT INTO TAVOInpSrcMachineList (MachineName) VALUES ('COLLECTOR-1')");
-    const fs::path screenshot =
-        fs::path(TAVO_BINARY_DIR) / "screenshots" / ("tavo_admin_open_" + std::string(c.name) + ".png");
+    const fs::path screenshot = fs::path(TAVO_BINARY_DIR) / "screenshots" /
+                                ("tavo_admin_open_" + std::string(c.name) + ".png");
     fs::create_directories(screenshot.parent_path());
     fs::remove(screenshot);
     int code = -1;
@@ -410,9 +410,7 @@ class TavoAdminOwnStore : public TavoAdmin {
         oldMachineDir_ = old != nullptr ? old : "";
         setenv("TAVO_MACHINE_DIR", (dir.path() / "machine").c_str(), 1);
     }
-    void TearDown() override {
-        setenv("TAVO_MACHINE_DIR", oldMachineDir_.c_str(), 1);
-    }
+    void TearDown() override { setenv("TAVO_MACHINE_DIR", oldMachineDir_.c_str(), 1); }
 
   public:
     void SetUpDataSource() {
@@ -445,7 +443,8 @@ std::string HiveFile() {
 }
 
 std::string Expand(std::string text, const std::string& name, const std::string& value) {
-    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+    for (auto at = text.find(name); at != std::string::npos;
+         at = text.find(name, at + value.size()))
         text.replace(at, name.size(), value);
     return text;
 }
@@ -455,16 +454,16 @@ std::string Expand(std::string text, const std::string& name, const std::string&
 // The run is bounded so that a run that waits fails instead of hanging.
 TEST_P(TavoAdminStartup, ASnapshotSavesWhatStartUpShowsAndNamesWhyItEnded) {
     GetParam().prepare(*this);
-    const fs::path screenshot =
-        fs::path(TAVO_BINARY_DIR) / "screenshots" / ("tavo_admin_" + std::string(GetParam().name) + ".png");
+    const fs::path screenshot = fs::path(TAVO_BINARY_DIR) / "screenshots" /
+                                ("tavo_admin_" + std::string(GetParam().name) + ".png");
     fs::create_directories(screenshot.parent_path());
     fs::remove(screenshot);
     int code = -1;
     std::string out, err;
-    ASSERT_EQ(tavo::win::Process::Run({"timeout", "60", TAVO_ADMIN_EXE, "--snapshot",
-                                       screenshot.string()},
-                                      out, err, code),
-              0);
+    ASSERT_EQ(
+        tavo::win::Process::Run(
+            {"timeout", "60", TAVO_ADMIN_EXE, "--snapshot", screenshot.string()}, out, err, code),
+        0);
     EXPECT_EQ(code, 1) << err;
     EXPECT_TRUE(Contains(err, "tavo-admin: start-up waits for a user: it ")) << err;
     for (const std::string& text : GetParam().named) {
@@ -474,7 +473,8 @@ TEST_P(TavoAdminStartup, ASnapshotSavesWhatStartUpShowsAndNamesWhyItEnded) {
     }
     EXPECT_TRUE(Contains(out, "caption: " + GetParam().caption + "\n")) << out;
     std::size_t entries = 0;
-    for (auto at = out.find("\nentry: "); at != std::string::npos; at = out.find("\nentry: ", at + 1))
+    for (auto at = out.find("\nentry: "); at != std::string::npos;
+         at = out.find("\nentry: ", at + 1))
         ++entries;
     EXPECT_EQ(entries, GetParam().entries) << out;
     EXPECT_TRUE(fs::exists(screenshot));
@@ -574,11 +574,13 @@ class ExclusiveShell {
 
 // Another program holds the database across the start: the start-up ends
 // after one wait of the data source's time-out with the sentence that says
-// so, not after one wait per statement. The bound is loose, never a benchmark.
+// so, not after one wait per statement. The time-out is long enough that one
+// wait (10 s, with the program's own start and end) and several (30 s and
+// more) cannot be confused on a machine with every core busy.
 TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOneWait) {
     Initialise();
     std::ofstream(Dir().path() / "odbc.ini")
-        << "[TAVO]\nDriver=SQLite3\nDatabase=" << Database().string() << "\nTimeout=2000\n";
+        << "[TAVO]\nDriver=SQLite3\nDatabase=" << Database().string() << "\nTimeout=10000\n";
     ExclusiveShell other(Database());
     ASSERT_TRUE(other.Held());
     const fs::path screenshot =
@@ -587,10 +589,10 @@ TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOn
     int code = -1;
     std::string out, err;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(tavo::win::Process::Run({"timeout", "120", TAVO_ADMIN_EXE, "--snapshot",
-                                       screenshot.string()},
-                                      out, err, code),
-              0);
+    ASSERT_EQ(
+        tavo::win::Process::Run(
+            {"timeout", "120", TAVO_ADMIN_EXE, "--snapshot", screenshot.string()}, out, err, code),
+        0);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(code, 1) << err;
@@ -600,7 +602,27 @@ TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOn
                          "data source's timeout; nothing was read from it. Start again when that "
                          "program has finished.  No data source is in use."))
         << err;
-    EXPECT_LT(seconds, 3 * 2.0);
+    EXPECT_LT(seconds, 25.0);
+    EXPECT_GE(seconds, 5.0);
+}
+
+// An entry opened from the command line after a start-up that could not
+// connect: the tree is empty because no database is connected, and that is
+// what is said.
+TEST_F(TavoAdminOwnStore, OpenAfterAStartupThatCouldNotConnectSaysNoDatabaseIsConnected) {
+    DamageDatabase();
+    const fs::path screenshot = Dir().path() / "config.png";
+    int code = -1;
+    std::string err;
+    const std::string out = Run({"--open", "KEY_MAINT_CONFIG", screenshot.string()}, code, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(Contains(err, "cannot be read")) << err;
+    EXPECT_TRUE(Contains(err,
+                         "tavo-admin: no database is connected, so \"KEY_MAINT_CONFIG\" cannot "
+                         "be opened; nothing was opened\n"))
+        << err;
+    EXPECT_FALSE(Contains(err, "has no entry")) << err;
+    EXPECT_FALSE(fs::exists(screenshot));
 }
 
 TEST_F(TavoAdminOwnStore, ADamagedMachineStoreIsNamedByTheInitialisation) {
@@ -714,8 +736,8 @@ TEST_F(TavoAdminOwnStore, PreparingTheDefaultAgainKeepsTheChosenDataSource) {
     auto prepare = [&] {
         std::string out, err;
         int code = -1;
-        EXPECT_EQ(tavo::win::Process::Run({"bash", script.string(), TAVO_ADMIN_EXE}, out, err, code),
-                  0);
+        EXPECT_EQ(
+            tavo::win::Process::Run({"bash", script.string(), TAVO_ADMIN_EXE}, out, err, code), 0);
         EXPECT_EQ(code, 0) << out << err;
         return out + err;
     };
@@ -735,7 +757,8 @@ TEST_F(TavoAdminOwnStore, PreparingTheDefaultAgainKeepsTheChosenDataSource) {
     ASSERT_EQ(code, 0);
     fs::remove(tavoDb);
     out = prepare();
-    EXPECT_TRUE(Contains(out, "the administrator's data source is \"Other\", chosen before")) << out;
+    EXPECT_TRUE(Contains(out, "the administrator's data source is \"Other\", chosen before"))
+        << out;
     EXPECT_FALSE(Contains(out, "initialising")) << out;
     EXPECT_TRUE(Contains(check(), "the data source \"Other\"")) << check();
     EXPECT_TRUE(Contains(check(), "holds none of the product's tables")) << check();
@@ -775,8 +798,8 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 void CopySystemOdbcSetUp(const fs::path& folder, const fs::path& logs) {
     std::string out, err;
     int code = -1;
-    ASSERT_EQ(tavo::win::Process::Run({"env", "-u", "ODBCSYSINI", "odbcinst", "-j"}, out, err, code),
-              0);
+    ASSERT_EQ(
+        tavo::win::Process::Run({"env", "-u", "ODBCSYSINI", "odbcinst", "-j"}, out, err, code), 0);
     ASSERT_EQ(code, 0) << err;
     auto named = [&out](const std::string& label) {
         const std::size_t at = out.find(label);
@@ -842,13 +865,18 @@ TEST(TavoAdminReadme, TheCommandLineWayReachesAnInitialisedDatabaseOnPostgreSQL)
     tavo::test::TempDir dir;
     const fs::path home = dir.path() / "home";
     CopySystemOdbcSetUp(dir.path() / "system-odbc", dir.path() / "driver-logs");
-    const std::vector<std::string> fresh = {
-        "env", "-u", "XDG_DATA_HOME", "-u", "XDG_CONFIG_HOME",
-        "ODBCSYSINI=" + (dir.path() / "system-odbc").string(),
-        "HOME=" + home.string(), "ODBCINI=" + (home / ".odbc.ini").string(),
-        "PGPASSFILE=" + (home / ".pgpass").string(),
-        "TAVO_MACHINE_DIR=" + (dir.path() / "machine").string(),
-        "TAVO_USER_DIR=" + (dir.path() / "user").string(), "QT_QPA_PLATFORM=offscreen"};
+    const std::vector<std::string> fresh = {"env",
+                                            "-u",
+                                            "XDG_DATA_HOME",
+                                            "-u",
+                                            "XDG_CONFIG_HOME",
+                                            "ODBCSYSINI=" + (dir.path() / "system-odbc").string(),
+                                            "HOME=" + home.string(),
+                                            "ODBCINI=" + (home / ".odbc.ini").string(),
+                                            "PGPASSFILE=" + (home / ".pgpass").string(),
+                                            "TAVO_MACHINE_DIR=" + (dir.path() / "machine").string(),
+                                            "TAVO_USER_DIR=" + (dir.path() / "user").string(),
+                                            "QT_QPA_PLATFORM=offscreen"};
     fs::create_directories(home);
     auto run = [&](const std::vector<std::string>& command, std::string& out, std::string& err) {
         std::vector<std::string> args = fresh;
