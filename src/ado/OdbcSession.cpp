@@ -1,6 +1,7 @@
 #include "OdbcSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "OdbcServerCursor.h"
 #include "OdbcStatement.h"
 #include "Properties.h"
+#include "SharedLockWait.h"
 
 namespace tavo::ado {
 
@@ -158,7 +160,7 @@ void OdbcSession::Cancel() {
 
 std::string OdbcSession::FirstValue(const std::string& sql, Errors& errors) {
     long affected = -1;
-    std::unique_ptr<IProviderCursor> cursor = Execute(sql, {}, 0, affected, errors);
+    std::unique_ptr<IProviderCursor> cursor = ExecuteOnce(sql, {}, 0, affected, errors);
     if (!cursor) return {};
     RowStore rows(cursor->Fields().size());
     if (!cursor->Fetch(1, rows, errors) || rows.Empty() || rows.Width() == 0) return {};
@@ -170,11 +172,62 @@ void OdbcSession::SetSqliteBusyTimeout(long milliseconds, Errors& errors) {
     const long value =
         milliseconds < 0 ? INT_MAX : std::min<long>(milliseconds / 2 + milliseconds % 2, INT_MAX);
     FirstValue("PRAGMA busy_timeout = " + std::to_string(value), errors);
+    sqliteBusyMs_ = milliseconds;
 }
 
 void OdbcSession::Run(const std::string& sql, Errors& errors) {
     long affected = -1;
     Execute(sql, {}, 0, affected, errors);
+}
+
+void OdbcSession::RunOnce(const std::string& sql, Errors& errors) {
+    long affected = -1;
+    ExecuteOnce(sql, {}, 0, affected, errors);
+}
+
+void OdbcSession::UnderSharedLockWait(bool again, Errors& errors,
+                                      const std::function<void()>& attempt) {
+    SharedLockWait* wait = sqliteBusyTimeout_ ? SharedLockWait::Current() : nullptr;
+    if (wait == nullptr || !wait->Limited()) {
+        attempt();
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto busyTimeout = [this](long milliseconds) {
+        if (sqliteBusyMs_ == milliseconds) return;
+        // The records of the statement are the ones told.
+        Errors ignored;
+        try {
+            SetSqliteBusyTimeout(milliseconds, ignored);
+        } catch (const ComError&) {
+        }
+    };
+    // The session's own wait comes back after the statement, however it ends.
+    struct StandingWait {
+        const decltype(busyTimeout)& set;
+        long milliseconds;
+        ~StandingWait() { set(milliseconds); }
+    } standing{busyTimeout, sqliteBusyMs_ == LONG_MIN ? sqliteLockWaitMs_ : sqliteBusyMs_.load()};
+    const Errors before = errors;
+    for (;;) {
+        const long left = wait->LeftMs();
+        busyTimeout(again ? std::min(left, SharedLockWait::kSliceMs) : left);
+        const Clock::time_point start = Clock::now();
+        try {
+            attempt();
+            return;
+        } catch (const ComError&) {
+            const bool locked =
+                std::any_of(errors.begin(), errors.end(), [this](const Error& record) {
+                    return record.Number() != 0 && EndedLockWait(record);
+                });
+            const long waited = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
+                    .count());
+            if (!locked || !wait->Waited(waited, again)) throw;
+            errors = before;
+        }
+    }
 }
 
 void OdbcSession::UseSqliteLockWait(long milliseconds, Errors& errors) {
@@ -241,6 +294,17 @@ std::unique_ptr<IProviderCursor> OdbcSession::Execute(const std::string& sql,
                                                       const std::vector<Parameter>& params,
                                                       long timeoutSeconds, long& rowsAffected,
                                                       Errors& errors) {
+    std::unique_ptr<IProviderCursor> cursor;
+    UnderSharedLockWait(!sqliteTransaction_, errors, [&] {
+        cursor = ExecuteOnce(sql, params, timeoutSeconds, rowsAffected, errors);
+    });
+    return cursor;
+}
+
+std::unique_ptr<IProviderCursor> OdbcSession::ExecuteOnce(const std::string& sql,
+                                                          const std::vector<Parameter>& params,
+                                                          long timeoutSeconds, long& rowsAffected,
+                                                          Errors& errors) {
     odbc::StatementHandle stmt(dbc_, driver_, errors);
     if (timeoutSeconds > 0) {
         SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
@@ -319,7 +383,11 @@ void OdbcSession::BeginTransaction(long lockWaitSliceMs, Errors& errors) {
         }
     };
     try {
-        Run("BEGIN IMMEDIATE", errors);
+        // A caller that waits in slices of its own waits as it chose.
+        if (sliced)
+            RunOnce("BEGIN IMMEDIATE", errors);
+        else
+            Run("BEGIN IMMEDIATE", errors);
     } catch (const ComError&) {
         ownWaitBack();
         throw;
@@ -375,6 +443,14 @@ void OdbcSession::EndTransaction(bool commit, Errors& errors) {
 std::unique_ptr<IProviderCursor> OdbcSession::CatalogQuery(CatalogFunction function,
                                                            const std::vector<CatalogArgument>& args,
                                                            Errors& errors) {
+    std::unique_ptr<IProviderCursor> cursor;
+    UnderSharedLockWait(!sqliteTransaction_, errors,
+                        [&] { cursor = CatalogQueryOnce(function, args, errors); });
+    return cursor;
+}
+
+std::unique_ptr<IProviderCursor> OdbcSession::CatalogQueryOnce(
+    CatalogFunction function, const std::vector<CatalogArgument>& args, Errors& errors) {
     odbc::StatementHandle stmt(dbc_, driver_, errors);
     std::vector<CatalogArgument> a = args;
     a.resize(6);

@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,15 +27,16 @@ class OdbcSession : public IProviderSession {
     explicit OdbcSession(SQLHDBC dbc);
     ~OdbcSession() override;
 
+    /// On SQLite, under the thread's SharedLockWait (see UnderSharedLockWait);
+    /// so is CatalogQuery.
     std::unique_ptr<IProviderCursor> Execute(const std::string& sql,
                                              const std::vector<Parameter>& params,
                                              long timeoutSeconds, long& rowsAffected,
                                              Errors& errors) override;
     /// On PostgreSQL a query is read through an OdbcServerCursor in batches
     /// of at least kMinServerBatchRows rows.
-    std::unique_ptr<IProviderCursor> ExecuteStreaming(const std::string& sql,
-                                                      std::size_t batchRows, long timeoutSeconds,
-                                                      Errors& errors) override;
+    std::unique_ptr<IProviderCursor> ExecuteStreaming(const std::string& sql, std::size_t batchRows,
+                                                      long timeoutSeconds, Errors& errors) override;
     std::unique_ptr<IProviderStatement> Prepare(const std::string& sql,
                                                 const std::vector<Parameter>& params,
                                                 Errors& errors) override;
@@ -153,16 +156,33 @@ class OdbcSession : public IProviderSession {
     /// The engine's busy timeout for a wait of `milliseconds` in all (-1: for
     /// ever), see UseSqliteLockWait.
     void SetSqliteBusyTimeout(long milliseconds, Errors& errors);
-    /// Runs `sql`, which returns no rows.
+    /// Runs `sql`, which returns no rows (RunOnce: outside the thread's
+    /// SharedLockWait).
     void Run(const std::string& sql, Errors& errors);
+    void RunOnce(const std::string& sql, Errors& errors);
+    /// Runs `attempt`, a statement whose failure leaves its records in
+    /// `errors`: on SQLite, under the thread's SharedLockWait when one is in
+    /// force with a limit, as often as that lets it meet another program's
+    /// lock when it may run `again` (else once, waiting what is left of it),
+    /// the session's own wait back afterwards; else once.
+    void UnderSharedLockWait(bool again, Errors& errors, const std::function<void()>& attempt);
+    /// One run of Execute, of CatalogQuery.
+    std::unique_ptr<IProviderCursor> ExecuteOnce(const std::string& sql,
+                                                 const std::vector<Parameter>& params,
+                                                 long timeoutSeconds, long& rowsAffected,
+                                                 Errors& errors);
+    std::unique_ptr<IProviderCursor> CatalogQueryOnce(CatalogFunction function,
+                                                      const std::vector<CatalogArgument>& args,
+                                                      Errors& errors);
     std::string dbms_;  // the driver's SQL_DBMS_NAME
     bool postgres_ = false;
     bool sqlite_ = false;
-    bool sqliteTransaction_ = false;   // BEGIN IMMEDIATE ran, no COMMIT or ROLLBACK yet
-    bool sqliteBusyTimeout_ = false;   // UseSqliteLockWait set the session's wait
-    long sqliteLockWaitMs_ = -1;       // the data source's wait; -1: for ever
-    std::string postgresLockTimeout_;  // lock_timeout before a slice
-    bool autoCommit_ = true;           // false while a transaction is open
+    bool sqliteTransaction_ = false;            // BEGIN IMMEDIATE ran, no COMMIT or ROLLBACK yet
+    bool sqliteBusyTimeout_ = false;            // UseSqliteLockWait set the session's wait
+    long sqliteLockWaitMs_ = -1;                // the data source's wait; -1: for ever
+    std::atomic<long> sqliteBusyMs_{LONG_MIN};  // the wait the engine has now; LONG_MIN: unknown
+    std::string postgresLockTimeout_;           // lock_timeout before a slice
+    bool autoCommit_ = true;                    // false while a transaction is open
 
     std::shared_ptr<odbc::ConnectionHandle> connection_;
     SQLHDBC dbc_;

@@ -236,16 +236,19 @@ bool SaysDatabaseIsBusy(const std::string& ErrorText) {
     std::string text = ErrorText;
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* sign : {"database is locked", "database table is locked",
-                             "database is busy", "due to lock timeout"})
+    for (const char* sign : {"database is locked", "database table is locked", "database is busy",
+                             "due to lock timeout"})
         if (text.find(sign) != std::string::npos) return true;
     return false;
 }
 
 std::string OtherProgramsLockReason(const std::string& Reason, const std::string& Outcome) {
     if (!SaysDatabaseIsBusy(Reason)) return Reason;
-    return "Another program kept the database locked for writing longer than the data source's "
-           "timeout; " +
+    return OtherProgramsLockSentence("the data source's timeout", Outcome);
+}
+
+std::string OtherProgramsLockSentence(const std::string& Wait, const std::string& Outcome) {
+    return "Another program kept the database locked for writing longer than " + Wait + "; " +
            Outcome;
 }
 
@@ -348,8 +351,8 @@ std::string DataSourceLine(const std::string& Dsn) {
 
 }  // namespace
 
-std::string ConnectionFailureReason(const std::string& ConnectionString,
-                                    const ado::Errors& Errors, const std::string& Raised) {
+std::string ConnectionFailureReason(const std::string& ConnectionString, const ado::Errors& Errors,
+                                    const std::string& Raised) {
     std::vector<std::string> lines;
     const std::string dsn = GetConnectionStringValue(ConnectionString, "DSN");
     const std::string driver = GetConnectionStringValue(ConnectionString, "Driver");

@@ -64,8 +64,8 @@ void OpenAdoConnectionFor(const std::string& DSN, const std::string& UID, const 
 /// a missing database folder), then the messages of the driver manager and
 /// the driver (`Raised` when there are none). Passwords are masked
 /// (ado::RedactConnectionString).
-std::string ConnectionFailureReason(const std::string& ConnectionString,
-                                    const ado::Errors& Errors, const std::string& Raised);
+std::string ConnectionFailureReason(const std::string& ConnectionString, const ado::Errors& Errors,
+                                    const std::string& Raised);
 
 /// The connection's current schema on Oracle, DB2 and PostgreSQL; "" for other
 /// products. Errors of the query reach the caller as vb::RuntimeError.
@@ -123,6 +123,9 @@ bool SaysDatabaseIsBusy(const std::string& ErrorText);
 /// database locked for writing longer than the data source's timeout; "
 /// followed by `Outcome` (what was not done, and when to try again).
 std::string OtherProgramsLockReason(const std::string& Reason, const std::string& Outcome);
+/// "Another program kept the database locked for writing longer than " +
+/// `Wait` (what was waited: "the data source's timeout") + "; " + `Outcome`.
+std::string OtherProgramsLockSentence(const std::string& Wait, const std::string& Outcome);
 
 /// For its life, where the product would end a statement that waits for
 /// another program's lock only by the statement's time-out, with a text of

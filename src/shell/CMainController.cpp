@@ -1,10 +1,12 @@
 #include "shell/CMainController.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
+#include "ado/SharedLockWait.h"
 #include "host/Host.h"
 #include "platform/MAdoHelper.h"
 #include "reports/MReportFormatter.h"
@@ -22,6 +24,10 @@ int CMainController::adviceUsers_ = 0;
 namespace {
 
 constexpr int CriticalBox = host::vbCritical | host::vbOKOnly;
+/// What a start-up whose first read passed and a later read or step
+/// outwaited another program's lock could not do.
+constexpr const char* UnfinishedStartup =
+    "the start-up could not finish reading it. Start again when that program has finished.";
 /// The tree entry of the Database Initialization window.
 constexpr const char* KeyDatabaseInitialize = "KEY_MAINT_DBINITIALIZE";
 
@@ -80,6 +86,50 @@ struct CMainController::KeptDataSource {
     std::shared_ptr<CTableManager> tableManager;
     std::string connectionString;
     long generation = 0;
+    long stepsRanFor = -1;
+};
+
+/// One start-up of a connection (its opening, the start-up steps and the
+/// tree): on SQLite its statements share one wait for other programs' locks,
+/// whichever connection runs them, and the window serves its events between
+/// the slices of that wait. Where `exitEnds`, Exit stays usable meanwhile and
+/// ends the wait (RequestExit).
+class CMainController::StartupWait {
+  public:
+    StartupWait(CMainController& c, bool exitEnds)
+        : c_(c),
+          outer_(c.startupWait_),
+          exitEnds_(exitEnds),
+          exitBefore_(c.view_.ExitEnabled()),
+          wait_([&c] {
+              host::Yield();
+              return !c.exitRequested_;
+          }) {
+        c_.startupWait_ = this;
+        if (exitEnds_) c_.view_.ExitEnabled(true);
+    }
+    ~StartupWait() {
+        if (exitEnds_) c_.view_.ExitEnabled(exitBefore_);
+        c_.startupWait_ = outer_;
+    }
+    StartupWait(const StartupWait&) = delete;
+    StartupWait& operator=(const StartupWait&) = delete;
+
+    /// The wait of `connection`, just opened, unless one was set.
+    void Limit(const std::shared_ptr<ado::Connection>& connection) {
+        if (!wait_.Limited()) wait_.Limit(c_.env_.StartupLockWait(connection, waitName_));
+    }
+    bool Spent() const { return wait_.Spent(); }
+    /// What the user is told was waited.
+    const std::string& WaitName() const { return waitName_; }
+
+  private:
+    CMainController& c_;
+    StartupWait* outer_;
+    bool exitEnds_;
+    bool exitBefore_;
+    ado::SharedLockWait wait_;
+    std::string waitName_;
 };
 
 CMainController::CMainController(IMainView& view, IMainEnvironment& environment)
@@ -198,7 +248,8 @@ void CMainController::DropConnection() {
 }
 
 void CMainController::ReportConnectionFailure(const std::string& text) {
-    if (failureShown_) return;
+    // After Exit nothing is left on the screen behind the closing window.
+    if (failureShown_ || exitRequested_) return;
     failureShown_ = true;
     host::MsgBox(text, CriticalBox);
 }
@@ -211,7 +262,28 @@ void CMainController::CloseQuietly(const std::shared_ptr<ado::Connection>& conne
     }
 }
 
+bool CMainController::StartupSpent() const {
+    return startupWait_ != nullptr && startupWait_->Spent();
+}
+
+std::string CMainController::LockFailure(const std::string& failed,
+                                         const std::string& outcome) const {
+    const std::string wait = startupWait_ != nullptr && !startupWait_->WaitName().empty()
+                                 ? startupWait_->WaitName()
+                                 : std::string("the data source's timeout");
+    return failed + "\n\n" + MAdoHelper::OtherProgramsLockSentence(wait, outcome);
+}
+
+std::string CMainController::CaptionOf(const std::string& id) {
+    return id.empty() ? AppTitleShort() : id + " - " + AppTitleShort();
+}
+
 std::string CMainController::Open(bool reopened) {
+    // A connection opened outside a start-up (a window's first use of it)
+    // waits once too.
+    std::optional<StartupWait> own;
+    if (startupWait_ == nullptr) own.emplace(*this, /*exitEnds=*/false);
+    StartupWait& wait = *startupWait_;
     view_.WaitCursor(true);
     view_.StatusText("Connecting...");
     view_.Repaint();
@@ -226,8 +298,12 @@ std::string CMainController::Open(bool reopened) {
     ++connectionGeneration_;
     // Before any statement of the start-up, while "Connecting..." shows: a
     // database another program keeps locked ends it after one wait, not one
-    // wait per statement.
-    const std::string locked = IsOpen(connection_) ? env_.OtherProgramsLock(connection_) : "";
+    // wait per statement; every later read of the start-up shares that wait.
+    std::string locked;
+    if (IsOpen(connection_)) {
+        wait.Limit(connection_);
+        locked = env_.OtherProgramsLock(connection_);
+    }
     view_.WaitCursor(false);
     view_.StatusText("");
     view_.Repaint();
@@ -243,7 +319,8 @@ std::string CMainController::Open(bool reopened) {
                         : "Unable to make a connection to the database";
     if (!locked.empty()) {
         CloseQuietly(connection_);
-        return failed + "\n\n" + locked;
+        return LockFailure(failed,
+                           "nothing was read from it. Start again when that program has finished.");
     }
     try {
         Settings().PrepareConnection(connection_, reopened);
@@ -251,7 +328,14 @@ std::string CMainController::Open(bool reopened) {
     }
     // Opened on something that is no database (a damaged file): not
     // connected, and said so with the database and the reason.
-    const std::string unreadable = env_.UnreadableDatabase(connection_, ConfigSettings());
+    std::string unreadable;
+    if (!wait.Spent()) unreadable = env_.UnreadableDatabase(connection_, ConfigSettings());
+    // The settings, read when the connection was prepared, or the database
+    // could not be read for another program's lock: nothing of it is used.
+    if (wait.Spent()) {
+        CloseQuietly(connection_);
+        return LockFailure(failed, UnfinishedStartup);
+    }
     if (unreadable.empty()) return {};
     CloseQuietly(connection_);
     return failed + "\n\n" + unreadable;
@@ -298,10 +382,16 @@ std::shared_ptr<ado::Connection> CMainController::CurrentConnection(std::string&
 
 void CMainController::ConnectAndRefresh() {
     UserAction action(*this);
+    StartupWait wait(*this, /*exitEnds=*/true);
     std::string failure;
     const auto connection = CurrentConnection(failure);
     StartupProcessesRun();
-    if (IsOpen(connection)) {
+    if (IsOpen(connection) && connection == connection_ && wait.Spent()) {
+        // A step outwaited another program's lock: nothing of a start-up
+        // that could not read its database is shown as usable.
+        failure = LockFailure("Unable to make a connection to the database", UnfinishedStartup);
+        DropConnection();
+    } else if (IsOpen(connection)) {
         RefreshTreeview();
         return;
     }
@@ -313,8 +403,7 @@ void CMainController::ConnectAndRefresh() {
 
 void CMainController::StartupProcessesRun() {
     RefreshTAVODataSourceList();
-    const std::string id = env_.DefaultAdminWebSiteUID();
-    view_.Caption(id.empty() ? AppTitleShort() : id + " - " + AppTitleShort());
+    view_.Caption(CaptionOf(env_.DefaultAdminWebSiteUID()));
     const bool skip = host::KeyboardService().LeftShiftDown();
     if (IsOpen(connection_) && !skip && !stepsRunning_ && stepsRanFor_ != connectionGeneration_)
         RunStartupSteps();
@@ -328,13 +417,22 @@ void CMainController::RunStartupSteps() {
     for (auto& step : env_.NewStartupSteps()) {
         auto* upgrade = dynamic_cast<CStartupDbUpgrade*>(step.get());
         if (upgrade != nullptr && windows_.upgradeWindow)
-            upgrade->SetUpgradeWindow(windows_.upgradeWindow);
+            upgrade->SetUpgradeWindow(
+                [open = windows_.upgradeWindow](const auto& connection, const auto& settings) {
+                    // The user works in the window, which waits as it shows.
+                    const ado::SharedLockWait::Pause pause;
+                    open(connection, settings);
+                });
         if (upgrade != nullptr) SetInitializeWindow(*upgrade);
         step->AdoConnectionRef(AdoConnection());
         step->ConfigSettingsRef(ConfigSettings());
         view_.StatusText(step->DisplayMessage());
         host::Yield();
-        if (!step->Startup()) {
+        const bool done = step->Startup();
+        // A step that outwaited the start-up's wait ends the start-up: its
+        // caller says why, once.
+        if (StartupSpent()) break;
+        if (!done) {
             view_.WaitCursor(false);
             // A step that gave up waiting for another program's lock ends the
             // steps: each later one would wait the time-out for it again.
@@ -363,7 +461,11 @@ void CMainController::SetInitializeWindow(CStartupDbUpgrade& step) {
     // The tree entry's window; the configuration is read again from the
     // database it initialised.
     step.SetInitializeWindow([this, open = found->second] {
-        open(*this);
+        {
+            // The user works in the window, which waits as it shows.
+            const ado::SharedLockWait::Pause pause;
+            open(*this);
+        }
         if (!IsOpen(connection_)) return;
         try {
             Settings().Load();
@@ -409,19 +511,19 @@ void CMainController::SelectorClick() {
         return;
     }
 
+    // One operation at a time: while the choice is opened the window takes
+    // no other choice, tree click or menu action; Exit ends the wait.
+    CBusyScope busy(view_, "Connecting...");
     // The values the data source in use was taken with, for the way back.
     const DataSourceInfo held = env_.NewSettings()->DataSource();
     env_.DefaultAdminWebSiteUID(selected);
-    const std::string failure = OpenInPlace();
-    if (failure.empty()) {
-        StartupProcessesRun();
-        RefreshTreeview();
-        return;
-    }
+    const std::string failure = TakeInPlace();
+    if (failure.empty()) return;
 
-    // Not taken: everything goes back as it was, the tree and caption untouched.
+    // Not taken: everything goes back as it was, the tree untouched.
     env_.KeepDataSource(previous, held);
     view_.SelectorSelect(SelectorIndexOf(previous));
+    view_.Caption(CaptionOf(previous));
     std::string kept = "\"" + selected + "\" is not used";
     if (previous.empty())
         kept += ".";
@@ -432,10 +534,10 @@ void CMainController::SelectorClick() {
     ReportConnectionFailure(failure + "\n\n" + kept);
 }
 
-std::string CMainController::OpenInPlace() {
+std::string CMainController::OpenInPlace(KeptDataSource& kept) {
     // What is in use stays in use until the store's data source is open.
-    KeptDataSource kept{std::move(connection_), std::move(settings_), std::move(tableManager_),
-                        lastConnectionString_, connectionGeneration_};
+    kept = KeptDataSource{std::move(connection_), std::move(settings_),  std::move(tableManager_),
+                          lastConnectionString_,  connectionGeneration_, stepsRanFor_};
     connection_.reset();
     lastConnectionString_ = AdoConnectionString();
     const std::string failure = lastConnectionString_.empty()
@@ -443,35 +545,60 @@ std::string CMainController::OpenInPlace() {
                                           env_.DefaultAdminWebSiteUID() +
                                           "\" names no ODBC data source."
                                     : Open(/*reopened=*/true);
-    if (failure.empty()) {
-        CloseQuietly(kept.connection);
-        return {};
-    }
+    if (!failure.empty()) PutBack(kept);
+    return failure;
+}
+
+void CMainController::PutBack(KeptDataSource& kept) {
     CloseQuietly(connection_);
     connection_ = std::move(kept.connection);
     settings_ = std::move(kept.settings);
     tableManager_ = std::move(kept.tableManager);
     lastConnectionString_ = kept.connectionString;
     connectionGeneration_ = kept.generation;
-    return failure;
+    stepsRanFor_ = kept.stepsRanFor;
+}
+
+std::string CMainController::TakeInPlace(bool loadSettings) {
+    StartupWait wait(*this, /*exitEnds=*/true);
+    KeptDataSource kept;
+    const std::string failure = OpenInPlace(kept);
+    if (!failure.empty()) return failure;
+    if (loadSettings) Settings().Load();
+    StartupProcessesRun();
+    if (!wait.Spent()) {
+        CloseQuietly(kept.connection);
+        RefreshTreeview();
+        return {};
+    }
+    PutBack(kept);
+    return LockFailure("Unable to connect to database.", UnfinishedStartup);
 }
 
 void CMainController::ChooseInUseAgain(const std::string& id) {
     DataSourceInfo stored;
     const bool unchanged =
         env_.DataSourceEntry(id, stored) && env_.ConnectionString(stored) == lastConnectionString_;
+    // One operation at a time, as for another choice.
+    CBusyScope busy(view_, "Connecting...");
     // Whether the database still holds the connection is found out now: a
-    // server that ended it says so only when it is next used.
-    if (unchanged && IsOpen(connection_) && connection_->Probe()) return;
+    // server that ended it says so only when it is next used. One that does
+    // stays, and takes the command time-out stored now, as a connection
+    // opened now would.
+    if (unchanged && IsOpen(connection_) && connection_->Probe()) {
+        StartupWait wait(*this, /*exitEnds=*/true);
+        wait.Limit(connection_);
+        try {
+            Settings().TakeStoredTimeout(connection_);
+        } catch (const std::exception&) {
+        }
+        return;
+    }
 
     const DataSourceInfo held = env_.NewSettings()->DataSource();
     env_.DefaultAdminWebSiteUID(id);
-    const std::string failure = OpenInPlace();
-    if (failure.empty()) {
-        StartupProcessesRun();
-        RefreshTreeview();
-        return;
-    }
+    const std::string failure = TakeInPlace();
+    if (failure.empty()) return;
     if (!IsOpen(connection_)) {
         ShowNoDataSourceInUse(failure);
         return;
@@ -679,13 +806,8 @@ void CMainController::DataSourceMaintenanceAction(CBusyScope& busy) {
         StartupProcessesRun();
         return;
     }
-    const std::string failure = OpenInPlace();
-    if (failure.empty()) {
-        Settings().Load();
-        StartupProcessesRun();
-        RefreshTreeview();
-        return;
-    }
+    const std::string failure = TakeInPlace(/*loadSettings=*/true);
+    if (failure.empty()) return;
     KeepAfterFailedChange(failure, previousId, hadEntry ? &previousEntry : nullptr);
 }
 

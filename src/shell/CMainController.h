@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/IMainEnvironment.h"
@@ -136,7 +137,11 @@ class CMainController {
 
     /// Load: connects, runs the start-up sequence and builds the tree when
     /// the connection is open. When it is not, one box gives the reason and
-    /// how to go on (ShowNoDataSourceInUse).
+    /// how to go on (ShowNoDataSourceInUse). On SQLite every read and step of
+    /// it, on whichever connection, waits for other programs' locks once in
+    /// all (IMainEnvironment::StartupLockWait), the windows served meanwhile;
+    /// a lock that outlasts that wait ends it at once with the sentence that
+    /// says so, and no data source is in use.
     void ConnectAndRefresh();
     /// Selector, caption, then the start-up steps: only when the connection is
     /// open, the left Shift key is not held and the steps have not run yet for
@@ -147,9 +152,13 @@ class CMainController {
     /// becomes the default and the window connects to it.
     void RefreshTAVODataSourceList();
     /// The selector's click: a selection other than the stored default is
-    /// opened first. Once it is open it becomes the default, the data source
-    /// used before is closed, and the start-up sequence and tree follow. One
-    /// that cannot be opened is not taken: the data source in use keeps its
+    /// opened first, the window busy meanwhile (no other choice, tree click
+    /// or menu; Exit ends the wait and takes nothing, without a box). Once
+    /// it is open and its start-up has run (one wait in all for other
+    /// programs' locks, as at the load) it becomes the default, the data
+    /// source used before is closed, and the tree follows. One that cannot be
+    /// opened, or whose start-up outwaited another program's lock, is not
+    /// taken: the data source in use keeps its
     /// connection, configuration, tree, caption, selector entry and stored
     /// default, with the values it was opened with (not its entry as another
     /// program may have stored it since), and one box gives the reason and
@@ -183,6 +192,17 @@ class CMainController {
     ConnectionInformation ConnectionInfo();
     void ShowConnectionInformation();
 
+    /// True while a user action runs (a choice, a click, the window's load),
+    /// whose waits Exit may end.
+    bool InAction() const { return actionDepth_ > 0; }
+    /// Exit during an action: the action's wait for the database ends at
+    /// once, the data source it was opening is not taken and no box is shown
+    /// for it; the window closes once the action has returned
+    /// (TakeExitRequest).
+    void RequestExit() { exitRequested_ = true; }
+    /// True, once, after RequestExit.
+    bool TakeExitRequest() { return std::exchange(exitRequested_, false); }
+
     /// What a tick of the loading timer does.
     enum class LoadingTick { KeepRunning, Stop, ClearAndStop };
     /// Any status but LoadingText stops the timer; with it, the text is cleared
@@ -193,6 +213,7 @@ class CMainController {
   private:
     struct UserAction;
     struct KeptDataSource;
+    class StartupWait;
     IMainSettings& Settings();
     /// AdoConnection without its box: a failure to connect is left in `failure`.
     std::shared_ptr<ado::Connection> CurrentConnection(std::string& failure);
@@ -201,22 +222,41 @@ class CMainController {
     std::string Open(bool reopened);
     static void CloseQuietly(const std::shared_ptr<ado::Connection>& connection);
     /// Opens the store's data source in place of the one in use, which is
-    /// closed once the new one is open: "" then. Else the text that says why
-    /// not, and the one in use stays as it was (open or not).
-    std::string OpenInPlace();
+    /// kept in `kept` (to be closed, or put back): "" then. Else the text
+    /// that says why not, and the one in use stays as it was (open or not).
+    std::string OpenInPlace(KeptDataSource& kept);
+    /// The data source `kept` in use again, in place of the connection member.
+    void PutBack(KeptDataSource& kept);
+    /// Opens the store's data source in place of the one in use and takes its
+    /// start-up (steps, then the tree; `loadSettings`: its settings read
+    /// first), one wait in all for other programs' locks, the window serving
+    /// its events meanwhile: "" once it is in use and the one before is
+    /// closed. Else the text that says why not (also when Exit ended its
+    /// wait), and the one in use stays as it was; the caller shows it.
+    std::string TakeInPlace(bool loadSettings = false);
+    /// True when the wait of the start-up running now was given up: another
+    /// program's lock outlasted it, or Exit ended it.
+    bool StartupSpent() const;
+    /// `failed` and the sentence of a start-up that another program's lock
+    /// ended, which names the wait, then `outcome`.
+    std::string LockFailure(const std::string& failed, const std::string& outcome) const;
+    /// The caption for the data source `id`.
+    static std::string CaptionOf(const std::string& id);
     /// The tree and the box of a data source that could not be opened when no
     /// other is open: no entry of the tree is usable, so none is shown, and the
     /// box says how to go on.
     void ShowNoDataSourceInUse(const std::string& failure);
-    /// The data source in use chosen again. Nothing happens while the
-    /// database still holds its connection (asked now: Connection::Probe) and
-    /// its entry as stored now gives the string the connection was opened
-    /// with. Else the entry as stored now is taken and opened in place of the
-    /// connection (one that was not open, or that the database ended at a
-    /// restart, or values another program of the account corrected): the
-    /// start-up steps and the tree follow. When it cannot be opened, an open
-    /// connection stays in use with the values it was opened with; without
-    /// one, no data source is in use (ShowNoDataSourceInUse).
+    /// The data source in use chosen again, the window busy meanwhile. While
+    /// the database still holds its connection (asked now:
+    /// Connection::Probe) and its entry as stored now gives the string the
+    /// connection was opened with, the connection stays and takes the
+    /// command time-out stored now (IMainSettings::TakeStoredTimeout). Else
+    /// the entry as stored now is taken and opened in place of the connection
+    /// (one that was not open, or that the database ended at a restart, or
+    /// values another program of the account corrected): the start-up steps
+    /// and the tree follow. When it cannot be opened, an open connection
+    /// stays in use with the values it was opened with; without one, no data
+    /// source is in use (ShowNoDataSourceInUse).
     void ChooseInUseAgain(const std::string& id);
     /// The selector's row of `id` (any letter case); -1 when none.
     int SelectorIndexOf(const std::string& id) const;
@@ -270,6 +310,9 @@ class CMainController {
     /// While data-source maintenance runs, a default the list refresh
     /// replaces is not connected at once: the maintenance connects once after.
     bool connectionDeferred_ = false;
+    /// The start-up running now (innermost), whose wait the statements share.
+    StartupWait* startupWait_ = nullptr;
+    bool exitRequested_ = false;
 };
 
 }  // namespace tavo

@@ -1,13 +1,12 @@
 #include "shell/CMainEnvironment.h"
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 
 #include "ado/Connection.h"
 #include "ado/Errors.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CTableConfigOptions.h"
 #include "platform/CWebDSN.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
@@ -48,6 +47,10 @@ class CMainSettings : public IMainSettings {
         const auto dbInfo = settings_->DBInfo();
         if (!dbInfo) throw vb::RuntimeError(91, "The database type is not known.");
         return static_cast<long>(dbInfo->DBType());
+    }
+    void TakeStoredTimeout(const std::shared_ptr<ado::Connection>& connection) override {
+        connection->CommandTimeout(
+            CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*connection));
     }
     void PrepareConnection(const std::shared_ptr<ado::Connection>& connection,
                            bool reopened) override {
@@ -181,56 +184,52 @@ std::string CMainEnvironment::UnreadableDatabase(const std::shared_ptr<ado::Conn
     return "The database " + database + " cannot be read: " + reason;
 }
 
-std::string CMainEnvironment::OtherProgramsLock(
-    const std::shared_ptr<ado::Connection>& connection) {
-    if (!MAdoHelper::IsConnectionOpen(connection)) return {};
+namespace {
+
+bool OnSqlite(const std::shared_ptr<ado::Connection>& connection) {
+    if (!MAdoHelper::IsConnectionOpen(connection)) return false;
     std::shared_ptr<IDBInfo> dialect;
     MAdoHelper::GetDBInfoFromADOConnection(connection, dialect, false);
-    if (!dialect || dialect->DBType() != EDBType_SQLite) return {};
-    using Clock = std::chrono::steady_clock;
+    return dialect && dialect->DBType() == EDBType_SQLite;
+}
+
+}  // namespace
+
+long CMainEnvironment::StartupLockWait(const std::shared_ptr<ado::Connection>& connection,
+                                       std::string& waitName) {
+    if (!OnSqlite(connection)) return -1;
     long limitMs = -1;
     try {
-        // The wait a statement of the start-up would give the other program:
-        // the data source's time-out, or the command time-out when that is
-        // shorter.
         limitMs = connection->LockWaitLimit();
-        const long commandMs = connection->CommandTimeout() * 1000;
-        if (commandMs > 0 && (limitMs < 0 || commandMs < limitMs)) limitMs = commandMs;
     } catch (const std::exception&) {
-        return {};
+        return -1;
     }
-    // The read runs on a thread of its own and gives up the wait in slices,
-    // run again until the wait is over: this thread serves the windows (the
-    // start-up's splash above all) meanwhile.
-    constexpr long kSliceMs = 250;
-    constexpr long kServeWindowMs = 50;
-    const long sliceBefore = connection->AsyncLockWaitSlice();
-    const Clock::time_point start = Clock::now();
+    const long commandSeconds = connection->CommandTimeout();
+    const long commandMs = commandSeconds * 1000;
+    if (commandMs > 0 && (limitMs < 0 || commandMs < limitMs)) {
+        waitName = "the command time-out of " + std::to_string(commandSeconds) +
+                   (commandSeconds == 1 ? " second" : " seconds");
+        return commandMs;
+    }
+    waitName = "the data source's timeout";
+    return limitMs;
+}
+
+std::string CMainEnvironment::OtherProgramsLock(
+    const std::shared_ptr<ado::Connection>& connection) {
+    if (!OnSqlite(connection)) return {};
     std::string reason;
-    for (long waited = 0;;) {
-        // The last slice ends with the wait.
-        connection->AsyncLockWaitSlice(limitMs < 0 ? kSliceMs
-                                                   : std::clamp(limitMs - waited, 1L, kSliceMs));
-        try {
-            connection->Execute("SELECT COUNT(*) FROM sqlite_master", nullptr,
-                                ado::adCmdText | ado::adAsyncExecute | ado::adExecuteNoRecords);
-        } catch (const std::exception&) {
-            break;
-        }
-        while (!connection->WaitForCompletion(kServeWindowMs)) host::Yield();
-        const ado::ExecuteResult& result = connection->AsyncResult();
-        if (!result.Error) break;
-        reason = MAdoHelper::BuildErrorMessage(&*result.Error, &connection->Errors());
-        waited = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-        if (!result.LockWaitEnded || (limitMs >= 0 && waited >= limitMs)) break;
-        reason.clear();
+    try {
+        connection->Execute("SELECT COUNT(*) FROM sqlite_master", nullptr,
+                            ado::adCmdText | ado::adExecuteNoRecords);
+    } catch (const vb::RuntimeError& e) {
+        reason = MAdoHelper::BuildErrorMessage(&e, &connection->Errors());
+    } catch (const std::exception& e) {
+        reason = MAdoHelper::BuildErrorMessage(nullptr, &connection->Errors());
+        if (reason.empty()) reason = e.what();
     }
-    connection->AsyncLockWaitSlice(sliceBefore);
     // Any other failure is told by the read of the database that follows.
-    if (!MAdoHelper::SaysDatabaseIsBusy(reason)) return {};
-    return MAdoHelper::OtherProgramsLockReason(
-        reason, "nothing was read from it. Start again when that program has finished.");
+    return MAdoHelper::SaysDatabaseIsBusy(reason) ? reason : std::string();
 }
 
 std::vector<std::unique_ptr<IStartupProcess>> CMainEnvironment::NewStartupSteps() {

@@ -33,9 +33,13 @@ class CMainEnvironment : public IMainEnvironment {
     std::string UnreadableDatabase(const std::shared_ptr<ado::Connection>& connection,
                                    const std::shared_ptr<CConfigSettings>& settings) override;
     /// On SQLite, whose writer may lock out readers of the whole database
-    /// (BEGIN EXCLUSIVE, or a write that outgrew its cache), one read of the
-    /// schema that waits as long as the data source's time-out; other
-    /// products lock rows and tables, not the database: "" at once.
+    /// (BEGIN EXCLUSIVE, or a write that outgrew its cache): the data
+    /// source's time-out, or the command time-out when that is shorter (or
+    /// the data source waits without end). Other products lock rows and
+    /// tables, not the database: -1.
+    long StartupLockWait(const std::shared_ptr<ado::Connection>& connection,
+                         std::string& waitName) override;
+    /// On SQLite one read of the schema; other products: "" at once.
     std::string OtherProgramsLock(const std::shared_ptr<ado::Connection>& connection) override;
     /// The five start-up steps in their order (the web reports version only
     /// with a chooser).

@@ -38,6 +38,10 @@ class IMainSettings {
     /// ON" on SQL Server. Failures are ignored.
     virtual void PrepareConnection(const std::shared_ptr<ado::Connection>& connection,
                                    bool reopened) = 0;
+    /// Gives an open connection the command time-out stored now ("Connection
+    /// Timeout (seconds)", read again from the database), as a connection
+    /// opened now takes it; one that cannot be read leaves the connection's.
+    virtual void TakeStoredTimeout(const std::shared_ptr<ado::Connection>& connection) = 0;
 };
 
 /// The main window's outside world: the data-source store, configuration
@@ -94,13 +98,22 @@ class IMainEnvironment {
         return {};
     }
 
-    /// Waits, serving the window meanwhile (host::Yield), until another
-    /// program's lock lets the database of a connection just opened be read:
-    /// "" once it can be read, or when it fails for another reason
-    /// (UnreadableDatabase tells that). When the wait for the other program
-    /// ends at the data source's time-out, the sentence that says another
-    /// program holds the database and to start again when it has finished:
-    /// nothing more of the start-up then waits for it.
+    /// How long the start-up of a connection just opened waits for other
+    /// programs' locks in all (every read and step of it together), in
+    /// milliseconds; -1 when its database locks no reader out (each statement
+    /// then waits as the database has it). `waitName` gets what the user is
+    /// told was waited ("the data source's timeout", "the command time-out of
+    /// 30 seconds").
+    virtual long StartupLockWait(const std::shared_ptr<ado::Connection>& /*connection*/,
+                                 std::string& /*waitName*/) {
+        return -1;
+    }
+
+    /// The start-up's first read of the database of a connection just opened,
+    /// which waits for another program's lock under the start-up's wait
+    /// (StartupLockWait): "" once it has read, or when it fails for another
+    /// reason (UnreadableDatabase tells that); the driver's text when it gave
+    /// up waiting for the other program.
     virtual std::string OtherProgramsLock(const std::shared_ptr<ado::Connection>& /*connection*/) {
         return {};
     }

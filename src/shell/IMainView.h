@@ -20,6 +20,10 @@ class IMainView {
     virtual void LoadingTimerEnabled(bool enabled) = 0;
     /// The File, View and Help menus, the tree, the Exit button and the selector.
     virtual void ControlsEnabled(bool enabled) = 0;
+    /// Exit alone (the Exit button, File > Exit and the window's close box):
+    /// usable while the other controls are not, during a wait that Exit ends.
+    virtual bool ExitEnabled() const = 0;
+    virtual void ExitEnabled(bool enabled) = 0;
     /// The hourglass (true) or the default pointer.
     virtual void WaitCursor(bool wait) = 0;
     /// Repaints the window (the caller then yields to the message loop).

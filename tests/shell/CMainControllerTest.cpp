@@ -132,6 +132,49 @@ TEST_F(MainController, AStepThatMetAnotherProgramsLockEndsTheStepsWithTheLockSen
     EXPECT_EQ(view.TreeCount(), 93);
 }
 
+/// An environment whose start-up's first read gives up on another program's
+/// lock after the wait it was given, which is named `wait`.
+class LockedEnvironment : public MemoryEnvironment {
+  public:
+    long StartupLockWait(const std::shared_ptr<ado::Connection>&, std::string& waitName) override {
+        waitName = wait;
+        return 30000;
+    }
+    std::string OtherProgramsLock(const std::shared_ptr<ado::Connection>&) override {
+        return "Err#-2147467259: [SQLite]database is locked (5)";
+    }
+    std::string wait;
+};
+
+// The sentence names the wait the start-up gave the other program: the data
+// source's time-out only where that was the wait.
+TEST(MainControllerUnderALock, TheSentenceNamesTheWaitTheStartupGave) {
+    for (const std::string wait :
+         {"the command time-out of 30 seconds", "the data source's timeout"}) {
+        host::ScopedScriptedHost host;
+        MemoryMainView view;
+        LockedEnvironment env;
+        env.wait = wait;
+        env.Add("Main", Source("good"));
+        env.defaultId = "Main";
+        CMainController controller{view, env};
+        controller.ConnectAndRefresh();
+        ASSERT_EQ(host.msgBox->Prompts().size(), 1u) << wait;
+        EXPECT_EQ(host.msgBox->Prompts()[0].rfind(
+                      "Unable to make a connection to the database\n\nAnother program kept the "
+                      "database locked for writing longer than " +
+                          wait +
+                          "; nothing was read from it. Start again when that program has "
+                          "finished.\n\nNo data source is in use.",
+                      0),
+                  0u)
+            << host.msgBox->Prompts()[0];
+        EXPECT_TRUE(env.stepLog.empty());
+        EXPECT_EQ(view.TreeCount(), 0);
+        EXPECT_FALSE(MAdoHelper::IsConnectionOpen(controller.ConnectionMember()));
+    }
+}
+
 TEST_F(MainController, AFailedOpenShowsOneBoxAndEveryLaterReadTriesAgain) {
     env.Add("Main", Source("unreachable"));
     env.defaultId = "Main";

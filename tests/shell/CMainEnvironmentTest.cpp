@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.h"
+#include "ado/Connection.h"
 #include "platform/CWebDSN.h"
 #include "testsupport/TempDir.h"
 
@@ -66,6 +67,36 @@ TEST(CMainEnvironment, DriverOfADataSourceIsTheUserEntrysBeforeTheSystemOne) {
     for (const auto& [name, value] :
          {std::pair{"ODBCSYSINI", systemBefore}, {"ODBCINI", userBefore}})
         value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
+}
+
+// The start-up of an SQLite connection waits for other programs' locks as
+// long as the data source's Timeout, or the command time-out where that is
+// shorter or the data source sets none (its driver would wait 100 s), and
+// says which it waited.
+TEST(CMainEnvironment, TheStartupWaitsTheDataSourcesTimeoutOrTheCommandTimeout) {
+    struct Case {
+        const char* timeout;
+        long commandSeconds;
+        long waitMs;
+        const char* waitName;
+    };
+    for (const Case& c : {Case{"", 30, 30000, "the command time-out of 30 seconds"},
+                          Case{";Timeout=2000", 30, 2000, "the data source's timeout"},
+                          Case{";Timeout=60000", 30, 30000, "the command time-out of 30 seconds"},
+                          Case{";Timeout=60000", 1, 1000, "the command time-out of 1 second"},
+                          Case{";Timeout=0", 30, 30000, "the command time-out of 30 seconds"},
+                          Case{";Timeout=0", 0, -1, "the data source's timeout"}}) {
+        test::TestDatabase db(test::DbKind::SQLite);
+        auto connection = std::make_shared<ado::Connection>();
+        connection->Open(db.ConnectionString() + c.timeout);
+        connection->CommandTimeout(c.commandSeconds);
+        CMainEnvironment env;
+        std::string waitName;
+        EXPECT_EQ(env.StartupLockWait(connection, waitName), c.waitMs)
+            << c.timeout << ", " << c.commandSeconds;
+        EXPECT_EQ(waitName, c.waitName) << c.timeout << ", " << c.commandSeconds;
+        EXPECT_EQ(env.OtherProgramsLock(connection), "");
+    }
 }
 
 TEST(CMainEnvironment, TheConversionBuilderRunsOnlyAsARegisteredProgramByAbsolutePath) {

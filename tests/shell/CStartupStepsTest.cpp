@@ -218,6 +218,7 @@ class UpgradeEnvironment : public test::MemoryEnvironment {
         void Load() override {}
         long DBType() override { return settings_->DBInfo()->DBType(); }
         void PrepareConnection(const std::shared_ptr<ado::Connection>&, bool) override {}
+        void TakeStoredTimeout(const std::shared_ptr<ado::Connection>&) override {}
 
       private:
         std::shared_ptr<CConfigSettings> settings_;

@@ -67,6 +67,9 @@ class MemorySettings : public IMainSettings {
     void PrepareConnection(const std::shared_ptr<ado::Connection>&, bool reopened) override {
         env_.preparedWithReopen.push_back(reopened ? 1 : 0);
     }
+    void TakeStoredTimeout(const std::shared_ptr<ado::Connection>&) override {
+        ++env_.storedTimeoutsTaken;
+    }
 
   private:
     MemoryEnvironment& env_;

@@ -26,7 +26,12 @@ class MemoryMainView : public IMainView {
         statusHistory.push_back(text);
     }
     void LoadingTimerEnabled(bool enabled) override { timer = enabled; }
-    void ControlsEnabled(bool enabled) override { controls = enabled; }
+    void ControlsEnabled(bool enabled) override {
+        controls = enabled;
+        exit = enabled;
+    }
+    bool ExitEnabled() const override { return exit; }
+    void ExitEnabled(bool enabled) override { exit = enabled; }
     void WaitCursor(bool wait) override { waitCursor = wait; }
     void Repaint() override { ++repaints; }
     void Caption(const std::string& text) override { caption = text; }
@@ -60,6 +65,7 @@ class MemoryMainView : public IMainView {
     std::vector<std::string> statusHistory;
     bool timer = false;
     bool controls = true;
+    bool exit = true;
     bool waitCursor = false;
     int repaints = 0;
     std::string caption;
@@ -135,6 +141,8 @@ class MemoryEnvironment : public IMainEnvironment {
     int settingsMade = 0;
     int loads = 0;
     std::vector<long> preparedWithReopen;
+    /// How often the stored command time-out was given to an open connection.
+    int storedTimeoutsTaken = 0;
     // Connections.
     int opens = 0;
     /// What LastConnectionFailure answers.

@@ -141,14 +141,18 @@ void FMain::FormUnload() {
 
 void FMain::FormCloseBox() {
     // While an action runs (the conversion builder, whose window is not one
-    // of ours, above all) the window takes no input, as behind a modal window.
-    if (controlsDisabled_) return;
+    // of ours, above all) the window takes no input, as behind a modal window,
+    // unless Exit is usable (a wait that Exit ends).
+    if (controlsDisabled_ && !ExitEnabled()) return;
     onExit();
 }
 
 bool FMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->lblSelectDataSource && event->type() == QEvent::MouseButtonDblClick) {
-        if (!controlsDisabled_) controller_->NodeClick(MNavigationMenu::KeyDataSourceMaintenance);
+        if (!controlsDisabled_) {
+            controller_->NodeClick(MNavigationMenu::KeyDataSourceMaintenance);
+            CloseIfExitRequested();
+        }
         return true;
     }
     if (watched == ui->tvwMenu && event->type() == QEvent::KeyPress) {
@@ -181,6 +185,7 @@ void FMain::resizeEvent(QResizeEvent* event) {
 void FMain::onNodeClicked(QTreeWidgetItem* item) {
     if (item == nullptr) return;
     controller_->NodeClick(item->data(0, KeyRole).toString().toStdString());
+    CloseIfExitRequested();
 }
 
 void FMain::onNodeCollapsed(QTreeWidgetItem* item) {
@@ -189,6 +194,7 @@ void FMain::onNodeCollapsed(QTreeWidgetItem* item) {
 
 void FMain::onSelectorActivated() {
     controller_->SelectorClick();
+    CloseIfExitRequested();
 }
 
 void FMain::onTimer() {
@@ -209,6 +215,17 @@ void FMain::onTimer() {
 }
 
 void FMain::onExit() {
+    // Inside an action (a wait for the database that Exit ends) the window
+    // closes once the action has returned.
+    if (controller_->InAction()) {
+        controller_->RequestExit();
+        return;
+    }
+    MFormHelper::UnloadForm(*this);
+}
+
+void FMain::CloseIfExitRequested() {
+    if (controller_->InAction() || !controller_->TakeExitRequest()) return;
     MFormHelper::UnloadForm(*this);
 }
 
@@ -261,6 +278,15 @@ void FMain::ControlsEnabled(bool enabled) {
     focusBeforeBusy_.clear();
     if (back == nullptr || back->window() != this || !back->isEnabled()) back = ui->tvwMenu;
     back->setFocus(Qt::OtherFocusReason);
+}
+
+bool FMain::ExitEnabled() const {
+    return ui->btnOK->isEnabled();
+}
+
+void FMain::ExitEnabled(bool enabled) {
+    ui->btnOK->setEnabled(enabled);
+    mnuFile_->menuAction()->setEnabled(enabled);
 }
 
 void FMain::WaitCursor(bool wait) {

@@ -56,6 +56,8 @@ class FMain : public CFormWindow, public IMainView {
     void StatusText(const std::string& text) override;
     void LoadingTimerEnabled(bool enabled) override;
     void ControlsEnabled(bool enabled) override;
+    bool ExitEnabled() const override;
+    void ExitEnabled(bool enabled) override;
     void WaitCursor(bool wait) override;
     void Repaint() override;
     void Caption(const std::string& caption) override;
@@ -96,6 +98,9 @@ class FMain : public CFormWindow, public IMainView {
     void onSelectorActivated();
     void onTimer();
     void onExit();
+    /// After an action of the window's logic: the window closes when Exit
+    /// was pressed while it ran.
+    void CloseIfExitRequested();
     void onHelpContents();
     void onAbout();
     void onResetFormPosition();

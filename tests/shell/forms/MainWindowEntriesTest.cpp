@@ -78,6 +78,8 @@ class DatabaseSettings : public IMainSettings {
     void PrepareConnection(const std::shared_ptr<ado::Connection>& connection, bool) override {
         if (auto dbInfo = settings_->DBInfo()) dbInfo->SetAdoConnectionRef(connection);
     }
+    // The connection keeps its own time-out, as PrepareConnection leaves it.
+    void TakeStoredTimeout(const std::shared_ptr<ado::Connection>&) override {}
 
   private:
     std::shared_ptr<CConfigSettings> settings_;

@@ -1,17 +1,21 @@
 // The start-up of the main window, as the administrator's host runs it (with
 // its splash), while another program holds the SQLite database: a real
 // data-source store, a real odbc.ini entry with the data source's time-out,
-// a real initialised database and another process's BEGIN EXCLUSIVE.
+// a real initialised database and other processes' BEGIN EXCLUSIVE.
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "../platform/ConfigTestSupport.h"
 #include "../platform/OdbcIni.h"
@@ -36,10 +40,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 /// The host's yield: the windows' events run (the program's Qt host does this).
 class ServingYield : public host::IYield {
   public:
     void Yield() override { QCoreApplication::processEvents(); }
+};
+
+/// The program's own environment, in which another program takes the lock of
+/// the database the moment the start-up's first read of it has passed: what
+/// a program does that commits one transaction and begins the next, between
+/// two reads of the start-up.
+class HandOffEnvironment : public CMainEnvironment {
+  public:
+    std::function<void()> afterFirstRead;
+
+    std::string OtherProgramsLock(const std::shared_ptr<ado::Connection>& connection) override {
+        std::string locked = CMainEnvironment::OtherProgramsLock(connection);
+        if (locked.empty() && afterFirstRead) std::exchange(afterFirstRead, {})();
+        return locked;
+    }
 };
 
 /// The data source "Main" on an initialised SQLite database, the
@@ -48,14 +71,13 @@ class ServingYield : public host::IYield {
 /// exclusively (BEGIN EXCLUSIVE) from before the start-up.
 class StartupUnderLockTest : public testing::Test {
   protected:
-    static constexpr double kTimeoutSeconds = 2.0;
+    static constexpr int kTimeoutMs = 2000;
 
     void SetUp() override {
         fs::copy(test::ShippedAdminFolder(), folder.path() / "Admin", fs::copy_options::recursive);
         inFolder = std::make_unique<test::InFolder>(folder.path() / "Admin");
         ASSERT_EQ(test::InitializeDatabase(db.ConnectionString()), "");
-        odbc.WriteUser("[TavoMain]\nDriver=SQLite3\nDatabase=" + db.File().string() +
-                       "\nTimeout=2000\n");
+        WaitOfTheDataSource(kTimeoutMs);
         ASSERT_TRUE(store.UpdateDataSource("Main", "TavoMain", "", "", "", ""));
         store.SetDefaultAdminWebSiteUID("Main");
         host::SetYield(std::make_shared<ServingYield>());
@@ -65,7 +87,14 @@ class StartupUnderLockTest : public testing::Test {
     }
     void TearDown() override {
         lock.reset();
+        second.reset();
         inFolder.reset();
+    }
+
+    /// The data source's Timeout, in milliseconds.
+    void WaitOfTheDataSource(int milliseconds) {
+        odbc.WriteUser("[TavoMain]\nDriver=SQLite3\nDatabase=" + db.File().string() +
+                       "\nTimeout=" + std::to_string(milliseconds) + "\n");
     }
 
     /// What a look at the screen every 100 ms saw while the start-up ran.
@@ -77,9 +106,10 @@ class StartupUnderLockTest : public testing::Test {
     };
 
     /// Loads the main window as the host does, under its start-up splash
-    /// (`atSecond`, when given, runs once a second has passed); the seconds
-    /// the load took.
-    double LoadUnderSplash(FMain& window, Seen& seen, const std::function<void()>& atSecond = {}) {
+    /// (`atSecond`, when given, runs once a second has passed; `look` at each
+    /// look at the screen, with the splash); the seconds the load took.
+    double LoadUnderSplash(FMain& window, Seen& seen, const std::function<void()>& atSecond = {},
+                           const std::function<void(QWidget&)>& look = {}) {
         const Clock::time_point start = Clock::now();
         double seconds = 0;
         {
@@ -87,23 +117,58 @@ class StartupUnderLockTest : public testing::Test {
             test::WindowScript script;
             script.When("FSplash", [](QWidget&) {});
             CStartupSplash splash;
-            QTimer look;
-            look.setInterval(100);
-            QObject::connect(&look, &QTimer::timeout, [&] {
+            QTimer looks;
+            looks.setInterval(100);
+            QObject::connect(&looks, &QTimer::timeout, [&] {
                 ++seen.looks;
                 QWidget* shown = splash.Widget();
+                if (look && shown != nullptr) look(*shown);
                 if (shown == nullptr || !shown->isVisible()) return;
                 if (++seen.splashShown == 5)
                     test::SaveScreenshot({shown}, "startup_splash_under_lock");
                 if (auto* action = shown->findChild<QLabel*>("lblAction"))
                     seen.lastAction = action->text().toStdString();
             });
-            look.start();
+            looks.start();
             if (atSecond) QTimer::singleShot(1000, atSecond);
             window.Load();
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            seconds = SecondsSince(start);
         }
         return seconds;
+    }
+
+    /// A start-up that went on: no box, the connection open, the caption and
+    /// the tree of the data source.
+    void ExpectStartedNormally(FMain& window) {
+        EXPECT_EQ(host.msgBox->Prompts(), std::vector<std::string>{});
+        EXPECT_TRUE(MAdoHelper::IsConnectionOpen(window.Controller().ConnectionMember()));
+        EXPECT_EQ(window.windowTitle().toStdString(), "Main - TAVO Administrator");
+        auto* tree = test::Find<QTreeWidget>(&window, "tvwMenu");
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        EXPECT_GT(tree->topLevelItem(0)->childCount(), 0);
+    }
+
+    /// The one box of a start-up that another program's lock ended.
+    void ExpectEndedByTheLock(FMain& window) {
+        ASSERT_EQ(host.msgBox->Prompts().size(), 1u)
+            << ::testing::PrintToString(host.msgBox->Prompts());
+        const std::string prompt = host.msgBox->Prompts()[0];
+        EXPECT_EQ(
+            prompt.rfind("Unable to make a connection to the database\n\nAnother program kept "
+                         "the database locked for writing longer than the data source's "
+                         "timeout; ",
+                         0),
+            0u)
+            << prompt;
+        EXPECT_NE(prompt.find("Start again when that program has finished.\n\nNo data source is "
+                              "in use."),
+                  std::string::npos)
+            << prompt;
+        EXPECT_NE(prompt.find("(choosing \"Main\" again tries it again)"), std::string::npos)
+            << prompt;
+        EXPECT_FALSE(MAdoHelper::IsConnectionOpen(window.Controller().ConnectionMember()));
+        // Nothing of a data source in use that could not be read is shown.
+        EXPECT_EQ(test::Find<QTreeWidget>(&window, "tvwMenu")->topLevelItemCount(), 0);
     }
 
     test::TempDir folder;
@@ -114,18 +179,22 @@ class StartupUnderLockTest : public testing::Test {
     CWebDSN store;
     host::ScopedScriptedHost host;
     std::unique_ptr<test::OtherProcessLock> lock;
+    /// The program that takes the lock after the first.
+    std::unique_ptr<test::OtherProcessLock> second;
 };
 
+// One wait of the data source's time-out, not one per statement of the
+// start-up. The time-out is long enough that one wait (10 s) and several
+// (30 s and more) cannot be confused on a machine with every core busy.
 TEST_F(StartupUnderLockTest, ALockHeldPastTheTimeoutEndsTheStartupAfterOneWaitUnderTheSplash) {
+    WaitOfTheDataSource(10000);
     CMainEnvironment environment;
     FMain window(&environment);
     Seen seen;
     const double seconds = LoadUnderSplash(window, seen);
 
-    // One wait of the data source's time-out, not one per statement of the
-    // start-up; the bounds are loose, never a benchmark.
-    EXPECT_LT(seconds, 2 * kTimeoutSeconds);
-    EXPECT_GE(seconds, kTimeoutSeconds / 2);
+    EXPECT_LT(seconds, 25.0);
+    EXPECT_GE(seconds, 5.0);
     // The splash was on the screen while the start-up waited, saying what it does.
     EXPECT_GE(seen.splashShown, 5) << seen.looks << " looks";
     EXPECT_EQ(seen.lastAction, "Connecting...");
@@ -153,12 +222,99 @@ TEST_F(StartupUnderLockTest, ALockReleasedWithinTheTimeoutLetsTheStartupFinish) 
 
     EXPECT_FALSE(lock->Holds());
     EXPECT_GE(seen.splashShown, 5) << seen.looks << " looks";
-    EXPECT_EQ(host.msgBox->Prompts(), std::vector<std::string>{});
-    EXPECT_TRUE(MAdoHelper::IsConnectionOpen(window.Controller().ConnectionMember()));
-    EXPECT_EQ(window.windowTitle().toStdString(), "Main - TAVO Administrator");
-    auto* tree = test::Find<QTreeWidget>(&window, "tvwMenu");
-    ASSERT_GT(tree->topLevelItemCount(), 0);
-    EXPECT_GT(tree->topLevelItem(0)->childCount(), 0);
+    ExpectStartedNormally(window);
+}
+
+/// The first program lets go `firstLetsGoMs` after the start; a second one
+/// takes the lock as soon as the start-up's first read has passed, and holds
+/// it `secondHoldsMs` (-1: to the end).
+struct HandOff {
+    const char* name;
+    int firstLetsGoMs;
+    int secondHoldsMs;
+};
+
+class StartupUnderAHandedOnLock : public StartupUnderLockTest,
+                                  public testing::WithParamInterface<HandOff> {};
+
+// Whenever the lock is handed on, the start-up waits for the two programs
+// once in all, as long as the data source's time-out, with the splash served
+// meanwhile (a click closes it), and then ends with the sentence that says
+// so; or, when the lock ends within that time, it finishes.
+TEST_P(StartupUnderAHandedOnLock, WaitsOnceInAllWithTheSplashServed) {
+    const HandOff handOff = GetParam();
+    HandOffEnvironment environment;
+    bool handedOn = false;
+    // The splash is clicked in the wait for the second program when the
+    // first lets go well within the time-out and the second holds on, else
+    // halfway through the wait for the first.
+    const bool clickInSecondWait = handOff.firstLetsGoMs < kTimeoutMs && handOff.secondHoldsMs < 0;
+    Clock::time_point clickAt =
+        clickInSecondWait
+            ? Clock::time_point::max()
+            : Clock::now() + std::chrono::milliseconds(std::min(1000, handOff.firstLetsGoMs / 2));
+    environment.afterFirstRead = [&] {
+        second = std::make_unique<test::OtherProcessLock>(db, std::vector<std::string>{},
+                                                          test::OtherProcessLock::Hold::Exclusive);
+        handedOn = second->Holds();
+        if (clickInSecondWait) clickAt = Clock::now() + std::chrono::milliseconds(300);
+        if (handOff.secondHoldsMs >= 0)
+            QTimer::singleShot(handOff.secondHoldsMs, [this] { second->Release(); });
+    };
+    QTimer::singleShot(handOff.firstLetsGoMs, [this] { lock->Release(); });
+    FMain window(&environment);
+    Seen seen;
+    bool clicked = false;
+    bool closedByTheClick = false;
+    LoadUnderSplash(window, seen, {}, [&](QWidget& splash) {
+        if (clicked || !splash.isVisible() || Clock::now() < clickAt) return;
+        clicked = true;
+        QTest::mouseClick(splash.findChild<QLabel*>("lblAction"), Qt::LeftButton);
+        closedByTheClick = !splash.isVisible();
+    });
+
+    EXPECT_TRUE(clicked) << "the splash was not served during the wait (" << seen.looks
+                         << " looks)";
+    EXPECT_TRUE(closedByTheClick);
+    if (handOff.secondHoldsMs >= 0) {
+        ASSERT_TRUE(handedOn);
+        ExpectStartedNormally(window);
+        return;
+    }
+    ExpectEndedByTheLock(window);
+    if (handedOn) {
+        EXPECT_TRUE(second->Holds());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StartupUnderAHandedOnLock,
+    testing::Values(HandOff{"AtHalfASecond", 500, -1}, HandOff{"AtOneSecond", 1000, -1},
+                    HandOff{"AtTwoSeconds", 2000, -1}, HandOff{"AtThreeSeconds", 3000, -1},
+                    HandOff{"AtHalfASecondForAQuarter", 500, 250}),
+    [](const testing::TestParamInfo<HandOff>& info) { return std::string(info.param.name); });
+
+// The same hand-on, with a time-out long enough that one wait (10 s) and one
+// per read of the start-up (30 s and more) cannot be confused on a machine
+// with every core busy.
+TEST_F(StartupUnderLockTest, ALockHandedOnAfterTheFirstReadIsWaitedForOnceInAll) {
+    WaitOfTheDataSource(10000);
+    HandOffEnvironment environment;
+    bool handedOn = false;
+    environment.afterFirstRead = [&] {
+        second = std::make_unique<test::OtherProcessLock>(db, std::vector<std::string>{},
+                                                          test::OtherProcessLock::Hold::Exclusive);
+        handedOn = second->Holds();
+    };
+    QTimer::singleShot(2500, [this] { lock->Release(); });
+    FMain window(&environment);
+    Seen seen;
+    const double seconds = LoadUnderSplash(window, seen);
+
+    ASSERT_TRUE(handedOn);
+    ExpectEndedByTheLock(window);
+    EXPECT_LT(seconds, 25.0);
+    EXPECT_TRUE(second->Holds());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-# The start-up of the main window under its splash while another program
-# holds the database.
+# The start-up of the main window under its splash, and the data-source
+# selector, while another program holds the database.
 tavo_add_test(shell_forms_startup
-  SOURCES StartupUnderLockTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/OdbcIni.cpp
+  SOURCES StartupUnderLockTest.cpp ChoiceDuringOpenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/OdbcIni.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/ConfigTestSupport.cpp
   LINK tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
   QT)
