@@ -9,6 +9,7 @@
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
 #include "platform/CDBBulkLoadADO.h"
+#include "platform/CDBBulkLoadRows.h"
 #include "platform/IDBInfo.h"
 #include "platform/MAdoHelper.h"
 #include "platform/MBulkCopy.h"
@@ -22,35 +23,6 @@ constexpr std::size_t FileArrayRows = 1000;
 
 /// Why a copy stopped early: the text is already in `error`.
 struct Stopped {};
-
-/// The type of the ADO loader's five that a column of `type` takes, or
-/// adEmpty when it has none (the copy then goes through the INSERT loop).
-ado::DataTypeEnum LoaderTypeOf(ado::DataTypeEnum type) {
-    switch (type) {
-        case ado::adTinyInt:
-        case ado::adUnsignedTinyInt:
-        case ado::adSmallInt:
-        case ado::adInteger:
-            return ado::adInteger;
-        case ado::adSingle:
-        case ado::adDouble:
-            return ado::adDouble;
-        case ado::adDate:
-        case ado::adDBDate:
-        case ado::adDBTimeStamp:
-            return ado::adDBTimeStamp;
-        case ado::adChar:
-        case ado::adWChar:
-            return ado::adChar;
-        case ado::adVarChar:
-        case ado::adVarWChar:
-        case ado::adLongVarChar:
-        case ado::adLongVarWChar:
-            return ado::adVarChar;
-        default:
-            return ado::adEmpty;
-    }
-}
 
 }  // namespace
 
@@ -95,8 +67,8 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn, const CBCPForma
         const long order = format.Fields[f].ServerOrder;
         if (order == 0) continue;
         if (order > shape->Fields().Count()) {
-            error = "Field " + std::to_string(f + 1) + " of " + formatName +
-                    " names column " + std::to_string(order) + "; " + tableName + " has " +
+            error = "Field " + std::to_string(f + 1) + " of " + formatName + " names column " +
+                    std::to_string(order) + "; " + tableName + " has " +
                     std::to_string(shape->Fields().Count()) + ".";
             return false;
         }
@@ -199,14 +171,7 @@ bool CDBBulkLoadMSSQLServer::CopyFileRows(ado::Connection& conn, const CBCPForma
     return true;
 }
 
-long CDBBulkLoadMSSQLServer::TextLimitOf(const ado::Field& Column) {
-    const ado::DataTypeEnum type = LoaderTypeOf(Column.Type());
-    const long size = type == ado::adChar || type == ado::adVarChar ? Column.DefinedSize() : -1;
-    return size > 0 ? size : -1;
-}
-
-bool CDBBulkLoadMSSQLServer::CopyFileRowsTyped(ado::Connection& conn,
-                                               const CBCPFormatFile& format,
+bool CDBBulkLoadMSSQLServer::CopyFileRowsTyped(ado::Connection& conn, const CBCPFormatFile& format,
                                                const std::filesystem::path& inputPath,
                                                const std::string& tableName, long& copied,
                                                std::string& error, bool& used) {
@@ -224,9 +189,9 @@ bool CDBBulkLoadMSSQLServer::CopyFileRowsTyped(ado::Connection& conn,
         if (order == 0) continue;
         if (order > shape->Fields().Count()) return true;  // the INSERT loop gives the text
         const ado::Field& column = shape->Fields().Item(order - 1);
-        const ado::DataTypeEnum type = LoaderTypeOf(column.Type());
+        const ado::DataTypeEnum type = CDBBulkLoadRows::LoaderTypeOf(column.Type());
         if (type == ado::adEmpty || !MAdoHelper::IsSqlIdentifier(column.Name())) return true;
-        columns.push_back({column.Name(), type, TextLimitOf(column)});
+        columns.push_back({column.Name(), type, CDBBulkLoadRows::TextLimitOf(column)});
         targets.push_back({f, type});
     }
     if (targets.empty()) return true;

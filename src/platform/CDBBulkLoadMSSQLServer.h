@@ -62,12 +62,6 @@ class CDBBulkLoadMSSQLServer : public CDBBulkLoadOwnConnection {
                       const std::filesystem::path& InputPath, const std::string& TableName,
                       long& NumberOfRecords);
 
-    /// The most characters LoadFromFile takes for a text of `Column` (a
-    /// field of "SELECT * FROM t WHERE 1=0" on the table it loads): its
-    /// declared size where the ADO loader takes the column as a text (a
-    /// longer one fails the load), else -1.
-    static long TextLimitOf(const ado::Field& Column);
-
   private:
     /// The copy through CDBBulkLoadADO; `Used` false (and nothing done) when
     /// a column has a type it does not take.

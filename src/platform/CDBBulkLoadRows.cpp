@@ -40,6 +40,39 @@ vb::Variant TBulkValue::ToVariant() const {
     return vb::Variant::Null();
 }
 
+ado::DataTypeEnum CDBBulkLoadRows::LoaderTypeOf(ado::DataTypeEnum Type) {
+    switch (Type) {
+        case ado::adTinyInt:
+        case ado::adUnsignedTinyInt:
+        case ado::adSmallInt:
+        case ado::adInteger:
+            return ado::adInteger;
+        case ado::adSingle:
+        case ado::adDouble:
+            return ado::adDouble;
+        case ado::adDate:
+        case ado::adDBDate:
+        case ado::adDBTimeStamp:
+            return ado::adDBTimeStamp;
+        case ado::adChar:
+        case ado::adWChar:
+            return ado::adChar;
+        case ado::adVarChar:
+        case ado::adVarWChar:
+        case ado::adLongVarChar:
+        case ado::adLongVarWChar:
+            return ado::adVarChar;
+        default:
+            return ado::adEmpty;
+    }
+}
+
+long CDBBulkLoadRows::TextLimitOf(const ado::Field& Column) {
+    const ado::DataTypeEnum type = LoaderTypeOf(Column.Type());
+    const long size = type == ado::adChar || type == ado::adVarChar ? Column.DefinedSize() : -1;
+    return size > 0 ? size : -1;
+}
+
 std::size_t CDBBulkLoadRows::CharacterCount(std::string_view Text) {
     std::size_t n = 0;
     for (unsigned char c : Text)

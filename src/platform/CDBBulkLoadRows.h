@@ -70,6 +70,15 @@ class CDBBulkLoadRows {
     std::string TooLong(long Position, std::size_t Length) const;
     /// Characters (not bytes) of a UTF-8 text.
     static std::size_t CharacterCount(std::string_view Text);
+    /// The type of the five a loader declares (DeclareColumn) that takes the
+    /// values of a column the driver describes as `Type`, or adEmpty when
+    /// none does.
+    static ado::DataTypeEnum LoaderTypeOf(ado::DataTypeEnum Type);
+    /// The most characters a load of the table takes for a text of `Column`
+    /// (a field of "SELECT * FROM t WHERE 1=0"): its declared size where the
+    /// loader takes the column as a text (a longer one fails the load, as
+    /// TooLong tells), else -1.
+    static long TextLimitOf(const ado::Field& Column);
     /// Converts `Value` to the type of the next column and keeps it in the
     /// current row. False with the text when the position passes the column
     /// count, when the value does not convert, or when a text is longer than

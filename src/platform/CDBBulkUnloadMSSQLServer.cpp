@@ -10,7 +10,6 @@
 #include "host/Host.h"
 #include "platform/CBCPDataFile.h"
 #include "platform/CBCPFormatFile.h"
-#include "platform/CDBBulkLoadMSSQLServer.h"
 #include "platform/CDBBulkLoadRows.h"
 #include "platform/IDBInfo.h"
 #include "platform/MBulkCopy.h"
@@ -70,6 +69,18 @@ CBCPDataFile::FieldText ExactRealText(const vb::Variant& value, const vb::Varian
     return shortest;
 }
 
+/// The start of a text about the value of the table's column `index` (0 for
+/// the first) in row `row`: its row, and its field where `format` has one.
+std::string ValueHolder(const CBCPFormatFile& format, long row, long index,
+                        const std::string& name) {
+    std::size_t field = 0;
+    while (field < format.Fields.size() && format.Fields[field].ServerOrder != index + 1) ++field;
+    return "Row " + std::to_string(row) + ", " +
+           (field < format.Fields.size() ? "field " + std::to_string(field + 1) + " (" + name + ")"
+                                         : "column " + name) +
+           ": the database holds ";
+}
+
 bool IsRealType(ado::DataTypeEnum type) {
     switch (type) {
         case ado::adSingle:
@@ -85,51 +96,76 @@ bool IsRealType(ado::DataTypeEnum type) {
 
 }  // namespace
 
-void CDBBulkUnloadMSSQLServer::ExactRealColumns(const std::shared_ptr<ado::Connection>& conn,
-                                                const IDBInfo& dialect, const std::string& table,
-                                                const std::string& where, ExactReals& exact) {
-    exact = {};
+void CDBBulkUnloadMSSQLServer::StoredValueChecksOf(const std::shared_ptr<ado::Connection>& conn,
+                                                   const IDBInfo& dialect, const std::string& table,
+                                                   const std::string& where,
+                                                   StoredValueChecks& checks) {
+    checks = {};
     auto shape = conn->Execute("SELECT * FROM " + table + " WHERE 1=0");
     const long columns = shape->Fields().Count();
     for (long c = 0; c < columns; ++c) {
-        exact.Names.push_back(shape->Fields(c).Name());
-        exact.Limits.push_back(CDBBulkLoadMSSQLServer::TextLimitOf(shape->Fields(c)));
+        checks.Names.push_back(shape->Fields(c).Name());
+        checks.TextLimits.push_back(CDBBulkLoadRows::TextLimitOf(shape->Fields(c)));
     }
     const bool reals = !dialect.FormatExactRealText("c").empty();
     const std::string flag = MStoredValues::MisfitFlag(shape->Fields(), dialect);
     if (!reals && flag.empty()) return;
-    exact.Of.assign(static_cast<std::size_t>(columns), -1);
+    checks.ExactTextOf.assign(static_cast<std::size_t>(columns), -1);
     for (long c = 0; reals && c < columns; ++c) {
         const ado::Field& field = shape->Fields(c);
         if (!IsRealType(field.Type())) continue;
-        exact.Of[static_cast<std::size_t>(c)] = static_cast<long>(exact.Columns.size());
-        exact.Columns.push_back(
+        checks.ExactTextOf[static_cast<std::size_t>(c)] = static_cast<long>(checks.Columns.size());
+        checks.Columns.push_back(
             dialect.FormatExactRealText(dialect.FormatReservedWord(field.Name())));
     }
     if (flag.empty()) return;
-    exact.Columns.push_back(flag);
-    exact.Flagged = true;
-    MStoredValues::MisfitColumns(shape->Fields(), dialect, exact.Tests, exact.Tested);
-    exact.Dialect = &dialect;
-    exact.Table = table;
-    exact.Where = where;
+    checks.Columns.push_back(flag);
+    checks.Flagged = true;
+    MStoredValues::MisfitColumns(shape->Fields(), dialect, checks.Tests, checks.Tested);
+    checks.Dialect = &dialect;
+    checks.Table = table;
+    checks.Where = where;
 }
 
-std::string CDBBulkUnloadMSSQLServer::MisfitInRow(const std::shared_ptr<ado::Connection>& conn,
-                                                  const ExactReals& exact, int64_t key,
-                                                  const MStoredValues::Column*& column) {
+bool CDBBulkUnloadMSSQLServer::MisfitInRow(const std::shared_ptr<ado::Connection>& conn,
+                                           const StoredValueChecks& checks, int64_t key,
+                                           const MStoredValues::Column*& column,
+                                           std::string& misfit) {
     column = nullptr;
-    // The one row after the key before it: the row itself, with its tests.
+    misfit.clear();
+    // The one row after the key before it: the row itself, its key and its
+    // tests only (a value the driver cannot read is not fetched).
     ado::Recordset rs;
-    rs.Open(exact.Dialect->FormatKeysetPage(exact.Table, exact.Where, key - 1, 1, exact.Tests),
-            conn);
-    if (rs.Eof() || KeyOf(rs.Fields().Item(0L).Value()) != key) return {};
-    const long first = rs.Fields().Count() - static_cast<long>(exact.Tests.size());
-    for (std::size_t t = 0; t < exact.Tested.size(); ++t) {
-        const vb::Variant misfit = rs.Fields().Item(first + static_cast<long>(t)).Value();
-        if (misfit.IsNull()) continue;
-        column = &exact.Tested[t];
-        return MStoredValues::MisfitText(*column, misfit);
+    rs.Open(
+        checks.Dialect->FormatKeysetColumns(checks.Table, checks.Where, key - 1, 1, checks.Tests),
+        conn);
+    if (rs.Eof() || KeyOf(rs.Fields().Item(0L).Value()) != key) return false;
+    for (std::size_t t = 0; t < checks.Tested.size(); ++t) {
+        const vb::Variant value = rs.Fields().Item(1 + static_cast<long>(t)).Value();
+        if (value.IsNull()) continue;
+        column = &checks.Tested[t];
+        misfit = MStoredValues::MisfitText(*column, value);
+        return true;
+    }
+    return true;
+}
+
+std::string CDBBulkUnloadMSSQLServer::FirstMisfitAfter(const std::shared_ptr<ado::Connection>& conn,
+                                                       const StoredValueChecks& checks,
+                                                       std::optional<int64_t> after, long taken,
+                                                       const CBCPFormatFile& format) const {
+    ado::Recordset rs;
+    rs.Open(checks.Dialect->FormatKeysetColumns(checks.Table, checks.Where, after, pageRows_,
+                                                checks.Tests),
+            conn, ado::FetchMode::Streaming, ProgressRows);
+    for (long row = taken + 1; !rs.Eof(); rs.MoveNext(), ++row) {
+        for (std::size_t t = 0; t < checks.Tested.size(); ++t) {
+            const vb::Variant value = rs.Fields().Item(1 + static_cast<long>(t)).Value();
+            if (value.IsNull()) continue;
+            const MStoredValues::Column& column = checks.Tested[t];
+            return ValueHolder(format, row, column.Index, column.Name) +
+                   MStoredValues::MisfitText(column, value) + ".";
+        }
     }
     return {};
 }
@@ -150,10 +186,29 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
                                              const std::string& query, const CBCPFormatFile& format,
                                              RowTarget& target, std::string& error, long keyColumns,
                                              std::optional<int64_t>* lastKey,
-                                             const ExactReals* exact) {
+                                             const StoredValueChecks* checks) {
+    try {
+        return CopyFetchedRows(conn, query, format, target, error, keyColumns, lastKey, checks);
+    } catch (const std::exception&) {
+        // A value the driver cannot read (a date before the year 100) fails
+        // the fetch of its block of rows: the exact tests, which do not read
+        // the table's columns, find the row after the last one taken.
+        if (checks == nullptr || !checks->Flagged || keyColumns == 0 || lastKey == nullptr) throw;
+        error = FirstMisfitAfter(conn, *checks, *lastKey, target.Rows, format);
+        if (error.empty()) throw;
+        return false;
+    }
+}
+
+bool CDBBulkUnloadMSSQLServer::CopyFetchedRows(const std::shared_ptr<ado::Connection>& conn,
+                                               const std::string& query,
+                                               const CBCPFormatFile& format, RowTarget& target,
+                                               std::string& error, long keyColumns,
+                                               std::optional<int64_t>* lastKey,
+                                               const StoredValueChecks* checks) {
     ado::Recordset rs;
     rs.Open(query, conn, ado::FetchMode::Streaming, ProgressRows);
-    const long more = exact != nullptr ? static_cast<long>(exact->Columns.size()) : 0;
+    const long more = checks != nullptr ? static_cast<long>(checks->Columns.size()) : 0;
     const long columns = rs.Fields().Count() - keyColumns - more;
     for (const TBCPFormatField& f : format.Fields) {
         if (f.ServerOrder > columns) {
@@ -168,6 +223,34 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
     double lastReading = 0;
     vb::Currency size;
     for (; !rs.Eof(); rs.MoveNext()) {
+        const long number = target.Rows + 1;
+        // A flagged row is read again with the exact tests; one that cannot
+        // be is not taken unchecked.
+        if (checks != nullptr && checks->Flagged &&
+            !rs.Fields().Item(keyColumns + columns + more - 1).Value().IsNull()) {
+            const std::string unchecked =
+                "Row " + std::to_string(number) + " may hold a value that is not read as stored; ";
+            const std::optional<int64_t> key =
+                keyColumns > 0 ? KeyOf(rs.Fields().Item(0L).Value()) : std::nullopt;
+            if (!key) {
+                error = unchecked +
+                        "it has no key by which it can be read again to be tested, so it was "
+                        "not taken.";
+                return false;
+            }
+            const MStoredValues::Column* tested = nullptr;
+            std::string misfit;
+            if (!MisfitInRow(conn, *checks, *key, tested, misfit)) {
+                error = unchecked +
+                        "it was not found again when it was read to be tested, so it was not "
+                        "taken.";
+                return false;
+            }
+            if (tested != nullptr) {
+                error = ValueHolder(format, number, tested->Index, tested->Name) + misfit + ".";
+                return false;
+            }
+        }
         for (std::size_t i = 0; i < format.Fields.size(); ++i) {
             const long order = format.Fields[i].ServerOrder;
             if (order == 0) {
@@ -175,9 +258,10 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
                 continue;
             }
             const vb::Variant value = rs.Fields().Item(keyColumns + order - 1).Value();
-            const long at = more > 0 && static_cast<std::size_t>(order) <= exact->Of.size()
-                                ? exact->Of[static_cast<std::size_t>(order - 1)]
-                                : -1;
+            const long at =
+                more > 0 && static_cast<std::size_t>(order) <= checks->ExactTextOf.size()
+                    ? checks->ExactTextOf[static_cast<std::size_t>(order - 1)]
+                    : -1;
             if (at >= 0) {
                 const vb::Variant stored = rs.Fields().Item(keyColumns + columns + at).Value();
                 if (!stored.IsNull()) {
@@ -187,53 +271,28 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
             }
             row[i] = CBCPDataFile::ToText(value);
         }
-        if (exact != nullptr) {
-            // The start of a text about the value of the table's column `index` (0 for
-            // the first): its row, and its field where the format has one.
-            const auto holder = [&](long index, const std::string& name) {
-                std::size_t field = 0;
-                while (field < format.Fields.size() &&
-                       format.Fields[field].ServerOrder != index + 1)
-                    ++field;
-                return "Row " + std::to_string(target.Rows + 1) + ", " +
-                       (field < format.Fields.size()
-                            ? "field " + std::to_string(field + 1) + " (" + name + ")"
-                            : "column " + name) +
-                       ": the database holds ";
-            };
-            if (exact->Flagged &&
-                !rs.Fields().Item(keyColumns + columns + more - 1).Value().IsNull()) {
-                const std::optional<int64_t> key =
-                    keyColumns > 0 ? KeyOf(rs.Fields().Item(0L).Value()) : std::nullopt;
-                const MStoredValues::Column* tested = nullptr;
-                const std::string misfit = key ? MisfitInRow(conn, *exact, *key, tested) : "";
-                if (tested != nullptr) {
-                    error = holder(tested->Index, tested->Name) + misfit + ".";
-                    return false;
-                }
-            }
-            // A text longer than its column's size, which a restore refuses,
-            // counted as the restore counts it.
-            for (std::size_t i = 0; i < format.Fields.size(); ++i) {
-                const auto index = static_cast<std::size_t>(format.Fields[i].ServerOrder - 1);
-                if (!row[i] || index >= exact->Limits.size() || exact->Limits[index] < 0 ||
-                    row[i]->size() <= static_cast<std::size_t>(exact->Limits[index]))
-                    continue;
-                const std::size_t length = CDBBulkLoadRows::CharacterCount(*row[i]);
-                if (length <= static_cast<std::size_t>(exact->Limits[index])) continue;
-                error = holder(static_cast<long>(index), exact->Names[index]) + "a text of " +
-                        std::to_string(length) + " characters; the column holds " +
-                        std::to_string(exact->Limits[index]) +
-                        ", so a restore of it would be refused.";
-                return false;
-            }
+        // A text longer than its column's size, which a restore refuses,
+        // counted as the restore counts it.
+        for (std::size_t i = 0; checks != nullptr && i < format.Fields.size(); ++i) {
+            const auto index = static_cast<std::size_t>(format.Fields[i].ServerOrder - 1);
+            const std::vector<long>& limits = checks->TextLimits;
+            if (!row[i] || index >= limits.size() || limits[index] < 0 ||
+                row[i]->size() <= static_cast<std::size_t>(limits[index]))
+                continue;
+            const std::size_t length = CDBBulkLoadRows::CharacterCount(*row[i]);
+            if (length <= static_cast<std::size_t>(limits[index])) continue;
+            error = ValueHolder(format, number, static_cast<long>(index), checks->Names[index]) +
+                    "a text of " + std::to_string(length) + " characters; the column holds " +
+                    std::to_string(limits[index]) + ", so a restore of it would be refused.";
+            return false;
         }
         if (lastKey != nullptr) {
-            *lastKey = KeyOf(rs.Fields().Item(0L).Value());
-            if (!*lastKey) {
-                error = "Row " + std::to_string(target.Rows + 1) + ": its key is no whole number.";
+            const std::optional<int64_t> key = KeyOf(rs.Fields().Item(0L).Value());
+            if (!key) {
+                error = "Row " + std::to_string(number) + ": its key is no whole number.";
                 return false;
             }
+            *lastKey = key;
         }
         if (!target.Put(row, error)) return false;
         if (target.Rows % ProgressRows != 0) continue;
@@ -304,8 +363,9 @@ bool CDBBulkUnloadMSSQLServer::CopyToFile(
     CBCPDataFile data;
     bool ok = false;
     try {
-        const bool opened = stream != nullptr ? data.OpenForWrite(*stream, format, outputPath.string())
-                                              : data.OpenForWrite(outputPath, format);
+        const bool opened = stream != nullptr
+                                ? data.OpenForWrite(*stream, format, outputPath.string())
+                                : data.OpenForWrite(outputPath, format);
         if (!opened) {
             lastError_ = data.LastErrorMessage();
         } else {
@@ -339,7 +399,8 @@ bool CDBBulkUnloadMSSQLServer::CheckLentOutput(const std::shared_ptr<ado::Connec
     std::error_code ec;
     if (std::filesystem::symlink_status(outputPath, ec).type() !=
         std::filesystem::file_type::not_found) {
-        lastError_ = "UnloadFromQuery: the output file '" + outputPath.string() + "' already exists.";
+        lastError_ =
+            "UnloadFromQuery: the output file '" + outputPath.string() + "' already exists.";
         return false;
     }
     return true;
@@ -390,14 +451,12 @@ bool CDBBulkUnloadMSSQLServer::UnloadFromTable(const std::shared_ptr<ado::Connec
         lastError_ = "UnloadFromQuery: no connection.";
         return false;
     }
-    return CopyTableRows(Conn, Dialect, Table, Where, Format, OutputName, &Output,
-                         NumberOfRecords);
+    return CopyTableRows(Conn, Dialect, Table, Where, Format, OutputName, &Output, NumberOfRecords);
 }
 
 bool CDBBulkUnloadMSSQLServer::CopyTableRows(const std::shared_ptr<ado::Connection>& conn,
                                              const IDBInfo& dialect, const std::string& table,
-                                             const std::string& where,
-                                             const CBCPFormatFile& format,
+                                             const std::string& where, const CBCPFormatFile& format,
                                              const std::filesystem::path& outputPath,
                                              std::ostream* stream, long& NumberOfRecords) {
     const auto copy = [&](CBCPDataFile& data, std::string& error) {
@@ -412,25 +471,28 @@ bool CDBBulkUnloadMSSQLServer::ReadTableRows(const std::shared_ptr<ado::Connecti
                                              const std::string& where, const CBCPFormatFile& format,
                                              RowTarget& target, std::string& error) {
     if (dialect.FormatKeysetPage(table, where, std::nullopt, pageRows_).empty()) {
-        ExactReals limits;
-        ExactRealColumns(conn, dialect, table, where, limits);
-        return CopyQueryRows(conn, "SELECT * FROM " + table + " WHERE " + where, format, target,
-                             error, 0, nullptr, &limits);
+        StoredValueChecks checks;
+        StoredValueChecksOf(conn, dialect, table, where, checks);
+        std::string select = "SELECT *";
+        for (const std::string& column : checks.Columns) select += ", " + column;
+        return CopyQueryRows(conn, select + " FROM " + table + " WHERE " + where, format, target,
+                             error, 0, nullptr, &checks);
     }
     // Page after page in key order, each after the last key of the one
     // before; one transaction keeps them to the rows of one moment.
     std::optional<ado::Transaction> tx;
     if (pagesInOneTransaction_) tx.emplace(*conn);
-    // Floating-point values come as exact texts too where the driver rounds them.
-    ExactReals exact;
-    ExactRealColumns(conn, dialect, table, where, exact);
+    // Floating-point values come as exact texts too where the driver rounds
+    // them, and each row with the flag of the values not read as stored.
+    StoredValueChecks checks;
+    StoredValueChecksOf(conn, dialect, table, where, checks);
     std::optional<int64_t> after;
     for (;;) {
         const long before = target.Rows;
         const std::optional<int64_t> from = after;
         if (!CopyQueryRows(conn,
-                           dialect.FormatKeysetPage(table, where, after, pageRows_, exact.Columns),
-                           format, target, error, 1, &after, &exact))
+                           dialect.FormatKeysetPage(table, where, after, pageRows_, checks.Columns),
+                           format, target, error, 1, &after, &checks))
             return false;
         if (target.Rows - before < pageRows_) break;
         if (from && *after <= *from) {  // a page must move on, or the read never ends

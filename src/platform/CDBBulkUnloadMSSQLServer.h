@@ -137,60 +137,80 @@ class CDBBulkUnloadMSSQLServer {
     bool ReadTableRows(const std::shared_ptr<ado::Connection>& conn, const IDBInfo& dialect,
                        const std::string& table, const std::string& where,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error);
-    /// What is read of a table beside its columns so that every value is
-    /// written as stored and can be loaded back: the exact texts of its
-    /// floating-point values (IDBInfo::FormatExactRealText), then a flag of
-    /// the rows that may hold a value of another type than its column's
-    /// (MStoredValues::MisfitFlag); and the most characters a restore takes
-    /// for each column's texts.
-    struct ExactReals {
+    /// How the rows of a table are read so that every value is written as
+    /// stored and can be loaded back, and checked as they come: the
+    /// expressions read beside the table's columns (the exact texts of its
+    /// floating-point values, IDBInfo::FormatExactRealText; then a flag of
+    /// the rows that may hold a value not read as stored,
+    /// MStoredValues::MisfitFlag), the exact tests a flagged row is read
+    /// again with, and the most characters a restore takes for each
+    /// column's texts.
+    struct StoredValueChecks {
         /// The expressions read after the table's columns: the exact texts,
         /// then the flag.
         std::vector<std::string> Columns;
-        /// For each column of the table (by server order - 1), the index of its
-        /// exact text in Columns, or -1.
-        std::vector<long> Of;
+        /// For each column of the table (by server order - 1), the index of
+        /// its exact text in Columns, or -1.
+        std::vector<long> ExactTextOf;
         /// Whether the last of Columns is the flag.
         bool Flagged = false;
-        /// The tests of the columns for values of another type
-        /// (IDBInfo::FormatStoredValueMisfit), read for a flagged row only,
-        /// and the columns they test, in the same order.
+        /// The exact tests of the columns (IDBInfo::FormatStoredValueMisfit),
+        /// read for a flagged row only, and the columns they test, in the
+        /// same order.
         std::vector<std::string> Tests;
         std::vector<MStoredValues::Column> Tested;
         /// The table and condition read, for the read of a flagged row.
         const IDBInfo* Dialect = nullptr;
         std::string Table, Where;
         /// The table's column names and, for each, the most characters a
-        /// restore takes for a text of it (CDBBulkLoadMSSQLServer::TextLimitOf),
-        /// or -1; by server order - 1.
+        /// restore takes for a text of it (CDBBulkLoadRows::TextLimitOf), or
+        /// -1; by server order - 1.
         std::vector<std::string> Names;
-        std::vector<long> Limits;
+        std::vector<long> TextLimits;
     };
-    /// What `dialect` reads of `table` beside its columns for the rows that
-    /// `where` selects: an exact text for each column of a floating-point or
-    /// decimal type, none where the driver gives every digit; the flag, none
-    /// where a column holds only values of its type; and the text limits.
-    static void ExactRealColumns(const std::shared_ptr<ado::Connection>& conn,
-                                 const IDBInfo& dialect, const std::string& table,
-                                 const std::string& where, ExactReals& exact);
+    /// The checks of the rows of `table` that `where` selects, as `dialect`
+    /// reads them: an exact text for each column of a floating-point or
+    /// decimal type, none where the driver gives every digit; the flag and
+    /// the exact tests, none where a column holds only values of its type;
+    /// and the text limits.
+    static void StoredValueChecksOf(const std::shared_ptr<ado::Connection>& conn,
+                                    const IDBInfo& dialect, const std::string& table,
+                                    const std::string& where, StoredValueChecks& checks);
     /// Copies the rows of `query`, whose first `keyColumns` columns come
-    /// before the fields the format numbers (0 or 1) and, with `exact`, its
+    /// before the fields the format numbers (0 or 1) and, with `checks`, its
     /// exact texts and flag after them (a value's text is made from its
-    /// exact text where that is not NULL; a flagged row holding a value of
-    /// another type than its column's, or a text longer than a restore
-    /// takes, fails the copy, naming the row, the field and the value);
-    /// `lastKey`, when given, gets the key (column 0) of the last row read.
+    /// exact text where that is not NULL). With `checks`, a row holding a
+    /// value not read as stored, or a text longer than a restore takes,
+    /// fails the copy, naming the row, the field and the value; so does a
+    /// flagged row that cannot be read again for its exact tests (it has no
+    /// key, or is not found), and a row whose value the driver cannot read
+    /// at all (it fails the fetch), found with the exact tests. `lastKey`,
+    /// when given, holds the key (column 0) of the row before the first read
+    /// (none for the first page), and gets the key of each row read.
     bool CopyQueryRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
                        const CBCPFormatFile& format, RowTarget& target, std::string& error,
                        long keyColumns = 0, std::optional<int64_t>* lastKey = nullptr,
-                       const ExactReals* exact = nullptr);
-    /// The misfit text (MStoredValues::MisfitText) of the first value of
-    /// another type than its column's in the row of key `key` that `exact`'s
-    /// flag marked, read with the exact tests, and in `column` the column
-    /// that holds it; "" when the row holds none.
-    static std::string MisfitInRow(const std::shared_ptr<ado::Connection>& conn,
-                                   const ExactReals& exact, int64_t key,
-                                   const MStoredValues::Column*& column);
+                       const StoredValueChecks* checks = nullptr);
+    /// CopyQueryRows without its search for the row whose value the driver
+    /// cannot read: raises what the fetch raises.
+    bool CopyFetchedRows(const std::shared_ptr<ado::Connection>& conn, const std::string& query,
+                         const CBCPFormatFile& format, RowTarget& target, std::string& error,
+                         long keyColumns, std::optional<int64_t>* lastKey,
+                         const StoredValueChecks* checks);
+    /// Reads the row of key `key` again with `checks`' exact tests: false
+    /// when it is not found; else `column` names the column of its first
+    /// value not read as stored and `misfit` tells it
+    /// (MStoredValues::MisfitText), or `column` is nullptr when it holds none.
+    static bool MisfitInRow(const std::shared_ptr<ado::Connection>& conn,
+                            const StoredValueChecks& checks, int64_t key,
+                            const MStoredValues::Column*& column, std::string& misfit);
+    /// The text, as CopyQueryRows tells it, of the first row that `checks`'
+    /// exact tests refuse among the PageRows rows after key `after` (none:
+    /// from the first), the row after `after` being row `taken` + 1; "" when
+    /// they refuse none.
+    std::string FirstMisfitAfter(const std::shared_ptr<ado::Connection>& conn,
+                                 const StoredValueChecks& checks, std::optional<int64_t> after,
+                                 long taken, const CBCPFormatFile& format) const;
     /// The lent-connection checks of the output path; false with the reason.
     bool CheckLentOutput(const std::shared_ptr<ado::Connection>& conn,
                          const std::filesystem::path& outputPath);

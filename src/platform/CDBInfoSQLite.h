@@ -48,6 +48,11 @@ class CDBInfoSQLite : public CDBInfoConnected {
     std::string FormatKeysetPage(const std::string& Table, const std::string& Where,
                                  std::optional<int64_t> AfterKey, long Rows,
                                  const std::vector<std::string>& MoreColumns) const override;
+    /// "SELECT CAST(rowid AS TEXT), c1, c2 FROM t WHERE (w) AND rowid>k ORDER
+    /// BY rowid LIMIT n".
+    std::string FormatKeysetColumns(const std::string& Table, const std::string& Where,
+                                    std::optional<int64_t> AfterKey, long Rows,
+                                    const std::vector<std::string>& Columns) const override;
     /// "CASE WHEN typeof(c)='real' THEN printf('%!.20e',c) END".
     std::string FormatExactRealText(const std::string& Column) const override {
         return "CASE WHEN typeof(" + Column + ")='real' THEN printf('%!.20e'," + Column + ") END";
@@ -59,7 +64,8 @@ class CDBInfoSQLite : public CDBInfoConnected {
     /// decimal, a text "YYYY-MM-DD HH:MM:SS" (".000" may follow) for a date
     /// and time, "YYYY-MM-DD" for a date, "HH:MM:SS" for a time (each a real
     /// one: the form SQLite computes of it, which has no hour 24 and no 30
-    /// February), a text for a text, a blob or text for binary data.
+    /// February; a date from the year 100 on), a text for a text, a blob or
+    /// text for binary data (a text without a NUL character).
     std::string FormatStoredValueMisfit(const std::string& Column, int AdoType) const override;
     /// The same tests without a function where a comparison does: an
     /// integer column's value must lie in its type's range and equal its
@@ -67,8 +73,10 @@ class CDBInfoSQLite : public CDBInfoConnected {
     /// INTEGER affinity, which stores a whole floating-point value as an
     /// integer), a floating-point or decimal column's must sort before ''
     /// (a number), a text column's from '' to before x'' (a text), a binary
-    /// column's from '' on; a date's must equal its computed datetime(),
-    /// date() or time().
+    /// column's from '' on; a text must hold no NUL character (instr()); a
+    /// date's must come from the year 100 on and equal its computed
+    /// datetime(), date() or time(). The smallest 64-bit integer is flagged
+    /// too (it is equal to the floating-point number of its value).
     std::string FormatStoredValueSuspect(const std::string& Column, int AdoType) const override;
     /// "WITH tavo_kept AS (SELECT 1) " + `Insert`.
     std::string FormatPreparedInsert(const std::string& Insert) const override {

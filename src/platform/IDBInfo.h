@@ -161,6 +161,21 @@ class IDBInfo {
         (void)MoreColumns;
         return {};
     }
+    /// The keys of the rows of that page, each followed by `Columns`
+    /// (expressions over the table's columns) and by none of the table's
+    /// own columns, so that a value the driver cannot read is not fetched.
+    /// SQLite: "SELECT CAST(rowid AS TEXT), c1, c2 FROM t WHERE (w) AND
+    /// rowid>k ORDER BY rowid LIMIT n". "" where FormatKeysetPage is "".
+    virtual std::string FormatKeysetColumns(const std::string& Table, const std::string& Where,
+                                            std::optional<int64_t> AfterKey, long Rows,
+                                            const std::vector<std::string>& Columns) const {
+        (void)Table;
+        (void)Where;
+        (void)AfterKey;
+        (void)Rows;
+        (void)Columns;
+        return {};
+    }
     /// An expression that gives, for a floating-point value stored in
     /// `Column` (a quoted identifier), a text that reads back as that very
     /// double, and NULL for any other value, on a product whose ODBC driver
@@ -181,7 +196,11 @@ class IDBInfo {
     /// any type. SQLite: "CASE WHEN c IS NULL OR (<the value fits>) THEN NULL
     /// ELSE quote(c) END"; its driver reads a value of another type, or a
     /// wider one, converted (4294967297 in an INTEGER column, which it
-    /// describes as 32-bit, as 1; 'x7' or 1.5 there as a number). "" on the
+    /// describes as 32-bit, as 1; 'x7' or 1.5 there as a number), a text
+    /// only up to a NUL character it holds, and no date before the year 100
+    /// (the program's dates begin there). A text that holds a NUL character
+    /// is refused in every column, its literal "CAST(X'<its bytes>' AS
+    /// TEXT)"; a date before the year 100 in a date column. "" on the
     /// products whose columns hold only values of their type.
     virtual std::string FormatStoredValueMisfit(const std::string& Column, int AdoType) const {
         (void)Column;
@@ -194,8 +213,9 @@ class IDBInfo {
     /// expression's: a reader tests every row with one column of their
     /// disjunction and reads the exact expressions of the rows it flags
     /// only. SQLite: comparisons with '' and x'' (numbers sort before texts,
-    /// texts before blobs) and CAST for integers, datetime() for dates. ""
-    /// where FormatStoredValueMisfit is "".
+    /// texts before blobs) and CAST for integers, datetime() for dates,
+    /// instr() for a NUL character in a text. "" where
+    /// FormatStoredValueMisfit is "".
     virtual std::string FormatStoredValueSuspect(const std::string& Column, int AdoType) const {
         (void)Column;
         (void)AdoType;

@@ -43,6 +43,23 @@ std::string ValuesOf(int AdoType) {
 
 constexpr std::size_t kLongestLiteral = 60;
 
+/// Whether `Literal` is the literal IDBInfo::FormatStoredValueMisfit gives
+/// of a text that holds a NUL character: "CAST(X'<its bytes>' AS TEXT)".
+bool IsTextWithNul(const std::string& Literal) {
+    return Literal.starts_with("CAST(X'") && Literal.ends_with("' AS TEXT)");
+}
+
+/// Whether `Literal`, the value of a column of the type `AdoType`, is a date
+/// before the year 100 ('0050-01-01 10:00:00').
+bool IsDateBeforeFirstYear(int AdoType, const std::string& Literal) {
+    if (AdoType != ado::adDBTimeStamp && AdoType != ado::adDBDate && AdoType != ado::adDate)
+        return false;
+    if (Literal.size() < 6 || Literal[0] != '\'' || Literal[5] != '-') return false;
+    for (std::size_t i = 1; i < 5; ++i)
+        if (Literal[i] < '0' || Literal[i] > '9') return false;
+    return Literal.compare(1, 4, "0100") < 0;
+}
+
 }  // namespace
 
 void MisfitColumns(const ado::Fields& Shape, const IDBInfo& Dialect,
@@ -72,11 +89,21 @@ std::string MisfitFlag(const ado::Fields& Shape, const IDBInfo& Dialect) {
 
 std::string MisfitText(const Column& Column, const vb::Variant& Literal) {
     std::string text = vb::CStr(Literal);
+    const bool nul = IsTextWithNul(text);
+    const bool early = IsDateBeforeFirstYear(Column.Type, text);
     if (text.size() > kLongestLiteral) {
         std::size_t cut = kLongestLiteral;  // not inside a UTF-8 character
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
         text = text.substr(0, cut) + "...";
     }
+    if (nul)
+        return text +
+               ", a text that holds a NUL character, which is read only up to that character, "
+               "so it is not read as stored";
+    if (early)
+        return text +
+               ", a date before the year 100, where the program's dates begin, so it is not "
+               "read as stored";
     return text + ", which is not " + ValuesOf(Column.Type) +
            " as its column's type is, so it is not read as stored";
 }

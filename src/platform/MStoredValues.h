@@ -47,7 +47,12 @@ std::string MisfitFlag(const ado::Fields& Shape, const IDBInfo& Dialect);
 /// "<literal>, which is not <the type's values> as its column's type is, so
 /// it is not read as stored", `Literal` being what the column's expression
 /// gave (the stored value as an SQL literal; a long one cut after 60
-/// characters and "..."); the caller puts what holds it before.
+/// characters and "..."); the caller puts what holds it before. A text that
+/// holds a NUL character ("CAST(X'...' AS TEXT)") is "<literal>, a text that
+/// holds a NUL character, which is read only up to that character, so it is
+/// not read as stored"; a date column's date before the year 100 is
+/// "<literal>, a date before the year 100, where the program's dates begin,
+/// so it is not read as stored".
 std::string MisfitText(const Column& Column, const vb::Variant& Literal);
 
 }  // namespace MStoredValues

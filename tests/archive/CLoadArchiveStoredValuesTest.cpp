@@ -19,20 +19,33 @@ struct StoredValue {
     std::string column;  // of TAVODetail
     std::string field;   // its field in the detail format file
     std::string literal;
-    std::string type;  // what its column holds, as the text names it
+    std::string why;  // what the text says of it after the literal
 };
 
+/// What the text says of a value that is not of its column's type.
+std::string NotOf(const std::string& type) {
+    return ", which is not " + type + " as its column's type is, so it is not read as stored";
+}
+
 const std::vector<StoredValue> kValues = {
-    {"Aggregate", "field 5", "9223372036854775807", "a 32-bit integer"},
-    {"Aggregate", "field 5", "4294967297", "a 32-bit integer"},
-    {"Aggregate", "field 5", "2147483648", "a 32-bit integer"},
-    {"Aggregate", "field 5", "1.5", "a 32-bit integer"},
-    {"Aggregate", "field 5", "'x7'", "a 32-bit integer"},
-    {"ResourceUnits", "field 12", "'n/a'", "a floating-point number"},
+    {"Aggregate", "field 5", "9223372036854775807", NotOf("a 32-bit integer")},
+    {"Aggregate", "field 5", "4294967297", NotOf("a 32-bit integer")},
+    {"Aggregate", "field 5", "2147483648", NotOf("a 32-bit integer")},
+    {"Aggregate", "field 5", "1.5", NotOf("a 32-bit integer")},
+    {"Aggregate", "field 5", "'x7'", NotOf("a 32-bit integer")},
+    {"ResourceUnits", "field 12", "'n/a'", NotOf("a floating-point number")},
     // SQLite's date functions keep an hour 24 or a day the month lacks as
     // they are written, unless told to compute; the driver reads neither.
-    {"StartDate", "field 6", "'2005-01-01 24:00:00'", "a date and time to the second"},
-    {"StartDate", "field 6", "'2005-02-29 10:00:00'", "a date and time to the second"},
+    {"StartDate", "field 6", "'2005-01-01 24:00:00'", NotOf("a date and time to the second")},
+    {"StartDate", "field 6", "'2005-02-29 10:00:00'", NotOf("a date and time to the second")},
+    // The driver reads a text only up to a NUL character, and no date
+    // before the year 100 at all.
+    {"AuditCode", "field 9", "CAST(X'6162006364' AS TEXT)",
+     ", a text that holds a NUL character, which is read only up to that character, so it is "
+     "not read as stored"},
+    {"StartDate", "field 6", "'0050-01-01 10:00:00'",
+     ", a date before the year 100, where the program's dates begin, so it is not read as "
+     "stored"},
 };
 
 class ArchiveStoredValues : public test::ArchiveRunTest {
@@ -47,9 +60,14 @@ class ArchiveStoredValues : public test::ArchiveRunTest {
             std::filesystem::remove(file.path());
         std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1)};
         conn->Execute("UPDATE TAVODetail SET Aggregate=7, ResourceUnits=2.5");
+        before = test::Rows(conn, "SELECT quote(" + column + ") FROM TAVODetail WHERE DetailUID=1")
+                     .at(0);
+        before.pop_back();  // the row's separator
         Store(column, literal);
         return list;
     }
+    /// The value of the second row before AddLoadWith stored its own, as an SQL literal.
+    std::string before;
     void Store(const std::string& column, const std::string& literal) {
         conn->Execute("UPDATE TAVODetail SET " + column + "=" + literal + " WHERE DetailUID=1");
     }
@@ -59,18 +77,26 @@ class ArchiveStoredValues : public test::ArchiveRunTest {
                                     ") FROM TAVODetail WHERE DetailUID=1")
             .at(0);
     }
-    /// The value of the second row as the driver reads it, as an SQL literal.
+    /// The value of the second row as the driver reads it, as an SQL
+    /// literal; where the driver cannot read it, the value before
+    /// AddLoadWith stored its own.
     std::string AsRead(const std::string& column) {
-        ado::Recordset rs;
-        rs.Open("SELECT " + column + " FROM TAVODetail WHERE DetailUID=1", conn);
-        const vb::Variant value = rs.Fields().Item(0L).Value();
-        if (value.Type() == vb::VarType::Date) return "'" + vb::ToIsoDateTime(vb::CDate(value)) + "'";
+        vb::Variant value;
+        try {
+            ado::Recordset rs;
+            rs.Open("SELECT " + column + " FROM TAVODetail WHERE DetailUID=1", conn);
+            value = rs.Fields().Item(0L).Value();
+        } catch (const std::exception&) {
+            return before;
+        }
+        if (value.Type() == vb::VarType::Date)
+            return "'" + vb::ToIsoDateTime(vb::CDate(value)) + "'";
+        if (value.Type() == vb::VarType::String) return "'" + vb::CStr(value) + "'";
         return value.IsNull() ? "NULL" : vb::CStr(value);
     }
     static std::string Refusal(const StoredValue& v) {
         return "Row 2, " + v.field + " (" + v.column + "): the database holds " + v.literal +
-               ", which is not " + v.type +
-               " as its column's type is, so it is not read as stored.";
+               v.why + ".";
     }
 };
 

@@ -76,6 +76,11 @@ TEST(DialectExactRealText, ReadsDoublesAsTextsOnlyWhereTheDriverRoundsThem) {
     EXPECT_EQ(CDBInfoSQLite().FormatKeysetPage("p.T", "L=2", int64_t{7}, 500, {"m1", "m2"}),
               "SELECT CAST(rowid AS TEXT), *, m1, m2 FROM p.T WHERE (L=2) AND rowid>7 ORDER BY "
               "rowid LIMIT 500");
+    // The key and the expressions alone, so that no value of the table is fetched.
+    EXPECT_EQ(CDBInfoSQLite().FormatKeysetColumns("p.T", "L=2", int64_t{7}, 1, {"m1", "m2"}),
+              "SELECT CAST(rowid AS TEXT), m1, m2 FROM p.T WHERE (L=2) AND rowid>7 ORDER BY "
+              "rowid LIMIT 1");
+    EXPECT_EQ(CDBInfoPostgreSQL().FormatKeysetColumns("p.T", "L=2", std::nullopt, 1, {"m1"}), "");
     EXPECT_EQ(CDBInfoPostgreSQL().FormatExactRealText("\"r\""), "");
     EXPECT_EQ(CDBInfoGeneric().FormatExactRealText("R"), "");
 }

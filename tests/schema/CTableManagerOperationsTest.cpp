@@ -485,13 +485,22 @@ TEST_P(TableOperationsTest, AnExportOfAValueOfAnotherTypeThanItsColumnsIsRefused
     std::vector<long> ids{EAdminTable_ClientBudget};
     ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
     struct Case {
-        std::string column, literal, type;
+        std::string column, literal, why;  // `why`: what the text says of it after the literal
     };
-    for (const Case& c :
-         {Case{"Year", "4294967297", "a 32-bit integer"},
-          Case{"Year", "9223372036854775807", "a 32-bit integer"},
-          Case{"Year", "1.5", "a 32-bit integer"}, Case{"Year", "'x7'", "a 32-bit integer"},
-          Case{"BudgetAmt", "'n/a'", "a number"}}) {
+    const auto notOf = [](const std::string& type) {
+        return ", which is not " + type + " as its column's type is, so it is not read as stored";
+    };
+    // The driver reads a text only up to a NUL character it holds.
+    const std::string nul =
+        ", a text that holds a NUL character, which is read only up to that character, so it is "
+        "not read as stored";
+    for (const Case& c : {Case{"Year", "4294967297", notOf("a 32-bit integer")},
+                          Case{"Year", "9223372036854775807", notOf("a 32-bit integer")},
+                          Case{"Year", "1.5", notOf("a 32-bit integer")},
+                          Case{"Year", "'x7'", notOf("a 32-bit integer")},
+                          Case{"BudgetAmt", "'n/a'", notOf("a number")},
+                          Case{"AccountCode", "CAST(X'4132004233' AS TEXT)", nul},
+                          Case{"RateCode", "CAST(X'5231000000' AS TEXT)", nul}}) {
         SCOPED_TRACE(c.column + "=" + c.literal);
         conn->Execute("DELETE FROM TAVOClientBudget");
         conn->Execute(
@@ -503,14 +512,14 @@ TEST_P(TableOperationsTest, AnExportOfAValueOfAnotherTypeThanItsColumnsIsRefused
         EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
         const std::string refusal =
             "Unable to write row 2 of '" + (out / "TAVOClientBudget.txt").string() + "': column '" +
-            c.column + "' holds " + c.literal + ", which is not " + c.type +
-            " as its column's type is, so it is not read as stored.\r\nNo file was written.";
+            c.column + "' holds " + c.literal + c.why + ".\r\nNo file was written.";
         EXPECT_EQ(manager.LastErrorMessage().rfind(refusal, 0), 0u) << manager.LastErrorMessage();
         EXPECT_TRUE(Names(out.path()).empty());
     }
 
     conn->Execute(
-        "UPDATE TAVOClientBudget SET Year=2147483647, BudgetAmt=-2.5 WHERE AccountCode='A2'");
+        "UPDATE TAVOClientBudget SET RateCode='R1', Year=2147483647, BudgetAmt=-2.5 WHERE "
+        "AccountCode='A2'");
     test::TempDir out;
     ASSERT_TRUE(manager.UnloadTables(ids, out.path().string())) << manager.LastErrorMessage();
     EXPECT_NE(test::ReadFile(out / "TAVOClientBudget.txt").find("A2,R1,2147483647,1,-2.5"),
