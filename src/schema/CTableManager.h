@@ -165,16 +165,30 @@ class CTableManager {
     /// (which the texts name); `Announce` raises the query's status text once
     /// the file is open. The caller removes `Temporary` when it fails. The
     /// last columns of `Sql` are the tests of `Tested` (TableRowsSql), not
-    /// written: a row in which one finds a value of another type than its
-    /// column's fails, naming the row, the column and the value.
+    /// written: a row in which one finds a value not read as stored fails,
+    /// naming the row, the column and the value. A value the driver cannot
+    /// read at all fails the fetch of its rows: `TestsSql`, the tests alone
+    /// over the same rows, then finds its row.
     bool WriteQueryRows(const std::string& Sql, const std::filesystem::path& File,
                         const std::string& Temporary, bool Announce,
-                        const std::vector<MStoredValues::Column>& Tested = {});
+                        const std::vector<MStoredValues::Column>& Tested = {},
+                        const std::string& TestsSql = {});
+    /// "Unable to write row <Row> of '<File>': column '<name>' holds " +
+    /// MStoredValues::MisfitText + ".".
+    static std::string MisfitRowText(long Row, const std::filesystem::path& File,
+                                     const MStoredValues::Column& Column,
+                                     const vb::Variant& Misfit);
+    /// WriteQueryRows without the search of `TestsSql`: raises what the
+    /// fetch raises.
+    bool WriteFetchedRows(const std::string& Sql, const std::filesystem::path& File,
+                          const std::string& Temporary, bool Announce,
+                          const std::vector<MStoredValues::Column>& Tested);
     /// The query of every row of `Table` (with the prefix); on a product
     /// whose columns may hold values of any type, with a test of each column
-    /// after its columns, described in `Tested`.
-    std::string TableRowsSql(const std::string& Table,
-                             std::vector<MStoredValues::Column>& Tested) const;
+    /// after its columns, described in `Tested`, and in `TestsSql` the query
+    /// of the tests alone over the same rows ("" elsewhere).
+    std::string TableRowsSql(const std::string& Table, std::vector<MStoredValues::Column>& Tested,
+                             std::string& TestsSql) const;
     /// Gives every written temporary file its file's place, in order; on a
     /// failure the others are removed and the text names the files written.
     bool ReplaceUnloadedFiles(std::vector<UnloadFile>& Files);

@@ -410,22 +410,58 @@ bool CTableManager::ReplaceUnloadedFiles(std::vector<UnloadFile>& Files) {
 }
 
 std::string CTableManager::TableRowsSql(const std::string& Table,
-                                        std::vector<MStoredValues::Column>& Tested) const {
+                                        std::vector<MStoredValues::Column>& Tested,
+                                        std::string& TestsSql) const {
     Tested.clear();
+    TestsSql.clear();
     const std::shared_ptr<IDBInfo> dialect = Dialect();
     if (dialect->FormatStoredValueMisfit("c", ado::adInteger).empty())
         return "SELECT * FROM " + Table;
     auto shape = conn_->Execute("SELECT * FROM " + Table + " WHERE 1=0");
     std::vector<std::string> tests;
     MStoredValues::MisfitColumns(shape->Fields(), *dialect, tests, Tested);
-    std::string sql = "SELECT *";
-    for (const std::string& test : tests) sql += ", " + test;
-    return sql + " FROM " + Table;
+    std::string list;
+    for (const std::string& test : tests) list += ", " + test;
+    // Both read every column of the table, so they scan its rows alike.
+    if (!list.empty()) TestsSql = "SELECT " + list.substr(2) + " FROM " + Table;
+    return "SELECT *" + list + " FROM " + Table;
 }
 
 bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
                                    const std::string& Temporary, bool Announce,
-                                   const std::vector<MStoredValues::Column>& Tested) {
+                                   const std::vector<MStoredValues::Column>& Tested,
+                                   const std::string& TestsSql) {
+    try {
+        return WriteFetchedRows(Sql, File, Temporary, Announce, Tested);
+    } catch (const std::exception&) {
+        // A value the driver cannot read (a date before the year 100) fails
+        // the fetch of its block of rows; the tests, which read no column as
+        // the driver converts it, find its row.
+        if (TestsSql.empty()) throw;
+        ado::Recordset rs;
+        rs.Open(TestsSql, conn_, ado::FetchMode::Streaming);
+        for (long row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
+            for (std::size_t t = 0; t < Tested.size(); ++t) {
+                const vb::Variant& misfit = rs.Fields().Item(static_cast<long>(t)).Value();
+                if (misfit.IsNull()) continue;
+                lastError_ = MisfitRowText(row, File, Tested[t], misfit);
+                return false;
+            }
+        }
+        throw;
+    }
+}
+
+std::string CTableManager::MisfitRowText(long Row, const fs::path& File,
+                                         const MStoredValues::Column& Column,
+                                         const vb::Variant& Misfit) {
+    return "Unable to write row " + std::to_string(Row) + " of '" + File.string() + "': column '" +
+           Column.Name + "' holds " + MStoredValues::MisfitText(Column, Misfit) + ".";
+}
+
+bool CTableManager::WriteFetchedRows(const std::string& Sql, const fs::path& File,
+                                     const std::string& Temporary, bool Announce,
+                                     const std::vector<MStoredValues::Column>& Tested) {
     lastSql_ = Sql;
     ado::Recordset rs;
     rs.Open(Sql, conn_, ado::FetchMode::Streaming);
@@ -469,9 +505,7 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
         for (std::size_t t = 0; t < Tested.size(); ++t) {
             const vb::Variant& misfit = rs.Fields().Item(count + static_cast<long>(t)).Value();
             if (misfit.IsNull()) continue;
-            lastError_ = "Unable to write row " + std::to_string(row) + " of '" + File.string() +
-                         "': column '" + Tested[t].Name + "' holds " +
-                         MStoredValues::MisfitText(Tested[t], misfit) + ".";
+            lastError_ = MisfitRowText(row, File, Tested[t], misfit);
             return false;
         }
         if (!writeRecord(fields, row)) return false;
@@ -526,8 +560,9 @@ bool CTableManager::UnloadTables(std::vector<long>& TableList, const std::string
                 return false;
             }
             std::vector<MStoredValues::Column> tested;
-            if (!WriteQueryRows(TableRowsSql(Prefix() + f.name, tested), f.file, f.temporary,
-                                /*Announce=*/false, tested)) {
+            std::string testsSql;
+            const std::string sql = TableRowsSql(Prefix() + f.name, tested, testsSql);
+            if (!WriteQueryRows(sql, f.file, f.temporary, /*Announce=*/false, tested, testsSql)) {
                 RemoveTemporaries(files);
                 lastError_ += "\r\nNo file was written.";
                 return false;

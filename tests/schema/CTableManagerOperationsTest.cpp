@@ -527,6 +527,27 @@ TEST_P(TableOperationsTest, AnExportOfAValueOfAnotherTypeThanItsColumnsIsRefused
         << test::ReadFile(out / "TAVOClientBudget.txt");
 }
 
+// A date before the year 100, which SQLite keeps and its driver cannot read
+// at all, fails the export with a text that names its row, its column and
+// the date, also far into the table; no file is written.
+TEST_P(TableOperationsTest, AnExportOfADateBeforeTheYear100NamesItsRow) {
+    if (db->Kind() != test::DbKind::SQLite) GTEST_SKIP() << "a column holds values of its type";
+    std::vector<long> ids{EAdminTable_Calendar};
+    ASSERT_TRUE(manager.CreateTables(ids)) << manager.LastErrorMessage();
+    conn->Execute(test::InsertSeries(db->Kind(), "TAVOCalendar (Year, Period, PeriodBeginDate)", 1,
+                                     2500, "n, 1, '2005-01-01 00:00:00'"));
+    conn->Execute("UPDATE TAVOCalendar SET PeriodBeginDate='0050-01-01 10:00:00' WHERE Year=1700");
+    test::TempDir out;
+    EXPECT_FALSE(manager.UnloadTables(ids, out.path().string()));
+    const std::string refusal = "Unable to write row 1700 of '" +
+                                (out / "TAVOCalendar.txt").string() +
+                                "': column 'PeriodBeginDate' holds '0050-01-01 10:00:00', a date "
+                                "before the year 100, where the program's dates begin, so it is "
+                                "not read as stored.\r\nNo file was written.";
+    EXPECT_EQ(manager.LastErrorMessage().rfind(refusal, 0), 0u) << manager.LastErrorMessage();
+    EXPECT_TRUE(Names(out.path()).empty());
+}
+
 // An export into a folder where a table's file is a symbolic link writes the
 // file the link names, with that file's mode; the link stays.
 TEST_P(TableOperationsTest, AnExportWritesTheFileASymbolicLinkNames) {
