@@ -57,6 +57,14 @@ using MArchivedLoads::SameLoad;
 
 constexpr const char* kUserCancelled = "User cancelled archiving.";
 
+/// `failure` of a step of the archive run before its archive is written:
+/// when it gave up waiting for another program's lock, a sentence that says
+/// so (nothing was archived); else `failure` itself.
+std::string NothingArchived(const std::string& failure) {
+    return MAdoHelper::OtherProgramsLockReason(
+        failure, "nothing was archived. Archive the loads again when that program has finished.");
+}
+
 /// The last folder name of a path (after the last "/" or "\"), upper-cased;
 /// a path without either is taken whole.
 std::string LastFolderName(const std::string& path) {
@@ -855,8 +863,8 @@ bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
     // reads it back).
     vb::Variant value(NewIdentity());
     if (!options.KeepFirstConfigOptionValue(kIdentityOption, value))
-        return Fail("Unable to record the identity of the database: " +
-                    options.LastErrorMessage());
+        return Fail(NothingArchived("Unable to record the identity of the database: " +
+                                    options.LastErrorMessage()));
     identity = vb::CStr(value);
     return true;
 }
@@ -1124,7 +1132,15 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             return false;
         };
         const auto unload = [&](std::ostream& out) {
-            ado::Transaction reading(*conn_);
+            // On SQLite the transaction's begin meets another program's lock.
+            std::optional<ado::Transaction> reading;
+            try {
+                reading.emplace(*conn_);
+            } catch (const std::exception& e) {
+                if (!conn_->LockWaitEnded()) throw;
+                failure = NothingArchived(e.what());
+                return false;
+            }
             counted[at] = mgr.CountLoadRows(entry);
             if (hasLinks) countedLinks[at] = mgr.CountCompanionRows(entry);
             bool copied = false;
@@ -1132,7 +1148,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                 failure = mgr.LastErrorMessage();
                 return false;
             }
-            if (copied) reading.commit();
+            if (copied) reading->commit();
             long written = 0;
             if (!mgr.ArchiveLoadByEntry(
                     entry, (formats / CLoadArchiveFileEntry::FormatFileOf(entry.FileType())).string(),
@@ -1150,7 +1166,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                 }
                 if (!same(countedLinks[at], linksWritten, " link rows")) return false;
             }
-            reading.commit();
+            reading->commit();
             mgr.DropLoadRowCopies();
             Progress(p, "Compressing unloaded file...", &entry, n, k);
             return !cancel_;

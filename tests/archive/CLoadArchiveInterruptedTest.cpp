@@ -16,6 +16,7 @@
 #include "ArchiveRunFixture.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "platform/CTableConfigOptions.h"
 #include "platform/MAdoHelper.h"
 #include "testsupport/OtherProcessLock.h"
 
@@ -97,6 +98,43 @@ TEST_P(ArchiveInterrupted, ARegistryRowHeldWhileTheLoadsAreMarkedEndsWithTheLock
     EXPECT_EQ(test::Names(archive.path()), archives) << "the archive written is recorded";
     EXPECT_EQ(Marked("DateArchived"), 2);
     EXPECT_EQ(Rows(1) + Rows(2), 0);
+}
+
+// Another program holds SQLite's write lock, or its exclusive lock, from
+// before the run: the run gives up with the sentence of a lock at the first
+// step that needs the database, not with the driver's text: the record of
+// the database's identity where none is stored yet, else the unload of the
+// loads. Nothing is archived, marked or purged.
+TEST_P(ArchiveInterrupted, ALockHeldFromBeforeTheRunEndsItWithTheLockSentence) {
+    if (!OnSQLite()) GTEST_SKIP() << "another program's lock of a PostgreSQL row is waited for";
+    const std::string option = CTableConfigOptions::ArchiveIdentityOption;
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1)};
+    DriverLockWait(1000);
+    for (const test::OtherProcessLock::NamedHold kind :
+         {test::OtherProcessLock::NamedHold{"write lock", test::OtherProcessLock::Hold::Write},
+          test::OtherProcessLock::NamedHold{"exclusive lock",
+                                            test::OtherProcessLock::Hold::Exclusive}}) {
+        for (const bool identityStored : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) +
+                         (identityStored ? ", identity stored" : ", no identity yet"));
+            conn->Execute("DELETE FROM TAVOConfigOptions WHERE PropertyName='" + option + "'");
+            if (identityStored)
+                conn->Execute(
+                    "INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue, "
+                    "PropertyDescription, PropertyType, Sequence) VALUES ('" +
+                    option + "', '0123456789abcdef0123456789abcdef', '" + option + "', 1, 0)");
+            test::OtherProcessLock other(*db, {"TAVODetail"}, kind.hold);
+            EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, /*purge=*/true));
+            other.Release();
+            EXPECT_EQ(run.LastErrorMessage(),
+                      "Another program kept the database locked for writing longer than the "
+                      "data source's timeout; nothing was archived. Archive the loads again when "
+                      "that program has finished.");
+            EXPECT_EQ(Rows(1), 3);
+            EXPECT_EQ(Marked("DateArchived") + Marked("DateDeleted"), 0);
+            EXPECT_TRUE(test::Names(archive.path()).empty());
+        }
+    }
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveInterrupted);
