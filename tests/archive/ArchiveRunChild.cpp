@@ -1,10 +1,14 @@
 // A process that runs one archive (with purge), purge or restore run, for the
-// tests that kill it at a random moment or run it beside another program:
-//   archive_run_child archive|purge|restore <connection string> <archive folder> <work folder> <id>...
+// tests that kill it at each of its steps or run it beside another program:
+//   archive_run_child [--stop-at=<n>] archive|purge|restore <connection string> <archive folder>
+//   <work folder> <id>...
 // Archive: the listed loads, from the registry. Purge: the listed loads, from
 // the registry (archived ones too). Restore: the listed loads, from the
-// archives of the archive folder. Exit status 0 when the run succeeded, 1
-// when it failed (its text on stderr), 2 for a wrong call.
+// archives of the archive folder. With --stop-at the process stops itself
+// (SIGSTOP) at the n-th event of its run (n from 1), for its parent to kill
+// it there. Exit status 0 when the run succeeded, 1 when it failed (its text
+// on stderr), 2 for a wrong call.
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -23,7 +27,39 @@
 
 using namespace tavo;
 
+namespace {
+
+/// Counts the events of a run and stops the process at the `stopAt`-th.
+struct StopAtEvent : ILoadArchiveRunEvents {
+    explicit StopAtEvent(long stopAt) : stopAt_(stopAt) {}
+    void EventArchiveProgress(int32_t, const std::string&, const CLoadArchiveEntry*, int32_t,
+                              int32_t, int64_t, bool&) override {
+        Count();
+    }
+    void EventRestoreProgress(int32_t, const std::string&, const CLoadArchiveEntry*, int32_t,
+                              int32_t, bool&) override {
+        Count();
+    }
+    void EventRestoreAlreadyLoaded(const CLoadArchiveEntry&, bool&, bool&) override { Count(); }
+    void EventMessage(const std::string&) override { Count(); }
+
+  private:
+    void Count() {
+        if (++events_ == stopAt_) ::raise(SIGSTOP);
+    }
+    long stopAt_;
+    long events_ = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    long stopAt = 0;
+    if (argc > 1 && std::string(argv[1]).rfind("--stop-at=", 0) == 0) {
+        stopAt = std::atol(argv[1] + 10);
+        ++argv;
+        --argc;
+    }
     if (argc < 6) return 2;
     const std::string mode = argv[1], connection = argv[2], archive = argv[3];
     ::setenv("TEMP", argv[4], 1);
@@ -66,6 +102,8 @@ int main(int argc, char** argv) {
         CLoadArchiveRestorePurge run;
         run.SetAdoConnectionRef(conn);
         run.SetConfigSettingsRef(&settings);
+        StopAtEvent events(stopAt);
+        run.SetEvents(&events);
         const bool ok = mode == "archive" ? run.ArchiveLoadsByEntryList(list, true)
                         : mode == "purge" ? run.PurgeLoadsByEntryList(list)
                                           : run.RestoreLoadsByEntryList(list);

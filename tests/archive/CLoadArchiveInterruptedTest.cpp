@@ -58,15 +58,19 @@ class ArchiveInterrupted : public test::ArchiveRunTest {
 
 // Another program holds the registry's rows (PostgreSQL: SELECT ... FOR
 // UPDATE in an open transaction; SQLite: the database's write lock) from the
-// verification of the archive on, past the stored time-out (2 s; the
+// verification of the archive on, past the stored time-out (10 s; the
 // connection's own is a minute): the run gives up on the lock with the
 // sentence of a lock, not the driver's text of a time-out, and marks no
-// load. The archive stays, and a run over the same loads after the other
-// program has finished records it.
+// load. It waits once: within 30 s, where a wait for the mark of each of
+// its five loads would take 50 s. The archive stays, and a run over the same
+// loads after the other program has finished records it.
 TEST_P(ArchiveInterrupted, ARegistryRowHeldWhileTheLoadsAreMarkedEndsWithTheLockSentence) {
-    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1), AddLoad(2, "Detail", 2, 2)};
-    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=2");
-    DriverLockWait(2000);
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1), AddLoad(2, "Detail", 2, 2),
+                                           AddLoad(3, "Detail", 1, 3), AddLoad(4, "Detail", 1, 4),
+                                           AddLoad(5, "Detail", 1, 5)};
+    const auto rows = [&] { return Rows(1) + Rows(2) + Rows(3) + Rows(4) + Rows(5); };
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=10");
+    DriverLockWait(10000);
     conn->CommandTimeout(60);
     std::unique_ptr<test::OtherProcessLock> other;
     ActAtProgress events;
@@ -85,19 +89,20 @@ TEST_P(ArchiveInterrupted, ARegistryRowHeldWhileTheLoadsAreMarkedEndsWithTheLock
               "Another program kept the database locked for writing longer than the data "
               "source's timeout; the loads were not marked archived. Archive them again when "
               "that program has finished.");
-    EXPECT_LT(waited, std::chrono::seconds(30)) << "the wait is the stored time-out's";
+    EXPECT_GE(waited, std::chrono::seconds(5)) << "the run did not wait for the lock";
+    EXPECT_LT(waited, std::chrono::seconds(30)) << "the run waited more than once";
     EXPECT_EQ(Marked("DateArchived"), 0);
     EXPECT_EQ(Marked("DateDeleted"), 0);
-    EXPECT_EQ(Rows(1) + Rows(2), 5);
+    EXPECT_EQ(rows(), 8);
     const std::vector<std::string> archives = test::Names(archive.path());
-    ASSERT_EQ(archives, std::vector<std::string>{"TAVOArchive_20050101_20050228_1.zip"});
+    ASSERT_EQ(archives, std::vector<std::string>{"TAVOArchive_20050101_20050528_1.zip"});
 
     run.SetEvents(&recorder);
-    std::vector<CLoadArchiveEntry> again = {Entry(1), Entry(2)};
+    std::vector<CLoadArchiveEntry> again = {Entry(1), Entry(2), Entry(3), Entry(4), Entry(5)};
     ASSERT_TRUE(run.ArchiveLoadsByEntryList(again, /*purge=*/true)) << run.LastErrorMessage();
     EXPECT_EQ(test::Names(archive.path()), archives) << "the archive written is recorded";
-    EXPECT_EQ(Marked("DateArchived"), 2);
-    EXPECT_EQ(Rows(1) + Rows(2), 0);
+    EXPECT_EQ(Marked("DateArchived"), 5);
+    EXPECT_EQ(rows(), 0);
 }
 
 // Another program holds SQLite's write lock, or its exclusive lock, from

@@ -1,17 +1,16 @@
-// A run killed at any moment leaves every load either in the database or in
-// a complete, verified archive under its final name; two runs at once never
-// share an archive. The runs are child processes killed with SIGKILL.
+// A run killed at any of its steps leaves every load either in the database
+// or in a complete, verified archive under its final name; two runs at once
+// never share an archive. The runs are child processes that stop themselves
+// at their n-th event, for every n in turn, and are killed there with
+// SIGKILL: where they are killed is counted, not timed.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ArchiveRunFixture.h"
@@ -30,19 +29,26 @@ using test::ShellStatus;
 class ArchiveKill : public test::ArchiveRunTest {
   protected:
     /// Three loads (a summary load with links between two detail loads).
+    /// The first is large enough that its unload and its restore raise
+    /// events of their own (one per 1,000 rows), so that a run is also killed
+    /// inside them.
     void Fill() {
         conn->Execute("DELETE FROM TAVODetail");
         conn->Execute("DELETE FROM TAVOSummary");
         conn->Execute("DELETE FROM TAVOSummaryToDetail");
         conn->Execute("DELETE FROM TAVOLoadTracking");
         AddLoad(1, "Detail", 40, 1);
+        conn->Execute(test::InsertSeries(
+            GetParam(), "TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode)", 40,
+            kFirstLoadRows - 1, "1, n, 1, 'R' || CAST(n AS TEXT)"));
         AddLoad(2, "Summary", 30, 1);
         AddLoad(3, "Detail", 20, 2);
         for (int uid = 1; uid <= 5; ++uid)
             conn->Execute("INSERT INTO TAVOSummaryToDetail (SummaryLoadTrackingUID, DetailUID) "
                           "VALUES (2, " + std::to_string(uid) + ")");
     }
-    static long Full(int id) { return id == 1 ? 40 : id == 2 ? 30 + 5 : 20; }
+    static constexpr long kFirstLoadRows = 2500;
+    static long Full(int id) { return id == 1 ? kFirstLoadRows : id == 2 ? 30 + 5 : 20; }
     long Held(int id) {
         return Rows(id) + Count("SELECT COUNT(*) FROM TAVOSummaryToDetail WHERE "
                                 "SummaryLoadTrackingUID=" + std::to_string(id));
@@ -114,31 +120,45 @@ class ArchiveKill : public test::ArchiveRunTest {
         EXPECT_EQ(Marked("DateDeleted"), 3) << "every load was purged";
         EXPECT_EQ(Names(archive.path()).size(), 3u);
     }
-    /// How long an undisturbed archive run of the three loads takes.
-    std::chrono::milliseconds Calibrate(const std::string& mode) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = Start(mode, {"1", "2", "3"});
-        EXPECT_EQ(Wait(pid), 0);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - start);
+    /// Runs `mode` over the three loads in a child that stops itself at its
+    /// `event`-th event, and kills it there: true. False when the run ended
+    /// before that event; `status` then gets its wait status.
+    bool KillAtEvent(const std::string& mode, long event, int& status) {
+        std::vector<std::string> args = {"--stop-at=" + std::to_string(event),
+                                         mode,
+                                         db->ConnectionString(),
+                                         archive.path().string(),
+                                         work.path().string(),
+                                         "1",
+                                         "2",
+                                         "3"};
+        const pid_t pid = test::StartRunChild(args);
+        status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        if (!WIFSTOPPED(status)) return false;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return true;
     }
+    /// More events than a run of three loads raises.
+    static constexpr long kMostEvents = 200;
 };
 
 TEST_P(ArchiveKill, AnArchiveRunKilledAnywhereLosesNoLoad) {
-    Fill();
-    const auto span = Calibrate("archive") * 5 / 4;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < 10; ++round) {
+    long event = 1;
+    for (;; ++event) {
+        ASSERT_LT(event, kMostEvents) << "the run does not end";
         Fill();
         for (const auto& name : Names(archive.path())) fs::remove(archive / name);
-        const auto delay = std::chrono::milliseconds(
-            std::uniform_int_distribution<long>(0, span.count())(random));
-        const pid_t pid = Start("archive", {"1", "2", "3"});
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, SIGKILL);
-        Wait(pid);
-        CheckEveryLoadIsSomewhere("round " + std::to_string(round) + ", killed after " +
-                                  std::to_string(delay.count()) + " ms");
+        int status = 0;
+        const bool killed = KillAtEvent("archive", event, status);
+        CheckEveryLoadIsSomewhere(killed ? "killed at event " + std::to_string(event)
+                                         : "not killed");
+        if (!killed) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed";
+            EXPECT_EQ(Marked("DateDeleted"), 3) << "every load was purged";
+            break;
+        }
         // The next run removes what the killed one left.
         conn->Execute("DELETE FROM TAVOLoadTracking WHERE LoadTrackingUID=4");
         std::vector<CLoadArchiveEntry> next = {AddLoad(4, "Detail", 1, 3)};
@@ -148,6 +168,7 @@ TEST_P(ArchiveKill, AnArchiveRunKilledAnywhereLosesNoLoad) {
             EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
         conn->Execute("DELETE FROM TAVODetail WHERE LoadTrackingUID=4");
     }
+    EXPECT_GT(event, 20) << "the run was killed at fewer steps than it has";
 }
 
 TEST_P(ArchiveKill, ARestoreRunKilledAnywhereRestoresEachLoadWhollyOrNotAtAll) {
@@ -162,24 +183,24 @@ TEST_P(ArchiveKill, ARestoreRunKilledAnywhereRestoresEachLoadWhollyOrNotAtAll) {
                                             true, true, false, listed));
     }
     ASSERT_TRUE(run.ArchiveLoadsByEntryList(listed, true)) << run.LastErrorMessage();
-    const auto span = Calibrate("restore") * 5 / 4;
-    std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < 10; ++round) {
+    long event = 1;
+    for (;; ++event) {
+        ASSERT_LT(event, kMostEvents) << "the run does not end";
         ASSERT_TRUE(run.PurgeLoadsByEntryList(listed)) << run.LastErrorMessage();
-        const auto delay = std::chrono::milliseconds(
-            std::uniform_int_distribution<long>(0, span.count())(random));
-        const pid_t pid = Start("restore", {"1", "2", "3"});
-        std::this_thread::sleep_for(delay);
-        ::kill(pid, SIGKILL);
-        Wait(pid);
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " +
-                     std::to_string(delay.count()) + " ms");
+        int status = 0;
+        const bool killed = KillAtEvent("restore", event, status);
+        SCOPED_TRACE(killed ? "killed at event " + std::to_string(event) : "not killed");
         for (int id = 1; id <= 3; ++id) {
             const long live = Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=" +
                                     std::to_string(id) + " AND DateDeleted IS NULL");
             EXPECT_EQ(Held(id), live == 1 ? Full(id) : 0) << "load " << id;
         }
+        if (killed) continue;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run failed";
+        for (int id = 1; id <= 3; ++id) EXPECT_EQ(Held(id), Full(id)) << "load " << id;
+        break;
     }
+    EXPECT_GT(event, 5) << "the run was killed at fewer steps than it has";
     // A last restore brings back what is missing, every row as it was.
     recorder = test::RunRecorder{};
     run.RestoreLoadsByEntryList(listed);
