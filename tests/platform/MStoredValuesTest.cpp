@@ -31,15 +31,19 @@ namespace {
 struct TypedColumn {
     const char* name;
     const char* declared;
+    int type;  // the ado::DataTypeEnum the driver describes it with
 };
 
 // The declared types of the product's SQLite tables (INTEGER, CHAR, VARCHAR,
 // TIMESTAMP, FLOAT, NUMERIC), and the other types the driver describes
-// differently (SMALLINT, BIGINT, DATE, BLOB).
+// differently (SMALLINT, BIGINT, BIT, DATE, TIME, BLOB).
 const std::vector<TypedColumn> kColumns = {
-    {"I", "INTEGER"},       {"S", "SMALLINT"},  {"B", "BIGINT"}, {"F", "FLOAT"},
-    {"N", "NUMERIC(19,4)"}, {"T", "TIMESTAMP"}, {"D", "DATE"},   {"C", "CHAR(8)"},
-    {"V", "VARCHAR(255)"},  {"L", "BLOB"},
+    {"I", "INTEGER", ado::adInteger},       {"S", "SMALLINT", ado::adSmallInt},
+    {"B", "BIGINT", ado::adBigInt},         {"F", "FLOAT", ado::adDouble},
+    {"N", "NUMERIC(19,4)", ado::adNumeric}, {"T", "TIMESTAMP", ado::adDBTimeStamp},
+    {"D", "DATE", ado::adDBDate},           {"C", "CHAR(8)", ado::adChar},
+    {"V", "VARCHAR(255)", ado::adVarChar},  {"L", "BLOB", ado::adBinary},
+    {"K", "BIT", ado::adBoolean},           {"H", "TIME", ado::adDBTime},
 };
 
 /// A stored value: its name in failure texts and its SQL literal.
@@ -152,6 +156,10 @@ class StoredValueChecks : public test::DatabaseTest {
 // Wherever an exact test refuses a value, the flag marks its row.
 TEST_P(StoredValueChecks, TheFlagMarksEveryRowTheExactTestsRefuse) {
     auto shape = conn->Execute("SELECT * FROM TAVOStoredValues WHERE 1=0");
+    for (std::size_t c = 0; c < kColumns.size(); ++c)
+        EXPECT_EQ(static_cast<int>(shape->Fields(static_cast<long>(c) + 1).Type()),
+                  kColumns[c].type)
+            << kColumns[c].declared;
     MStoredValues::MisfitColumns(shape->Fields(), dialect, tests, tested);
     const std::string flag = MStoredValues::MisfitFlag(shape->Fields(), dialect);
     ASSERT_EQ(tested.size(), kColumns.size() + 1);
@@ -263,6 +271,12 @@ TEST_P(StoredValueChecks, WhatTheExactTestsLetThroughIsReadAsStored) {
                 break;
             case ado::adDBDate:
                 EXPECT_EQ(vb::ToIsoDateTime(vb::CDate(got)).substr(0, 10), text);
+                break;
+            case ado::adDBTime:
+                EXPECT_EQ(vb::ToIsoDateTime(vb::CDate(got)).substr(11), text);
+                break;
+            case ado::adBoolean:
+                EXPECT_EQ(vb::CBool(got) ? "1" : "0", text);
                 break;
             default:
                 break;  // numbers with fractions: their exact texts are read beside them
