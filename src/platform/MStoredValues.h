@@ -13,10 +13,12 @@ namespace tavo {
 
 class IDBInfo;
 
-/// Values a column holds that are not of the type the ODBC driver describes
-/// it with, on a product that stores any value in any column (SQLite): the
-/// driver reads them converted, so a copy made of them would hold other
-/// values. A reader that must keep every value as stored reads one
+/// Values a column holds that the ODBC driver does not read as stored, on a
+/// product that stores any value in any column (SQLite): a value of another
+/// type than the one the driver describes the column with, which it reads
+/// converted; a text holding a NUL character, which it reads only up to it;
+/// a date before the year 100, which it cannot read. A copy made of them
+/// would hold other values. A reader that must keep every value as stored reads one
 /// expression per column beside the columns (IDBInfo::FormatStoredValueMisfit)
 /// and refuses a row in which one of them is not NULL; a reader of many rows
 /// reads one flag per row instead (MisfitFlag) and those expressions only
