@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <exception>
 
 #include "ado/Connection.h"
 #include "ado/Field.h"
@@ -193,8 +194,14 @@ bool CDBBulkUnloadMSSQLServer::CopyQueryRows(const std::shared_ptr<ado::Connecti
         // A value the driver cannot read (a date before the year 100) fails
         // the fetch of its block of rows: the exact tests, which do not read
         // the table's columns, find the row after the last one taken.
+        // A search that fails itself leaves the fetch's own failure.
         if (checks == nullptr || !checks->Flagged || keyColumns == 0 || lastKey == nullptr) throw;
-        error = FirstMisfitAfter(conn, *checks, *lastKey, target.Rows, format);
+        const std::exception_ptr fetch = std::current_exception();
+        try {
+            error = FirstMisfitAfter(conn, *checks, *lastKey, target.Rows, format);
+        } catch (const std::exception&) {
+            std::rethrow_exception(fetch);
+        }
         if (error.empty()) throw;
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -437,16 +438,22 @@ bool CTableManager::WriteQueryRows(const std::string& Sql, const fs::path& File,
         // A value the driver cannot read (a date before the year 100) fails
         // the fetch of its block of rows; the tests, which read no column as
         // the driver converts it, find its row.
+        // A search that fails itself leaves the fetch's own failure.
         if (TestsSql.empty()) throw;
-        ado::Recordset rs;
-        rs.Open(TestsSql, conn_, ado::FetchMode::Streaming);
-        for (long row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
-            for (std::size_t t = 0; t < Tested.size(); ++t) {
-                const vb::Variant& misfit = rs.Fields().Item(static_cast<long>(t)).Value();
-                if (misfit.IsNull()) continue;
-                lastError_ = MisfitRowText(row, File, Tested[t], misfit);
-                return false;
+        const std::exception_ptr fetch = std::current_exception();
+        try {
+            ado::Recordset rs;
+            rs.Open(TestsSql, conn_, ado::FetchMode::Streaming);
+            for (long row = 1; !rs.Eof(); rs.MoveNext(), ++row) {
+                for (std::size_t t = 0; t < Tested.size(); ++t) {
+                    const vb::Variant& misfit = rs.Fields().Item(static_cast<long>(t)).Value();
+                    if (misfit.IsNull()) continue;
+                    lastError_ = MisfitRowText(row, File, Tested[t], misfit);
+                    return false;
+                }
             }
+        } catch (const std::exception&) {
+            std::rethrow_exception(fetch);
         }
         throw;
     }
