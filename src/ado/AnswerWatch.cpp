@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -57,13 +58,15 @@ AnswerWatch::~AnswerWatch() {
     if (thread_.joinable()) thread_.join();
 }
 
-void AnswerWatch::Start(long timeoutSeconds) {
+void AnswerWatch::Start(long timeoutSeconds, long lockWaitSeconds) {
     std::lock_guard lock(mutex_);
     ++wait_;
     deadline_.reset();
     if (timeoutSeconds <= 0 || closed_) return;
-    waitSeconds_ = timeoutSeconds + kMarginSeconds;
-    deadline_ = Clock::now() + std::chrono::seconds(waitSeconds_);
+    timeoutSeconds_ = timeoutSeconds;
+    lockWaitSeconds_ = std::max(0L, lockWaitSeconds);
+    deadline_ =
+        Clock::now() + std::chrono::seconds(lockWaitSeconds_ + timeoutSeconds_ + kMarginSeconds);
     if (!thread_.joinable()) {
         thread_ = std::thread([this] { Run(); });
     } else if (*deadline_ < wakesAt_) {
@@ -90,7 +93,8 @@ void AnswerWatch::Run() {
         if (Clock::now() >= *deadline_) {
             deadline_.reset();
             endedWait_ = wait_;
-            waitedSeconds_ = waitSeconds_;
+            endedTimeout_ = timeoutSeconds_;
+            endedLockWait_ = lockWaitSeconds_;
             ShutDown();
             continue;
         }
@@ -110,12 +114,16 @@ void AnswerWatch::ShutDown() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
-std::string AnswerWatch::UnansweredText(long timeoutSeconds) {
+std::string AnswerWatch::UnansweredText(long timeoutSeconds, long lockWaitSeconds) {
     const auto seconds = [](long n) {
         return std::to_string(n) + (n == 1 ? " second" : " seconds");
     };
-    return "The database server did not answer within " + seconds(timeoutSeconds + kMarginSeconds) +
-           " (the time-out of " + seconds(timeoutSeconds) + " and " +
+    const std::string lockWait = lockWaitSeconds > 0 ? "a wait of " + seconds(lockWaitSeconds) +
+                                                           " for another program's lock, "
+                                                     : std::string();
+    return "The database server did not answer within " +
+           seconds(std::max(0L, lockWaitSeconds) + timeoutSeconds + kMarginSeconds) + " (" +
+           lockWait + "the time-out of " + seconds(timeoutSeconds) + " and " +
            std::to_string(kMarginSeconds) + " more).";
 }
 
@@ -127,8 +135,8 @@ void AnswerWatch::DropUntrueRecords(Errors& errors) {
             errors.Add(std::move(record));
 }
 
-void AnswerWatch::AddRecord(long waitedSeconds, const std::string& driver, Errors& errors) {
-    errors.Add(Error(E_FAIL, UnansweredText(waitedSeconds - kMarginSeconds), driver + " (08S01)",
+void AnswerWatch::AddRecord(const std::string& driver, Errors& errors) const {
+    errors.Add(Error(E_FAIL, UnansweredText(endedTimeout_, endedLockWait_), driver + " (08S01)",
                      "08S01", -1));
 }
 

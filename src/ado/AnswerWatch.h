@@ -16,6 +16,15 @@ namespace tavo::ado {
 
 class Errors;
 
+/// What a statement's wait for the server's answer may last before the
+/// watch ends it: its time-out (0: no limit), after a wait for another
+/// program's lock of up to `lockWaitSeconds` that the server ends itself,
+/// and AnswerWatch::kMarginSeconds.
+struct AnswerWait {
+    long timeoutSeconds = 0;
+    long lockWaitSeconds = 0;
+};
+
 /// Bounds the wait of a statement for the server's answer on a connection
 /// whose socket it knows. The driver sends the statement's time-out to the
 /// server, which ends a statement that runs longer; but a server (or a host
@@ -44,24 +53,26 @@ class AnswerWatch {
     AnswerWatch& operator=(const AnswerWatch&) = delete;
 
     /// Starts watching a wait that may last `timeoutSeconds` (0 or less: no
-    /// limit, nothing is watched). Waits do not overlap.
-    void Start(long timeoutSeconds);
+    /// limit, nothing is watched), after a wait for another program's lock
+    /// of up to `lockWaitSeconds` that the server ends itself. Waits do not
+    /// overlap.
+    void Start(long timeoutSeconds, long lockWaitSeconds = 0);
+    void Start(const AnswerWait& wait) { Start(wait.timeoutSeconds, wait.lockWaitSeconds); }
     /// Ends the wait Start began; true when the watch ended it by shutting
     /// the socket down.
     bool Stop();
     /// True once the watch has shut the socket down.
     bool Closed() const { return closed_.load(); }
-    /// The seconds the wait the watch ended lasted (the time-out and the margin).
-    long WaitedSeconds() const { return waitedSeconds_.load(); }
-
-    /// The failure record of a wait the watch ended (UnansweredText of its
-    /// time-out).
-    static void AddRecord(long waitedSeconds, const std::string& driver, Errors& errors);
-    /// The text of a wait with the time-out `timeoutSeconds` that the watch
-    /// ended: how long it waited, named by the time-out the user set, "The
-    /// database server did not answer within 7 seconds (the time-out of 2
-    /// seconds and 5 more)."
-    static std::string UnansweredText(long timeoutSeconds);
+    /// Adds the failure record of the wait the watch ended (UnansweredText of
+    /// its time-out and lock wait).
+    void AddRecord(const std::string& driver, Errors& errors) const;
+    /// The text of a wait with the time-out `timeoutSeconds` (after a lock
+    /// wait of `lockWaitSeconds`) that the watch ended: how long it waited,
+    /// named by the time-out the user set, "The database server did not
+    /// answer within 7 seconds (the time-out of 2 seconds and 5 more)."; with
+    /// a lock wait, "... within 13 seconds (a wait of 4 seconds for another
+    /// program's lock, the time-out of 4 seconds and 5 more)."
+    static std::string UnansweredText(long timeoutSeconds, long lockWaitSeconds = 0);
     /// Leaves out of the records of a wait the watch ended libpq's that says
     /// the server closed the connection, probably terminating abnormally:
     /// the watch closed it, and the server may be running.
@@ -78,13 +89,15 @@ class AnswerWatch {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<Clock::time_point> deadline_;             // of the wait being watched
-    long waitSeconds_ = 0;                                  // its time-out and the margin
+    long timeoutSeconds_ = 0;                               // its time-out
+    long lockWaitSeconds_ = 0;                              // and its lock wait
     unsigned long wait_ = 0;                                // the number of the last wait started
     unsigned long endedWait_ = 0;                           // the wait the watch ended (0 for none)
     Clock::time_point wakesAt_ = Clock::time_point::max();  // when the thread looks again
     bool stop_ = false;
     std::atomic<bool> closed_{false};
-    std::atomic<long> waitedSeconds_{0};
+    std::atomic<long> endedTimeout_{0};   // the time-out of the wait the watch ended
+    std::atomic<long> endedLockWait_{0};  // and its lock wait
     std::thread thread_;
 };
 

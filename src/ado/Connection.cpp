@@ -100,6 +100,7 @@ void Connection::Close() {
         }
     }
     session_.reset();
+    answerBound_ = {};
 }
 
 long Connection::State() const {
@@ -237,6 +238,14 @@ bool Connection::WaitForCompletion(long milliseconds) {
 
 void Connection::Cancel() {
     if (async_ && !async_->Finished()) session_->Session().Cancel();
+}
+
+void Connection::BoundAnswersUnderLockWaits(long lockWaitSeconds, long timeoutSeconds) {
+    answerBound_ = timeoutSeconds > 0 ? AnswerBound{std::max(0L, lockWaitSeconds), timeoutSeconds}
+                                      : AnswerBound{};
+    if (session_)
+        session_->Session().BoundAnswersUnderLockWaits(answerBound_.LockWaitSeconds,
+                                                       answerBound_.TimeoutSeconds);
 }
 
 long Connection::LockWaitLimit() {

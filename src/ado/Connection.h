@@ -205,6 +205,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
     long CommandTimeout() const { return commandTimeout_; }
     void CommandTimeout(long seconds) { commandTimeout_ = seconds; }
 
+    /// How long a statement that runs without a time-out of its own waits
+    /// for the server's answer (see BoundAnswersUnderLockWaits).
+    struct AnswerBound {
+        long LockWaitSeconds = 0;
+        long TimeoutSeconds = 0;  // 0: no bound
+    };
+    /// While the server itself ends a statement's wait for another
+    /// program's lock after `lockWaitSeconds` and the statements run with
+    /// CommandTimeout 0, so that this wait is the one that ends
+    /// (MAdoHelper::LockWaitLimit), their wait for the server's answer stays
+    /// bounded where the session can tell a server that stopped answering
+    /// (PostgreSQL over a socket): by that lock wait, `timeoutSeconds` (the
+    /// time-out they ran with before) and the watch's margin; a statement
+    /// without an answer by then fails with a text that says so, and the
+    /// connection is lost. `timeoutSeconds` 0 ends the bound (the default:
+    /// a statement without a time-out waits as long as the answer takes).
+    /// Holds for the open session.
+    void BoundAnswersUnderLockWaits(long lockWaitSeconds, long timeoutSeconds);
+    const AnswerBound& AnswerBoundUnderLockWaits() const { return answerBound_; }
+
     /// Seconds Open waits for the login (SQL_ATTR_LOGIN_TIMEOUT), 0 for the
     /// driver's own limit; 15 by default. Takes effect at the next Open.
     long ConnectionTimeout() const { return connectionTimeout_; }
@@ -246,6 +266,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     long commandTimeout_ = 30;
     long connectionTimeout_ = 15;
     long lockWaitSlice_ = 0;
+    AnswerBound answerBound_;
     std::shared_ptr<IProvider> provider_;
     std::shared_ptr<SharedSession> session_;
     std::vector<long> levels_;  // this connection's transaction levels on the session

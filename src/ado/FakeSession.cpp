@@ -70,7 +70,7 @@ void FakeSession::SetAutoCommit(bool autoCommit, Errors&) {
         FakeCall{autoCommit ? FakeCall::AutoCommitOn : FakeCall::AutoCommitOff, {}, {}});
 }
 
-void FakeSession::EndTransaction(bool commit, Errors& errors) {
+void FakeSession::EndTransaction(bool commit, long, Errors& errors) {
     FakeResult reply = provider_->Reply(FakeCall{
         commit ? FakeCall::Commit : FakeCall::Rollback, commit ? "COMMIT" : "ROLLBACK", {}});
     Report(reply, "SQLEndTran", errors);

@@ -22,7 +22,7 @@ class FakeSession : public IProviderSession {
                                                 Errors& errors) override;
     void Cancel() override {}
     void SetAutoCommit(bool autoCommit, Errors& errors) override;
-    void EndTransaction(bool commit, Errors& errors) override;
+    void EndTransaction(bool commit, long timeoutSeconds, Errors& errors) override;
     void ReadProperties(Properties& properties) override;
     std::unique_ptr<IProviderCursor> CatalogQuery(CatalogFunction function,
                                                   const std::vector<CatalogArgument>& args,

@@ -163,10 +163,25 @@ class IProviderSession {
         (void)errors;
         return timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1;
     }
+    /// Keeps a bound on the wait for the server's answer of the statements
+    /// that run without a time-out of their own (`timeoutSeconds` 0 in the
+    /// calls above) because the server ends their waits for another
+    /// session's lock itself, after `lockWaitSeconds`: where the session can
+    /// tell a server that stopped answering, such a statement waits no
+    /// longer than that lock wait, `timeoutSeconds` (the time-out it would
+    /// run with otherwise) and a short margin, and then fails, its
+    /// connection gone. `timeoutSeconds` 0 ends the bound: such statements
+    /// wait as long as the answer takes (the default). By default nothing is
+    /// bounded.
+    virtual void BoundAnswersUnderLockWaits(long lockWaitSeconds, long timeoutSeconds) {
+        (void)lockWaitSeconds;
+        (void)timeoutSeconds;
+    }
     /// Starts (autoCommit false) or ends the manual-commit mode.
     virtual void SetAutoCommit(bool autoCommit, Errors& errors) = 0;
-    /// Commits or rolls back the current transaction.
-    virtual void EndTransaction(bool commit, Errors& errors) = 0;
+    /// Commits or rolls back the current transaction, waiting for the
+    /// server's answer as a statement run with `timeoutSeconds` does.
+    virtual void EndTransaction(bool commit, long timeoutSeconds, Errors& errors) = 0;
     /// Starts a transaction: by default the manual-commit mode. A product
     /// whose begin waits for another session's lock waits at most about
     /// `lockWaitSliceMs` when it is > 0 (EndedLockWait knows its error), as
@@ -176,8 +191,9 @@ class IProviderSession {
         SetAutoCommit(false, errors);
     }
     /// Commits or rolls back the transaction BeginTransaction started and
-    /// leaves the session in the autocommit mode, also when the end fails.
-    virtual void FinishTransaction(bool commit, Errors& errors);
+    /// leaves the session in the autocommit mode, also when the end fails
+    /// (EndTransaction with `timeoutSeconds`).
+    virtual void FinishTransaction(bool commit, long timeoutSeconds, Errors& errors);
     /// The session's dynamic properties ("DBMS Name", "Driver Name", ...).
     virtual void ReadProperties(Properties& properties) = 0;
     /// Runs a catalog function with its arguments in the function's order and

@@ -63,13 +63,14 @@ bool OdbcServerCursor::IsQuery(const std::string& sql) {
 OdbcServerCursor::OdbcServerCursor(std::shared_ptr<odbc::ConnectionHandle> connection,
                                    std::string driver, const std::string& query, bool inTransaction,
                                    std::size_t batchRows, long timeoutSeconds, Errors& errors,
-                                   std::shared_ptr<AnswerWatch> watch)
+                                   std::shared_ptr<AnswerWatch> watch, AnswerWait answerWait)
     : connection_(std::move(connection)),
       driver_(std::move(driver)),
       name_(NextCursorName()),
       batchRows_(batchRows == 0 ? 1 : batchRows),
       timeoutSeconds_(timeoutSeconds),
-      watch_(std::move(watch)) {
+      watch_(std::move(watch)),
+      answerWait_(answerWait) {
     Run("DECLARE " + name_ + " NO SCROLL CURSOR " + (inTransaction ? "" : "WITH HOLD ") + "FOR " +
             WithoutTerminator(query),
         errors);
@@ -98,12 +99,13 @@ odbc::StatementHandle OdbcServerCursor::Run(const std::string& sql, Errors& erro
         SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(timeoutSeconds_), 0);
     }
-    if (watch_) watch_->Start(timeoutSeconds_);
+    if (watch_) watch_->Start(answerWait_);
     SQLRETURN rc = SQLExecDirect(
         stmt.get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-    const bool unanswered = watch_ && watch_->Stop();
+    // This wait or one before it the watch ended: the first record says why.
+    const bool unanswered = watch_ && (watch_->Stop() || watch_->Closed());
     if (unanswered && rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
-        AnswerWatch::AddRecord(watch_->WaitedSeconds(), driver_, errors);
+        watch_->AddRecord(driver_, errors);
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt.get(), "SQLExecDirect", driver_, errors);
     } catch (const ComError&) {

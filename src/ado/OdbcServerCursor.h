@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "AnswerWatch.h"
 #include "IProvider.h"
 #include "OdbcDiagnostics.h"
 
 namespace tavo::ado {
 
-class AnswerWatch;
 class OdbcCursor;
 
 /// A query read forward through a PostgreSQL server-side cursor: the query is
@@ -30,11 +30,11 @@ class OdbcServerCursor : public IProviderCursor {
     /// gives the fields). `inTransaction` tells whether the session has a
     /// transaction open. Raises ComError with the server's records when the
     /// query fails. `watch`, the session's answer watch (or null), bounds the
-    /// wait of each statement for the server's answer.
+    /// wait of each statement for the server's answer by `answerWait`.
     OdbcServerCursor(std::shared_ptr<odbc::ConnectionHandle> connection, std::string driver,
                      const std::string& query, bool inTransaction, std::size_t batchRows,
                      long timeoutSeconds, Errors& errors,
-                     std::shared_ptr<AnswerWatch> watch = nullptr);
+                     std::shared_ptr<AnswerWatch> watch = nullptr, AnswerWait answerWait = {});
     ~OdbcServerCursor() override;
 
     const std::vector<FieldInfo>& Fields() const override;
@@ -61,6 +61,7 @@ class OdbcServerCursor : public IProviderCursor {
     std::size_t batchRows_;
     long timeoutSeconds_;
     std::shared_ptr<AnswerWatch> watch_;
+    AnswerWait answerWait_;
     std::vector<FieldInfo> fields_;
     std::unique_ptr<OdbcCursor> batch_;
     std::size_t batchRead_ = 0;  // rows read from batch_

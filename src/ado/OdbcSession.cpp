@@ -128,12 +128,22 @@ void OdbcSession::Probe(long timeoutSeconds, Errors& errors) {
 }
 
 void OdbcSession::CheckConnectionCall(SQLRETURN rc, const char* what, Errors& errors) {
+    const bool unanswered = AddUnansweredRecord(rc, errors);
     try {
         odbc::Check(rc, SQL_HANDLE_DBC, dbc_, what, driver_, errors);
     } catch (const ComError&) {
+        if (unanswered) AnswerWatch::DropUntrueRecords(errors);
         NoteLost(errors);
         throw;
     }
+}
+
+bool OdbcSession::AddUnansweredRecord(SQLRETURN rc, Errors& errors) const {
+    if (!watch_ || !watch_->Closed()) return false;
+    // The first record says why; the driver's, about the socket, follow.
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+        watch_->AddRecord(driver_, errors);
+    return true;
 }
 
 void OdbcSession::Running(SQLHSTMT stmt, long timeoutSeconds) {
@@ -145,10 +155,20 @@ void OdbcSession::Running(SQLHSTMT stmt, long timeoutSeconds) {
     if (!watch_) return;
     if (stmt != SQL_NULL_HSTMT) {
         unanswered_ = false;
-        watch_->Start(timeoutSeconds);
+        watch_->Start(AnswerWaitOf(timeoutSeconds));
     } else {
         unanswered_ = watch_->Stop();
     }
+}
+
+AnswerWait OdbcSession::AnswerWaitOf(long timeoutSeconds) const {
+    if (timeoutSeconds > 0) return {timeoutSeconds, 0};
+    return untimed_;
+}
+
+void OdbcSession::BoundAnswersUnderLockWaits(long lockWaitSeconds, long timeoutSeconds) {
+    untimed_ = timeoutSeconds > 0 ? AnswerWait{timeoutSeconds, std::max(0L, lockWaitSeconds)}
+                                  : AnswerWait{};
 }
 
 void OdbcSession::Cancel() {
@@ -272,13 +292,8 @@ long OdbcSession::LockWaitLimit(long timeoutSeconds, Errors& errors) {
 }
 
 void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors) {
-    const bool unanswered = std::exchange(unanswered_, false);
-    if (unanswered) {
-        // The first record says why; the driver's, about the socket, follow.
-        lost_ = true;
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
-            AnswerWatch::AddRecord(watch_->WaitedSeconds(), driver_, errors);
-    }
+    if (std::exchange(unanswered_, false)) lost_ = true;
+    const bool unanswered = AddUnansweredRecord(rc, errors);
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt, what, driver_, errors);
     } catch (const ComError&) {
@@ -346,9 +361,9 @@ std::unique_ptr<IProviderCursor> OdbcSession::ExecuteStreaming(const std::string
         long affected = -1;
         return Execute(sql, {}, timeoutSeconds, affected, errors);
     }
-    return std::make_unique<OdbcServerCursor>(connection_, driver_, sql, !autoCommit_,
-                                              std::max(batchRows, kMinServerBatchRows),
-                                              timeoutSeconds, errors, watch_);
+    return std::make_unique<OdbcServerCursor>(
+        connection_, driver_, sql, !autoCommit_, std::max(batchRows, kMinServerBatchRows),
+        timeoutSeconds, errors, watch_, AnswerWaitOf(timeoutSeconds));
 }
 
 std::unique_ptr<IProviderStatement> OdbcSession::Prepare(const std::string& sql,
@@ -397,9 +412,9 @@ void OdbcSession::BeginTransaction(long lockWaitSliceMs, Errors& errors) {
     autoCommit_ = false;
 }
 
-void OdbcSession::FinishTransaction(bool commit, Errors& errors) {
+void OdbcSession::FinishTransaction(bool commit, long timeoutSeconds, Errors& errors) {
     if (!sqliteTransaction_) {
-        IProviderSession::FinishTransaction(commit, errors);
+        IProviderSession::FinishTransaction(commit, timeoutSeconds, errors);
         return;
     }
     sqliteTransaction_ = false;
@@ -435,8 +450,14 @@ void OdbcSession::FinishTransaction(bool commit, Errors& errors) {
     for (const Error& r : own) errors.Add(r);
 }
 
-void OdbcSession::EndTransaction(bool commit, Errors& errors) {
+void OdbcSession::EndTransaction(bool commit, long timeoutSeconds, Errors& errors) {
+    // A rollback ends as the server's own end of the session would, answered
+    // or not. A commit the watch ended might have been stored all the same,
+    // so it waits for the answer.
+    const bool watched = watch_ && !commit;
+    if (watched) watch_->Start(AnswerWaitOf(timeoutSeconds));
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (watched && watch_->Stop()) lost_ = true;
     CheckConnectionCall(rc, "SQLEndTran", errors);
 }
 

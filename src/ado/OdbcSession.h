@@ -11,12 +11,11 @@
 #include <mutex>
 #include <string>
 
+#include "AnswerWatch.h"
 #include "IProvider.h"
 #include "OdbcDiagnostics.h"
 
 namespace tavo::ado {
-
-class AnswerWatch;
 
 /// An ODBC connection handle and the calls on it. Private to the layer.
 class OdbcSession : public IProviderSession {
@@ -90,8 +89,12 @@ class OdbcSession : public IProviderSession {
     /// `milliseconds` for each of the two runs, so that the statement waits
     /// `milliseconds` in all, once.
     void UseSqliteLockWait(long milliseconds, Errors& errors);
+    /// Watched by the session's answer watch (WatchAnswers).
+    void BoundAnswersUnderLockWaits(long lockWaitSeconds, long timeoutSeconds) override;
     void SetAutoCommit(bool autoCommit, Errors& errors) override;
-    void EndTransaction(bool commit, Errors& errors) override;
+    /// A rollback is watched as a statement run with `timeoutSeconds`
+    /// (WatchAnswers); a commit waits for the answer.
+    void EndTransaction(bool commit, long timeoutSeconds, Errors& errors) override;
     /// SQLite: "BEGIN IMMEDIATE", which takes the database's write lock at
     /// once, waiting for another connection that holds it as long as the
     /// session's wait (`lockWaitSliceMs` when > 0); the driver stays in its
@@ -101,7 +104,7 @@ class OdbcSession : public IProviderSession {
     /// SQLite: "COMMIT" (a commit that fails is rolled back, so that no
     /// transaction stays open under the autocommit mode) or "ROLLBACK" (a
     /// transaction the engine has rolled back already counts as rolled back).
-    void FinishTransaction(bool commit, Errors& errors) override;
+    void FinishTransaction(bool commit, long timeoutSeconds, Errors& errors) override;
     void ReadProperties(Properties& properties) override;
     std::unique_ptr<IProviderCursor> CatalogQuery(CatalogFunction function,
                                                   const std::vector<CatalogArgument>& args,
@@ -123,12 +126,16 @@ class OdbcSession : public IProviderSession {
     bool IsPostgreSQL() const { return postgres_; }
     /// Marks the statement that runs now (SQL_NULL_HSTMT when none), for
     /// Cancel, and watches its wait for the server's answer when it runs
-    /// with a time-out of `timeoutSeconds` (see WatchAnswers).
+    /// with a time-out of `timeoutSeconds`, or without one under a bound of
+    /// BoundAnswersUnderLockWaits (see WatchAnswers).
     void Running(SQLHSTMT stmt, long timeoutSeconds = 0);
+    /// How long the watch lets a statement run with `timeoutSeconds` wait
+    /// for the server's answer.
+    AnswerWait AnswerWaitOf(long timeoutSeconds) const;
     /// Judges the return code of a statement that ran: like odbc::Check, but a
     /// failure after Cancel reached the statement is DB_E_CANCELED, and one
-    /// after the session's answer watch ended its wait says that the server
-    /// did not answer (the session is lost then).
+    /// after the session's answer watch ended its wait, or an earlier one's,
+    /// says that the server did not answer (the session is lost then).
     void CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors& errors);
     /// Bounds the waits of the statements run with a time-out for the
     /// server's answer by `watch`, which knows the connection's socket: one
@@ -149,6 +156,11 @@ class OdbcSession : public IProviderSession {
     bool DriverReportsDead() const;
     /// odbc::Check of a call on the connection handle, noting a lost connection.
     void CheckConnectionCall(SQLRETURN rc, const char* what, Errors& errors);
+    /// Once the answer watch has closed the connection (a statement got no
+    /// answer in time, this one or one before), a call that failed (`rc`)
+    /// has the watch's record first, which says why, in `errors`. True when
+    /// the watch closed the connection.
+    bool AddUnansweredRecord(SQLRETURN rc, Errors& errors) const;
     /// SQLite: remembers which file the session opened, by device and inode.
     void RememberSqliteFile();
     /// Runs `sql` and returns the first column of its first row ("" for none).
@@ -192,6 +204,7 @@ class OdbcSession : public IProviderSession {
     SQLHSTMT running_ = SQL_NULL_HSTMT;
     std::atomic<bool> cancelled_{false};  // Cancel reached the running statement
     std::shared_ptr<AnswerWatch> watch_;
+    AnswerWait untimed_;  // the wait of a statement without a time-out (BoundAnswersUnderLockWaits)
     bool unanswered_ = false;  // the watch ended the wait of the statement that ran last
     mutable std::atomic<bool> lost_{false};
     std::string sqliteFile_;  // the absolute path of the database file; "" when none

@@ -60,9 +60,9 @@ SharedSession::SharedSession(std::unique_ptr<IProviderSession> session)
     }
 }
 
-void IProviderSession::FinishTransaction(bool commit, Errors& errors) {
+void IProviderSession::FinishTransaction(bool commit, long timeoutSeconds, Errors& errors) {
     try {
-        EndTransaction(commit, errors);
+        EndTransaction(commit, timeoutSeconds, errors);
     } catch (const ComError&) {
         Errors ignored;
         SetAutoCommit(true, ignored);
@@ -76,7 +76,7 @@ SharedSession::~SharedSession() {
     if (depth_ > 0) {
         Errors ignored;
         try {
-            session_->FinishTransaction(/*commit=*/false, ignored);
+            session_->FinishTransaction(/*commit=*/false, /*timeoutSeconds=*/0, ignored);
         } catch (const ComError&) {
         }
     }
@@ -107,7 +107,7 @@ void SharedSession::End(long level, bool commit, long timeoutSeconds, Errors& er
     }
     if (level == 1) {
         depth_ = 0;
-        session_->FinishTransaction(commit, errors);
+        session_->FinishTransaction(commit, timeoutSeconds, errors);
         return;
     }
     const std::string name = SavepointName(level - 1);

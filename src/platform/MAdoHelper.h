@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/IDBInfo.h"
 #include "vb/RuntimeError.h"
@@ -134,11 +135,15 @@ std::string OtherProgramsLockSentence(const std::string& Wait, const std::string
 /// `Seconds` with the product's error of an ended lock wait instead
 /// (IDBInfo::FormatLockWaitLimit, until that transaction ends; its text
 /// SaysDatabaseIsBusy knows), and the statements of `Conn` run without a
-/// time-out of their own, so that the lock wait is the one that ends; the
-/// CommandTimeout of `Conn` comes back as the object ends. Nothing changes
-/// where `Seconds` is 0 or less (no limit), no transaction is open on
-/// `Conn`, or the driver bounds lock waits itself (SQLite: the data source's
-/// Timeout). Raises what the statement raises.
+/// time-out of their own, so that the lock wait is the one that ends; their
+/// wait for the server's answer stays bounded all the same, by the lock
+/// wait, that CommandTimeout and a margin (a server that stopped answering
+/// ends the statement with a text that says so,
+/// ado::Connection::BoundAnswersUnderLockWaits). The CommandTimeout of
+/// `Conn` comes back as the object ends. Nothing changes where `Seconds` is
+/// 0 or less (no limit), no transaction is open on `Conn`, or the driver
+/// bounds lock waits itself (SQLite: the data source's Timeout). Raises what
+/// the statement raises.
 class LockWaitLimit {
   public:
     LockWaitLimit(ado::Connection& Conn, const IDBInfo& Dialect, long Seconds);
@@ -150,6 +155,8 @@ class LockWaitLimit {
     ado::Connection& conn_;
     /// The CommandTimeout of `conn_` while its statements run without one.
     long commandTimeout_ = 0;
+    /// The bound on their answers before (lock wait, time-out), given back.
+    std::pair<long, long> outerBound_;
     bool limited_ = false;
 };
 

@@ -6,15 +6,21 @@
 namespace tavo {
 
 CLoadLockWaits::CLoadLockWaits(ado::Connection& Conn, const IDBInfo& Dialect, long Seconds)
-    : conn_(Conn), limit_(Conn, Dialect, Seconds) {
-    if (Seconds > 0 || Dialect.FormatLockWaitLimit(1000).empty() || Conn.CommandTimeout() == 0)
-        return;
-    unlimited_ = Conn.CommandTimeout();
-    Conn.CommandTimeout(0);
+    : conn_(Conn) {
+    if (Dialect.FormatLockWaitLimit(1000).empty()) return;
+    ownTimeout_ = Conn.CommandTimeout();
+    Conn.CommandTimeout(Seconds > 0 ? Seconds : 0);
+    try {
+        limit_.emplace(Conn, Dialect, Seconds);
+    } catch (...) {
+        Conn.CommandTimeout(*ownTimeout_);
+        throw;
+    }
 }
 
 CLoadLockWaits::~CLoadLockWaits() {
-    if (unlimited_) conn_.CommandTimeout(*unlimited_);
+    limit_.reset();
+    if (ownTimeout_) conn_.CommandTimeout(*ownTimeout_);
 }
 
 }  // namespace tavo

@@ -13,12 +13,15 @@ class Connection;
 
 /// For its life, a statement of a load that meets another program's lock
 /// waits as long as the command time-out stored when the load started
-/// (`Seconds`), not the connection's own. Where the product ends such a wait
-/// only by the statement's time-out (PostgreSQL), the transaction open on
-/// `Conn` ends it after `Seconds` with the product's error of an ended lock
-/// wait (MAdoHelper::LockWaitLimit), and with `Seconds` 0 or less (no limit)
-/// the statements of `Conn` run without a time-out of their own, so that
-/// they wait as long as the lock is held. Nothing changes where the driver
+/// (`Seconds`), not the connection's own: where the product ends such a wait
+/// only by the statement's time-out (PostgreSQL), the statements of `Conn`
+/// run with `Seconds` as their time-out, and the transaction open on `Conn`
+/// ends a lock wait after `Seconds` with the product's error of an ended
+/// lock wait (MAdoHelper::LockWaitLimit, which keeps their wait for the
+/// server's answer bounded by the lock wait, `Seconds` and a margin). With
+/// `Seconds` 0 or less (no limit) the statements of `Conn` run without a
+/// time-out of their own, so that they wait as long as the lock is held, and
+/// as long as the server takes to answer. Nothing changes where the driver
 /// bounds lock waits itself (SQLite: the data source's Timeout). The
 /// CommandTimeout of `Conn` comes back as the object ends. Raises what the
 /// statement raises.
@@ -31,9 +34,9 @@ class CLoadLockWaits {
 
   private:
     ado::Connection& conn_;
-    MAdoHelper::LockWaitLimit limit_;
-    /// The CommandTimeout of `conn_` while its statements wait without a limit.
-    std::optional<long> unlimited_;
+    /// The CommandTimeout of `conn_` while its statements run with the stored one.
+    std::optional<long> ownTimeout_;
+    std::optional<MAdoHelper::LockWaitLimit> limit_;
 };
 
 }  // namespace tavo

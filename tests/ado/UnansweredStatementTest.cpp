@@ -22,6 +22,7 @@
 #include "ado/Recordset.h"
 #include "testsupport/Database.h"
 #include "testsupport/LoopbackRelay.h"
+#include "testsupport/ServerSessions.h"
 
 namespace tavo::ado {
 namespace {
@@ -70,13 +71,21 @@ class PostgreSQLUnanswered : public testing::Test {
     double FailsUnanswered(const std::string& sql, ComError& failure) {
         return FailsUnanswered([&] { conn->Execute(sql); }, failure);
     }
-    /// The failure says that the server did not answer, and the connection is lost.
-    void ExpectUnanswered(double waited, const ComError& failure) {
-        EXPECT_GE(waited, kTimeout);
-        EXPECT_LT(waited, bound + 2.0) << "the wait ends after the time-out and the margin";
-        EXPECT_EQ(failure.Description,
-                  "The database server did not answer within 7 seconds (the time-out of 2 "
-                  "seconds and 5 more).");
+    /// The failure says that the server did not answer after one wait of
+    /// `waitBound` seconds (the time-out and the margin, by default), and
+    /// the connection is lost.
+    void ExpectUnanswered(double waited, const ComError& failure,
+                          const std::string& text =
+                              "The database server did not answer within 7 "
+                              "seconds (the time-out of 2 seconds and 5 "
+                              "more).",
+                          double waitBound = 0) {
+        if (waitBound == 0) waitBound = bound;
+        EXPECT_GE(waited, waitBound - 0.5) << "the wait lasts its bound";
+        // Two waits would last twice as long (and the relay goes on by itself
+        // after a minute, which the statement would wait for without a bound).
+        EXPECT_LT(waited, 2 * waitBound - 1.0) << "one wait";
+        EXPECT_EQ(failure.Description, text);
         // The watch closed the connection, not the server: libpq's record
         // that says the server closed it, probably terminating abnormally, is
         // not shown.
@@ -86,19 +95,6 @@ class PostgreSQLUnanswered : public testing::Test {
         EXPECT_TRUE(conn->IsLost());
         EXPECT_TRUE(
             ShowsFailureOfLostConnection("Unable to load client list: " + failure.Description));
-    }
-    /// Waits (at most two minutes) until the server has ended the session `pid`.
-    void AwaitSessionEnd(const std::string& pid) {
-        const auto until = Clock::now() + std::chrono::minutes(2);
-        while (vb::CLng(direct->Execute("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid)
-                            ->Fields(0L)
-                            .Value()) != 0) {
-            ASSERT_LT(Clock::now(), until) << "the session never ended";
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    std::string BackendPid() {
-        return vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
     }
 
     static constexpr long kTimeout = 2;
@@ -143,18 +139,33 @@ TEST_F(PostgreSQLUnanswered, AStreamingReadWithoutAnAnswerFailsAfterItsTimeout) 
 // kept: the server rolls it back once it learns that the connection is gone.
 TEST_F(PostgreSQLUnanswered, NothingOfTheTransactionIsStored) {
     conn->CommandTimeout(kTimeout);
-    const std::string pid = BackendPid();
+    const std::string pid = test::BackendPid(*conn);
     conn->BeginTrans();
     conn->Execute("INSERT INTO T (A) VALUES (2)");
     ComError failure(0, "");
     FailsUnanswered("INSERT INTO T (A) VALUES (3)", failure);
     ASSERT_TRUE(conn->IsLost());
     relay.Resume();
-    AwaitSessionEnd(pid);
+    test::AwaitSessionEnd(*direct, pid);
     EXPECT_EQ(Count(*direct), 1);
 }
 
-// The text names the wait by the time-out the user set.
+// A rollback waits for the server's answer as a statement does: no longer
+// than the time-out and the margin; nothing of the transaction is stored.
+TEST_F(PostgreSQLUnanswered, ARollbackWithoutAnAnswerFailsAfterItsTimeout) {
+    conn->CommandTimeout(kTimeout);
+    const std::string pid = test::BackendPid(*conn);
+    conn->BeginTrans();
+    conn->Execute("INSERT INTO T (A) VALUES (2)");
+    ComError failure(0, "");
+    ExpectUnanswered(FailsUnanswered([&] { conn->RollbackTrans(); }, failure), failure);
+    relay.Resume();
+    test::AwaitSessionEnd(*direct, pid);
+    EXPECT_EQ(Count(*direct), 1);
+}
+
+// The text names the wait by the time-out the user set, and the wait for
+// another program's lock before it.
 TEST(UnansweredText, NamesTheWaitByTheTimeOut) {
     EXPECT_EQ(AnswerWatch::UnansweredText(5),
               "The database server did not answer within 10 seconds (the time-out of 5 seconds "
@@ -162,6 +173,75 @@ TEST(UnansweredText, NamesTheWaitByTheTimeOut) {
     EXPECT_EQ(AnswerWatch::UnansweredText(1),
               "The database server did not answer within 6 seconds (the time-out of 1 second and "
               "5 more).");
+    EXPECT_EQ(AnswerWatch::UnansweredText(4, 4),
+              "The database server did not answer within 13 seconds (a wait of 4 seconds for "
+              "another program's lock, the time-out of 4 seconds and 5 more).");
+    EXPECT_EQ(AnswerWatch::UnansweredText(1, 1),
+              "The database server did not answer within 7 seconds (a wait of 1 second for "
+              "another program's lock, the time-out of 1 second and 5 more).");
+}
+
+// A statement that runs without a time-out of its own because the server
+// ends its waits for another program's lock (lock_timeout, as the lock-wait
+// limit of a load sets it) still waits for the answer no longer than the
+// lock wait, the time-out it had and the margin: 9 seconds here. The text
+// says so, the connection is lost, and nothing of the transaction is stored.
+// A later call on the connection fails at once with the same reason first.
+TEST_F(PostgreSQLUnanswered, UnderALockWaitLimitTheWaitForTheAnswerKeepsABound) {
+    const std::string pid = test::BackendPid(*conn);
+    conn->BeginTrans();
+    conn->Execute("SET LOCAL lock_timeout = 2000");
+    conn->CommandTimeout(0);
+    conn->BoundAnswersUnderLockWaits(2, kTimeout);
+    conn->Execute("INSERT INTO T (A) VALUES (2)");
+    ComError failure(0, "");
+    ExpectUnanswered(FailsUnanswered("INSERT INTO T (A) VALUES (3)", failure), failure,
+                     "The database server did not answer within 9 seconds (a wait of 2 seconds "
+                     "for another program's lock, the time-out of 2 seconds and 5 more).",
+                     2 + bound);
+    const auto start = Clock::now();
+    try {
+        conn->Execute("SELECT 1");
+        ADD_FAILURE() << "a statement ran on a connection that is gone";
+    } catch (const ComError& later) {
+        EXPECT_EQ(later.Description, failure.Description);
+        EXPECT_TRUE(ShowsFailureOfLostConnection(later.Description));
+    }
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), bound)
+        << "no second wait";
+    relay.Resume();
+    test::AwaitSessionEnd(*direct, pid);
+    EXPECT_EQ(Count(*direct), 1);
+}
+
+// The bound lets the server end a lock wait itself (the lock-wait limit's
+// error, and the connection goes on), and a statement without a time-out and
+// without a bound waits for the answer, however long: the bound ends with
+// its limit.
+TEST_F(PostgreSQLUnanswered, ALockWaitTheServerEndsIsNoUnansweredWait) {
+    auto other = db.Open();
+    other->BeginTrans();
+    other->Execute("LOCK TABLE T IN EXCLUSIVE MODE");
+    conn->BeginTrans();
+    conn->Execute("SET LOCAL lock_timeout = 2000");
+    conn->CommandTimeout(0);
+    conn->BoundAnswersUnderLockWaits(2, kTimeout);
+    EXPECT_THROW(conn->Execute("INSERT INTO T (A) VALUES (2)"), ComError);
+    EXPECT_TRUE(conn->LockWaitEnded());
+    EXPECT_FALSE(conn->IsLost());
+    conn->RollbackTrans();
+    other->RollbackTrans();
+    conn->BoundAnswersUnderLockWaits(0, 0);
+    EXPECT_EQ(conn->AnswerBoundUnderLockWaits().TimeoutSeconds, 0);
+    relay.Pause();
+    conn->Execute("SELECT COUNT(*) FROM T", nullptr, adAsyncExecute);
+    EXPECT_FALSE(conn->WaitForCompletion(static_cast<long>((2 + bound + 2) * 1000)))
+        << "still waiting after the bound that ended";
+    relay.Resume();
+    while (!conn->WaitForCompletion(50)) {
+    }
+    ASSERT_TRUE(conn->AsyncResult().Succeeded);
+    EXPECT_FALSE(conn->IsLost());
 }
 
 // Without a command time-out a statement waits for the answer, however long.

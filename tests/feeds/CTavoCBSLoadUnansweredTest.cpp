@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "FeedLines.h"
 #include "UsageFixture.h"
@@ -20,6 +21,7 @@
 #include "feeds/ICBSLoadEvents.h"
 #include "platform/MAdoHelper.h"
 #include "testsupport/LoopbackRelay.h"
+#include "testsupport/ServerSessions.h"
 #include "testsupport/TempDir.h"
 
 namespace tavo {
@@ -42,6 +44,29 @@ class WindowEvents : public ICBSLoadEvents {
     void DetailDuplicateData(vb::Date, vb::Date, const std::string&, bool&) override {}
     void PercentDone(long, bool&) override {}
     void StatusMessage(const std::string&) override {}
+};
+
+/// Hears the events as WindowEvents does, and stops the relay at the first
+/// percentage of the data at or past `at`.
+class PausingEvents : public WindowEvents {
+  public:
+    PausingEvents(test::LoopbackRelay& relay, long at) : relay_(relay), at_(at) {}
+    void PercentDone(long percent, bool&) override {
+        if (paused_ || percent < at_) return;
+        relay_.Pause();
+        pausedAt_ = Clock::now();
+        paused_ = true;
+    }
+    bool Paused() const { return paused_; }
+    double SecondsSincePause() const {
+        return paused_ ? std::chrono::duration<double>(Clock::now() - pausedAt_).count() : 0.0;
+    }
+
+  private:
+    test::LoopbackRelay& relay_;
+    long at_;
+    bool paused_ = false;
+    Clock::time_point pausedAt_;
 };
 
 class LoadOfUnansweringServer : public test::UsageTest {
@@ -124,6 +149,98 @@ TEST_P(LoadOfUnansweringServer, EndsAtTheFirstStatementWithoutAnAnswerAndSaysSoO
         EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 0);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVODetailIdent"), 0);
     }
+}
+
+// The server stops answering while the load writes its data, inside its
+// transaction, where a statement waits for another program's lock as long
+// as the stored time-out and the server itself ends that wait: the load still
+// waits for the answer no longer than that lock wait, the time-out and the
+// margin (13 seconds with 4 stored), ends with the sentence that says so and
+// how to connect anew, and the server rolls its rows back. The relay would go
+// on by itself after a minute: a load that waited for it would succeed.
+TEST_P(LoadOfUnansweringServer,
+       ALoadWhoseServerStopsAnsweringDuringItsDataEndsAfterOneBoundedWait) {
+    constexpr long kStored = 4;
+    const double bound = 2 * kStored + ado::AnswerWatch::kMarginSeconds;
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(kStored));
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += test::SummaryLine("ACCT." + std::to_string(i), "CPU", 1000 + i) + "\r\n";
+    const std::string file = dir.Write("many.txt", lines).string();
+    for (const bool bulk : {true, false}) {
+        SCOPED_TRACE(bulk ? "bulk load" : "one insert per row");
+        const std::string through =
+            db->ConnectionString() + ";Servername=127.0.0.1;Port=" + std::to_string(relay.Port());
+        auto held = std::make_shared<ado::Connection>();
+        held->Open(through);
+        held->CommandTimeout(30);  // the connection's own, as opened before the option changed
+        const std::string pid = test::BackendPid(*held);
+        CConfigSettings config;
+        config.SetConnectionString(through);
+        ASSERT_TRUE(config.DBInfo());
+        PausingEvents pausing(relay, 30);
+        CTavoCBSLoad loader;
+        loader.SetAdoConnectionRef(held);
+        loader.SetConfigSettingsRef(&config);
+        loader.SetEvents(&pausing);
+        loader.SetUseBulkLoad(bulk);
+        loader.SetFileName(file);
+        ASSERT_TRUE(loader.LoadGroupBegin()) << loader.LastErrorMessage();
+
+        const bool loaded = loader.LoadFileFromCBS(EAdminLoadCBS_Summary);
+        const double waited = pausing.SecondsSincePause();
+        const std::string error = loader.LastErrorMessage();
+        relay.Resume();
+        ASSERT_TRUE(pausing.Paused()) << "the relay stopped during the data";
+        EXPECT_FALSE(loaded) << "the load waited for the relay to go on";
+        EXPECT_NE(error.find("The database server did not answer within 13 seconds"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << error;
+        EXPECT_GE(waited, bound - 1.0) << "the wait is not cut before its bound";
+        // A second wait (a statement or a login) would add another 13 seconds or more.
+        EXPECT_LT(waited, 2 * bound - 1.0) << "one wait\n" << error;
+        EXPECT_TRUE(held->IsLost());
+        test::AwaitSessionEnd(*conn, pid);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 0);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOLoadTracking WHERE FileType='Summary'"), 0);
+    }
+}
+
+// A server that answers each statement, however slowly, is not cut: each of
+// the three inserts waits 6 seconds in a trigger, longer than the stored
+// time-out of 4 seconds and below the bound of one wait (13 seconds), and
+// the load as a whole lasts longer than that bound.
+TEST_P(LoadOfUnansweringServer, ALoadTheServerAnswersSlowlyIsNotCut) {
+    constexpr long kStored = 4;
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(kStored));
+    conn->Execute(
+        "CREATE FUNCTION tavo_test_slow() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_sleep(6); RETURN NEW; END $$");
+    conn->Execute(
+        "CREATE TRIGGER tavo_test_slow BEFORE INSERT ON TAVOSummary FOR EACH ROW EXECUTE "
+        "FUNCTION tavo_test_slow()");
+    std::string lines;
+    for (int i = 0; i < 3; ++i)
+        lines += test::SummaryLine("SLOW." + std::to_string(i), "CPU", 1000 + i) + "\r\n";
+    const std::string through =
+        db->ConnectionString() + ";Servername=127.0.0.1;Port=" + std::to_string(relay.Port());
+    auto held = std::make_shared<ado::Connection>();
+    held->Open(through);
+    CConfigSettings config;
+    config.SetConnectionString(through);
+    ASSERT_TRUE(config.DBInfo());
+    CTavoCBSLoad loader;
+    loader.SetAdoConnectionRef(held);
+    loader.SetConfigSettingsRef(&config);
+    loader.SetEvents(&events);
+    loader.SetUseBulkLoad(false);
+    loader.SetFileName(dir.Write("slow.txt", lines).string());
+    ASSERT_TRUE(loader.LoadGroupBegin()) << loader.LastErrorMessage();
+    EXPECT_TRUE(loader.LoadFileFromCBS(EAdminLoadCBS_Summary)) << loader.LastErrorMessage();
+    EXPECT_EQ(loader.RecsLoadedCount(), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 3);
+    EXPECT_FALSE(held->IsLost());
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, LoadOfUnansweringServer, testing::Values(test::DbKind::PostgreSQL),
