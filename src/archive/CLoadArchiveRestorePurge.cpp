@@ -41,6 +41,7 @@
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
 #include "platform/MAdoHelper.h"
+#include "usage/CLoadLockWaits.h"
 #include "usage/CTableLoadTracking.h"
 #include "usage/MLoadTrackingHelper.h"
 #include "utilities/CFileSystemFileList.h"
@@ -561,13 +562,15 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // recording an archive of it, say) committed after this transaction's
     // moment began fails the row's lock (PostgreSQL: could not serialize);
     // the next attempt reads it, from a moment of its own.
+    // Read before the transaction: a failed read would end it on PostgreSQL.
+    const long lockWaitSeconds = CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*conn_);
     for (int attempt = 1;; ++attempt) {
         ado::Transaction tx(*conn_);
         const bool oneMoment = mgr.ReadOneSnapshot();
         // Another program's lock of the load's rows is waited for as long as
-        // a statement may run, and then named as a lock.
-        std::optional<MAdoHelper::LockWaitLimit> lockWaits;
-        if (oneMoment) lockWaits.emplace(*conn_, *settings_->DBInfo(), conn_->CommandTimeout());
+        // the stored time-out allows, and then named as a lock.
+        std::optional<CLoadLockWaits> lockWaits;
+        if (oneMoment) lockWaits.emplace(*conn_, *settings_->DBInfo(), lockWaitSeconds);
         if (!oneMoment || !mgr.LockLoad(entry)) {
             if (attempt < kSnapshotAttempts && CouldNotSerialize(conn_->Errors())) continue;
             return Fail(LockFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
@@ -1300,8 +1303,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
             CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*conn_);
         try {
             ado::Transaction tx(*conn_);
-            const MAdoHelper::LockWaitLimit lockWaits(*conn_, *settings_->DBInfo(),
-                                                      lockWaitSeconds);
+            const CLoadLockWaits lockWaits(*conn_, *settings_->DBInfo(), lockWaitSeconds);
             for (int32_t k = 0; k < n; ++k) {
                 const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
                 Progress(100, "Updating archive file table...", &e, n, k);

@@ -132,14 +132,15 @@ TEST_P(PurgeBesideLoad, ARowChangedWhileThePurgeIsHeldLeavesTheLoadWithAText) {
 }
 
 // Another program keeps a row of the load, or its registry row, locked past
-// the command time-out: the purge gives up with a sentence that says so, not
-// the driver's text of a time-out, and the load stays whole.
+// the stored command time-out: the purge gives up with a sentence that says
+// so, not the driver's text of a time-out, and the load stays whole.
 TEST_P(PurgeBesideLoad, GivesUpOnARowKeptLockedWithTheSentence) {
     std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 0, 1)};
     conn->Execute(test::InsertSeries(
         GetParam(), "TAVODetail (LoadTrackingUID, DetailUID, DetailLine, RateCode)", 1, 100,
         "1, n, 1, 'R' || CAST(n AS TEXT)"));
     ASSERT_TRUE(run.ArchiveLoadsByEntryList(list, /*purge=*/false)) << run.LastErrorMessage();
+    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=2");
     conn->CommandTimeout(2);
     for (const char* lock :
          {"SELECT DetailUID FROM TAVODetail WHERE LoadTrackingUID=1 AND DetailUID=50 FOR UPDATE",
