@@ -442,7 +442,8 @@ bool CTavoCBSLoad::LoadSummaryFile() {
         return steps.Fail(lastErrorMessage_, error, reader.FileLineNumber(), reader.FileLineText());
     };
     // A duplicate check that cannot read the database is no fault of a line
-    // of the file; nothing is registered yet.
+    // of the file, nor is the user's own No to its question; nothing is
+    // registered yet.
     const auto checkFailed = [&] {
         steps.EarlyFailure(lastErrorMessage_, CFeedLoadSteps::LockReason(lastErrorMessage_));
         steps.Status("Loading failed.");
@@ -476,7 +477,7 @@ bool CTavoCBSLoad::LoadSummaryFile() {
                                                       rec->SourceSystem(), cancelLoad_);
                     if (cancelLoad_) {
                         lastErrorMessage_ = "User stopped duplicate data loading.";
-                        return fail(nullptr);
+                        return checkFailed();
                     }
                 }
             } else if (failed) {

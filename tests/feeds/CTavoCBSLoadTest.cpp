@@ -456,6 +456,32 @@ TEST_P(ServerLoad, SummaryDuplicatesAreJudgedOverTheFirst51Records) {
     EXPECT_EQ(Registered(), 2);
 }
 
+// The user's own No to the Summary duplicate question blames no line of the
+// file: neither the text nor the event-log entry carries file details.
+TEST_P(ServerLoad, ANoToTheSummaryDuplicateQuestionNamesNoLineOfTheFile) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 60; ++i)
+        lines.push_back(SummaryLine("ACCT." + std::to_string(i), "CPU", 100000 * i));
+    const std::string path = dir.Write("a.txt", Lines(lines)).string();
+    ASSERT_TRUE(Load(path, EAdminLoadCBS_Summary)) << loader.LastErrorMessage();
+    const std::size_t before = Entries().size();
+    events.answerNo = true;
+    EXPECT_FALSE(Load(path, EAdminLoadCBS_Summary));
+    EXPECT_EQ(events.questions.size(), 1u);
+    EXPECT_EQ(loader.LastErrorMessage(), "User stopped duplicate data loading.");
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), before + 1) << "one entry of the stopped load";
+    const std::string& entry = entries.back().StringList.at(0);
+    EXPECT_EQ(entry.rfind("Process: Summary File Load\r\nProcess Id: ", 0), 0u) << entry;
+    EXPECT_NE(entry.find("Loading failed: User stopped duplicate data loading."), std::string::npos)
+        << entry;
+    for (const char* details : {"File Details", "Line#", "Line Text"})
+        EXPECT_EQ(entry.find(details), std::string::npos) << entry;
+    EXPECT_EQ(events.messages.back(), "Loading failed.");
+    EXPECT_EQ(Registered(), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 60);
+}
+
 TEST_P(ServerLoad, ASummaryFileWithoutSummaryLinesLoadsNothing) {
     const std::string path =
         dir.Write("links.txt", Lines({DetailUIDLine(7, "        ", "        "),
