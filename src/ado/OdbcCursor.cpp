@@ -73,6 +73,16 @@ OdbcCursor::OdbcCursor(std::shared_ptr<odbc::ConnectionHandle> connection,
       stmt_(std::move(stmt)),
       driver_(std::move(driver)),
       buffer_(8192) {
+    try {
+        DescribeAndBind(errors);
+    } catch (const ComError&) {
+        // The session hears of the failure: it may have found it ended.
+        connection_->NoteFailure(errors);
+        throw;
+    }
+}
+
+void OdbcCursor::DescribeAndBind(Errors& errors) {
     SQLSMALLINT count = 0;
     odbc::Check(SQLNumResultCols(stmt_.get(), &count), SQL_HANDLE_STMT, stmt_.get(),
                 "SQLNumResultCols", driver_, errors);

@@ -31,6 +31,9 @@ class OdbcCursor : public IProviderCursor {
     SQLHSTMT Statement() const { return stmt_.get(); }
 
   private:
+    /// Reads the columns of the result and binds those of a fixed size;
+    /// raises ComError.
+    void DescribeAndBind(Errors& errors);
     enum class Reader {
         Int16,
         Int32,

@@ -100,7 +100,27 @@ void OdbcSession::NoteLost(const Errors& errors) {
                     }) ||
         DriverReportsDead())
         lost_ = true;
-    if (Lost()) NoteFailureOfLostConnection(connection_, errors);
+    std::lock_guard lock(endingMutex_);
+    if (Lost()) {
+        if (ending_.Count() != 0) NoteFailureOfLostConnection(connection_, ending_);
+        ending_.Clear();
+        NoteFailureOfLostConnection(connection_, errors);
+        return;
+    }
+    // The server's record of the end can come before the driver knows it.
+    const bool ending = std::any_of(errors.begin(), errors.end(), [](const Error& record) {
+        const std::string& state = record.SQLState();
+        return record.Number() != 0 && state.size() == 5 && state.rfind("57P0", 0) == 0 &&
+               state[4] >= '1' && state[4] <= '5';
+    });
+    ending_.Clear();
+    if (ending)
+        for (const Error& record : errors) ending_.Add(record);
+}
+
+void OdbcSession::NoteSucceeded() {
+    std::lock_guard lock(endingMutex_);
+    ending_.Clear();
 }
 
 void OdbcSession::Probe(long timeoutSeconds, Errors& errors) {
@@ -131,6 +151,7 @@ void OdbcSession::CheckConnectionCall(SQLRETURN rc, const char* what, Errors& er
     const bool unanswered = AddUnansweredRecord(rc, errors);
     try {
         odbc::Check(rc, SQL_HANDLE_DBC, dbc_, what, driver_, errors);
+        NoteSucceeded();
     } catch (const ComError&) {
         if (unanswered) AnswerWatch::DropUntrueRecords(errors);
         NoteLost(errors);
@@ -296,6 +317,7 @@ void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors
     const bool unanswered = AddUnansweredRecord(rc, errors);
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt, what, driver_, errors);
+        NoteSucceeded();
     } catch (const ComError&) {
         if (unanswered) AnswerWatch::DropUntrueRecords(errors);
         NoteLost(errors);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AnswerWatch.h"
+#include "Errors.h"
 #include "IProvider.h"
 #include "OdbcDiagnostics.h"
 
@@ -149,8 +150,13 @@ class OdbcSession : public IProviderSession {
     std::string Info(SQLUSMALLINT infoType) const;
     /// Marks the session lost when a record of the failed call in `errors`
     /// ended the connection; a failure on a lost session is kept as such
-    /// (NoteFailureOfLostConnection).
+    /// (NoteFailureOfLostConnection). A failure whose record says that the
+    /// server ends the session (SQLSTATE 57P01 to 57P05) while the driver
+    /// does not know it yet is kept too, once the next call finds the
+    /// session ended (no call succeeding in between).
     void NoteLost(const Errors& errors);
+    /// A call succeeded: a failure before it is no part of the session's end.
+    void NoteSucceeded();
     /// True when the driver reports the connection dead
     /// (SQL_ATTR_CONNECTION_DEAD); false when it does not, or cannot tell.
     bool DriverReportsDead() const;
@@ -207,6 +213,8 @@ class OdbcSession : public IProviderSession {
     AnswerWait untimed_;  // the wait of a statement without a time-out (BoundAnswersUnderLockWaits)
     bool unanswered_ = false;  // the watch ended the wait of the statement that ran last
     mutable std::atomic<bool> lost_{false};
+    std::mutex endingMutex_;
+    Errors ending_;  // the records of a failure that said the server ends the session (NoteLost)
     std::string sqliteFile_;  // the absolute path of the database file; "" when none
     dev_t sqliteDevice_ = 0;
     ino_t sqliteInode_ = 0;

@@ -17,6 +17,7 @@
 #include "ado/LostFailures.h"
 #include "ado/Recordset.h"
 #include "testsupport/Database.h"
+#include "testsupport/ServerSessions.h"
 
 namespace fs = std::filesystem;
 
@@ -323,6 +324,42 @@ TEST_F(PostgreSQLLostConnection, ALiveSessionsFetchFailingWithTheEndedSessionsSt
     conn->RollbackTrans();
     EXPECT_TRUE(conn->Probe());
     EXPECT_EQ(Count(*conn), 3000);
+}
+
+// A call fails with a record that says the server ends the session
+// (57P01, admin_shutdown), before the driver knows that the session has
+// ended (a fetch of an archive run's unload meets the server's end so), and
+// the next call finds it ended: from then on that failure too is known as one
+// of a lost connection, so the box that shows it says how to connect anew.
+// (A function's error with that state stands for the server's record here.)
+// A call that succeeds in between makes the failure before it no part of the
+// end.
+TEST_F(PostgreSQLLostConnection, AFailureThatSaysTheSessionEndsIsKnownOnceTheEndIsFound) {
+    conn->Execute(
+        "CREATE FUNCTION Ending() RETURNS INTEGER LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+        "'terminating connection due to administrator command' USING ERRCODE = "
+        "'admin_shutdown'; END $$");
+    for (const bool callBetween : {false, true}) {
+        SCOPED_TRACE(callBetween ? "a call succeeds in between" : "the next call finds the end");
+        const std::string pid = test::BackendPid(*conn);
+        EXPECT_THROW(conn->Execute("SELECT Ending()"), ComError);
+        ASSERT_GT(conn->Errors().Count(), 0);
+        const std::string failure = conn->Errors()[0].Description();
+        EXPECT_EQ(conn->Errors()[0].SQLState(), "57P01") << failure;
+        EXPECT_FALSE(conn->IsLost());
+        if (callBetween) {
+            EXPECT_EQ(Count(*conn), 1);
+        }
+        auto admin = db.Open();
+        admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)");
+        EXPECT_THROW(conn->Execute("SELECT 1"), ComError);
+        ASSERT_TRUE(conn->IsLost());
+        EXPECT_EQ(ShowsFailureOfLostConnection("Unable to archive the loads: " + failure),
+                  !callBetween)
+            << failure;
+        conn->Close();
+        conn->Open(db.ConnectionString());
+    }
 }
 
 /// An SQLite database file with the table T of one row, and two connections
