@@ -200,10 +200,12 @@ void CFeedLoadSteps::RestoreCommandTimeout() {
 }
 
 void CFeedLoadSteps::RemoveEntry() {
-    // While another program writes, the row stays for the next clean-up of
-    // abandoned registrations (the load's mark ends with `registration_`)
-    // rather than waiting once more for the lock.
-    if (loadId_ != 0 && registration_ && registration_->WriteLockIsFree())
+    // While another program writes, or once the database has ended the
+    // connection (a server that stopped answering would be waited for once
+    // more on the dialect's connection), the row stays for the next clean-up
+    // of abandoned registrations (the load's mark ends with `registration_`).
+    if (loadId_ != 0 && registration_ && !MAdoHelper::IsConnectionLost(conn_) &&
+        registration_->WriteLockIsFree())
         registration_->RemoveLoadEntry(loadId_);
     registration_.reset();
 }

@@ -85,7 +85,7 @@ class LoadOfUnansweringServer : public test::UsageTest {
         test::UsageTest::TearDown();
     }
 
-    static constexpr long kTimeout = 2;
+    static constexpr long kTimeout = 4;
     test::LoopbackRelay relay{test::LoopbackRelay::TestServerSocket()};
     test::TempDir dir;
     std::string summary, ident;
@@ -137,8 +137,10 @@ TEST_P(LoadOfUnansweringServer, EndsAtTheFirstStatementWithoutAnAnswerAndSaysSoO
         relay.Resume();
 
         const std::string error = loader.LastErrorMessage();
-        EXPECT_GE(waited, kTimeout);
-        EXPECT_LT(waited, bound + 3.0) << "no login time-out after the first wait\n" << error;
+        EXPECT_GE(waited, bound - 0.5) << "the wait lasts its bound";
+        // A second wait (a statement, or a login, after the first wait) would
+        // last another 9 seconds or more.
+        EXPECT_LT(waited, 2 * bound - 1.0) << "one wait\n" << error;
         EXPECT_NE(error.find(ado::AnswerWatch::UnansweredText(kTimeout)), std::string::npos)
             << error;
         EXPECT_EQ(Occurrences(error, "DB Error #1:"), 1u) << "the records of one failure\n"
@@ -160,9 +162,7 @@ TEST_P(LoadOfUnansweringServer, EndsAtTheFirstStatementWithoutAnAnswerAndSaysSoO
 // on by itself after a minute: a load that waited for it would succeed.
 TEST_P(LoadOfUnansweringServer,
        ALoadWhoseServerStopsAnsweringDuringItsDataEndsAfterOneBoundedWait) {
-    constexpr long kStored = 4;
-    const double bound = 2 * kStored + ado::AnswerWatch::kMarginSeconds;
-    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(kStored));
+    const double bound = 2 * kTimeout + ado::AnswerWatch::kMarginSeconds;
     std::string lines;
     for (int i = 0; i < 3000; ++i)
         lines += test::SummaryLine("ACCT." + std::to_string(i), "CPU", 1000 + i) + "\r\n";
@@ -198,8 +198,9 @@ TEST_P(LoadOfUnansweringServer,
             << error;
         EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << error;
         EXPECT_GE(waited, bound - 1.0) << "the wait is not cut before its bound";
-        // A second wait (a statement or a login) would add another 13 seconds or more.
-        EXPECT_LT(waited, 2 * bound - 1.0) << "one wait\n" << error;
+        // A second wait (a statement's, or a login's) would add 9 seconds or more.
+        EXPECT_LT(waited, bound + kTimeout + ado::AnswerWatch::kMarginSeconds - 1.0) << "one wait\n"
+                                                                                     << error;
         EXPECT_TRUE(held->IsLost());
         test::AwaitSessionEnd(*conn, pid);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 0);
@@ -212,8 +213,6 @@ TEST_P(LoadOfUnansweringServer,
 // time-out of 4 seconds and below the bound of one wait (13 seconds), and
 // the load as a whole lasts longer than that bound.
 TEST_P(LoadOfUnansweringServer, ALoadTheServerAnswersSlowlyIsNotCut) {
-    constexpr long kStored = 4;
-    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(kStored));
     conn->Execute(
         "CREATE FUNCTION tavo_test_slow() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN PERFORM "
         "pg_sleep(6); RETURN NEW; END $$");
