@@ -134,12 +134,14 @@ TEST_P(LockWaitTest, TheLockWaitLimitIsTheDataSourcesOwn) {
 
 // A write waits for another program's lock as long as the data source's
 // Timeout, once (the driver runs a statement that met "busy" a second time:
-// the two runs share the Timeout): a lock let go within the Timeout is had, a
-// lock kept half as long again is not waited for. So for a statement and for
-// the begin of a transaction.
+// the two runs share the Timeout): a lock let go well within the Timeout is
+// had, and a lock kept until the write gives up ends it after one Timeout,
+// not two (10 seconds against 20; bound 15). So for a statement and for the
+// begin of a transaction.
 TEST_P(LockWaitTest, AWriteWaitsTheTimeoutOnce) {
     if (!OnSQLite()) GTEST_SKIP() << "the SQLite driver's runs of a statement";
-    Reopen(";Timeout=2000");
+    constexpr double kTimeoutSeconds = 10;
+    Reopen(";Timeout=10000");
     for (const bool transaction : {false, true}) {
         SCOPED_TRACE(transaction ? "a transaction" : "a statement");
         const auto write = [&] {
@@ -157,9 +159,13 @@ TEST_P(LockWaitTest, AWriteWaitsTheTimeoutOnce) {
         {
             test::SqliteWriter other(db->File());
             ASSERT_TRUE(other.Take());
-            other.ReleaseAfter(3000);
+            const auto start = std::chrono::steady_clock::now();
             EXPECT_THROW(write(), ComError);
-            EXPECT_TRUE(other.Holds()) << "the write waited for the other program to let go";
+            const double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_TRUE(other.Holds());
+            EXPECT_GE(waited, kTimeoutSeconds - 0.5) << "the write waited for the Timeout";
+            EXPECT_LT(waited, 1.5 * kTimeoutSeconds) << "once, not twice";
             EXPECT_TRUE(conn->LockWaitEnded());
             EXPECT_FALSE(conn->InTransaction());
         }

@@ -322,10 +322,10 @@ TEST_P(LoadBesideServerWriter, GivesUpOnALockBeforeItsTransactionWithTheSentence
 
 // The registration and the summary loader's duplicate check wait for another
 // program's lock as long as the time-out stored when the load starts, not the
-// connection's own (30 seconds here): 1 second, then the sentence; with 0
-// stored they wait as long as the lock is held (here until the other program
-// lets go after 3 seconds, three times the connection's own time-out) and
-// the load goes on.
+// connection's own (a minute here): 1 second, then the sentence (one wait of
+// 1 second against 60; bound 30); with 0 stored they wait as long as the lock
+// is held (here until the other program lets go after 3 seconds, three times
+// the connection's own time-out) and the load goes on.
 TEST_P(LoadBesideServerWriter, TheRegistrationAndTheDuplicateCheckWaitTheStoredTimeOut) {
     struct Case {
         const char* step;
@@ -348,7 +348,7 @@ TEST_P(LoadBesideServerWriter, TheRegistrationAndTheDuplicateCheckWaitTheStoredT
         for (const long stored : {1L, 0L}) {
             SCOPED_TRACE(std::string(c.step) + ", stored " + std::to_string(stored));
             conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(stored));
-            conn->CommandTimeout(stored == 0 ? 1 : 30);
+            conn->CommandTimeout(stored == 0 ? 1 : 60);
             CTavoCBSLoad loader;
             loader.SetAdoConnectionRef(conn);
             loader.SetConfigSettingsRef(settings.get());
@@ -357,13 +357,15 @@ TEST_P(LoadBesideServerWriter, TheRegistrationAndTheDuplicateCheckWaitTheStoredT
             const std::shared_ptr<ado::Connection> other = db->Open();
             other->BeginTrans();
             other->Execute(c.lock);
+            // Taken before the other program's release starts counting, so
+            // that the load is seen to wait at least until then.
+            const auto start = Clock::now();
             std::thread releaser;
             if (stored == 0)
                 releaser = std::thread([&other] {
                     std::this_thread::sleep_for(std::chrono::seconds(3));
                     other->CommitTrans();
                 });
-            const auto start = Clock::now();
             const bool loaded = loader.LoadFileFromCBS(c.kind);
             const double waited = std::chrono::duration<double>(Clock::now() - start).count();
             loader.LoadGroupEnd();
@@ -383,9 +385,9 @@ TEST_P(LoadBesideServerWriter, TheRegistrationAndTheDuplicateCheckWaitTheStoredT
                                       0),
                           0u)
                     << error;
-                EXPECT_LT(waited, 15.0) << "far less than the connection's 30 seconds";
+                EXPECT_LT(waited, 30.0) << "far less than the connection's 60 seconds";
             }
-            EXPECT_EQ(conn->CommandTimeout(), stored == 0 ? 1 : 30)
+            EXPECT_EQ(conn->CommandTimeout(), stored == 0 ? 1 : 60)
                 << "the connection keeps its own time-out";
             conn->Execute("DELETE FROM TAVODetail");
             conn->Execute("DELETE FROM TAVOSummary");

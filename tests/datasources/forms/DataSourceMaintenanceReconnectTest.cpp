@@ -578,11 +578,11 @@ INSTANTIATE_TEST_SUITE_P(Db, DataSourceMaintenanceReconnectTest,
                          test::DbKindParamName());
 
 /// The data source CHARGEBACK reaches the PostgreSQL server over the network,
-/// through a relay on the loopback address, with a command time-out of two
+/// through a relay on the loopback address, with a command time-out of five
 /// seconds stored in its database (Configuration's "Connection Timeout").
 class UnansweredDataSourceTest : public DataSourceMaintenanceReconnectTest {
   protected:
-    static constexpr long kTimeout = 2;
+    static constexpr long kTimeout = 5;
     void SetUp() override {
         DataSourceMaintenanceReconnectTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -626,12 +626,14 @@ TEST_P(UnansweredDataSourceTest, AWindowOfAServerThatStopsAnsweringSaysSoAfterTh
     }
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(waited, bound + 2.0) << "the window waits for the time-out and the margin";
+    EXPECT_GE(waited, bound - 0.5) << "the window waits for the time-out and the margin";
+    // A second wait would last another 10 seconds.
+    EXPECT_LT(waited, 2 * bound - 1.0) << "one wait";
     ASSERT_EQ(Prompts().size(), 1u);
     const std::string prompt = Prompts()[0];
     EXPECT_EQ(prompt.rfind("Unable to load client list: ", 0), 0u) << prompt;
-    EXPECT_NE(prompt.find("The database server did not answer within 7 seconds (the time-out of 2 "
-                          "seconds and 5 more)."),
+    EXPECT_NE(prompt.find("The database server did not answer within 10 seconds (the time-out of "
+                          "5 seconds and 5 more)."),
               std::string::npos)
         << prompt;
     EXPECT_NE(prompt.find("\n\nThe connection to the database was lost. Choose the data source "
