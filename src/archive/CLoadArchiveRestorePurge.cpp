@@ -422,6 +422,21 @@ bool CLoadArchiveRestorePurge::Fail(const std::string& text) {
     return false;
 }
 
+bool CLoadArchiveRestorePurge::StoredSettingsRead(const std::string& Done,
+                                                  const std::string& Again) {
+    if (settings_->ReadIfStale()) return true;
+    std::string reason = settings_->LoadFailure();
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    if (MAdoHelper::SaysDatabaseIsBusy(reason))
+        return Fail(MAdoHelper::OtherProgramsLockReason(
+            reason, "the settings could not be read, so nothing was " + Done + ". " + Again +
+                        " the loads again when that program has finished."));
+    std::string text =
+        "The settings could not be read from the database, so nothing was " + Done + ": " + reason;
+    if (settings_->LoadLostConnection()) text += "\n\n" + MAdoHelper::LostConnectionText();
+    return Fail(text);
+}
+
 void CLoadArchiveRestorePurge::Progress(int32_t pct, const std::string& msg,
                                         const CLoadArchiveEntry* entry, int32_t n, int32_t k) {
     if (events_) events_->EventArchiveProgress(pct, msg, entry, n, k, -1, cancel_);
@@ -487,6 +502,7 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
         ok = [&] {
             if (!conn_) return Fail("The ADO Connection reference has not been set.");
             if (!settings_) return Fail("The Config Settings reference has not been set.");
+            if (!StoredSettingsRead("purged", "Purge")) return false;
             // The format files of the archives are read back in a run folder.
             MArchiveRunFiles::RunFolder run;
             if (!MakeRunFolder(settings_->ArchivePath(), run, false)) return false;
@@ -789,6 +805,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
     restored_.clear();
     if (!conn_) return Fail("The ADO Connection reference has not been set.");
     if (!settings_) return Fail("The Config Settings reference has not been set.");
+    if (!StoredSettingsRead("restored", "Restore")) return false;
     CLoadArchiveMgrDB mgr;
     mgr.SetAdoConnectionRef(conn_);
     mgr.SetConfigSettingsRef(settings_);
@@ -961,6 +978,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     cancel_ = false;
     if (!conn_) return Fail("The ADO Connection reference has not been set.");
     if (!settings_) return Fail("The Config Settings reference has not been set.");
+    if (!StoredSettingsRead("archived", "Archive")) return false;
     CLoadArchiveMgrDB mgr;
     mgr.SetAdoConnectionRef(conn_);
     mgr.SetConfigSettingsRef(settings_);

@@ -241,6 +241,12 @@ class CLoadArchiveRestorePurge {
     bool RestoresIntoItsOwnId(CLoadArchiveFileEntry& file, const CLoadArchiveEntry& entry,
                               const std::string& unreadable);
     bool Fail(const std::string& text);
+    /// Whether the stored settings (the archive folder, the compression)
+    /// can be read as a run starts. When they cannot, they hold their
+    /// defaults: the run fails with why, and that nothing was `Done`
+    /// ("archived"), and `Again` ("Archive") names what to do again once
+    /// another program's lock has gone.
+    bool StoredSettingsRead(const std::string& Done, const std::string& Again);
     void Progress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry, int32_t n,
                   int32_t k);
 

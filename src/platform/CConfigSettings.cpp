@@ -593,6 +593,11 @@ bool CConfigSettings::ReadAgain() {
     return loaded_;
 }
 
+bool CConfigSettings::ReadIfStale() {
+    ReloadIfStale();
+    return loaded_;
+}
+
 void CConfigSettings::ReloadIfStale() {
     if (loadTime_ > 0 && Clock() - loadTime_ <= CacheMilliseconds) return;
     // Changes not yet saved survive the reload.
@@ -1077,6 +1082,11 @@ void CConfigSettings::DropUnsavedChanges() {
     if (dropped) loadTime_ = 0;
 }
 
+bool CConfigSettings::LoadLostConnection() const {
+    return !loaded_ &&
+           (MAdoHelper::IsConnectionLost(ownConnection_) || (connectFailed_ && readOnce_));
+}
+
 std::string CConfigSettings::UnreadSaveFailure() const {
     std::string reason = loadFailure_;
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
@@ -1089,7 +1099,7 @@ std::string CConfigSettings::UnreadSaveFailure() const {
     // database has ended (or a server that stopped answering), or could not
     // open one anew after the settings were read: the reason, and how to
     // connect anew.
-    const bool lost = MAdoHelper::IsConnectionLost(ownConnection_) || (connectFailed_ && readOnce_);
+    const bool lost = LoadLostConnection();
     if (!readOnce_ && !lost && !connectFailed_)
         return "The settings were not loaded from the database; saving them would overwrite the "
                "stored configuration with defaults.";

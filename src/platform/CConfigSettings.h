@@ -282,6 +282,10 @@ class CConfigSettings : public IDBInfoSource {
     /// keeping the changes not yet saved (as a getter's reload does);
     /// returns `SettingsRead()`.
     bool ReadAgain();
+    /// Reads the stored settings again when their last read is older than
+    /// the cache (as a getter does), keeping the changes not yet saved;
+    /// returns `SettingsRead()`.
+    bool ReadIfStale();
     /// Whether the last load read the stored settings. When not, the
     /// settings hold their defaults, not the stored values, no Save writes
     /// them, and `LoadFailure` says why.
@@ -293,6 +297,11 @@ class CConfigSettings : public IDBInfoSource {
     const std::string& LoadFailure() const {
         return loadFailure_;
     }
+    /// Whether the last load could not read the stored settings because their
+    /// connection is lost: the database ended the settings' own connection
+    /// (a server that stopped answering included), or, once they had been
+    /// read, none could be opened again. Connecting anew is the way back.
+    bool LoadLostConnection() const;
     /// Whether a setting waits to be saved: changed by a Let (the
     /// organisation's name included) or reset, and not yet written.
     bool HasUnsavedChanges() const;

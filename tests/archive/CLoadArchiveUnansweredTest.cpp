@@ -5,10 +5,11 @@
 // The statement that met the silence ends the run after one bounded wait,
 // under the limit of its lock waits too (the stored time-out's lock wait,
 // the time-out and 5 seconds), with its sentence, which the box follows with
-// how to connect anew; nothing is marked or purged. (Before the run the
-// settings are read again on a connection of their own, which waits once
-// too.) The relay would go on by itself after a minute: a run that waited
-// for it would succeed.
+// how to connect anew; nothing is marked or purged. Before the run, that
+// statement is the settings' read on their own connection, as the run
+// starts: the run ends there, and sends nothing on its own connection. The
+// relay would go on by itself after a minute: a run that waited for it
+// would succeed.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,13 +65,16 @@ class ArchiveOfUnansweringServer : public test::ArchiveRunTest {
         relay.Resume();
         test::ArchiveRunTest::TearDown();
     }
-    /// Lends the run a connection and a configuration object through the relay.
-    void ThroughRelay() {
+    /// Lends the run a connection and a configuration object through the
+    /// relay, both with the stored time-out `stored` (which the settings'
+    /// own connection reads).
+    void ThroughRelay(long stored = kStored) {
+        conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(stored));
         const std::string through =
             db->ConnectionString() + ";Servername=127.0.0.1;Port=" + std::to_string(relay.Port());
         held = std::make_shared<ado::Connection>();
         held->Open(through);
-        held->CommandTimeout(kStored);
+        held->CommandTimeout(stored);
         relayed = std::make_shared<CConfigSettings>();
         relayed->SetConnectionString(through);
         relayed->SetArchivePath(archive.path().string());
@@ -88,18 +92,14 @@ class ArchiveOfUnansweringServer : public test::ArchiveRunTest {
 TEST_P(ArchiveOfUnansweringServer, TheStatementThatMeetsTheSilenceEndsTheRunWithItsSentence) {
     struct Case {
         const char* what;
-        const char* at;  // the progress text at which the relay stops; "" before the run
+        const char* at;  // the progress text at which the relay stops
         const char* sentence;
-        double bound;  // the waits: one on each connection that meets the silence
+        double bound;  // the wait of the statement that meets the silence
         long marked;   // loads marked archived: the archive was recorded before the purge
     };
     const double plain = kStored + ado::AnswerWatch::kMarginSeconds;
     const double limited = 2 * kStored + ado::AnswerWatch::kMarginSeconds;
     const Case cases[] = {
-        {"before the run", "",
-         "The database server did not answer within 9 seconds (the time-out of 4 seconds and 5 "
-         "more).",
-         2 * plain, 0},
         {"while the loads are marked archived", "Updating archive file table...",
          "The database server did not answer within 13 seconds (a wait of 4 seconds for another "
          "program's lock, the time-out of 4 seconds and 5 more).",
@@ -109,7 +109,6 @@ TEST_P(ArchiveOfUnansweringServer, TheStatementThatMeetsTheSilenceEndsTheRunWith
          "program's lock, the time-out of 4 seconds and 5 more).",
          limited, 1},
     };
-    conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(kStored));
     conn->Execute(
         "CREATE FUNCTION tavo_test_slow() RETURNS TRIGGER LANGUAGE plpgsql AS $$ BEGIN PERFORM "
         "pg_sleep(3); RETURN NULL; END $$");
@@ -128,7 +127,6 @@ TEST_P(ArchiveOfUnansweringServer, TheStatementThatMeetsTheSilenceEndsTheRunWith
         PausingRecorder events(relay);
         events.text = c.at;
         run.SetEvents(&events);
-        if (events.text.empty()) events.Pause();
         // The delete of the load's rows is seen running (a trigger holds it
         // for 3 seconds) by another session, which stops the relay then.
         std::thread watcher;
@@ -170,6 +168,53 @@ TEST_P(ArchiveOfUnansweringServer, TheStatementThatMeetsTheSilenceEndsTheRunWith
         EXPECT_EQ(Marked("DateDeleted"), 0);
         EXPECT_EQ(Rows(1), 3);
     }
+}
+
+// The server stops answering before the run: the settings' read as the run
+// starts meets the silence, and the run ends there, after that one wait,
+// with its sentence (after the settings' own words) and how to connect anew.
+// The run's own connection sends nothing, so it never meets the silence. A
+// stored time-out of 10 s makes the one wait 15 s, where a second wait would
+// make it 30 s.
+TEST_P(ArchiveOfUnansweringServer, ARunThatStartsOverASilentServerEndsAfterOneWait) {
+    constexpr long stored = 10;
+    constexpr double wait = stored + ado::AnswerWatch::kMarginSeconds;
+    std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1)};
+    ThroughRelay(stored);
+    const std::string pid = test::BackendPid(*held);
+    PausingRecorder events(relay);
+    run.SetEvents(&events);
+    events.Pause();
+    const bool archived = run.ArchiveLoadsByEntryList(list, /*purge=*/true);
+    const double waited = events.SecondsSincePause();
+    relay.Resume();
+    const std::string error = run.LastErrorMessage();
+    EXPECT_FALSE(archived) << "the run waited for the relay to go on";
+    EXPECT_EQ(error.rfind("The settings could not be read from the database, so nothing was "
+                          "archived: ",
+                          0),
+              0u)
+        << error;
+    EXPECT_NE(error.find("The database server did not answer within 15 seconds (the time-out of "
+                         "10 seconds and 5 more)."),
+              std::string::npos)
+        << error;
+    EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << error;
+    EXPECT_GE(waited, wait - 1.0) << "the wait is not cut before its bound";
+    EXPECT_LT(waited, 2 * wait - 5.0) << "one wait, not two\n" << error;
+    EXPECT_FALSE(held->IsLost()) << "the run's own connection met the silence too";
+    EXPECT_TRUE(test::Names(archive.path()).empty());
+    EXPECT_TRUE(test::Names(work.path()).empty());
+    run.SetEvents(&recorder);
+    // The run's own session holds no transaction that the server could
+    // still commit: it never began one.
+    EXPECT_EQ(vb::CLng(conn->Execute("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid +
+                                     " AND state <> 'idle'")
+                           ->Fields(0L)
+                           .Value()),
+              0);
+    EXPECT_EQ(Marked("DateArchived") + Marked("DateDeleted"), 0);
+    EXPECT_EQ(Rows(1), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ArchiveOfUnansweringServer, testing::Values(test::DbKind::PostgreSQL),
