@@ -1,9 +1,11 @@
 #include "configui/CConfigDialogPages.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "configui/CConfigFieldRules.h"
 #include "host/Host.h"
@@ -429,12 +431,15 @@ namespace {
 void WriteAuditing(CConfigSettings& Settings, CConfigDialogPages::Auditing& Page,
                    const Writes<CConfigDialogPages::Auditing>& write) {
     using P = CConfigDialogPages::Auditing;
-    void (CConfigSettings::*const setters[])(bool) = {
-        &CConfigSettings::SetAuditClient, &CConfigSettings::SetAuditClientContact,
-        &CConfigSettings::SetAuditClientContactNumber, &CConfigSettings::SetAuditRate,
-        &CConfigSettings::SetAuditTransaction};
+    using Setter = void (*)(CConfigSettings&, bool);
+    static constexpr std::array<Setter, std::tuple_size_v<decltype(P::Ticked)>> setters = {
+        [](CConfigSettings& s, bool on) { s.SetAuditClient(on); },
+        [](CConfigSettings& s, bool on) { s.SetAuditClientContact(on); },
+        [](CConfigSettings& s, bool on) { s.SetAuditClientContactNumber(on); },
+        [](CConfigSettings& s, bool on) { s.SetAuditRate(on); },
+        [](CConfigSettings& s, bool on) { s.SetAuditTransaction(on); }};
     for (std::size_t row = 0; row < Page.Ticked.size(); ++row)
-        if (write(&P::Ticked, row)) (Settings.*setters[row])(Page.Ticked[row]);
+        if (write(&P::Ticked, row)) setters[row](Settings, Page.Ticked[row]);
 }
 }  // namespace
 
