@@ -425,8 +425,7 @@ bool CLoadArchiveRestorePurge::Fail(const std::string& text) {
 bool CLoadArchiveRestorePurge::StoredSettingsRead(const std::string& Done,
                                                   const std::string& Again) {
     if (settings_->ReadIfStale()) return true;
-    std::string reason = settings_->LoadFailure();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    const std::string reason = settings_->LoadFailureReason();
     if (MAdoHelper::SaysDatabaseIsBusy(reason))
         return Fail(MAdoHelper::OtherProgramsLockReason(
             reason, "the settings could not be read, so nothing was " + Done + ". " + Again +

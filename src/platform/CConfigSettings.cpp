@@ -1087,9 +1087,14 @@ bool CConfigSettings::LoadLostConnection() const {
            (MAdoHelper::IsConnectionLost(ownConnection_) || (connectFailed_ && readOnce_));
 }
 
-std::string CConfigSettings::UnreadSaveFailure() const {
+std::string CConfigSettings::LoadFailureReason() const {
     std::string reason = loadFailure_;
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    return reason;
+}
+
+std::string CConfigSettings::UnreadSaveFailure() const {
+    const std::string reason = LoadFailureReason();
     if (MAdoHelper::SaysDatabaseIsBusy(reason))
         return MAdoHelper::OtherProgramsLockReason(
             reason,

@@ -297,6 +297,8 @@ class CConfigSettings : public IDBInfoSource {
     const std::string& LoadFailure() const {
         return loadFailure_;
     }
+    /// LoadFailure without the line ends that end it, to go into a sentence.
+    std::string LoadFailureReason() const;
     /// Whether the last load could not read the stored settings because their
     /// connection is lost: the database ended the settings' own connection
     /// (a server that stopped answering included), or, once they had been

@@ -259,20 +259,20 @@ LockWaitLimit::LockWaitLimit(ado::Connection& Conn, const IDBInfo& Dialect, long
     if (limit.empty()) return;
     Conn.Execute(limit, nullptr, ado::adExecuteNoRecords);
     commandTimeout_ = Conn.CommandTimeout();
-    outerBound_ = {Conn.AnswerBoundUnderLockWaits().LockWaitSeconds,
-                   Conn.AnswerBoundUnderLockWaits().TimeoutSeconds};
+    outerLockWait_ = Conn.AnswerBoundUnderLockWaits().LockWaitSeconds;
+    outerTimeout_ = Conn.AnswerBoundUnderLockWaits().TimeoutSeconds;
     limited_ = true;
     Conn.CommandTimeout(0);
     // The wait for the server's answer keeps a bound: the lock wait, and the
     // time-out the statements had (inside another limit, its time-out).
     Conn.BoundAnswersUnderLockWaits(Seconds,
-                                    commandTimeout_ > 0 ? commandTimeout_ : outerBound_.second);
+                                    commandTimeout_ > 0 ? commandTimeout_ : outerTimeout_);
 }
 
 LockWaitLimit::~LockWaitLimit() {
     if (!limited_) return;
     conn_.CommandTimeout(commandTimeout_);
-    conn_.BoundAnswersUnderLockWaits(outerBound_.first, outerBound_.second);
+    conn_.BoundAnswersUnderLockWaits(outerLockWait_, outerTimeout_);
 }
 
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors) {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "platform/IDBInfo.h"
 #include "vb/RuntimeError.h"
@@ -155,8 +154,10 @@ class LockWaitLimit {
     ado::Connection& conn_;
     /// The CommandTimeout of `conn_` while its statements run without one.
     long commandTimeout_ = 0;
-    /// The bound on their answers before (lock wait, time-out), given back.
-    std::pair<long, long> outerBound_;
+    /// The bound on their answers before (ado::Connection::AnswerBound),
+    /// given back as the object ends.
+    long outerLockWait_ = 0;
+    long outerTimeout_ = 0;
     bool limited_ = false;
 };
 

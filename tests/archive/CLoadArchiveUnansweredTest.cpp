@@ -30,8 +30,6 @@
 namespace tavo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 /// Stops the relay at the first progress event whose text is `text` ("" for none).
 struct PausingRecorder : test::RunRecorder {
     explicit PausingRecorder(test::LoopbackRelay& r) : relay(r) {}
@@ -42,16 +40,12 @@ struct PausingRecorder : test::RunRecorder {
     }
     void Pause() {
         relay.Pause();
-        pausedAt = Clock::now();
         paused = true;
     }
-    double SecondsSincePause() const {
-        return paused ? std::chrono::duration<double>(Clock::now() - pausedAt).count() : 0.0;
-    }
+    double SecondsSincePause() const { return paused ? relay.SecondsSincePause() : 0.0; }
     test::LoopbackRelay& relay;
     std::string text;
     std::atomic<bool> paused{false};
-    Clock::time_point pausedAt;
 };
 
 class ArchiveOfUnansweringServer : public test::ArchiveRunTest {

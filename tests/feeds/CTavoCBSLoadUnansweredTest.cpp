@@ -54,19 +54,15 @@ class PausingEvents : public WindowEvents {
     void PercentDone(long percent, bool&) override {
         if (paused_ || percent < at_) return;
         relay_.Pause();
-        pausedAt_ = Clock::now();
         paused_ = true;
     }
     bool Paused() const { return paused_; }
-    double SecondsSincePause() const {
-        return paused_ ? std::chrono::duration<double>(Clock::now() - pausedAt_).count() : 0.0;
-    }
+    double SecondsSincePause() const { return paused_ ? relay_.SecondsSincePause() : 0.0; }
 
   private:
     test::LoopbackRelay& relay_;
     long at_;
     bool paused_ = false;
-    Clock::time_point pausedAt_;
 };
 
 class LoadOfUnansweringServer : public test::UsageTest {

@@ -238,6 +238,7 @@ void LoopbackRelay::Pause(std::chrono::seconds atMost) {
     {
         std::lock_guard lock(mutex_);
         paused_ = true;
+        pausedAt_ = std::chrono::steady_clock::now();
     }
     timer_ = std::thread([this, atMost] {
         std::unique_lock lock(mutex_);
@@ -249,6 +250,13 @@ void LoopbackRelay::Resume() {
     if (pid_ <= 0) return;
     EndTimer();
     ASSERT_EQ(::kill(pid_, SIGCONT), 0);
+}
+
+double LoopbackRelay::SecondsSincePause() const {
+    std::lock_guard lock(mutex_);
+    return pausedAt_ ? std::chrono::duration<double>(std::chrono::steady_clock::now() - *pausedAt_)
+                           .count()
+                     : 0.0;
 }
 
 void LoopbackRelay::GoDown() {

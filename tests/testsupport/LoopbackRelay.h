@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -45,6 +46,9 @@ class LoopbackRelay {
     void Pause(std::chrono::seconds atMost = std::chrono::seconds(60));
     /// Lets it go on, forwarding first what was sent meanwhile.
     void Resume();
+    /// The seconds since Pause last stopped it (0 before any Pause): how
+    /// long a client has waited for it.
+    double SecondsSincePause() const;
     /// Ends every connection it forwards and ends each new one at once, until
     /// `ComeUp`; returns once the connections are ended. Not while paused.
     void GoDown();
@@ -65,9 +69,10 @@ class LoopbackRelay {
     pid_t pid_ = -1;
     /// This side of the relay's control channel.
     int control_ = -1;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable resumed_;
     bool paused_ = false;
+    std::optional<std::chrono::steady_clock::time_point> pausedAt_;  // the last Pause
     std::thread timer_;
 };
 

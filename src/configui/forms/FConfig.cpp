@@ -279,8 +279,7 @@ bool FConfig::RefreshConfigInfo() {
 }
 
 void FConfig::SayUnread(const char* shown) {
-    std::string reason = ConfigSettingsRef()->LoadFailure();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    const std::string reason = ConfigSettingsRef()->LoadFailureReason();
     host::MsgBox(kReadFailed + reason + "\n\n" + shown + " " + kReadAgainOffer, host::vbCritical);
 }
 
