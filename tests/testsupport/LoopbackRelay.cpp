@@ -200,6 +200,10 @@ LoopbackRelay::LoopbackRelay(std::string socketPath) {
         // the test closed it.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(0);
+        // A group of its own: a relay stopped (paused) in the test's group
+        // would get a hang-up from the system as soon as that group lost its
+        // shell (a test run started in the background of a shell that ended).
+        ::setpgid(0, 0);
         const int keptListener = ::fcntl(listener, F_DUPFD_CLOEXEC, 5);
         const int keptControl = ::fcntl(control[1], F_DUPFD_CLOEXEC, 5);
         ::dup2(keptListener, 3);
