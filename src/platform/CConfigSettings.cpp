@@ -283,10 +283,16 @@ std::string ParentFolder() {
     return std::filesystem::current_path().parent_path().string();
 }
 
+/// `text` without the line ends that end it, to go into a sentence.
+std::string WithoutLineEnds(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
 /// That no connection could be opened to `what` ("read", "save") the
 /// settings, and why when the driver said.
-std::string ConnectFailure(const std::string& what, std::string reason) {
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+std::string ConnectFailure(const std::string& what, const std::string& driverReason) {
+    const std::string reason = WithoutLineEnds(driverReason);
     const std::string text = "Unable to connect to the database to " + what + " the settings";
     return reason.empty() ? text + "." : text + ": " + reason;
 }
@@ -1088,9 +1094,7 @@ bool CConfigSettings::LoadLostConnection() const {
 }
 
 std::string CConfigSettings::LoadFailureReason() const {
-    std::string reason = loadFailure_;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    return reason;
+    return WithoutLineEnds(loadFailure_);
 }
 
 std::string CConfigSettings::UnreadSaveFailure() const {
