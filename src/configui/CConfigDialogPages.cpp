@@ -451,8 +451,10 @@ void CConfigDialogPages::UpdateAuditing(CConfigSettings& Settings, Auditing& Pag
 
 void CConfigDialogPages::RefreshArchive(CConfigSettings& Settings, Archiving& Page) {
     Page.ArchivePath = Settings.ArchivePath();
-    const long row =
-        RowOf(Settings.ArchiveCompressionType(), kCompressionValues, std::size(kCompressionValues));
+    // Read as the archive run reads it, without regard to case: a type stored
+    // in other letters shows as the one the run uses.
+    const long row = RowOf(vb::UCase(Settings.ArchiveCompressionType()), kCompressionValues,
+                           std::size(kCompressionValues));
     Page.CompressionTypeRow = row == NoRow ? kDeflate : row;
     Page.CompressionLevel = Settings.ArchiveCompressionLevel();
 }

@@ -12,6 +12,7 @@
 #include "platform/CConfigSettings.h"
 #include "testsupport/Database.h"
 #include "testsupport/SchemaTables.h"
+#include "vb/Strings.h"
 
 namespace tavo {
 namespace {
@@ -183,16 +184,24 @@ TEST_P(ConfigDialogPagesDb, PriorityAndCompressionEncodings) {
     Pages::UpdateDatabase(settings, database);
     EXPECT_EQ(Stored("ProcessPriorityClassLoad"), "AboveNormal");
 
-    const std::pair<const char*, long> types[] = {{"NONE", 0},      {"DEFLATE", 1},
-                                                  {"DEFLATE64", 2}, {"BURROWSWHEELER", 3},
-                                                  {"ZIP", 1},       {"deflate64", 1}};
+    // The type is read as the archive run reads it, without regard to case.
+    // Left as shown, it is not written; the page's routine stores the row's
+    // form.
+    const std::pair<const char*, long> types[] = {
+        {"NONE", 0},           {"DEFLATE", 1}, {"DEFLATE64", 2},
+        {"BURROWSWHEELER", 3}, {"ZIP", 1},     {"deflate64", 2},
+        {"Deflate64", 2},      {"none", 0},    {"BurrowsWheeler", 3},
+        {"deflate", 1}};
     for (const auto& [stored, row] : types) {
         StoreRaw("ArchiveCompressionType", stored);
         Pages::Archiving page;
         Pages::RefreshArchive(settings, page);
         EXPECT_EQ(page.CompressionTypeRow, row) << stored;
+        Pages::Archiving shown = page;
+        Pages::UpdateArchiveChanges(settings, shown, page);
+        EXPECT_EQ(Stored("ArchiveCompressionType"), stored);
         Pages::UpdateArchive(settings, page);
-        EXPECT_EQ(Stored("ArchiveCompressionType"), std::string(row == 1 ? "DEFLATE" : stored))
+        EXPECT_EQ(Stored("ArchiveCompressionType"), row == 1 ? "DEFLATE" : vb::UCase(stored))
             << stored;
     }
 }

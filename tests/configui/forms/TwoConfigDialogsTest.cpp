@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigTestSupport.h"
-#include "ConnectedMainWindow.h"
-#include "WindowOpeners.h"
+#include "ConfigDialogTest.h"
 #include "ado/Connection.h"
 #include "platform/CConfigSettings.h"
 #include "testsupport/FormsHarness.h"
@@ -19,31 +17,18 @@ namespace {
 
 using test::Find;
 
-class TwoConfigDialogs : public test::MainWindowTest {
+class TwoConfigDialogs : public test::ConfigDialogTest {
   protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        ConfigDialogTest::SetUp();
         if (IsSkipped()) return;
-        AddConfigWindows(main->controller.RegisteredWindows());
-        test::CreateConfigTables(*conn);
-        settings->Load();
         settings->SetOrgName("Shared Ltd");
         settings->SetCurrencySymbol("$");
-        // OK needs a script time-out from 600 to 2700.
-        settings->SetWebReportScriptTimeout(900);
         other.SetConnectionString(main->env.DatabaseConnectionString());
         other.Load();
         host.msgBox->shown.clear();
     }
-    std::string Stored(const std::string& name) {
-        return test::QueryText(*conn,
-                               "SELECT PropertyValue FROM TAVOConfigOptions WHERE "
-                               "PropertyName = '" +
-                                   name + "'");
-    }
 
-    test::ScopedHives hives;
-    test::AdminFolder admin{test::ReadFile(test::ShippedDefaultsFile())};
     /// The other administrator's settings of the same database.
     CConfigSettings other;
 };
