@@ -650,7 +650,9 @@ void FConfig::onPageChanged(int page) {
     HelpTopic(PageHelpTopic(page));
     if (!ConfigSettingsRef()) return;
     if (isVisible() && left == OptionList) ReadBeforeShowing();
-    if (isVisible() && left != OptionList) {
+    // Entering "Option List" stores every page, the one left among them,
+    // from one read of the settings.
+    if (isVisible() && left != OptionList && page != OptionList) {
         StoreSettings(
             [this, left] {
                 switch (left) {
@@ -718,8 +720,10 @@ void FConfig::onPageChanged(int page) {
             focus = ui->txtArchivePath;
             break;
         case OptionList:
-            StoreSettings([this] { UpdateAllSettings(); }, /*saveAlways=*/true);
-            RefreshConfigOptionList("");
+            // Settings that could not be read have had their box; the list,
+            // of the same tables, is not read past that again.
+            if (StoreSettings([this] { UpdateAllSettings(); }, /*saveAlways=*/true) || !unread_)
+                RefreshConfigOptionList("");
             focus = ui->lvwConfigOptionList;
             break;
         default:

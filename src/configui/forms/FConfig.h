@@ -39,8 +39,10 @@ class COptionListController;
 /// settings read again: while they cannot be read (or the window was opened
 /// over defaults), nothing is stored; once they can, the window first shows
 /// them, with the changes typed, and says so, and a later OK stores those
-/// changes. "Reset To Defaults" keeps the id counters. F1 opens the topic of
-/// the page shown. The placement is remembered as "Configuration".
+/// changes. "Reset To Defaults" keeps the id counters. Entering "Option
+/// List" reads the settings once; when they cannot be read, its list is not
+/// read either. F1 opens the topic of the page shown. The
+/// placement is remembered as "Configuration".
 class FConfig : public CFormWindow {
     Q_OBJECT
   public:

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -36,6 +37,7 @@
 #include "testsupport/LoopbackRelay.h"
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
+#include "testsupport/ServerSessions.h"
 
 namespace tavo {
 namespace {
@@ -44,7 +46,7 @@ using test::Find;
 using test::OtherProcessLock;
 using Clock = std::chrono::steady_clock;
 
-enum { Organization, Processing };
+enum { Organization, Processing, OptionList = 10 };
 
 /// How long the data source waits for another program's lock: SQLite's
 /// Timeout, PostgreSQL's command time-out (the configured one).
@@ -266,6 +268,19 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     static constexpr const char* kReadAgainOffer =
         "Nothing is saved before the stored settings are shown: OK or another page reads them "
         "again, and Escape leaves without saving.";
+    /// The boxes shown since the last, for a failure message.
+    std::string ShownPrompts() const {
+        std::string all;
+        for (const auto& box : host.msgBox->shown) all += "[" + box.prompt + "]\n";
+        return all;
+    }
+    /// A click on the tab of `page`, as the administrator gives it.
+    static void ClickPage(QWidget& window, int page) {
+        QTabBar* tabs = Find<QTabWidget>(&window, "sstOptions")->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QApplication::processEvents();
+        EXPECT_EQ(tabs->currentIndex(), page);
+    }
     /// Presses OK once more when the dialog is still open at the end of a
     /// script, so that its modal loop ends and the test fails instead.
     static void EnsureClosed(QWidget& window) {
@@ -899,6 +914,38 @@ TEST_P(ConfigUnderExclusiveLock, NothingIsStoredFromSettingsThatCouldNotBeRead) 
     ExpectARefusedResetStoredByTheNextOk(loss);
 }
 
+// One click on "Option List" while another program's exclusive lock keeps
+// the settings from being read: the settings are read once (every page is
+// stored from that one read), and one box says why nothing was stored; the
+// option list is not read past the lock again. Once the lock is gone, OK
+// stores what was typed.
+TEST_P(ConfigUnderExclusiveLock, OneClickOnOptionListReadsOnceAndSaysSoOnce) {
+    std::unique_ptr<OtherProcessLock> lock;
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        ExpectNoBox("opening");
+        Edit(window);
+        lock = Lock(OtherProcessLock::Hold::Exclusive);
+        EXPECT_TRUE(lock->Holds());
+        host.clock->Advance(1000);
+        ClickPage(window, OptionList);
+        ExpectOneSaveFailure("one click on Option List", kLockSentence);
+        test::SaveScreenshot({&window}, "FConfig-option-list-under-a-lock");
+        lock.reset();
+        EXPECT_EQ(StoredOrgName(), "Before Ltd");
+        PressOkLater(window);
+        ExpectShownAgain("OK once the lock is gone", kShownAgainWithChanges);
+        host.clock->Advance(1000);
+        Find<QPushButton>(&window, "btnOK")->click();
+        ExpectNoBox("OK");
+        EnsureClosed(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    EXPECT_EQ(StoredOrgName(), "Org-under-lock");
+    EXPECT_EQ(StoredOption("CurrencySymbol"), "EUR");
+    EXPECT_EQ(StoredOption("TAVOAuditRate"), "Y");
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ConfigUnderExclusiveLock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
@@ -1073,6 +1120,57 @@ TEST_P(ConfigOverALostServer, ASecondOkOverAServerThatStoppedAnsweringSaysWhyAnd
     main->controller.NodeClick("KEY_MAINT_CONFIG");
     ExpectNoBox("after the dialog");
     EXPECT_EQ(EveryConfigurationRow(), before);
+}
+
+// One click on "Option List" after the server ended the settings' session,
+// or every session of the program: the settings are read once (every page is
+// stored from that one read), and one box says why nothing was stored and
+// how to connect anew; the option list is not read on a lost connection.
+TEST_P(ConfigOverALostServer, OneClickOnOptionListAfterTheSessionEndedReadsOnceAndSaysSoOnce) {
+    const std::vector<std::string> before = EveryConfigurationRow();
+    struct Case {
+        const char* what;
+        bool everySession;  ///< the main window's session ended too
+    };
+    int number = 0;
+    for (const Case& c : {Case{"the settings' session", false}, Case{"every session", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string session =
+            "tavo_cfg_list_" + std::to_string(::getpid()) + "_" + std::to_string(++number);
+        ConnectThroughRelay(session);
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            ExpectNoBox("opening");
+            Edit(window);
+            EndSession(session);
+            if (c.everySession) {
+                // The test reads on a session of its own from here on.
+                std::shared_ptr<ado::Connection> other = main->env.Database().Open();
+                const std::string pid = test::BackendPid(*conn);
+                other->Execute("SELECT pg_terminate_backend(" + pid + ")");
+                test::AwaitSessionEnd(*other, pid);
+                conn = other;
+            }
+            host.clock->Advance(1000);
+            ClickPage(window, OptionList);
+            EXPECT_EQ(host.msgBox->shown.size(), 1u) << ShownPrompts();
+            const std::string prompt =
+                host.msgBox->shown.empty() ? "" : host.msgBox->shown[0].prompt;
+            EXPECT_EQ(prompt.rfind(kSaveFailed + kNotReadAgain, 0), 0u) << prompt;
+            const std::string end = std::string("\n\n") + kConnectAnew;
+            EXPECT_TRUE(prompt.size() > end.size() &&
+                        prompt.substr(prompt.size() - end.size()) == end)
+                << prompt;
+            test::SaveScreenshot({&window}, std::string("FConfig-option-list-after-") +
+                                                (c.everySession ? "every-session" : "the-session") +
+                                                "-ended");
+            host.msgBox->shown.clear();
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        ExpectNoBox("after the dialog");
+        EXPECT_EQ(EveryConfigurationRow(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ConfigOverALostServer, ::testing::Values(test::DbKind::PostgreSQL),
