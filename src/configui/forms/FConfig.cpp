@@ -21,6 +21,7 @@
 #include "configui/forms/COptionListController.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/MAdoHelper.h"
 #include "ui_FConfig.h"
 #include "utilities/forms/CDlgBrowseForFolder.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
@@ -71,6 +72,8 @@ constexpr const char* kShownAgainWithChanges =
     "The stored settings could be read again and are shown now, with the changes made in this "
     "window; nothing was saved yet. OK saves the changes.";
 constexpr const char* kPagesKept = "The pages keep the values they showed.";
+/// What another program's lock kept from being done, in the product's sentence of the lock.
+constexpr const char* kLockedOutcome = "the settings could not be read.";
 constexpr const char* kResetQuestion = "This will reset configuration settings to their defaults.";
 constexpr const char* kReportFilter =
     "All (*.*) | *.*|Crystal Reports (*.rpt) | *.rpt|MS Reporting Services Report (*.rdl) | "
@@ -279,7 +282,8 @@ bool FConfig::RefreshConfigInfo() {
 }
 
 void FConfig::SayUnread(const char* shown) {
-    const std::string reason = ConfigSettingsRef()->LoadFailureReason();
+    const std::string reason = MAdoHelper::OtherProgramsLockReason(
+        ConfigSettingsRef()->LoadFailureReason(), kLockedOutcome);
     host::MsgBox(kReadFailed + reason + "\n\n" + shown + " " + kReadAgainOffer, host::vbCritical);
 }
 

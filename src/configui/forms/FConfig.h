@@ -135,8 +135,9 @@ class FConfig : public CFormWindow {
     /// they cannot be read, the pages keep what they show, and a box says
     /// why.
     void ReadBeforeShowing();
-    /// The box of settings that could not be read: why, what the pages show
-    /// (`shown`), and that nothing is saved before the stored ones are.
+    /// The box of settings that could not be read: why (another program's
+    /// lock in the product's sentence), what the pages show (`shown`), and
+    /// that nothing is saved before the stored ones are.
     void SayUnread(const char* shown);
 
     void onPageChanged(int page);

@@ -836,14 +836,21 @@ TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ConfigUnderALongLock);
 /// source's wait, readers locked out too (its exclusive lock, as a large
 /// load, restore or purge of another administrator holds it until it
 /// commits).
-class ConfigUnderExclusiveLock : public ConfigUnderLock {};
+class ConfigUnderExclusiveLock : public ConfigUnderLock {
+  protected:
+    /// A box of settings that could not be read: its reason is the lock in
+    /// the product's sentence, not the driver's text.
+    static void ExpectTheLockSentence(const std::string& prompt) {
+        EXPECT_EQ(prompt.rfind(std::string(kNotRead) + kLockSentence, 0), 0u) << prompt;
+        EXPECT_EQ(prompt.find("database is locked"), std::string::npos) << prompt;
+    }
+};
 
 // The settings read again for OK, for a page left and for "Reset To
 // Defaults" cannot be read under the other program's exclusive lock: each
-// box names the lock in the product's sentence, as the box at opening names
-// it with the driver's record, and nothing is stored; both when the settings
-// were read before the lock was taken and when the administrator started
-// under it.
+// box names the lock in the product's sentence, as the box at opening does,
+// and nothing is stored; both when the settings were read before the lock
+// was taken and when the administrator started under it.
 TEST_P(ConfigUnderExclusiveLock, OkPageChangeAndResetNameTheLockAndStoreNothing) {
     const std::vector<std::string> before = EveryConfigurationRow();
     for (const bool started : {false, true}) {
@@ -860,9 +867,7 @@ TEST_P(ConfigUnderExclusiveLock, OkPageChangeAndResetNameTheLockAndStoreNothing)
             shown = true;
             if (started) {
                 ExpectUnreadSettingsBox(host.msgBox->shown);
-                EXPECT_NE(host.msgBox->shown[0].prompt.find("database is locked"),
-                          std::string::npos)
-                    << host.msgBox->shown[0].prompt;
+                ExpectTheLockSentence(host.msgBox->shown[0].prompt);
                 host.msgBox->shown.clear();
             } else {
                 for (const auto& box : host.msgBox->shown) ADD_FAILURE() << box.prompt;
@@ -912,6 +917,59 @@ TEST_P(ConfigUnderExclusiveLock, NothingIsStoredFromSettingsThatCouldNotBeRead) 
     ExpectNothingStoredFromAFailedRead(loss);
     ExpectNothingStoredFromDefaultsShown(loss);
     ExpectARefusedResetStoredByTheNextOk(loss);
+}
+
+// Settings read before another program took its exclusive lock, which it
+// still holds when the dialog opens, or when the dialog leaves "Option List":
+// the box of settings that could not be read names the lock in the product's
+// sentence, not in the driver's words.
+TEST_P(ConfigUnderExclusiveLock, TheBoxOfSettingsThatCouldNotBeReadNamesTheLock) {
+    const std::vector<std::string> before = EveryConfigurationRow();
+    std::unique_ptr<OtherProcessLock> lock;
+    const auto takeLock = [&] {
+        lock = Lock(OtherProcessLock::Hold::Exclusive);
+        EXPECT_TRUE(lock->Holds());
+        host.clock->Advance(1000);
+    };
+    {
+        SCOPED_TRACE("opened under the lock");
+        host.clock->Advance(1000);
+        EXPECT_EQ(settings->OrgName(), "Before Ltd");
+        takeLock();
+        bool shown = false;
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            shown = true;
+            ExpectUnreadSettingsBox(host.msgBox->shown);
+            ExpectTheLockSentence(host.msgBox->shown[0].prompt);
+            host.msgBox->shown.clear();
+            test::SaveScreenshot({&window}, "FConfig-opened-under-a-lock");
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        EXPECT_TRUE(shown) << "the dialog opens";
+        lock.reset();
+    }
+    {
+        SCOPED_TRACE("\"Option List\" left under the lock");
+        host.clock->Advance(1000);
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            ExpectNoBox("opening");
+            ClickPage(window, OptionList);
+            ExpectNoBox("Option List");
+            takeLock();
+            ClickPage(window, Processing);
+            EXPECT_EQ(host.msgBox->shown.size(), 1u) << ShownPrompts();
+            ExpectTheLockSentence(host.msgBox->shown.empty() ? "" : host.msgBox->shown[0].prompt);
+            host.msgBox->shown.clear();
+            lock.reset();
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        ExpectNoBox("after the dialog");
+    }
+    EXPECT_EQ(EveryConfigurationRow(), before);
 }
 
 // One click on "Option List" while another program's exclusive lock keeps
