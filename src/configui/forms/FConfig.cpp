@@ -74,6 +74,9 @@ constexpr const char* kShownAgainWithChanges =
 constexpr const char* kPagesKept = "The pages keep the values they showed.";
 /// What another program's lock kept from being done, in the product's sentence of the lock.
 constexpr const char* kLockedOutcome = "the settings could not be read.";
+constexpr const char* kResetKept =
+    "The reset is kept in this window: OK stores it once the settings can be saved, and Escape "
+    "leaves without storing it.";
 constexpr const char* kResetQuestion = "This will reset configuration settings to their defaults.";
 constexpr const char* kReportFilter =
     "All (*.*) | *.*|Crystal Reports (*.rpt) | *.rpt|MS Reporting Services Report (*.rdl) | "
@@ -602,9 +605,15 @@ void FConfig::hideEvent(QHideEvent* e) {
     CFormWindow::hideEvent(e);
 }
 
-bool FConfig::SaveSettings() {
+bool FConfig::SaveSettings(const char* kept) {
     if (ConfigSettingsRef()->Save()) return true;
-    host::MsgBox(kSaveFailed + ConfigSettingsRef()->LastErrorMessage(), host::vbCritical);
+    std::string text = kSaveFailed + ConfigSettingsRef()->LastErrorMessage();
+    if (kept != nullptr) {
+        // The reason's own line ends go before what follows it.
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        text += std::string("\n\n") + kept;
+    }
+    host::MsgBox(text, host::vbCritical);
     return false;
 }
 
@@ -812,7 +821,7 @@ void FConfig::onResetToDefaults() {
         return;
     // The id counters keep their values: existing loads hold the ids below them.
     ConfigSettingsRef()->ResetToDefaults(/*KeepIdCounters=*/true);
-    SaveSettings();
+    SaveSettings(kResetKept);
     RefreshConfigInfo();
     // Every field now shows the reset, the administrator's own change, which
     // a save the settings refused keeps for the next OK.

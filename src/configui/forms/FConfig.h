@@ -39,9 +39,10 @@ class COptionListController;
 /// settings read again: while they cannot be read (or the window was opened
 /// over defaults), nothing is stored; once they can, the window first shows
 /// them, with the changes typed, and says so, and a later OK stores those
-/// changes. "Reset To Defaults" keeps the id counters. Entering "Option
-/// List" reads the settings once; when they cannot be read, its list is not
-/// read either. F1 opens the topic of the page shown. The
+/// changes. "Reset To Defaults" keeps the id counters; a reset that cannot be
+/// stored says that it is kept for the next OK that can store it. Entering
+/// "Option List" reads the settings once; when they cannot be read, its
+/// list is not read either. F1 opens the topic of the page shown. The
 /// placement is remembered as "Configuration".
 class FConfig : public CFormWindow {
     Q_OBJECT
@@ -116,8 +117,9 @@ class FConfig : public CFormWindow {
     void ReadArchiving(CConfigDialogPages::Archiving& v) const;
     bool RefreshConfigOptionList(const std::string& SelectName);
     static void SetCheckBoxValue(QCheckBox& CheckBox, bool Value);
-    /// Save, with the box "Unable to save configuration settings: ..." when it fails.
-    bool SaveSettings();
+    /// Save, with the box "Unable to save configuration settings: ..." when
+    /// it fails, followed by `kept` (what becomes of the change) when given.
+    bool SaveSettings(const char* kept = nullptr);
     /// Reads the settings again; then runs `update` (page routines) with the
     /// settings' saves held back, and saves what it changed, or what is
     /// still unsaved, at once (one wait for another program's lock); with

@@ -300,15 +300,24 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     }
 
     /// "Reset To Defaults" answered OK, whose save is refused with its box
-    /// (its reason beginning with `reason` when one is given).
+    /// (its reason beginning with `reason` when one is given), which ends
+    /// with what becomes of the reset.
     void ResetThatCannotBeStored(QWidget& window, const std::string& reason = "") {
         host.msgBox->Answer(host::vbOK);
         Find<QPushButton>(&window, "btnResetToDefaults")->click();
         QApplication::processEvents();
         ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
         host.msgBox->shown.erase(host.msgBox->shown.begin());
+        const std::string prompt = host.msgBox->shown[0].prompt;
+        const std::string end = std::string("\n\n") + kResetKept;
+        EXPECT_TRUE(prompt.size() > end.size() && prompt.substr(prompt.size() - end.size()) == end)
+            << prompt;
+        EXPECT_EQ(prompt.find("\n\n\n"), std::string::npos) << prompt;
         ExpectOneSaveFailure("the reset", reason);
     }
+    static constexpr const char* kResetKept =
+        "The reset is kept in this window: OK stores it once the settings can be saved, and "
+        "Escape leaves without storing it.";
 
     /// Stores settings of the administrator's own through the program (none
     /// of them its default): the organisation and its address, the folders
@@ -500,12 +509,7 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         script.When("FConfig", [&](QWidget& window) {
             loss.lose();
             host.clock->Advance(1000);
-            host.msgBox->Answer(host::vbOK);
-            Find<QPushButton>(&window, "btnResetToDefaults")->click();
-            QApplication::processEvents();
-            ASSERT_EQ(host.msgBox->shown.size(), 2u) << "the question, then the failure";
-            host.msgBox->shown.erase(host.msgBox->shown.begin());
-            ExpectOneSaveFailure("the reset");
+            ResetThatCannotBeStored(window);
             loss.restore();
             EXPECT_EQ(EveryConfigurationRow(), before) << "the reset";
             host.clock->Advance(1000);
