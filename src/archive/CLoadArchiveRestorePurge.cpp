@@ -422,9 +422,23 @@ bool CLoadArchiveRestorePurge::Fail(const std::string& text) {
     return false;
 }
 
-bool CLoadArchiveRestorePurge::StoredSettingsRead(const std::string& Done,
-                                                  const std::string& Again) {
-    if (settings_->ReadIfStale()) return true;
+bool CLoadArchiveRestorePurge::ReadRunSettings(const std::string& Done, const std::string& Again,
+                                               bool LockWait) {
+    if (settings_->ReadIfStale()) {
+        stored_.archivePath = settings_->ArchivePath();
+        stored_.compressionType = MArchiveText::Upper(settings_->ArchiveCompressionType());
+        stored_.compressionLevel = settings_->ArchiveCompressionLevel();
+        // A getter reads the settings again once the read above is older
+        // than their cache; what a read that failed there left are no stored
+        // values.
+        if (settings_->SettingsRead()) {
+            // Read before any transaction: a failed read would end it on
+            // PostgreSQL.
+            stored_.lockWaitSeconds =
+                LockWait ? CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*conn_) : 0;
+            return true;
+        }
+    }
     const std::string reason = settings_->LoadFailureReason();
     if (MAdoHelper::SaysDatabaseIsBusy(reason))
         return Fail(MAdoHelper::OtherProgramsLockReason(
@@ -451,6 +465,11 @@ std::string CLoadArchiveRestorePurge::ArchiveBaseName(const std::vector<CLoadArc
 }
 
 bool CLoadArchiveRestorePurge::GetArchiveWorkPath(std::string& Path) {
+    return WorkPath([this] { return settings_ ? settings_->ArchivePath() : std::string(); }, Path);
+}
+
+bool CLoadArchiveRestorePurge::WorkPath(const std::function<std::string()>& archivePath,
+                                        std::string& Path) {
     Path.clear();
     for (const char* name : {"TEMP", "TMP"}) {
         const char* value = std::getenv(name);
@@ -459,8 +478,8 @@ bool CLoadArchiveRestorePurge::GetArchiveWorkPath(std::string& Path) {
             break;
         }
     }
-    if (Path.empty() && settings_) {
-        const std::string archive = settings_->ArchivePath();
+    if (Path.empty()) {
+        const std::string archive = archivePath();
         if (!archive.empty()) {
             Path = (fs::path(archive) / "Work").string();
             // Private, as the archive folder around it: the run folders in it
@@ -501,11 +520,11 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
         ok = [&] {
             if (!conn_) return Fail("The ADO Connection reference has not been set.");
             if (!settings_) return Fail("The Config Settings reference has not been set.");
-            if (!StoredSettingsRead("purged", "Purge")) return false;
+            if (!ReadRunSettings("purged", "Purge", /*LockWait=*/true)) return false;
             // The format files of the archives are read back in a run folder.
             MArchiveRunFiles::RunFolder run;
-            if (!MakeRunFolder(settings_->ArchivePath(), run, false)) return false;
-            return RunPurge(LoadEntryList, run.path());
+            if (!MakeRunFolder(stored_.archivePath, run, false)) return false;
+            return RunPurge(LoadEntryList, run.path(), StoredIdentity());
         }();
     } catch (const std::exception& e) {
         ok = Fail(e.what());
@@ -516,21 +535,19 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
 }
 
 bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
-                                        const fs::path& folder) {
+                                        const fs::path& folder, const std::string& stored) {
     CLoadArchiveMgrDB mgr;
     mgr.SetAdoConnectionRef(conn_);
     mgr.SetConfigSettingsRef(settings_);
     CTableLoadTracking registry;
     registry.SetAdoConnectionRef(conn_);
     registry.SetConfigSettingsRef(settings_);
-    const std::string archivePath = settings_->ArchivePath();
-    const std::string stored = StoredIdentity();
     const auto n = static_cast<int32_t>(list.size());
     for (int32_t k = 0; k < n; ++k) {
         const CLoadArchiveEntry& entry = list[static_cast<std::size_t>(k)];
         Progress(Percent(k, n), "Purging from database...", &entry, n, k);
         if (cancel_) return Fail("User cancelled purging of loads");
-        if (!PurgeOne(mgr, registry, entry, archivePath, stored, folder)) return false;
+        if (!PurgeOne(mgr, registry, entry, stored_.archivePath, stored, folder)) return false;
         purged_.push_back(entry.LoadTrackingUID());
     }
     Progress(100, "Purging loads from database...", nullptr, n, n);
@@ -577,8 +594,7 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // recording an archive of it, say) committed after this transaction's
     // moment began fails the row's lock (PostgreSQL: could not serialize);
     // the next attempt reads it, from a moment of its own.
-    // Read before the transaction: a failed read would end it on PostgreSQL.
-    const long lockWaitSeconds = CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*conn_);
+    const long lockWaitSeconds = stored_.lockWaitSeconds;
     for (int attempt = 1;; ++attempt) {
         ado::Transaction tx(*conn_);
         const bool oneMoment = mgr.ReadOneSnapshot();
@@ -765,7 +781,7 @@ bool CLoadArchiveRestorePurge::MakeRunFolder(const std::string& archivePath,
     if (!fs::is_directory(archivePath, ec))
         return Fail("The archive path '" + archivePath + "' does not exist.");
     std::string workPath;
-    if (!GetArchiveWorkPath(workPath)) return false;
+    if (!WorkPath([&] { return archivePath; }, workPath)) return false;
     // What runs of ended processes left behind.
     std::vector<std::string> messages;
     for (const auto& path : MArchiveRunFiles::RemoveStaleRunFolders(workPath))
@@ -804,7 +820,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
     restored_.clear();
     if (!conn_) return Fail("The ADO Connection reference has not been set.");
     if (!settings_) return Fail("The Config Settings reference has not been set.");
-    if (!StoredSettingsRead("restored", "Restore")) return false;
+    if (!ReadRunSettings("restored", "Restore", /*LockWait=*/false)) return false;
     CLoadArchiveMgrDB mgr;
     mgr.SetAdoConnectionRef(conn_);
     mgr.SetConfigSettingsRef(settings_);
@@ -818,7 +834,7 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
         if (events_) events_->EventRestoreProgress(pct, msg, entry, n, k, cancel_);
     };
 
-    const std::string archivePath = settings_->ArchivePath();
+    const std::string& archivePath = stored_.archivePath;
     MArchiveRunFiles::RunFolder run;
     if (!MakeRunFolder(archivePath, run, false)) return false;
 
@@ -977,7 +993,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     cancel_ = false;
     if (!conn_) return Fail("The ADO Connection reference has not been set.");
     if (!settings_) return Fail("The Config Settings reference has not been set.");
-    if (!StoredSettingsRead("archived", "Archive")) return false;
+    if (!ReadRunSettings("archived", "Archive", /*LockWait=*/true)) return false;
     CLoadArchiveMgrDB mgr;
     mgr.SetAdoConnectionRef(conn_);
     mgr.SetConfigSettingsRef(settings_);
@@ -989,7 +1005,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     };
 
     // The archive folder.
-    const std::string archivePath = settings_->ArchivePath();
+    const std::string& archivePath = stored_.archivePath;
     const std::string expected = settings_->ArchivePathExpected();
     const std::string name = LastFolderName(archivePath);
     const std::string expectedName = LastFolderName(expected);
@@ -1030,7 +1046,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
                 e.SetArchiveLocation(name);
             }
             RemoveSupersededArchives(archivePath, identity);
-            return purge ? RunPurge(list, run.path()) : true;
+            return purge ? RunPurge(list, run.path(), identity) : true;
         }
     }
 
@@ -1114,8 +1130,8 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     // the unload goes on, and never lie uncompressed on disk. The archive
     // takes all of them in one write at the end (a write per load would copy
     // the loads before it again each time).
-    const std::string type = MArchiveText::Upper(settings_->ArchiveCompressionType());
-    const int32_t level = settings_->ArchiveCompressionLevel();
+    const std::string& type = stored_.compressionType;
+    const int32_t level = stored_.compressionLevel;
     const int32_t method = type == "NONE"             ? ZipMethod::Stored
                            : type == "BURROWSWHEELER" ? ZipMethod::BurrowsWheeler
                                                       : ZipMethod::Deflate;
@@ -1315,12 +1331,9 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         CTableLoadTracking registry;
         registry.SetAdoConnectionRef(conn_);
         registry.SetConfigSettingsRef(settings_);
-        // Read before the transaction: a failed read would end it on PostgreSQL.
-        const long lockWaitSeconds =
-            CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*conn_);
         try {
             ado::Transaction tx(*conn_);
-            const CLoadLockWaits lockWaits(*conn_, *settings_->DBInfo(), lockWaitSeconds);
+            const CLoadLockWaits lockWaits(*conn_, *settings_->DBInfo(), stored_.lockWaitSeconds);
             for (int32_t k = 0; k < n; ++k) {
                 const CLoadArchiveEntry& e = list[static_cast<std::size_t>(k)];
                 Progress(100, "Updating archive file table...", &e, n, k);
@@ -1337,7 +1350,7 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
     RemoveSupersededArchives(archivePath, identity);
     Progress(100, "", nullptr, n, n);
     if (cancel_) return Fail(kUserCancelled);
-    return purge ? RunPurge(list, run.path()) : true;
+    return purge ? RunPurge(list, run.path(), identity) : true;
 }
 
 }  // namespace tavo

@@ -157,6 +157,21 @@ class CLoadArchiveRestorePurge {
     static std::filesystem::path FormatFilesFolder();
 
   private:
+    /// The stored settings a run works with, read once as it starts
+    /// (ReadRunSettings): a read of the settings that fails, or another
+    /// administrator's change, while the run works changes none of them.
+    struct RunSettings {
+        std::string archivePath;
+        std::string compressionType;  // upper-cased
+        int32_t compressionLevel = 0;
+        /// How long a statement waits for another program's lock: the stored
+        /// command time-out, else the connection's own.
+        long lockWaitSeconds = 0;
+    };
+
+    /// GetArchiveWorkPath with the archive folder `archivePath` gives (asked
+    /// only when neither TEMP nor TMP is set).
+    bool WorkPath(const std::function<std::string()>& archivePath, std::string& Path);
     /// Runs the process at the class of the option
     /// "ProcessPriorityClassArchive" (Below Normal when missing or unknown)
     /// until RestoreNormalPriority, when it can be set back.
@@ -167,8 +182,10 @@ class CLoadArchiveRestorePurge {
     bool RunArchive(std::vector<CLoadArchiveEntry>& list, bool purge);
     /// Purges the loads of `list` in order (PurgeOne); the first failure or a
     /// cancel ends the run. `folder` is the run folder the archives' format
-    /// files are read back in.
-    bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::filesystem::path& folder);
+    /// files are read back in; `stored` is the database's identity as the
+    /// run read it (StoredIdentity).
+    bool RunPurge(std::vector<CLoadArchiveEntry>& list, const std::filesystem::path& folder,
+                  const std::string& stored);
     /// Purges one load, its rows and its deletion mark together. An archived
     /// load only while the archive its registry row names (stored in
     /// `archivePath`) holds exactly the rows the database holds: the same
@@ -241,12 +258,13 @@ class CLoadArchiveRestorePurge {
     bool RestoresIntoItsOwnId(CLoadArchiveFileEntry& file, const CLoadArchiveEntry& entry,
                               const std::string& unreadable);
     bool Fail(const std::string& text);
-    /// Whether the stored settings (the archive folder, the compression)
-    /// can be read as a run starts. When they cannot, they hold their
-    /// defaults: the run fails with why, and that nothing was `Done`
-    /// ("archived"), and `Again` ("Archive") names what to do again once
-    /// another program's lock has gone.
-    bool StoredSettingsRead(const std::string& Done, const std::string& Again);
+    /// Reads the stored settings the run works with into `stored_`, once, as
+    /// it starts (the lock wait only with `LockWait`, for the runs that
+    /// write). When they cannot be read, they hold their defaults: the run
+    /// fails with why, and that nothing was `Done` ("archived"), and `Again`
+    /// ("Archive") names what to do again once another program's lock has
+    /// gone.
+    bool ReadRunSettings(const std::string& Done, const std::string& Again, bool LockWait);
     void Progress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry, int32_t n,
                   int32_t k);
 
@@ -254,6 +272,8 @@ class CLoadArchiveRestorePurge {
     CConfigSettings* settings_ = nullptr;
     ILoadArchiveRunEvents* events_ = nullptr;
     std::string lastErrorMessage_;
+    /// What the current run read as it started.
+    RunSettings stored_;
     bool cancel_ = false;
     bool running_ = false;
     std::optional<CLoadPriorityGuard> priority_;

@@ -5,7 +5,8 @@
 // works. The settings then hold their defaults, the default archive folder
 // among them: the run stops at once with the settings' reason and what it did
 // not do, before it makes, writes, marks or deletes anything, in the stored
-// archive folder and in the default one alike.
+// archive folder and in the default one alike. A read of the settings that
+// fails once the run has begun changes nothing the run read as it started.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,9 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ArchiveRunFixture.h"
+#include "ZipMembers.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "platform/CConfigSettings.h"
@@ -92,6 +95,28 @@ class UnreadSettingsRun : public test::ArchiveRunTest {
 
     bool OnSQLite() const { return GetParam() == test::DbKind::SQLite; }
     std::string SessionName() const { return "tavo_unread_" + db->Schema(); }
+    /// The server ends the session of the settings' own connection.
+    void EndTheSettingsSession() {
+        EXPECT_EQ(vb::CLng(conn->Execute("SELECT COUNT(pg_terminate_backend(pid, 10000)) "
+                                         "FROM pg_stat_activity WHERE application_name = '" +
+                                         SessionName() + "'")
+                               ->Fields(0L)
+                               .Value()),
+                  1);
+    }
+    /// One read of the settings fails, as the next getter's would: another
+    /// program holds SQLite's exclusive lock while it reads (and lets go
+    /// afterwards), or the server has ended the settings' session.
+    void FailASettingsRead() {
+        std::optional<test::OtherProcessLock> other;
+        if (OnSQLite())
+            other.emplace(*db, std::vector<std::string>{"TAVODetail"},
+                          test::OtherProcessLock::Hold::Exclusive);
+        else
+            EndTheSettingsSession();
+        LetTheSettingsAge();
+        EXPECT_FALSE(settings->ReadIfStale()) << "the settings were read all the same";
+    }
     /// Lets the next getter of the settings read them again, as it does
     /// when their last read is older than 100 ms.
     void LetTheSettingsAge() { host.clock->Advance(200); }
@@ -158,12 +183,7 @@ TEST_P(UnreadSettingsRun, ARunWhoseSettingsCannotBeReadStopsBeforeItDoesAnything
             other.emplace(*db, std::vector<std::string>{"TAVODetail"},
                           test::OtherProcessLock::Hold::Exclusive);
         } else {
-            EXPECT_EQ(vb::CLng(conn->Execute("SELECT COUNT(pg_terminate_backend(pid, 10000)) "
-                                             "FROM pg_stat_activity WHERE application_name = '" +
-                                             SessionName() + "'")
-                                   ->Fields(0L)
-                                   .Value()),
-                      1);
+            EndTheSettingsSession();
         }
         LetTheSettingsAge();
         const bool ok = kind.call(run, list);
@@ -200,6 +220,59 @@ TEST_P(UnreadSettingsRun, ARunWhoseSettingsCannotBeReadStopsBeforeItDoesAnything
         EXPECT_TRUE(kind.call(run, list)) << run.LastErrorMessage();
         EXPECT_EQ(FilesBelow(defaultFolder), std::vector<std::string>{});
         EXPECT_EQ(test::Names(archive.path()).size(), 1u);
+    }
+}
+
+/// Makes a read of the settings fail (FailASettingsRead) at the first
+/// progress event of a run whose text is `at`.
+struct SettingsReadFailsAt : ILoadArchiveRunEvents {
+    SettingsReadFailsAt(std::string text, std::function<void()> action)
+        : at(std::move(text)), fail(std::move(action)) {}
+    void EventArchiveProgress(int32_t, const std::string& msg, const CLoadArchiveEntry*, int32_t,
+                              int32_t, int64_t, bool&) override {
+        if (msg != at || failed) return;
+        failed = true;
+        fail();
+    }
+    std::string at;
+    std::function<void()> fail;
+    bool failed = false;
+};
+
+// The settings were read as an archive run with purge started; a read of
+// them fails later on (another program's exclusive lock for a moment on
+// SQLite, the settings' session ended on PostgreSQL), before the run has
+// compressed its loads, or after it has verified its archive. The run goes
+// on with what it read as it started: its load is compressed with the stored
+// method and level (not the default Deflate at level 9), and the purge finds
+// the archive in the stored archive folder, not in the default one.
+TEST_P(UnreadSettingsRun, ASettingsReadThatFailsDuringARunChangesNothingTheRunRead) {
+    settings->SetArchiveCompressionType("BURROWSWHEELER");
+    settings->SetArchiveCompressionLevel(1);
+    ASSERT_FALSE(settings->HasUnsavedChanges()) << settings->LastErrorMessage();
+    for (const char* at : {"Compressing contents file", "Verifying data files for loads..."}) {
+        SCOPED_TRACE(at);
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        conn->Execute("DELETE FROM TAVODetail");
+        for (const auto& file : fs::directory_iterator(archive.path())) fs::remove_all(file.path());
+        AddLoad(1, "Detail", 3, 1);
+        LetTheSettingsAge();
+        ASSERT_TRUE(settings->ReadIfStale()) << settings->LoadFailure();
+        std::vector<CLoadArchiveEntry> list = {Entry(1)};
+        SettingsReadFailsAt events(at, [this] { FailASettingsRead(); });
+        run.SetEvents(&events);
+        EXPECT_TRUE(run.ArchiveLoadsByEntryList(list, /*PurgeLoads=*/true))
+            << run.LastErrorMessage();
+        run.SetEvents(&recorder);
+        EXPECT_TRUE(events.failed) << "the run raised no such event";
+        const std::vector<std::string> archives = test::Names(archive.path());
+        ASSERT_EQ(archives.size(), 1u);
+        EXPECT_EQ(test::MemberCompression((archive.path() / archives[0]).string(),
+                                          CLoadArchiveFileEntry::DataFileOf(1)),
+                  "bzip2 level 1");
+        EXPECT_EQ(Rows(1), 0) << "the load was not purged";
+        EXPECT_EQ(Marked("DateDeleted"), 1);
+        EXPECT_EQ(FilesBelow(defaultFolder), std::vector<std::string>{});
     }
 }
 

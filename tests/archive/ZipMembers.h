@@ -33,4 +33,33 @@ inline std::vector<std::string> MemberModes(const std::string& path) {
     return modes;
 }
 
+/// How the member `name` of `path` is compressed: "stored", "deflate", or
+/// "bzip2 level n" with the level its stream header names ("BZh" and the
+/// block size, which the level sets); "method n" for another method, and
+/// "no member" when the archive does not hold it.
+inline std::string MemberCompression(const std::string& path, const std::string& name) {
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!za) return "cannot open " + path;
+    std::string how = "no member";
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(za, name.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD)) {
+        how = "method " + std::to_string(stat.comp_method);
+        if (stat.comp_method == ZIP_CM_STORE) how = "stored";
+        if (stat.comp_method == ZIP_CM_DEFLATE) how = "deflate";
+        if (stat.comp_method == ZIP_CM_BZIP2) {
+            char header[4] = {};
+            zip_file_t* raw = zip_fopen(za, name.c_str(), ZIP_FL_COMPRESSED);
+            const bool read = raw && zip_fread(raw, header, sizeof header) == sizeof header;
+            if (raw) zip_fclose(raw);
+            how = read && std::string(header, 3) == "BZh"
+                      ? "bzip2 level " + std::string(1, header[3])
+                      : "bzip2 without its header";
+        }
+    }
+    zip_discard(za);
+    return how;
+}
+
 }  // namespace tavo::test
