@@ -35,6 +35,10 @@ std::string CLoadArchiveListRows::FrameCaption(long count) {
     return "[ Matching Loads - " + std::to_string(count) + " ]";
 }
 
+std::string CLoadArchiveListRows::EmptiedFrameCaption() {
+    return "[ Matching Loads ]";
+}
+
 std::string CLoadArchiveListRows::RestoreNoLoadsText() {
     return "There are no loads to restore matching the specified filter.\r\n\r\n"
            "Make sure at least one load has been archived and purged, \r\n"

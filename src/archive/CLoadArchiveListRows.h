@@ -58,6 +58,9 @@ class CLoadArchiveListRows {
     static std::string DateCell(vb::Date d);
     /// "[ Matching Loads - " + count + " ]".
     static std::string FrameCaption(long count);
+    /// "[ Matching Loads ]": the caption of a list emptied by a change of
+    /// the filter, until it is filled again.
+    static std::string EmptiedFrameCaption();
     /// The Restore tab's label when no archived load is left to restore.
     static std::string RestoreNoLoadsText();
 };

@@ -1331,6 +1331,9 @@ bool CLoadArchiveRestorePurge::RunArchive(std::vector<CLoadArchiveEntry>& list, 
         CTableLoadTracking registry;
         registry.SetAdoConnectionRef(conn_);
         registry.SetConfigSettingsRef(settings_);
+        // Told before the transaction begins (on SQLite its begin may wait
+        // for another program's lock): no load is marked yet.
+        Progress(100, "Updating archive file table...", nullptr, n, 0);
         try {
             ado::Transaction tx(*conn_);
             const CLoadLockWaits lockWaits(*conn_, *settings_->DBInfo(), stored_.lockWaitSeconds);

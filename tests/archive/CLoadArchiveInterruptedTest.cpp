@@ -28,10 +28,14 @@ struct ActAtProgress : test::RunRecorder {
     void EventArchiveProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry,
                               int32_t n, int32_t k, int64_t bytes, bool& cancel) override {
         test::RunRecorder::EventArchiveProgress(pct, msg, entry, n, k, bytes, cancel);
+        if (n >= 0 && k >= 0)
+            lastCounts = msg + " " + std::to_string(k) + " of " + std::to_string(n);
         if (msg == text && at) std::exchange(at, nullptr)();
     }
     std::string text;
     std::function<void()> at;
+    /// The text and the counts of the last event that gave counts.
+    std::string lastCounts;
 };
 
 class ArchiveInterrupted : public test::ArchiveRunTest {
@@ -91,6 +95,7 @@ TEST_P(ArchiveInterrupted, ARegistryRowHeldWhileTheLoadsAreMarkedEndsWithTheLock
               "that program has finished.");
     EXPECT_GE(waited, std::chrono::seconds(5)) << "the run did not wait for the lock";
     EXPECT_LT(waited, std::chrono::seconds(30)) << "the run waited more than once";
+    EXPECT_EQ(events.lastCounts, "Updating archive file table... 0 of 5");
     EXPECT_EQ(Marked("DateArchived"), 0);
     EXPECT_EQ(Marked("DateDeleted"), 0);
     EXPECT_EQ(rows(), 8);

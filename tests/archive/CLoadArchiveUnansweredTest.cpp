@@ -30,13 +30,15 @@
 namespace tavo {
 namespace {
 
-/// Stops the relay at the first progress event whose text is `text` ("" for none).
+/// Stops the relay at the first progress event whose text is `text` ("" for
+/// none) and that names a load (the marking names each load as it marks it,
+/// inside its transaction).
 struct PausingRecorder : test::RunRecorder {
     explicit PausingRecorder(test::LoopbackRelay& r) : relay(r) {}
     void EventArchiveProgress(int32_t pct, const std::string& msg, const CLoadArchiveEntry* entry,
                               int32_t n, int32_t k, int64_t bytes, bool& cancel) override {
         test::RunRecorder::EventArchiveProgress(pct, msg, entry, n, k, bytes, cancel);
-        if (!paused && !text.empty() && msg == text) Pause();
+        if (!paused && !text.empty() && msg == text && entry != nullptr) Pause();
     }
     void Pause() {
         relay.Pause();

@@ -27,6 +27,7 @@
 #include "archive/forms/CDropDownComboBox.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/MAdoHelper.h"
 #include "ui_FLoadArchiving.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
@@ -60,6 +61,16 @@ vb::Date FromQDate(const QDate& d) {
 
 void Critical(const std::string& text) {
     host::MsgBox(text, host::vbCritical);
+}
+
+/// The box of a list the window could not read: `what` ("Unable to retrieve
+/// load tracking list: ") and the reason, which, when another program's lock
+/// kept the database from answering, is the sentence that says so.
+void UnreadList(const std::string& what, const std::string& reason) {
+    Critical(what + MAdoHelper::OtherProgramsLockReason(
+                        reason,
+                        "the list could not be read. Refresh it when that program has "
+                        "finished."));
 }
 
 /// Draws the cells of the right-aligned columns of one list to the right.
@@ -128,6 +139,8 @@ FLoadArchiving::FLoadArchiving(QWidget* parent)
     ui->StatusBar1->showMessage(kReady);
     ui->fraProgressStatus->hide();
     ui->lblRestoreNoLoads->hide();
+    for (std::size_t i = 0; i < designDetails_.size(); ++i)
+        designDetails_[i] = DetailLabel(i)->text();
 
     for (ELoadArchiveTab tab : kTabs) {
         CKeyedList* list = List(tab);
@@ -358,7 +371,7 @@ bool FLoadArchiving::FillSourceLocations() {
         // The locations as last read (none before a first read) stay offered,
         // and the next drop-down asks again.
         filter_.MarkSourceLocationsStale();
-        Critical("Unable to retrieve source file locations: " + failure);
+        UnreadList("Unable to retrieve source file locations: ", failure);
         return false;
     }
     locationsRead_ = true;
@@ -398,7 +411,11 @@ void FLoadArchiving::StartDateChanged() {
 }
 
 void FLoadArchiving::EmptyLists() {
-    for (ELoadArchiveTab tab : kTabs) List(tab)->Clear();
+    for (ELoadArchiveTab tab : kTabs) {
+        List(tab)->Clear();
+        // No count stands over a list emptied until its next refresh.
+        ListFrame(tab)->setTitle(Q(Rows::EmptiedFrameCaption()));
+    }
 }
 
 // ---- The lists -------------------------------------------------------------------
@@ -446,7 +463,6 @@ bool FLoadArchiving::FetchList(ELoadArchiveTab tab, std::vector<CLoadArchiveEntr
                                     detail, ident, resource, showArchived, list))
         return true;
     error = manager.LastErrorMessage();
-    if (tab == ELoadArchiveTab::Archive) Critical("Unable to get archive list: " + error);
     return false;
 }
 
@@ -483,18 +499,20 @@ bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
     std::vector<CLoadArchiveEntry>& entries = lists_[IndexOf(tab)];
     std::optional<CWaitCursor> hourglass;
     hourglass.emplace();
-    if (tab == ELoadArchiveTab::Restore) list.show();
     host::Yield();
     try {
-        SetColumns(list, tab);
-        entries.clear();
+        // A list that cannot be read again keeps the loads it shows, with
+        // their entries and count, and the buttons as they are.
+        std::vector<CLoadArchiveEntry> fetched;
         std::string error;
-        if (!FetchList(tab, entries, error)) {
-            entries.clear();
+        if (!FetchList(tab, fetched, error)) {
             hourglass.reset();
-            Critical("Unable to retrieve load tracking list: " + error);
+            UnreadList("Unable to retrieve load tracking list: ", error);
             return false;
         }
+        if (tab == ELoadArchiveTab::Restore) list.show();
+        SetColumns(list, tab);
+        entries = std::move(fetched);
         const std::vector<Rows::Row> rows = Rows::Build(tab, entries);
         {
             CKeyedList::Fill fill = list.Refill();
@@ -657,7 +675,7 @@ void FLoadArchiving::RunAction(ELoadArchiveAction action) {
         if (Actions::RefreshesAfterNo(action)) BackToLists(action);
         return;
     }
-    EnterProgress(action);
+    EnterProgress(action, static_cast<long>(loads.size()));
     if (loads.empty()) {
         QApplication::restoreOverrideCursor();
         host::MsgBox(Actions::NoSelectionText(action), host::vbInformation,
@@ -707,7 +725,7 @@ bool FLoadArchiving::CallRun(ELoadArchiveAction action, std::vector<CLoadArchive
     return false;
 }
 
-void FLoadArchiving::EnterProgress(ELoadArchiveAction action) {
+void FLoadArchiving::EnterProgress(ELoadArchiveAction action, long loads) {
     running_ = true;
     sizeBeforeRun_.Remember(*this);
     // Cleared before the first events are let through, so a Cancel clicked
@@ -723,9 +741,13 @@ void FLoadArchiving::EnterProgress(ELoadArchiveAction action) {
     ui->sstMain->hide();
     if (action == ELoadArchiveAction::Archive) ui->lblProgressStatusCurrentFile->hide();
     ui->fraProgressStatus->show();
-    ui->lblProgressStatus->clear();
     ui->pgbProgressStatus->setRange(0, 100);
-    ui->pgbProgressStatus->setValue(0);
+    // Until its first event the run has done nothing: no count, percentage or
+    // load of the run before stands for it (a run that fails before its
+    // first step shows that nothing was processed).
+    ShowDisplay(Actions::Progress(0, "", nullptr, loads, 0, 0));
+    for (std::size_t i = 0; i < designDetails_.size(); ++i)
+        DetailLabel(i)->setText(designDetails_[i]);
     host::Yield();
 }
 
@@ -754,7 +776,22 @@ void FLoadArchiving::CancelClicked() {
     host::Yield();
 }
 
+QLabel* FLoadArchiving::DetailLabel(std::size_t index) const {
+    const std::array<QLabel*, 3> labels{ui->lblProgressStatusDetLoadTypeUID,
+                                        ui->lblProgressStatusDetDateRange,
+                                        ui->lblProgressStatusDetRecCnt};
+    return labels[index];
+}
+
 void FLoadArchiving::ShowProgress(const Actions::ProgressDisplay& display, bool& CancelFlag) {
+    ShowDisplay(display);
+    repaint();
+    host::Yield();
+    // A Cancel clicked while events were let through counts at once.
+    CancelFlag = cancel_;
+}
+
+void FLoadArchiving::ShowDisplay(const Actions::ProgressDisplay& display) {
     if (display.message) ui->lblProgressStatus->setText(Q(*display.message));
     if (display.percent) {
         ui->pgbProgressStatus->setValue(*display.percent);
@@ -765,15 +802,9 @@ void FLoadArchiving::ShowProgress(const Actions::ProgressDisplay& display, bool&
     if (display.loadCounts) ui->lblProgressStatusLoadCounts->setText(Q(*display.loadCounts));
     if (display.fileSize) ui->lblProgressStatusCurrentFile->setText(Q(*display.fileSize));
     ui->lblProgressStatusCurrentFile->setVisible(display.fileSize.has_value());
-    if (display.details) {
-        ui->lblProgressStatusDetLoadTypeUID->setText(Q((*display.details)[0]));
-        ui->lblProgressStatusDetDateRange->setText(Q((*display.details)[1]));
-        ui->lblProgressStatusDetRecCnt->setText(Q((*display.details)[2]));
-    }
-    repaint();
-    host::Yield();
-    // A Cancel clicked while events were let through counts at once.
-    CancelFlag = cancel_;
+    if (display.details)
+        for (std::size_t i = 0; i < display.details->size(); ++i)
+            DetailLabel(i)->setText(Q((*display.details)[i]));
 }
 
 void FLoadArchiving::EventArchiveProgress(int32_t PctDone, const std::string& ActionMsg,

@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenuBar;
 class QPushButton;
 class QGroupBox;
@@ -118,10 +119,16 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     std::vector<CLoadArchiveEntry> CollectSelected(ELoadArchiveTab tab) const;
     void RunAction(ELoadArchiveAction action);
     bool CallRun(ELoadArchiveAction action, std::vector<CLoadArchiveEntry>& loads, bool purge);
-    void EnterProgress(ELoadArchiveAction action);
+    /// The progress frame in place of the lists, for a run over `loads` loads.
+    void EnterProgress(ELoadArchiveAction action, long loads);
     void BackToLists(ELoadArchiveAction action);
     void CancelClicked();
     void ShowProgress(const CLoadArchiveActionState::ProgressDisplay& display, bool& CancelFlag);
+    /// ShowProgress's change of the labels and the bar, without repainting.
+    void ShowDisplay(const CLoadArchiveActionState::ProgressDisplay& display);
+    /// The progress frame's labels of the current load, in the order of
+    /// ProgressDisplay::details.
+    QLabel* DetailLabel(std::size_t index) const;
 
     // The run's events
     void EventArchiveProgress(int32_t PctDone, const std::string& ActionMsg,
@@ -155,6 +162,8 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     /// The progress frame may make the window grow; it shrinks back after a run.
     CSizeBeforeRun sizeBeforeRun_;
     std::unique_ptr<CLoadArchiveRestorePurge> run_;
+    /// The texts the current load's labels have until a run names a load.
+    std::array<QString, 3> designDetails_;
     /// What the current run told through EventMessage, in order.
     std::vector<std::string> runMessages_;
     /// While the status line names passed-over archives: the whole line, and

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 
 #include "ConnectedMainWindow.h"
 #include "ShellTestSupport.h"
+#include "UnreadWindowTest.h"
 #include "UsageFixture.h"
 #include "WindowOpeners.h"
 #include "archive/CLoadArchiveMgrDB.h"
@@ -305,6 +307,8 @@ TEST_P(LoadArchiveWindow, AFilterChangeEmptiesEveryListAndARefreshFillsTheShownO
     TypeBox(1)->click();  // TAVOBILL Detail off
     EXPECT_EQ(archive->Count(), 0);
     EXPECT_EQ(purge->Count(), 0);
+    EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads ]") << "no count over no loads";
+    EXPECT_EQ(Caption("fraPurgeLoadList"), "[ Matching Loads ]");
     Button("btnMainRefresh")->click();
     EXPECT_EQ(Keys(*archive), (std::vector<std::string>{"LID#2", "G#1", "LID#5"}));
     EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads - 2 ]");
@@ -522,15 +526,19 @@ TEST_P(LoadArchiveWindow, ADamagedArchiveIsNamedAndTheOthersStayListed) {
     EXPECT_GT(UsageRows(), before) << ::testing::PrintToString(Prompts());
 }
 
-TEST_P(LoadArchiveWindow, AFailedListRequestShowsBothBoxesOnTheArchiveTab) {
+// A list request that fails shows one box with the reason, on each tab, and
+// the list keeps the loads it showed under their count.
+TEST_P(LoadArchiveWindow, AFailedListRequestShowsOneBoxAndKeepsTheList) {
     Open();
+    const std::vector<std::string> shown = Keys(*List("lvwArchive"));
+    ASSERT_EQ(shown.size(), 8u);
     conn->Execute("DROP TABLE TAVOLoadTracking");
     Button("btnMainRefresh")->click();
-    ASSERT_EQ(Prompts().size(), 2u);
-    EXPECT_EQ(Prompts()[0].rfind("Unable to get archive list: ", 0), 0u) << Prompts()[0];
-    EXPECT_EQ(Prompts()[1].rfind("Unable to retrieve load tracking list: ", 0), 0u);
-    EXPECT_EQ(Prompts()[0].substr(28), Prompts()[1].substr(39));
-    EXPECT_EQ(List("lvwArchive")->Count(), 0);
+    ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
+    EXPECT_EQ(Prompts()[0].rfind("Unable to retrieve load tracking list: ", 0), 0u);
+    EXPECT_GT(Prompts()[0].size(), std::string("Unable to retrieve load tracking list: ").size());
+    EXPECT_EQ(Keys(*List("lvwArchive")), shown);
+    EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads - 5 ]");
     host.msgBox->shown.clear();
     Tabs()->setCurrentIndex(2);
     ASSERT_EQ(Prompts().size(), 1u);
@@ -1230,6 +1238,121 @@ TEST_P(LoadArchiveOverAServer, ASessionEndedWhileUnloadingGivesTheWayBack) {
 
 INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveOverAServer, testing::Values(test::DbKind::PostgreSQL),
                          test::DbKindParamName());
+
+/// Runs `action` with the prompt of each message box before the scripted box
+/// answers it.
+class AtEachBox : public host::IMessageBox {
+  public:
+    AtEachBox(std::shared_ptr<host::ScriptedMessageBox> answers,
+              std::function<void(const std::string&)> action)
+        : answers_(std::move(answers)), action_(std::move(action)) {}
+    host::MsgBoxResult Show(const std::string& prompt, int style,
+                            const std::string& title) override {
+        action_(prompt);
+        return answers_->Show(prompt, style, title);
+    }
+
+  private:
+    std::shared_ptr<host::ScriptedMessageBox> answers_;
+    std::function<void(const std::string&)> action_;
+};
+
+/// The Load Archive window from the main window over a database that stops
+/// answering (test::FailingReads): on SQLite another program's exclusive
+/// lock, which the data source waits test::kUnreadWaitMs for; on PostgreSQL
+/// the main window's session ended.
+class LoadArchiveUnanswered : public LoadArchiveFromTheMainWindow {
+  protected:
+    std::string ConnectionExtra() const override {
+        return GetParam() == test::DbKind::SQLite
+                   ? ";Timeout=" + std::to_string(test::kUnreadWaitMs)
+                   : std::string();
+    }
+};
+
+// Six loads were archived from the window. Then the database stops answering
+// and the same six are archived again: the run fails before its first step.
+// Its progress says that no load was processed (not the six of the run
+// before), its box says why, and the refill of the list, which fails as
+// well, shows one box with the reason (on SQLite the sentence of another
+// program's lock, never the driver's text) and keeps the six loads it showed
+// under their count. Once the lock has gone, Apply Filters reads them again.
+TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndKeepsTheList) {
+    for (int id = 3; id <= 6; ++id) RegisterLoad(*conn, id, 5, "Detail", 1, "FeedA");
+    const bool onSQLite = GetParam() == test::DbKind::SQLite;
+    const auto keys = [](const CKeyedList& list) {
+        std::vector<std::string> shown;
+        for (int row = 0; row < list.Count(); ++row) shown.push_back(list.Key(row).toStdString());
+        return shown;
+    };
+    OnTab(0, [&](QWidget& window) {
+        const CKeyedList& list = *Find<CKeyedList>(&window, "lvwArchive");
+        const auto caption = [&] {
+            return Find<QGroupBox>(&window, "fraArchiveLoadList")->title().toStdString();
+        };
+        const auto archiveAll = [&] {
+            Find<QPushButton>(&window, "btnArchiveSelectAll")->click();
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&window, "btnArchive")->click();
+        };
+        archiveAll();
+        ASSERT_EQ(Prompts().size(), 2u);
+        ASSERT_EQ(Prompts()[1], "Archive Successful.");
+        const std::vector<std::string> listed = keys(list);
+        ASSERT_EQ(listed.size(), 6u);
+        ASSERT_EQ(caption(), "[ Matching Loads - 6 ]");
+        host.msgBox->shown.clear();
+
+        const auto reads = std::make_unique<test::FailingReads>(
+            main->env.Database(), *conn, std::vector<std::string>{"TAVOLoadTracking"});
+        // The settings are read again as the run starts.
+        host.clock->Advance(200);
+        // What the progress frame shows under each box.
+        std::vector<std::string> progress;
+        host::SetMessageBox(std::make_shared<AtEachBox>(host.msgBox, [&](const std::string&) {
+            if (!Find<QWidget>(&window, "fraProgressStatus")->isVisible()) return;
+            const auto text = [&](const char* label) {
+                return Find<QLabel>(&window, label)->text().toStdString();
+            };
+            progress.push_back(text("lblProgressStatusLoadCounts") + ", " +
+                               text("lblProgressStatusPctDone"));
+            if (progress.size() == 1) test::SaveScreenshot({&window}, "FLoadArchiving-Refused");
+        }));
+        archiveAll();
+        host::SetMessageBox(host.msgBox);
+
+        ASSERT_GE(Prompts().size(), 3u) << ::testing::PrintToString(Prompts());
+        EXPECT_EQ(Prompts().size(), 3u) << "one box for the list";
+        EXPECT_EQ(progress, (std::vector<std::string>{"Processed 0 of 6 loads, 0%",
+                                                      "Processed 0 of 6 loads, 0%"}));
+        EXPECT_EQ(Prompts()[1].rfind("Unable to archive all loads: ", 0), 0u) << Prompts()[1];
+        const std::string refill = Prompts().back();
+        EXPECT_EQ(host.msgBox->shown.back().style & host::vbCritical, host::vbCritical);
+        if (onSQLite) {
+            EXPECT_NE(Prompts()[1].find("nothing was archived"), std::string::npos) << Prompts()[1];
+            EXPECT_EQ(refill,
+                      "Unable to retrieve load tracking list: Another program kept the database "
+                      "locked for writing longer than the data source's timeout; the list could "
+                      "not be read. Refresh it when that program has finished.");
+        } else {
+            EXPECT_EQ(refill.rfind("Unable to retrieve load tracking list: ", 0), 0u) << refill;
+            EXPECT_NE(refill.find(MAdoHelper::LostConnectionText()), std::string::npos) << refill;
+        }
+        EXPECT_EQ(keys(list), listed) << "the refill that failed keeps the loads it showed";
+        EXPECT_EQ(caption(), "[ Matching Loads - 6 ]");
+        EXPECT_TRUE(Find<QPushButton>(&window, "btnArchive")->isEnabled());
+        test::SaveScreenshot({&window}, "FLoadArchiving-RefillRefused");
+
+        reads->Release();
+        if (reads->Ended()) return;  // an ended session stays ended
+        host.msgBox->shown.clear();
+        Find<QPushButton>(&window, "btnMainRefresh")->click();
+        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        EXPECT_EQ(keys(list), listed);
+    });
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveUnanswered);
 
 TEST(LoadArchiveOpener, LoadArchivingOpensOverTheMainWindow) {
     host::ScopedScriptedHost host;
