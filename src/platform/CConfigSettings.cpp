@@ -593,6 +593,20 @@ bool CConfigSettings::SaveLocalParms() {
 
 // ---- Getters and Lets ----------------------------------------------------------------
 
+void CConfigSettings::TakeStoredTimeout() {
+    if (!MAdoHelper::IsConnectionOpen(ownConnection_)) return;
+    try {
+        ownConnection_->CommandTimeout(
+            CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*ownConnection_));
+    } catch (const std::exception&) {
+        // Unreadable or gone: the next read finds out and says why.
+    }
+}
+
+long CConfigSettings::OwnCommandTimeout() const {
+    return MAdoHelper::IsConnectionOpen(ownConnection_) ? ownConnection_->CommandTimeout() : 0;
+}
+
 bool CConfigSettings::ReadAgain() {
     loadTime_ = 0;
     ReloadIfStale();
@@ -607,9 +621,11 @@ bool CConfigSettings::ReadIfStale() {
 void CConfigSettings::ReloadIfStale() {
     if (loadTime_ > 0 && Clock() - loadTime_ <= CacheMilliseconds) return;
     // Changes not yet saved survive the reload.
+    // A value filled in for a setting stored empty is worked out again by the
+    // load, which takes what another program stored meanwhile.
     std::vector<std::pair<int, vb::Variant>> pending;
     for (int id = 0; id < Setting_Count; ++id)
-        if (marks_[id]) pending.emplace_back(id, values_[id]);
+        if (marks_[id] && !fillIns_[id]) pending.emplace_back(id, values_[id]);
     Load();
     for (auto& [id, value] : pending) {
         values_[id] = std::move(value);
@@ -720,6 +736,7 @@ void CConfigSettings::Let(int id, const vb::Variant& value) {
     // The organisation's name is written by every Save; its mark keeps an
     // unsaved name over a reload all the same.
     marks_[id] = true;
+    fillIns_[id] = false;
     if (saveHolds_ == 0) Save();
 }
 
@@ -765,6 +782,7 @@ std::string CConfigSettings::ArchivePathExpected() {
 void CConfigSettings::EnsureArchiveFolder() {
     if (Text(values_[Setting_ArchivePath]).empty()) {
         values_[Setting_ArchivePath] = DefaultArchivePath();
+        fillIns_[Setting_ArchivePath] = !marks_[Setting_ArchivePath];
         marks_[Setting_ArchivePath] = true;
     }
     namespace fs = std::filesystem;
@@ -826,6 +844,7 @@ TAVO_CONFIG_SETTINGS(TAVO_SETTING_ACCESSORS)
 void CConfigSettings::SetDefault(int id, const vb::Variant& value) {
     values_[id] = value;
     marks_[id] = true;
+    fillIns_[id] = false;
 }
 
 void CConfigSettings::ResetToDefaults(bool KeepIdCounters) {
@@ -876,6 +895,7 @@ void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {
     const std::string text = Text(stored);
     double number = 0;
     marks_[id] = false;
+    fillIns_[id] = false;
     switch (def.load) {
         case LoadRule::AsType:
             values_[id] = ToKind(def.kind, stored, def.property);
@@ -912,6 +932,7 @@ void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {
             if (!text.empty()) break;
             values_[id] = DefaultProcessDefinitionPath();
             marks_[id] = true;
+            fillIns_[id] = true;
             break;
         }
         case LoadRule::Counter:
@@ -926,11 +947,24 @@ void CConfigSettings::ApplyLoaded(int id, const vb::Variant& stored) {
 
 void CConfigSettings::Load() {
     LoadValues();
-    // Once the database was read, the values last read (or written) stay
-    // what a dropped change goes back to, whatever a later load could read.
-    if (!loaded_ && readOnce_) return;
+    const std::string source = CurrentConnectionString();
+    if (loaded_) {
+        stored_ = values_;
+        readOnce_ = true;
+        readSource_ = source;
+        return;
+    }
+    // A read that fails never turns settings once read into their defaults:
+    // they keep the values last read or written, unmarked (a reload puts the
+    // changes not yet saved back over them).
+    if (readOnce_ && source == readSource_) {
+        values_ = stored_;
+        fillIns_.fill(false);
+        return;
+    }
+    // Never read from this data source: its defaults.
+    readOnce_ = false;
     stored_ = values_;
-    if (loaded_) readOnce_ = true;
 }
 
 void CConfigSettings::LoadValues() {
@@ -968,17 +1002,21 @@ void CConfigSettings::LoadValues() {
     }
     CTableConfigOptions options;
     options.SetAdoConnectionRef(ownConnection_);
-    vb::Variant probe;
-    if (!options.GetConfigOptionValue("OrgName", probe)) {
+    const auto unread = [&] {
         lastErrorMessage_ = options.LastErrorMessage();
         loadFailure_ = lastErrorMessage_.empty() ? std::string("The settings could not be read.")
                                                  : lastErrorMessage_;
         marks_.fill(false);
-        return;
-    }
+    };
+    vb::Variant probe;
+    if (!options.GetConfigOptionValue("OrgName", probe)) return unread();
     for (ESetting id : LoadOrder) {
         vb::Variant value;
-        options.GetConfigOptionValue(Def(id).stored, value);
+        // The lookups share one reading of the tables while they follow each
+        // other closely; one that had to read them again and could not leaves
+        // nothing of this load to trust.
+        if (!options.GetConfigOptionValue(Def(id).stored, value) && options.LookupUnread())
+            return unread();
         try {
             ApplyLoaded(id, value);
         } catch (const vb::RuntimeError& e) {
@@ -1032,14 +1070,30 @@ bool CConfigSettings::WriteMarked(const std::shared_ptr<ado::Connection>& conn,
     options.SetAdoConnectionRef(conn);
     options.SetConfigSettingsRef(this);
     for (ESetting id : SaveOrder) {
-        if (id != Setting_OrgName && !marks_[id]) continue;
+        // The organisation's name is written by every save: unchanged here,
+        // as it is stored at this moment, so no save puts back a name that
+        // another program stored since it was read.
+        const bool rewrite = id == Setting_OrgName && !marks_[id];
+        if (!rewrite && !marks_[id]) continue;
         bool stored = false;
         {
             // A write refused for its value is undone alone: the others are
             // still made (on PostgreSQL a failed statement would otherwise
             // end the whole transaction).
             ado::Transaction one(*conn);
-            stored = WriteSetting(options, id);
+            if (rewrite) {
+                vb::Variant now;
+                stored = options.RewriteFixedProperty(Def(id).stored, now);
+                if (stored) values_[id] = Text(now);
+            } else if (fillIns_[id]) {
+                // A folder filled in for a setting stored empty is stored
+                // only while it is still empty; else the stored one stands.
+                vb::Variant now = values_[id];
+                stored = options.KeepFirstConfigOptionValue(Def(id).stored, now);
+                if (stored) values_[id] = Text(now);
+            } else {
+                stored = WriteSetting(options, id);
+            }
             if (stored) one.commit();
         }
         if (!stored) {
@@ -1081,6 +1135,7 @@ void CConfigSettings::DropUnsavedChanges() {
         if (!marks_[id]) continue;
         values_[id] = stored_[id];
         marks_[id] = false;
+        fillIns_[id] = false;
         dropped = true;
     }
     // The next getter reads the stored settings again, with what a load
@@ -1118,6 +1173,18 @@ std::string CConfigSettings::UnreadSaveFailure() const {
                                                "database, so none was saved: ") +
                        reason;
     if (lost) text += "\n\n" + MAdoHelper::LostConnectionText();
+    return text;
+}
+
+std::string CConfigSettings::UnreadDefaultRefusal(const std::string& what) const {
+    const std::string reason = LoadFailureReason();
+    const std::string outcome =
+        "settings could not be read, so " + what + " is not known and nothing was done";
+    if (MAdoHelper::SaysDatabaseIsBusy(reason))
+        return MAdoHelper::OtherProgramsLockReason(
+            reason, "the " + outcome + ". Try again when that program has finished.");
+    std::string text = "The " + outcome + (reason.empty() ? "." : ": " + reason);
+    if (LoadLostConnection()) text += "\n\n" + MAdoHelper::LostConnectionText();
     return text;
 }
 
@@ -1164,10 +1231,12 @@ bool CConfigSettings::SaveMarked() {
     }
     for (int id : written) {
         marks_[id] = false;
+        fillIns_[id] = false;
         stored_[id] = values_[id];
     }
     if (failure.empty()) return true;
-    lastErrorMessage_ = failure;
+    lastErrorMessage_ = MAdoHelper::OtherProgramsLockReason(
+        failure, "the settings were not saved. Try again when that program has finished.");
     return false;
 }
 

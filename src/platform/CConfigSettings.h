@@ -135,9 +135,12 @@ namespace tavo {
 /// holds the saves back. A change that a `Save` could not store is dropped
 /// at once (the value goes back to the stored one), unless a `RetryHold`
 /// keeps it for its holder's next `Save`; so no save ever stores a change
-/// that another caller made and could not store. A `Load` that cannot
-/// reach the database leaves the defaults unmarked, and `Save` then refuses
-/// to write them. Load and load-group ids are taken with
+/// that another caller made and could not store. A `Load` that cannot read
+/// the database keeps the values last read from that data source (the
+/// defaults while it was never read), unmarked, and `Save` then refuses to
+/// write anything. A save writes only what its callers changed (and the
+/// organisation's name, as stored at that moment), never a value read
+/// before another program stored its own. Load and load-group ids are taken with
 /// `TakeNextLoadTrackingUID` and `TakeNextLoadGroupUID`, which never hand out
 /// one id twice, also across processes. `ProcessDefinitionPath` let to ""
 /// (or blanks) takes the default folder, as an empty stored value does.
@@ -278,6 +281,12 @@ class CConfigSettings : public IDBInfoSource {
     /// connection string let by their caller, or on no database, keep
     /// theirs, marked.
     void DropUnsavedChanges();
+    /// Gives the settings' own connection, which their reads use, the
+    /// command time-out stored now (as a connection opened now takes it).
+    void TakeStoredTimeout();
+    /// The command time-out of the settings' own connection; 0 while none is
+    /// open.
+    long OwnCommandTimeout() const;
     /// Reads the stored settings again now, however recent the last load,
     /// keeping the changes not yet saved (as a getter's reload does);
     /// returns `SettingsRead()`.
@@ -286,12 +295,28 @@ class CConfigSettings : public IDBInfoSource {
     /// the cache (as a getter does), keeping the changes not yet saved;
     /// returns `SettingsRead()`.
     bool ReadIfStale();
-    /// Whether the last load read the stored settings. When not, the
-    /// settings hold their defaults, not the stored values, no Save writes
-    /// them, and `LoadFailure` says why.
+    /// Whether the last load read the stored settings. When not, no Save
+    /// writes them and `LoadFailure` says why; the settings then hold the
+    /// values last read from this data source (with the changes not yet
+    /// saved), or their defaults while they were never read from it.
     bool SettingsRead() const {
         return loaded_;
     }
+    /// Whether any load read the stored settings of the data source in use.
+    bool SettingsEverRead() const {
+        return readOnce_;
+    }
+    /// Whether `Setting` holds its built-in default only because the stored
+    /// settings were never read: no load read them and no caller set it.
+    /// Nothing may act on files or rows through such a value.
+    bool HoldsUnreadDefault(ESetting Setting) const {
+        return !readOnce_ && !marks_[Setting];
+    }
+    /// The sentence that refuses to act on `what` (say "the process
+    /// definition folder") while `HoldsUnreadDefault`: that the stored
+    /// settings could not be read, why, and how to connect anew when the
+    /// connection was lost.
+    std::string UnreadDefaultRefusal(const std::string& what) const;
     /// Why the last load could not read the stored settings ("" after one
     /// that read them).
     const std::string& LoadFailure() const {
@@ -434,6 +459,10 @@ class CConfigSettings : public IDBInfoSource {
 
     std::array<vb::Variant, Setting_Count> values_;
     std::array<bool, Setting_Count> marks_{};
+    /// Marks that a load or a getter set to fill in a setting stored empty
+    /// (the definitions folder, the archive folder), not a caller's change:
+    /// a save stores such a value only while the stored one is still empty.
+    std::array<bool, Setting_Count> fillIns_{};
     /// The values as last read from or written to the database (the
     /// defaults while it was never read).
     std::array<vb::Variant, Setting_Count> stored_;
@@ -441,9 +470,11 @@ class CConfigSettings : public IDBInfoSource {
     int retryHolds_ = 0;
     /// Whether the last load read the database.
     bool loaded_ = false;
-    /// Whether any load read the database: `stored_` then holds what it
-    /// holds, not defaults.
+    /// Whether any load read the database of `readSource_`: `stored_` then
+    /// holds what it holds, not defaults.
     bool readOnce_ = false;
+    /// The connection string the settings were last read on.
+    std::string readSource_;
     /// Why the last load did not read the database.
     std::string loadFailure_ = "The settings have not been loaded yet.";
     /// Whether the last load could not open a connection of its own.

@@ -464,6 +464,29 @@ bool CTableConfigOptions::SetConfigOptionValue(const std::string& PropertyName,
     }
 }
 
+bool CTableConfigOptions::RewriteFixedProperty(const std::string& PropertyName,
+                                               vb::Variant& Stored) {
+    Stored = vb::Variant();
+    if (!CheckWriter() || !CheckScope(Scope::Global(), PropertyName)) return false;
+    if (!IsFixedProperty(PropertyName)) {
+        lastErrorMessage_ = "The property '" + PropertyName + "' is no fixed property.";
+        return false;
+    }
+    cacheTime_ = 0;
+    return Guarded([&] {
+        if (!RunWrite("UPDATE " + tables_[0] + " SET " + PropertyName + "=" + PropertyName,
+                      /*inTransaction=*/true))
+            return false;
+        auto rs = conn_->Execute("SELECT " + PropertyName + " FROM " + tables_[0]);
+        if (!rs || rs->State() != ado::adStateOpen || rs->Eof()) {
+            lastErrorMessage_ = "Unable to read " + tables_[0] + " table.";
+            return false;
+        }
+        Stored = MAdoHelper::GetFieldValue(rs->Fields(PropertyName));
+        return true;
+    });
+}
+
 bool CTableConfigOptions::SetUserConfigOptionValue(const std::string& UserId,
                                                    const std::string& PropertyName,
                                                    const vb::Variant& PropertyValue) {
@@ -791,6 +814,7 @@ bool CTableConfigOptions::GetConfigOptionInformation(const std::string& Property
     PropertyValue = vb::Variant();
     PropertyDescription.clear();
     PropertyType = ECONFIGOPTION_PROPTYPES_UNKNOWN;
+    lookupUnread_ = false;
     if (!CheckConnection() || !CheckScope(Scope::Global(), PropertyName)) return false;
     try {
         const double now = MVBHelper::HighResMilliseconds().ToDouble();
@@ -799,7 +823,11 @@ bool CTableConfigOptions::GetConfigOptionInformation(const std::string& Property
             cacheCount_ = 0;
             const bool read = GetConfigOptionList(cacheList_, cacheCount_);
             cacheTime_ = MVBHelper::HighResMilliseconds().ToDouble();
-            if (!read) return false;
+            cacheUnread_ = !read;
+            if (!read) {
+                lookupUnread_ = true;
+                return false;
+            }
         }
         cacheTime_ = MVBHelper::HighResMilliseconds().ToDouble();
 
@@ -816,6 +844,7 @@ bool CTableConfigOptions::GetConfigOptionInformation(const std::string& Property
         if (const FixedProperty* fixed = FindFixed(PropertyName)) {
             if (!found) {
                 lastErrorMessage_ = "The property '" + PropertyName + "' does not exist.";
+                lookupUnread_ = cacheUnread_;  // missing from a list read in part
                 return false;
             }
             PropertyDescription = FixedDescription(PropertyName);
@@ -840,6 +869,7 @@ bool CTableConfigOptions::GetConfigOptionInformation(const std::string& Property
         }
         if (!found) {
             lastErrorMessage_ = "ConfigOption property '" + PropertyName + "' does not exist.";
+            lookupUnread_ = cacheUnread_;
             return false;
         }
         PropertyDescription = row.description;

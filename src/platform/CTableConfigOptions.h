@@ -100,6 +100,11 @@ class CTableConfigOptions {
                                              long& PropertySequence,
                                              ECONFIGOPTION_PROPTYPES& PropertyType);
 
+    /// Whether the last global lookup failed because the tables could not be
+    /// read (not because the option is missing or its value would not
+    /// convert).
+    bool LookupUnread() const { return lookupUnread_; }
+
     /// The value alone, as the `...Information` members give it.
     bool GetConfigOptionValue(const std::string& PropertyName, vb::Variant& PropertyValue);
     bool GetUserConfigOptionValue(const std::string& UserId, const std::string& PropertyName,
@@ -179,6 +184,12 @@ class CTableConfigOptions {
     /// as the value stored, so writers that race agree on one. False, with the
     /// reason, for a fixed property or when no value could be stored or read.
     bool KeepFirstConfigOptionValue(const std::string& PropertyName, vb::Variant& PropertyValue);
+    /// Writes a fixed property's column over with the value it holds at that
+    /// moment, so a writer that must write it every time puts back nothing
+    /// it read before another writer's change, and gives that value in
+    /// `Stored`. False, with the reason, for a name that is no fixed property
+    /// or when the row cannot be written or read.
+    bool RewriteFixedProperty(const std::string& PropertyName, vb::Variant& Stored);
     bool SetUserConfigOptionValue(const std::string& UserId, const std::string& PropertyName,
                                   const vb::Variant& PropertyValue);
     bool SetUserGroupConfigOptionValue(const std::string& GroupID, const std::string& PropertyName,
@@ -266,6 +277,8 @@ class CTableConfigOptions {
     vb::Variant cacheList_;
     long cacheCount_ = 0;
     double cacheTime_ = 0;
+    bool lookupUnread_ = false;
+    bool cacheUnread_ = false;  ///< the cached list is what a failed read left
 };
 
 }  // namespace tavo

@@ -51,6 +51,8 @@ class CMainSettings : public IMainSettings {
     void TakeStoredTimeout(const std::shared_ptr<ado::Connection>& connection) override {
         connection->CommandTimeout(
             CTableConfigOptions::CommandTimeoutSource::StoredOrOwn(*connection));
+        // The settings read on a connection of their own, which takes it too.
+        settings_->TakeStoredTimeout();
     }
     void PrepareConnection(const std::shared_ptr<ado::Connection>& connection,
                            bool reopened) override {

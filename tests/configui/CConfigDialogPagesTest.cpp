@@ -442,8 +442,11 @@ class ConfigDialogPagesOrder : public ::testing::Test {
         settings.SetConnectionString("DSN=FakePages");
         settings.Load();
         ASSERT_EQ(settings.LastErrorMessage(), "");
-        // Writes what the load marked, so each Update below shows only its own writes.
-        ASSERT_TRUE(settings.Save());
+        // Clears what the load marked (the definitions folder it filled in,
+        // which the recording provider cannot give back as stored), so each
+        // Update below shows only its own writes.
+        settings.Save();
+        ASSERT_FALSE(settings.HasUnsavedChanges());
         fake->ClearCalls();
     }
     void TearDown() override { ado::FakeProvider::Register("FakePages", nullptr); }

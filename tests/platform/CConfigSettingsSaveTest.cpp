@@ -97,6 +97,13 @@ TEST_P(ConfigSettingsSave,
             ASSERT_TRUE(lock->Holds());
             settings.SetOrgName(name);
             EXPECT_NE(settings.LastErrorMessage(), "");
+            // SQLite names the lock; the product says it in its sentence.
+            if (GetParam() == test::DbKind::SQLite) {
+                EXPECT_EQ(settings.LastErrorMessage(),
+                          "Another program kept the database locked for writing longer than the "
+                          "data source's timeout; the settings were not saved. Try again when "
+                          "that program has finished.");
+            }
             settings.SetCurrencySymbol("EUR");
             EXPECT_NE(settings.LastErrorMessage(), "");
             settings.SetAuditRate(!settings.AuditRate());

@@ -6,15 +6,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "SchemaTestSupport.h"
 #include "ado/Recordset.h"
+#include "platform/CConfigSettings.h"
 #include "platform/MAdoHelper.h"
 #include "schema/CDatabaseUpgrade.h"
 #include "schema/IReportServer.h"
 #include "schema/IWebReportsVersion.h"
 #include "schema/MTableDataFile.h"
 #include "testsupport/AdminFolder.h"
+#include "testsupport/PrivateAdminFolder.h"
 #include "testsupport/Database.h"
 #include "testsupport/TempDir.h"
 #include "vb/RuntimeError.h"
@@ -39,6 +43,20 @@ class FixedVersion : public IWebReportsVersion {
 
   private:
     std::string version_;
+};
+
+/// A chooser during which another administrator stores settings.
+class StoresWhileAsked : public IWebReportsVersion {
+  public:
+    explicit StoresWhileAsked(std::function<void()> store) : store_(std::move(store)) {}
+    bool Choose(std::string& ReportVersion, std::string&) override {
+        store_();
+        ReportVersion.clear();
+        return true;
+    }
+
+  private:
+    std::function<void()> store_;
 };
 
 class InitializeTest : public test::DatabaseTest {
@@ -111,6 +129,33 @@ TEST_P(InitializeTest, BuildsTheDatabaseFromTheShippedFilesTwice) {
     ado::Recordset rs;
     rs.Open("SELECT ReportFile FROM TAVOReport WHERE ReportID = 1", conn);
     EXPECT_EQ(vb::CStr(rs.Fields("ReportFile").Value()), "IINV001.RPT");
+}
+
+// The initialisation reads the settings it loaded, then asks for the web
+// reports' release; another administrator stores the organisation's name and
+// the currency symbol meanwhile. The initialisation's save (which writes the
+// name every time) keeps what the other stored.
+TEST_P(InitializeTest, TheSettingsSaveKeepsWhatAnotherStoredAfterTheRead) {
+    const test::PrivateAdminFolder here;  // the settings' default folders lie in it
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(db->ConnectionString());
+    init.SetConfigSettingsRef(settings);
+    init.SetWebReportsVersion(std::make_shared<StoresWhileAsked>([&] {
+        std::shared_ptr<ado::Connection> other = db->Open();
+        other->Execute("UPDATE TAVOConfig SET OrgName = 'Second Admin Org'");
+        other->Execute("UPDATE TAVOConfigOptions SET PropertyValue = 'OTH' WHERE PropertyName = "
+                       "'CurrencySymbol'");
+        other->Close();
+    }));
+    ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
+    ado::Recordset rs;
+    rs.Open("SELECT OrgName FROM TAVOConfig", conn);
+    EXPECT_EQ(vb::CStr(rs.Fields("OrgName").Value()), "Second Admin Org");
+    ado::Recordset symbol;
+    symbol.Open("SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName = "
+                "'CurrencySymbol'",
+                conn);
+    EXPECT_EQ(vb::CStr(symbol.Fields("PropertyValue").Value()), "OTH");
 }
 
 // Without a report server the deployment fails after the version is recorded:

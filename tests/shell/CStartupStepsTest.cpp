@@ -455,6 +455,35 @@ TEST_F(WebReportsVersionStep, AnAnswerThatCannotBeStoredFailsTheStepWithTheReaso
     EXPECT_EQ(stored(), "90");
 }
 
+// Another administrator stores the organisation's name and the currency
+// symbol while the step asks: the step's save (which writes the name every
+// time) stores the release and its folders and keeps what the other stored.
+TEST_F(WebReportsVersionStep, TheAnswersSaveKeepsWhatAnotherStoredWhileItAsked) {
+    const auto stored = [&](const std::string& sql) { return test::QueryText(*connection, sql); };
+    CStartupSetCrystalVersion step([&] {
+        ++asked;
+        std::shared_ptr<ado::Connection> other = db.Open();
+        other->Execute("UPDATE TAVOConfig SET OrgName = 'Second Admin Org'");
+        other->Execute(
+            "INSERT INTO TAVOConfigOptions (PropertyName, PropertyValue) VALUES "
+            "('CurrencySymbol', 'OTH')");
+        other->Close();
+        return std::string("90");
+    });
+    step.AdoConnectionRef(connection);
+    step.ConfigSettingsRef(settings);
+    EXPECT_TRUE(step.Startup()) << step.LastErrorMessage();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(stored("SELECT OrgName FROM TAVOConfig"), "Second Admin Org");
+    EXPECT_EQ(stored("SELECT PropertyValue FROM TAVOConfigOptions WHERE "
+                     "PropertyName='CurrencySymbol'"),
+              "OTH");
+    EXPECT_EQ(stored("SELECT PropertyValue FROM TAVOConfigOptions WHERE "
+                     "PropertyName='CrystalRelease'"),
+              "90");
+    EXPECT_NE(stored("SELECT LocationCustomReports FROM TAVOConfig"), "");
+}
+
 TEST_F(WebReportsVersionStep, ADatabaseWithoutTheOptionTableIsNotAsked) {
     connection->Execute("DROP TABLE TAVOConfigOptions");
     auto step = Step("90");

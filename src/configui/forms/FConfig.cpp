@@ -63,6 +63,8 @@ constexpr const char* kSaveFailed = "Unable to save configuration settings: ";
 constexpr const char* kReadFailed = "Unable to read configuration settings: ";
 constexpr const char* kDefaultsShown =
     "The values shown are the defaults, not the stored settings.";
+constexpr const char* kLastReadShown =
+    "The values shown are those read before, which may not be the stored settings now.";
 constexpr const char* kReadAgainOffer =
     "Nothing is saved before the stored settings are shown: OK or another page reads them again, "
     "and Escape leaves without saving.";
@@ -276,11 +278,12 @@ bool FConfig::RefreshConfigInfo() {
     if (!AdoConnectionRef()) host::MsgBox(kNoConnection, host::vbCritical);
     RefreshAllSettings();
     // Opened over settings that could not be read, the pages show the
-    // defaults: said once, as the dialog opens; nothing is stored before the
-    // stored settings have been read and shown.
+    // values read before (the defaults while they were never read): said
+    // once, as the dialog opens; nothing is stored before the stored
+    // settings have been read and shown.
     if (isVisible()) return true;
     unread_ = !ConfigSettingsRef()->SettingsRead();
-    if (unread_) SayUnread(kDefaultsShown);
+    if (unread_) SayUnread(ConfigSettingsRef()->SettingsEverRead() ? kLastReadShown : kDefaultsShown);
     return true;
 }
 

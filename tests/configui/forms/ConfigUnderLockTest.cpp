@@ -226,9 +226,10 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
     }
     void GiveBackOptions() { conn->Execute("ALTER TABLE zz_opts RENAME TO TAVOConfigOptions"); }
     /// The box "Configuration Information" shows when it opens over settings
-    /// it could not read: why, that the values shown are the defaults and
-    /// that nothing is saved before the stored ones are shown (then how to
-    /// connect anew, when the connection was lost).
+    /// it could not read: why, that the values shown are the defaults (those
+    /// read before, when the settings were read once) and that nothing is
+    /// saved before the stored ones are shown (then how to connect anew,
+    /// when the connection was lost).
     void ExpectUnreadSettingsBox(const std::vector<host::ScriptedMessageBox::Shown>& shown) {
         ASSERT_EQ(shown.size(), 1u) << "one box when the dialog opens";
         std::string prompt = shown[0].prompt;
@@ -236,7 +237,9 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         if (prompt.size() > anew.size() && prompt.substr(prompt.size() - anew.size()) == anew)
             prompt.resize(prompt.size() - anew.size());
         EXPECT_EQ(prompt.rfind(kNotRead, 0), 0u) << prompt;
-        const std::string end = std::string("\n\n") + kDefaultsShown + " " + kReadAgainOffer;
+        const std::string end = std::string("\n\n") +
+                                (settings->SettingsEverRead() ? kLastReadShown : kDefaultsShown) +
+                                " " + kReadAgainOffer;
         ASSERT_GT(prompt.size(), end.size());
         EXPECT_EQ(prompt.substr(prompt.size() - end.size()), end) << prompt;
         const std::string reason = prompt.substr(0, prompt.size() - end.size());
@@ -245,12 +248,13 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         EXPECT_EQ(shown[0].style & host::vbCritical, host::vbCritical);
     }
     /// The dialog just opened over settings it could not read: its box, and
-    /// the defaults shown.
-    void ExpectOpenedOverDefaults(QWidget& window) {
+    /// the name read before (`readName`), or the default while the settings
+    /// were never read.
+    void ExpectOpenedOverUnread(QWidget& window, const std::string& readName) {
         ExpectUnreadSettingsBox(host.msgBox->shown);
         host.msgBox->shown.clear();
         EXPECT_EQ(Find<QLineEdit>(&window, "txtOrgName")->text().toStdString(),
-                  "Vid Avu Vive Didiriv");
+                  settings->SettingsEverRead() ? readName : "Vid Avu Vive Didiriv");
     }
     static constexpr const char* kNotRead = "Unable to read configuration settings: ";
     /// The save's reason when a reload of settings read before could not
@@ -265,6 +269,8 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         "TAVO Data Source\" to connect anew.";
     static constexpr const char* kDefaultsShown =
         "The values shown are the defaults, not the stored settings.";
+    static constexpr const char* kLastReadShown =
+        "The values shown are those read before, which may not be the stored settings now.";
     static constexpr const char* kReadAgainOffer =
         "Nothing is saved before the stored settings are shown: OK or another page reads them "
         "again, and Escape leaves without saving.";
@@ -455,11 +461,12 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         EXPECT_EQ(RowsButTheName("Typed Ltd"), before) << "typing then OK";
     }
 
-    /// The settings stored and lost before the dialog opens over the
-    /// defaults: a name typed there and OK are refused while they cannot be
-    /// read; once they can, OK shows the stored settings with the name typed
-    /// and stores nothing, and the next OK stores that name and nothing else.
-    void ExpectNothingStoredFromDefaultsShown(const Loss& loss) {
+    /// The settings stored and lost before the dialog opens over the values
+    /// read before: a name typed there and OK are refused while they cannot
+    /// be read; once they can, OK shows the stored settings with the name
+    /// typed and stores nothing, and the next OK stores that name and nothing
+    /// else.
+    void ExpectNothingStoredFromUnreadValuesShown(const Loss& loss) {
         SCOPED_TRACE(std::string(loss.what) + ", before the dialog opens");
         StoreOwnSettings();
         const std::vector<std::string> before = EveryConfigurationRow();
@@ -470,7 +477,7 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         test::WindowScript script;
         script.When("FConfig", [&](QWidget& window) {
             shown = true;
-            ExpectOpenedOverDefaults(window);
+            ExpectOpenedOverUnread(window, kStoredName);
             Find<QLineEdit>(&window, "txtOrgName")->setText("Typed Ltd");
             if (loss.persistent) {
                 PressOkLater(window);
@@ -788,7 +795,7 @@ TEST_P(ConfigUnderLock, OpenedOverSettingsItCannotReadItSaysSoAndStoresNothing) 
         test::WindowScript script;
         script.When("FConfig", [&](QWidget& window) {
             shown = true;
-            ExpectOpenedOverDefaults(window);
+            ExpectOpenedOverUnread(window, "Before Ltd");
             test::SaveScreenshot({&window}, std::string("FConfig-settings-not-read-") +
                                                 (c.started ? "at-start" : "after-a-read"));
             Find<QLineEdit>(&window, "txtOrgName")->setText("Typed while unread Ltd");
@@ -919,7 +926,7 @@ TEST_P(ConfigUnderExclusiveLock, NothingIsStoredFromSettingsThatCouldNotBeRead) 
                     },
                     kLockSentence, /*connectAnew=*/false, [&] { lock.reset(); }};
     ExpectNothingStoredFromAFailedRead(loss);
-    ExpectNothingStoredFromDefaultsShown(loss);
+    ExpectNothingStoredFromUnreadValuesShown(loss);
     ExpectARefusedResetStoredByTheNextOk(loss);
 }
 
@@ -1120,7 +1127,7 @@ TEST_P(ConfigOverALostServer, NothingIsStoredFromSettingsOfASessionTheServerEnde
     ExpectNothingStoredFromAFailedRead(loss);
     session = "tavo_cfg_ended_unread_" + std::to_string(::getpid());
     ConnectThroughRelay(session);
-    ExpectNothingStoredFromDefaultsShown(loss);
+    ExpectNothingStoredFromUnreadValuesShown(loss);
 }
 
 // The server restarts while the dialog is open (or before it opens): every
@@ -1145,7 +1152,7 @@ TEST_P(ConfigOverALostServer, NothingIsStoredFromSettingsReadBeforeTheServerRest
         ExpectRefusal("OK while the server is down", loss);
     });
     ConnectThroughRelay("tavo_cfg_restart_unread_" + std::to_string(::getpid()));
-    ExpectNothingStoredFromDefaultsShown(loss);
+    ExpectNothingStoredFromUnreadValuesShown(loss);
     ConnectThroughRelay("tavo_cfg_restart_reset_" + std::to_string(::getpid()));
     ExpectARefusedResetStoredByTheNextOk(loss);
 }

@@ -23,11 +23,13 @@ if(TARGET tavo_reports_forms)
   endif()
 endif()
 # The report windows opened from the main window while what they show cannot
-# be read, on SQLite and PostgreSQL.
+# be read, and the default groups saved beside another administrator's
+# change, on SQLite and PostgreSQL.
 if(TARGET tavo_reports_forms AND TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db
    AND TARGET tavo_shell_forms)
   tavo_add_test(reports_unreadable
-    SOURCES ReportWindowsUnreadableTest.cpp ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
+    SOURCES ReportWindowsUnreadableTest.cpp DefaultGroupSaveTest.cpp
+      ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
       ${PROJECT_SOURCE_DIR}/tests/platform/ConfigTestSupport.cpp
     LINK tavo_reports_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
     LABELS postgres
