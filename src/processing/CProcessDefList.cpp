@@ -47,10 +47,23 @@ bool CProcessDefList::Fail(const std::string& text) {
     return false;
 }
 
+std::string CProcessDefList::DefinitionPath() const {
+    if (!path_.empty()) return path_;
+    if (!settings_ || settings_->HoldsUnreadDefault(CConfigSettings::Setting_ProcessDefinitionPath))
+        return std::string();
+    return settings_->ProcessDefinitionPath();
+}
+
 bool CProcessDefList::CheckSettings() {
     if (!settings_) return Fail("The ConfigSettings reference has not been set.");
-    const std::string refusal =
-        MProcessDefinition::FolderRefusal(settings_->ProcessDefinitionPath());
+    constexpr auto setting = CConfigSettings::Setting_ProcessDefinitionPath;
+    if (path_.empty() && settings_->HoldsUnreadDefault(setting)) {
+        // Its getter does not read the settings: read them once more.
+        settings_->ReadIfStale();
+        if (settings_->HoldsUnreadDefault(setting))
+            return Fail(settings_->UnreadDefaultRefusal("the process definition folder"));
+    }
+    const std::string refusal = MProcessDefinition::FolderRefusal(DefinitionPath());
     return refusal.empty() || Fail(refusal);
 }
 
@@ -60,14 +73,14 @@ bool CProcessDefList::CheckName(const std::string& name) {
 }
 
 std::string CProcessDefList::FolderOf(const std::string& name) const {
-    return settings_->ProcessDefinitionPath() + name;
+    return DefinitionPath() + name;
 }
 
 bool CProcessDefList::GetDefinitionList(std::vector<std::string>& DefList, long& DefListCnt) {
     DefList.clear();
     DefListCnt = 0;
     if (!CheckSettings()) return false;
-    const std::string path = settings_->ProcessDefinitionPath();
+    const std::string path = DefinitionPath();
     DIR* dir = ::opendir(path.c_str());
     if (!dir) return true;  // a definitions folder that cannot be searched holds no definition
     while (const dirent* entry = ::readdir(dir)) {
@@ -91,7 +104,7 @@ bool CProcessDefList::AddDefinition(const std::string& DefName) {
     if (::mkdir(path.c_str(), 0777) != 0) {
         // Without the definitions folder it is that folder that is missing.
         const int error = errno;
-        return Fail(FolderText(error, error == ENOENT ? settings_->ProcessDefinitionPath() : path));
+        return Fail(FolderText(error, error == ENOENT ? DefinitionPath() : path));
     }
     return true;
 }
@@ -132,7 +145,7 @@ bool CProcessDefList::RenameDefinition(const std::string& OldDefName,
     if (OldDefName != NewDefName && ::lstat(from.c_str(), &fromStat) == 0 &&
         ::lstat(to.c_str(), &toStat) == 0 && fromStat.st_dev == toStat.st_dev &&
         fromStat.st_ino == toStat.st_ino)
-        return Fail("The file system of '" + settings_->ProcessDefinitionPath() +
+        return Fail("The file system of '" + DefinitionPath() +
                     "' does not tell letter case apart in names: '" + OldDefName +
                     "' cannot be renamed to '" + NewDefName + "'.");
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)

@@ -8,16 +8,26 @@ namespace tavo {
 class CConfigSettings;
 class CDefinitionLock;
 
-/// The process definitions as folders of `CConfigSettings::ProcessDefinitionPath`:
-/// listed, created, removed with all they hold, and renamed. Every call goes to
-/// the file system; nothing is kept. Members return False and leave the reason
-/// in `LastErrorMessage`. Every member refuses a definitions folder that is
-/// the root of the file system (`MProcessDefinition::FolderRefusal`) and
-/// touches nothing there.
+/// The process definitions as folders of `CConfigSettings::ProcessDefinitionPath`
+/// (or of the folder a window shows, `DefinitionPath`): listed, created,
+/// removed with all they hold, and renamed. Every call goes to the file
+/// system; nothing is kept. Members return False and leave the reason in
+/// `LastErrorMessage`. Every member refuses a definitions folder that is the
+/// root of the file system (`MProcessDefinition::FolderRefusal`) and touches
+/// nothing there, and refuses to work while the settings hold the default
+/// folder only because they could not be read (after one more try to read
+/// them).
 class CProcessDefList {
   public:
     /// The configuration object that gives the definitions folder (lent).
     void ConfigSettingsRef(CConfigSettings* settings) { settings_ = settings; }
+    /// The folder to work in, as the caller shows it, in place of the
+    /// settings' folder ("": the settings' folder).
+    void DefinitionPath(const std::string& path) { path_ = path; }
+    /// The folder the members work in: the one given, else the settings'
+    /// folder; "" while no settings are set, or they hold the default folder
+    /// only because they could not be read.
+    std::string DefinitionPath() const;
     const std::string& LastErrorMessage() const { return lastErrorMessage_; }
 
     /// Creates an empty definition folder; "Definition already exists." when
@@ -52,6 +62,7 @@ class CProcessDefList {
     std::string FolderOf(const std::string& name) const;
 
     CConfigSettings* settings_ = nullptr;
+    std::string path_;
     std::string lastErrorMessage_;
 };
 

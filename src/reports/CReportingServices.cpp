@@ -180,6 +180,13 @@ void CReportingServices::ReadFolders(const char* source) {
     }
     customFolder_ = MReportFormatter::FolderOf(settings_->ReportCustomPath());
     standardFolder_ = MReportFormatter::FolderOf(settings_->ReportStandardPath());
+    // The getters read the settings; folders that are only their defaults,
+    // the stored ones never read, are no folders to deploy from.
+    if (settings_->HoldsUnreadDefault(CConfigSettings::Setting_ReportCustomPath) ||
+        settings_->HoldsUnreadDefault(CConfigSettings::Setting_ReportStandardPath)) {
+        throw vb::RuntimeError(ReportErrors::ErrNoConfigSettings,
+                               settings_->UnreadDefaultRefusal("the report folders"), source);
+    }
 }
 
 template <typename Operation>

@@ -145,8 +145,9 @@ FProcessDefLstMaint::FProcessDefLstMaint(QWidget* parent) : CFormWindow(parent) 
 
 FProcessDefLstMaint::~FProcessDefLstMaint() = default;
 
-std::string FProcessDefLstMaint::DefinitionPath() const {
-    return ConfigSettingsRef() ? ConfigSettingsRef()->ProcessDefinitionPath() : std::string();
+void FProcessDefLstMaint::PrepareStore(CProcessDefList& store) const {
+    store.ConfigSettingsRef(ConfigSettingsRef().get());
+    store.DefinitionPath(shownPath_);
 }
 
 std::string FProcessDefLstMaint::SelectedName() const {
@@ -159,12 +160,17 @@ bool FProcessDefLstMaint::RefreshList() {
     {
         auto fill = list.Refill();
         try {
-            lblDefinitionPath_->setText(Q(DefinitionPath()));
+            // The folder the settings name now: shown, and worked in by every
+            // action until the next refresh, whatever the settings say
+            // meanwhile.
             CProcessDefList store;
             store.ConfigSettingsRef(ConfigSettingsRef().get());
             std::vector<std::string> names;
             long count = 0;
-            if (!store.GetDefinitionList(names, count)) {
+            const bool listed = store.GetDefinitionList(names, count);
+            shownPath_ = store.DefinitionPath();
+            lblDefinitionPath_->setText(Q(shownPath_));
+            if (!listed) {
                 fill.End();
                 MsgBox("Unable to load process definition list: " + store.LastErrorMessage(),
                        host::vbCritical);
@@ -183,11 +189,14 @@ bool FProcessDefLstMaint::RefreshList() {
 }
 
 void FProcessDefLstMaint::onAdd() {
+    // A new definition goes into the folder the list shows: named by a
+    // refresh first when none could be yet (which says why it cannot).
+    if (shownPath_.empty() && !RefreshList()) return;
     std::string name;
     if (CFInputBox::Ask("Add New Process Definition", "Enter name of a new process definition:",
                         NameLength, "add_process_definition", "", name)) {
         CProcessDefList store;
-        store.ConfigSettingsRef(ConfigSettingsRef().get());
+        PrepareStore(store);
         if (store.AddDefinition(name)) {
             AddItem(name);
             onEdit();
@@ -246,7 +255,7 @@ void FProcessDefLstMaint::onRemove() {
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CProcessDefList store;
-    store.ConfigSettingsRef(ConfigSettingsRef().get());
+    PrepareStore(store);
     const bool removed = store.RemoveDefinition(name);
     QApplication::restoreOverrideCursor();
     if (removed) {
@@ -268,7 +277,7 @@ void FProcessDefLstMaint::onRename() {
         name != current) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         CProcessDefList store;
-        store.ConfigSettingsRef(ConfigSettingsRef().get());
+        PrepareStore(store);
         const bool renamed = store.RenameDefinition(current, name);
         QApplication::restoreOverrideCursor();
         if (!renamed) {

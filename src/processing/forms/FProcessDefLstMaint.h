@@ -52,7 +52,11 @@ class FProcessDefLstMaint : public CFormWindow, private IProcessRunView {
     void OpenEditor(const std::string& name);
     /// The selected definition's name; empty when none is selected.
     std::string SelectedName() const;
-    std::string DefinitionPath() const;
+    /// The definitions folder the list shows, which every action works in
+    /// ("" until a refresh could name it).
+    const std::string& DefinitionPath() const { return shownPath_; }
+    /// A store of the definitions in the folder the list shows.
+    void PrepareStore(class CProcessDefList& store) const;
     /// Enables or disables everything but the Process button.
     void EnableIdleControls(bool enabled);
 
@@ -71,6 +75,7 @@ class FProcessDefLstMaint : public CFormWindow, private IProcessRunView {
     QMenu* mnuRC_ = nullptr;
     QMenu* mnuView_ = nullptr;
 
+    std::string shownPath_;
     CProcessRunState runState_{*this};
     CProcessTAVO processor_;
 };
