@@ -1,18 +1,22 @@
 #include "Connection.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "AsyncExecution.h"
 #include "ConnectionString.h"
 #include "FakeProvider.h"
 #include "MemoryCursor.h"
 #include "OdbcProvider.h"
+#include "SharedLockWait.h"
 #include "SharedSession.h"
 
 namespace tavo::ado {
 
 namespace {
 constexpr const char* kSource = "ADODB.Connection";
+
+std::atomic<long> lockWaitsGivenUp{0};
 
 /// The fake provider a connection string asks for: one registered for its DSN,
 /// or (Provider "TavoFake") an error when none is registered.
@@ -38,6 +42,22 @@ std::shared_ptr<IProvider> ChooseProvider(const std::string& connectionString,
 }  // namespace
 
 Connection::Connection() = default;
+
+long Connection::LockWaitsGivenUp() {
+    return lockWaitsGivenUp.load();
+}
+
+template <class Call>
+decltype(auto) Connection::CountingLockWaits(bool sliced, Call&& call) {
+    const SharedLockWait* shared = SharedLockWait::Current();
+    const bool spent = shared != nullptr && shared->Spent();
+    try {
+        return call();
+    } catch (const ComError&) {
+        if (!spent && !sliced && LockWaitEnded()) ++lockWaitsGivenUp;
+        throw;
+    }
+}
 
 Connection::~Connection() {
     try {
@@ -192,7 +212,9 @@ std::shared_ptr<Recordset> Connection::ExecuteWithParameters(const std::string& 
         return nullptr;
     }
     long affected = -1;
-    auto cursor = session.Execute(commandText, params, commandTimeout_, affected, errors_);
+    auto cursor = CountingLockWaits(/*sliced=*/false, [&] {
+        return session.Execute(commandText, params, commandTimeout_, affected, errors_);
+    });
     if (recordsAffected) *recordsAffected = affected;
     if (noRecords) return nullptr;
     auto records = std::make_shared<Recordset>();
@@ -205,7 +227,9 @@ std::shared_ptr<Recordset> Connection::ExecuteProcedure(const std::string& callT
                                                         std::vector<Parameter>& params) {
     IProviderSession& session = Session();
     errors_.Clear();
-    auto cursor = session.ExecuteProcedure(callText, params, commandTimeout_, errors_);
+    auto cursor = CountingLockWaits(/*sliced=*/false, [&] {
+        return session.ExecuteProcedure(callText, params, commandTimeout_, errors_);
+    });
     auto records = std::make_shared<Recordset>();
     if (cursor)
         records->OpenOnCursor(std::move(cursor), weak_from_this().lock(), FetchMode::All, 0);
@@ -287,7 +311,9 @@ long Connection::BeginTrans() {
     RequireOpen();
     RequireIdle();
     errors_.Clear();
-    levels_.push_back(session_->Begin(commandTimeout_, lockWaitSlice_, errors_));
+    levels_.push_back(CountingLockWaits(lockWaitSlice_ > 0, [&] {
+        return session_->Begin(commandTimeout_, lockWaitSlice_, errors_);
+    }));
     return static_cast<long>(levels_.size());
 }
 
@@ -306,7 +332,8 @@ void Connection::EndLevel(bool commit) {
     if (levels_.empty()) throw ComError(adErrNoTransaction, "No transaction is active.", kSource);
     long level = levels_.back();
     levels_.pop_back();
-    session_->End(level, commit, commandTimeout_, errors_);
+    CountingLockWaits(/*sliced=*/false,
+                      [&] { session_->End(level, commit, commandTimeout_, errors_); });
 }
 
 long Connection::TransactionLevel() const {

@@ -157,6 +157,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     /// another program holds (its records say so: SQLite's "database is
     /// locked", PostgreSQL's lock_not_available).
     bool LockWaitEnded() const;
+    /// How many calls of this process's connections (Execute,
+    /// ExecuteProcedure, the begin and end of transactions) have given up
+    /// waiting for a lock another program holds after a wait of their own
+    /// (LockWaitEnded): the waits for other programs that ran out. A call
+    /// that failed at once because the thread's SharedLockWait was spent
+    /// before it, an asynchronous statement and a begin that waited one
+    /// slice of its caller's own (AsyncLockWaitSlice) are not counted.
+    static long LockWaitsGivenUp();
     /// True when the database has ended this connection under it: the
     /// server closed it (it shut down or restarted, or ended the session), or
     /// the database file it was opened on has been removed or replaced.
@@ -260,6 +268,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void RequireOpen() const;
     void RequireIdle();
     void EndLevel(bool commit);
+    /// Runs `call`, a call of this connection that may wait for another
+    /// program's lock, counting it in LockWaitsGivenUp when it raises after
+    /// such a wait of its own (`sliced`: one slice of its caller's).
+    template <class Call>
+    decltype(auto) CountingLockWaits(bool sliced, Call&& call);
     void OpenSession(std::shared_ptr<IProvider> provider, const std::string& odbcString);
 
     std::string connectionString_;

@@ -129,5 +129,23 @@ TEST_F(SharedLockWaitTest, OutsideTheWaitAReadWaitsTheDataSourcesTimeout) {
     EXPECT_GE(SecondsSince(after), 2.0);
 }
 
+// A read that gives up waiting for the other program counts once as a wait
+// given up; the reads that fail at once after the shared wait was spent do
+// not; a read outside the wait that waits the data source's timeout does.
+TEST_F(SharedLockWaitTest, OnlyReadsThatWaitedCountAsWaitsGivenUp) {
+    const long before = ado::Connection::LockWaitsGivenUp();
+    {
+        ado::SharedLockWait wait([] { return true; });
+        wait.Limit(200);
+        EXPECT_FALSE(Read(*connections[0]));
+        EXPECT_EQ(ado::Connection::LockWaitsGivenUp() - before, 1);
+        EXPECT_FALSE(Read(*connections[1]));
+        EXPECT_FALSE(Read(*connections[0]));
+        EXPECT_EQ(ado::Connection::LockWaitsGivenUp() - before, 1);
+    }
+    EXPECT_FALSE(Read(*connections[1]));
+    EXPECT_EQ(ado::Connection::LockWaitsGivenUp() - before, 2);
+}
+
 }  // namespace
 }  // namespace tavo
