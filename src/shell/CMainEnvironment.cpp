@@ -6,6 +6,7 @@
 #include "ado/Errors.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CLockWaitInAll.h"
 #include "platform/CTableConfigOptions.h"
 #include "platform/CWebDSN.h"
 #include "platform/IDBInfo.h"
@@ -186,40 +187,14 @@ std::string CMainEnvironment::UnreadableDatabase(const std::shared_ptr<ado::Conn
     return "The database " + database + " cannot be read: " + reason;
 }
 
-namespace {
-
-bool OnSqlite(const std::shared_ptr<ado::Connection>& connection) {
-    if (!MAdoHelper::IsConnectionOpen(connection)) return false;
-    std::shared_ptr<IDBInfo> dialect;
-    MAdoHelper::GetDBInfoFromADOConnection(connection, dialect, false);
-    return dialect && dialect->DBType() == EDBType_SQLite;
-}
-
-}  // namespace
-
 long CMainEnvironment::StartupLockWait(const std::shared_ptr<ado::Connection>& connection,
                                        std::string& waitName) {
-    if (!OnSqlite(connection)) return -1;
-    long limitMs = -1;
-    try {
-        limitMs = connection->LockWaitLimit();
-    } catch (const std::exception&) {
-        return -1;
-    }
-    const long commandSeconds = connection->CommandTimeout();
-    const long commandMs = commandSeconds * 1000;
-    if (commandMs > 0 && (limitMs < 0 || commandMs < limitMs)) {
-        waitName = "the command time-out of " + std::to_string(commandSeconds) +
-                   (commandSeconds == 1 ? " second" : " seconds");
-        return commandMs;
-    }
-    waitName = "the data source's timeout";
-    return limitMs;
+    return CLockWaitInAll::LockWaitOf(connection, waitName);
 }
 
 std::string CMainEnvironment::OtherProgramsLock(
     const std::shared_ptr<ado::Connection>& connection) {
-    if (!OnSqlite(connection)) return {};
+    if (!CLockWaitInAll::OnSqlite(connection)) return {};
     std::string reason;
     try {
         connection->Execute("SELECT COUNT(*) FROM sqlite_master", nullptr,
