@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CTableHeadline.h"
 #include "reports/forms/CFHeadlineMaint.h"
 #include "reports/forms/MListRemoval.h"
@@ -81,10 +82,14 @@ bool FHeadlineLstMaint::RefreshList() {
     vb::Variant rows;
     long count = 0;
     CTableHeadline& store = Store();
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     // Read before the list is emptied: a list that cannot be read keeps the
     // headlines last read rather than showing none as if none were stored.
     if (!store.GetHeadLineList(rows, count)) {
-        host::MsgBox("Unable to load headline list: " + store.LastErrorMessage(),
+        host::MsgBox("Unable to load headline list: " +
+                         lockWait.Reason(store.LastErrorMessage(),
+                                         "the headlines could not be read. Try again when that "
+                                         "program has finished."),
                      host::vbCritical | host::vbOKOnly);
         return false;
     }
@@ -155,6 +160,9 @@ void FHeadlineLstMaint::onEdit() {
 void FHeadlineLstMaint::onRemove() {
     CKeyedList& list = *ui->lvwMain;
     CTableHeadline& store = Store();
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     MListRemoval::Steps steps;
     steps.Question = [&](int row) {
         return "Do you want to remove the headline dated " + list.Text(row, 1).toStdString() +
@@ -164,13 +172,16 @@ void FHeadlineLstMaint::onRemove() {
         return store.RemoveHeadline(vb::CLng(vb::Variant(list.Value(row, 0))));
     };
     steps.Failure = [&](int row) {
-        return "Unable to remove headline '" + list.Text(row, 0).toStdString() +
-               "': " + store.LastErrorMessage();
+        return "Unable to remove headline '" + list.Text(row, 0).toStdString() + "': " +
+               lockWait.Reason(store.LastErrorMessage(),
+                               "the headline was not removed. Remove it again when that program "
+                               "has finished.");
     };
     const CListRemoveWalk::Result result = MListRemoval::RunOnSelectedRows(
         list, "Would you like to confirm deleting each headline?", steps);
-    if (result.end == CListRemoveWalk::End::Cancelled) return;
-    // Also after a failure: rows removed earlier in the walk leave the list.
+    // A failed removal ends the step without a refill, which could not read
+    // the list either; the headlines removed before it have left the list.
+    if (result.end != CListRemoveWalk::End::Finished) return;
     RefreshList();
 }
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CTableReportDistribution.h"
 #include "reports/forms/CFReportCycleMaint.h"
 #include "reports/forms/MListRemoval.h"
@@ -42,10 +43,14 @@ bool FReportCycleLstMaint::RefreshList() {
     vb::Variant rows;
     long count = 0;
     CTableReportDistribution& store = Store();
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     // Read before the list is emptied: a list that cannot be read keeps the
     // cycles last read rather than showing none as if none were stored.
     if (!store.GetReportDistributionCycleList(rows, count)) {
-        host::MsgBox("Unable to load ReportCycle list: " + store.LastErrorMessage(),
+        host::MsgBox("Unable to load ReportCycle list: " +
+                         lockWait.Reason(store.LastErrorMessage(),
+                                         "the cycles could not be read. Try again when that "
+                                         "program has finished."),
                      host::vbCritical);
         return false;
     }
@@ -108,6 +113,9 @@ void FReportCycleLstMaint::onRemove() {
     CKeyedList& list = *ui->lvwMain;
     if (list.SelectedRows().isEmpty()) return;
     CTableReportDistribution& store = Store();
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     MListRemoval::Steps steps;
     steps.Question = [&](int row) {
         const std::string description = list.Value(row, 2);
@@ -118,11 +126,16 @@ void FReportCycleLstMaint::onRemove() {
         return store.RemoveReportCycle(vb::CLng(vb::Variant(list.Value(row, 0))));
     };
     steps.Failure = [&](int row) {
-        return "Unable to remove ReportCycle '" + list.Value(row, 1) +
-               "': " + store.LastErrorMessage();
+        return "Unable to remove ReportCycle '" + list.Value(row, 1) + "': " +
+               lockWait.Reason(
+                   store.LastErrorMessage(),
+                   "the cycle was not removed. Remove it again when that program has finished.");
     };
-    MListRemoval::RunOnSelectedRows(list, "Would you like to confirm deleting each ReportCycle?",
-                                    steps);
+    const CListRemoveWalk::Result result = MListRemoval::RunOnSelectedRows(
+        list, "Would you like to confirm deleting each ReportCycle?", steps);
+    // A failed removal ends the step without a refill, which could not read
+    // the list either.
+    if (result.end == CListRemoveWalk::End::Failed) return;
     RefreshList();
 }
 

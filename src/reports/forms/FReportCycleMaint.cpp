@@ -10,14 +10,14 @@
 #include <QTextCursor>
 
 #include "host/Host.h"
-#include "platform/MAdoHelper.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CTableReportDistribution.h"
 #include "reports/forms/CCycleEditorRules.h"
 #include "reports/forms/CFReportDistRequest.h"
+#include "reports/forms/MListRemoval.h"
 #include "reports/forms/MReportGroupTree.h"
 #include "ui_FReportCycleMaint.h"
 #include "utilities/forms/CKeyedList.h"
-#include "utilities/forms/CListRemoveWalk.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -167,12 +167,23 @@ CTableReportDistribution::ReportCycleValues FReportCycleMaint::Edited() const {
 
 bool FReportCycleMaint::RefreshCycleRequests(int32_t CycleID) {
     CKeyedList& list = *ui->lvwRequests;
-    auto fill = list.Refill();
     vb::Variant rows;
     long count = 0;
     CTableReportDistribution& store = Store();
-    const bool read = store.GetReportDistributionList(CycleID, rows, count);
-    for (long r = 1; read && r <= count; ++r) {
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // requests and the buttons it showed, and the cycle as typed stays
+    // storable once the database answers again.
+    if (!store.GetReportDistributionList(CycleID, rows, count)) {
+        host::MsgBox("Unable to load Report Distribution list: " +
+                         lockWait.Reason(store.LastErrorMessage(),
+                                         "the requests could not be read. Try again when that "
+                                         "program has finished."),
+                     host::vbCritical);
+        return false;
+    }
+    auto fill = list.Refill();
+    for (long r = 1; r <= count; ++r) {
         const vb::VariantArray& a = rows.Array();
         const std::string id = vb::CStr(a.At(1, r));
         const std::string digits = MReportGroupTree::NineDigits(vb::CLng(a.At(1, r)));
@@ -189,10 +200,7 @@ bool FReportCycleMaint::RefreshCycleRequests(int32_t CycleID) {
     ui->btnEdit->setEnabled(any);
     ui->btnRemove->setEnabled(any);
     ui->btnOk->setEnabled(any);
-    if (read) return true;
-    host::MsgBox("Unable to load Report Distribution list: " + store.LastErrorMessage(),
-                 host::vbCritical);
-    return false;
+    return true;
 }
 
 bool FReportCycleMaint::UpdateCycle() {
@@ -289,33 +297,31 @@ void FReportCycleMaint::onEditRequest() {
 
 void FReportCycleMaint::onRemoveRequests() {
     CKeyedList& list = *ui->lvwRequests;
-    const QList<int> rows = list.SelectedRows();
-    if (rows.isEmpty()) return;
+    if (list.SelectedRows().isEmpty()) return;
     CTableReportDistribution& store = Store();
-    const auto row = [&](long i) { return rows[static_cast<int>(i)]; };
-    CListRemoveWalk::Steps steps;
-    steps.Visit = [&](long i) {
-        list.selectionModel()->select(list.model()->index(row(i), 0),
-                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    };
-    steps.Question = [&](long i) {
-        const std::string report = list.Value(row(i), 2);
-        return "Do you want to remove Report Distribution '" + list.Text(row(i), 0).toStdString() +
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    MListRemoval::Steps steps;
+    steps.Question = [&](int row) {
+        const std::string report = list.Value(row, 2);
+        return "Do you want to remove Report Distribution '" + list.Text(row, 0).toStdString() +
                "'" + (report.empty() ? std::string() : " - '" + report + "'");
     };
-    steps.Remove = [&](long i) {
-        return store.RemoveReportDistribution(CycleID(),
-                                              vb::CLng(vb::Variant(list.Value(row(i), 0))));
+    steps.Remove = [&](int row) {
+        return store.RemoveReportDistribution(CycleID(), vb::CLng(vb::Variant(list.Value(row, 0))));
     };
-    steps.Failure = [&](long i) {
-        return "Unable to remove Report Distribution '" + list.Text(row(i), 0).toStdString() +
-               "': " +
-               MAdoHelper::OtherProgramsLockReason(
+    steps.Failure = [&](int row) {
+        return "Unable to remove Report Distribution '" + list.Text(row, 0).toStdString() + "': " +
+               lockWait.Reason(
                    store.LastErrorMessage(),
                    "the request was not removed. Remove it again when that program has finished.");
     };
-    CListRemoveWalk::Run(
-        rows.size(), "Would you like to confirm deleting each Report Distribution request?", steps);
+    const CListRemoveWalk::Result result = MListRemoval::RunOnSelectedRows(
+        list, "Would you like to confirm deleting each Report Distribution request?", steps);
+    // A failed removal ends the step without a refill, which could not read
+    // the list either.
+    if (result.end == CListRemoveWalk::End::Failed) return;
     RefreshCycleRequests(CycleID());
 }
 

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CTableReport.h"
 #include "reports/forms/CFReportMaint.h"
 #include "reports/forms/MListRemoval.h"
@@ -55,10 +56,15 @@ bool FReportLstMaint::RefreshList() {
     vb::Variant rows;
     long count = 0;
     CTableReport& store = Store();
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     // Read before the list is emptied: a list that cannot be read keeps the
     // reports last read rather than showing none as if none were stored.
     if (!store.GetReportList(rows, count)) {
-        host::MsgBox("Unable to load report list: " + store.LastErrorMessage(), host::vbCritical);
+        host::MsgBox("Unable to load report list: " +
+                         lockWait.Reason(store.LastErrorMessage(),
+                                         "the reports could not be read. Try again when that "
+                                         "program has finished."),
+                     host::vbCritical);
         return false;
     }
     // The list is shown again when the fill ends, however it ends.
@@ -120,6 +126,9 @@ void FReportLstMaint::onEdit() {
 void FReportLstMaint::onRemove() {
     CKeyedList& list = *ui->lvwMain;
     CTableReport& store = Store();
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     MListRemoval::Steps steps;
     steps.Question = [&](int row) {
         const std::string description = list.Value(row, 2);
@@ -130,12 +139,16 @@ void FReportLstMaint::onRemove() {
         return store.RemoveReport(vb::CLng(vb::Variant(list.Value(row, 0))));
     };
     steps.Failure = [&](int row) {
-        return "Unable to remove report '" + list.Value(row, 1) + "': " + store.LastErrorMessage();
+        return "Unable to remove report '" + list.Value(row, 1) + "': " +
+               lockWait.Reason(
+                   store.LastErrorMessage(),
+                   "the report was not removed. Remove it again when that program has finished.");
     };
     const CListRemoveWalk::Result result = MListRemoval::RunOnSelectedRows(
         list, "Would you like to confirm deleting each report?", steps);
-    if (result.end == CListRemoveWalk::End::Cancelled) return;
-    // Also after a failed removal: reports removed earlier in the walk leave the list.
+    // A failed removal ends the step without a refill, which could not read
+    // the list either; the reports removed before it have left the list.
+    if (result.end != CListRemoveWalk::End::Finished) return;
     RefreshList();
 }
 

@@ -1,6 +1,7 @@
 #include "reports/forms/MListRemoval.h"
 
 #include <QItemSelectionModel>
+#include <QStringList>
 
 #include "utilities/forms/CKeyedList.h"
 
@@ -17,9 +18,17 @@ CListRemoveWalk::Result RunOnSelectedRows(CKeyedList& List, const std::string& C
                                       QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     };
     walk.Question = [&](long i) { return steps.Question(row(i)); };
-    walk.Remove = [&](long i) { return steps.Remove(row(i)); };
+    QStringList removed;
+    walk.Remove = [&](long i) {
+        if (!steps.Remove(row(i))) return false;
+        removed << List.Key(row(i));
+        return true;
+    };
     walk.Failure = [&](long i) { return steps.Failure(row(i)); };
-    return CListRemoveWalk::Run(rows.size(), ConfirmEachQuestion, walk);
+    const CListRemoveWalk::Result result =
+        CListRemoveWalk::Run(rows.size(), ConfirmEachQuestion, walk);
+    for (const QString& key : removed) List.RemoveRow(List.Row(key));
+    return result;
 }
 
 }  // namespace tavo::MListRemoval

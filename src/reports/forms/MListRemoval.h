@@ -23,7 +23,9 @@ struct Steps {
 
 /// Walks the rows selected now, from the first to the last, clearing each
 /// row's selection as the walk reaches it. With no row selected nothing is
-/// asked and the walk ends as Cancelled.
+/// asked and the walk ends as Cancelled. The rows removed leave the list
+/// without a read of it, so that after a failed removal, which ends the walk
+/// without a refill, the list still shows only what is stored.
 CListRemoveWalk::Result RunOnSelectedRows(CKeyedList& List, const std::string& ConfirmEachQuestion,
                                           const Steps& steps);
 

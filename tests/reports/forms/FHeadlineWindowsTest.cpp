@@ -130,7 +130,9 @@ TEST_P(HeadlineWindows, RemovesAfterTheQuestionsAndAFailedReadIsShown) {
     EXPECT_EQ(lvw->Count(), 2);
 }
 
-TEST_P(HeadlineWindows, AFailedRemovalIsShownAndTheListRefilled) {
+// A failed removal ends the walk without a refill: the headline added
+// meanwhile is not listed yet.
+TEST_P(HeadlineWindows, AFailedRemovalIsShownWithoutARefill) {
     ASSERT_TRUE(list.RefreshList());
     CKeyedList* lvw = List();
     int32_t id = 0;
@@ -143,7 +145,7 @@ TEST_P(HeadlineWindows, AFailedRemovalIsShownAndTheListRefilled) {
     Click("btnRemove");
     ASSERT_EQ(Prompts().size(), 2u);
     EXPECT_EQ(Prompts()[1].rfind("Unable to remove headline '1': ", 0), 0u);
-    EXPECT_EQ(lvw->Count(), 4);
+    EXPECT_EQ(lvw->Count(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HeadlineWindows, ::testing::Values(test::DbKind::SQLite),

@@ -274,7 +274,8 @@ TEST_P(ReportList, TheRemovalWalkAsksStopsAtAFailureAndRefills) {
     EXPECT_EQ(Names().size(), 5u);
 
     // Blank, Budget, Sales without confirming each: Blank goes, Budget is in
-    // a group and stops the walk, Sales stays selected; the list is refilled.
+    // a group and stops the walk, Sales stays selected; Blank leaves the list
+    // without a refill.
     SelectRows({0, 1, 3});
     host.msgBox->Answer(host::vbNo);
     Click("btnRemoveReport");

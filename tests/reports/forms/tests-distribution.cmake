@@ -11,11 +11,13 @@ if(TARGET tavo_reports_forms)
     SOURCES CCycleEditorRulesTest.cpp
     LINK tavo_reports_forms)
 endif()
-# The distribution windows opened from the main window, on SQLite and PostgreSQL.
+# The distribution windows opened from the main window, on SQLite and PostgreSQL,
+# also while the database cannot be written.
 if(TARGET tavo_reports_forms AND TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db
    AND TARGET tavo_shell_forms)
   tavo_add_test(reports_distribution_entries
     SOURCES DistributionFromTheMainWindowTest.cpp TwoReportEditorsTest.cpp
+            RefusedCycleRemovalTest.cpp
             ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
     LINK tavo_reports_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
     QT)
