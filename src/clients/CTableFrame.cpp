@@ -102,13 +102,10 @@ std::shared_ptr<IDBInfo> CTableFrame::Dialect() {
 }
 
 bool CTableFrame::TableExists(const std::string& table) {
-    if (!settings_) ObjectRequired();
-    CTableManager registry;
-    registry.SetAdoConnectionRef(conn_);
-    // The registry only borrows the settings object for the call.
-    registry.SetConfigSettingsRef(
-        std::shared_ptr<IDBInfoSource>(std::shared_ptr<void>(), settings_));
-    return registry.TableExists(table);
+    // A lookup the database could not answer (another program's lock, a
+    // lost connection) raises: it is never taken for a missing table, whose
+    // rows a removal would then count as removed.
+    return Dialect()->ObjectExistsOrRaise(table, EDBObjectTypes_Table);
 }
 
 void CTableFrame::Execute(const std::string& sql) {

@@ -75,7 +75,8 @@ class CTableFrame {
     bool Tested();
     /// The configuration's dialect; raises "Object required" without one.
     std::shared_ptr<IDBInfo> Dialect();
-    /// True when the database holds `table` (the name as used in statements).
+    /// True when the database holds `table` (the name as used in statements);
+    /// raises when the lookup cannot be made.
     bool TableExists(const std::string& table);
     /// Runs a statement that returns no rows.
     void Execute(const std::string& sql);

@@ -9,6 +9,7 @@
 #include "clients/forms/CFAcctStructMaint.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/CListRemoveWalk.h"
@@ -180,22 +181,35 @@ void FAcctStructLstMaint::onRemove() {
     const QList<int> selected = list.SelectedRows();
     if (selected.isEmpty()) return;
     auto name = [&](long i) { return list.Value(selected[static_cast<int>(i)], ValueName); };
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    QStringList removed;
     CListRemoveWalk::Steps steps;
     steps.Visit = [](long) {};
     steps.Question = [&](long i) {
         return "Do you want to remove account code structure '" + vb::Trim(name(i)) + "'";
     };
-    steps.Remove = [&](long i) { return structures_.RemoveAccountStructure(name(i)); };
-    steps.Failure = [&](long i) {
-        return "Unable to remove account code structure '" + name(i) +
-               "': " + structures_.LastErrorMessage();
+    steps.Remove = [&](long i) {
+        if (!structures_.RemoveAccountStructure(name(i))) return false;
+        removed << list.Key(selected[static_cast<int>(i)]);
+        return true;
     };
-    // A failed removal refreshes the list too: the structures removed before it are gone.
-    if (CListRemoveWalk::Run(selected.size(),
+    steps.Failure = [&](long i) {
+        return "Unable to remove account code structure '" + name(i) + "': " +
+               lockWait.Reason(structures_.LastErrorMessage(),
+                               "the account code structure was not removed. Remove it again "
+                               "when that program has finished.");
+    };
+    const CListRemoveWalk::End end =
+        CListRemoveWalk::Run(selected.size(),
                              "Would you like to confirm deleting each account code structure?",
                              steps)
-            .end != CListRemoveWalk::End::Cancelled)
-        RefreshList();
+            .end;
+    // The structures removed leave the list; a failed removal ends without a
+    // refill, which could not read the list either.
+    for (const QString& key : removed) list.RemoveRow(list.Row(key));
+    if (end == CListRemoveWalk::End::Finished) RefreshList();
 }
 
 void FAcctStructLstMaint::onRename() {
@@ -211,8 +225,8 @@ void FAcctStructLstMaint::onRename() {
         if (structures_.RenameAccountStructure(oldName, value))
             RefreshList();
         else
-            MsgBox("Unable to rename account code structure '" + shown + "': " +
-                       structures_.LastErrorMessage(),
+            MsgBox("Unable to rename account code structure '" + shown +
+                       "': " + structures_.LastErrorMessage(),
                    host::vbCritical);
     }
     lvwMain_->setFocus();

@@ -8,6 +8,7 @@
 #include "clients/forms/CFClientContactMaint.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/Information.h"
@@ -86,29 +87,29 @@ void FClientContactLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> 
 }
 
 bool FClientContactLstMaint::RefreshList(const std::string& code) {
-    // `code` may be the stored code itself, which is cleared first.
+    // `code` may be the stored code itself.
     const std::string accountCode = code;
-    accountCode_.clear();
-    lblAccountCode_->clear();
     CKeyedList& list = *lvwClients_;
+    vb::Variant rows;
+    long count = 0;
+    // Read before the list is emptied: a list that cannot be read keeps the
+    // client and the contacts it showed rather than none as if none were
+    // stored.
+    if (!clients_.GetClientContactList(accountCode, rows, count)) {
+        MsgBox("Unable to load client contact list: " + clients_.LastErrorMessage(),
+               host::vbCritical);
+        return false;
+    }
     auto fill = list.Refill();
     try {
-        vb::Variant rows;
-        long count = 0;
-        if (!clients_.GetClientContactList(accountCode, rows, count)) {
-            fill.End();
-            MsgBox("Unable to load client contact list: " + clients_.LastErrorMessage(),
-                   host::vbCritical);
-            return false;
-        }
         accountCode_ = accountCode;
         lblAccountCode_->setText(Q(accountCode));
         for (long r = 1; r <= count; ++r) {
             const vb::VariantArray& a = rows.Array();
             const std::string index = vb::CStr(a.At(2, r));
             const std::string name = vb::CStr(a.At(3, r));
-            fill.Add(Q("A#" + index), {Q(index), Q(name), Q(vb::CStr(a.At(9, r))),
-                                        Q(vb::CStr(a.At(10, r)))},
+            fill.Add(Q("A#" + index),
+                     {Q(index), Q(name), Q(vb::CStr(a.At(9, r))), Q(vb::CStr(a.At(10, r)))},
                      {index, name});
         }
     } catch (const vb::RuntimeError& e) {
@@ -148,8 +149,7 @@ void FClientContactLstMaint::onAdd() {
         RefreshList(accountCode_);
     } else if (!clients_.RemoveClientContact(accountCode_, contactIdx)) {
         // A contact left by a cancelled Add is taken out again.
-        MsgBox("Unable to remove client contact: " + clients_.LastErrorMessage(),
-               host::vbCritical);
+        MsgBox("Unable to remove client contact: " + clients_.LastErrorMessage(), host::vbCritical);
         RefreshList(accountCode_);
     }
     lvwClients_->setFocus();
@@ -194,19 +194,25 @@ void FClientContactLstMaint::SayNotShown(bool say) {
 void FClientContactLstMaint::onRemove() {
     const int row = lvwClients_->SelectedRow();
     if (row < 0) return;
-    if (MsgBox("Do you want to remove contact '" + lvwClients_->Value(row, ValueContactName) +
-                   "'?",
+    if (MsgBox("Do you want to remove contact '" + lvwClients_->Value(row, ValueContactName) + "'?",
                host::vbYesNo | host::vbQuestion | host::vbDefaultButton2,
                "Remove Client Contact") != host::vbYes)
         return;
     const std::string index = lvwClients_->Value(row, ValueContactIdx);
     // Only the contact the list shows: another administrator may have removed
     // it and made one that took its index since the list was read.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     if (!clients_.RemoveShownClientContact(accountCode_, vb::CLng(vb::Variant(index)),
                                            lvwClients_->Value(row, ValueContactName))) {
-        MsgBox("Unable to remove client contact: " + clients_.LastErrorMessage(),
+        MsgBox("Unable to remove client contact: " +
+                   lockWait.Reason(clients_.LastErrorMessage(),
+                                   "the contact was not removed. Remove it again when that "
+                                   "program has finished."),
                host::vbCritical);
-        RefreshList(accountCode_);
+        // A contact gone or replaced meanwhile: the list shows the contacts
+        // as stored. A removal that could not reach the database ends
+        // without a refill, which could not read the list either.
+        if (!clients_.LastFailureWasAnError()) RefreshList(accountCode_);
         lvwClients_->setFocus();
         return;
     }

@@ -12,6 +12,7 @@
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CLockWaitInAll.h"
 #include "ui_FClientLstMaint.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CWaitCursor.h"
@@ -66,8 +67,7 @@ FClientLstMaint::FClientLstMaint(QWidget* parent)
         "Unable to divide total budget amounts for all clients: ",
         &CTableClient::DivideClientTotalBudgetAmounts};
     static const DivideTexts unitTexts{
-        "Divide Total Budget Units for All Clients",
-        "Enter year to update client total units for:",
+        "Divide Total Budget Units for All Clients", "Enter year to update client total units for:",
         "You are about to divide the total budget units for each client into ",
         "Unable to divide total budget units for all clients: ",
         &CTableClient::DivideClientTotalBudgetUnits};
@@ -157,30 +157,41 @@ void FClientLstMaint::onRemove() {
     const QList<int> selected = list.SelectedRows();
     if (selected.isEmpty()) return;
     const bool single = selected.size() == 1;
-    if (!single && MsgBox("Remove all selected clients?", host::vbYesNo | host::vbQuestion) ==
-                       host::vbNo)
+    if (!single &&
+        MsgBox("Remove all selected clients?", host::vbYesNo | host::vbQuestion) == host::vbNo)
         return;
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    QStringList removed;
+    bool failed = false;
     for (const int row : selected) {
         const std::string code = list.Value(row, ValueAccountCode);
         const std::string name = list.Value(row, ValueAccountName);
         if (single) {
-            const host::MsgBoxResult answer = MsgBox(
-                "Do you want to remove account code '" + code + "'" +
-                    (name.empty() ? std::string() : " - '" + name + "'"),
-                host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2);
+            const host::MsgBoxResult answer =
+                MsgBox("Do you want to remove account code '" + code + "'" +
+                           (name.empty() ? std::string() : " - '" + name + "'"),
+                       host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2);
             if (answer == host::vbCancel) break;
             if (answer == host::vbNo) continue;
         }
         // The code exactly as stored, trailing blanks and all.
         if (!clients_.RemoveClient(code)) {
             MsgBox("Unable to remove account code '" + code + "': " +
-                       clients_.LastErrorMessage(),
+                       lockWait.Reason(clients_.LastErrorMessage(),
+                                       "the client was not removed. Remove it again when that "
+                                       "program has finished."),
                    host::vbCritical);
-            // The clients removed before the failure leave the list too.
+            failed = true;
             break;
         }
+        removed << list.Key(row);
     }
-    RefreshList();
+    // The clients removed leave the list; a failed removal ends without a
+    // refill, which could not read the list either.
+    for (const QString& key : removed) list.RemoveRow(list.Row(key));
+    if (!failed) RefreshList();
 }
 
 void FClientLstMaint::onEdit() {

@@ -10,6 +10,7 @@
 #include "clients/forms/CFIdentMaint.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/CListRemoveWalk.h"
@@ -188,21 +189,35 @@ void FIdentLstMaint::onRemove() {
     const QList<int> selected = list.SelectedRows();
     if (selected.isEmpty()) return;
     auto name = [&](long i) { return list.Value(selected[static_cast<int>(i)], ValueName); };
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    QStringList removed;
     CListRemoveWalk::Steps steps;
     steps.Visit = [](long) {};
-    steps.Question = [&](long i) { return "Do you want to remove the identifier '" + name(i) + "'?"; };
+    steps.Question = [&](long i) {
+        return "Do you want to remove the identifier '" + name(i) + "'?";
+    };
     steps.Remove = [&](long i) {
-        return idents_.RemoveIdent(
-            vb::CLng(vb::Variant(list.Value(selected[static_cast<int>(i)], ValueNumber))));
+        const int row = selected[static_cast<int>(i)];
+        if (!idents_.RemoveIdent(vb::CLng(vb::Variant(list.Value(row, ValueNumber))))) return false;
+        removed << list.Key(row);
+        return true;
     };
     steps.Failure = [&](long i) {
-        return "Unable to remove identifier '" + name(i) + "': " + idents_.LastErrorMessage();
+        return "Unable to remove identifier '" + name(i) + "': " +
+               lockWait.Reason(idents_.LastErrorMessage(),
+                               "the identifier was not removed. Remove it again when that "
+                               "program has finished.");
     };
-    // A failed removal refreshes the list too: the identifiers removed before it are gone.
-    if (CListRemoveWalk::Run(selected.size(),
-                             "Would you like to confirm deleting each identifier?", steps)
-            .end != CListRemoveWalk::End::Cancelled)
-        RefreshList();
+    const CListRemoveWalk::End end =
+        CListRemoveWalk::Run(selected.size(), "Would you like to confirm deleting each identifier?",
+                             steps)
+            .end;
+    // The identifiers removed leave the list; a failed removal ends without
+    // a refill, which could not read the list either.
+    for (const QString& key : removed) list.RemoveRow(list.Row(key));
+    if (end == CListRemoveWalk::End::Finished) RefreshList();
 }
 
 void FIdentLstMaint::onRemoveUnused() {
@@ -215,11 +230,11 @@ void FIdentLstMaint::onRemoveUnused() {
         return;
     }
     const bool one = count == 1;
-    if (MsgBox(std::string("Okay to remove ") +
-                   (one ? "one unused identifier?"
-                        : std::to_string(count) + " unused identifiers?"),
-               host::vbYesNo | host::vbQuestion | host::vbDefaultButton2,
-               "Remove Unused Identifiers") != host::vbYes)
+    if (MsgBox(
+            std::string("Okay to remove ") +
+                (one ? "one unused identifier?" : std::to_string(count) + " unused identifiers?"),
+            host::vbYesNo | host::vbQuestion | host::vbDefaultButton2,
+            "Remove Unused Identifiers") != host::vbYes)
         return;
     if (!idents.RemoveUnusedIdentifiers()) {
         MsgBox("Unable to remove unused identifiers: " + idents.LastErrorMessage(),

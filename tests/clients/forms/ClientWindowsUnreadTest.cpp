@@ -1,8 +1,10 @@
 // The client windows opened through the main window while what they show
 // cannot be read: a table renamed away, another program's exclusive lock on
 // SQLite, a session the server ended on PostgreSQL. Each says so with the
-// reason, opens no editor over rows it did not read, and stores nothing.
-// The budget tree is driven with the mouse, as the user drives it.
+// reason, opens no editor over rows it did not read, and stores nothing; a
+// removal refused so says why in one box, keeps the list as it was, and
+// waits for the other program once. The budget tree is driven with the
+// mouse, as the user drives it.
 
 #include <QAction>
 #include <QApplication>
@@ -22,9 +24,11 @@
 #include "ClientFormsTest.h"
 #include "UnreadMainWindowTest.h"
 #include "WindowOpeners.h"
+#include "ado/Connection.h"
 #include "clients/CTableClient.h"
 #include "clients/CTableIdent.h"
 #include "platform/EAdminTables.h"
+#include "platform/MAdoHelper.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
 #include "utilities/forms/CKeyedList.h"
@@ -525,7 +529,159 @@ TEST_P(ClientWindowsUnread, AnIdentifierThatCannotBeReadSaysWhy) {
     EXPECT_EQ(StoredRows({"TAVOIdent"}), before);
 }
 
+/// A list window whose row `row` (the first when empty) is removed, Yes to
+/// its question, while the database cannot be written.
+struct RemovalCase {
+    const char* window;
+    const char* list;
+    const char* row;
+    const char* question;
+    const char* refusal;
+    const char* outcome;
+};
+
+const RemovalCase kClients{"FClientLstMaint",
+                           "lvwClients",
+                           "A#ACME",
+                           "Do you want to remove account code 'ACME'",
+                           "Unable to remove account code 'ACME': ",
+                           "the client was not removed. Remove it again when that program has "
+                           "finished."};
+const RemovalCase kStructures{"FAcctStructLstMaint",
+                              "lvwMain",
+                              "A#DEPT",
+                              "Do you want to remove account code structure 'DEPT'",
+                              "Unable to remove account code structure 'DEPT': ",
+                              "the account code structure was not removed. Remove it again when "
+                              "that program has finished."};
+const RemovalCase kIdentifiers{"FIdentLstMaint",
+                               "lvwMain",
+                               "",
+                               "Do you want to remove the identifier 'DEPT'?",
+                               "Unable to remove identifier 'DEPT': ",
+                               "the identifier was not removed. Remove it again when that "
+                               "program has finished."};
+const RemovalCase kContacts{"FClientContactLstMaint",
+                            "lvwClients",
+                            "A#1",
+                            "Do you want to remove contact 'Ann'?",
+                            "Unable to remove client contact: ",
+                            "the contact was not removed. Remove it again when that program has "
+                            "finished."};
+
+/// The same database with the account code structure DEPT and the
+/// identifier DEPT as well.
+class ClientRemovalsRefused : public ClientWindowsUnread {
+  protected:
+    void SetUp() override {
+        ClientWindowsUnread::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        outside->Execute(
+            "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
+            "AccountLevel, AccountLength, AccountDescription) VALUES ('DEPT', 1, 1, 4, "
+            "'Division')");
+        CTableIdent idents;
+        idents.SetAdoConnectionRef(conn);
+        idents.SetConfigSettingsRef(settings.get());
+        int32_t number = -1;
+        ASSERT_TRUE(idents.AddIdent("DEPT", "Department", number)) << idents.LastErrorMessage();
+        host.msgBox->shown.clear();
+    }
+
+    static Rows KeysOf(const CKeyedList& list) {
+        Rows keys;
+        for (int r = 0; r < list.Count(); ++r) keys.push_back(list.Key(r).toStdString());
+        return keys;
+    }
+
+    /// Once the case's window shows, removes its row while the database
+    /// cannot be written (`open` shows the window): one box says why (on
+    /// SQLite the lock sentence, after a wait for the other program once),
+    /// the list keeps its rows, and nothing is stored.
+    void RemoveUnwritable(const RemovalCase& c, test::WindowScript& script,
+                          const std::function<void()>& open) {
+        const std::vector<std::string> tables{"TAVOClient", "TAVOClientContact",
+                                              "TAVOConfigAccountLevel", "TAVOIdent"};
+        const Rows stored = StoredRows(tables);
+        Rows boxes, before, after;
+        long waits = -1;
+        script.When(c.window, [&](QWidget& window) {
+            auto* list = Find<CKeyedList>(&window, c.list);
+            if (*c.row != '\0') {
+                EXPECT_TRUE(list->SelectKey(c.row));
+            } else {
+                list->SelectRow(0);
+            }
+            before = KeysOf(*list);
+            MakeUnreadable({"TAVOClient"});
+            host.msgBox->Answer(host::vbYes);
+            const long waitsBefore = ado::Connection::LockWaitsGivenUp();
+            Find<QPushButton>(&window, "btnRemove")->click();
+            waits = ado::Connection::LockWaitsGivenUp() - waitsBefore;
+            boxes = TakePrompts();
+            after = KeysOf(*list);
+            test::SaveScreenshot({&window}, std::string(c.window) + "-refused-removal-" +
+                                                (OnSqlite() ? "SQLite" : "PostgreSQL"));
+            ReleaseLock();
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        open();
+        ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(boxes[0].rfind(c.question, 0), 0u) << boxes[0];
+        EXPECT_EQ(boxes[1].rfind(c.refusal, 0), 0u) << boxes[1];
+        if (OnSqlite()) {
+            EXPECT_EQ(boxes[1], std::string(c.refusal) +
+                                    "Another program kept the database locked for writing "
+                                    "longer than the data source's timeout; " +
+                                    c.outcome);
+            EXPECT_EQ(waits, 1);
+        } else {
+            EXPECT_NE(boxes[1].find(MAdoHelper::LostConnectionText()), std::string::npos)
+                << boxes[1];
+        }
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(StoredRows(tables), stored);
+    }
+
+    /// Shows the list window of the main window's `key`.
+    std::function<void()> Open(const char* key) {
+        return [this, key] { main->controller.NodeClick(key); };
+    }
+};
+
+TEST_P(ClientRemovalsRefused, ARefusedClientRemovalKeepsTheList) {
+    test::WindowScript script;
+    RemoveUnwritable(kClients, script, Open("KEY_MAINT_CLIENT"));
+    EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
+}
+
+TEST_P(ClientRemovalsRefused, ARefusedStructureRemovalKeepsTheList) {
+    test::WindowScript script;
+    RemoveUnwritable(kStructures, script, Open("KEY_MAINT_ACCTCODESTRUCT"));
+    EXPECT_EQ(script.Shown(), Rows{"FAcctStructLstMaint"});
+}
+
+TEST_P(ClientRemovalsRefused, ARefusedIdentifierRemovalKeepsTheList) {
+    test::WindowScript script;
+    RemoveUnwritable(kIdentifiers, script, Open("KEY_MAINT_IDENTDESC"));
+    EXPECT_EQ(script.Shown(), Rows{"FIdentLstMaint"});
+}
+
+// The contacts of ACME, opened from the client list.
+TEST_P(ClientRemovalsRefused, ARefusedContactRemovalKeepsTheList) {
+    test::WindowScript script;
+    script.When("FClientLstMaint", [&](QWidget& list) {
+        EXPECT_TRUE(Find<CKeyedList>(&list, "lvwClients")->SelectKey("A#ACME"));
+        Find<QPushButton>(&list, "btnContact")->click();
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    RemoveUnwritable(kContacts, script, Open("KEY_MAINT_CLIENT"));
+    EXPECT_EQ(script.Shown(), (Rows{"FClientLstMaint", "FClientContactLstMaint"}));
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientWindowsUnread);
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientRemovalsRefused);
 
 }  // namespace
 }  // namespace tavo

@@ -133,7 +133,9 @@ TEST_P(AcctStructWindows, StructuresAreAddedRenamedAndRemoved) {
     EXPECT_EQ(list->Count(), 0);
 }
 
-TEST_P(AcctStructWindows, AFailedRemovalRefreshesTheList) {
+// A failed removal ends the walk: the structure removed before it leaves the
+// list, the refused one stays.
+TEST_P(AcctStructWindows, AFailedRemovalListsWhatIsLeft) {
     Define("A", {{2, "One"}});
     Define("B", {{3, "One"}});
     ASSERT_TRUE(wrapper.RefreshList());
