@@ -20,6 +20,7 @@
 
 #include "HostCommandLine.h"
 #include "ado/Connection.h"
+#include "ado/SharedLockWait.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CWebDSN.h"
@@ -282,6 +283,7 @@ class SnapshotRun : public tavo::host::IMessageBox {
     int Finish() {
         finished_ = true;
         std::cout << description_;
+        SayLockWaits();
         if (!saved_) {
             std::cerr << "tavo-admin: the main window closed before anything could be saved\n";
             return 1;
@@ -296,6 +298,16 @@ class SnapshotRun : public tavo::host::IMessageBox {
     }
 
   private:
+    // How often and how long start-up waited for other programs' locks, when
+    // it did: each wait is one that every statement of a piece of start-up
+    // work shared.
+    static void SayLockWaits() {
+        const tavo::ado::SharedLockWait::Tally waited = tavo::ado::SharedLockWait::InAll();
+        if (waited.waits == 0) return;
+        std::cerr << "tavo-admin: start-up waited for other programs' locks " << waited.waits
+                  << (waited.waits == 1 ? " time, " : " times, ") << waited.waitedMs
+                  << " ms in all\n";
+    }
     // The main window, also while it loads (before its wrapper is complete).
     static tavo::FMain* MainWindow() {
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -1,12 +1,15 @@
 #include "SharedLockWait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace tavo::ado {
 namespace {
 thread_local SharedLockWait* current = nullptr;
-}
+std::atomic<long> waitsInAll{0};
+std::atomic<long long> waitedMsInAll{0};
+}  // namespace
 
 SharedLockWait::SharedLockWait(std::function<bool()> serve)
     : serve_(std::move(serve)), outer_(current) {
@@ -30,8 +33,15 @@ SharedLockWait* SharedLockWait::Current() {
     return current;
 }
 
+SharedLockWait::Tally SharedLockWait::InAll() {
+    return Tally{waitsInAll.load(), waitedMsInAll.load()};
+}
+
 bool SharedLockWait::Waited(long milliseconds, bool again) {
-    waitedMs_ += std::max(0L, milliseconds);
+    const long waited = std::max(0L, milliseconds);
+    if (!std::exchange(metLock_, true)) ++waitsInAll;
+    waitedMsInAll += waited;
+    waitedMs_ += waited;
     if (spent_) return false;
     if (waitedMs_ >= limitMs_) {
         spent_ = true;

@@ -51,6 +51,17 @@ class SharedLockWait {
     /// The wait in force on this thread; nullptr when none is (or a Pause is).
     static SharedLockWait* Current();
 
+    /// What the shared waits of this process have waited since it started,
+    /// for whoever checks that a piece of work waited once in all (the
+    /// host's unattended run says it): `waits` counts the objects under
+    /// which a statement met another program's lock, `waitedMs` the
+    /// milliseconds that their statements waited for it, as `Waited` was told.
+    struct Tally {
+        long waits = 0;
+        long long waitedMs = 0;
+    };
+    static Tally InAll();
+
     /// Called by the provider when an attempt of a statement gave up after
     /// waiting `milliseconds` for another program's lock: counts them and,
     /// for a statement that may run `again` while some of the wait is left,
@@ -75,6 +86,7 @@ class SharedLockWait {
     SharedLockWait* outer_;
     long limitMs_ = -1;
     long waitedMs_ = 0;
+    bool metLock_ = false;
     bool spent_ = false;
     bool abandoned_ = false;
 };

@@ -64,6 +64,7 @@ class SharedLockWaitTest : public testing::Test {
 // shared wait is used up, serving between its slices; the later ones fail at
 // once (not after the data source's three seconds each) and serve nothing.
 TEST_F(SharedLockWaitTest, ReadsOfEveryConnectionWaitOnceInAll) {
+    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
     int serves = 0;
     ado::SharedLockWait wait([&] {
         ++serves;
@@ -75,6 +76,9 @@ TEST_F(SharedLockWaitTest, ReadsOfEveryConnectionWaitOnceInAll) {
     EXPECT_FALSE(wait.Abandoned());
     EXPECT_GE(serves, 1);
     const int servedInTheWait = serves;
+    const ado::SharedLockWait::Tally spent = ado::SharedLockWait::InAll();
+    EXPECT_EQ(spent.waits - before.waits, 1);
+    EXPECT_GE(spent.waitedMs - before.waitedMs, 500);
 
     const Clock::time_point later = Clock::now();
     EXPECT_FALSE(Read(*connections[1]));
@@ -82,6 +86,16 @@ TEST_F(SharedLockWaitTest, ReadsOfEveryConnectionWaitOnceInAll) {
     EXPECT_LT(SecondsSince(later), 2.0) << "a read after the wait was spent waited again";
     EXPECT_EQ(serves, servedInTheWait);
     EXPECT_TRUE(connections[1]->LockWaitEnded());
+    // The later reads met the lock under the same wait, and failed at once.
+    const ado::SharedLockWait::Tally after = ado::SharedLockWait::InAll();
+    EXPECT_EQ(after.waits, spent.waits);
+    EXPECT_LT(after.waitedMs - spent.waitedMs, 500);
+
+    // Another object is another wait.
+    ado::SharedLockWait second([] { return true; });
+    second.Limit(200);
+    EXPECT_FALSE(Read(*connections[0]));
+    EXPECT_EQ(ado::SharedLockWait::InAll().waits, after.waits + 1);
 }
 
 // A lock that ends within the wait lets the read go on, and the wait is not
@@ -120,9 +134,12 @@ TEST_F(SharedLockWaitTest, OutsideTheWaitAReadWaitsTheDataSourcesTimeout) {
         EXPECT_FALSE(Read(*connections[0]));
         ASSERT_TRUE(wait.Spent());
         const ado::SharedLockWait::Pause pause;
+        const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
         const Clock::time_point paused = Clock::now();
         EXPECT_FALSE(Read(*connections[0]));
         EXPECT_GE(SecondsSince(paused), 2.0);
+        EXPECT_EQ(ado::SharedLockWait::InAll().waitedMs, before.waitedMs)
+            << "a wait outside the shared ones is none of theirs";
     }
     const Clock::time_point after = Clock::now();
     EXPECT_FALSE(Read(*connections[1]));
