@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -574,13 +573,16 @@ class ExclusiveShell {
 
 // Another program holds the database across the start: the start-up ends
 // after one wait of the data source's time-out with the sentence that says
-// so, not after one wait per statement. The time-out is long enough that one
-// wait (10 s, with the program's own start and end) and several (30 s and
-// more) cannot be confused on a machine with every core busy.
+// so, not after one wait per statement. The run says how often and how long
+// start-up waited under the waits its statements share: once, the time-out
+// and at most the end of one slice past it (a quarter of the time-out is
+// left for a loaded machine), where a second wait would double it.
 TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOneWait) {
+    constexpr long kTimeoutMs = 10000;
     Initialise();
     std::ofstream(Dir().path() / "odbc.ini")
-        << "[TAVO]\nDriver=SQLite3\nDatabase=" << Database().string() << "\nTimeout=10000\n";
+        << "[TAVO]\nDriver=SQLite3\nDatabase=" << Database().string() << "\nTimeout=" << kTimeoutMs
+        << "\n";
     ExclusiveShell other(Database());
     ASSERT_TRUE(other.Held());
     const fs::path screenshot =
@@ -588,13 +590,10 @@ TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOn
     fs::create_directories(screenshot.parent_path());
     int code = -1;
     std::string out, err;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(
         tavo::win::Process::Run(
             {"timeout", "120", TAVO_ADMIN_EXE, "--snapshot", screenshot.string()}, out, err, code),
         0);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(code, 1) << err;
     EXPECT_TRUE(Contains(err,
                          "it showed the message \"Unable to make a connection to the database  "
@@ -602,8 +601,12 @@ TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOn
                          "data source's timeout; nothing was read from it. Start again when that "
                          "program has finished.  No data source is in use."))
         << err;
-    EXPECT_LT(seconds, 25.0);
-    EXPECT_GE(seconds, 5.0);
+    const std::string said = "tavo-admin: start-up waited for other programs' locks 1 time, ";
+    const auto at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << err;
+    const long waitedMs = std::strtol(err.c_str() + at + said.size(), nullptr, 10);
+    EXPECT_GE(waitedMs, kTimeoutMs) << err;
+    EXPECT_LT(waitedMs, kTimeoutMs + kTimeoutMs / 4) << err;
 }
 
 // An entry opened from the command line after a start-up that could not

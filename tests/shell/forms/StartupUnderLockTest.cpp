@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +18,7 @@
 #include "../platform/ConfigTestSupport.h"
 #include "../platform/OdbcIni.h"
 #include "FMain.h"
+#include "ado/SharedLockWait.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
 #include "platform/CWebDSN.h"
@@ -37,12 +36,6 @@ namespace fs = std::filesystem;
 
 namespace tavo {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 /// The host's yield: the windows' events run (the program's Qt host does this).
 class ServingYield : public host::IYield {
@@ -102,16 +95,19 @@ class StartupUnderLockTest : public testing::Test {
         int looks = 0;
         /// Looks that found the splash on the screen.
         int splashShown = 0;
+        /// Looks that found it showing what the start-up does: its action
+        /// text is the loading window's status, no longer its own
+        /// "Starting..." (which takes no click). The splash follows that
+        /// status only while the start-up serves events: while it waits.
+        int waitShown = 0;
         std::string lastAction;
     };
 
-    /// Loads the main window as the host does, under its start-up splash
-    /// (`atSecond`, when given, runs once a second has passed; `look` at each
-    /// look at the screen, with the splash); the seconds the load took.
-    double LoadUnderSplash(FMain& window, Seen& seen, const std::function<void()>& atSecond = {},
-                           const std::function<void(QWidget&)>& look = {}) {
-        const Clock::time_point start = Clock::now();
-        double seconds = 0;
+    /// Loads the main window as the host does, under its start-up splash;
+    /// `onWait` runs at each look that finds the splash showing the
+    /// start-up's wait, with the splash.
+    void LoadUnderSplash(FMain& window, Seen& seen,
+                         const std::function<void(QWidget&)>& onWait = {}) {
         {
             // The splash is shown without a modal loop: nothing to answer.
             test::WindowScript script;
@@ -122,19 +118,41 @@ class StartupUnderLockTest : public testing::Test {
             QObject::connect(&looks, &QTimer::timeout, [&] {
                 ++seen.looks;
                 QWidget* shown = splash.Widget();
-                if (look && shown != nullptr) look(*shown);
                 if (shown == nullptr || !shown->isVisible()) return;
                 if (++seen.splashShown == 5)
                     test::SaveScreenshot({shown}, "startup_splash_under_lock");
-                if (auto* action = shown->findChild<QLabel*>("lblAction"))
-                    seen.lastAction = action->text().toStdString();
+                auto* action = shown->findChild<QLabel*>("lblAction");
+                if (action == nullptr) return;
+                seen.lastAction = action->text().toStdString();
+                if (seen.lastAction == "Starting...") return;
+                ++seen.waitShown;
+                if (onWait) onWait(*shown);
             });
             looks.start();
-            if (atSecond) QTimer::singleShot(1000, atSecond);
             window.Load();
-            seconds = SecondsSince(start);
         }
-        return seconds;
+    }
+
+    /// What the shared lock waits of this process waited since `before`.
+    static ado::SharedLockWait::Tally WaitedSince(const ado::SharedLockWait::Tally& before) {
+        const ado::SharedLockWait::Tally now = ado::SharedLockWait::InAll();
+        return {now.waits - before.waits, now.waitedMs - before.waitedMs};
+    }
+
+    /// The start-up waited for other programs' locks once in all, under one
+    /// shared wait of `timeoutMs`: that wait `ranOut` (the time-out passed)
+    /// or not. Its count passes the time-out by the end of one slice at most
+    /// (a quarter of the time-out is left for a loaded machine); a second
+    /// wait of the time-out would at least double it.
+    static void ExpectOneWait(const ado::SharedLockWait::Tally& waited, long timeoutMs,
+                              bool ranOut) {
+        EXPECT_EQ(waited.waits, 1) << "shared waits that met the lock";
+        if (ranOut) {
+            EXPECT_GE(waited.waitedMs, timeoutMs);
+        } else {
+            EXPECT_LT(waited.waitedMs, timeoutMs);
+        }
+        EXPECT_LT(waited.waitedMs, timeoutMs + timeoutMs / 4) << "more than one wait";
     }
 
     /// A start-up that went on: no box, the connection open, the caption and
@@ -184,17 +202,17 @@ class StartupUnderLockTest : public testing::Test {
 };
 
 // One wait of the data source's time-out, not one per statement of the
-// start-up. The time-out is long enough that one wait (10 s) and several
-// (30 s and more) cannot be confused on a machine with every core busy.
+// start-up: the shared wait that every statement of the start-up waits under
+// counts one wait, which ran out, and the later statements failed at once.
 TEST_F(StartupUnderLockTest, ALockHeldPastTheTimeoutEndsTheStartupAfterOneWaitUnderTheSplash) {
     WaitOfTheDataSource(10000);
     CMainEnvironment environment;
     FMain window(&environment);
     Seen seen;
-    const double seconds = LoadUnderSplash(window, seen);
+    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    LoadUnderSplash(window, seen);
 
-    EXPECT_LT(seconds, 25.0);
-    EXPECT_GE(seconds, 5.0);
+    ExpectOneWait(WaitedSince(before), 10000, /*ranOut=*/true);
     // The splash was on the screen while the start-up waited, saying what it does.
     EXPECT_GE(seen.splashShown, 5) << seen.looks << " looks";
     EXPECT_EQ(seen.lastAction, "Connecting...");
@@ -214,20 +232,27 @@ TEST_F(StartupUnderLockTest, ALockHeldPastTheTimeoutEndsTheStartupAfterOneWaitUn
     EXPECT_TRUE(lock->Holds());
 }
 
+// The other program lets go once the splash has shown the start-up's wait
+// at five looks.
 TEST_F(StartupUnderLockTest, ALockReleasedWithinTheTimeoutLetsTheStartupFinish) {
     CMainEnvironment environment;
     FMain window(&environment);
     Seen seen;
-    LoadUnderSplash(window, seen, [this] { lock->Release(); });
+    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    LoadUnderSplash(window, seen, [&](QWidget&) {
+        if (seen.waitShown == 5) lock->Release();
+    });
 
-    EXPECT_FALSE(lock->Holds());
+    EXPECT_FALSE(lock->Holds()) << "the splash did not show the wait five times";
     EXPECT_GE(seen.splashShown, 5) << seen.looks << " looks";
+    ExpectOneWait(WaitedSince(before), kTimeoutMs, /*ranOut=*/false);
     ExpectStartedNormally(window);
 }
 
-/// The first program lets go `firstLetsGoMs` after the start; a second one
-/// takes the lock as soon as the start-up's first read has passed, and holds
-/// it `secondHoldsMs` (-1: to the end).
+/// The first program lets go `firstLetsGoMs` after the splash first shows
+/// the start-up waiting for it; a second one takes the lock as soon as the
+/// start-up's first read has passed, and holds it `secondHoldsMs` (-1: to
+/// the end).
 struct HandOff {
     const char* name;
     int firstLetsGoMs;
@@ -245,42 +270,49 @@ TEST_P(StartupUnderAHandedOnLock, WaitsOnceInAllWithTheSplashServed) {
     const HandOff handOff = GetParam();
     HandOffEnvironment environment;
     bool handedOn = false;
+    QTimer firstLetsGo;
+    firstLetsGo.setSingleShot(true);
+    QObject::connect(&firstLetsGo, &QTimer::timeout, [this] { lock->Release(); });
+    QTimer secondLetsGo;
+    secondLetsGo.setSingleShot(true);
+    QObject::connect(&secondLetsGo, &QTimer::timeout, [this] { second->Release(); });
     // The splash is clicked in the wait for the second program when the
     // first lets go well within the time-out and the second holds on, else
-    // halfway through the wait for the first.
+    // in the wait for the first: each time at the first look that finds it
+    // showing the wait.
     const bool clickInSecondWait = handOff.firstLetsGoMs < kTimeoutMs && handOff.secondHoldsMs < 0;
-    Clock::time_point clickAt =
-        clickInSecondWait
-            ? Clock::time_point::max()
-            : Clock::now() + std::chrono::milliseconds(std::min(1000, handOff.firstLetsGoMs / 2));
     environment.afterFirstRead = [&] {
         second = std::make_unique<test::OtherProcessLock>(db, std::vector<std::string>{},
                                                           test::OtherProcessLock::Hold::Exclusive);
         handedOn = second->Holds();
-        if (clickInSecondWait) clickAt = Clock::now() + std::chrono::milliseconds(300);
-        if (handOff.secondHoldsMs >= 0)
-            QTimer::singleShot(handOff.secondHoldsMs, [this] { second->Release(); });
+        if (handOff.secondHoldsMs >= 0) secondLetsGo.start(handOff.secondHoldsMs);
     };
-    QTimer::singleShot(handOff.firstLetsGoMs, [this] { lock->Release(); });
     FMain window(&environment);
     Seen seen;
+    bool firstTimed = false;
     bool clicked = false;
     bool closedByTheClick = false;
-    LoadUnderSplash(window, seen, {}, [&](QWidget& splash) {
-        if (clicked || !splash.isVisible() || Clock::now() < clickAt) return;
+    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    LoadUnderSplash(window, seen, [&](QWidget& splash) {
+        if (!std::exchange(firstTimed, true)) firstLetsGo.start(handOff.firstLetsGoMs);
+        if (clicked || (clickInSecondWait && !handedOn)) return;
         clicked = true;
         QTest::mouseClick(splash.findChild<QLabel*>("lblAction"), Qt::LeftButton);
         closedByTheClick = !splash.isVisible();
     });
 
-    EXPECT_TRUE(clicked) << "the splash was not served during the wait (" << seen.looks
-                         << " looks)";
+    EXPECT_TRUE(clicked) << "the splash did not show the wait (" << seen.looks << " looks, "
+                         << seen.splashShown << " with the splash, last \"" << seen.lastAction
+                         << "\")";
     EXPECT_TRUE(closedByTheClick);
+    const ado::SharedLockWait::Tally waited = WaitedSince(before);
     if (handOff.secondHoldsMs >= 0) {
         ASSERT_TRUE(handedOn);
+        ExpectOneWait(waited, kTimeoutMs, /*ranOut=*/false);
         ExpectStartedNormally(window);
         return;
     }
+    ExpectOneWait(waited, kTimeoutMs, /*ranOut=*/true);
     ExpectEndedByTheLock(window);
     if (handedOn) {
         EXPECT_TRUE(second->Holds());
@@ -294,11 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
                     HandOff{"AtHalfASecondForAQuarter", 500, 250}),
     [](const testing::TestParamInfo<HandOff>& info) { return std::string(info.param.name); });
 
-// The same hand-on, with a time-out long enough that one wait (10 s) and one
-// per read of the start-up (30 s and more) cannot be confused on a machine
-// with every core busy.
+// The same hand-on, with a time-out of 10 s that the first program uses half
+// of: a second wait of the time-out for the second program (15 s and more in
+// all) stands far off one wait.
 TEST_F(StartupUnderLockTest, ALockHandedOnAfterTheFirstReadIsWaitedForOnceInAll) {
-    WaitOfTheDataSource(10000);
+    constexpr int kLongTimeoutMs = 10000;
+    WaitOfTheDataSource(kLongTimeoutMs);
     HandOffEnvironment environment;
     bool handedOn = false;
     environment.afterFirstRead = [&] {
@@ -306,14 +339,19 @@ TEST_F(StartupUnderLockTest, ALockHandedOnAfterTheFirstReadIsWaitedForOnceInAll)
                                                           test::OtherProcessLock::Hold::Exclusive);
         handedOn = second->Holds();
     };
-    QTimer::singleShot(2500, [this] { lock->Release(); });
+    QTimer firstLetsGo;
+    firstLetsGo.setSingleShot(true);
+    QObject::connect(&firstLetsGo, &QTimer::timeout, [this] { lock->Release(); });
     FMain window(&environment);
     Seen seen;
-    const double seconds = LoadUnderSplash(window, seen);
+    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    LoadUnderSplash(window, seen, [&](QWidget&) {
+        if (seen.waitShown == 1) firstLetsGo.start(kLongTimeoutMs / 2);
+    });
 
     ASSERT_TRUE(handedOn);
+    ExpectOneWait(WaitedSince(before), kLongTimeoutMs, /*ranOut=*/true);
     ExpectEndedByTheLock(window);
-    EXPECT_LT(seconds, 25.0);
     EXPECT_TRUE(second->Holds());
 }
 
