@@ -92,14 +92,14 @@ TEST_P(LockWaitTest, AStatementWaitsForTheLockAsLongAsTheDataSourceSays) {
     if (OnSQLite()) Reopen(";Timeout=60000");
     {
         test::OtherProgramLock lock(*db, "T");
-        lock.ReleaseAfter(700);
+        lock.ReleaseOnceWaitedFor();
         conn->Execute("INSERT INTO T (A) VALUES (1)");
         EXPECT_FALSE(lock.Holds());
     }
     {
         // Without a slice an asynchronous statement waits the same.
         test::OtherProgramLock lock(*db, "T");
-        lock.ReleaseAfter(700);
+        lock.ReleaseOnceWaitedFor();
         conn->Execute("INSERT INTO T (A) VALUES (2)", nullptr, adAsyncExecute | adExecuteNoRecords);
         AwaitCompletion();
         EXPECT_TRUE(conn->AsyncResult().Succeeded);
@@ -134,8 +134,8 @@ TEST_P(LockWaitTest, TheLockWaitLimitIsTheDataSourcesOwn) {
 
 // A write waits for another program's lock as long as the data source's
 // Timeout, once (the driver runs a statement that met "busy" a second time:
-// the two runs share the Timeout): a lock let go well within the Timeout is
-// had, and a lock kept until the write gives up ends it after one Timeout,
+// the two runs share the Timeout): a lock let go once the write waits for it
+// is had, and a lock kept until the write gives up ends it after one Timeout,
 // not two (10 seconds against 20; bound 15). So for a statement and for the
 // begin of a transaction.
 TEST_P(LockWaitTest, AWriteWaitsTheTimeoutOnce) {
@@ -152,7 +152,7 @@ TEST_P(LockWaitTest, AWriteWaitsTheTimeoutOnce) {
         {
             test::SqliteWriter other(db->File());
             ASSERT_TRUE(other.Take());
-            other.ReleaseAfter(1000);
+            other.ReleaseOnceWaitedFor();
             EXPECT_NO_THROW(write());
             EXPECT_FALSE(other.Holds());
         }
@@ -236,7 +236,7 @@ TEST_P(SqliteTransactionTest, ATransactionHoldsTheWriteLockFromItsBegin) {
 // read before the other program took the lock could not wait for it).
 TEST_P(SqliteTransactionTest, ATransactionThatReadsFirstWaitsForAnotherWriter) {
     ASSERT_TRUE(other->Take());
-    other->ReleaseAfter(700);
+    other->ReleaseOnceWaitedFor();
     conn->BeginTrans();
     EXPECT_FALSE(other->Holds()) << "the begin waited for the other program";
     EXPECT_EQ(Rows(), 0);

@@ -14,6 +14,7 @@
 
 #include "ArchiveRunFixture.h"
 #include "ado/Connection.h"
+#include "testsupport/LockWaiter.h"
 
 namespace tavo {
 namespace {
@@ -22,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 class ArchiveStoredTimeOut : public test::ArchiveRunTest {
   protected:
-    /// Another session holds the lock `sql` takes until Release, or until
-    /// `seconds` have passed when `seconds` > 0.
+    /// Another session holds the lock `sql` takes until Release, or, when
+    /// `seconds` > 0, until `seconds` after the run is seen waiting for it.
     void Hold(const std::string& sql, long seconds) {
         holder = db->Open();
         holder->BeginTrans();
@@ -32,6 +33,8 @@ class ArchiveStoredTimeOut : public test::ArchiveRunTest {
         if (seconds <= 0) return;
         releaser = std::thread([this, seconds] {
             std::unique_lock<std::mutex> lock(mutex);
+            while (!runEnded && !test::ThisProcessWaits(test::DbKind::PostgreSQL, holder.get()))
+                ended.wait_for(lock, std::chrono::milliseconds(5));
             ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return runEnded; });
             holder->CommitTrans();
         });
@@ -67,8 +70,8 @@ constexpr const char* kRegistryLock =
     "UPDATE TAVOLoadTracking SET SourceFeed=SourceFeed WHERE LoadTrackingUID=1";
 
 // Stored 0 (no limit) under a connection whose own time-out is 1 second:
-// the marking and the purge wait for the other program, which lets go after
-// 3 seconds, and go on.
+// the marking and the purge wait for the other program, which lets go 3
+// seconds after each is seen waiting for it, and go on.
 TEST_P(ArchiveStoredTimeOut, AStoredZeroWaitsAsLongAsTheLockIsHeld) {
     std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 3, 1)};
     Store(0, 1);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DetailFiles.h"
@@ -15,6 +16,7 @@
 #include "UsageFixture.h"
 #include "feeds/CTavoCBSLoad.h"
 #include "feeds/ICBSLoadEvents.h"
+#include "testsupport/LockWaiter.h"
 #include "testsupport/SqliteWriter.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableLoadTracking.h"
@@ -106,25 +108,24 @@ class LoadBesideWriter : public test::UsageTest {
 };
 
 // The other program holds the write lock when the load starts, or takes it
-// between the registration and the load's transaction; it lets go after a
-// second. The load waits for it, says so, and loads everything.
+// between the registration and the load's transaction; once the load has
+// said that it waits, the other program lets go as soon as the load waits
+// for it. The load waits for it, says so, and loads everything.
 TEST_P(LoadBesideWriter, WaitsForAWriterThatFinishesAndSaysSo) {
     for (const bool atStart : {true, false}) {
         SCOPED_TRACE(atStart ? "locked when the load starts" : "locked before the first batch");
         conn->Execute("DELETE FROM TAVODetail");
         conn->Execute("DELETE FROM TAVOLoadTracking");
         events.messages.clear();
-        events.onStatus = nullptr;
         if (atStart) {
             ASSERT_TRUE(other->Take());
-            other->ReleaseAfter(1000);
-        } else {
-            events.onStatus = [&](const std::string& text) {
-                if (text != "Loading records using bulk load...") return;
-                ASSERT_TRUE(other->Take());
-                other->ReleaseAfter(1000);
-            };
         }
+        bool letGoArmed = false;
+        events.onStatus = [&](const std::string& text) {
+            if (text == kWaiting && !std::exchange(letGoArmed, true)) other->ReleaseOnceWaitedFor();
+            if (atStart || text != "Loading records using bulk load...") return;
+            ASSERT_TRUE(other->Take());
+        };
         ASSERT_TRUE(Load()) << loader.LastErrorMessage();
         EXPECT_TRUE(events.Saw(kWaiting));
         EXPECT_EQ(DetailRows(), 240);
@@ -324,8 +325,9 @@ TEST_P(LoadBesideServerWriter, GivesUpOnALockBeforeItsTransactionWithTheSentence
 // program's lock as long as the time-out stored when the load starts, not the
 // connection's own (a minute here): 1 second, then the sentence (one wait of
 // 1 second against 60; bound 30); with 0 stored they wait as long as the lock
-// is held (here until the other program lets go after 3 seconds, three times
-// the connection's own time-out) and the load goes on.
+// is held (here until the other program lets go 3 seconds after the load is
+// seen waiting, three times the connection's own time-out) and the load goes
+// on.
 TEST_P(LoadBesideServerWriter, TheRegistrationAndTheDuplicateCheckWaitTheStoredTimeOut) {
     struct Case {
         const char* step;
@@ -358,11 +360,15 @@ TEST_P(LoadBesideServerWriter, TheRegistrationAndTheDuplicateCheckWaitTheStoredT
             other->BeginTrans();
             other->Execute(c.lock);
             // Taken before the other program's release starts counting, so
-            // that the load is seen to wait at least until then.
+            // that the load is seen to wait at least until then: it lets go
+            // 3 seconds after the load is seen waiting for it.
             const auto start = Clock::now();
             std::thread releaser;
             if (stored == 0)
                 releaser = std::thread([&other] {
+                    EXPECT_TRUE(
+                        test::WaitUntilThisProcessWaits(test::DbKind::PostgreSQL, other.get()))
+                        << "the load did not wait for the lock";
                     std::this_thread::sleep_for(std::chrono::seconds(3));
                     other->CommitTrans();
                 });

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "SchemaTestSupport.h"
 #include "ado/Recordset.h"
@@ -26,6 +28,9 @@ namespace tavo {
 namespace {
 
 constexpr int kUsers = 12;
+
+/// What the password step says when it waits for another program's lock.
+const std::string kWaiting = "Waiting for another program that is writing to the database ...";
 
 std::string UserId(int n) {
     return "USER" + std::to_string(n);
@@ -99,9 +104,10 @@ class SecondWriterUpgrade : public ::testing::Test {
 
     /// Runs the upgrade. With a writer, the other program takes the write lock
     /// when the password step comes to the progress line `takeBefore` (its text
-    /// after "Step#n: ") and lets go `releaseAfterMs` later, or (0) after the run.
+    /// after "Step#n: ") and holds it until `onWaiting` lets it go (it runs
+    /// when the step says that it waits), or else until the run has ended.
     bool Upgrade(test::SqliteWriter* writer, const std::string& takeBefore = "",
-                 int releaseAfterMs = 0) {
+                 const std::function<void()>& onWaiting = {}) {
         CDatabaseUpgrade upgrade;
         upgrade.SetAdoConnectionRef(conn);
         upgrade.SetConfigSettingsRef(config);
@@ -110,13 +116,13 @@ class SecondWriterUpgrade : public ::testing::Test {
         upgrade.OnProgressMessage([&](const std::string& m, bool group, bool) {
             if (group) step = m;
             if (!writer || step != "Performing 004.200 upgrade steps...") return;
+            if (m == kWaiting && tookLock && onWaiting) onWaiting();
             const std::string line =
                 m.rfind("Step#", 0) == 0 && m.find(": ") != std::string::npos
                     ? m.substr(m.find(": ") + 2)
                     : m;
             if (line.rfind(takeBefore, 0) != 0 || tookLock) return;
             tookLock = writer->Take();
-            if (tookLock && releaseAfterMs > 0) writer->ReleaseAfter(releaseAfterMs);
         });
         upgrade.OnCancelCheck([&](bool canCancel, bool&) { cancelChecks += canCancel ? 1 : 0; });
         const bool ok = upgrade.UpgradeDatabase();
@@ -140,9 +146,9 @@ struct WriterCase {
     const char* takeBefore;
     /// The data source's wait for a busy database, in milliseconds.
     int timeoutMs;
-    /// > 0: the other program lets go this long after taking the lock; else
-    /// it holds it until the run has ended.
-    int releaseAfterMs;
+    /// The other program lets go as soon as the step says that it waits;
+    /// else it holds the lock until the run has ended.
+    bool letGoWhenWaiting;
     Outcome outcome;
 };
 
@@ -160,12 +166,17 @@ TEST_P(UpgradeSecondWriterTest, EveryPasswordVerifiesAfterTheRunAndAfterTheNextO
     const WriterCase& c = GetParam();
     {
         test::SqliteWriter writer(db.File());
-        const bool ok = Upgrade(&writer, c.takeBefore, c.releaseAfterMs);
+        bool waitSaid = false;
+        const bool ok = Upgrade(&writer, c.takeBefore, [&] {
+            waitSaid = true;
+            if (c.letGoWhenWaiting) writer.Release();
+        });
         writer.Release();
         ASSERT_TRUE(tookLock) << "the other program never held the lock from \"" << c.takeBefore
                               << "\"";
         switch (c.outcome) {
             case Outcome::Upgraded:
+                EXPECT_TRUE(waitSaid) << "the step did not wait for the other program";
                 EXPECT_TRUE(ok) << lastError;
                 EXPECT_EQ(Version(), test::NewestDatabaseVersion());
                 EXPECT_EQ(PasswordColumnType(), "Password VARCHAR(128)");
@@ -204,13 +215,12 @@ TEST_P(UpgradeSecondWriterTest, EveryPasswordVerifiesAfterTheRunAndAfterTheNextO
 // (TheStepHoldsTheLockFromItsBegin).
 INSTANTIATE_TEST_SUITE_P(
     Sqlite, UpgradeSecondWriterTest,
-    ::testing::Values(
-        WriterCase{"HeldFromTheStepsStartToTheEnd", "Performing 004.200", 300, 0,
-                   Outcome::StepUndone},
-        WriterCase{"LetGoWhileTheStepWaits", "Performing 004.200", 60000, 200,
-                   Outcome::Upgraded},
-        WriterCase{"HeldFromTheStepsEndToTheEnd", "All steps completed", 300, 0,
-                   Outcome::VersionNotWritten}),
+    ::testing::Values(WriterCase{"HeldFromTheStepsStartToTheEnd", "Performing 004.200", 300, false,
+                                 Outcome::StepUndone},
+                      WriterCase{"LetGoWhileTheStepWaits", "Performing 004.200", 60000, true,
+                                 Outcome::Upgraded},
+                      WriterCase{"HeldFromTheStepsEndToTheEnd", "All steps completed", 300, false,
+                                 Outcome::VersionNotWritten}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return info.param.name; });
 
 TEST_F(SecondWriterUpgrade, TheStepHoldsTheLockFromItsBegin) {
@@ -224,25 +234,44 @@ TEST_F(SecondWriterUpgrade, TheStepHoldsTheLockFromItsBegin) {
     EXPECT_EQ(PasswordsThatFail(), std::vector<std::string>{});
 }
 
+/// The host's yield, counted; `onYield` runs at each.
+class WatchedYield : public host::IYield {
+  public:
+    void Yield() override {
+        ++count;
+        if (onYield) onYield();
+    }
+    long count = 0;
+    std::function<void()> onYield;
+};
+
 TEST_F(SecondWriterUpgrade, AStepThatWaitsForTheLockWaitsWithoutSpinning) {
-    // While the step waits a second for the other program, it blocks on the
-    // lock: it asks about a cancel and lets the window run a few times a
-    // second, not thousands of times.
+    // While the step waits for the other program, it blocks on the lock: it
+    // asks about a cancel and lets the window run a few times a second, not
+    // thousands of times. The other program lets go once the window has been
+    // served five times after the step said that it waits.
     Prepare(60000);
-    auto yield = std::make_shared<host::CountingYield>();
+    auto yield = std::make_shared<WatchedYield>();
     host::SetYield(yield);
     test::SqliteWriter writer(db.File());
+    long servedBeforeTheWait = -1;
+    yield->onYield = [&] {
+        if (servedBeforeTheWait >= 0 && yield->count - servedBeforeTheWait >= 5 && writer.Holds())
+            writer.Release();
+    };
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = Upgrade(&writer, "Performing 004.200", 1000);
+    const bool ok =
+        Upgrade(&writer, "Performing 004.200", [&] { servedBeforeTheWait = yield->count; });
     const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now() - start)
                               .count();
     host::SetYield(nullptr);
     ASSERT_TRUE(tookLock);
+    EXPECT_GE(servedBeforeTheWait, 0) << "the step did not say that it waits";
     ASSERT_TRUE(ok) << lastError;
     EXPECT_LE(cancelChecks, 10 + waitedMs / 10) << "in " << waitedMs << " ms";
     EXPECT_LE(yield->count, 10 + waitedMs / 10) << "in " << waitedMs << " ms";
-    EXPECT_GE(yield->count, 5) << "the window is served while the step waits";
+    EXPECT_GE(yield->count - servedBeforeTheWait, 5) << "the window is served while the step waits";
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -73,11 +75,41 @@ bool WaitUntilWaitingOrEnded(DbKind kind, ado::Connection& holder, pid_t child) 
     return false;
 }
 
-bool AsleepInSqliteLockWait(pid_t process) {
-    std::ifstream in("/proc/" + std::to_string(process) + "/syscall");
+namespace {
+
+/// Whether the task whose /proc folder is `folder` is asleep in a timed sleep.
+bool AsleepInTimedSleep(const std::string& folder) {
+    std::ifstream in(folder + "/syscall");
     long call = -1;
     if (!(in >> call)) return false;
     return call == SYS_clock_nanosleep || call == SYS_nanosleep;
+}
+
+}  // namespace
+
+bool AsleepInSqliteLockWait(pid_t process) {
+    return AsleepInTimedSleep("/proc/" + std::to_string(process));
+}
+
+bool ThisProcessAsleepInSqliteLockWait() {
+    const std::string self = std::to_string(::syscall(SYS_gettid));
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+        if (task.path().filename() != self && AsleepInTimedSleep(task.path().string())) return true;
+    return false;
+}
+
+bool ThisProcessWaits(DbKind kind, ado::Connection* holder) {
+    return kind == DbKind::SQLite ? ThisProcessAsleepInSqliteLockWait() : Blocks(*holder);
+}
+
+bool WaitUntilThisProcessWaits(DbKind kind, ado::Connection* holder) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ThisProcessWaits(kind, holder)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool WaitsForLock(DbKind kind, ado::Connection& holder, pid_t waiter) {

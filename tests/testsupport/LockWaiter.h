@@ -35,6 +35,22 @@ bool WaitUntilAllWaitingOrEnded(DbKind kind, ado::Connection& holder,
 /// knows that it sleeps for nothing else then).
 bool AsleepInSqliteLockWait(pid_t process);
 
+/// Whether a thread of this process other than the calling one is asleep in
+/// a timed sleep, as the SQLite engine sleeps between its tries of a busy
+/// database (the caller knows that none sleeps for anything else then).
+bool ThisProcessAsleepInSqliteLockWait();
+
+/// Whether, at this moment, a statement of this process, run by a thread
+/// other than the calling one, waits for a lock that another program holds:
+/// on PostgreSQL a session of the server that the open transaction of
+/// `holder` blocks; on SQLite (`holder` unused) that thread asleep in the
+/// engine's wait for a busy database (ThisProcessAsleepInSqliteLockWait).
+bool ThisProcessWaits(DbKind kind, ado::Connection* holder);
+
+/// Waits (at most a minute) until ThisProcessWaits; False when that did not
+/// come.
+bool WaitUntilThisProcessWaits(DbKind kind, ado::Connection* holder);
+
 /// Whether, at this moment, a program waits for a lock that the open
 /// transaction of `holder` holds: on PostgreSQL a session of the server that
 /// `holder`'s session blocks; on SQLite the process `waiter` asleep in the

@@ -7,6 +7,7 @@
 #include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "testsupport/Database.h"
+#include "testsupport/LockWaiter.h"
 #include "testsupport/SqliteWriter.h"
 
 namespace tavo::test {
@@ -42,6 +43,27 @@ void OtherProgramLock::ReleaseAfter(int milliseconds) {
                                    [this] { return !holds_; }))
                 return;
         }
+        End();
+    });
+}
+
+void OtherProgramLock::ReleaseOnceWaitedFor() {
+    if (releaser_.joinable()) releaser_.join();
+    const DbKind kind = writer_ ? DbKind::SQLite : DbKind::PostgreSQL;
+    releaser_ = std::thread([this, kind] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        bool waited = false;
+        while (!waited && std::chrono::steady_clock::now() < end) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!holds_) return;
+            // The holding session is asked under the lock, so that a Release
+            // on another thread does not end its transaction meanwhile.
+            waited = ThisProcessWaits(kind, connection_.get());
+            if (!waited &&
+                released_.wait_for(lock, std::chrono::milliseconds(5), [this] { return !holds_; }))
+                return;
+        }
+        EXPECT_TRUE(waited) << "nothing waited for the lock";
         End();
     });
 }

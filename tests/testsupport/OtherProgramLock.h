@@ -21,7 +21,7 @@ class TestDatabase;
 /// (BEGIN IMMEDIATE on a libsqlite3 connection of its own); on PostgreSQL
 /// ACCESS EXCLUSIVE on `table` in an open transaction of a connection of its
 /// own. Taken when made (the test fails when it cannot), held until Release(),
-/// ReleaseAfter() or the end of the object.
+/// ReleaseAfter(), ReleaseOnceWaitedFor() or the end of the object.
 class OtherProgramLock {
   public:
     OtherProgramLock(const TestDatabase& db, const std::string& table);
@@ -35,6 +35,10 @@ class OtherProgramLock {
     /// Lets go of the lock from another thread after `milliseconds`, unless
     /// Release comes first.
     void ReleaseAfter(int milliseconds);
+    /// Lets go of the lock from another thread once a statement of this
+    /// process waits for it (see WaitUntilThisProcessWaits: at most a minute
+    /// later), unless Release comes first.
+    void ReleaseOnceWaitedFor();
 
   private:
     void End();

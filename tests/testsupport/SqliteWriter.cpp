@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <stdexcept>
+
+#include "testsupport/LockWaiter.h"
 
 namespace tavo::test {
 
@@ -29,7 +33,9 @@ bool SqliteWriter::Take() {
 }
 
 void SqliteWriter::Release() {
+    releasing_ = true;
     if (releaser_.joinable()) releaser_.join();
+    releasing_ = false;
     EndTransaction();
 }
 
@@ -47,11 +53,18 @@ bool SqliteWriter::Write(const std::string& sql) {
     return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-void SqliteWriter::ReleaseAfter(int milliseconds) {
+void SqliteWriter::ReleaseOnceWaitedFor() {
     if (releaser_.joinable()) releaser_.join();
-    releaser_ = std::thread([this, milliseconds] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        EndTransaction();
+    releaser_ = std::thread([this] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!releasing_ && std::chrono::steady_clock::now() < end) {
+            if (ThisProcessAsleepInSqliteLockWait()) {
+                EndTransaction();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(releasing_) << "nothing waited for the lock";
     });
 }
 
