@@ -442,8 +442,7 @@ bool CTavoCBSLoad::LoadSummaryFile() {
         return steps.Fail(lastErrorMessage_, error, reader.FileLineNumber(), reader.FileLineText());
     };
     // A duplicate check that cannot read the database is no fault of a line
-    // of the file, nor is the user's own No to its question; nothing is
-    // registered yet.
+    // of the file; nothing is registered yet.
     const auto checkFailed = [&] {
         steps.EarlyFailure(lastErrorMessage_, CFeedLoadSteps::LockReason(lastErrorMessage_));
         steps.Status("Loading failed.");
@@ -475,9 +474,11 @@ bool CTavoCBSLoad::LoadSummaryFile() {
                     if (events_)
                         events_->SummaryDuplicateData(rec->StartDate(), rec->EndDate(),
                                                       rec->SourceSystem(), cancelLoad_);
+                    // The user's No ends the load with the file details of
+                    // the record the question was asked about.
                     if (cancelLoad_) {
                         lastErrorMessage_ = "User stopped duplicate data loading.";
-                        return checkFailed();
+                        return fail(nullptr);
                     }
                 }
             } else if (failed) {

@@ -15,10 +15,10 @@
 #include "feedfiles/CTavoCBSDetailFile.h"
 #include "feedfiles/CTavoCBSResourceUtilFile.h"
 #include "feeds/ICBSLoadEvents.h"
+#include "testsupport/StartNice.h"
 #include "testsupport/TempDir.h"
 #include "usage/CTableDetail.h"
 #include "usage/CTableResourceUtil.h"
-#include "testsupport/StartNice.h"
 #include "utilities/CLoadPriorityGuard.h"
 #include "vb/OleDate.h"
 #include "vb/Strings.h"
@@ -456,9 +456,11 @@ TEST_P(ServerLoad, SummaryDuplicatesAreJudgedOverTheFirst51Records) {
     EXPECT_EQ(Registered(), 2);
 }
 
-// The user's own No to the Summary duplicate question blames no line of the
-// file: neither the text nor the event-log entry carries file details.
-TEST_P(ServerLoad, ANoToTheSummaryDuplicateQuestionNamesNoLineOfTheFile) {
+// The user's own No to the Summary duplicate question ends the load with the
+// file details of the last record the check read, the record the question
+// was asked about (here line 51: the first and the 50 fetched after it), in
+// the text and in the event-log entry; nothing was registered.
+TEST_P(ServerLoad, ANoToTheSummaryDuplicateQuestionNamesTheRecordItWasAskedAbout) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 60; ++i)
         lines.push_back(SummaryLine("ACCT." + std::to_string(i), "CPU", 100000 * i));
@@ -468,15 +470,17 @@ TEST_P(ServerLoad, ANoToTheSummaryDuplicateQuestionNamesNoLineOfTheFile) {
     events.answerNo = true;
     EXPECT_FALSE(Load(path, EAdminLoadCBS_Summary));
     EXPECT_EQ(events.questions.size(), 1u);
-    EXPECT_EQ(loader.LastErrorMessage(), "User stopped duplicate data loading.");
+    const std::string details = "Line#51\r\nLine Text: '" + lines[50] + "'";
+    EXPECT_EQ(loader.LastErrorMessage(),
+              "User stopped duplicate data loading.\r\n\rFile Details:\r\n" + details);
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), before + 1) << "one entry of the stopped load";
     const std::string& entry = entries.back().StringList.at(0);
     EXPECT_EQ(entry.rfind("Process: Summary File Load\r\nProcess Id: ", 0), 0u) << entry;
-    EXPECT_NE(entry.find("Loading failed: User stopped duplicate data loading."), std::string::npos)
-        << entry;
-    for (const char* details : {"File Details", "Line#", "Line Text"})
-        EXPECT_EQ(entry.find(details), std::string::npos) << entry;
+    const std::string failed =
+        "Loading failed: " + loader.LastErrorMessage() + "\r\n\r\n" + details;
+    ASSERT_GE(entry.size(), failed.size()) << entry;
+    EXPECT_EQ(entry.substr(entry.size() - failed.size()), failed) << entry;
     EXPECT_EQ(events.messages.back(), "Loading failed.");
     EXPECT_EQ(Registered(), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TAVOSummary"), 60);
