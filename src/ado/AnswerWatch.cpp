@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "ComError.h"
@@ -114,6 +115,13 @@ void AnswerWatch::ShutDown() {
     ::shutdown(fd_, SHUT_RDWR);
 }
 
+namespace {
+
+/// How every UnansweredText begins.
+constexpr std::string_view kUnansweredOpening = "The database server did not answer within ";
+
+}  // namespace
+
 std::string AnswerWatch::UnansweredText(long timeoutSeconds, long lockWaitSeconds) {
     const auto seconds = [](long n) {
         return std::to_string(n) + (n == 1 ? " second" : " seconds");
@@ -121,10 +129,14 @@ std::string AnswerWatch::UnansweredText(long timeoutSeconds, long lockWaitSecond
     const std::string lockWait = lockWaitSeconds > 0 ? "a wait of " + seconds(lockWaitSeconds) +
                                                            " for another program's lock, "
                                                      : std::string();
-    return "The database server did not answer within " +
+    return std::string(kUnansweredOpening) +
            seconds(std::max(0L, lockWaitSeconds) + timeoutSeconds + kMarginSeconds) + " (" +
            lockWait + "the time-out of " + seconds(timeoutSeconds) + " and " +
            std::to_string(kMarginSeconds) + " more).";
+}
+
+bool AnswerWatch::IsUnansweredText(const std::string& text) {
+    return text.rfind(kUnansweredOpening, 0) == 0;
 }
 
 void AnswerWatch::DropUntrueRecords(Errors& errors) {

@@ -73,6 +73,8 @@ class AnswerWatch {
     /// a lock wait, "... within 13 seconds (a wait of 4 seconds for another
     /// program's lock, the time-out of 4 seconds and 5 more)."
     static std::string UnansweredText(long timeoutSeconds, long lockWaitSeconds = 0);
+    /// True when `text` is an UnansweredText, whatever its time-out.
+    static bool IsUnansweredText(const std::string& text);
     /// Leaves out of the records of a wait the watch ended libpq's that says
     /// the server closed the connection, probably terminating abnormally:
     /// the watch closed it, and the server may be running.

@@ -9,6 +9,7 @@
 
 #include <odbcinst.h>
 
+#include "ado/AnswerWatch.h"
 #include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/ConnectionString.h"
@@ -275,16 +276,39 @@ LockWaitLimit::~LockWaitLimit() {
     conn_.BoundAnswersUnderLockWaits(outerLockWait_, outerTimeout_);
 }
 
+namespace {
+
+/// The sentence of a statement the server did not answer in time
+/// (ado::AnswerWatch::UnansweredText) that a failure says: the description
+/// of `ErrObject` when it is one, else, without `ErrObject`, that of a
+/// failure record of `AdoErrors`; "" for a failure of another kind.
+std::string UnansweredSentence(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors) {
+    if (ErrObject != nullptr)
+        return ado::AnswerWatch::IsUnansweredText(ErrObject->Description) ? ErrObject->Description
+                                                                            : std::string();
+    if (AdoErrors == nullptr) return {};
+    for (const ado::Error& record : *AdoErrors)
+        if (record.Number() != 0 && ado::AnswerWatch::IsUnansweredText(record.Description()))
+            return record.Description();
+    return {};
+}
+
+}  // namespace
+
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors) {
-    std::string text;
-    if (ErrObject != nullptr && ErrObject->Number != 0)
+    const bool raised = ErrObject != nullptr && ErrObject->Number != 0;
+    const std::string unanswered = UnansweredSentence(raised ? ErrObject : nullptr, AdoErrors);
+    std::string text = unanswered;
+    if (raised && unanswered.empty())
         text = "Err#" + std::to_string(ErrObject->Number) + ": " + ErrObject->Description;
-    if (AdoErrors != nullptr && AdoErrors->Count() != 0) {
-        CAdoErrors formatter;
-        formatter.SetErrors(AdoErrors);
-        text += formatter.ErrorString();
-    }
-    return text;
+    if (AdoErrors == nullptr || AdoErrors->Count() == 0) return text;
+    // The provider's records, without the one that repeats the sentence.
+    ado::Errors others;
+    for (const ado::Error& record : *AdoErrors)
+        if (unanswered.empty() || record.Description() != unanswered) others.Add(record);
+    CAdoErrors formatter;
+    formatter.SetErrors(&others);
+    return text + formatter.ErrorString();
 }
 
 namespace {

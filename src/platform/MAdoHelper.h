@@ -110,7 +110,11 @@ bool HasAdoErrors(const IDBInfo* DBInfo, const ado::Errors& Errors);
 
 /// The library's error text: "Err#" + number + ": " + description when
 /// `ErrObject` is set with a number other than 0, then the blocks of the
-/// provider errors of `AdoErrors` (CAdoErrors::ErrorString).
+/// provider errors of `AdoErrors` (CAdoErrors::ErrorString). A failure whose
+/// statement the server did not answer in time begins with the sentence that
+/// says so (ado::AnswerWatch::UnansweredText) alone, without a number, and
+/// its record is left out of the blocks, so that every message that shows
+/// the failure says it once.
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors);
 
 /// True when an error text says that another connection holds the database

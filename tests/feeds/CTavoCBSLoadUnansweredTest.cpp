@@ -139,8 +139,9 @@ TEST_P(LoadOfUnansweringServer, EndsAtTheFirstStatementWithoutAnAnswerAndSaysSoO
         EXPECT_LT(waited, 2 * bound - 1.0) << "one wait\n" << error;
         EXPECT_NE(error.find(ado::AnswerWatch::UnansweredText(kTimeout)), std::string::npos)
             << error;
-        EXPECT_EQ(Occurrences(error, "DB Error #1:"), 1u) << "the records of one failure\n"
-                                                          << error;
+        // The sentence of one failure, said once.
+        EXPECT_EQ(Occurrences(error, "did not answer"), 1u) << error;
+        EXPECT_EQ(error.find("Err#"), std::string::npos) << error;
         EXPECT_EQ(error.find("File Details"), std::string::npos) << error;
         EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << error;
         EXPECT_TRUE(held->IsLost());
@@ -153,8 +154,9 @@ TEST_P(LoadOfUnansweringServer, EndsAtTheFirstStatementWithoutAnAnswerAndSaysSoO
 // transaction, where a statement waits for another program's lock as long
 // as the stored time-out and the server itself ends that wait: the load still
 // waits for the answer no longer than that lock wait, the time-out and the
-// margin (13 seconds with 4 stored), ends with the sentence that says so and
-// how to connect anew, and the server rolls its rows back. The relay would go
+// margin (13 seconds with 4 stored), ends with the sentence that says so
+// (once, with no bare error number in front of it, then the file details)
+// and how to connect anew, and the server rolls its rows back. The relay would go
 // on by itself after a minute: a load that waited for it would succeed.
 TEST_P(LoadOfUnansweringServer,
        ALoadWhoseServerStopsAnsweringDuringItsDataEndsAfterOneBoundedWait) {
@@ -189,9 +191,14 @@ TEST_P(LoadOfUnansweringServer,
         relay.Resume();
         ASSERT_TRUE(pausing.Paused()) << "the relay stopped during the data";
         EXPECT_FALSE(loaded) << "the load waited for the relay to go on";
-        EXPECT_NE(error.find("The database server did not answer within 13 seconds"),
+        // The sentence once, with no bare error number in front of it, then
+        // the file details of the line the load had reached.
+        EXPECT_NE(error.find(ado::AnswerWatch::UnansweredText(kTimeout, kTimeout)),
                   std::string::npos)
             << error;
+        EXPECT_EQ(Occurrences(error, "did not answer"), 1u) << error;
+        EXPECT_EQ(error.find("Err#"), std::string::npos) << error;
+        EXPECT_NE(error.find("\r\n\rFile Details:\r\nLine#"), std::string::npos) << error;
         EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << error;
         EXPECT_GE(waited, bound - 1.0) << "the wait is not cut before its bound";
         // A second wait (a statement's, or a login's) would add 9 seconds or more.

@@ -9,6 +9,8 @@
 
 #include "FakeDatabase.h"
 #include "OdbcIni.h"
+#include "ado/AnswerWatch.h"
+#include "ado/ComError.h"
 #include "ado/Errors.h"
 #include "ado/Field.h"
 #include "host/Scripted.h"
@@ -297,6 +299,41 @@ TEST(BuildErrorMessage, ListsProviderErrorsWithANativeCodeInBlocks) {
     formatter.SetErrors(&errors);
     EXPECT_EQ(formatter.Count(), 3);
     EXPECT_EQ(formatter.ErrorString().rfind("\r\nDB Error #1:\r\n", 0), 0u);
+}
+
+// A statement the server did not answer in time: the sentence that says so
+// begins the text once, without the bare number in front of it, and its
+// record is no block of its own; the driver's other records follow,
+// numbered from 1. Without the run-time error the record's sentence begins
+// the text all the same. A run-time error of another kind keeps the number,
+// and the sentence's record its block.
+TEST(BuildErrorMessage, SaysTheSentenceOfAnUnansweredStatementOnce) {
+    const std::string sentence = ado::AnswerWatch::UnansweredText(4, 4);
+    const ado::Error unanswered(ado::E_FAIL, sentence, "psqlodbca.so (08S01)", "08S01", -1);
+    const ado::Error driver(ado::DB_E_ERRORSINCOMMAND, "internal SAVEPOINT failed",
+                            "psqlodbca.so (HY000)", "HY000", -1);
+    const std::string driverBlock =
+        "\r\nDB Error #1:\r\n"
+        "   ADO Error   #-2147217900\r\n"
+        "   Description  internal SAVEPOINT failed\r\n"
+        "   Source       psqlodbca.so (HY000)\r\n";
+    const vb::RuntimeError raised(ado::E_FAIL, sentence);
+    const auto both = MakeErrors({unanswered, driver});
+    const auto alone = MakeErrors({unanswered});
+    EXPECT_EQ(BuildErrorMessage(&raised, &both), sentence + driverBlock);
+    EXPECT_EQ(BuildErrorMessage(&raised, &alone), sentence);
+    EXPECT_EQ(BuildErrorMessage(&raised, nullptr), sentence);
+    EXPECT_EQ(BuildErrorMessage(nullptr, &both), sentence + driverBlock);
+
+    const vb::RuntimeError other(ado::DB_E_ERRORSINCOMMAND, "internal SAVEPOINT failed");
+    const std::string kept = BuildErrorMessage(&other, &both);
+    EXPECT_EQ(kept.rfind("Err#-2147217900: internal SAVEPOINT failed\r\nDB Error #1:\r\n"
+                         "   ADO Error   #-2147467259\r\n   Description  " +
+                             sentence,
+                         0),
+              0u)
+        << kept;
+    EXPECT_NE(kept.find("DB Error #2:"), std::string::npos) << kept;
 }
 
 TEST(BuildErrorMessage, CollectionOfOnlyNativeCodeZeroGivesNoBlocks) {

@@ -14,8 +14,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "ado/AnswerWatch.h"
-#include "ado/ComError.h"
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
@@ -94,16 +92,6 @@ bool ListHolds(const vb::Variant& list, long count, int64_t first,
 std::string ReadFailure(const CTableReport& store) {
     return store.LastErrorMessage().empty() ? "The report groups could not be read."
                                             : store.LastErrorMessage();
-}
-
-/// `failure` without the bare error number in front of the sentence of a
-/// server that did not answer within `timeout` seconds (the command time-out
-/// of the connection): the sentence says what happened, as in the other boxes.
-std::string WithoutNumberOfUnanswered(std::string failure, long timeout) {
-    const std::string number = "Err#" + std::to_string(ado::E_FAIL) + ": ";
-    const std::size_t at = failure.find(number + ado::AnswerWatch::UnansweredText(timeout));
-    if (at != std::string::npos) failure.erase(at, number.size());
-    return failure;
 }
 
 /// Gives the focus back to the tree when a command ends, however it ends.
@@ -314,7 +302,6 @@ bool FReportGroupMaint::BuildTree(bool sayWhyNot) {
         build.failure = MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
                                                       &AdoConnectionRef()->Errors());
     }
-    build.failure = WithoutNumberOfUnanswered(build.failure, AdoConnectionRef()->CommandTimeout());
     const bool read = build.failure.empty();
     if (read) {
         tree.clear();

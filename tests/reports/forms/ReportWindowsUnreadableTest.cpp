@@ -27,6 +27,7 @@
 #include "ConnectedMainWindow.h"
 #include "TreeLines.h"
 #include "WindowOpeners.h"
+#include "ado/AnswerWatch.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "host/Scripted.h"
@@ -529,28 +530,70 @@ class ReportWindowsOverASilentServer : public ReportWindowsUnreadable {
     }
     void TearDown() override { relay.Resume(); }
 
+    /// The one box shown since the last call: `prefix`, then the sentence of
+    /// a statement without an answer once, with no bare error number in
+    /// front of it, and how to connect anew.
+    void ExpectTheSilenceSaidOnce(const std::string& prefix) {
+        const Lines boxes = Prompts();
+        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+        const std::string& box = boxes[0];
+        EXPECT_EQ(box.rfind(prefix + ado::AnswerWatch::UnansweredText(1), 0), 0u) << box;
+        EXPECT_EQ(box.find("did not answer", box.find("did not answer") + 1), std::string::npos)
+            << "the sentence once\n"
+            << box;
+        EXPECT_EQ(box.find("Err#"), std::string::npos) << box;
+        EXPECT_NE(box.find(MAdoHelper::LostConnectionText()), std::string::npos) << box;
+    }
+
+    /// Opens the window of the tree's node `key` while the server does not
+    /// answer: no window, one box (ExpectTheSilenceSaidOnce of `prefix`), and
+    /// nothing stored.
+    void OpenWhileSilent(const std::string& key, const std::string& prefix) {
+        const Lines stored = Stored();
+        {
+            test::WindowScript script;
+            relay.Pause();
+            main->controller.NodeClick(key);
+            relay.Resume();
+            EXPECT_EQ(script.Shown(), Lines{});
+            ExpectTheSilenceSaidOnce(prefix);
+        }
+        EXPECT_EQ(Stored(), stored);
+    }
+
     test::LoopbackRelay relay{test::LoopbackRelay::TestServerSocket()};
 };
 
-// "Report Groups" while the server does not answer: one box that says so
-// (the sentence of a statement without an answer, then the driver's
-// record), with no bare error number in front of it, and no window.
+// "Report Groups" while the server does not answer: one box that says so,
+// and no window.
 TEST_P(ReportWindowsOverASilentServer, ReportGroupsSayTheServerDidNotAnswer) {
+    OpenWhileSilent("KEY_MAINT_REPORTGROUPS", "");
+}
+
+// Add Group when the server stops answering after the tree was read: the box
+// says so once, and nothing is stored.
+TEST_P(ReportWindowsOverASilentServer, AddGroupSaysTheServerDidNotAnswer) {
     const Lines stored = Stored();
-    std::string box;
-    {
-        test::WindowScript script;
+    test::WindowScript script;
+    script.When("FReportGroupMaint", [&](QWidget& window) {
+        Find<QTreeWidget>(&window, "tvwMain")->expandAll();
+        Select(window, "1 - Invoices");
+        script.AnswerInputBox("East");
         relay.Pause();
-        main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+        window.findChild<QAction*>("mnuGroupAdd")->trigger();
         relay.Resume();
-        EXPECT_EQ(script.Shown(), Lines{});
-        const Lines boxes = Prompts();
-        ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
-        box = boxes[0];
-    }
-    EXPECT_EQ(box.rfind("The database server did not answer within 6 seconds", 0), 0u) << box;
-    EXPECT_NE(box.find(MAdoHelper::LostConnectionText()), std::string::npos) << box;
+        ExpectTheSilenceSaidOnce("Unable to add group: ");
+        test::SaveScreenshot({&window}, "FReportGroupMaint-add-group-server-silent");
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
     EXPECT_EQ(Stored(), stored);
+}
+
+// The headline list while the server does not answer: one box that says so,
+// and no list.
+TEST_P(ReportWindowsOverASilentServer, TheHeadlineListSaysTheServerDidNotAnswer) {
+    OpenWhileSilent("KEY_MAINT_HEADLINE", "Unable to load headline list: ");
 }
 
 /// The cycle editor while another program holds SQLite's write lock longer
