@@ -595,8 +595,13 @@ bool CTableReportDistribution::ListParameters(int32_t ReportCycleID, int32_t Req
     reports.SetAdoConnectionRef(conn_);
     reports.SetConfigSettingsRef(settings_);
     std::string reportName, reportFile, description, templateFile;
-    if (!reports.GetReport(ReportID, reportName, reportFile, description, templateFile))
-        return Refuse("Unable to retrieve report for report: " + Number(ReportID));
+    if (!reports.GetReport(ReportID, reportName, reportFile, description, templateFile)) {
+        std::string text = "Unable to retrieve report for report: " + Number(ReportID);
+        // A read the database refused (not a report that is not there) says
+        // why, and so shows a lost connection as one.
+        if (conn_ && conn_->Errors().HasFailure()) text += "\r\n" + reports.LastErrorMessage();
+        return Refuse(text);
+    }
     // A definition path that would leave its report folder is read nowhere.
     const bool inFolder = MReportFormatter::StaysInItsFolder(reportFile);
     const auto load = [&](const std::string& folder) {

@@ -53,7 +53,9 @@ class CTableReportDistribution : public CTableStore {
     /// current folder, "Server/Web/TAVOReporting/TAVOPARAMETERS/TAVOCOMPONENTS",
     /// names matched without regard to case) narrow the list when their
     /// folder exists. A report file or parameter name that would leave its
-    /// folder counts as absent.
+    /// folder counts as absent. A report that cannot be read fails with
+    /// "Unable to retrieve report for report: " + its id, followed, when the
+    /// database refused the read, by a line break and the reason.
     bool GetReportDistributionParmList(int32_t ReportCycleID, int32_t RequestID, int32_t ReportID,
                                        vb::Variant& ListNameRet, vb::Variant& ListValueRet,
                                        long& ListCntRet);

@@ -17,8 +17,10 @@
 #include "ado/Recordset.h"
 #include "ado/Transaction.h"
 #include "host/Scripted.h"
+#include "platform/MAdoHelper.h"
 #include "reports/CTableReportDistribution.h"
 #include "testsupport/LockWaiter.h"
+#include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestChild.h"
@@ -446,6 +448,45 @@ TEST_P(DistributionStore, TheParameterListIsWhatTheDefinitionAndTheWebSiteOffer)
     }
     EXPECT_FALSE(store.GetReportDistributionParmList(cycle, 0, 99, names, values, count));
     EXPECT_EQ(store.LastErrorMessage(), "Unable to retrieve report for report: 99");
+}
+
+// The report of a parameter list cannot be read: the text names the report,
+// then says why (another program holds the table; on SQLite the database
+// with an exclusive lock), and after the server ended the session
+// (PostgreSQL) it shows a failure of a lost connection, so its box says how
+// to connect anew. A report that is not there keeps its text alone (above).
+TEST_P(DistributionStore, AParameterListWhoseReportCannotBeReadSaysWhy) {
+    const int32_t cycle = AddCycle("Monthly");
+    const std::string named = "Unable to retrieve report for report: 2";
+    std::vector<CTableReportDistribution::Parameter> listed;
+    if (GetParam() == test::DbKind::SQLite) {
+        // A read waits half a second for another program's lock (the
+        // process's connections to the file share one session).
+        const std::string waitingLess = db->ConnectionString() + ";Timeout=500";
+        conn->Close();
+        settings = std::make_shared<CConfigSettings>();
+        settings->SetConnectionString(waitingLess);
+        conn->Open(waitingLess);
+        store.SetConfigSettingsRef(settings.get());
+    }
+    {
+        test::UnreadableTables away(*db, conn, {"TAVOReport"});
+        ASSERT_TRUE(away.Holds());
+        EXPECT_FALSE(store.GetReportDistributionParms(cycle, 0, 2, listed));
+    }
+    const std::string unread = store.LastErrorMessage();
+    EXPECT_EQ(unread.rfind(named + "\r\n", 0), 0u) << unread;
+    EXPECT_NE(unread.find("Err#"), std::string::npos) << "the reason is said: " << unread;
+    EXPECT_EQ(MAdoHelper::LostConnectionAdvice(unread), "") << unread;
+
+    // (SQLite reads on from a database file removed under the connection.)
+    if (GetParam() == test::DbKind::SQLite) return;
+    test::EndConnection(*db, *conn);
+    EXPECT_FALSE(store.GetReportDistributionParms(cycle, 0, 2, listed));
+    const std::string lost = store.LastErrorMessage();
+    EXPECT_EQ(lost.rfind(named + "\r\n", 0), 0u) << lost;
+    EXPECT_EQ(MAdoHelper::LostConnectionAdvice(lost), MAdoHelper::LostConnectionText()) << lost;
+    EXPECT_TRUE(listed.empty());
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(DistributionStore);

@@ -20,6 +20,7 @@
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
 #include "host/Scripted.h"
+#include "platform/MAdoHelper.h"
 #include "reports/CTableReportDistribution.h"
 #include "reports/MReportFormatter.h"
 #include "testsupport/FormsHarness.h"
@@ -102,6 +103,44 @@ class DistributionFromTheMainWindow : public test::MainWindowTest {
         EXPECT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "InvoiceLevel", "5"));
         EXPECT_TRUE(store.UpdateReportParameters(cycle, 0, 3, "Region", "North"));
         return here;
+    }
+
+    /// PostgreSQL: moves the rows of `table` to `table` + "Rows" behind a
+    /// view of the old name, whose read number `nth` runs `statements`
+    /// (PL/pgSQL) first.
+    void AtRead(const std::string& table, int nth, const std::string& statements) {
+        conn->Execute("ALTER TABLE " + table + " RENAME TO " + table + "Rows");
+        conn->Execute("CREATE SEQUENCE " + table + "Reads");
+        conn->Execute("CREATE FUNCTION " + table +
+                      "Readable() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN IF nextval('" +
+                      table + "Reads') = " + std::to_string(nth) + " THEN " + statements +
+                      " END IF; RETURN true; END $$");
+        conn->Execute("CREATE VIEW " + table + " AS SELECT * FROM " + table +
+                      "Rows WHERE (SELECT " + table + "Readable())");
+    }
+
+    /// PostgreSQL: "Parameters" for all users in the request window while
+    /// `table` is read as AtRead says, with a screenshot of the request
+    /// window named `screenshot`: the one box shown (a test failure when
+    /// there is another, or the parameter window opens).
+    std::string ParametersRefusedAtRead(const std::string& table, int nth,
+                                        const std::string& statements,
+                                        const std::string& screenshot) {
+        std::vector<std::string> windows;
+        EditRequest(
+            [&](QWidget& request, test::WindowScript& script) {
+                AtRead(table, nth, statements);
+                // The window script's guard fails the test for a window shown.
+                Find<QPushButton>(&request, "btnParmsAllUsers")->click();
+                windows = script.Shown();
+                test::SaveScreenshot({&request}, screenshot);
+            },
+            "btnCancel");
+        EXPECT_EQ(std::count(windows.begin(), windows.end(), "FReportDistParms"), 0)
+            << ::testing::PrintToString(windows);
+        const std::vector<std::string> boxes = host.msgBox->Prompts();
+        EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+        return boxes.empty() ? std::string() : boxes[0];
     }
 
     CTableReportDistribution store;
@@ -235,36 +274,38 @@ TEST_P(DistributionFromTheMainWindow, ParametersWhoseStoredValuesWereNotReadAreN
     test::TempDir root;
     const std::unique_ptr<test::CurrentFolder> here = InvoiceDefaults(root);
     ASSERT_FALSE(HasFailure());
-    std::vector<std::string> windows;
-    EditRequest(
-        [&](QWidget& request, test::WindowScript& script) {
-            // The rows move to TAVOParmRows behind a view of the old name,
-            // whose second read, the list's read of Region, fails.
-            conn->Execute("ALTER TABLE TAVOReportDistributionParm RENAME TO TAVOParmRows");
-            conn->Execute("CREATE SEQUENCE TAVOParmReads");
-            conn->Execute(
-                "CREATE FUNCTION TAVOParmReadable() RETURNS boolean LANGUAGE plpgsql AS $$ "
-                "BEGIN IF nextval('TAVOParmReads') = 2 THEN RAISE EXCEPTION 'relation "
-                "\"tavoreportdistributionparm\" does not exist'; END IF; RETURN true; END $$");
-            conn->Execute(
-                "CREATE VIEW TAVOReportDistributionParm AS SELECT * FROM TAVOParmRows WHERE "
-                "(SELECT TAVOParmReadable())");
-            // The window script's guard fails the test for a window shown.
-            Find<QPushButton>(&request, "btnParmsAllUsers")->click();
-            windows = script.Shown();
-            test::SaveScreenshot({&request}, "FReportDistParms-values-not-read");
-        },
-        "btnCancel");
-    const std::vector<std::string> boxes = host.msgBox->Prompts();
-    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
-    EXPECT_EQ(boxes[0].rfind("Unable to get parameters: \r\n", 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find("tavoreportdistributionparm"), std::string::npos) << boxes[0];
-    EXPECT_EQ(std::count(windows.begin(), windows.end(), "FReportDistParms"), 0)
-        << ::testing::PrintToString(windows);
+    // The second read, the list's read of Region, fails.
+    const std::string box = ParametersRefusedAtRead(
+        "TAVOReportDistributionParm", 2,
+        "RAISE EXCEPTION 'relation \"tavoreportdistributionparm\" does not exist';",
+        "FReportDistParms-values-not-read");
+    EXPECT_EQ(box.rfind("Unable to get parameters: \r\n", 0), 0u) << box;
+    EXPECT_NE(box.find("tavoreportdistributionparm"), std::string::npos) << box;
     EXPECT_EQ(test::Rows(conn,
-                         "SELECT RequestID, ParmName, ParmValue FROM TAVOParmRows ORDER BY "
-                         "ParmName"),
+                         "SELECT RequestID, ParmName, ParmValue FROM "
+                         "TAVOReportDistributionParmRows ORDER BY ParmName"),
               (std::vector<std::string>{"0|InvoiceLevel|5|", "0|Region|North|"}));
+}
+
+// The server ends the session (as a restarted server does) when the
+// parameter list reads the report, after the window read it: the parameters
+// do not open, and the one box names the report, says why and how to connect
+// anew.
+TEST_P(DistributionFromTheMainWindow, ParametersWhoseSessionEndedSayWhyAndHowToConnectAnew) {
+    if (GetParam() != test::DbKind::PostgreSQL)
+        GTEST_SKIP() << "only PostgreSQL lets a test end the session at one read";
+    test::TempDir root;
+    const std::unique_ptr<test::CurrentFolder> here = InvoiceDefaults(root);
+    ASSERT_FALSE(HasFailure());
+    // The second read, the list's, ends its own session.
+    const std::string box = ParametersRefusedAtRead(
+        "TAVOReport", 2, "PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(30);",
+        "FReportDistRequest-parameters-session-ended");
+    EXPECT_EQ(
+        box.rfind("Unable to get parameters: \r\nUnable to retrieve report for report: 3\r\n", 0),
+        0u)
+        << box;
+    EXPECT_NE(box.find(MAdoHelper::LostConnectionText()), std::string::npos) << box;
 }
 
 /// The reporting component as a program of its own for the test's life: the
