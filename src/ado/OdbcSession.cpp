@@ -70,9 +70,10 @@ bool OdbcSession::EndedConnection(const Error& error) const {
     // The words of libpq and psqlODBC, which begin the record they write; a
     // server's message begins with its severity instead.
     const std::string& text = error.Description();
-    for (const char* words : {"server closed the connection unexpectedly",
-                              "could not send data to server", "could not receive data from server",
-                              "no connection to the server", "The connection has been lost"})
+    for (const char* words :
+         {"server closed the connection unexpectedly", "could not send data to server",
+          "could not receive data from server", "no connection to the server",
+          "The connection has been lost", "The connection is down"})
         if (text.rfind(words, 0) == 0) return true;
     return false;
 }

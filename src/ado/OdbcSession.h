@@ -52,13 +52,16 @@ class OdbcSession : public IProviderSession {
     /// A connection exception (SQLSTATE class 08, such as 08S01 and 08003),
     /// or a record whose text begins with the client library's or driver's
     /// own words for a connection the server closed ("server closed the
-    /// connection unexpectedly", "could not send data to server", ...). A
-    /// server's message starts with its severity ("ERROR: ..."), so one that
-    /// quotes those words (a trigger's 'audit: could not send data to ...')
-    /// is no such record, and neither is a server's SQLSTATE of another class
-    /// (a trigger can raise admin_shutdown, 57P01, with a message of its own):
-    /// whether the server ended the session then, the driver's own state of
-    /// the connection tells (see Lost).
+    /// connection unexpectedly", "could not send data to server", ...; the
+    /// driver's "The connection is down" when it could not send a statement,
+    /// which may carry the state of the server's last message, 57P01 when the
+    /// server ended an idle session, while it does not report the connection
+    /// dead yet). A server's message starts with its severity ("ERROR:
+    /// ..."), so one that quotes those words (a trigger's 'audit: could not
+    /// send data to ...') is no such record, and neither is a server's
+    /// SQLSTATE of another class (a trigger can raise admin_shutdown, 57P01,
+    /// with a message of its own): whether the server ended the session then,
+    /// the driver's own state of the connection tells (see Lost).
     bool EndedConnection(const Error& error) const override;
     /// A failed call marks the session lost when one of its records ended the
     /// connection, or when the driver reports the connection dead after it

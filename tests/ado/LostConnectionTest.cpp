@@ -145,6 +145,13 @@ TEST_P(LostConnectionTest, RecordsThatSayTheDatabaseEndedTheConnection) {
         {"HY000", "could not receive data from server: Connection reset by peer", true},
         {"HY000", "no connection to the server\n", true},
         {"HY000", "The connection has been lost", true},
+        // The driver's own, after it could not send a statement on a session
+        // the server ended while it was idle, with the state of the server's
+        // message.
+        {"57P01",
+         "The connection is down\nFailed to send 'SELECT 1';\nThe connection is down\nFailed to "
+         "send 'SELECT 1'",
+         true},
         // A server's message, whatever its SQLSTATE or words: whether the
         // server ended the session then, the driver's state of the connection
         // tells.
@@ -160,6 +167,7 @@ TEST_P(LostConnectionTest, RecordsThatSayTheDatabaseEndedTheConnection) {
         {"P0001",
          "ERROR: server closed the connection unexpectedly;\nError while executing the query",
          false},
+        {"P0001", "ERROR: The connection is down;\nError while executing the query", false},
         {"HY000", "[SQLite]audit: could not send data to the audit service (19)", false},
         {"57014", "ERROR: canceling statement due to statement timeout", false},
         {"55P03", "ERROR: canceling statement due to lock timeout", false},

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/CTableConfigOptions.h"
 #include "platform/MAdoHelper.h"
 #include "testsupport/OtherProcessLock.h"
+#include "testsupport/ServerSessions.h"
 
 namespace tavo {
 namespace {
@@ -149,7 +151,26 @@ TEST_P(ArchiveInterrupted, ALockHeldFromBeforeTheRunEndsItWithTheLockSentence) {
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ArchiveInterrupted);
 
-class ArchiveSessionEnded : public test::ArchiveRunTest {};
+class ArchiveSessionEnded : public test::ArchiveRunTest {
+  protected:
+    /// Ends the session `pid` from `admin`, as a restart of the server does,
+    /// and waits until it has ended.
+    static void EndSession(ado::Connection& admin, const std::string& pid) {
+        EXPECT_TRUE(vb::CBool(
+            admin.Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")->Fields(0L).Value()));
+    }
+    /// After a run that failed on its ended session: the connection counts
+    /// as lost, and the run's text as a failure of a lost connection (the
+    /// box adds how to connect anew). The connection is opened anew.
+    void ExpectTheLostConnectionsFailure() {
+        const std::string error = run.LastErrorMessage();
+        EXPECT_TRUE(conn->IsLost()) << error;
+        EXPECT_EQ(MAdoHelper::LostConnectionAdvice(error), MAdoHelper::LostConnectionText())
+            << error;
+        conn->Close();
+        conn->Open(db->ConnectionString());
+    }
+};
 
 // The server ends the run's session (as a restart does) while the run
 // unloads a load: while the server reads the rows of the next block for it
@@ -177,11 +198,7 @@ TEST_P(ArchiveSessionEnded, TheServerEndingTheSessionWhileUnloadingIsALostConnec
         const std::string pid =
             vb::CStr(conn->Execute("SELECT pg_backend_pid()")->Fields(0L).Value());
         const std::shared_ptr<ado::Connection> admin = db->Open();
-        const auto end = [&] {
-            EXPECT_TRUE(vb::CBool(admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")
-                                      ->Fields(0L)
-                                      .Value()));
-        };
+        const auto end = [&] { EndSession(*admin, pid); };
         std::thread ender;
         std::atomic<bool> runEnded{false};
         ActAtProgress events;
@@ -211,17 +228,41 @@ TEST_P(ArchiveSessionEnded, TheServerEndingTheSessionWhileUnloadingIsALostConnec
         runEnded = true;
         if (ender.joinable()) ender.join();
         EXPECT_FALSE(events.at) << "the run unloaded no block";
-        const std::string error = run.LastErrorMessage();
-        EXPECT_TRUE(conn->IsLost()) << error;
-        EXPECT_EQ(MAdoHelper::LostConnectionAdvice(error), MAdoHelper::LostConnectionText())
-            << error;
-
-        conn->Close();
-        conn->Open(db->ConnectionString());
+        ExpectTheLostConnectionsFailure();
         EXPECT_EQ(Rows(1), 5000);
         EXPECT_EQ(Marked("DateArchived"), 0);
         EXPECT_TRUE(test::Names(archive.path()).empty());
         conn->Execute("DELETE FROM TAVOLoadTracking");
+    }
+}
+
+// The server ends the run's session (as a restart does) while the run works
+// outside the database, at each step at which it comes back to it: after the
+// unload, before the archive is verified, before the loads are marked
+// archived (the first statement of the marking's transaction then fails
+// with the driver's own word that the connection is down), and before the
+// purge. The run fails with the failure of that statement, which the box
+// knows as one of a lost connection (and so adds how to connect anew), the
+// connection counts as lost at once, and no row is purged.
+TEST_P(ArchiveSessionEnded, TheServerEndingTheSessionBetweenTheStepsIsALostConnection) {
+    for (const char* step : {"Compressing unloaded file...", "Verifying data files for loads...",
+                             "Updating archive file table...", "Purging from database..."}) {
+        SCOPED_TRACE(step);
+        std::vector<CLoadArchiveEntry> list = {AddLoad(1, "Detail", 5, 1)};
+        const std::string pid = test::BackendPid(*conn);
+        const std::shared_ptr<ado::Connection> admin = db->Open();
+        ActAtProgress events;
+        events.text = step;
+        events.at = [&] { EndSession(*admin, pid); };
+        run.SetEvents(&events);
+        EXPECT_FALSE(run.ArchiveLoadsByEntryList(list, /*purge=*/true));
+        EXPECT_FALSE(events.at) << "the run did not reach the step";
+        ExpectTheLostConnectionsFailure();
+        EXPECT_EQ(Rows(1), 5);
+        conn->Execute("DELETE FROM TAVODetail");
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        for (const std::string& name : test::Names(archive.path()))
+            std::filesystem::remove(archive.path() / name);
     }
 }
 
