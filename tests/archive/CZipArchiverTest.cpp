@@ -9,7 +9,7 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
-#include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,6 +32,19 @@ std::string Shell(const std::string& command) {
     while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
     const int status = ::pclose(p);
     return out + (status == 0 ? "" : "\n<exit " + std::to_string(status) + ">");
+}
+
+// Whether zipinfo's listing has the member with the method it shows
+// ("-rw-------  2.0 unx  12 b- defX 26-Dec-17 10:00 12.txt").
+bool ZipinfoShows(const std::string& info, const std::string& method, const std::string& member) {
+    std::istringstream lines(info);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.size() >= 4 && w.back() == member && w[w.size() - 4] == method) return true;
+    }
+    return false;
 }
 
 TEST(ZipResultText, GivesTheTextOfTheCode) {
@@ -111,9 +124,9 @@ TEST_F(ZipArchiverTest, AddsTheMembersOfOtherZipsAsTheyAreCompressed) {
     EXPECT_EQ(Shell("unzip -tq " + zipPath).find("<exit"), std::string::npos);
     // The members keep their methods: copied, not compressed again.
     const std::string info = Shell("zipinfo " + zipPath);
-    EXPECT_TRUE(std::regex_search(info, std::regex(" stor \\S+ \\S+ Contents\\.xml\\n"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex(" bzp2 \\S+ \\S+ 12\\.txt\\n"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex(" defF \\S+ \\S+ 13\\.txt\\n"))) << info;
+    EXPECT_TRUE(ZipinfoShows(info, "stor", "Contents.xml")) << info;
+    EXPECT_TRUE(ZipinfoShows(info, "bzp2", "12.txt")) << info;
+    EXPECT_TRUE(ZipinfoShows(info, "defF", "13.txt")) << info;
     std::string bytes;
     ASSERT_EQ(zip.ReadMember("13.txt", bytes), 0);
     EXPECT_EQ(bytes, dataBytes + "more\r\n");
@@ -134,12 +147,9 @@ TEST_F(ZipArchiverTest, WritesBareNamesWithEachMethod) {
         EXPECT_EQ(Shell("unzip -tq " + zipPath).find("<exit"), std::string::npos);
         const std::string info = Shell("zipinfo " + zipPath);
         // Contents and format files stored, the data file with its method.
-        auto shows = [&](const std::string& method, const std::string& member) {
-            return std::regex_search(info, std::regex(" " + method + " \\S+ \\S+ " + member + "\\n"));
-        };
-        EXPECT_TRUE(shows("stor", "Contents\\.xml")) << info;
-        EXPECT_TRUE(shows("stor", "SSFormat_Detail\\.txt")) << info;
-        EXPECT_TRUE(shows(shown, "12\\.txt")) << info;
+        EXPECT_TRUE(ZipinfoShows(info, "stor", "Contents.xml")) << info;
+        EXPECT_TRUE(ZipinfoShows(info, "stor", "SSFormat_Detail.txt")) << info;
+        EXPECT_TRUE(ZipinfoShows(info, shown, "12.txt")) << info;
         CZipArchiver read;
         read.SetZipFilename(zipPath);
         std::vector<std::string> names;
@@ -177,8 +187,7 @@ TEST_F(ZipArchiverTest, ZipsAMemberAsItsBytesAreWritten) {
         ASSERT_EQ(zip.ZipStream("12.txt", produce), 0);
         EXPECT_EQ(Shell("unzip -tq " + zipPath).find("<exit"), std::string::npos);
         const std::string info = Shell("zipinfo " + zipPath);
-        EXPECT_TRUE(std::regex_search(info, std::regex(" " + shown + " \\S+ \\S+ 12\\.txt\\n")))
-            << info;
+        EXPECT_TRUE(ZipinfoShows(info, shown, "12.txt")) << info;
         std::string bytes;
         ASSERT_EQ(zip.ReadMember("12.txt", bytes), 0);
         EXPECT_EQ(bytes.size(), big.size());
