@@ -94,6 +94,26 @@ class InitializeTest : public test::DatabaseTest {
         return std::find(messages.begin(), messages.end(), message) != messages.end();
     }
 
+    /// Another administrator stores the organisation's name and the currency symbol.
+    void StoreAsAnotherAdministrator() {
+        std::shared_ptr<ado::Connection> other = db->Open();
+        other->Execute("UPDATE TAVOConfig SET OrgName = 'Second Admin Org'");
+        other->Execute("UPDATE TAVOConfigOptions SET PropertyValue = 'OTH' WHERE PropertyName = "
+                       "'CurrencySymbol'");
+        other->Close();
+    }
+
+    void ExpectWhatAnotherStored() {
+        ado::Recordset rs;
+        rs.Open("SELECT OrgName FROM TAVOConfig", conn);
+        EXPECT_EQ(vb::CStr(rs.Fields("OrgName").Value()), "Second Admin Org");
+        ado::Recordset symbol;
+        symbol.Open("SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName = "
+                    "'CurrencySymbol'",
+                    conn);
+        EXPECT_EQ(vb::CStr(symbol.Fields("PropertyValue").Value()), "OTH");
+    }
+
     test::CurrentFolder folder{AdminFolder()};
     std::shared_ptr<CDBInfoHolder> config;
     CDatabaseInitialize init;
@@ -141,21 +161,10 @@ TEST_P(InitializeTest, TheSettingsSaveKeepsWhatAnotherStoredAfterTheRead) {
     settings->SetConnectionString(db->ConnectionString());
     init.SetConfigSettingsRef(settings);
     init.SetWebReportsVersion(std::make_shared<StoresWhileAsked>([&] {
-        std::shared_ptr<ado::Connection> other = db->Open();
-        other->Execute("UPDATE TAVOConfig SET OrgName = 'Second Admin Org'");
-        other->Execute("UPDATE TAVOConfigOptions SET PropertyValue = 'OTH' WHERE PropertyName = "
-                       "'CurrencySymbol'");
-        other->Close();
+        StoreAsAnotherAdministrator();
     }));
     ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
-    ado::Recordset rs;
-    rs.Open("SELECT OrgName FROM TAVOConfig", conn);
-    EXPECT_EQ(vb::CStr(rs.Fields("OrgName").Value()), "Second Admin Org");
-    ado::Recordset symbol;
-    symbol.Open("SELECT PropertyValue FROM TAVOConfigOptions WHERE PropertyName = "
-                "'CurrencySymbol'",
-                conn);
-    EXPECT_EQ(vb::CStr(symbol.Fields("PropertyValue").Value()), "OTH");
+    ExpectWhatAnotherStored();
 }
 
 // Without a report server the deployment fails after the version is recorded:
@@ -473,6 +482,35 @@ TEST_P(InitializeTest, EveryUpgradeStepRunsAgainOverADatabaseThatHasItsWork) {
     EXPECT_EQ(upgrade.GetUpgradeList().front(), "004.100");
     ASSERT_TRUE(upgrade.UpgradeDatabase()) << upgrade.LastErrorMessage();
     EXPECT_EQ(Version(), test::NewestDatabaseVersion());
+}
+
+// The upgrade's settings were read before it ran; another administrator
+// stores the organisation's name and the currency symbol while its steps run.
+// The upgrade's save (which writes the name every time) keeps both.
+TEST_P(InitializeTest, TheUpgradesSettingsSaveKeepsWhatAnotherStoredWhileItRan) {
+    const test::PrivateAdminFolder here;  // the settings' default folders lie in it
+    ASSERT_TRUE(init.DatabaseInitialize()) << init.LastErrorMessage();
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion = '004.000'");
+    auto settings = std::make_shared<CConfigSettings>();
+    settings->SetConnectionString(db->ConnectionString());
+    ASSERT_TRUE(settings->ReadAgain()) << settings->LoadFailureReason();
+    ASSERT_NE(settings->OrgName(), "Second Admin Org");
+
+    CDatabaseUpgrade upgrade;
+    upgrade.SetAdoConnectionRef(conn);
+    upgrade.SetConfigSettingsRef(settings);
+    bool stored = false;
+    upgrade.OnProgressMessage([&](const std::string&, bool, bool) {
+        if (stored) return;
+        stored = true;
+        StoreAsAnotherAdministrator();
+    });
+    ASSERT_TRUE(upgrade.Initialize()) << upgrade.LastErrorMessage();
+    ASSERT_TRUE(upgrade.UpgradeDatabase()) << upgrade.LastErrorMessage();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(Version(), test::NewestDatabaseVersion());
+    ExpectWhatAnotherStored();
+    EXPECT_EQ(settings->OrgName(), "Second Admin Org");
 }
 
 // A database whose user table holds passwords as the legacy numbers: the
