@@ -4,10 +4,12 @@
 #include <vector>
 
 #include <QPushButton>
+#include <QStringList>
 
 #include "host/Host.h"
 #include "inputsources/CTableInpSrcMachineList.h"
 #include "inputsources/forms/MInpSrcForms.h"
+#include "platform/CLockWaitInAll.h"
 #include "ui_FInpSrcMachineList.h"
 #include "utilities/forms/CKeyedList.h"
 
@@ -33,25 +35,37 @@ void FInpSrcMachineList::FormLoad() {
 }
 
 void FInpSrcMachineList::RefreshMachineList() {
+    RefillMachineList(true);
+}
+
+bool FInpSrcMachineList::RefillMachineList(bool SayWhy) {
     CKeyedList& list = *ui->lvwMachineList;
-    auto fill = list.Refill();
     CTableInpSrcMachineList machines;
     MInpSrcForms::Lend(machines, *this);
     long count = 0;
     std::vector<std::string> names;
-    const bool read = machines.GetMachineList(count, names);
-    if (!read) names.clear();
+    if (!machines.GetMachineList(count, names)) {
+        // A list read before keeps what it showed. One never read would pass
+        // for no machine listed: it is greyed, with nothing to remove.
+        if (!listRead_) {
+            list.Refill().End();
+            list.setEnabled(false);
+            ui->btnRemoveMachine->setEnabled(false);
+        }
+        if (SayWhy) MInpSrcForms::MachineListNotRead(machines.LastErrorMessage());
+        return false;
+    }
+    auto fill = list.Refill();
     for (const std::string& name : names) {
         const QString text = QString::fromStdString(name);
         fill.Add(text, {text}, {name});
     }
     fill.End();
-    // An empty list would pass for no machine listed: it is greyed, with
-    // nothing to remove, and the box says why.
-    list.setEnabled(read);
-    ui->btnRemoveMachine->setEnabled(read);
+    listRead_ = true;
+    list.setEnabled(true);
+    ui->btnRemoveMachine->setEnabled(true);
     if (list.Count() > 0) list.SelectRow(0);
-    if (!read) MInpSrcForms::MachineListNotRead(machines.LastErrorMessage());
+    return true;
 }
 
 void FInpSrcMachineList::onAddMachine() {
@@ -70,6 +84,11 @@ void FInpSrcMachineList::onRemoveMachine() {
     const QList<int> selected = list.SelectedRows();
     CTableInpSrcMachineList machines;
     MInpSrcForms::Lend(machines, *this);
+    // The removals and the refill after them wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    QStringList removed;
+    bool refused = false;
     for (int row = 0; row < items; ++row) {
         if (!selected.contains(row)) continue;
         const std::string name = list.Value(row, 0);
@@ -80,13 +99,21 @@ void FInpSrcMachineList::onRemoveMachine() {
             if (answer == host::vbCancel) break;
             if (answer == host::vbNo) continue;
         }
-        if (!machines.RemoveMachine(name)) {
-            host::MsgBox(
-                "Unable to remove machine from list: \r\n\r\n" + machines.LastErrorMessage(),
-                host::vbCritical | host::vbOKOnly);
+        if (machines.RemoveMachine(name)) {
+            removed << list.Key(row);
+            continue;
         }
+        refused = true;
+        host::MsgBox("Unable to remove machine from list: \r\n\r\n" +
+                         lockWait.Reason(machines.LastErrorMessage(),
+                                         "the machine was not removed. Remove it again when that "
+                                         "program has finished."),
+                     host::vbCritical | host::vbOKOnly);
     }
-    RefreshMachineList();
+    // A refill that cannot read keeps the list, less the machines removed;
+    // after a refused removal, whose box said why, without a second box.
+    if (!RefillMachineList(!refused))
+        for (const QString& key : removed) list.RemoveRow(list.Row(key));
 }
 
 }  // namespace tavo

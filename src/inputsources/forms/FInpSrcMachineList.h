@@ -20,18 +20,23 @@ class FInpSrcMachineList : public CFormWindow {
     explicit FInpSrcMachineList(QWidget* parent = nullptr);
     ~FInpSrcMachineList() override;
 
-    /// Refills the list from the machine list and selects the first machine;
-    /// a list that cannot be read stays empty without a message.
+    /// Refills the list from the machine list and selects the first machine.
+    /// A list that cannot be read says why; it keeps what it showed when it
+    /// was read before, else it stays empty and greyed.
     void RefreshMachineList();
 
   protected:
     void FormLoad() override;
 
   private:
+    /// RefreshMachineList, with the box of a failed read only when `SayWhy`;
+    /// False when the list could not be read.
+    bool RefillMachineList(bool SayWhy);
     void onAddMachine();
     void onRemoveMachine();
 
     std::unique_ptr<Ui::FInpSrcMachineList> ui;
+    bool listRead_ = false;
 };
 
 }  // namespace tavo

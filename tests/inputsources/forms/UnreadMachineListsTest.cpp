@@ -91,6 +91,79 @@ TEST_P(UnreadMachineLists, TheMachineListSaysWhyAndOffersNothingToRemove) {
     EXPECT_EQ(Stored(), (Names{"ALPHA|", "BETA|"}));
 }
 
+// Both machines removed while the database refuses (another program's
+// exclusive lock, a session the server ended): each refusal says why, and the
+// refill after the walk, which cannot read either, keeps the machines the
+// list showed, with its buttons, and no further box. On SQLite the removals
+// and the refill wait for the lock once in all, and once it is gone a
+// removal works again.
+TEST_P(UnreadMachineLists, ARefusedRemovalKeepsTheListItShowed) {
+    Names before{"not shown"}, after{"not shown"}, afterRelease{"not shown"};
+    bool listEnabled = false;
+    bool removeEnabled = false;
+    bool ended = false;
+    long waits = -1;
+    Names prompts;
+    test::WindowScript script;
+    script.When("FInpSrcMachineList", [&](QWidget& window) {
+        before = Listed(window);
+        auto* list = Find<CKeyedList>(&window, "lvwMachineList");
+        auto* remove = Find<QPushButton>(&window, "btnRemoveMachine");
+        list->selectAll();
+        auto reads = FailReads({"TAVOInpSrcMachineList"});
+        ended = reads->Ended();
+        for (host::MsgBoxResult answer : {host::vbYes, host::vbYes, host::vbOK, host::vbYes,
+                                          host::vbOK})  // confirm each; ALPHA; BETA
+            host.msgBox->Answer(answer);
+        const long waitsBefore = ado::Connection::LockWaitsGivenUp();
+        remove->click();
+        waits = ado::Connection::LockWaitsGivenUp() - waitsBefore;
+        prompts = host.msgBox->Prompts();
+        host.msgBox->shown.clear();
+        after = Listed(window);
+        listEnabled = list->isEnabled();
+        removeEnabled = remove->isEnabled();
+        test::SaveScreenshot({&window}, "FInpSrcMachineListRefusedRemoval");
+        reads->Release();
+        if (!ended) {
+            list->clearSelection();
+            list->SelectRow(1);
+            host.msgBox->Answer(host::vbNo);  // without confirming each
+            remove->click();
+            afterRelease = Listed(window);
+        }
+        Find<QPushButton>(&window, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_INPUTSOURCE_MAINT_MACHINELIST");
+    EXPECT_EQ(before, (Names{"ALPHA", "BETA"}));
+    ASSERT_EQ(prompts.size(), 5u) << ::testing::PrintToString(prompts);
+    EXPECT_EQ(prompts[1], "Do you want to remove machine 'ALPHA' from the list?");
+    EXPECT_EQ(prompts[3], "Do you want to remove machine 'BETA' from the list?");
+    for (const std::string& refusal : {prompts[2], prompts[4]}) {
+        const std::string start = "Unable to remove machine from list: \r\n\r\n";
+        ASSERT_EQ(refusal.rfind(start, 0), 0u) << refusal;
+        if (ended) {
+            EXPECT_NE(refusal.find(MAdoHelper::LostConnectionText()), std::string::npos)
+                << refusal;
+        } else {
+            EXPECT_EQ(refusal.substr(start.size()),
+                      "Another program kept the database locked for writing longer than the "
+                      "data source's timeout; the machine was not removed. Remove it again when "
+                      "that program has finished.");
+        }
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(listEnabled);
+    EXPECT_TRUE(removeEnabled);
+    if (ended) {
+        EXPECT_EQ(Stored(), (Names{"ALPHA|", "BETA|"}));
+        return;
+    }
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(afterRelease, Names{"ALPHA"});
+    EXPECT_EQ(Stored(), Names{"ALPHA|"});
+}
+
 // Add Machine offers the machines found that are not listed: without the
 // list it offers none, rather than ALPHA again.
 TEST_P(UnreadMachineLists, AddMachineOffersNoMachineItCouldNotCheck) {
