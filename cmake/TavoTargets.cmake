@@ -24,6 +24,13 @@ endfunction()
 # name ends in "OnPostgreSQL" ("Suite.ReachesTheServerOnPostgreSQL").
 set(TAVO_POSTGRES_TEST_NAMES [==[^Db/.*/PostgreSQL$]==] [==[^[^/]*OnPostgreSQL$]==])
 
+# The entry points of the child processes that test sources shared by several
+# test programs declare: a test starts its own program again with
+# --gtest_filter naming one. They are no tests of their own and CTest does not
+# list them: CTest sets properties by test name, so a name that several
+# programs declare would carry the label of the last folder read.
+set(TAVO_SHARED_CHILD_ENTRIES "OtherProcessLockChild.*" "DefinitionHolderChild.*")
+
 # tavo_add_test(<name> SOURCES ... [LINK ...] [LABELS postgres]
 #               [POSTGRES_TESTS <regex>...] [QT])
 # One GoogleTest executable (test_<name>, a "/" becoming "_"), registered with
@@ -69,7 +76,9 @@ function(tavo_add_test name)
   # Every value-parameterised suite names its cases (a name generator), so the
   # CTest name is Suite.Test/CaseName alone: without NO_PRETTY_VALUES CMake keeps
   # "# GetParam() = <raw bytes>" in the name of a case that has a name.
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS NO_PRETTY_VALUES)
+  string(JOIN ":" childEntries ${TAVO_SHARED_CHILD_ENTRIES})
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 TEST_LIST ${exe}_TESTS NO_PRETTY_VALUES
+    TEST_FILTER "-${childEntries}")
   # Labels and environment are set by a script that CTest runs after it has read
   # the discovered tests: lists given to the discovery itself lose their
   # separators on the way.
