@@ -299,14 +299,16 @@ class SnapshotRun : public tavo::host::IMessageBox {
 
   private:
     // How often and how long start-up waited for other programs' locks, when
-    // it did: each wait is one that every statement of a piece of start-up
-    // work shared.
+    // it did: the waits that every statement of a piece of start-up work
+    // shared, and how many statements gave up a wait, shared or their own.
     static void SayLockWaits() {
         const tavo::ado::SharedLockWait::Tally waited = tavo::ado::SharedLockWait::InAll();
-        if (waited.waits == 0) return;
-        std::cerr << "tavo-admin: start-up waited for other programs' locks " << waited.waits
-                  << (waited.waits == 1 ? " time, " : " times, ") << waited.waitedMs
-                  << " ms in all\n";
+        const long givenUp = tavo::ado::Connection::LockWaitsGivenUp();
+        if (waited.waits == 0 && givenUp == 0) return;
+        std::cerr << "tavo-admin: start-up waited for other programs' locks in " << waited.waits
+                  << (waited.waits == 1 ? " shared wait, " : " shared waits, ") << waited.waitedMs
+                  << " ms in all; " << givenUp
+                  << (givenUp == 1 ? " statement" : " statements") << " gave up waiting\n";
     }
     // The main window, also while it loads (before its wrapper is complete).
     static tavo::FMain* MainWindow() {

@@ -574,9 +574,11 @@ class ExclusiveShell {
 // Another program holds the database across the start: the start-up ends
 // after one wait of the data source's time-out with the sentence that says
 // so, not after one wait per statement. The run says how often and how long
-// start-up waited under the waits its statements share: once, the time-out
-// and at most the end of one slice past it (a quarter of the time-out is
-// left for a loaded machine), where a second wait would double it.
+// start-up waited under the waits its statements share, and how many
+// statements gave up waiting: one shared wait, of the time-out and at most
+// the end of one slice past it (a quarter of the time-out is left for a
+// loaded machine), where a second wait would double it, and one statement,
+// where a statement that waited on its own would add one.
 TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOneWait) {
     constexpr long kTimeoutMs = 10000;
     Initialise();
@@ -601,12 +603,16 @@ TEST_F(TavoAdminOwnStore, UnderAnotherProgramsExclusiveLockTheStartupEndsAfterOn
                          "data source's timeout; nothing was read from it. Start again when that "
                          "program has finished.  No data source is in use."))
         << err;
-    const std::string said = "tavo-admin: start-up waited for other programs' locks 1 time, ";
+    const std::string said = "tavo-admin: start-up waited for other programs' locks in 1 shared "
+                             "wait, ";
     const auto at = err.find(said);
     ASSERT_NE(at, std::string::npos) << err;
-    const long waitedMs = std::strtol(err.c_str() + at + said.size(), nullptr, 10);
+    char* rest = nullptr;
+    const long waitedMs = std::strtol(err.c_str() + at + said.size(), &rest, 10);
     EXPECT_GE(waitedMs, kTimeoutMs) << err;
     EXPECT_LT(waitedMs, kTimeoutMs + kTimeoutMs / 4) << err;
+    // The one statement that met the lock gave up; no other waited on its own.
+    EXPECT_EQ(std::string(rest).rfind(" ms in all; 1 statement gave up waiting\n", 0), 0u) << err;
 }
 
 // An entry opened from the command line after a start-up that could not

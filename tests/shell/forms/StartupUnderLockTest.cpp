@@ -18,6 +18,7 @@
 #include "../platform/ConfigTestSupport.h"
 #include "../platform/OdbcIni.h"
 #include "FMain.h"
+#include "ado/Connection.h"
 #include "ado/SharedLockWait.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
@@ -133,26 +134,38 @@ class StartupUnderLockTest : public testing::Test {
         }
     }
 
-    /// What the shared lock waits of this process waited since `before`.
-    static ado::SharedLockWait::Tally WaitedSince(const ado::SharedLockWait::Tally& before) {
-        const ado::SharedLockWait::Tally now = ado::SharedLockWait::InAll();
-        return {now.waits - before.waits, now.waitedMs - before.waitedMs};
+    /// The waits of this process for other programs' locks: those its
+    /// statements shared, and every statement's wait that ran out, shared or
+    /// not.
+    struct Waits {
+        ado::SharedLockWait::Tally shared;
+        long givenUp = 0;
+    };
+    static Waits WaitsSoFar() {
+        return {ado::SharedLockWait::InAll(), ado::Connection::LockWaitsGivenUp()};
+    }
+    /// What this process waited for other programs' locks since `before`.
+    static Waits WaitedSince(const Waits& before) {
+        const Waits now = WaitsSoFar();
+        return {{now.shared.waits - before.shared.waits, now.shared.waitedMs - before.shared.waitedMs},
+                now.givenUp - before.givenUp};
     }
 
     /// The start-up waited for other programs' locks once in all, under one
     /// shared wait of `timeoutMs`: that wait `ranOut` (the time-out passed)
-    /// or not. Its count passes the time-out by the end of one slice at most
-    /// (a quarter of the time-out is left for a loaded machine); a second
-    /// wait of the time-out would at least double it.
-    static void ExpectOneWait(const ado::SharedLockWait::Tally& waited, long timeoutMs,
-                              bool ranOut) {
-        EXPECT_EQ(waited.waits, 1) << "shared waits that met the lock";
+    /// or not, and no statement gave up a wait of its own besides. Its count
+    /// passes the time-out by the end of one slice at most (a quarter of the
+    /// time-out is left for a loaded machine); a second wait of the time-out
+    /// would at least double it.
+    static void ExpectOneWait(const Waits& waited, long timeoutMs, bool ranOut) {
+        EXPECT_EQ(waited.shared.waits, 1) << "shared waits that met the lock";
+        EXPECT_EQ(waited.givenUp, ranOut ? 1 : 0) << "statements that gave up waiting";
         if (ranOut) {
-            EXPECT_GE(waited.waitedMs, timeoutMs);
+            EXPECT_GE(waited.shared.waitedMs, timeoutMs);
         } else {
-            EXPECT_LT(waited.waitedMs, timeoutMs);
+            EXPECT_LT(waited.shared.waitedMs, timeoutMs);
         }
-        EXPECT_LT(waited.waitedMs, timeoutMs + timeoutMs / 4) << "more than one wait";
+        EXPECT_LT(waited.shared.waitedMs, timeoutMs + timeoutMs / 4) << "more than one wait";
     }
 
     /// A start-up that went on: no box, the connection open, the caption and
@@ -209,7 +222,7 @@ TEST_F(StartupUnderLockTest, ALockHeldPastTheTimeoutEndsTheStartupAfterOneWaitUn
     CMainEnvironment environment;
     FMain window(&environment);
     Seen seen;
-    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    const Waits before = WaitsSoFar();
     LoadUnderSplash(window, seen);
 
     ExpectOneWait(WaitedSince(before), 10000, /*ranOut=*/true);
@@ -238,7 +251,7 @@ TEST_F(StartupUnderLockTest, ALockReleasedWithinTheTimeoutLetsTheStartupFinish) 
     CMainEnvironment environment;
     FMain window(&environment);
     Seen seen;
-    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    const Waits before = WaitsSoFar();
     LoadUnderSplash(window, seen, [&](QWidget&) {
         if (seen.waitShown == 5) lock->Release();
     });
@@ -292,7 +305,7 @@ TEST_P(StartupUnderAHandedOnLock, WaitsOnceInAllWithTheSplashServed) {
     bool firstTimed = false;
     bool clicked = false;
     bool closedByTheClick = false;
-    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    const Waits before = WaitsSoFar();
     LoadUnderSplash(window, seen, [&](QWidget& splash) {
         if (!std::exchange(firstTimed, true)) firstLetsGo.start(handOff.firstLetsGoMs);
         if (clicked || (clickInSecondWait && !handedOn)) return;
@@ -305,7 +318,7 @@ TEST_P(StartupUnderAHandedOnLock, WaitsOnceInAllWithTheSplashServed) {
                          << seen.splashShown << " with the splash, last \"" << seen.lastAction
                          << "\")";
     EXPECT_TRUE(closedByTheClick);
-    const ado::SharedLockWait::Tally waited = WaitedSince(before);
+    const Waits waited = WaitedSince(before);
     if (handOff.secondHoldsMs >= 0) {
         ASSERT_TRUE(handedOn);
         ExpectOneWait(waited, kTimeoutMs, /*ranOut=*/false);
@@ -344,7 +357,7 @@ TEST_F(StartupUnderLockTest, ALockHandedOnAfterTheFirstReadIsWaitedForOnceInAll)
     QObject::connect(&firstLetsGo, &QTimer::timeout, [this] { lock->Release(); });
     FMain window(&environment);
     Seen seen;
-    const ado::SharedLockWait::Tally before = ado::SharedLockWait::InAll();
+    const Waits before = WaitsSoFar();
     LoadUnderSplash(window, seen, [&](QWidget&) {
         if (seen.waitShown == 1) firstLetsGo.start(kLongTimeoutMs / 2);
     });
