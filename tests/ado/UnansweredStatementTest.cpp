@@ -105,6 +105,30 @@ class PostgreSQLUnanswered : public testing::Test {
     std::shared_ptr<Connection> conn;
 };
 
+// A login to a server that does not answer gives up after the connection's
+// time-out. The relay goes on by itself after a minute, so a login that
+// waited for it would succeed.
+TEST_F(PostgreSQLUnanswered, ALoginWithoutAnAnswerGivesUpAfterTheConnectionTimeout) {
+    ComError failure(0, "");
+    Connection login;
+    login.ConnectionTimeout(kTimeout);
+    const double waited = FailsUnanswered(
+        [&] {
+            login.Open(db.ConnectionString() + ";Servername=127.0.0.1;Port=" +
+                       std::to_string(relay.Port()));
+        },
+        failure);
+    EXPECT_GE(waited, kTimeout - 0.5) << failure.Description;
+    EXPECT_NE(failure.Description.find("timeout expired"), std::string::npos)
+        << failure.Description;
+    EXPECT_EQ(login.State(), adStateClosed);
+
+    relay.Resume();
+    login.Open(db.ConnectionString() + ";Servername=127.0.0.1;Port=" +
+               std::to_string(relay.Port()));
+    EXPECT_EQ(Count(login), 1) << "a login once the server answers works";
+}
+
 TEST_F(PostgreSQLUnanswered, AStatementWithoutAnAnswerFailsAfterItsTimeoutAndTheConnectionIsLost) {
     conn->CommandTimeout(kTimeout);
     EXPECT_EQ(Count(*conn), 1) << "the relay forwards";
