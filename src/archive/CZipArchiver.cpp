@@ -427,16 +427,25 @@ int32_t CZipArchiver::AddMembersOf(const std::vector<std::string>& zipFiles) {
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* name = zip_get_name(source.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
             if (!name) return ErrorOf(zip_get_error(source.get()));
-            // The whole member, copied as it is compressed.
-            zip_source_t* member =
-                zip_source_zip(za.get(), source.get(), static_cast<zip_uint64_t>(i), 0, 0, -1);
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(source.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0)
+                return ErrorOf(zip_get_error(source.get()));
+            // The whole member, its compressed bytes copied as they are.
+            zip_source_t* member = zip_source_zip(za.get(), source.get(), static_cast<zip_uint64_t>(i),
+                                                  ZIP_FL_COMPRESSED, 0, -1);
             if (!member) return ErrorOf(zip_get_error(za.get()));
             const zip_int64_t index = zip_file_add(za.get(), name, member, ZIP_FL_OVERWRITE);
             if (index < 0) {
                 zip_source_free(member);
                 return ErrorOf(zip_get_error(za.get()));
             }
-            if (!MakeMemberPrivate(za.get(), index)) return ErrorOf(zip_get_error(za.get()));
+            // The new entry keeps the member's method: with libzip's default
+            // a stored member would be deflated on the way.
+            if (!MakeMemberPrivate(za.get(), index) ||
+                zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index),
+                                         static_cast<zip_int32_t>(st.comp_method), 0) != 0)
+                return ErrorOf(zip_get_error(za.get()));
         }
         sources.push_back(std::move(source));
     }

@@ -99,8 +99,8 @@ class CZipArchiver {
     virtual int32_t ZipStream(const std::string& MemberName,
                               const std::function<bool(std::ostream&)>& Produce);
     /// Adds every member of the zip files `zipFiles` as it is stored there
-    /// (its compressed data copied, not compressed again), in one write of
-    /// the archive; 509 when the list is empty.
+    /// (its method and its compressed data copied, not compressed again), in
+    /// one write of the archive; 509 when the list is empty.
     virtual int32_t AddMembersOf(const std::vector<std::string>& zipFiles);
     /// Extracts the listed members (names or wildcards) into the unzip folder.
     virtual int32_t Unzip();

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ArchiveRunFixture.h"
+#include "ZipMembers.h"
+#include "ado/Connection.h"
+#include "ado/Transaction.h"
 #include "archive/CLoadArchiveFileEntry.h"
 #include "archive/CLoadArchiveMgrDB.h"
 #include "archive/CLoadArchiveRestorePurge.h"
@@ -25,6 +31,10 @@ constexpr const char* kRegistry =
     "SELECT LoadTrackingUID, LoadGroupUID, FileType, FileName, DateLoaded, StartDate, EndDate, "
     "SourceSystem, SourceFeed, TotalRecsLoaded, DateArchived, ArchiveLocation FROM "
     "TAVOLoadTracking";
+
+/// The tables whose rows the loads' archives hold.
+constexpr const char* kUsageTables[] = {"TAVODetail",      "TAVOSummary", "TAVOSummaryToDetail",
+                                        "TAVODetailIdent", "TAVOIdent",   "TAVOResourceUtilization"};
 
 class RestoreRun : public test::ArchiveRunTest {
   protected:
@@ -87,10 +97,21 @@ class RestoreRun : public test::ArchiveRunTest {
                       "AccountCode, StartDate, ResourceUnits) VALUES (4, NULL, 1, 'padded', "
                       "'2005-02-01 00:00:00', -0.0001)");
     }
+    /// `count` more rows of load `id` whose texts and numbers vary, so that
+    /// each compression level gives its own size.
+    void AddDetailRows(int32_t id, int count) {
+        ado::Transaction adding(*conn);
+        for (int i = 0; i < count; ++i)
+            conn->Execute("INSERT INTO TAVODetail (LoadTrackingUID, DetailUID, DetailLine, "
+                          "AccountCode, RateCode, ResourceUnits) VALUES (" + std::to_string(id) +
+                          ", " + std::to_string(10 + i) + ", 1, 'DEPT" +
+                          std::to_string(i * 7919 % 1009) + "', 'R" + std::to_string(i % 13) +
+                          "', " + std::to_string(i * 37 % 101) + ".25)");
+        adding.commit();
+    }
     std::vector<std::vector<std::string>> Tables() {
         std::vector<std::vector<std::string>> all;
-        for (const char* table : {"TAVODetail", "TAVOSummary", "TAVOSummaryToDetail",
-                                  "TAVODetailIdent", "TAVOIdent", "TAVOResourceUtilization"})
+        for (const char* table : kUsageTables)
             all.push_back(test::Rows(conn, std::string("SELECT * FROM ") + table));
         return all;
     }
@@ -338,6 +359,65 @@ TEST_P(RestoreRun, TheLoadsSkippedAsPresentAreNamed) {
               "No load was restored: the selected loads are already in the database.");
     EXPECT_EQ(run.SkippedLoads(), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(Rows(1) + Rows(2) + Rows(3), 6);
+}
+
+// Each compression type the settings can store: the archive holds every
+// member of the loads with its method and level (Deflate64, which cannot be
+// written, as Deflate at that level), the contents file and the format files
+// stored, and the restore gives every row back from it.
+TEST_P(RestoreRun, TheLoadsAreArchivedWithTheStoredCompressionAndComeBack) {
+    struct Case {
+        const char* type;
+        int32_t level;
+        const char* loads;  // how each load's member is compressed
+    };
+    const Case cases[] = {
+        {"NONE", 6, "stored"},
+        {"DEFLATE", 1, "deflate"},
+        {"DEFLATE", 9, "deflate"},
+        {"DEFLATE64", 9, "deflate"},
+        {"BURROWSWHEELER", 5, "bzip2 level 5"},
+    };
+    std::map<std::string, zip_uint64_t> detailBytes;  // load 1's member as compressed, by case
+    for (const Case& c : cases) {
+        const std::string name = c.type + std::string(" ") + std::to_string(c.level);
+        SCOPED_TRACE(name);
+        for (const char* table : kUsageTables) conn->Execute(std::string("DELETE FROM ") + table);
+        conn->Execute("DELETE FROM TAVOLoadTracking");
+        for (const auto& file : Names(archive.path())) fs::remove(archive / file);
+        FillFourLoads();
+        AddDetailRows(1, 400);
+        // Stored as the Configuration window stores them.
+        settings->Load();
+        ASSERT_TRUE(settings->SettingsRead()) << settings->LoadFailure();
+        settings->SetArchivePath(archive.path().string());
+        settings->SetArchiveCompressionType(c.type);
+        settings->SetArchiveCompressionLevel(c.level);
+        ASSERT_FALSE(settings->HasUnsavedChanges()) << settings->LastErrorMessage();
+        const auto before = Tables();
+        auto entries = ArchiveAndPurge({Entry(1), Entry(2), Entry(3), Entry(4)});
+        ASSERT_EQ(entries.size(), 4u);
+        const std::string zip = (archive / entries[0].ArchiveLocation()).string();
+        std::vector<std::string> loadMembers;
+        for (const test::MemberStat& member : test::MemberStats(zip)) {
+            const bool loads = member.name != "Contents.xml" && member.name.rfind("SSFormat_", 0) != 0;
+            if (loads) loadMembers.push_back(member.name);
+            EXPECT_EQ(test::MemberCompression(zip, member.name), loads ? c.loads : "stored")
+                << member.name;
+            if (member.method == ZIP_CM_STORE) {
+                EXPECT_EQ(member.compressedSize, member.size) << member.name;
+            }
+            if (member.name == "1.txt") detailBytes[name] = member.compressedSize;
+        }
+        EXPECT_EQ(loadMembers, (std::vector<std::string>{"1.txt", "2.txt", "2_SummaryToDetail.txt",
+                                                         "3.txt", "3_IdentNames.txt", "4.txt"}));
+        ASSERT_TRUE(run.RestoreLoadsByEntryList(entries)) << run.LastErrorMessage();
+        EXPECT_EQ(Tables(), before);
+    }
+    // Each level keeps its own size; Deflate64 is Deflate at the same level.
+    EXPECT_LT(detailBytes["DEFLATE 1"], detailBytes["NONE 6"]);
+    EXPECT_GT(detailBytes["DEFLATE 1"], detailBytes["DEFLATE 9"]);
+    EXPECT_EQ(detailBytes["DEFLATE64 9"], detailBytes["DEFLATE 9"]);
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RestoreRun);

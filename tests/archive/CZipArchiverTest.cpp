@@ -102,10 +102,12 @@ class ZipArchiverTest : public ::testing::Test {
 
 TEST_F(ZipArchiverTest, AddsTheMembersOfOtherZipsAsTheyAreCompressed) {
     dir.Write("13.txt", dataBytes + "more\r\n");
+    dir.Write("14.txt", dataBytes + "stored\r\n");
     // One zip per data file, each with its own method.
     for (const auto& [name, method, level] :
          {std::tuple<std::string, int32_t, int32_t>{"12", ZipMethod::BurrowsWheeler, 9},
-          {"13", ZipMethod::Deflate, 1}}) {
+          {"13", ZipMethod::Deflate, 1},
+          {"14", ZipMethod::Stored, 9}}) {
         CZipArchiver one;
         one.SetZipFilename((dir / (name + ".zip")).string());
         one.SetCompressionMethod(method);
@@ -120,16 +122,21 @@ TEST_F(ZipArchiverTest, AddsTheMembersOfOtherZipsAsTheyAreCompressed) {
     ASSERT_EQ(zip.Zip(), 0);
     EXPECT_EQ(zip.AddMembersOf({}), 509);
     EXPECT_EQ(zip.AddMembersOf({(dir / "none.zip").string()}), 503);
-    ASSERT_EQ(zip.AddMembersOf({(dir / "12.zip").string(), (dir / "13.zip").string()}), 0);
+    ASSERT_EQ(zip.AddMembersOf({(dir / "12.zip").string(), (dir / "13.zip").string(),
+                                (dir / "14.zip").string()}),
+              0);
     EXPECT_EQ(Shell("unzip -tq " + zipPath).find("<exit"), std::string::npos);
     // The members keep their methods: copied, not compressed again.
     const std::string info = Shell("zipinfo " + zipPath);
     EXPECT_TRUE(ZipinfoShows(info, "stor", "Contents.xml")) << info;
     EXPECT_TRUE(ZipinfoShows(info, "bzp2", "12.txt")) << info;
     EXPECT_TRUE(ZipinfoShows(info, "defF", "13.txt")) << info;
+    EXPECT_TRUE(ZipinfoShows(info, "stor", "14.txt")) << info;
     std::string bytes;
     ASSERT_EQ(zip.ReadMember("13.txt", bytes), 0);
     EXPECT_EQ(bytes, dataBytes + "more\r\n");
+    ASSERT_EQ(zip.ReadMember("14.txt", bytes), 0);
+    EXPECT_EQ(bytes, dataBytes + "stored\r\n");
 }
 
 TEST_F(ZipArchiverTest, WritesBareNamesWithEachMethod) {

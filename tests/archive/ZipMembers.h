@@ -62,4 +62,29 @@ inline std::string MemberCompression(const std::string& path, const std::string&
     return how;
 }
 
+/// What the central directory of `path` says of one member.
+struct MemberStat {
+    std::string name;
+    int method = -1;  // ZIP_CM_*
+    zip_uint64_t size = 0, compressedSize = 0;
+};
+
+/// Each member of `path` as its central directory describes it, in archive
+/// order; none when the archive cannot be opened.
+inline std::vector<MemberStat> MemberStats(const std::string& path) {
+    std::vector<MemberStat> members;
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!za) return members;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
+        members.push_back({stat.name, (stat.valid & ZIP_STAT_COMP_METHOD) ? stat.comp_method : -1,
+                           stat.size, stat.comp_size});
+    }
+    zip_discard(za);
+    return members;
+}
+
 }  // namespace tavo::test
