@@ -172,9 +172,11 @@ bool FReportCycleMaint::RefreshCycleRequests(int32_t CycleID) {
     CTableReportDistribution& store = Store();
     const CLockWaitInAll lockWait(AdoConnectionRef());
     // Read before the list is emptied: a list that cannot be read keeps the
-    // requests and the buttons it showed, and the cycle as typed stays
-    // storable once the database answers again.
+    // requests it showed, and the cycle as typed stays storable once the
+    // database answers again. Its buttons follow the rows it shows, which a
+    // removal stored before may have taken out.
     if (!store.GetReportDistributionList(CycleID, rows, count)) {
+        ShowRequestButtons();
         host::MsgBox("Unable to load Report Distribution list: " +
                          lockWait.Reason(store.LastErrorMessage(),
                                          "the requests could not be read. Try again when that "
@@ -196,11 +198,16 @@ bool FReportCycleMaint::RefreshCycleRequests(int32_t CycleID) {
     }
     fill.End();
     if (list.Count() > 0 && list.SelectedRow() < 0) list.SelectRow(0);
-    const bool any = list.Count() > 0;
+    ShowRequestButtons();
+    return true;
+}
+
+void FReportCycleMaint::ShowRequestButtons() {
+    // A cycle without requests cannot be confirmed with OK.
+    const bool any = ui->lvwRequests->Count() > 0;
     ui->btnEdit->setEnabled(any);
     ui->btnRemove->setEnabled(any);
     ui->btnOk->setEnabled(any);
-    return true;
 }
 
 bool FReportCycleMaint::UpdateCycle() {

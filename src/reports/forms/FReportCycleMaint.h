@@ -45,6 +45,8 @@ class FReportCycleMaint : public CFormWindow {
     enum class Target { EmailSubject, EmailBody };
 
     bool RefreshCycleRequests(int32_t CycleID);
+    /// Enables Edit, Remove and OK only while the request list shows rows.
+    void ShowRequestButtons();
     bool UpdateCycle();
     /// The cycle as the editor shows it, in the form OK writes it.
     CTableReportDistribution::ReportCycleValues Edited() const;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../ReportTestSupport.h"
+#include "SqliteStatementStart.h"
 #include "UnreadMainWindowTest.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -419,8 +420,65 @@ TEST_P(RefusedCycleRemoval, ARequestRemovedBeforeARefusalLeavesTheList) {
     EXPECT_EQ(requests, (Lines{"1|PC1|Before|", "2|PC2||", refused}));
 }
 
+/// The cycle editor on SQLite, where another program takes the database's
+/// exclusive lock as the request list is read again after a removal.
+class RefillAfterRemoval : public RefusedCycleRemoval {
+  protected:
+    /// Made before the main window opens its connection, which it watches.
+    test::SqliteStatementStart refill;
+};
+
+// Both requests of PC1 removed (No: without a question each), the removals
+// stored; as the list is read again, another program holds the database.
+// One box says why; the list shows no request, and Edit, Remove and OK are
+// off, so a cycle without requests is not confirmed with OK once the other
+// program has let go.
+TEST_P(RefillAfterRemoval, AnEmptiedListThatCannotBeReadAgainTurnsItsButtonsOff) {
+    Lines boxes;
+    RequestList before, after;
+    long waits = -1;
+    bool open = false;
+    test::WindowScript script;
+    InCycleEditor(script, [&](QWidget& editor) {
+        auto* box = Find<QLineEdit>(&editor, "txtReportCycleDescription");
+        box->selectAll();
+        QTest::keyClicks(box, "Typed here");
+        Find<CKeyedList>(&editor, "lvwRequests")->selectAll();
+        before = RequestsOf(editor);
+        refill.Arm("TAVOReportDistribution INNER JOIN", [&] { Unwritable(); });
+        host.msgBox->Answer(host::vbNo);
+        const long waitsBefore = ado::Connection::LockWaitsGivenUp();
+        Find<QPushButton>(&editor, "btnRemove")->click();
+        waits = ado::Connection::LockWaitsGivenUp() - waitsBefore;
+        boxes = Prompts();
+        after = RequestsOf(editor);
+        test::SaveScreenshot({&editor}, "FReportCycleMaint-emptied-list-unread");
+        ReleaseLock();
+        // No to the question whether a location link is to be added, should
+        // OK ask it.
+        host.msgBox->Answer(host::vbNo);
+        Find<QPushButton>(&editor, "btnOk")->click();
+        open = editor.isVisible();
+        if (open) Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    EXPECT_TRUE(refill.Fired());
+    EXPECT_EQ(before, (RequestList{kBothRequests, true, true, true}));
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "Would you like to confirm deleting each Report Distribution request?");
+    EXPECT_EQ(boxes[1],
+              "Unable to load Report Distribution list: Another program kept the database locked "
+              "for writing longer than the data source's timeout; the requests could not be "
+              "read. Try again when that program has finished.");
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(after, (RequestList{{}, false, false, false}));
+    EXPECT_TRUE(open);
+    EXPECT_EQ(Stored(), (Lines{"1|PC1|Before|", "2|PC2||"}));
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RefusedCycleRemoval);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RefusedListRemoval);
+INSTANTIATE_TEST_SUITE_P(Db, RefillAfterRemoval, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
