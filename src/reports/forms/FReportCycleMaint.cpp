@@ -119,6 +119,9 @@ int FReportCycleMaint::LinkType() const {
 }
 
 bool FReportCycleMaint::RefreshCycle(int32_t CycleID) {
+    // The cycle, the request list and the reads that say why the cycle could
+    // not be read wait for another program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableReportDistribution store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
@@ -127,7 +130,10 @@ bool FReportCycleMaint::RefreshCycle(int32_t CycleID) {
     removed_ = false;
     if (!store.GetReportCycle(CycleID, name, description, from, subject, text, tavo, reports,
                               linkType, server, selectable, admin)) {
-        host::MsgBox("Unable to load report cycle: " + WhyUnread(store, CycleID, removed_),
+        host::MsgBox("Unable to load report cycle: " +
+                         lockWait.Reason(WhyUnread(store, CycleID, removed_),
+                                         "the cycle could not be read. Try again when that "
+                                         "program has finished."),
                      host::vbCritical);
         return false;
     }
@@ -211,12 +217,15 @@ void FReportCycleMaint::ShowRequestButtons() {
 }
 
 bool FReportCycleMaint::UpdateCycle() {
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableReportDistribution store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     const CTableReportDistribution::ReportCycleValues edited = Edited();
     const bool saved = store.UpdateReportCycleChanges(CycleID(), read_, edited);
-    lastSaveError_ = store.LastErrorMessage();
+    lastSaveError_ =
+        lockWait.Reason(store.LastErrorMessage(),
+                        "the cycle was not saved. Try again when that program has finished.");
     if (saved) read_ = edited;
     return saved;
 }

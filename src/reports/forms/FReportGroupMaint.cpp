@@ -18,6 +18,7 @@
 #include "ado/Transaction.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CLockWaitInAll.h"
 #include "platform/MAdoHelper.h"
 #include "reports/CTableReport.h"
 #include "reports/forms/CFReportGroupSequence.h"
@@ -87,11 +88,18 @@ bool ListHolds(const vb::Variant& list, long count, int64_t first,
     return false;
 }
 
-/// Why a list of the store could not be read; never empty, so that a failed
-/// read always ends the tree's build.
-std::string ReadFailure(const CTableReport& store) {
-    return store.LastErrorMessage().empty() ? "The report groups could not be read."
-                                            : store.LastErrorMessage();
+/// What the user is told when another program's lock kept the tree's build
+/// from reading the report groups.
+constexpr const char* UnreadTreeOutcome =
+    "the report groups could not be read. Try again when that program has finished.";
+
+/// Why a list of the store could not be read, another program's lock in the
+/// sentence that says so; never empty, so that a failed read always ends the
+/// tree's build.
+std::string ReadFailure(const CTableReport& store, const CLockWaitInAll& lockWait) {
+    return store.LastErrorMessage().empty()
+               ? "The report groups could not be read."
+               : lockWait.Reason(store.LastErrorMessage(), UnreadTreeOutcome);
 }
 
 /// Gives the focus back to the tree when a command ends, however it ends.
@@ -107,6 +115,9 @@ struct FocusBack {
 /// failed (the build then ends).
 struct FReportGroupMaint::Build {
     CTableReport& store;
+    /// The one wait for other programs' locks that every read of the build
+    /// shares.
+    const CLockWaitInAll& lockWait;
     std::set<std::string> keys;
     std::vector<std::string> skipped;
     std::string failure;
@@ -288,7 +299,8 @@ bool FReportGroupMaint::BuildTree(bool sayWhyNot) {
     drag_->Reset();
 
     std::unique_ptr<CTableReport> store = NewStore();
-    Build build{*store, {}, {}, {}};
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    Build build{*store, lockWait, {}, {}, {}};
     // The root gathers the whole tree before it takes the tree's place, so
     // the tree takes it in one step, and only once every level was read: a
     // read that fails leaves the tree as it was, and no group looks removed.
@@ -299,8 +311,10 @@ bool FReportGroupMaint::BuildTree(bool sayWhyNot) {
     } catch (const std::exception& error) {
         const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
         const vb::RuntimeError other(0, error.what());
-        build.failure = MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
-                                                      &AdoConnectionRef()->Errors());
+        build.failure =
+            lockWait.Reason(MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
+                                                          &AdoConnectionRef()->Errors()),
+                            UnreadTreeOutcome);
     }
     const bool read = build.failure.empty();
     if (read) {
@@ -334,7 +348,7 @@ void FReportGroupMaint::LoadStartGroups(Build& build, QTreeWidgetItem& root) {
     vb::Variant starts;
     long count = 0;
     if (!build.store.GetReportStartList(starts, count)) {
-        build.failure = ReadFailure(build.store);
+        build.failure = ReadFailure(build.store, build.lockWait);
         return;
     }
     for (long r = 1; r <= count && build.failure.empty(); ++r) {
@@ -354,7 +368,7 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
     vb::Variant groups;
     long count = 0;
     if (!build.store.GetReportGroupList(groupId, groups, count)) {
-        build.failure = ReadFailure(build.store);
+        build.failure = ReadFailure(build.store, build.lockWait);
         return;
     }
     for (long r = 1; r <= count && build.failure.empty(); ++r) {
@@ -374,7 +388,8 @@ void FReportGroupMaint::LoadGroupChildren(Build& build, int32_t groupId, QTreeWi
         vb::Variant reports;
         long reportCount = 0;
         if (!build.store.GetReportListForGroup(childId, reports, reportCount)) {
-            build.failure = "Error getting report list: \n\n" + ReadFailure(build.store);
+            build.failure =
+                "Error getting report list: \n\n" + ReadFailure(build.store, build.lockWait);
             return;
         }
         for (long k = 1; k <= reportCount; ++k) {
@@ -494,6 +509,9 @@ void FReportGroupMaint::MakeDefaultGroup(bool report) {
     if (node == nullptr || data.Kind != MT::ENodeKind_Group || !settings) {
         return;
     }
+    // The settings' save, whose reads and writes run on a connection of its
+    // own, waits for another program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     {
         // Stored by the one Save below, which says whether it could be.
         const CConfigSettings::SaveHold hold(*settings);

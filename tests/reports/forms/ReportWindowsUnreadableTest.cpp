@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -635,12 +637,164 @@ TEST_P(RequestRemovalUnderALock, SaysAnotherProgramKeptTheDatabaseLocked) {
     EXPECT_EQ(test::Rows(conn, parameters), storedParameters);
 }
 
+/// The report windows on SQLite while another program holds the database
+/// longer than the data source's timeout: each says so in the lock's
+/// sentence, once, after one wait in all.
+class ReportWindowsUnderALock : public ReportWindowsUnreadable {
+  protected:
+    /// How many waits for another program's lock `act` gave up.
+    static long WaitsOf(const std::function<void()>& act) {
+        const long before = ado::Connection::LockWaitsGivenUp();
+        act();
+        return ado::Connection::LockWaitsGivenUp() - before;
+    }
+    static std::string Sentence(const std::string& outcome) {
+        return "Another program kept the database locked for writing longer than the data "
+               "source's timeout; " +
+               outcome;
+    }
+    OtherProcessLock Lock(OtherProcessLock::Hold hold) {
+        return OtherProcessLock(main->env.Database(), {"TAVOReportGroup"}, hold);
+    }
+};
+
+TEST_P(ReportWindowsUnderALock, ReportGroupsSayWhyOnceAfterOneWait) {
+    const Lines stored = Stored();
+    long waits = -1;
+    Lines shown;
+    {
+        const std::unique_ptr<OtherProcessLock> lock = Unreadable();
+        test::WindowScript script;
+        waits = WaitsOf([&] { main->controller.NodeClick("KEY_MAINT_REPORTGROUPS"); });
+        shown = script.Shown();
+    }
+    EXPECT_EQ(Prompts(), Lines{Sentence("the report groups could not be read. Try again when "
+                                        "that program has finished.")});
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(shown, Lines{});
+    EXPECT_EQ(Stored(), stored);
+}
+
+// "Default Report Group" on "Costs" under each kind of lock: one box, the
+// defaults as stored, and one wait.
+TEST_P(ReportWindowsUnderALock, DefaultReportGroupSaysWhyOnceAfterOneWait) {
+    const Lines stored = Stored();
+    std::vector<OtherProcessLock::NamedHold> holds = OtherProcessLock::Kinds();
+    holds.push_back({"exclusive lock", OtherProcessLock::Hold::Exclusive});
+    for (const OtherProcessLock::NamedHold& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        long waits = -1;
+        Lines boxes, lines;
+        InTree([&](QWidget& window) {
+            Select(window, "Costs");
+            {
+                OtherProcessLock lock = Lock(hold.hold);
+                ASSERT_TRUE(lock.Holds());
+                waits = WaitsOf(
+                    [&] { window.findChild<QAction*>("mnuGroupMakeCustomReport")->trigger(); });
+                boxes = Prompts();
+                lines = TreeLines(window);
+            }
+            std::string name = hold.name;
+            std::replace(name.begin(), name.end(), ' ', '-');
+            test::SaveScreenshot({&window}, "FReportGroupMaint-default-refused-" + name);
+        });
+        EXPECT_EQ(boxes, Lines{"Unable to save configuration settings: " +
+                               Sentence("the settings were not saved. Try again when that "
+                                        "program has finished.")});
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(lines, kTree);
+        EXPECT_EQ(Stored(), stored);
+    }
+}
+
+TEST_P(ReportWindowsUnderALock, CycleEditSaysWhyOnceAfterOneWait) {
+    const Lines stored = Stored();
+    long waits = -1;
+    Lines boxes;
+    test::WindowScript script;
+    script.When("FReportCycleLstMaint", [&](QWidget& list) {
+        Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+        {
+            const std::unique_ptr<OtherProcessLock> lock = Unreadable();
+            waits = WaitsOf([&] { Find<QPushButton>(&list, "btnEditReportCycle")->click(); });
+        }
+        boxes = Prompts();
+        test::SaveScreenshot({&list}, "FReportCycleLstMaint-edit-under-a-lock");
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
+    EXPECT_EQ(script.Shown(), Lines{"FReportCycleLstMaint"});
+    EXPECT_EQ(boxes, Lines{"Unable to load report cycle: " +
+                           Sentence("the cycle could not be read. Try again when that program "
+                                    "has finished.")});
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(Stored(), stored);
+}
+
+// OK in the cycle editor under a write lock and under an exclusive lock: one
+// box, the editor open with the typing, which OK stores once the other
+// program has let go.
+TEST_P(ReportWindowsUnderALock, CycleEditorOkSaysWhyOnceAfterOneWait) {
+    for (const OtherProcessLock::Hold hold :
+         {OtherProcessLock::Hold::Write, OtherProcessLock::Hold::Exclusive}) {
+        SCOPED_TRACE(hold == OtherProcessLock::Hold::Write ? "write lock" : "exclusive lock");
+        conn->Execute(
+            "UPDATE TAVOReportDistributionCycle SET ReportCycleDescription = 'Before', "
+            "EmailSubject = ''");
+        long waits = -1;
+        Lines boxes;
+        bool openAfterRefusal = false;
+        bool openAfterRelease = true;
+        std::string typed;
+        test::WindowScript script;
+        script.When("FReportCycleLstMaint", [&](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            Find<QPushButton>(&list, "btnEditReportCycle")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        script.When("FReportCycleMaint", [&](QWidget& editor) {
+            auto* description = Find<QLineEdit>(&editor, "txtReportCycleDescription");
+            description->selectAll();
+            QTest::keyClicks(description, "Typed here");
+            QTest::keyClicks(Find<QLineEdit>(&editor, "txtEmailSubject"), "See &Location");
+            {
+                OtherProcessLock lock = Lock(hold);
+                ASSERT_TRUE(lock.Holds());
+                waits = WaitsOf([&] { Find<QPushButton>(&editor, "btnOk")->click(); });
+            }
+            boxes = Prompts();
+            openAfterRefusal = editor.isVisible();
+            typed = description->text().toStdString();
+            test::SaveScreenshot({&editor}, "FReportCycleMaint-ok-under-a-lock");
+            Find<QPushButton>(&editor, "btnOk")->click();
+            openAfterRelease = editor.isVisible();
+            if (openAfterRelease) Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
+        EXPECT_EQ(script.Shown(), (Lines{"FReportCycleLstMaint", "FReportCycleMaint"}));
+        EXPECT_EQ(boxes, Lines{"Unable to update report cycle: " +
+                               Sentence("the cycle was not saved. Try again when that program "
+                                        "has finished.")});
+        EXPECT_EQ(waits, 1);
+        EXPECT_TRUE(openAfterRefusal);
+        EXPECT_EQ(typed, "Typed here");
+        EXPECT_FALSE(openAfterRelease);
+        EXPECT_EQ(test::Rows(conn,
+                             "SELECT ReportCycleDescription, EmailSubject FROM "
+                             "TAVOReportDistributionCycle"),
+                  Lines{"Typed here|See &Location|"});
+    }
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsUnreadable);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsOfNamedSessions);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportEditorsUnreadable);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RequestWindowUnreadable);
 INSTANTIATE_TEST_SUITE_P(Db, ReportWindowsOverASilentServer,
                          ::testing::Values(test::DbKind::PostgreSQL), test::DbKindParamName());
+INSTANTIATE_TEST_SUITE_P(Db, ReportWindowsUnderALock, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 INSTANTIATE_TEST_SUITE_P(Db, RequestRemovalUnderALock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
