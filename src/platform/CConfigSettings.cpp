@@ -1177,13 +1177,16 @@ std::string CConfigSettings::UnreadSaveFailure() const {
 }
 
 std::string CConfigSettings::UnreadDefaultRefusal(const std::string& what) const {
+    return UnreadSentence(", so " + what + " is not known and nothing was done");
+}
+
+std::string CConfigSettings::UnreadSentence(const std::string& outcome) const {
     const std::string reason = LoadFailureReason();
-    const std::string outcome =
-        "settings could not be read, so " + what + " is not known and nothing was done";
+    const std::string unread = "settings could not be read" + outcome;
     if (MAdoHelper::SaysDatabaseIsBusy(reason))
         return MAdoHelper::OtherProgramsLockReason(
-            reason, "the " + outcome + ". Try again when that program has finished.");
-    std::string text = "The " + outcome + (reason.empty() ? "." : ": " + reason);
+            reason, "the " + unread + ". Try again when that program has finished.");
+    std::string text = "The " + unread + (reason.empty() ? "." : ": " + reason);
     if (LoadLostConnection()) text += "\n\n" + MAdoHelper::LostConnectionText();
     return text;
 }

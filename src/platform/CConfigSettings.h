@@ -317,6 +317,12 @@ class CConfigSettings : public IDBInfoSource {
     /// settings could not be read, why, and how to connect anew when the
     /// connection was lost.
     std::string UnreadDefaultRefusal(const std::string& what) const;
+    /// The sentence of settings the last load could not read and what came
+    /// of it (`outcome`, which follows "The settings could not be read":
+    /// ", so ..." or " again, so ..."): another program's lock in the
+    /// product's sentence; else what the read met, and how to connect anew
+    /// when the connection was lost.
+    std::string UnreadSentence(const std::string& outcome) const;
     /// Why the last load could not read the stored settings ("" after one
     /// that read them).
     const std::string& LoadFailure() const {

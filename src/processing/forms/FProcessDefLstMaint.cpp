@@ -157,6 +157,7 @@ std::string FProcessDefLstMaint::SelectedName() const {
 
 bool FProcessDefLstMaint::RefreshList() {
     CKeyedList& list = *lvwMain_;
+    if (!ReadSettingsAgain()) return false;
     {
         auto fill = list.Refill();
         try {
@@ -186,6 +187,22 @@ bool FProcessDefLstMaint::RefreshList() {
         if (!fill.End() && list.Count() > 0) list.SelectRow(0);
     }
     return true;
+}
+
+bool FProcessDefLstMaint::ReadSettingsAgain() {
+    CConfigSettings* settings = ConfigSettingsRef().get();
+    // Settings never read hold no stored folder to read again (the store
+    // reads them, or refuses, itself); nor does a list that shows no folder
+    // yet have one to keep.
+    if (settings == nullptr || !settings->SettingsEverRead() || settings->ReadAgain() ||
+        shownPath_.empty())
+        return true;
+    MsgBox("Unable to load process definition list: " +
+               settings->UnreadSentence(
+                   " again, so the list keeps the process definition folder and the "
+                   "definitions it showed"),
+           host::vbCritical);
+    return false;
 }
 
 void FProcessDefLstMaint::onAdd() {

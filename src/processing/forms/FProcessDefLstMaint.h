@@ -28,9 +28,11 @@ class FProcessDefLstMaint : public CFormWindow, private IProcessRunView {
     explicit FProcessDefLstMaint(QWidget* parent = nullptr);
     ~FProcessDefLstMaint() override;
 
-    /// Refills the list from the definitions folder, selecting the
-    /// definition selected before (else the first in sort order); False
-    /// after showing a failed read.
+    /// Refills the list from the definitions folder the settings store now
+    /// (read again), selecting the definition selected before (else the
+    /// first in sort order); False after showing a failed read. When the
+    /// settings read before cannot be read again, the list keeps the folder
+    /// and the definitions it shows, and a box says why.
     bool RefreshList();
 
     /// Whether a run is going on (for the tests and the close box).
@@ -45,6 +47,10 @@ class FProcessDefLstMaint : public CFormWindow, private IProcessRunView {
     void onRemove();
     void onRename();
     void onProcess();
+    /// Reads the settings again, so that the list names the folder they
+    /// store now. False, with the box that says why, when settings read
+    /// before cannot be read again while the list shows a folder.
+    bool ReadSettingsAgain();
     /// Adds a definition's item, selected and scrolled into view.
     void AddItem(const std::string& name);
     /// Opens the definition editor on a definition; when the editor finds
