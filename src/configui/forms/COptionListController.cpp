@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 
 #include "configui/forms/CFConfigOptionMaint.h"
@@ -21,11 +22,12 @@ namespace tavo {
 namespace {
 
 constexpr const char* kNoConnection = "The Database reference has not been set.";
+constexpr const char* kNotRead = "The option list was not read: ";
+constexpr const char* kReadOnEntry = "It is read when this page is entered again.";
 
-/// Shows a run-time failure of a refill; false.
-bool SayRunTimeError(const vb::RuntimeError& e) {
-    host::MsgBox("Error#" + std::to_string(e.Number) + ": " + e.Description, host::vbCritical);
-    return false;
+/// The text of a run-time failure.
+std::string RunTimeErrorText(const vb::RuntimeError& e) {
+    return "Error#" + std::to_string(e.Number) + ": " + e.Description;
 }
 
 /// Opens the scope's edit window on one option through a fresh wrapper; false
@@ -69,7 +71,7 @@ COptionListController::COptionListController(CFormWindow& window, EConfigOptionS
                                              CKeyedList& list, QPushButton& add,
                                              QPushButton& edit, QPushButton& remove, Mode mode)
     : QObject(&window), window_(window), scope_(CConfigOptionScope::Of(scope)), list_(list),
-      mode_(mode) {
+      add_(add), edit_(edit), remove_(remove), mode_(mode) {
     list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_.SetColumns({{"Name"}, {"Description"}, {"Value"}});
     list_.HeaderClickSorts(mode_.Sorts);
@@ -100,23 +102,45 @@ void COptionListController::FocusList() {
     if (window_.isVisible()) list_.setFocus();
 }
 
+void COptionListController::ShowNotReadOn(QLabel& notice) {
+    notice_ = &notice;
+    notice_->setVisible(false);
+}
+
+void COptionListController::NotRead(const std::string& reason) {
+    if (read_) return;
+    if (notice_ != nullptr) {
+        notice_->setText(QString::fromStdString(kNotRead + reason + "\n\n" + kReadOnEntry));
+        notice_->setVisible(true);
+    }
+    for (QPushButton* button : {&add_, &edit_, &remove_}) button->setEnabled(false);
+}
+
+void COptionListController::Read() {
+    read_ = true;
+    if (notice_ != nullptr) notice_->setVisible(false);
+    for (QPushButton* button : {&add_, &edit_, &remove_}) button->setEnabled(true);
+}
+
 bool COptionListController::Refill(const std::string& selectName) {
     const QString current = list_.SelectedKey();
     vb::Variant options;
     long count = 0;
     // Read before the list is emptied: a list that cannot be read keeps the
     // rows last read instead of showing none as if none were stored.
+    std::string failure;
     try {
         if (mode_.NeedsConnection && !HasConnection()) return false;
         CTableConfigOptions& table = Table();
         if (!scope_.GetList(table, id_, options, count)) {
             host::MsgBox(scope_.LoadFailureText(id_) + table.LastErrorMessage(), host::vbCritical);
+            NotRead(table.LastErrorMessage());
             return false;
         }
     } catch (const vb::RuntimeError& e) {
-        return SayRunTimeError(e);
+        failure = RunTimeErrorText(e);
     }
-    {
+    if (failure.empty()) {
         auto fill = list_.Refill();
         try {
             for (const ConfigOptionRow& row : CConfigOptionScope::Rows(options, count))
@@ -126,10 +150,16 @@ bool COptionListController::Refill(const std::string& selectName) {
                           QString::fromStdString(row.Value)},
                          {row.Name});
         } catch (const vb::RuntimeError& e) {
-            return SayRunTimeError(e);
+            failure = RunTimeErrorText(e);
         }
         fill.End();
     }
+    if (!failure.empty()) {
+        host::MsgBox(failure, host::vbCritical);
+        NotRead(failure);
+        return false;
+    }
+    Read();
     // The wanted row becomes the only selected one; when it is gone, the
     // selection stays as the refill left it.
     const QString key = !selectName.empty()

@@ -7,6 +7,7 @@
 
 #include "configui/CConfigOptionScope.h"
 
+class QLabel;
 class QPushButton;
 
 namespace tavo {
@@ -55,8 +56,17 @@ class COptionListController : public QObject {
 
     /// Refills the list: the row of `selectName` (when given) or else the row
     /// current before becomes the only selected row. False, with the list
-    /// shown again as it was, when the options cannot be read.
+    /// shown again as it was, when the options cannot be read (see NotRead).
     bool Refill(const std::string& selectName);
+    /// The label on which NotRead says that the list was not read (hidden
+    /// until then).
+    void ShowNotReadOn(QLabel& notice);
+    /// The options could not be read (`reason` says why). While no refill
+    /// has read them, the list shows no rows as if none were stored: the
+    /// label of ShowNotReadOn says that the list was not read and why, and
+    /// Add, Edit and Remove stay off until a refill reads them. A list read
+    /// before keeps its rows and buttons.
+    void NotRead(const std::string& reason);
     void Add();
     void Edit();
     void Remove();
@@ -71,10 +81,18 @@ class COptionListController : public QObject {
     /// former.
     bool EditOption(const std::string& name, bool& cancelled, bool* gone = nullptr);
     void onDoubleClick();
+    /// A refill read the options: the notice goes, the buttons are on.
+    void Read();
 
     CFormWindow& window_;
     const CConfigOptionScope& scope_;
     CKeyedList& list_;
+    QPushButton& add_;
+    QPushButton& edit_;
+    QPushButton& remove_;
+    QLabel* notice_ = nullptr;
+    /// Whether a refill has read the options.
+    bool read_ = false;
     Mode mode_;
     std::string id_;
     std::unique_ptr<CTableConfigOptions> table_;

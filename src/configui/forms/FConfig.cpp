@@ -109,6 +109,7 @@ FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui:
                                          *ui->lvwConfigOptionList, *ui->btnConfigOptionAdd,
                                          *ui->btnConfigOptionEdit, *ui->btnConfigOptionRemove,
                                          COptionListController::Mode::DialogPage());
+    options_->ShowNotReadOn(*ui->lblConfigOptionListNotRead);
 
     // Every text field but the day of the month selects its text on focus;
     // the numeric and IP-address fields filter typed keys.
@@ -737,9 +738,12 @@ void FConfig::onPageChanged(int page) {
             break;
         case OptionList:
             // Settings that could not be read have had their box; the list,
-            // of the same tables, is not read past that again.
+            // of the same tables, is not read past that again, and the page
+            // says so.
             if (StoreSettings([this] { UpdateAllSettings(); }, /*saveAlways=*/true) || !unread_)
                 RefreshConfigOptionList("");
+            else
+                options_->NotRead(ConfigSettingsRef()->UnreadSentence(""));
             focus = ui->lvwConfigOptionList;
             break;
         default:
@@ -834,7 +838,11 @@ void FConfig::onResetToDefaults() {
 void FConfig::ReadBeforeShowing() {
     CConfigSettings& settings = *ConfigSettingsRef();
     if (unread_) {
-        if (settings.ReadAgain()) ShowStoredAgain();
+        // Still unreadable: the box every page change gives then.
+        if (settings.ReadAgain())
+            ShowStoredAgain();
+        else
+            SaveSettings();
         return;
     }
     if (settings.ReadAgain()) return;

@@ -42,7 +42,8 @@ class COptionListController;
 /// changes. "Reset To Defaults" keeps the id counters; a reset that cannot be
 /// stored says that it is kept for the next OK that can store it. Entering
 /// "Option List" reads the settings once; when they cannot be read, its
-/// list is not read either. F1 opens the topic of the page shown. The
+/// list is not read either: until a later entry reads it, the page says so
+/// and why, and its Add, Edit and Remove are off. F1 opens the topic of the page shown. The
 /// placement is remembered as "Configuration".
 class FConfig : public CFormWindow {
     Q_OBJECT
@@ -135,7 +136,8 @@ class FConfig : public CFormWindow {
     /// Before a page is filled when "Option List" is left: the settings read
     /// again (and shown again, when the pages show values not read); when
     /// they cannot be read, the pages keep what they show, and a box says
-    /// why.
+    /// why (while they were not read before either, the box of a save they
+    /// kept from being made, as any other page change gives then).
     void ReadBeforeShowing();
     /// The box of settings that could not be read: why (another program's
     /// lock in the product's sentence), what the pages show (`shown`), and

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -30,7 +32,9 @@
 #include "ConnectedMainWindow.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
+#include "configui/CConfigOptionScope.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CTableConfigOptions.h"
 #include "platform/CWebDSN.h"
 #include "platform/EAdminTables.h"
 #include "testsupport/FormsHarness.h"
@@ -38,6 +42,7 @@
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/ServerSessions.h"
+#include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
 namespace {
@@ -286,6 +291,75 @@ class ConfigUnderLock : public ::testing::TestWithParam<test::DbKind> {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
         QApplication::processEvents();
         EXPECT_EQ(tabs->currentIndex(), page);
+    }
+    /// Two options of the administrator's own, which the option list shows
+    /// as "name|value".
+    void StoreOwnOptions() {
+        conn->Execute("INSERT INTO TAVOConfigOptions VALUES ('Mine', 'x', 'My option', 1, 0)");
+        conn->Execute("INSERT INTO TAVOConfigOptions VALUES ('Yours', 'y', 'Your option', 1, 0)");
+    }
+    static constexpr const char* kNotReadNotice = "The option list was not read: ";
+    /// The "Option List" page: its rows as "name|value", whether it says
+    /// that the list was not read (and its text then), and whether Add, Edit
+    /// and Remove can be pressed.
+    struct OptionPage {
+        std::vector<std::string> rows;
+        bool saysNotRead = false;
+        std::string notice;
+        bool addOn = false, editOn = false, removeOn = false;
+    };
+    static OptionPage ShownOptionPage(QWidget& window) {
+        OptionPage page;
+        auto* list = Find<CKeyedList>(&window, "lvwConfigOptionList");
+        for (int row = 0; row < list->Count(); ++row)
+            page.rows.push_back(list->Text(row, 0).toStdString() + "|" +
+                                list->Text(row, 2).toStdString());
+        if (auto* notice = Find<QLabel>(&window, "lblConfigOptionListNotRead")) {
+            page.saysNotRead = notice->isVisible();
+            page.notice = notice->text().toStdString();
+        }
+        page.addOn = Find<QPushButton>(&window, "btnConfigOptionAdd")->isEnabled();
+        page.editOn = Find<QPushButton>(&window, "btnConfigOptionEdit")->isEnabled();
+        page.removeOn = Find<QPushButton>(&window, "btnConfigOptionRemove")->isEnabled();
+        return page;
+    }
+    /// The page of a list that could not be read: no rows, a notice that
+    /// says so and why (its reason beginning with `reason` when given), and
+    /// Add, Edit and Remove off.
+    static void ExpectNotRead(const OptionPage& page, const std::string& reason = "") {
+        EXPECT_TRUE(page.rows.empty()) << ::testing::PrintToString(page.rows);
+        EXPECT_TRUE(page.saysNotRead);
+        EXPECT_EQ(page.notice.rfind(kNotReadNotice + reason, 0), 0u) << page.notice;
+        EXPECT_GT(page.notice.size(), std::string(kNotReadNotice).size()) << "the reason is said";
+        EXPECT_FALSE(page.addOn);
+        EXPECT_FALSE(page.editOn);
+        EXPECT_FALSE(page.removeOn);
+    }
+    /// The stored options as the option list shows them, "name|value", read
+    /// by the global list member.
+    std::vector<std::string> StoredOptionRows() {
+        CTableConfigOptions table;
+        table.SetAdoConnectionRef(conn);
+        table.SetConfigSettingsRef(settings.get());
+        vb::Variant list;
+        long count = 0;
+        EXPECT_TRUE(table.GetConfigOptionList(list, count)) << table.LastErrorMessage();
+        std::vector<std::string> rows;
+        for (const ConfigOptionRow& row : CConfigOptionScope::Rows(list, count))
+            rows.push_back(row.Name + "|" + row.Value);
+        return rows;
+    }
+    /// The page of a list read: the stored options (the administrator's own
+    /// among them), no notice, and Add, Edit and Remove on.
+    void ExpectStoredOptionsRead(const OptionPage& page) {
+        const std::vector<std::string> stored = StoredOptionRows();
+        EXPECT_EQ(page.rows, stored);
+        for (const char* own : {"Mine|x", "Yours|y"})
+            EXPECT_NE(std::find(stored.begin(), stored.end(), own), stored.end()) << own;
+        EXPECT_FALSE(page.saysNotRead) << page.notice;
+        EXPECT_TRUE(page.addOn);
+        EXPECT_TRUE(page.editOn);
+        EXPECT_TRUE(page.removeOn);
     }
     /// Presses OK once more when the dialog is still open at the end of a
     /// script, so that its modal loop ends and the test fails instead.
@@ -1015,6 +1089,57 @@ TEST_P(ConfigUnderExclusiveLock, OneClickOnOptionListReadsOnceAndSaysSoOnce) {
     EXPECT_EQ(StoredOption("TAVOAuditRate"), "Y");
 }
 
+// "Option List" entered while another program's exclusive lock keeps the
+// settings from being read: the page says that its list was not read and
+// why, shows no rows and keeps Add, Edit and Remove off. Leaving it while
+// the lock still holds says what every other page change says then. Once
+// the lock is gone, entering the page again shows the stored options with
+// its buttons on. Nothing is stored.
+TEST_P(ConfigUnderExclusiveLock, AnOptionListNotReadSaysSoWithItsButtonsOffUntilARead) {
+    StoreOwnOptions();
+    const std::vector<std::string> before = EveryConfigurationRow();
+    std::unique_ptr<OtherProcessLock> lock;
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        ExpectNoBox("opening");
+        lock = Lock(OtherProcessLock::Hold::Exclusive);
+        ASSERT_TRUE(lock->Holds());
+        host.clock->Advance(1000);
+        ClickPage(window, OptionList);
+        ExpectOneSaveFailure("entering Option List", kLockSentence);
+        const OptionPage unread = ShownOptionPage(window);
+        ExpectNotRead(unread, kLockSentence);
+        EXPECT_EQ(unread.notice.find("database is locked"), std::string::npos) << unread.notice;
+        test::SaveScreenshot({&window}, "FConfig-option-list-not-read-under-a-lock");
+
+        // Leaving "Option List", then another page, while the lock holds:
+        // the same box each time.
+        host.clock->Advance(1000);
+        ClickPage(window, Processing);
+        const std::vector<host::ScriptedMessageBox::Shown> leftList = host.msgBox->shown;
+        host.msgBox->shown.clear();
+        host.clock->Advance(1000);
+        ClickPage(window, Organization);
+        const std::vector<host::ScriptedMessageBox::Shown> leftPage = host.msgBox->shown;
+        ExpectOneSaveFailure("leaving Processing", kLockSentence);
+        EXPECT_EQ(leftList.size(), 1u) << "leaving Option List";
+        if (leftList.size() == 1 && leftPage.size() == 1) {
+            EXPECT_EQ(leftList[0].prompt, leftPage[0].prompt);
+            EXPECT_EQ(leftList[0].style, leftPage[0].style);
+        }
+
+        lock.reset();
+        host.clock->Advance(1000);
+        ClickPage(window, OptionList);
+        ExpectShownAgain("entering Option List once the lock is gone", kShownAgain);
+        ExpectStoredOptionsRead(ShownOptionPage(window));
+        Escape(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    ExpectNoBox("after the dialog");
+    EXPECT_EQ(EveryConfigurationRow(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ConfigUnderExclusiveLock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
@@ -1043,6 +1168,10 @@ class ConfigOverALostServer : public ConfigUnderLock {
         ASSERT_TRUE(settings->SettingsRead()) << settings->LoadFailure();
         ASSERT_EQ(settings->OrgName(), StoredOrgName());
         host.msgBox->shown.clear();
+    }
+    /// The session name of this process for the `number`th case of a test.
+    static std::string CaseSession(const std::string& prefix, int number) {
+        return prefix + std::to_string(::getpid()) + "_" + std::to_string(number);
     }
     /// The server ends the session named `session`.
     void EndSession(const std::string& session) {
@@ -1075,8 +1204,7 @@ TEST_P(ConfigOverALostServer, OkSaysWhyTheSettingsCouldNotBeReadAgainAndHowToCon
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string session =
-            "tavo_cfg_" + std::to_string(::getpid()) + "_" + std::to_string(++number);
+        const std::string session = CaseSession("tavo_cfg_", ++number);
         ConnectThroughRelay(session);
         test::WindowScript script;
         script.When("FConfig", [&](QWidget& window) {
@@ -1204,8 +1332,7 @@ TEST_P(ConfigOverALostServer, OneClickOnOptionListAfterTheSessionEndedReadsOnceA
     int number = 0;
     for (const Case& c : {Case{"the settings' session", false}, Case{"every session", true}}) {
         SCOPED_TRACE(c.what);
-        const std::string session =
-            "tavo_cfg_list_" + std::to_string(::getpid()) + "_" + std::to_string(++number);
+        const std::string session = CaseSession("tavo_cfg_list_", ++number);
         ConnectThroughRelay(session);
         test::WindowScript script;
         script.When("FConfig", [&](QWidget& window) {
@@ -1234,6 +1361,63 @@ TEST_P(ConfigOverALostServer, OneClickOnOptionListAfterTheSessionEndedReadsOnceA
                                                 (c.everySession ? "every-session" : "the-session") +
                                                 "-ended");
             host.msgBox->shown.clear();
+            Escape(window);
+        });
+        main->controller.NodeClick("KEY_MAINT_CONFIG");
+        ExpectNoBox("after the dialog");
+        EXPECT_EQ(EveryConfigurationRow(), before);
+    }
+}
+
+// "Option List" entered after the server ended the settings' session, or
+// while it is down: the page says that its list was not read and why, shows
+// no rows and keeps Add, Edit and Remove off. Once the settings can be read
+// again, entering the page again shows the stored options with its buttons
+// on. Nothing is stored.
+TEST_P(ConfigOverALostServer, AnOptionListNotReadSaysSoWithItsButtonsOffUntilARead) {
+    StoreOwnOptions();
+    const std::vector<std::string> before = EveryConfigurationRow();
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& session)> lose;
+        std::function<void()> restore;
+        /// Whether the settings stay unreadable until `restore` (not only
+        /// for the read that met the loss).
+        bool persistent;
+    };
+    const std::vector<Case> cases = {
+        {"session-ended", [&](const std::string& s) { EndSession(s); }, [] {}, false},
+        {"server-down", [&](const std::string&) { relay.GoDown(); }, [&] { relay.ComeUp(); },
+         true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string session = CaseSession("tavo_cfg_unread_list_", ++number);
+        ConnectThroughRelay(session);
+        test::WindowScript script;
+        script.When("FConfig", [&](QWidget& window) {
+            ExpectNoBox("opening");
+            c.lose(session);
+            host.clock->Advance(1000);
+            ClickPage(window, OptionList);
+            ExpectOneSaveFailure("entering Option List", kNotReadAgain);
+            ExpectNotRead(ShownOptionPage(window));
+            test::SaveScreenshot({&window}, std::string("FConfig-option-list-not-read-") + c.what);
+
+            host.clock->Advance(1000);
+            ClickPage(window, Processing);
+            if (c.persistent)
+                ExpectOneSaveFailure("leaving Option List while the server is down");
+            else
+                ExpectShownAgain("leaving Option List", kShownAgain);
+            c.restore();
+            host.clock->Advance(1000);
+            ClickPage(window, OptionList);
+            if (c.persistent)
+                ExpectShownAgain("entering Option List once the server is up", kShownAgain);
+            ExpectNoBox("entering Option List again");
+            ExpectStoredOptionsRead(ShownOptionPage(window));
             Escape(window);
         });
         main->controller.NodeClick("KEY_MAINT_CONFIG");
