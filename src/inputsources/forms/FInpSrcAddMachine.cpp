@@ -50,16 +50,15 @@ void FInpSrcAddMachine::RefreshAvailableMachines() {
     CKeyedList& list = *ui->lvwMachineList;
     list.Clear();
     ui->StatusBar1->showMessage("Getting list of available machines ...");
-    CTableInpSrcMachineList machines;
-    MInpSrcForms::Lend(machines, *this);
-    long count = 0;
     std::vector<std::string> listed;
-    if (!machines.GetMachineList(count, listed)) {
+    std::string failure;
+    if (!MInpSrcForms::ReadMachineList(AdoConnectionRef(), ConfigSettingsRef().get(), listed,
+                                       failure)) {
         // Without the listed machines every machine would be offered as one
         // to add: none is, and the box says why.
         list.setEnabled(false);
         ui->StatusBar1->clearMessage();
-        MInpSrcForms::MachineListNotRead(machines.LastErrorMessage());
+        MInpSrcForms::MachineListNotRead(failure);
         return;
     }
     CNTMachineList domain;

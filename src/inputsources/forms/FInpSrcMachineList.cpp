@@ -40,11 +40,10 @@ void FInpSrcMachineList::RefreshMachineList() {
 
 bool FInpSrcMachineList::RefillMachineList(bool SayWhy) {
     CKeyedList& list = *ui->lvwMachineList;
-    CTableInpSrcMachineList machines;
-    MInpSrcForms::Lend(machines, *this);
-    long count = 0;
     std::vector<std::string> names;
-    if (!machines.GetMachineList(count, names)) {
+    std::string failure;
+    if (!MInpSrcForms::ReadMachineList(AdoConnectionRef(), ConfigSettingsRef().get(), names,
+                                       failure)) {
         // A list read before keeps what it showed. One never read would pass
         // for no machine listed: it is greyed, with nothing to remove.
         if (!listRead_) {
@@ -52,7 +51,7 @@ bool FInpSrcMachineList::RefillMachineList(bool SayWhy) {
             list.setEnabled(false);
             ui->btnRemoveMachine->setEnabled(false);
         }
-        if (SayWhy) MInpSrcForms::MachineListNotRead(machines.LastErrorMessage());
+        if (SayWhy) MInpSrcForms::MachineListNotRead(failure);
         return false;
     }
     auto fill = list.Refill();

@@ -16,9 +16,24 @@
 #include "inputsources/CTableInpSrcMachineList.h"
 #include "inputsources/forms/CFInpSrcAddMachine.h"
 #include "inputsources/forms/CInpSrcCatTreeRules.h"
+#include "platform/CLockWaitInAll.h"
 #include "vb/Strings.h"
 
 namespace tavo::MInpSrcForms {
+
+bool ReadMachineList(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
+                     std::vector<std::string>& Names, std::string& Failure) {
+    const CLockWaitInAll lockWait(Conn);
+    CTableInpSrcMachineList machines;
+    machines.SetAdoConnectionRef(Conn);
+    machines.SetConfigSettingsRef(Settings);
+    long count = 0;
+    if (machines.GetMachineList(count, Names)) return true;
+    Failure = lockWait.Reason(machines.LastErrorMessage(),
+                              "the machine list could not be read. Try again when that program "
+                              "has finished.");
+    return false;
+}
 
 void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& Conn,
                      CConfigSettings* Settings, QStatusBar* Status) {
@@ -33,17 +48,9 @@ void LoadMachineList(QComboBox& Combo, const std::shared_ptr<ado::Connection>& C
         const QSignalBlocker quiet(Combo);
         Combo.clear();
         Combo.addItem(LocalMachine);
-        CTableInpSrcMachineList machines;
-        machines.SetAdoConnectionRef(Conn);
-        machines.SetConfigSettingsRef(Settings);
-        long count = 0;
         std::vector<std::string> names;
-        read = machines.GetMachineList(count, names);
-        if (read) {
-            for (const std::string& name : names) Combo.addItem(QString::fromStdString(name));
-        } else {
-            failure = machines.LastErrorMessage();
-        }
+        read = ReadMachineList(Conn, Settings, names, failure);
+        for (const std::string& name : names) Combo.addItem(QString::fromStdString(name));
         Combo.setCurrentIndex(-1);
     }
     // Selecting "(local)" runs the change handler, as a choice would.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -45,6 +46,12 @@ void Lend(Table& table, const Window& window) {
 /// The first entry of every machine selector: this machine.
 inline constexpr const char* LocalMachine = "(local)";
 
+/// Reads the machine list in name order into `Names`, waiting for another
+/// program's lock once in all. False with the reason in `Failure`: where the
+/// read gave up waiting for another program's lock, the sentence that says
+/// so and that the list could not be read (CLockWaitInAll::Reason).
+bool ReadMachineList(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
+                     std::vector<std::string>& Names, std::string& Failure);
 /// Fills a machine selector: "(local)", then the machine list in name order
 /// (nothing more when it cannot be read: a box then says why), with "Loading
 /// machine list ..." in the status bar meanwhile; then selects "(local)",

@@ -19,6 +19,7 @@
 
 #include "UnreadWindowTest.h"
 #include "WindowOpeners.h"
+#include "ado/Connection.h"
 #include "inputsources/CTableInpSrcCategory.h"
 #include "inputsources/CTableInpSrcMachineList.h"
 #include "platform/EAdminTables.h"
@@ -164,6 +165,83 @@ TEST_P(UnreadMachineLists, ARefusedRemovalKeepsTheListItShowed) {
     EXPECT_EQ(Stored(), Names{"ALPHA|"});
 }
 
+/// A window that reads the machine list as it loads, reached through the
+/// main window's node `key` (Add Machine from the machine list window).
+struct MachineListRead {
+    const char* name;
+    const char* key;
+    const char* window;
+};
+
+/// The same windows on SQLite, where another program holds an exclusive lock.
+class MachineListsUnderALock : public UnreadMachineLists {};
+
+// Each window that reads the machine list waits for another program's lock
+// once in all and then says, after the prefix of its box, that the other
+// program kept the database locked, in the sentence the other lists give,
+// not the driver's text. The settings are stale when the window reads, so a
+// read of them would wait too.
+TEST_P(MachineListsUnderALock, EachReadWaitsOnceAndGivesTheLockSentence) {
+    test::CreateTables(conn, settings, {EAdminTable_Config, EAdminTable_ConfigOptions});
+    host.clock->Advance(200);
+    ASSERT_FALSE(settings->Use13Periods());
+    ASSERT_EQ(settings->LastErrorMessage(), "");
+    const std::string expected = std::string(kMachinesNotRead) +
+                                 "Another program kept the database locked for writing longer "
+                                 "than the data source's timeout; the machine list could not be "
+                                 "read. Try again when that program has finished.";
+    for (const MachineListRead& c :
+         {MachineListRead{"the machine list", "KEY_INPUTSOURCE_MAINT_MACHINELIST",
+                          "FInpSrcMachineList"},
+          MachineListRead{"Add Machine", "KEY_INPUTSOURCE_MAINT_MACHINELIST", "FInpSrcAddMachine"},
+          MachineListRead{"the machine selector of Input Sources", "KEY_INPUTSOURCE_MAINT_SOURCES",
+                          "FInpSrcMaint"}}) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        std::unique_ptr<test::FailingReads> reads;
+        long waits = -1;
+        long waitsBefore = 0;
+        const auto lock = [&] {
+            host.clock->Advance(200);
+            reads = FailReads({"TAVOInpSrcMachineList"});
+            waitsBefore = ado::Connection::LockWaitsGivenUp();
+        };
+        const auto release = [&] {
+            waits = ado::Connection::LockWaitsGivenUp() - waitsBefore;
+            reads->Release();
+        };
+        const bool addWindow = std::string(c.window) == "FInpSrcAddMachine";
+        test::WindowScript script;
+        script.When(addWindow ? "FInpSrcMachineList" : c.window, [&](QWidget& window) {
+            if (addWindow) {
+                lock();
+                Find<QPushButton>(&window, "btnAddMachine")->click();
+                Find<QPushButton>(&window, "btnOK")->click();
+                return;
+            }
+            release();
+            test::SaveScreenshot({&window}, std::string(c.window) + "LockedOut");
+            window.hide();
+        });
+        if (addWindow) {
+            script.When(c.window, [&](QWidget& add) {
+                release();
+                test::SaveScreenshot({&add}, std::string(c.window) + "LockedOut");
+                Find<QPushButton>(&add, "btnOK")->click();
+            });
+        } else {
+            lock();
+        }
+        main->controller.NodeClick(c.key);
+        ASSERT_EQ(script.Shown().back(), c.window);
+        const std::vector<std::string> prompts = host.msgBox->Prompts();
+        ASSERT_FALSE(prompts.empty());
+        EXPECT_EQ(prompts[0], expected);
+        EXPECT_EQ(waits, 1);
+    }
+    EXPECT_EQ(Stored(), (Names{"ALPHA|", "BETA|"}));
+}
+
 // Add Machine offers the machines found that are not listed: without the
 // list it offers none, rather than ALPHA again.
 TEST_P(UnreadMachineLists, AddMachineOffersNoMachineItCouldNotCheck) {
@@ -276,6 +354,8 @@ TEST_P(UnreadMachineLists, TheCategoryTreeIsNotShownEmptyWhenItCannotBeRead) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UnreadMachineLists);
+INSTANTIATE_TEST_SUITE_P(Db, MachineListsUnderALock, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
