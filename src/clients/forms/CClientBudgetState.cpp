@@ -8,6 +8,7 @@
 #include "clients/CTableClient.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CLockWaitInAll.h"
 #include "platform/MAdoHelper.h"
 #include "vb/Currency.h"
 #include "vb/Information.h"
@@ -91,6 +92,12 @@ bool CClientBudgetState::Fail(const std::string& prefix, const std::string& reas
     return false;
 }
 
+bool CClientBudgetState::Fail(const std::string& prefix, const CLockWaitInAll& lockWait,
+                              const std::string& reason, const char* outcome) {
+    const std::string untilThen = std::string(outcome) + " when that program has finished.";
+    return Fail(prefix, lockWait.Reason(reason, untilThen));
+}
+
 bool CClientBudgetState::ListYears(std::vector<std::string>& years, std::string& error) const {
     vb::Variant list;
     long count = 0;
@@ -123,9 +130,11 @@ bool CClientBudgetState::ListNodes(std::vector<Node>& nodes, std::string& error)
 }
 
 bool CClientBudgetState::ReadBudgetList(std::vector<std::string>& years, std::vector<Node>& nodes) {
+    const CLockWaitInAll lockWait(connection_);
     std::string error;
     if (!ListYears(years, error) || !ListNodes(nodes, error))
-        return Fail("Unable to load budget list: ", error);
+        return Fail("Unable to load budget list: ", lockWait, error,
+                    "the budgets could not be read. Try again");
     return true;
 }
 
@@ -144,6 +153,7 @@ long CClientBudgetState::YearOfText(const std::string& yearText) {
 }
 
 bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::string& nodeKey) {
+    const CLockWaitInAll lockWait(connection_);
     const int periods = Periods();
     const long year = YearOfText(yearText);
     const std::string rateCode = RateCodeOfKey(nodeKey);
@@ -153,7 +163,8 @@ bool CClientBudgetState::LoadDetail(const std::string& yearText, const std::stri
     // A budget that cannot be read changes nothing: the boxes keep the
     // budget they show, which stays the one a save writes.
     if (!clients->GetClientBudgetYearDetails(accountCode_, year, rateCode, list, count))
-        return Fail("Unable to retrieve budget details: ", clients->LastErrorMessage());
+        return Fail("Unable to retrieve budget details: ", lockWait, clients->LastErrorMessage(),
+                    "the budget could not be read. Try again");
     auto boxes = boxes_;
     for (auto& column : boxes)
         for (int i = 0; i <= periods; ++i) column[static_cast<std::size_t>(i)] = ZeroText();
@@ -256,6 +267,7 @@ bool CClientBudgetState::Save() {
     if (!detailRead_)
         return Fail("Unable to update Client table: ",
                     "The budget shown could not be read, so it is not saved.");
+    const CLockWaitInAll lockWait(connection_);
     const int periods = Periods();
     auto clients = NewClients();
     std::string error;
@@ -278,7 +290,9 @@ bool CClientBudgetState::Save() {
             return true;
         },
         error);
-    if (!saved) return Fail("Unable to update Client table: ", error);
+    if (!saved)
+        return Fail("Unable to update Client table: ", lockWait, error,
+                    "the budget was not saved. Save it again");
     read_ = boxes_;
     changed_ = {false, false};
     return true;
@@ -359,19 +373,24 @@ bool CClientBudgetState::AddZeroBudget(const std::string& rateCode, long year, s
 }
 
 bool CClientBudgetState::AddYear(long year) {
+    const CLockWaitInAll lockWait(connection_);
     std::string error;
     if (!AddZeroBudget("", year, error))
-        return Fail("Unable to update Client budget table: ", error);
+        return Fail("Unable to update Client budget table: ", lockWait, error,
+                    "the budget year was not added. Add it again");
     return true;
 }
 
 std::vector<std::string> CClientBudgetState::AddRateBudgets(
     const std::vector<std::string>& rateCodes, long year) {
+    const CLockWaitInAll lockWait(connection_);
     std::vector<std::string> failures;
     for (const std::string& code : rateCodes) {
         std::string error;
-        if (!AddZeroBudget(code, year, error))
-            failures.push_back("Unable to update Client budget table: " + error);
+        if (AddZeroBudget(code, year, error)) continue;
+        Fail("Unable to update Client budget table: ", lockWait, error,
+             "the rate code budget was not added. Add it again");
+        failures.push_back(lastErrorMessage_);
     }
     if (!rateCodes.empty()) rememberedKey_ = "R#" + rateCodes.front();
     return failures;
@@ -384,17 +403,21 @@ bool CClientBudgetState::CanRemoveRateBudget(const std::string& nodeKey) {
 bool CClientBudgetState::RemoveRateBudget(const std::string& nodeKey) {
     lastErrorMessage_.clear();
     if (!CanRemoveRateBudget(nodeKey)) return false;
+    const CLockWaitInAll lockWait(connection_);
     auto clients = NewClients();
     if (!clients->RemoveClientBudgetRate(accountCode_, RateCodeOfKey(nodeKey)))
-        return Fail("Unable to remove rate budget: ", clients->LastErrorMessage());
+        return Fail("Unable to remove rate budget: ", lockWait, clients->LastErrorMessage(),
+                    "the rate code budget was not removed. Remove it again");
     if (detailRead_ && RateCodeOfKey(nodeKey) == shownRateCode_) ForgetShown();
     return true;
 }
 
 bool CClientBudgetState::RemoveYear(long year) {
+    const CLockWaitInAll lockWait(connection_);
     auto clients = NewClients();
     if (!clients->RemoveClientBudgetYear(accountCode_, year))
-        return Fail("Unable to remove budget information: ", clients->LastErrorMessage());
+        return Fail("Unable to remove budget information: ", lockWait, clients->LastErrorMessage(),
+                    "the budgets of the year were not removed. Remove them again");
     if (detailRead_ && year == shownYear_) ForgetShown();
     return true;
 }

@@ -11,6 +11,7 @@ namespace ado {
 class Connection;
 }
 class CConfigSettings;
+class CLockWaitInAll;
 class CTableClient;
 
 /// What the client budget window decides, without widgets: the account's
@@ -19,7 +20,10 @@ class CTableClient;
 /// the divide, sum and reset tools, the checks and questions before a save,
 /// and the writes. Every write of several rows runs in one transaction and
 /// checks every row, so a failure leaves nothing of it behind. Each action
-/// reads the database afresh through a new `CTableClient`.
+/// reads the database afresh through a new `CTableClient` and waits for
+/// another program's lock once in all (CLockWaitInAll), the settings it reads
+/// again included; where it gave up that wait, the reason of its failure is
+/// the sentence that says so and what to do, not the driver's text.
 class CClientBudgetState {
   public:
     enum Column { Amount = 0, Units = 1 };
@@ -168,6 +172,12 @@ class CClientBudgetState {
     bool InOneTransaction(Rows&& rows, std::string& error);
     bool AddZeroBudget(const std::string& rateCode, long year, std::string& error);
     bool Fail(const std::string& prefix, const std::string& reason);
+    /// Fail with `reason`, or, where it says that a statement gave up waiting
+    /// for another program's lock, the sentence that says so and `outcome`
+    /// ("the budget was not saved. Save it again") + " when that program has
+    /// finished.".
+    bool Fail(const std::string& prefix, const CLockWaitInAll& lockWait, const std::string& reason,
+              const char* outcome);
     /// The years and the nodes of ReadBudgetList, with the reason of a
     /// failed read in `error`.
     bool ListYears(std::vector<std::string>& years, std::string& error) const;

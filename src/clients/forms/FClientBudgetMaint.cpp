@@ -24,6 +24,7 @@
 
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "rates/forms/CFSelectRateCode.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/MNumberBoxes.h"
@@ -190,6 +191,9 @@ FClientBudgetMaint::~FClientBudgetMaint() = default;
 
 bool FClientBudgetMaint::RefreshBudget(const std::string& accountCode,
                                        const std::string& accountTitle) {
+    // The lists, the settings and the budget shown wait for another
+    // program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     state_.References(AdoConnectionRef(), ConfigSettingsRef());
     state_.Account(accountCode, accountTitle);
     lblAccountCode_->setText(Q(state_.AccountCaption()));
@@ -289,6 +293,9 @@ bool FClientBudgetMaint::ReturnToShownBudget() {
 }
 
 bool FClientBudgetMaint::Apply() {
+    // The settings the checks read and the save wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     // A slip in a shown box is refused: read as 0 it would replace the budget.
     std::vector<MNumberBoxes::Field> shown;
     const int periods = state_.Periods();

@@ -478,6 +478,163 @@ TEST_P(ClientWindowsUnread, AGestureWorksOnTheNodePressedNotOnANodeItPasses) {
     EXPECT_EQ(test::StoredBudget(outside, "CPU", 2026), Budget({"0:1200/0", "1:150/0"}, "100/0"));
 }
 
+/// What a budget action under another program's lock says after `prefix`.
+std::string UnderALock(const std::string& prefix, const std::string& outcome) {
+    return prefix +
+           "Another program kept the database locked for writing longer than the data source's "
+           "timeout; " +
+           outcome;
+}
+
+/// The client windows on SQLite, where another program holds a lock, with
+/// the settings stored in the database and ACME's budgets of AddCpuBudget.
+class BudgetsUnderALock : public ClientWindowsUnread {
+  protected:
+    void SetUp() override {
+        ClientWindowsUnread::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateTables(conn, settings,
+                           {EAdminTable_Config, EAdminTable_ConfigOptions, EAdminTable_RateGroup,
+                            EAdminTable_RateToRateGroup});
+        host.clock->Advance(200);
+        ASSERT_FALSE(settings->Use13Periods());
+        ASSERT_EQ(settings->LastErrorMessage(), "");
+        for (const char* rate : {"'DISK', 1, 'Disk space'", "'NET', 1, 'Network'"})
+            outside->Execute(
+                "INSERT INTO TAVORate (LoadTrackingUID, RateTable, RateCode, RateIndex, "
+                "Description) VALUES (0, 'STANDARD', " +
+                std::string(rate) + ")");
+        AddCpuBudget();
+    }
+};
+
+/// An action of the budget window (of the client list when `act` is empty)
+/// taken while another program holds `hold` on the database, after
+/// `prepare`; `failure` is the box that says why it was not done.
+struct BudgetUnderALock {
+    const char* name;
+    test::OtherProcessLock::Hold hold;
+    std::function<void(QWidget& budgets)> prepare;
+    std::function<void(QWidget& budgets, test::WindowScript& script)> act;
+    std::string failure;
+};
+
+// Each action of the budget window that reads or writes the budgets waits
+// for another program's lock once in all, settings read again included, and
+// then says, after the prefix of its box, that the other program kept the
+// database locked, in the sentence the other windows give, not the driver's
+// text. Nothing is stored.
+TEST_P(BudgetsUnderALock, EachActionWaitsOnceAndGivesTheLockSentence) {
+    using Hold = test::OtherProcessLock::Hold;
+    const auto trigger = [](const char* action) {
+        return [action](QWidget& budgets, test::WindowScript&) {
+            Find<QAction>(&budgets, action)->trigger();
+        };
+    };
+    const auto yesThen = [this](const char* action) {
+        return [this, action](QWidget& budgets, test::WindowScript&) {
+            host.msgBox->Answer(host::vbYes);
+            Find<QAction>(&budgets, action)->trigger();
+        };
+    };
+    const auto cpu = [this](QWidget& budgets) { ClickNode(budgets, kCpu); };
+    const std::string listNotRead =
+        UnderALock("Unable to load budget list: ",
+                   "the budgets could not be read. Try again when that program has finished.");
+    const std::string detailNotRead =
+        UnderALock("Unable to retrieve budget details: ",
+                   "the budget could not be read. Try again when that program has finished.");
+    const std::vector<BudgetUnderALock> cases{
+        {"Budgets of the client list", Hold::Exclusive, nullptr, nullptr, listNotRead},
+        {"Refresh Budget List", Hold::Exclusive, nullptr, trigger("mnuRefreshBudgetList"),
+         listNotRead},
+        {"Refresh Budget Detail", Hold::Exclusive, cpu, trigger("mnuRefreshBudgetDetail"),
+         detailNotRead},
+        {"a node clicked", Hold::Exclusive, nullptr,
+         [this](QWidget& budgets, test::WindowScript&) { ClickNode(budgets, kCpu); },
+         detailNotRead},
+        {"Apply", Hold::Exclusive,
+         [this](QWidget& budgets) {
+             ClickNode(budgets, kCpu);
+             Type(budgets, 1, "150");
+         },
+         [this](QWidget& budgets, test::WindowScript&) {
+             host.msgBox->Answer(host::vbYes);  // not adding up: save anyway
+             Find<QPushButton>(&budgets, "btnApply")->click();
+         },
+         UnderALock("Unable to update Client table: ",
+                    "the budget was not saved. Save it again when that program has finished.")},
+        {"Add Year", Hold::Exclusive, nullptr,
+         [](QWidget& budgets, test::WindowScript& script) {
+             script.AnswerInputBox("2027");
+             Find<QAction>(&budgets, "mnuAddYear")->trigger();
+         },
+         UnderALock("Unable to update Client budget table: ",
+                    "the budget year was not added. Add it again when that program has "
+                    "finished.")},
+        {"Add Resource Budget of two rate codes", Hold::Write, nullptr,
+         [](QWidget& budgets, test::WindowScript& script) {
+             script.When("FSelectRateCode", [](QWidget& picker) {
+                 Find<CKeyedList>(&picker, "lvwRateCodes")->selectAll();
+                 Find<QPushButton>(&picker, "btnOK")->click();
+             });
+             Find<QAction>(&budgets, "mnuAddResourceBudget")->trigger();
+         },
+         UnderALock("Unable to update Client budget table: ",
+                    "the rate code budget was not added. Add it again when that program has "
+                    "finished.")},
+        {"Remove Year", Hold::Exclusive, nullptr, yesThen("mnuRemoveYear"),
+         UnderALock("Unable to remove budget information: ",
+                    "the budgets of the year were not removed. Remove them again when that "
+                    "program has finished.")},
+        {"Remove Resource Budget", Hold::Exclusive, cpu, yesThen("mnuRemoveResourceBudget"),
+         UnderALock("Unable to remove rate budget: ",
+                    "the rate code budget was not removed. Remove it again when that program "
+                    "has finished.")},
+    };
+    const Rows stored = StoredRows({"TAVOClientBudget"});
+    for (const BudgetUnderALock& c : cases) {
+        SCOPED_TRACE(c.name);
+        long waits = -1;
+        Rows failures;
+        test::WindowScript script;
+        // The settings are read again by the action, as after a while.
+        const auto locked = [&](const std::function<void()>& action) {
+            host.msgBox->shown.clear();
+            host.clock->Advance(200);
+            lock = std::make_unique<test::OtherProcessLock>(
+                main->env.Database(), std::vector<std::string>{"TAVOClientBudget"}, c.hold);
+            const long before = ado::Connection::LockWaitsGivenUp();
+            action();
+            waits = ado::Connection::LockWaitsGivenUp() - before;
+            ReleaseLock();
+            for (const std::string& prompt : TakePrompts())
+                if (prompt.rfind("Unable", 0) == 0) failures.push_back(prompt);
+        };
+        InClientList(
+            [&](QWidget& list) {
+                if (!c.act) {
+                    locked([&] { Find<QPushButton>(&list, "btnBudget")->click(); });
+                    return;
+                }
+                script.When("FClientBudgetMaint", [&](QWidget& budgets) {
+                    if (c.prepare) c.prepare(budgets);
+                    locked([&] { c.act(budgets, script); });
+                    test::SaveScreenshot({&budgets}, std::string("ClientBudgetUnderALock_") +
+                                                         std::to_string(&c - cases.data()));
+                    if (budgets.isVisible()) Find<QPushButton>(&budgets, "btnCancel")->click();
+                });
+                Find<QPushButton>(&list, "btnBudget")->click();
+            },
+            script);
+        ASSERT_FALSE(failures.empty());
+        for (const std::string& failure : failures) EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(failures.size(), c.hold == Hold::Write ? 2u : 1u);
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(StoredRows({"TAVOClientBudget"}), stored);
+    }
+}
+
 // Edit of an account code structure that cannot be read: the box says so
 // with the reason and no editor opens, whose empty grid would look like a new
 // structure and whose OK would be refused as a name already taken.
@@ -682,6 +839,8 @@ TEST_P(ClientRemovalsRefused, ARefusedContactRemovalKeepsTheList) {
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientWindowsUnread);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientRemovalsRefused);
+INSTANTIATE_TEST_SUITE_P(Db, BudgetsUnderALock, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
