@@ -122,14 +122,14 @@ bool FInpSrcCatMaint::RefreshTree() {
     if (!AdoConnectionRef()) return false;
     QTreeWidget& tree = *ui->tvwCategory;
     SetStatus("Refreshing ...");
-    CTableInpSrcCategory categories;
-    MInpSrcForms::Lend(categories, *this);
     CInpSrcCategoryTree data;
+    std::string failure;
     // A tree that cannot be read keeps the categories last read, rather than
     // showing the root alone as if none were stored.
-    if (!categories.GetCategoryTree(data, /*WithMembers=*/true)) {
+    if (!MInpSrcForms::ReadCategoryTree(AdoConnectionRef(), ConfigSettingsRef().get(),
+                                        /*WithMembers=*/true, data, failure)) {
         SetStatus("");
-        host::MsgBox(categories.LastErrorMessage(), kCritical);
+        host::MsgBox(failure, kCritical);
         return false;
     }
     {

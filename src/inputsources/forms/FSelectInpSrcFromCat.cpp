@@ -11,7 +11,6 @@
 #include "host/Host.h"
 #include "inputsources/CInpSrcCategoryTree.h"
 #include "inputsources/CInpSrcManager.h"
-#include "inputsources/CTableInpSrcCategory.h"
 #include "inputsources/forms/CInpSrcCatTreeRules.h"
 #include "inputsources/forms/MInpSrcForms.h"
 #include "ui_FSelectInpSrcFromCat.h"
@@ -52,14 +51,14 @@ bool FSelectInpSrcFromCat::RefreshCategoryTree() {
     std::set<std::string> ids;
     for (const auto& row : registered) ids.insert(vb::UCase(row[CInpSrcManager::ColId]));
 
-    CTableInpSrcCategory categories;
-    MInpSrcForms::Lend(categories, *this);
     CInpSrcCategoryTree data;
+    std::string failure;
     // A tree that cannot be read keeps the categories last read, rather than
     // offering the root alone as if none were stored.
-    if (!categories.GetCategoryTree(data, /*WithMembers=*/count > 0)) {
+    if (!MInpSrcForms::ReadCategoryTree(AdoConnectionRef(), ConfigSettingsRef().get(),
+                                        /*WithMembers=*/count > 0, data, failure)) {
         ui->StatusBar1->clearMessage();
-        host::MsgBox(categories.LastErrorMessage(), host::vbCritical | host::vbOKOnly);
+        host::MsgBox(failure, host::vbCritical | host::vbOKOnly);
         return false;
     }
     tree.hide();

@@ -13,6 +13,7 @@
 #include <QTreeWidgetItem>
 
 #include "host/Host.h"
+#include "inputsources/CTableInpSrcCategory.h"
 #include "inputsources/CTableInpSrcMachineList.h"
 #include "inputsources/forms/CFInpSrcAddMachine.h"
 #include "inputsources/forms/CInpSrcCatTreeRules.h"
@@ -31,6 +32,19 @@ bool ReadMachineList(const std::shared_ptr<ado::Connection>& Conn, CConfigSettin
     if (machines.GetMachineList(count, Names)) return true;
     Failure = lockWait.Reason(machines.LastErrorMessage(),
                               "the machine list could not be read. Try again when that program "
+                              "has finished.");
+    return false;
+}
+
+bool ReadCategoryTree(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
+                      bool WithMembers, CInpSrcCategoryTree& Tree, std::string& Failure) {
+    const CLockWaitInAll lockWait(Conn);
+    CTableInpSrcCategory categories;
+    categories.SetAdoConnectionRef(Conn);
+    categories.SetConfigSettingsRef(Settings);
+    if (categories.GetCategoryTree(Tree, WithMembers)) return true;
+    Failure = lockWait.Reason(categories.LastErrorMessage(),
+                              "the categories could not be read. Try again when that program "
                               "has finished.");
     return false;
 }

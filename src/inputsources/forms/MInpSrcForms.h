@@ -20,6 +20,7 @@ namespace ado {
 class Connection;
 }
 class CConfigSettings;
+class CInpSrcCategoryTree;
 }  // namespace tavo
 
 /// What the input-source windows share: the machine selector and the add
@@ -52,6 +53,13 @@ inline constexpr const char* LocalMachine = "(local)";
 /// so and that the list could not be read (CLockWaitInAll::Reason).
 bool ReadMachineList(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
                      std::vector<std::string>& Names, std::string& Failure);
+/// Reads the category tree, with the input sources of the categories when
+/// `WithMembers`, into `Tree`, waiting for another program's lock once in
+/// all. False with the reason in `Failure`: where the read gave up waiting
+/// for another program's lock, the sentence that says so and that the
+/// categories could not be read (CLockWaitInAll::Reason).
+bool ReadCategoryTree(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
+                      bool WithMembers, CInpSrcCategoryTree& Tree, std::string& Failure);
 /// Fills a machine selector: "(local)", then the machine list in name order
 /// (nothing more when it cannot be read: a box then says why), with "Loading
 /// machine list ..." in the status bar meanwhile; then selects "(local)",

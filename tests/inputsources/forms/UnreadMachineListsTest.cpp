@@ -4,6 +4,9 @@
 // says why, and none shows an empty list as the machines listed or offers a
 // listed machine as one to add.
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "platform/MAdoHelper.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
+#include "testsupport/TempDir.h"
 #include "utilities/CNTMachineList.h"
 #include "utilities/forms/CKeyedList.h"
 #include "win/Registry.h"
@@ -144,8 +148,7 @@ TEST_P(UnreadMachineLists, ARefusedRemovalKeepsTheListItShowed) {
         const std::string start = "Unable to remove machine from list: \r\n\r\n";
         ASSERT_EQ(refusal.rfind(start, 0), 0u) << refusal;
         if (ended) {
-            EXPECT_NE(refusal.find(MAdoHelper::LostConnectionText()), std::string::npos)
-                << refusal;
+            EXPECT_NE(refusal.find(MAdoHelper::LostConnectionText()), std::string::npos) << refusal;
         } else {
             EXPECT_EQ(refusal.substr(start.size()),
                       "Another program kept the database locked for writing longer than the "
@@ -173,19 +176,39 @@ struct MachineListRead {
     const char* window;
 };
 
-/// The same windows on SQLite, where another program holds an exclusive lock.
-class MachineListsUnderALock : public UnreadMachineLists {};
+/// The same windows and the scheduler's on SQLite, where another program
+/// holds an exclusive lock, with the settings stored in the database; the
+/// scheduler finds no crontab of the account.
+class InputSourcesUnderALock : public UnreadMachineLists {
+  protected:
+    void SetUp() override {
+        UnreadMachineLists::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        AddTaskSchedulerWindows(main->controller.RegisteredWindows());
+        test::CreateTables(conn, settings, {EAdminTable_Config, EAdminTable_ConfigOptions});
+        host.clock->Advance(200);
+        ASSERT_FALSE(settings->Use13Periods());
+        ASSERT_EQ(settings->LastErrorMessage(), "");
+        const auto crontab =
+            bin.Write("crontab", "#!/bin/sh\necho 'no crontab for tester' >&2\nexit 1\n");
+        std::filesystem::permissions(crontab, std::filesystem::perms::owner_all);
+        setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", path.c_str(), 1);
+        UnreadMachineLists::TearDown();
+    }
+
+    test::TempDir bin;
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+};
 
 // Each window that reads the machine list waits for another program's lock
 // once in all and then says, after the prefix of its box, that the other
 // program kept the database locked, in the sentence the other lists give,
 // not the driver's text. The settings are stale when the window reads, so a
 // read of them would wait too.
-TEST_P(MachineListsUnderALock, EachReadWaitsOnceAndGivesTheLockSentence) {
-    test::CreateTables(conn, settings, {EAdminTable_Config, EAdminTable_ConfigOptions});
-    host.clock->Advance(200);
-    ASSERT_FALSE(settings->Use13Periods());
-    ASSERT_EQ(settings->LastErrorMessage(), "");
+TEST_P(InputSourcesUnderALock, EachReadOfTheMachineListWaitsOnceAndGivesTheLockSentence) {
     const std::string expected = std::string(kMachinesNotRead) +
                                  "Another program kept the database locked for writing longer "
                                  "than the data source's timeout; the machine list could not be "
@@ -195,7 +218,9 @@ TEST_P(MachineListsUnderALock, EachReadWaitsOnceAndGivesTheLockSentence) {
                           "FInpSrcMachineList"},
           MachineListRead{"Add Machine", "KEY_INPUTSOURCE_MAINT_MACHINELIST", "FInpSrcAddMachine"},
           MachineListRead{"the machine selector of Input Sources", "KEY_INPUTSOURCE_MAINT_SOURCES",
-                          "FInpSrcMaint"}}) {
+                          "FInpSrcMaint"},
+          MachineListRead{"the machine selector of the scheduler", "KEY_INPUTSOURCE_SCHED",
+                          "FInpSrcScheduler"}}) {
         SCOPED_TRACE(c.name);
         host.msgBox->shown.clear();
         std::unique_ptr<test::FailingReads> reads;
@@ -240,6 +265,61 @@ TEST_P(MachineListsUnderALock, EachReadWaitsOnceAndGivesTheLockSentence) {
         EXPECT_EQ(waits, 1);
     }
     EXPECT_EQ(Stored(), (Names{"ALPHA|", "BETA|"}));
+}
+
+// The category tree under the lock: opening "Input Sources Category
+// Maintenance", its Refresh, and Add Task of the scheduler, whose picker
+// reads the tree. Each waits once in all and says that the other program
+// kept the database locked, not the driver's text; the window that could not
+// read its tree when it opened is not shown.
+TEST_P(InputSourcesUnderALock, EachReadOfTheCategoriesWaitsOnceAndGivesTheLockSentence) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* window;  ///< nullptr: read as it opens, not shown
+        const char* action;  ///< the window's menu entry or button
+    };
+    for (const Case& c :
+         {Case{"the category window opened", "KEY_INPUTSOURCE_MAINT_CATEGORY", nullptr, nullptr},
+          Case{"Refresh of the category window", "KEY_INPUTSOURCE_MAINT_CATEGORY",
+               "FInpSrcCatMaint", "mnuViewRefresh"},
+          Case{"Add Task of the scheduler", "KEY_INPUTSOURCE_SCHED", "FInpSrcScheduler",
+               "btnAddTask"}}) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        std::unique_ptr<test::FailingReads> reads;
+        long waits = -1;
+        const auto locked = [&](const std::function<void()>& read) {
+            host.clock->Advance(200);
+            reads = FailReads({"TAVOInpSrcCategory"});
+            const long before = ado::Connection::LockWaitsGivenUp();
+            read();
+            waits = ado::Connection::LockWaitsGivenUp() - before;
+            reads->Release();
+        };
+        test::WindowScript script;
+        if (c.window == nullptr) {
+            locked([&] { main->controller.NodeClick(c.key); });
+            EXPECT_EQ(script.Shown(), Names{});
+        } else {
+            script.When(c.window, [&](QWidget& window) {
+                locked([&] {
+                    if (auto* action = window.findChild<QAction*>(c.action))
+                        action->trigger();
+                    else
+                        Find<QPushButton>(&window, c.action)->click();
+                });
+                test::SaveScreenshot({&window}, std::string(c.window) + "CategoriesLockedOut");
+                window.hide();
+            });
+            main->controller.NodeClick(c.key);
+        }
+        EXPECT_EQ(host.msgBox->Prompts(),
+                  Names{"Another program kept the database locked for writing longer than the "
+                        "data source's timeout; the categories could not be read. Try again "
+                        "when that program has finished."});
+        EXPECT_EQ(waits, 1);
+    }
 }
 
 // Add Machine offers the machines found that are not listed: without the
@@ -354,7 +434,7 @@ TEST_P(UnreadMachineLists, TheCategoryTreeIsNotShownEmptyWhenItCannotBeRead) {
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UnreadMachineLists);
-INSTANTIATE_TEST_SUITE_P(Db, MachineListsUnderALock, ::testing::Values(test::DbKind::SQLite),
+INSTANTIATE_TEST_SUITE_P(Db, InputSourcesUnderALock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
 }  // namespace
