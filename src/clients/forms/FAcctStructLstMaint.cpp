@@ -100,15 +100,23 @@ void FAcctStructLstMaint::ConfigSettingsRef(std::shared_ptr<CConfigSettings> set
     CFormWindow::ConfigSettingsRef(std::move(settings));
 }
 
+bool FAcctStructLstMaint::ReadNames(vb::Variant& names, long& count) {
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    if (structures_.GetAccountStructureList(names, count)) return true;
+    MsgBox("Unable to load account code structure list: " +
+               MClientForms::NotRead(lockWait, structures_.LastErrorMessage(),
+                                     "the account code structures"),
+           host::vbCritical);
+    return false;
+}
+
 bool FAcctStructLstMaint::RefreshList() {
     CKeyedList& list = *lvwMain_;
     vb::Variant names;
     long count = 0;
     // Read before the list is emptied: a list that cannot be read keeps the
     // structures last read rather than showing none as if none were stored.
-    if (!structures_.GetAccountStructureList(names, count)) {
-        MsgBox("Unable to load account code structure list: " + structures_.LastErrorMessage(),
-               host::vbCritical);
+    if (!ReadNames(names, count)) {
         if (isVisible()) list.setFocus();
         return false;
     }
@@ -156,11 +164,7 @@ bool FAcctStructLstMaint::NameTaken(const std::string& value, const std::string&
     const std::string key = vb::UCase(trimValue ? vb::Trim(value) : value);
     vb::Variant names;
     long count = 0;
-    if (!structures_.GetAccountStructureList(names, count)) {
-        MsgBox("Unable to load account code structure list: " + structures_.LastErrorMessage(),
-               host::vbCritical);
-        return true;
-    }
+    if (!ReadNames(names, count)) return true;
     for (long i = 1; i <= count; ++i) {
         const std::string name = vb::CStr(names.Array().At(i));
         if (name != except && vb::UCase(vb::Trim(name)) == key) {

@@ -32,6 +32,9 @@ class FAcctStructLstMaint : public CFormWindow {
     void onEdit();
     void onRemove();
     void onRename();
+    /// The names of the stored structures; false after a box that says why
+    /// they could not be read.
+    bool ReadNames(vb::Variant& names, long& count);
     /// Whether another structure than `except` has the name (stored names
     /// trimmed, in any case; a rename compares its new name trimmed as the
     /// store does), after showing so; also true after showing a failed read.

@@ -14,6 +14,7 @@
 #include "clients/forms/MAcctLevelRules.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "utilities/forms/CEditGrid.h"
 #include "vb/Information.h"
 #include "vb/Strings.h"
@@ -136,10 +137,13 @@ bool FAcctStructMaint::RefreshAcctCodeStruct(const std::string& name) {
     long startOffset = 0;
     vb::Variant levels;
     long count = 0;
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     if (!structures.GetAccountStructure(name, startOffset, levels, count)) {
         // An empty grid would look like a new structure: OK would then be
         // refused as a name already taken.
-        MsgBox("Unable to load account structure: " + structures.LastErrorMessage(),
+        MsgBox("Unable to load account structure: " +
+                   MClientForms::NotRead(lockWait, structures.LastErrorMessage(),
+                                         "the account code structure"),
                host::vbCritical);
         return false;
     }

@@ -92,11 +92,13 @@ bool FClientContactLstMaint::RefreshList(const std::string& code) {
     CKeyedList& list = *lvwClients_;
     vb::Variant rows;
     long count = 0;
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     // Read before the list is emptied: a list that cannot be read keeps the
     // client and the contacts it showed rather than none as if none were
     // stored.
     if (!clients_.GetClientContactList(accountCode, rows, count)) {
-        MsgBox("Unable to load client contact list: " + clients_.LastErrorMessage(),
+        MsgBox("Unable to load client contact list: " +
+                   MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the contacts"),
                host::vbCritical);
         return false;
     }
@@ -165,26 +167,33 @@ void FClientContactLstMaint::onEdit() {
     // made one that took its index since the list was filled: the list says
     // so and shows the contacts as stored.
     const std::string shown = lvwClients_->Value(row, ValueContactName);
-    if (!clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
-        SayNotShown(true);
-        lvwClients_->setFocus();
-        return;
+    {
+        const CLockWaitInAll lockWait(AdoConnectionRef());
+        if (!clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
+            SayNotShown(true, lockWait);
+            lvwClients_->setFocus();
+            return;
+        }
     }
     const Edited edited = EditContact(contactIdx);
     if (edited == Edited::Saved) {
         RefreshList(accountCode_);
-    } else if (edited != Edited::Unread &&
-               !clients_.RequireShownClientContact(accountCode_, contactIdx, shown)) {
+    } else if (edited != Edited::Unread) {
+        const CLockWaitInAll lockWait(AdoConnectionRef());
         // Gone since: the editor could not read it, or its save said so.
-        SayNotShown(edited == Edited::NotShown);
+        if (!clients_.RequireShownClientContact(accountCode_, contactIdx, shown))
+            SayNotShown(edited == Edited::NotShown, lockWait);
     }
     lvwClients_->setFocus();
 }
 
-void FClientContactLstMaint::SayNotShown(bool say) {
+void FClientContactLstMaint::SayNotShown(bool say, const CLockWaitInAll& lockWait) {
     // A contact that could not be looked up leaves the list as it is.
     if (clients_.LastFailureWasAnError()) {
-        if (say) MsgBox(ContactUnread + clients_.LastErrorMessage(), host::vbCritical);
+        if (say)
+            MsgBox(ContactUnread +
+                       MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the contact"),
+                   host::vbCritical);
         return;
     }
     if (say) MsgBox(clients_.LastErrorMessage(), host::vbExclamation);

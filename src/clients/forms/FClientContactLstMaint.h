@@ -12,6 +12,7 @@ class QPushButton;
 namespace tavo {
 
 class CKeyedList;
+class CLockWaitInAll;
 
 /// "Client Contact List Maintenance": the contacts of one client by index,
 /// name, department and office, with Add (an empty contact opened in the
@@ -44,8 +45,9 @@ class FClientContactLstMaint : public CFormWindow {
     /// After the contact chosen was not found as the list shows it: gone (or
     /// replaced), the list shows the contacts as stored, after a box with
     /// the reason when `say`; not looked up, the list stays, after a box
-    /// that says so with the reason when `say`.
-    void SayNotShown(bool say);
+    /// that says so with the reason when `say` (the lock sentence where the
+    /// look-up under `lockWait` gave up waiting for another program's lock).
+    void SayNotShown(bool say, const CLockWaitInAll& lockWait);
 
     QLabel* lblAccountCode_ = nullptr;
     CKeyedList* lvwClients_ = nullptr;

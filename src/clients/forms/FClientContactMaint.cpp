@@ -15,6 +15,7 @@
 #include "clients/forms/MContactLinks.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CLockWaitInAll.h"
 #include "vb/Strings.h"
 #include "vb/Variant.h"
 
@@ -144,6 +145,7 @@ void FClientContactMaint::Clear() {
 bool FClientContactMaint::RefreshClient(const std::string& accountCode, long contactIdx) {
     Clear();
     lastErrorMessage_.clear();
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
@@ -157,7 +159,8 @@ bool FClientContactMaint::RefreshClient(const std::string& accountCode, long con
     if (found && !clients.GetClientContactNumberList(accountCode, contactIdx, numbers, count))
         found = false;
     if (!found) {
-        lastErrorMessage_ = clients.LastErrorMessage();
+        lastErrorMessage_ =
+            MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the contact");
         TabChanged();
         return false;
     }

@@ -100,10 +100,13 @@ bool FClientLstMaint::RefreshList() {
     bool refreshed = true;
     vb::Variant rows;
     long count = 0;
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     // Read before the list is emptied: a list that cannot be read keeps the
     // clients last read rather than showing none as if none were stored.
     if (!clients_.GetClientList(rows, count)) {
-        MsgBox("Unable to load client list: " + clients_.LastErrorMessage(), host::vbCritical);
+        MsgBox("Unable to load client list: " +
+                   MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the clients"),
+               host::vbCritical);
         refreshed = false;
     } else {
         auto fill = list.Refill();
@@ -232,46 +235,66 @@ void FClientLstMaint::onContacts() {
     const int row = list.SelectedRow();
     if (row < 0) return;
     const std::string code = list.Value(row, ValueAccountCode);
-    // A client another administrator removed since the list was filled has
-    // no contacts to show: the list shows the clients as stored instead. One
-    // that could not be looked up opens nothing and the list stays.
-    if (!clients_.RequireClient(code)) {
-        if (clients_.LastFailureWasAnError()) {
-            MsgBox("Unable to load client contact list: " + clients_.LastErrorMessage(),
-                   host::vbCritical);
+    CFClientContactLstMaint contacts;
+    {
+        // The client and its contacts wait for another program's lock once
+        // in all.
+        const CLockWaitInAll lockWait(AdoConnectionRef());
+        // A client another administrator removed since the list was filled
+        // has no contacts to show: the list shows the clients as stored
+        // instead. One that could not be looked up opens nothing and the list
+        // stays.
+        if (!clients_.RequireClient(code)) {
+            if (clients_.LastFailureWasAnError()) {
+                MsgBox("Unable to load client contact list: " +
+                           MClientForms::NotRead(lockWait, clients_.LastErrorMessage(),
+                                                 "the contacts"),
+                       host::vbCritical);
+                list.setFocus();
+                return;
+            }
+            MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
+            RefreshList();
+            return;
+        }
+        contacts.AdoConnectionRef(AdoConnectionRef());
+        contacts.ConfigSettingsRef(ConfigSettingsRef());
+        if (!contacts.RefreshList(code)) {
             list.setFocus();
             return;
         }
-        MsgBox(clients_.LastErrorMessage(), host::vbExclamation);
-        RefreshList();
-        return;
     }
-    CFClientContactLstMaint contacts;
-    contacts.AdoConnectionRef(AdoConnectionRef());
-    contacts.ConfigSettingsRef(ConfigSettingsRef());
-    if (contacts.RefreshList(code)) contacts.ShowForm(1);
+    contacts.ShowForm(1);
     list.setFocus();
 }
 
 void FClientLstMaint::onDivide(const DivideTexts& texts) {
+    // The settings read for the question and the division wait for another
+    // program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     const long periods =
         ConfigSettingsRef() != nullptr && ConfigSettingsRef()->Use13Periods() ? 13 : 12;
-    CFInputBox box;
-    box.Title(texts.title);
-    box.Prompt(texts.prompt);
-    box.MaxValueLength(4);
-    box.WholeNumber("Year");
-    box.Value(std::to_string(QDate::currentDate().year()));
-    box.ShowForm(1);
-    if (box.UserCancel()) return;
-    const std::string value = box.Value();
-    if (value.empty() || !vb::IsNumericText(value)) return;
-    if (MsgBox(texts.sentence + std::to_string(periods) + " periods." + LineBreaks +
-                   "All clients will be updated. The update cannot be reversed." + LineBreaks +
-                   "Do you want to do this?",
-               host::vbYesNo | host::vbExclamation | host::vbDefaultButton2,
-               texts.title) != host::vbYes)
-        return;
+    std::string value;
+    {
+        // While the user answers, whatever runs waits as the database has it.
+        const ado::SharedLockWait::Pause answering;
+        CFInputBox box;
+        box.Title(texts.title);
+        box.Prompt(texts.prompt);
+        box.MaxValueLength(4);
+        box.WholeNumber("Year");
+        box.Value(std::to_string(QDate::currentDate().year()));
+        box.ShowForm(1);
+        if (box.UserCancel()) return;
+        value = box.Value();
+        if (value.empty() || !vb::IsNumericText(value)) return;
+        if (MsgBox(texts.sentence + std::to_string(periods) + " periods." + LineBreaks +
+                       "All clients will be updated. The update cannot be reversed." + LineBreaks +
+                       "Do you want to do this?",
+                   host::vbYesNo | host::vbExclamation | host::vbDefaultButton2,
+                   texts.title) != host::vbYes)
+            return;
+    }
     long updated = 0;
     bool divided = false;
     try {
@@ -287,7 +310,11 @@ void FClientLstMaint::onDivide(const DivideTexts& texts) {
                    " budgets were updated.",
                host::vbInformation);
     else
-        MsgBox(texts.failure + clients_.LastErrorMessage(), host::vbCritical);
+        MsgBox(texts.failure +
+                   lockWait.Reason(clients_.LastErrorMessage(),
+                                   "no budget was divided. Divide them again when that program "
+                                   "has finished."),
+               host::vbCritical);
 }
 
 }  // namespace tavo

@@ -14,6 +14,7 @@
 #include "clients/forms/MClientEntries.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "platform/EAdminTables.h"
 #include "platform/MColumnWidths.h"
 #include "rates/CTableRate.h"
@@ -105,12 +106,16 @@ void FClientMaint::ClearFields() {
 }
 
 bool FClientMaint::RefreshClient(const std::string& accountCode) {
+    // The client, its rate tables and contacts wait for another program's
+    // lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     CTableClient::Client client;
     if (!clients.GetClient(accountCode, client)) {
-        lastErrorMessage_ = clients.LastErrorMessage();
+        lastErrorMessage_ =
+            MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the client");
         ClearFields();
         return false;
     }
@@ -135,7 +140,8 @@ bool FClientMaint::RefreshClient(const std::string& accountCode) {
     invoiceContact_ = client.InvoiceContact;
     // "(none)" in place of contacts not read would look like no invoice contact.
     if (!RefreshInvoiceContactList(accountCode, invoiceContact_, clients)) {
-        lastErrorMessage_ = clients.LastErrorMessage();
+        lastErrorMessage_ =
+            MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the client");
         ClearFields();
         return false;
     }
@@ -149,10 +155,13 @@ void FClientMaint::FillRateTables(const std::string& rateTable) {
     rates.SetConfigSettingsRef(ConfigSettingsRef().get());
     vb::Variant tables;
     long count = 0;
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     const bool read = rates.GetRateTableList(tables, count);
     if (!read) {
         // The client keeps its stored table, the one entry offered.
-        MsgBox("Unable to load rate table list: " + rates.LastErrorMessage(), host::vbCritical);
+        MsgBox("Unable to load rate table list: " +
+                   MClientForms::NotRead(lockWait, rates.LastErrorMessage(), "the rate tables"),
+               host::vbCritical);
         count = 0;
     }
     for (long i = 1; i <= count; ++i)
@@ -229,11 +238,13 @@ void FClientMaint::onContacts() {
     contacts.ShowForm(1);
     // The contacts may have changed: the list again, with the contact read
     // with the client selected (else the first).
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     if (!RefreshInvoiceContactList(accountCode_, invoiceContact_, clients))
-        MsgBox("Unable to load client contact list: " + clients.LastErrorMessage(),
+        MsgBox("Unable to load client contact list: " +
+                   MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the contacts"),
                host::vbCritical);
 }
 

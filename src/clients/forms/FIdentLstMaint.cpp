@@ -118,10 +118,13 @@ bool FIdentLstMaint::RefreshList() {
     CKeyedList& list = *lvwMain_;
     vb::Variant rows;
     long count = 0;
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     // Read before the list is emptied: a list that cannot be read keeps the
     // identifiers last read rather than showing none as if none were stored.
     if (!idents_.GetIdentList(rows, count)) {
-        MsgBox("Unable to load identifier list: " + idents_.LastErrorMessage(), host::vbCritical);
+        MsgBox("Unable to load identifier list: " +
+                   MClientForms::NotRead(lockWait, idents_.LastErrorMessage(), "the identifiers"),
+               host::vbCritical);
         return false;
     }
     auto fill = list.Refill();

@@ -12,6 +12,7 @@
 #include "clients/CTableIdent.h"
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "vb/Strings.h"
 
 namespace tavo {
@@ -75,12 +76,14 @@ FIdentMaint::FIdentMaint(QWidget* parent) : CFormWindow(parent) {
 FIdentMaint::~FIdentMaint() = default;
 
 bool FIdentMaint::RefreshIdentifier(int32_t identUID) {
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableIdent idents;
     idents.SetAdoConnectionRef(AdoConnectionRef());
     idents.SetConfigSettingsRef(ConfigSettingsRef().get());
     std::string name, description, activeFlag, reportFlag;
     if (!idents.GetIdent(identUID, name, description, activeFlag, reportFlag)) {
-        lastErrorMessage_ = idents.LastErrorMessage();
+        lastErrorMessage_ =
+            MClientForms::NotRead(lockWait, idents.LastErrorMessage(), "the identifier");
         return false;
     }
     lastErrorMessage_.clear();

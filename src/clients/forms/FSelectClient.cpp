@@ -4,6 +4,7 @@
 
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "ui_FSelectClient.h"
 #include "utilities/forms/MErrorBox.h"
 #include "vb/RuntimeError.h"
@@ -49,9 +50,11 @@ bool FSelectClient::RefreshList() {
     try {
         vb::Variant rows;
         long count = 0;
+        const CLockWaitInAll lockWait(AdoConnectionRef());
         if (!clients_.GetClientList(rows, count)) {
             fill.End();
-            MsgBox("Unable to load Client list: " + clients_.LastErrorMessage(),
+            MsgBox("Unable to load Client list: " +
+                       MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the clients"),
                    host::vbCritical);
             return false;
         }

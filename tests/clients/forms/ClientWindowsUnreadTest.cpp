@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include "platform/MAdoHelper.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
+#include "users/CTableUserGroup.h"
+#include "users/forms/MGroupTreeKeys.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {
@@ -107,6 +110,19 @@ class ClientWindowsUnread : public test::UnreadMainWindowTest {
         EXPECT_EQ(script.Shown(), Rows{"FClientLstMaint"});
         ExpectOneFailureBox(box, !OnSqlite());
         EXPECT_EQ(StoredRows(tables), before);
+    }
+
+    /// The account code structure DEPT and the identifier DEPT.
+    void AddStructureAndIdentifier() {
+        outside->Execute(
+            "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
+            "AccountLevel, AccountLength, AccountDescription) VALUES ('DEPT', 1, 1, 4, "
+            "'Division')");
+        CTableIdent idents;
+        idents.SetAdoConnectionRef(conn);
+        idents.SetConfigSettingsRef(settings.get());
+        int32_t number = -1;
+        ASSERT_TRUE(idents.AddIdent("DEPT", "Department", number)) << idents.LastErrorMessage();
     }
 
     /// The budgets of ACME in 2026: the whole-account total 500, and CPU's
@@ -487,9 +503,13 @@ std::string UnderALock(const std::string& prefix, const std::string& outcome) {
 }
 
 /// The client windows on SQLite, where another program holds a lock, with
-/// the settings stored in the database and ACME's budgets of AddCpuBudget.
-class BudgetsUnderALock : public ClientWindowsUnread {
+/// the settings stored in the database, ACME's budgets of AddCpuBudget, the
+/// rate codes DISK and NET, the account code structure DEPT and the
+/// identifier DEPT.
+class ClientsUnderALock : public ClientWindowsUnread {
   protected:
+    using Hold = test::OtherProcessLock::Hold;
+
     void SetUp() override {
         ClientWindowsUnread::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -504,8 +524,40 @@ class BudgetsUnderALock : public ClientWindowsUnread {
                 "INSERT INTO TAVORate (LoadTrackingUID, RateTable, RateCode, RateIndex, "
                 "Description) VALUES (0, 'STANDARD', " +
                 std::string(rate) + ")");
+        AddStructureAndIdentifier();
+        if (HasFatalFailure()) return;
         AddCpuBudget();
     }
+
+    /// Another program holds `hold` on the database from now on, and the
+    /// settings are due to be read again, as after a while.
+    void Lock(Hold hold) {
+        host.msgBox->shown.clear();
+        host.clock->Advance(200);
+        lock = std::make_unique<test::OtherProcessLock>(
+            main->env.Database(), std::vector<std::string>{"TAVOClient"}, hold);
+        waitsBefore = ado::Connection::LockWaitsGivenUp();
+    }
+    /// Lets the lock go: `failures` are the boxes shown meanwhile that say
+    /// what was not done ("Unable ..."), `waits` the statements that gave up
+    /// waiting for the lock.
+    void Unlock() {
+        waits = ado::Connection::LockWaitsGivenUp() - waitsBefore;
+        ReleaseLock();
+        failures.clear();
+        for (const std::string& prompt : TakePrompts())
+            if (prompt.rfind("Unable", 0) == 0) failures.push_back(prompt);
+    }
+    /// Runs `action` between Lock and Unlock.
+    void UnderLock(Hold hold, const std::function<void()>& action) {
+        Lock(hold);
+        action();
+        Unlock();
+    }
+
+    Rows failures;
+    long waits = -1;
+    long waitsBefore = 0;
 };
 
 /// An action of the budget window (of the client list when `act` is empty)
@@ -524,8 +576,7 @@ struct BudgetUnderALock {
 // then says, after the prefix of its box, that the other program kept the
 // database locked, in the sentence the other windows give, not the driver's
 // text. Nothing is stored.
-TEST_P(BudgetsUnderALock, EachActionWaitsOnceAndGivesTheLockSentence) {
-    using Hold = test::OtherProcessLock::Hold;
+TEST_P(ClientsUnderALock, EachBudgetActionWaitsOnceAndGivesTheLockSentence) {
     const auto trigger = [](const char* action) {
         return [action](QWidget& budgets, test::WindowScript&) {
             Find<QAction>(&budgets, action)->trigger();
@@ -595,22 +646,10 @@ TEST_P(BudgetsUnderALock, EachActionWaitsOnceAndGivesTheLockSentence) {
     const Rows stored = StoredRows({"TAVOClientBudget"});
     for (const BudgetUnderALock& c : cases) {
         SCOPED_TRACE(c.name);
-        long waits = -1;
-        Rows failures;
+        waits = -1;
+        failures.clear();
         test::WindowScript script;
-        // The settings are read again by the action, as after a while.
-        const auto locked = [&](const std::function<void()>& action) {
-            host.msgBox->shown.clear();
-            host.clock->Advance(200);
-            lock = std::make_unique<test::OtherProcessLock>(
-                main->env.Database(), std::vector<std::string>{"TAVOClientBudget"}, c.hold);
-            const long before = ado::Connection::LockWaitsGivenUp();
-            action();
-            waits = ado::Connection::LockWaitsGivenUp() - before;
-            ReleaseLock();
-            for (const std::string& prompt : TakePrompts())
-                if (prompt.rfind("Unable", 0) == 0) failures.push_back(prompt);
-        };
+        const auto locked = [&](const std::function<void()>& action) { UnderLock(c.hold, action); };
         InClientList(
             [&](QWidget& list) {
                 if (!c.act) {
@@ -632,6 +671,204 @@ TEST_P(BudgetsUnderALock, EachActionWaitsOnceAndGivesTheLockSentence) {
         EXPECT_EQ(failures.size(), c.hold == Hold::Write ? 2u : 1u);
         EXPECT_EQ(waits, 1);
         EXPECT_EQ(StoredRows({"TAVOClientBudget"}), stored);
+    }
+}
+
+// "Divide Total Budget Amounts for All Clients" and its twin for the units,
+// in the client list while another program locks the database: the settings
+// read for the question and the budgets read for the division wait for the
+// lock once in all, and the box says, after its prefix, that the other
+// program kept the database locked, not the driver's text. Nothing is stored.
+TEST_P(ClientsUnderALock, DividingAllBudgetsWaitsOnceAndGivesTheLockSentence) {
+    const Rows stored = StoredRows({"TAVOClientBudget"});
+    for (const auto& [menu, failure] : std::vector<std::pair<const char*, std::string>>{
+             {"mnuDivideTotalBudgetAmounts",
+              UnderALock("Unable to divide total budget amounts for all clients: ",
+                         "no budget was divided. Divide them again when that program has "
+                         "finished.")},
+             {"mnuDivideTotalBudgetUnits",
+              UnderALock("Unable to divide total budget units for all clients: ",
+                         "no budget was divided. Divide them again when that program has "
+                         "finished.")}}) {
+        SCOPED_TRACE(menu);
+        test::WindowScript script;
+        InClientList(
+            [&](QWidget& list) {
+                script.AnswerInputBox("2026");
+                host.msgBox->Answer(host::vbYes);  // all clients
+                UnderLock(Hold::Exclusive, [&] { Find<QAction>(&list, menu)->trigger(); });
+            },
+            script);
+        EXPECT_EQ(failures, Rows{failure});
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(StoredRows({"TAVOClientBudget"}), stored);
+    }
+}
+
+// "Add" in a group's "Clients Allowed" of "Groups" while another program
+// locks the database: the client picker's list waits for the lock once and
+// says, after its prefix, that the other program kept the database locked,
+// not the driver's text; no picker is shown and nothing is stored.
+TEST_P(ClientsUnderALock, TheClientPickerOfAGroupWaitsOnceAndGivesTheLockSentence) {
+    AddUserWindows(main->controller.RegisteredWindows());
+    test::CreateTables(conn, settings,
+                       {EAdminTable_Report, EAdminTable_User, EAdminTable_UserConfigOptions,
+                        EAdminTable_UserGroupConfigOptions, EAdminTable_UserGroupReport});
+    CTableUserGroup groups;
+    groups.SetAdoConnectionRef(conn);
+    groups.SetConfigSettingsRef(settings.get());
+    ASSERT_TRUE(groups.AddGroup("SALES", "Sales", EGroupType_Normal, "0", "0", "0", ""))
+        << groups.LastErrorMessage();
+    const std::vector<std::string> tables{"TAVOUserGroup", "TAVOUserGroupAccountCode"};
+    const Rows stored = StoredRows(tables);
+    test::WindowScript script;
+    script.When("FGroupListMaint", [&](QWidget& window) {
+        auto* tree = Find<QTreeWidget>(&window, "tvwGroups");
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            if (MGroupTreeKeys::GetNodeType(
+                    (*it)->data(0, Qt::UserRole).toString().toStdString()) ==
+                MGroupTreeKeys::NodeClientsFolder)
+                tree->setCurrentItem(*it);
+        ASSERT_NE(tree->currentItem(), nullptr);
+        UnderLock(Hold::Exclusive, [&] { Find<QAction>(&window, "mnuClientOpsAdd")->trigger(); });
+        window.hide();
+    });
+    main->controller.NodeClick("KEY_MAINT_GROUPS");
+    EXPECT_EQ(script.Shown(), Rows{"FGroupListMaint"});
+    EXPECT_EQ(failures, Rows{UnderALock("Unable to load Client list: ",
+                                        "the clients could not be read. Try again when that "
+                                        "program has finished.")});
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(StoredRows(tables), stored);
+}
+
+/// A read of a client window under another program's exclusive lock:
+/// `drive` takes the window's own steps through the main window, the one
+/// that reads under the lock through `locked`; `failure` is its box.
+struct ClientReadUnderALock {
+    const char* name;
+    std::function<void(test::WindowScript& script,
+                       const std::function<void(const std::function<void()>&)>& locked)>
+        drive;
+    std::string failure;
+};
+
+// Each read of the client windows waits for another program's lock once in
+// all, settings read again included, and then says, after the prefix of its
+// box, that the other program kept the database locked, in the sentence the
+// other windows give, not the driver's text. A list opened so is not shown.
+TEST_P(ClientsUnderALock, EachReadWaitsOnceAndGivesTheLockSentence) {
+    const auto notRead = [](const std::string& prefix, const std::string& what) {
+        return UnderALock(prefix, what +
+                                      " could not be read. Try again when that program has "
+                                      "finished.");
+    };
+    using Locked = std::function<void(const std::function<void()>&)>;
+    // Opens the node `key` under the lock.
+    const auto opened = [this](const char* key) {
+        return [this, key](test::WindowScript&, const Locked& locked) {
+            locked([&] { main->controller.NodeClick(key); });
+        };
+    };
+    using Before = std::function<void(test::WindowScript&, const Locked&)>;
+    // Opens the node `key`, selects the first row of the list `list` of its
+    // window `window` and clicks `button`, after `before` (which scripts what
+    // the click shows): under the lock when `lockedClick`, else the lock is
+    // `before`'s to take.
+    const auto clicked = [this](const char* key, const char* window, const char* list,
+                                const char* button, Before before = nullptr,
+                                bool lockedClick = true) {
+        return [=, this](test::WindowScript& script, const Locked& locked) {
+            script.When(window, [&](QWidget& shown) {
+                Find<CKeyedList>(&shown, list)->SelectRow(0);
+                if (before) before(script, locked);
+                const auto click = [&] { Find<QPushButton>(&shown, button)->click(); };
+                if (lockedClick)
+                    locked(click);
+                else
+                    click();
+                Find<QPushButton>(&shown, "btnOK")->click();
+            });
+            main->controller.NodeClick(key);
+        };
+    };
+    const std::vector<ClientReadUnderALock> cases{
+        {"Clients opened", opened("KEY_MAINT_CLIENT"),
+         notRead("Unable to load client list: ", "the clients")},
+        {"Account Code Structure opened", opened("KEY_MAINT_ACCTCODESTRUCT"),
+         notRead("Unable to load account code structure list: ", "the account code structures")},
+        {"Identifiers opened", opened("KEY_MAINT_IDENTDESC"),
+         notRead("Unable to load identifier list: ", "the identifiers")},
+        {"Edit of a client",
+         clicked("KEY_MAINT_CLIENT", "FClientLstMaint", "lvwClients", "btnEdit"),
+         notRead("Unable to read account code 'ACME': ", "the client")},
+        {"Contacts of a client",
+         clicked("KEY_MAINT_CLIENT", "FClientLstMaint", "lvwClients", "btnContact"),
+         notRead("Unable to load client contact list: ", "the contacts")},
+        {"Edit of an account code structure",
+         clicked("KEY_MAINT_ACCTCODESTRUCT", "FAcctStructLstMaint", "lvwMain", "btnEdit"),
+         notRead("Unable to load account structure: ", "the account code structure")},
+        {"Add of an account code structure",
+         clicked("KEY_MAINT_ACCTCODESTRUCT", "FAcctStructLstMaint", "lvwMain", "btnAdd",
+                 [](test::WindowScript& script, const Locked&) { script.AnswerInputBox("NEW"); }),
+         notRead("Unable to load account code structure list: ", "the account code structures")},
+        {"Edit of an identifier",
+         clicked("KEY_MAINT_IDENTDESC", "FIdentLstMaint", "lvwMain", "btnEdit"),
+         notRead("Unable to edit identifier.\r\n\r\n", "the identifier")},
+        {"Edit of a contact",
+         clicked(
+             "KEY_MAINT_CLIENT", "FClientLstMaint", "lvwClients", "btnContact",
+             [](test::WindowScript& script, const Locked& locked) {
+                 script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+                     Find<CKeyedList>(&contacts, "lvwClients")->SelectRow(0);
+                     locked([&] { Find<QPushButton>(&contacts, "btnEdit")->click(); });
+                     Find<QPushButton>(&contacts, "btnOK")->click();
+                 });
+             },
+             /*lockedClick=*/false),
+         notRead("Unable to read client contact: ", "the contact")},
+        {"Contacts of the client editor",
+         clicked(
+             "KEY_MAINT_CLIENT", "FClientLstMaint", "lvwClients", "btnEdit",
+             [](test::WindowScript& script, const Locked& locked) {
+                 script.When("FClientMaint", [&](QWidget& editor) {
+                     locked([&] { Find<QPushButton>(&editor, "btnContact")->click(); });
+                     Find<QPushButton>(&editor, "btnCancel")->click();
+                 });
+             },
+             /*lockedClick=*/false),
+         notRead("Unable to load client contact list: ", "the contacts")},
+        // The editor reads the contacts again once their list closes.
+        {"Contacts of the client editor closed",
+         clicked(
+             "KEY_MAINT_CLIENT", "FClientLstMaint", "lvwClients", "btnEdit",
+             [this](test::WindowScript& script, const Locked&) {
+                 script.When("FClientMaint", [&](QWidget& editor) {
+                     script.When("FClientContactLstMaint", [&](QWidget& contacts) {
+                         Lock(Hold::Exclusive);
+                         Find<QPushButton>(&contacts, "btnOK")->click();
+                     });
+                     Find<QPushButton>(&editor, "btnContact")->click();
+                     Unlock();
+                     Find<QPushButton>(&editor, "btnCancel")->click();
+                 });
+             },
+             /*lockedClick=*/false),
+         notRead("Unable to load client contact list: ", "the contacts")},
+    };
+    const std::vector<std::string> tables{"TAVOClient", "TAVOClientContact",
+                                          "TAVOConfigAccountLevel", "TAVOIdent"};
+    const Rows stored = StoredRows(tables);
+    for (const ClientReadUnderALock& c : cases) {
+        SCOPED_TRACE(c.name);
+        waits = -1;
+        failures.clear();
+        test::WindowScript script;
+        c.drive(script,
+                [&](const std::function<void()>& action) { UnderLock(Hold::Exclusive, action); });
+        EXPECT_EQ(failures, Rows{c.failure});
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(StoredRows(tables), stored);
     }
 }
 
@@ -733,15 +970,8 @@ class ClientRemovalsRefused : public ClientWindowsUnread {
     void SetUp() override {
         ClientWindowsUnread::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        outside->Execute(
-            "INSERT INTO TAVOConfigAccountLevel (AccountStructureName, StartPosition, "
-            "AccountLevel, AccountLength, AccountDescription) VALUES ('DEPT', 1, 1, 4, "
-            "'Division')");
-        CTableIdent idents;
-        idents.SetAdoConnectionRef(conn);
-        idents.SetConfigSettingsRef(settings.get());
-        int32_t number = -1;
-        ASSERT_TRUE(idents.AddIdent("DEPT", "Department", number)) << idents.LastErrorMessage();
+        AddStructureAndIdentifier();
+        if (HasFatalFailure()) return;
         host.msgBox->shown.clear();
     }
 
@@ -839,7 +1069,7 @@ TEST_P(ClientRemovalsRefused, ARefusedContactRemovalKeepsTheList) {
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientWindowsUnread);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ClientRemovalsRefused);
-INSTANTIATE_TEST_SUITE_P(Db, BudgetsUnderALock, ::testing::Values(test::DbKind::SQLite),
+INSTANTIATE_TEST_SUITE_P(Db, ClientsUnderALock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
 }  // namespace
