@@ -501,13 +501,11 @@ bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
     hourglass.emplace();
     host::Yield();
     try {
-        // A list that cannot be read again keeps the loads it shows, with
-        // their entries and count, and the buttons as they are.
         std::vector<CLoadArchiveEntry> fetched;
         std::string error;
         if (!FetchList(tab, fetched, error)) {
             hourglass.reset();
-            UnreadList("Unable to retrieve load tracking list: ", error);
+            ListNotRead(tab, error);
             return false;
         }
         if (tab == ELoadArchiveTab::Restore) list.show();
@@ -529,20 +527,7 @@ bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
         }
         MListViewHelper::AutoSizeColumns(list, /*useHeader=*/true);
         const bool any = list.Count() > 0;
-        switch (tab) {
-            case ELoadArchiveTab::Archive:
-                ui->btnArchive->setEnabled(any);
-                ui->chkArchivePurge->setEnabled(any);
-                break;
-            case ELoadArchiveTab::Purge:
-                ui->btnPurge->setEnabled(any);
-                ui->btnPurgeSelectAll->setEnabled(any);
-                break;
-            case ELoadArchiveTab::Restore:
-                ui->btnRestore->setEnabled(any);
-                ui->btnRestoreSelectAll->setEnabled(any);
-                break;
-        }
+        EnableButtons(tab, any);
         if (tab != ELoadArchiveTab::Purge && ConfigSettingsRef()) {
             QPlainTextEdit* path = tab == ELoadArchiveTab::Archive ? ui->txtArchiveArchivePath
                                                                    : ui->txtRestoreArchivePath;
@@ -567,6 +552,41 @@ bool FLoadArchiving::RefreshList(ELoadArchiveTab tab) {
         return false;
     }
     return true;
+}
+
+void FLoadArchiving::EnableButtons(ELoadArchiveTab tab, bool enabled) {
+    switch (tab) {
+        case ELoadArchiveTab::Archive:
+            ui->btnArchive->setEnabled(enabled);
+            ui->chkArchivePurge->setEnabled(enabled);
+            return;
+        case ELoadArchiveTab::Purge:
+            ui->btnPurge->setEnabled(enabled);
+            ui->btnPurgeSelectAll->setEnabled(enabled);
+            return;
+        case ELoadArchiveTab::Restore:
+            ui->btnRestore->setEnabled(enabled);
+            ui->btnRestoreSelectAll->setEnabled(enabled);
+            return;
+    }
+}
+
+void FLoadArchiving::ListNotRead(ELoadArchiveTab tab, const std::string& error) {
+    // No load of the list before stands for one stored now (a run may have
+    // archived or purged it), and no count over the empty list.
+    CKeyedList& list = *List(tab);
+    lists_[IndexOf(tab)].clear();
+    list.Clear();
+    ListFrame(tab)->setTitle(Q(Rows::EmptiedFrameCaption()));
+    EnableButtons(tab, false);
+    SelectAllButton(tab)->setText(kSelectAll);
+    if (tab == ELoadArchiveTab::Restore) {
+        // Not "no loads to restore": the archives were not read.
+        list.show();
+        ui->lblRestoreNoLoads->hide();
+    }
+    if (tab == ELoadArchiveTab::Archive) UnreadList("Unable to get archive list: ", error);
+    UnreadList("Unable to retrieve load tracking list: ", error);
 }
 
 void FLoadArchiving::TabChanged(int index) {

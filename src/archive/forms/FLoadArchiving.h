@@ -99,6 +99,14 @@ class FLoadArchiving : public CFormWindow, private ILoadArchiveRunEvents {
     // Lists
     bool FetchList(ELoadArchiveTab tab, std::vector<CLoadArchiveEntry>& list, std::string& error);
     bool RefreshList(ELoadArchiveTab tab);
+    /// The list of `tab` could not be read (`error` says why): it is emptied
+    /// with its entries, without a count, its buttons off; the Archive tab
+    /// says "Unable to get archive list: " and then, as the other tabs do,
+    /// "Unable to retrieve load tracking list: ", each with the reason (the
+    /// sentence of another program's lock where that lock refused).
+    void ListNotRead(ELoadArchiveTab tab, const std::string& error);
+    /// Enables or disables the buttons that act on the loads of `tab`'s list.
+    void EnableButtons(ELoadArchiveTab tab, bool enabled);
     void RefreshShown();
     /// Names the archives the Restore list passed over in the status line,
     /// "Not listed: " and each text, cut to the line's width with "…"; the

@@ -526,23 +526,36 @@ TEST_P(LoadArchiveWindow, ADamagedArchiveIsNamedAndTheOthersStayListed) {
     EXPECT_GT(UsageRows(), before) << ::testing::PrintToString(Prompts());
 }
 
-// A list request that fails shows one box with the reason, on each tab, and
-// the list keeps the loads it showed under their count.
-TEST_P(LoadArchiveWindow, AFailedListRequestShowsOneBoxAndKeepsTheList) {
+// A list request that fails empties the list with its entries, takes the
+// count off its caption and turns off its buttons: on the Archive tab it
+// shows "Unable to get archive list: " and then "Unable to retrieve load
+// tracking list: ", each with the reason; on the Purge tab only the second.
+TEST_P(LoadArchiveWindow, AFailedListRequestShowsItsBoxesAndEmptiesTheList) {
     Open();
-    const std::vector<std::string> shown = Keys(*List("lvwArchive"));
-    ASSERT_EQ(shown.size(), 8u);
+    ASSERT_EQ(List("lvwArchive")->Count(), 8);
+    ASSERT_TRUE(Button("btnArchive")->isEnabled());
     conn->Execute("DROP TABLE TAVOLoadTracking");
     Button("btnMainRefresh")->click();
-    ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
-    EXPECT_EQ(Prompts()[0].rfind("Unable to retrieve load tracking list: ", 0), 0u);
-    EXPECT_GT(Prompts()[0].size(), std::string("Unable to retrieve load tracking list: ").size());
-    EXPECT_EQ(Keys(*List("lvwArchive")), shown);
-    EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads - 5 ]");
+    const std::string archiveList = "Unable to get archive list: ";
+    const std::string trackingList = "Unable to retrieve load tracking list: ";
+    ASSERT_EQ(Prompts().size(), 2u) << ::testing::PrintToString(Prompts());
+    EXPECT_EQ(Prompts()[0].rfind(archiveList, 0), 0u) << Prompts()[0];
+    EXPECT_EQ(Prompts()[1].rfind(trackingList, 0), 0u) << Prompts()[1];
+    EXPECT_GT(Prompts()[0].size(), archiveList.size()) << "the reason is said";
+    EXPECT_EQ(Prompts()[0].substr(archiveList.size()), Prompts()[1].substr(trackingList.size()));
+    EXPECT_EQ(List("lvwArchive")->Count(), 0);
+    EXPECT_EQ(Caption("fraArchiveLoadList"), "[ Matching Loads ]");
+    EXPECT_FALSE(Button("btnArchive")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>(window, "chkArchivePurge")->isEnabled());
+
     host.msgBox->shown.clear();
     Tabs()->setCurrentIndex(2);
-    ASSERT_EQ(Prompts().size(), 1u);
-    EXPECT_EQ(Prompts()[0].rfind("Unable to retrieve load tracking list: ", 0), 0u);
+    ASSERT_EQ(Prompts().size(), 1u) << ::testing::PrintToString(Prompts());
+    EXPECT_EQ(Prompts()[0].rfind(trackingList, 0), 0u);
+    EXPECT_EQ(List("lvwPurge")->Count(), 0);
+    EXPECT_EQ(Caption("fraPurgeLoadList"), "[ Matching Loads ]");
+    EXPECT_FALSE(Button("btnPurge")->isEnabled());
+    EXPECT_FALSE(Button("btnPurgeSelectAll")->isEnabled());
 }
 
 // ---- Actions ------------------------------------------------------------------------
@@ -1270,14 +1283,62 @@ class LoadArchiveUnanswered : public LoadArchiveFromTheMainWindow {
     }
 };
 
+/// The boxes a failed refill of a list shows on `tab` (0 Archive, 2 Purge),
+/// each with the same reason: on SQLite the sentence of another program's
+/// lock, never the driver's text; on PostgreSQL the server's end of the
+/// session, which the box follows with how to connect anew.
+void ExpectRefillBoxes(const std::vector<std::string>& boxes, int tab, bool onSQLite) {
+    std::vector<std::string> starts;
+    if (tab == 0) starts.push_back("Unable to get archive list: ");
+    starts.push_back("Unable to retrieve load tracking list: ");
+    ASSERT_EQ(boxes.size(), starts.size()) << ::testing::PrintToString(boxes);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const std::string& box = boxes[i];
+        ASSERT_EQ(box.rfind(starts[i], 0), 0u) << box;
+        const std::string reason = box.substr(starts[i].size());
+        if (onSQLite) {
+            EXPECT_EQ(reason,
+                      "Another program kept the database locked for writing longer than the "
+                      "data source's timeout; the list could not be read. Refresh it when that "
+                      "program has finished.");
+        } else {
+            EXPECT_NE(reason.find(MAdoHelper::LostConnectionText()), std::string::npos) << box;
+        }
+        if (i > 0) {
+            EXPECT_EQ(reason, boxes[0].substr(starts[0].size())) << "the same reason";
+        }
+    }
+}
+
+/// The state of a tab's list (0 Archive, 2 Purge) as the window shows it:
+/// its rows, the caption of its frame and its buttons, enabled or not.
+std::string ListState(QWidget& window, int tab) {
+    const bool archive = tab == 0;
+    const CKeyedList& list = *Find<CKeyedList>(&window, archive ? "lvwArchive" : "lvwPurge");
+    const auto enabled = [&](const char* name) {
+        return std::string(name) + (Find<QWidget>(&window, name)->isEnabled() ? " on" : " off");
+    };
+    return std::to_string(list.Count()) + " rows, " +
+           Find<QGroupBox>(&window, archive ? "fraArchiveLoadList" : "fraPurgeLoadList")
+               ->title()
+               .toStdString() +
+           ", " +
+           (archive ? enabled("btnArchive") + ", " + enabled("chkArchivePurge")
+                    : enabled("btnPurge") + ", " + enabled("btnPurgeSelectAll")) +
+           ", " +
+           Find<QPushButton>(&window, archive ? "btnArchiveSelectAll" : "btnPurgeSelectAll")
+               ->text()
+               .toStdString();
+}
+
 // Six loads were archived from the window. Then the database stops answering
 // and the same six are archived again: the run fails before its first step.
 // Its progress says that no load was processed (not the six of the run
 // before), its box says why, and the refill of the list, which fails as
-// well, shows one box with the reason (on SQLite the sentence of another
-// program's lock, never the driver's text) and keeps the six loads it showed
-// under their count. Once the lock has gone, Apply Filters reads them again.
-TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndKeepsTheList) {
+// well, shows its two boxes with the reason and empties the list: no count
+// over it, its buttons off. Once the lock has gone, Apply Filters reads the
+// six again.
+TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndEmptiesTheList) {
     for (int id = 3; id <= 6; ++id) RegisterLoad(*conn, id, 5, "Detail", 1, "FeedA");
     const bool onSQLite = GetParam() == test::DbKind::SQLite;
     const auto keys = [](const CKeyedList& list) {
@@ -1287,9 +1348,6 @@ TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndKeepsTheList) 
     };
     OnTab(0, [&](QWidget& window) {
         const CKeyedList& list = *Find<CKeyedList>(&window, "lvwArchive");
-        const auto caption = [&] {
-            return Find<QGroupBox>(&window, "fraArchiveLoadList")->title().toStdString();
-        };
         const auto archiveAll = [&] {
             Find<QPushButton>(&window, "btnArchiveSelectAll")->click();
             host.msgBox->Answer(host::vbYes);
@@ -1300,7 +1358,8 @@ TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndKeepsTheList) 
         ASSERT_EQ(Prompts()[1], "Archive Successful.");
         const std::vector<std::string> listed = keys(list);
         ASSERT_EQ(listed.size(), 6u);
-        ASSERT_EQ(caption(), "[ Matching Loads - 6 ]");
+        ASSERT_EQ(ListState(window, 0),
+                  "6 rows, [ Matching Loads - 6 ], btnArchive on, chkArchivePurge on, &Select All");
         host.msgBox->shown.clear();
 
         const auto reads = std::make_unique<test::FailingReads>(
@@ -1321,26 +1380,18 @@ TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndKeepsTheList) 
         archiveAll();
         host::SetMessageBox(host.msgBox);
 
-        ASSERT_GE(Prompts().size(), 3u) << ::testing::PrintToString(Prompts());
-        EXPECT_EQ(Prompts().size(), 3u) << "one box for the list";
-        EXPECT_EQ(progress, (std::vector<std::string>{"Processed 0 of 6 loads, 0%",
-                                                      "Processed 0 of 6 loads, 0%"}));
+        ASSERT_GE(Prompts().size(), 2u) << ::testing::PrintToString(Prompts());
+        EXPECT_EQ(progress, std::vector<std::string>(Prompts().size() - 1,
+                                                     "Processed 0 of 6 loads, 0%"));
         EXPECT_EQ(Prompts()[1].rfind("Unable to archive all loads: ", 0), 0u) << Prompts()[1];
-        const std::string refill = Prompts().back();
-        EXPECT_EQ(host.msgBox->shown.back().style & host::vbCritical, host::vbCritical);
         if (onSQLite) {
             EXPECT_NE(Prompts()[1].find("nothing was archived"), std::string::npos) << Prompts()[1];
-            EXPECT_EQ(refill,
-                      "Unable to retrieve load tracking list: Another program kept the database "
-                      "locked for writing longer than the data source's timeout; the list could "
-                      "not be read. Refresh it when that program has finished.");
-        } else {
-            EXPECT_EQ(refill.rfind("Unable to retrieve load tracking list: ", 0), 0u) << refill;
-            EXPECT_NE(refill.find(MAdoHelper::LostConnectionText()), std::string::npos) << refill;
         }
-        EXPECT_EQ(keys(list), listed) << "the refill that failed keeps the loads it showed";
-        EXPECT_EQ(caption(), "[ Matching Loads - 6 ]");
-        EXPECT_TRUE(Find<QPushButton>(&window, "btnArchive")->isEnabled());
+        EXPECT_EQ(host.msgBox->shown.back().style & host::vbCritical, host::vbCritical);
+        const std::vector<std::string> prompts = Prompts();
+        ExpectRefillBoxes({prompts.begin() + 2, prompts.end()}, 0, onSQLite);
+        EXPECT_EQ(ListState(window, 0),
+                  "0 rows, [ Matching Loads ], btnArchive off, chkArchivePurge off, &Select All");
         test::SaveScreenshot({&window}, "FLoadArchiving-RefillRefused");
 
         reads->Release();
@@ -1350,6 +1401,76 @@ TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndKeepsTheList) 
         EXPECT_EQ(Prompts(), std::vector<std::string>{});
         EXPECT_EQ(keys(list), listed);
     });
+}
+
+// An archive with purge, and a purge, that succeed, whose refill of the list
+// the database refuses (another program takes its exclusive lock, or the
+// server ends the session, as the run's success is shown): the list no
+// longer shows the loads the run purged, nor a count over them; its boxes
+// say why, and its buttons are off over the empty list. Once the lock has
+// gone, Apply Filters lists the load the run left.
+TEST_P(LoadArchiveUnanswered, ARefillRefusedAfterARunEmptiesTheListWithItsBoxes) {
+    const bool onSQLite = GetParam() == test::DbKind::SQLite;
+    RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
+    RegisterLoad(*conn, 4, 8, "Detail", 2, "FeedB");
+    struct Case {
+        int tab;
+        const char* list;
+        std::vector<int> loads;  // the loads the run purges
+        const char* action;
+        const char* success;
+        const char* left;  // the load the list shows once it can be read
+    };
+    const Case cases[] = {
+        {0, "lvwArchive", {1, 2, 4}, "btnArchive", "Archive Successful.", "LID#3"},
+        {2, "lvwPurge", {3}, "btnPurge", "Purge Successful.", "LID#5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        if (c.tab == 2) RegisterLoad(*conn, 5, 9, "Detail", 1, "FeedB");
+        host.msgBox->shown.clear();
+        OnTab(c.tab, [&](QWidget& window) {
+            if (c.tab == 0) Find<QCheckBox>(&window, "chkArchivePurge")->setChecked(true);
+            SelectLoads(window, c.list, c.loads);
+            std::unique_ptr<test::FailingReads> reads;
+            host::SetMessageBox(std::make_shared<AtEachBox>(host.msgBox, [&](const std::string& p) {
+                if (p == c.success)
+                    reads = std::make_unique<test::FailingReads>(
+                        main->env.Database(), *conn, std::vector<std::string>{"TAVOLoadTracking"});
+            }));
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&window, c.action)->click();
+            host::SetMessageBox(host.msgBox);
+            ASSERT_TRUE(reads) << ::testing::PrintToString(Prompts());
+            ASSERT_GE(Prompts().size(), 2u);
+            EXPECT_EQ(Prompts()[1], c.success);
+            const std::vector<std::string> prompts = Prompts();
+            ExpectRefillBoxes({prompts.begin() + 2, prompts.end()}, c.tab, onSQLite);
+            EXPECT_EQ(ListState(window, c.tab),
+                      c.tab == 0 ? "0 rows, [ Matching Loads ], btnArchive off, chkArchivePurge "
+                                   "off, &Select All"
+                                 : "0 rows, [ Matching Loads ], btnPurge off, btnPurgeSelectAll "
+                                   "off, &Select All");
+            test::SaveScreenshot({&window}, c.tab == 0 ? "FLoadArchiving-ArchiveRefillRefused"
+                                                       : "FLoadArchiving-PurgeRefillRefused");
+            reads->Release();
+            if (reads->Ended()) return;  // an ended session stays ended
+            host.msgBox->shown.clear();
+            Find<QPushButton>(&window, "btnMainRefresh")->click();
+            EXPECT_EQ(Prompts(), std::vector<std::string>{});
+            const CKeyedList& list = *Find<CKeyedList>(&window, c.list);
+            std::vector<std::string> shown;
+            for (int row = 0; row < list.Count(); ++row)
+                if (!list.Value(row, 1).empty()) shown.push_back(list.Value(row, 1));
+            EXPECT_EQ(shown, std::vector<std::string>{c.left});
+        });
+        if (!onSQLite) {
+            // Connected anew, as the box says.
+            main->controller.SelectorClick();
+            conn = main->controller.AdoConnection();
+        }
+    }
+    for (int id : {1, 2, 3, 4}) EXPECT_EQ(DetailRows(id), 0) << "load " << id << " was purged";
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveUnanswered);
