@@ -566,7 +566,7 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // list shows it without an archive date); one with an archive date but
     // no archive named was archived into an archive that is not known.
     MArchivedLoads::Marks marks;
-    if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
+    if (!registry.GetArchiveMarks(marks)) return Fail(LockReason(load, registry.LastErrorMessage()));
     const CTableLoadTracking::ArchiveMark* first = ArchiveMarkOf(marks, uid);
     const bool unarchived = first == nullptr;
     // The archive's rows are read on a thread of their own while the
@@ -596,7 +596,15 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
     // the next attempt reads it, from a moment of its own.
     const long lockWaitSeconds = stored_.lockWaitSeconds;
     for (int attempt = 1;; ++attempt) {
-        ado::Transaction tx(*conn_);
+        // On SQLite the transaction's begin meets another program's lock.
+        std::optional<ado::Transaction> begun;
+        try {
+            begun.emplace(*conn_);
+        } catch (const std::exception& e) {
+            if (!MAdoHelper::SaysDatabaseIsBusy(e.what())) throw;
+            return Fail(LockReason(load, e.what()));
+        }
+        ado::Transaction& tx = *begun;
         const bool oneMoment = mgr.ReadOneSnapshot();
         // Another program's lock of the load's rows is waited for as long as
         // the stored time-out allows, and then named as a lock.
@@ -606,7 +614,8 @@ bool CLoadArchiveRestorePurge::PurgeOne(CLoadArchiveMgrDB& mgr, CTableLoadTracki
             if (attempt < kSnapshotAttempts && CouldNotSerialize(conn_->Errors())) continue;
             return Fail(LockFailure(load, mgr.LastErrorMessage(), conn_->Errors()));
         }
-        if (!registry.GetArchiveMarks(marks)) return Fail(registry.LastErrorMessage());
+        if (!registry.GetArchiveMarks(marks))
+            return Fail(LockReason(load, registry.LastErrorMessage()));
         const long rows = mgr.CountLoadRows(entry), links = mgr.CountCompanionRows(entry);
         if (rows < 0 || links < 0)
             return Fail("Unable to remove " + entry.FileType() + " load #" +

@@ -42,6 +42,7 @@
 #include "shell/CMainController.h"
 #include "testsupport/AdminFolder.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CFormSettings.h"
@@ -1474,6 +1475,74 @@ TEST_P(LoadArchiveUnanswered, ARefillRefusedAfterARunEmptiesTheListWithItsBoxes)
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveUnanswered);
+
+/// The Load Archive window from the main window on SQLite, whose data source
+/// waits test::kUnreadWaitMs for another program's lock.
+class LoadArchiveBesideALock : public LoadArchiveUnanswered {};
+
+// The archive run's purge meets another program's lock (its write lock, or
+// its exclusive lock, taken as the run begins to purge): the box says so in
+// the sentence of that lock, after one wait in all, not in the driver's
+// words; the load stays, archived.
+TEST_P(LoadArchiveBesideALock, APurgeAfterArchivingRefusedByALockSaysSoAfterOneWait) {
+    RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
+    struct Case {
+        test::OtherProcessLock::NamedHold kind;
+        int load;
+    };
+    const Case cases[] = {
+        {{"write lock", test::OtherProcessLock::Hold::Write}, 1},
+        {{"exclusive lock", test::OtherProcessLock::Hold::Exclusive}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        host.msgBox->shown.clear();
+        long waits = -1;
+        OnTab(0, [&](QWidget& window) {
+            Find<QCheckBox>(&window, "chkArchivePurge")->setChecked(true);
+            SelectLoads(window, "lvwArchive", {c.load});
+            std::unique_ptr<test::OtherProcessLock> other;
+            host::SetYield(std::make_shared<EachYield>([&] {
+                if (other || Find<QLabel>(&window, "lblProgressStatus")->text() !=
+                                 "Purging from database...")
+                    return;
+                other = std::make_unique<test::OtherProcessLock>(
+                    main->env.Database(), std::vector<std::string>{"TAVODetail"}, c.kind.hold);
+            }));
+            // The waits given up until the run's box, whose answer lets the
+            // lock go (the list is read again after it).
+            const long before = ado::Connection::LockWaitsGivenUp();
+            host::SetMessageBox(std::make_shared<AtEachBox>(host.msgBox, [&](const std::string&) {
+                if (!other || !other->Holds()) return;
+                waits = ado::Connection::LockWaitsGivenUp() - before;
+                test::SaveScreenshot({&window}, "FLoadArchiving-PurgeAfterArchivingRefused");
+                other->Release();
+            }));
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&window, "btnArchive")->click();
+            host::SetMessageBox(host.msgBox);
+            host::SetYield(host.yield);
+            ASSERT_TRUE(other) << "the run did not begin to purge";
+        });
+        const std::vector<std::string> prompts = Prompts();
+        ASSERT_EQ(prompts.size(), 2u) << ::testing::PrintToString(prompts);
+        EXPECT_EQ(prompts[1],
+                  "Unable to archive all loads: Another program kept the database locked for "
+                  "writing longer than the data source's timeout; Load #" +
+                      std::to_string(c.load) +
+                      " was not purged. Purge it again when that program has finished.");
+        EXPECT_EQ(waits, 1) << "one wait in all";
+        EXPECT_GT(DetailRows(c.load), 0);
+        EXPECT_EQ(test::Rows(conn, "SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=" +
+                                       std::to_string(c.load) +
+                                       " AND DateArchived IS NOT NULL AND DateDeleted IS NULL"),
+                  std::vector<std::string>{"1|"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveBesideALock, testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
+
 
 TEST(LoadArchiveOpener, LoadArchivingOpensOverTheMainWindow) {
     host::ScopedScriptedHost host;
