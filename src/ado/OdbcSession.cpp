@@ -101,27 +101,26 @@ void OdbcSession::NoteLost(const Errors& errors) {
                     }) ||
         DriverReportsDead())
         lost_ = true;
-    std::lock_guard lock(endingMutex_);
-    if (Lost()) {
-        if (ending_.Count() != 0) NoteFailureOfLostConnection(connection_, ending_);
-        ending_.Clear();
-        NoteFailureOfLostConnection(connection_, errors);
-        return;
+    if (!Lost() && !probing_ && SaysServerEnds(errors)) {
+        // The server's record of the end can come before the driver knows
+        // it: a probe finds out now, before a call that succeeds without the
+        // server (the driver's own modes) could pass for the session going on.
+        const bool cancelled = cancelled_;
+        probing_ = true;
+        Errors probed;
+        Probe(lastTimeoutSeconds_, probed);
+        probing_ = false;
+        cancelled_ = cancelled;
     }
-    // The server's record of the end can come before the driver knows it.
-    const bool ending = std::any_of(errors.begin(), errors.end(), [](const Error& record) {
+    if (Lost()) NoteFailureOfLostConnection(connection_, errors);
+}
+
+bool OdbcSession::SaysServerEnds(const Errors& errors) {
+    return std::any_of(errors.begin(), errors.end(), [](const Error& record) {
         const std::string& state = record.SQLState();
         return record.Number() != 0 && state.size() == 5 && state.rfind("57P0", 0) == 0 &&
                state[4] >= '1' && state[4] <= '5';
     });
-    ending_.Clear();
-    if (ending)
-        for (const Error& record : errors) ending_.Add(record);
-}
-
-void OdbcSession::NoteSucceeded() {
-    std::lock_guard lock(endingMutex_);
-    ending_.Clear();
 }
 
 void OdbcSession::Probe(long timeoutSeconds, Errors& errors) {
@@ -152,7 +151,6 @@ void OdbcSession::CheckConnectionCall(SQLRETURN rc, const char* what, Errors& er
     const bool unanswered = AddUnansweredRecord(rc, errors);
     try {
         odbc::Check(rc, SQL_HANDLE_DBC, dbc_, what, driver_, errors);
-        NoteSucceeded();
     } catch (const ComError&) {
         if (unanswered) AnswerWatch::DropUntrueRecords(errors);
         NoteLost(errors);
@@ -174,6 +172,7 @@ void OdbcSession::Running(SQLHSTMT stmt, long timeoutSeconds) {
         if (stmt != SQL_NULL_HSTMT) cancelled_ = false;
         running_ = stmt;
     }
+    if (stmt != SQL_NULL_HSTMT) lastTimeoutSeconds_ = timeoutSeconds;
     if (!watch_) return;
     if (stmt != SQL_NULL_HSTMT) {
         unanswered_ = false;
@@ -318,7 +317,6 @@ void OdbcSession::CheckRun(SQLRETURN rc, SQLHSTMT stmt, const char* what, Errors
     const bool unanswered = AddUnansweredRecord(rc, errors);
     try {
         odbc::Check(rc, SQL_HANDLE_STMT, stmt, what, driver_, errors);
-        NoteSucceeded();
     } catch (const ComError&) {
         if (unanswered) AnswerWatch::DropUntrueRecords(errors);
         NoteLost(errors);

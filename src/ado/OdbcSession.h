@@ -154,12 +154,15 @@ class OdbcSession : public IProviderSession {
     /// Marks the session lost when a record of the failed call in `errors`
     /// ended the connection; a failure on a lost session is kept as such
     /// (NoteFailureOfLostConnection). A failure whose record says that the
-    /// server ends the session (SQLSTATE 57P01 to 57P05) while the driver
-    /// does not know it yet is kept too, once the next call finds the
-    /// session ended (no call succeeding in between).
+    /// server ends the session (SaysServerEnds) while the driver does not
+    /// know it yet is judged at once by a probe: kept too when the probe
+    /// finds the session ended, and no failure of a lost connection when the
+    /// session answers (a server's error of that state, as a trigger can
+    /// raise, on a session that goes on).
     void NoteLost(const Errors& errors);
-    /// A call succeeded: a failure before it is no part of the session's end.
-    void NoteSucceeded();
+    /// Whether a failure record of `errors` says that the server ends the
+    /// session (SQLSTATE 57P01 to 57P05).
+    static bool SaysServerEnds(const Errors& errors);
     /// True when the driver reports the connection dead
     /// (SQL_ATTR_CONNECTION_DEAD); false when it does not, or cannot tell.
     bool DriverReportsDead() const;
@@ -216,8 +219,8 @@ class OdbcSession : public IProviderSession {
     AnswerWait untimed_;  // the wait of a statement without a time-out (BoundAnswersUnderLockWaits)
     bool unanswered_ = false;  // the watch ended the wait of the statement that ran last
     mutable std::atomic<bool> lost_{false};
-    std::mutex endingMutex_;
-    Errors ending_;  // the records of a failure that said the server ends the session (NoteLost)
+    bool probing_ = false;         // NoteLost's probe runs
+    long lastTimeoutSeconds_ = 0;  // the time-out of the statement run last (NoteLost's probe)
     std::string sqliteFile_;  // the absolute path of the database file; "" when none
     dev_t sqliteDevice_ = 0;
     ino_t sqliteInode_ = 0;

@@ -7,8 +7,11 @@
 // shown, while a connection holds the session.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ado/ComError.h"
@@ -17,6 +20,7 @@
 #include "ado/LostFailures.h"
 #include "ado/Recordset.h"
 #include "testsupport/Database.h"
+#include "testsupport/LoopbackRelay.h"
 #include "testsupport/ServerSessions.h"
 
 namespace fs = std::filesystem;
@@ -334,15 +338,11 @@ TEST_F(PostgreSQLLostConnection, ALiveSessionsFetchFailingWithTheEndedSessionsSt
     EXPECT_EQ(Count(*conn), 3000);
 }
 
-// A call fails with a record that says the server ends the session
-// (57P01, admin_shutdown), before the driver knows that the session has
-// ended (a fetch of an archive run's unload meets the server's end so), and
-// the next call finds it ended: from then on that failure too is known as one
-// of a lost connection, so the box that shows it says how to connect anew.
-// (A function's error with that state stands for the server's record here.)
-// A call that succeeds in between makes the failure before it no part of the
-// end.
-TEST_F(PostgreSQLLostConnection, AFailureThatSaysTheSessionEndsIsKnownOnceTheEndIsFound) {
+// A server's error with the state of an ended session (a function's, as a
+// trigger raises it) on a session that goes on is no failure of a lost
+// connection: not when a call succeeds after it, and not when the session
+// is ended afterwards and the next call finds the end.
+TEST_F(PostgreSQLLostConnection, AServersErrorWithTheEndsStateOnASessionThatGoesOnIsNoLoss) {
     conn->Execute(
         "CREATE FUNCTION Ending() RETURNS INTEGER LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
         "'terminating connection due to administrator command' USING ERRCODE = "
@@ -362,12 +362,69 @@ TEST_F(PostgreSQLLostConnection, AFailureThatSaysTheSessionEndsIsKnownOnceTheEnd
         admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)");
         EXPECT_THROW(conn->Execute("SELECT 1"), ComError);
         ASSERT_TRUE(conn->IsLost());
-        EXPECT_EQ(ShowsFailureOfLostConnection("Unable to archive the loads: " + failure),
-                  !callBetween)
+        EXPECT_FALSE(ShowsFailureOfLostConnection("Unable to archive the loads: " + failure))
             << failure;
         conn->Close();
         conn->Open(db.ConnectionString());
     }
+}
+
+// The server's record of the end of the session reaches the driver before
+// the end does (over a network: the server's error with the state of an
+// ended session, then the session's end, held up on their way by a relay
+// and delivered together): the call fails with that record while the driver
+// does not know yet that the session has ended. The failure is known as one
+// of a lost connection at once, so the box that shows it says how to connect
+// anew, also when the calls after it succeed without the server (the begin
+// of a transaction), and the connection counts as lost.
+TEST_F(PostgreSQLLostConnection, TheServersRecordOfTheEndBeforeTheEndIsALostConnectionsFailure) {
+    test::LoopbackRelay relay(test::LoopbackRelay::TestServerSocket());
+    ASSERT_GT(relay.Port(), 0);
+    conn->Execute(
+        "CREATE FUNCTION Ending() RETURNS INTEGER LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        "pg_advisory_lock_shared(4711); PERFORM pg_advisory_unlock_shared(4711); RAISE "
+        "EXCEPTION 'terminating connection due to administrator command' USING ERRCODE = "
+        "'admin_shutdown'; END $$");
+    auto held = std::make_shared<Connection>();
+    held->Open(db.ConnectionString() + ";Servername=127.0.0.1;Port=" +
+               std::to_string(relay.Port()));
+    const std::string pid = test::BackendPid(*held);
+    auto admin = db.Open();
+    const auto value = [&](const std::string& sql) {
+        return vb::CStr(admin->Execute(sql)->Fields(0L).Value());
+    };
+    admin->Execute("SELECT pg_advisory_lock(4711)");
+    // Once the function waits for the lock: the relay holds what the server
+    // sends from now on; the function raises its error, the server ends the
+    // session, and the relay delivers both.
+    std::thread ender([&] {
+        while (value("SELECT COUNT(*) FROM pg_locks WHERE locktype='advisory' AND NOT granted "
+                     "AND pid=" +
+                     pid) == "0")
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        relay.Pause();
+        admin->Execute("SELECT pg_advisory_unlock(4711)");
+        while (value("SELECT COUNT(*) FROM pg_stat_activity WHERE state='idle' AND pid=" + pid) ==
+               "0")
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)");
+        relay.Resume();
+    });
+    std::string failure, state;
+    try {
+        held->Execute("SELECT Ending()");
+    } catch (const ComError&) {
+        failure = held->Errors()[0].Description();
+        state = held->Errors()[0].SQLState();
+    }
+    ender.join();
+    ASSERT_EQ(state, "57P01") << failure;
+    EXPECT_EQ(failure.rfind("ERROR:", 0), 0u) << "the function's error\n" << failure;
+    EXPECT_NO_THROW(held->BeginTrans()) << "the driver's own mode, without the server";
+    EXPECT_TRUE(held->IsLost());
+    EXPECT_TRUE(ShowsFailureOfLostConnection("Unable to archive the loads: " + failure))
+        << failure;
+    held->Close();
 }
 
 /// An SQLite database file with the table T of one row, and two connections
