@@ -139,6 +139,10 @@ bool AnswerWatch::IsUnansweredText(const std::string& text) {
     return text.rfind(kUnansweredOpening, 0) == 0;
 }
 
+bool AnswerWatch::ShowsUnansweredText(const std::string& text) {
+    return text.find(kUnansweredOpening) != std::string::npos;
+}
+
 void AnswerWatch::DropUntrueRecords(Errors& errors) {
     std::vector<Error> records(errors.begin(), errors.end());
     errors.Clear();

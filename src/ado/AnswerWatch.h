@@ -75,6 +75,9 @@ class AnswerWatch {
     static std::string UnansweredText(long timeoutSeconds, long lockWaitSeconds = 0);
     /// True when `text` is an UnansweredText, whatever its time-out.
     static bool IsUnansweredText(const std::string& text);
+    /// True when `text` holds an UnansweredText anywhere (a message that
+    /// shows such a failure).
+    static bool ShowsUnansweredText(const std::string& text);
     /// Leaves out of the records of a wait the watch ended libpq's that says
     /// the server closed the connection, probably terminating abnormally:
     /// the watch closed it, and the server may be running.

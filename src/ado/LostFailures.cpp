@@ -36,12 +36,16 @@ LostFailures& Kept() {
 }  // namespace
 
 bool ShowsFailureOfLostConnection(const std::string& text) {
+    return FailureOfLostConnectionAt(text) != std::string::npos;
+}
+
+std::size_t FailureOfLostConnectionAt(const std::string& text) {
     LostFailures& kept = Kept();
     std::lock_guard lock(kept.mutex);
     kept.DropEnded();
-    return std::any_of(kept.failures.begin(), kept.failures.end(), [&text](const LostFailure& f) {
-        return text.find(f.description) != std::string::npos;
-    });
+    std::size_t first = std::string::npos;
+    for (const LostFailure& f : kept.failures) first = std::min(first, text.find(f.description));
+    return first;
 }
 
 void NoteFailureOfLostConnection(const std::weak_ptr<const void>& session, const Errors& errors) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,10 @@ class Errors;
 /// failed on. So the place that shows a message can tell, whoever put its
 /// text together, that what it reports came from a lost connection.
 bool ShowsFailureOfLostConnection(const std::string& text);
+/// Where `text` first shows the failure of a call on a connection the
+/// database had ended (see ShowsFailureOfLostConnection): the position of
+/// the first description of such a failure it holds; npos when it holds none.
+std::size_t FailureOfLostConnectionAt(const std::string& text);
 
 /// Keeps the descriptions of the failure records in `errors` (those with a
 /// number other than 0) as failures of a lost connection, for as long as

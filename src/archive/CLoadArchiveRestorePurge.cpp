@@ -417,6 +417,14 @@ std::unique_ptr<CZipArchiver> CLoadArchiveRestorePurge::MakeZipArchiver() const 
     return ZipArchiverFactory ? ZipArchiverFactory() : std::make_unique<CZipArchiver>();
 }
 
+bool CLoadArchiveRestorePurge::Ended(bool ok) {
+    RestoreNormalPriority();
+    running_ = false;
+    // A session the server ended is told in the sentence that says so, once.
+    if (!ok && conn_) lastErrorMessage_ = MAdoHelper::LostConnectionReason(*conn_, lastErrorMessage_);
+    return ok;
+}
+
 bool CLoadArchiveRestorePurge::Fail(const std::string& text) {
     lastErrorMessage_ = text;
     return false;
@@ -505,9 +513,7 @@ bool CLoadArchiveRestorePurge::ArchiveLoadsByEntryList(std::vector<CLoadArchiveE
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
-    RestoreNormalPriority();
-    running_ = false;
-    return ok;
+    return Ended(ok);
 }
 
 bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEntry>& LoadEntryList) {
@@ -529,9 +535,7 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
-    RestoreNormalPriority();
-    running_ = false;
-    return ok;
+    return Ended(ok);
 }
 
 bool CLoadArchiveRestorePurge::RunPurge(std::vector<CLoadArchiveEntry>& list,
@@ -817,9 +821,7 @@ bool CLoadArchiveRestorePurge::RestoreLoadsByEntryList(
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
-    RestoreNormalPriority();
-    running_ = false;
-    return ok;
+    return Ended(ok);
 }
 
 bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& list) {

@@ -258,6 +258,11 @@ class CLoadArchiveRestorePurge {
     bool RestoresIntoItsOwnId(CLoadArchiveFileEntry& file, const CLoadArchiveEntry& entry,
                               const std::string& unreadable);
     bool Fail(const std::string& text);
+    /// Ends a run with the outcome `ok`: the priority back to normal, the
+    /// object free for the next run; after a failure on a session the
+    /// database server ended, LastErrorMessage says so in the sentence of a
+    /// lost connection (MAdoHelper::LostConnectionReason). Returns `ok`.
+    bool Ended(bool ok);
     /// Reads the stored settings the run works with into `stored_`, once, as
     /// it starts (the lock wait only with `LockWait`, for the runs that
     /// write). When they cannot be read, they hold their defaults: the run

@@ -147,14 +147,15 @@ void CFeedLoadSteps::NoticeOtherWriter(CTableLoadTracking& Registry, IFeedLoadPr
 std::string CFeedLoadSteps::LostConnectionReason(const std::shared_ptr<ado::Connection>& Conn,
                                                  const std::string& Failure) {
     if (!MAdoHelper::IsConnectionLost(Conn)) return "";
-    if (!Failure.empty()) return Failure;
+    if (!Failure.empty()) return MAdoHelper::LostConnectionReason(*Conn, Failure);
     // The records of the call that found it ended; without them (on SQLite a
     // replaced database file is found without a failed call), the
     // connection's own record of its end.
     if (!Conn->Errors().HasFailure()) Conn->Probe();
     std::string records = MAdoHelper::BuildErrorMessage(nullptr, &Conn->Errors());
     records.erase(0, records.find_first_not_of("\r\n"));  // the list's opening line break
-    return records.empty() ? MAdoHelper::LostConnectionText() : records;
+    return records.empty() ? MAdoHelper::LostConnectionText()
+                           : MAdoHelper::LostConnectionReason(*Conn, records);
 }
 
 long CFeedLoadSteps::LoadTimeout() {
@@ -287,8 +288,10 @@ bool CFeedLoadSteps::Fail(std::string& LastError, const std::exception* Error, i
                           const std::string& LineText, const std::string& Separator) {
     if (LastError.empty() && Error) LastError = MBulkCopy::ErrorText(*Error, conn_.get());
     // A write that waited for another program's lock past the time-out, as
-    // the driver or a table class tells it.
+    // the driver or a table class tells it; a session the server ended, in
+    // the sentence that says so.
     LastError = LockReason(LastError);
+    if (conn_) LastError = MAdoHelper::LostConnectionReason(*conn_, LastError);
     RestoreCommandTimeout();
     try {
         if (inTransaction_) {

@@ -102,7 +102,9 @@ class CFeedLoadSteps {
     /// "" while the database holds `Conn`; once it has ended it, the reason:
     /// `Failure` (the text of the call that found it so), else the records
     /// of the connection's last call that failed, else its record of its
-    /// end (ado::Connection::Probe), else MAdoHelper::LostConnectionText.
+    /// end (ado::Connection::Probe), else MAdoHelper::LostConnectionText; a
+    /// session the server ended is told in that sentence alone
+    /// (MAdoHelper::LostConnectionReason).
     static std::string LostConnectionReason(const std::shared_ptr<ado::Connection>& Conn,
                                             const std::string& Failure);
     /// The information entry of the load's parameters. `GroupLabel` is the

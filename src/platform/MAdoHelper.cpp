@@ -298,16 +298,12 @@ std::string UnansweredSentence(const vb::RuntimeError* ErrObject, const ado::Err
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors) {
     const bool raised = ErrObject != nullptr && ErrObject->Number != 0;
     const std::string unanswered = UnansweredSentence(raised ? ErrObject : nullptr, AdoErrors);
-    std::string text = unanswered;
-    if (raised && unanswered.empty())
-        text = "Err#" + std::to_string(ErrObject->Number) + ": " + ErrObject->Description;
+    if (!unanswered.empty()) return unanswered;
+    std::string text;
+    if (raised) text = "Err#" + std::to_string(ErrObject->Number) + ": " + ErrObject->Description;
     if (AdoErrors == nullptr || AdoErrors->Count() == 0) return text;
-    // The provider's records, without the one that repeats the sentence.
-    ado::Errors others;
-    for (const ado::Error& record : *AdoErrors)
-        if (unanswered.empty() || record.Description() != unanswered) others.Add(record);
     CAdoErrors formatter;
-    formatter.SetErrors(&others);
+    formatter.SetErrors(AdoErrors);
     return text + formatter.ErrorString();
 }
 
@@ -608,6 +604,29 @@ bool IsConnectionLost(const std::shared_ptr<ado::Connection>& Conn) {
 std::string LostConnectionText() {
     return "The connection to the database was lost. Choose the data source again under "
            "\"Select TAVO Data Source\" to connect anew.";
+}
+
+std::string LostConnectionReason(const ado::Connection& Conn, const std::string& Reason) {
+    const std::size_t failure = ado::FailureOfLostConnectionAt(Reason);
+    if (failure == std::string::npos || ado::AnswerWatch::ShowsUnansweredText(Reason) ||
+        Upper(GetDBMSName(Conn)) == "SQLITE")
+        return Reason;
+    // The driver's error text (BuildErrorMessage) begins with the number in
+    // front of the failure's description, or with the first block of its
+    // records, or else with the description.
+    std::size_t cut = failure;
+    const std::size_t number = Reason.rfind("Err#", failure);
+    const std::size_t colon =
+        number == std::string::npos ? number : Reason.find_first_not_of("-0123456789", number + 4);
+    if (colon != std::string::npos && Reason.compare(colon, 2, ": ") == 0 && colon + 2 == failure) {
+        cut = number;
+    } else if (const std::size_t block = Reason.rfind("DB Error #1:", failure);
+               block != std::string::npos) {
+        cut = block;
+    }
+    std::string before = Reason.substr(0, cut);
+    while (!before.empty() && (before.back() == '\r' || before.back() == '\n')) before.pop_back();
+    return before + LostConnectionText();
 }
 
 std::string LostConnectionAdvice(const std::string& Text) {

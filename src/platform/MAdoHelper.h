@@ -111,10 +111,11 @@ bool HasAdoErrors(const IDBInfo* DBInfo, const ado::Errors& Errors);
 /// The library's error text: "Err#" + number + ": " + description when
 /// `ErrObject` is set with a number other than 0, then the blocks of the
 /// provider errors of `AdoErrors` (CAdoErrors::ErrorString). A failure whose
-/// statement the server did not answer in time begins with the sentence that
-/// says so (ado::AnswerWatch::UnansweredText) alone, without a number, and
-/// its record is left out of the blocks, so that every message that shows
-/// the failure says it once.
+/// statement the server did not answer in time is the sentence that says so
+/// (ado::AnswerWatch::UnansweredText) alone, without a number and without
+/// the blocks (the driver's other records of it, such as "internal
+/// SAVEPOINT failed", follow from the connection the watch closed), so that
+/// every message that shows the failure says it once.
 std::string BuildErrorMessage(const vb::RuntimeError* ErrObject, const ado::Errors* AdoErrors);
 
 /// True when an error text says that another connection holds the database
@@ -200,6 +201,19 @@ bool IsConnectionLost(const std::shared_ptr<ado::Connection>& Conn);
 /// What the administrator is told of a connection the database has ended:
 /// that it was lost, and how to connect anew.
 std::string LostConnectionText();
+
+/// `Reason`, the text of a failure of a call on `Conn`, as the
+/// administrator is told it once the database server has ended the
+/// connection's session under it (`Reason` shows a failure of that lost
+/// connection, ado::ShowsFailureOfLostConnection): what `Reason` says before
+/// the driver's error text, then LostConnectionText, which says that the
+/// connection was lost and how to connect anew, once, in place of the
+/// driver's number and records ("FATAL: terminating connection ...",
+/// "internal SAVEPOINT failed") and of any way back after them. `Reason` as
+/// it is otherwise, where the server did not answer (its sentence says why,
+/// BuildErrorMessage), and on SQLite, whose text names the database file
+/// that was removed or replaced.
+std::string LostConnectionReason(const ado::Connection& Conn, const std::string& Reason);
 
 /// LostConnectionText when `Text` shows the failure of a call on a connection
 /// the database had ended (ado::ShowsFailureOfLostConnection), else "": what

@@ -160,13 +160,13 @@ class ArchiveSessionEnded : public test::ArchiveRunTest {
             admin.Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")->Fields(0L).Value()));
     }
     /// After a run that failed on its ended session: the connection counts
-    /// as lost, and the run's text as a failure of a lost connection (the
-    /// box adds how to connect anew). The connection is opened anew.
+    /// as lost, and the run's text is the sentence of a lost connection,
+    /// which says how to connect anew, in place of the driver's words. The
+    /// connection is opened anew.
     void ExpectTheLostConnectionsFailure() {
         const std::string error = run.LastErrorMessage();
         EXPECT_TRUE(conn->IsLost()) << error;
-        EXPECT_EQ(MAdoHelper::LostConnectionAdvice(error), MAdoHelper::LostConnectionText())
-            << error;
+        EXPECT_EQ(error, MAdoHelper::LostConnectionText());
         conn->Close();
         conn->Open(db->ConnectionString());
     }
@@ -175,8 +175,8 @@ class ArchiveSessionEnded : public test::ArchiveRunTest {
 // The server ends the run's session (as a restart does) while the run
 // unloads a load: while the server reads the rows of the next block for it
 // (held there at the 1,500th row, which waits for a lock the test holds), or
-// between two blocks. The run fails with the failure of the fetch, which the
-// box knows as one of a lost connection (and so adds how to connect anew),
+// between two blocks. The run fails with the failure of the fetch, which it
+// tells in the sentence of a lost connection (with how to connect anew),
 // the connection counts as lost, and nothing is archived, marked or purged.
 TEST_P(ArchiveSessionEnded, TheServerEndingTheSessionWhileUnloadingIsALostConnection) {
     // The detail rows are read through a view whose condition calls a
@@ -241,8 +241,8 @@ TEST_P(ArchiveSessionEnded, TheServerEndingTheSessionWhileUnloadingIsALostConnec
 // unload, before the archive is verified, before the loads are marked
 // archived (the first statement of the marking's transaction then fails
 // with the driver's own word that the connection is down), and before the
-// purge. The run fails with the failure of that statement, which the box
-// knows as one of a lost connection (and so adds how to connect anew), the
+// purge. The run fails with the failure of that statement, which it tells in
+// the sentence of a lost connection (with how to connect anew), the
 // connection counts as lost at once, and no row is purged.
 TEST_P(ArchiveSessionEnded, TheServerEndingTheSessionBetweenTheStepsIsALostConnection) {
     for (const char* step : {"Compressing unloaded file...", "Verifying data files for loads...",

@@ -24,6 +24,15 @@
 namespace tavo {
 namespace {
 
+/// Whether the box that shows `error` says how to connect anew: the text
+/// says so (the sentence of a session the server ended), or the box adds it
+/// to a failure of a lost connection (a replaced SQLite file, which the text
+/// names).
+bool SaysHowToConnectAnew(const std::string& error) {
+    return error.find(MAdoHelper::LostConnectionText()) != std::string::npos ||
+           !MAdoHelper::LostConnectionAdvice(error).empty();
+}
+
 /// Asks no question; keeps the status texts, and runs `during` once, when
 /// the load reports that it has read half of its file.
 class NoQuestions : public ICBSLoadEvents {
@@ -105,7 +114,7 @@ TEST_P(LoadOnLostConnection, FailsAtOnceAndSpendsNoLoadId) {
     for (int attempt = 1; attempt <= 3; ++attempt) {
         SCOPED_TRACE("load " + std::to_string(attempt) + " on the ended connection");
         EXPECT_FALSE(Load(held, error));
-        EXPECT_NE(MAdoHelper::LostConnectionAdvice(error), "") << "the reason\n" << error;
+        EXPECT_TRUE(SaysHowToConnectAnew(error)) << "the reason\n" << error;
         EXPECT_TRUE(held->IsLost()) << error;
         EXPECT_EQ(Option("NextLoadTrackingUID"), "11") << "no load id spent";
         EXPECT_EQ(LoadIds(), std::vector<std::string>{"10|40|"});

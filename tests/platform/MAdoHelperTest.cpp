@@ -301,29 +301,25 @@ TEST(BuildErrorMessage, ListsProviderErrorsWithANativeCodeInBlocks) {
     EXPECT_EQ(formatter.ErrorString().rfind("\r\nDB Error #1:\r\n", 0), 0u);
 }
 
-// A statement the server did not answer in time: the sentence that says so
-// begins the text once, without the bare number in front of it, and its
-// record is no block of its own; the driver's other records follow,
-// numbered from 1. Without the run-time error the record's sentence begins
-// the text all the same. A run-time error of another kind keeps the number,
-// and the sentence's record its block.
+// A statement the server did not answer in time: the text is the sentence
+// that says so, once, without the bare number in front of it and without
+// the records of the failure (the driver's, such as "internal SAVEPOINT
+// failed", follow from the connection the watch closed). Without the
+// run-time error the record's sentence is the text all the same. A run-time
+// error of another kind keeps the number, and the sentence's record its
+// block.
 TEST(BuildErrorMessage, SaysTheSentenceOfAnUnansweredStatementOnce) {
     const std::string sentence = ado::AnswerWatch::UnansweredText(4, 4);
     const ado::Error unanswered(ado::E_FAIL, sentence, "psqlodbca.so (08S01)", "08S01", -1);
     const ado::Error driver(ado::DB_E_ERRORSINCOMMAND, "internal SAVEPOINT failed",
                             "psqlodbca.so (HY000)", "HY000", -1);
-    const std::string driverBlock =
-        "\r\nDB Error #1:\r\n"
-        "   ADO Error   #-2147217900\r\n"
-        "   Description  internal SAVEPOINT failed\r\n"
-        "   Source       psqlodbca.so (HY000)\r\n";
     const vb::RuntimeError raised(ado::E_FAIL, sentence);
     const auto both = MakeErrors({unanswered, driver});
     const auto alone = MakeErrors({unanswered});
-    EXPECT_EQ(BuildErrorMessage(&raised, &both), sentence + driverBlock);
+    EXPECT_EQ(BuildErrorMessage(&raised, &both), sentence);
     EXPECT_EQ(BuildErrorMessage(&raised, &alone), sentence);
     EXPECT_EQ(BuildErrorMessage(&raised, nullptr), sentence);
-    EXPECT_EQ(BuildErrorMessage(nullptr, &both), sentence + driverBlock);
+    EXPECT_EQ(BuildErrorMessage(nullptr, &both), sentence);
 
     const vb::RuntimeError other(ado::DB_E_ERRORSINCOMMAND, "internal SAVEPOINT failed");
     const std::string kept = BuildErrorMessage(&other, &both);

@@ -76,6 +76,17 @@ class ActOnYield : public host::IYield {
     std::function<void()> action_;
 };
 
+/// Runs `action` at every yield (events let through during a refresh or a
+/// run), so that it acts when the window shows the state it waits for.
+class ActAtEachYield : public host::IYield {
+  public:
+    explicit ActAtEachYield(std::function<void()> action) : action_(std::move(action)) {}
+    void Yield() override { action_(); }
+
+  private:
+    std::function<void()> action_;
+};
+
 /// Fails the test for a window that the kit shows while no WindowScript is
 /// waiting for it, and hides it so a modal loop cannot hang the test. The
 /// window test main() installs it; WindowScript puts it back when it ends.

@@ -63,14 +63,15 @@ void Critical(const std::string& text) {
     host::MsgBox(text, host::vbCritical);
 }
 
-/// The box of a list the window could not read: `what` ("Unable to retrieve
-/// load tracking list: ") and the reason, which, when another program's lock
-/// kept the database from answering, is the sentence that says so.
-void UnreadList(const std::string& what, const std::string& reason) {
-    Critical(what + MAdoHelper::OtherProgramsLockReason(
-                        reason,
-                        "the list could not be read. Refresh it when that program has "
-                        "finished."));
+/// The box of a list the window could not read over `conn`: `what` ("Unable
+/// to retrieve load tracking list: ") and the reason, which, when another
+/// program's lock kept the database from answering or the server ended the
+/// session, is the sentence that says so.
+void UnreadList(const ado::Connection* conn, const std::string& what, const std::string& reason) {
+    std::string said = MAdoHelper::OtherProgramsLockReason(
+        reason, "the list could not be read. Refresh it when that program has finished.");
+    if (conn != nullptr) said = MAdoHelper::LostConnectionReason(*conn, said);
+    Critical(what + said);
 }
 
 /// Draws the cells of the right-aligned columns of one list to the right.
@@ -371,7 +372,7 @@ bool FLoadArchiving::FillSourceLocations() {
         // The locations as last read (none before a first read) stay offered,
         // and the next drop-down asks again.
         filter_.MarkSourceLocationsStale();
-        UnreadList("Unable to retrieve source file locations: ", failure);
+        UnreadList(AdoConnectionRef().get(), "Unable to retrieve source file locations: ", failure);
         return false;
     }
     locationsRead_ = true;
@@ -585,8 +586,9 @@ void FLoadArchiving::ListNotRead(ELoadArchiveTab tab, const std::string& error) 
         list.show();
         ui->lblRestoreNoLoads->hide();
     }
-    if (tab == ELoadArchiveTab::Archive) UnreadList("Unable to get archive list: ", error);
-    UnreadList("Unable to retrieve load tracking list: ", error);
+    const ado::Connection* conn = AdoConnectionRef().get();
+    if (tab == ELoadArchiveTab::Archive) UnreadList(conn, "Unable to get archive list: ", error);
+    UnreadList(conn, "Unable to retrieve load tracking list: ", error);
 }
 
 void FLoadArchiving::TabChanged(int index) {

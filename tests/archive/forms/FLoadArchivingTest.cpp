@@ -44,6 +44,7 @@
 #include "testsupport/FormsHarness.h"
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
+#include "testsupport/ServerSessions.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
@@ -59,15 +60,7 @@ constexpr const char* kFilterValues[] = {
     "MainDateKeyword", "MainDateStart",          "MainDateEnd",
     "MainLoadTypes",   "MainSourceFileLocation", "MainShowArchivedLoads"};
 
-/// Calls `action` at every yield (events let through during a refresh or a run).
-class EachYield : public host::IYield {
-  public:
-    explicit EachYield(std::function<void()> action) : action_(std::move(action)) {}
-    void Yield() override { action_(); }
-
-  private:
-    std::function<void()> action_;
-};
+using EachYield = test::ActAtEachYield;
 
 /// Registers a load ending in December 2025 with `rows` usage rows.
 void RegisterLoad(ado::Connection& conn, int id, int group, const std::string& type, int rows,
@@ -1248,6 +1241,83 @@ TEST_P(LoadArchiveOverAServer, ASessionEndedWhileUnloadingGivesTheWayBack) {
                            ->Fields(0L)
                            .Value()),
               4003);
+}
+
+// The server ends the main window's session as an archive with purge
+// reaches each of its steps (as the run shows each step's text): the box
+// says that the connection was lost and how to connect anew, once, without
+// the driver's number or words, and the load stays. Chosen again, the data
+// source archives and purges every load.
+TEST_P(LoadArchiveOverAServer, ASessionEndedAtEachStepGivesTheLostConnectionsSentenceOnce) {
+    const std::vector<std::string> steps = {
+        "Unloading from database...", "Compressing unloaded file...",
+        "Verifying data files for loads...", "Updating archive file table...",
+        "Purging from database..."};
+    const std::shared_ptr<ado::Connection> admin = main->env.Database().Open();
+    const std::string expected = "Unable to archive all loads: " + MAdoHelper::LostConnectionText();
+    std::vector<int> loads;
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        // A load of its own for each step, so that no archive of a step
+        // before stands for it.
+        const int id = 3 + static_cast<int>(loads.size());
+        loads.push_back(id);
+        RegisterLoad(*conn, id, id, "Detail", 3, "FeedA");
+        const std::string pid = test::BackendPid(*conn);
+        bool ended = false;
+        host.msgBox->shown.clear();
+        OnTab(0, [&](QWidget& window) {
+            Find<QCheckBox>(&window, "chkArchivePurge")->setChecked(true);
+            SelectLoads(window, "lvwArchive", {id});
+            host::SetYield(std::make_shared<EachYield>([&] {
+                if (ended || Find<QLabel>(&window, "lblProgressStatus")->text().toStdString() != step)
+                    return;
+                ended = true;
+                EXPECT_TRUE(vb::CBool(
+                    admin->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")
+                        ->Fields(0L)
+                        .Value()));
+            }));
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&window, "btnArchive")->click();
+            host::SetYield(host.yield);
+            if (step == steps[2]) test::SaveScreenshot({&window}, "FLoadArchiving-EndedWhileVerifying");
+        });
+        ASSERT_TRUE(ended) << "the run did not reach the step";
+        EXPECT_TRUE(conn->IsLost());
+        const std::vector<std::string> prompts = Prompts();
+        ASSERT_GE(prompts.size(), 2u);
+        // The run's box; what the run told (an archive it recorded) may follow.
+        const std::string& box = prompts[1];
+        EXPECT_EQ(box.substr(0, box.find("\r\n\r\n")), expected) << box;
+        EXPECT_EQ(box.find(MAdoHelper::LostConnectionText()),
+                  box.rfind(MAdoHelper::LostConnectionText()))
+            << "said once\n"
+            << box;
+        EXPECT_EQ(vb::CLng(admin->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" +
+                                          std::to_string(id))
+                               ->Fields(0L)
+                               .Value()),
+                  3)
+            << "the load stays";
+        // Connected anew, as the box says.
+        main->controller.SelectorClick();
+        conn = main->controller.AdoConnection();
+        ASSERT_FALSE(conn->IsLost());
+    }
+
+    host.msgBox->shown.clear();
+    OnTab(0, [&](QWidget& window) {
+        Find<QCheckBox>(&window, "chkArchivePurge")->setChecked(true);
+        SelectLoads(window, "lvwArchive", loads);
+        host.msgBox->Answer(host::vbYes);
+        Find<QPushButton>(&window, "btnArchive")->click();
+    });
+    const std::vector<std::string> prompts = Prompts();
+    ASSERT_GE(prompts.size(), 2u);
+    EXPECT_EQ(prompts[1].substr(0, prompts[1].find("\r\n\r\n")), "Archive Successful.")
+        << prompts[1];
+    for (int id : loads) EXPECT_EQ(DetailRows(id), 0) << "load " << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveOverAServer, testing::Values(test::DbKind::PostgreSQL),

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,9 +22,13 @@
 #include "FeedWindowTest.h"
 #include "UsageFixture.h"
 #include "WindowOpeners.h"
+#include "ado/AnswerWatch.h"
 #include "host/Host.h"
 #include "host/Scripted.h"
+#include "platform/MAdoHelper.h"
 #include "testsupport/FormsHarness.h"
+#include "testsupport/LoopbackRelay.h"
+#include "testsupport/ServerSessions.h"
 #include "testsupport/TempDir.h"
 #include "vb/OleDate.h"
 
@@ -244,6 +250,100 @@ TEST_P(ServerLoadFromTheMainWindow, AnIdentLoadGoesOnOverADamagedCounterAndSaysW
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ServerLoadFromTheMainWindow);
+
+/// The server load window from the main window on PostgreSQL, whose every
+/// connection reaches the server through a relay on the loopback address
+/// (test::LoopbackRelay), as over a network.
+class ServerLoadOverANetwork : public ServerLoadFromTheMainWindow {
+  protected:
+    std::string ConnectionExtra() const override {
+        return ";Servername=127.0.0.1;Port=" + std::to_string(relay.Port());
+    }
+    void SetUp() override {
+        ASSERT_GT(relay.Port(), 0);
+        ServerLoadFromTheMainWindow::SetUp();
+        if (IsSkipped()) return;
+        conn->Execute("UPDATE TAVOConfig SET DBConnectionTimeout=" + std::to_string(kTimeout));
+        path = (dir / "large.txt").string();
+        test::WriteDetailFile(path, 1000, 2);  // flushed in batches of 500 rows
+    }
+    void TearDown() override { relay.Resume(); }
+
+    /// Loads the detail file in the window the main window opens and runs
+    /// `cut` once, as the window shows that half of the file is read.
+    void LoadCutHalfWay(const std::function<void()>& cut, const char* shot) {
+        test::WindowScript script;
+        script.When("FTavoCBSLoad", [&](QWidget& window) {
+            bool cutDone = false;
+            host::SetYield(std::make_shared<test::ActAtEachYield>([&] {
+                if (cutDone ||
+                    Find<QLabel>(&window, "lblProgressPercent")->text().chopped(1).toInt() < 50)
+                    return;
+                cutDone = true;
+                cut();
+            }));
+            Find<QRadioButton>(&window, "optFileType(2)")->click();
+            Find<QLineEdit>(&window, "txtFileName")->setText(QString::fromStdString(path));
+            Find<QPushButton>(&window, "btnLoad")->click();
+            host::SetYield(host.yield);
+            EXPECT_TRUE(cutDone) << "the load never read half of its file";
+            test::SaveScreenshot({&window}, shot);
+            Find<QPushButton>(&window, "btnCancel")->click();
+        });
+        main->controller.NodeClick("KEY_DATALOAD_TAVOCBS");
+        EXPECT_EQ(script.Shown(), std::vector<std::string>{"FTavoCBSLoad"});
+    }
+    /// The one box of the load: "Error loading file: " and `sentence`, said
+    /// once, without the driver's error number or its other records, then
+    /// the line the load had reached.
+    void ExpectTheSentenceAlone(const std::string& sentence) {
+        const std::vector<std::string> prompts = host.msgBox->Prompts();
+        ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
+        const std::string& box = prompts[0];
+        EXPECT_EQ(box.rfind("Error loading file: ", 0), 0u) << box;
+        EXPECT_EQ(box.find(sentence), box.rfind(sentence)) << "said once\n" << box;
+        EXPECT_NE(box.find(sentence), std::string::npos) << box;
+        for (const char* driver : {"Err#", "DB Error", "SAVEPOINT"})
+            EXPECT_EQ(box.find(driver), std::string::npos) << driver << "\n" << box;
+        EXPECT_NE(box.find("File Details:\r\nLine#"), std::string::npos) << box;
+        EXPECT_NE(box.find(MAdoHelper::LostConnectionText()), std::string::npos)
+            << "how to connect anew\n"
+            << box;
+        EXPECT_EQ(test::Rows(other, "SELECT COUNT(*) FROM TAVODetail"),
+                  std::vector<std::string>{"0|"});
+    }
+
+    static constexpr long kTimeout = 4;
+    test::LoopbackRelay relay{test::LoopbackRelay::TestServerSocket()};
+    std::string path;
+};
+
+// The server ends the session half-way through a load (as a restart does):
+// the box says that the connection was lost and how to connect anew, once,
+// in place of the driver's words for it ("internal SAVEPOINT failed").
+TEST_P(ServerLoadOverANetwork, ALoadCutByAnEndedSessionGivesTheLostConnectionsSentenceAlone) {
+    const std::string pid = test::BackendPid(*conn);
+    LoadCutHalfWay(
+        [&] {
+            EXPECT_TRUE(vb::CBool(other->Execute("SELECT pg_terminate_backend(" + pid + ", 10000)")
+                                      ->Fields(0L)
+                                      .Value()));
+        },
+        "FTavoCBSLoad-SessionEnded");
+    ExpectTheSentenceAlone(MAdoHelper::LostConnectionText());
+}
+
+// The server stops answering half-way through a load (the relay stops, as a
+// hung proxy does): the box gives the sentence that says so, once, and how
+// to connect anew, without the driver's records after it.
+TEST_P(ServerLoadOverANetwork, ALoadCutByASilentServerGivesItsSentenceAlone) {
+    LoadCutHalfWay([&] { relay.Pause(); }, "FTavoCBSLoad-ServerSilent");
+    relay.Resume();
+    ExpectTheSentenceAlone(ado::AnswerWatch::UnansweredText(kTimeout, kTimeout));
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ServerLoadOverANetwork, testing::Values(test::DbKind::PostgreSQL),
+                         test::DbKindParamName());
 
 }  // namespace
 }  // namespace tavo
