@@ -11,6 +11,7 @@
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
 #include "platform/CTableConfigOptions.h"
+#include "platform/MAdoHelper.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CFormWindow.h"
 #include "utilities/forms/CKeyedList.h"
@@ -110,7 +111,10 @@ void COptionListController::ShowNotReadOn(QLabel& notice) {
 void COptionListController::NotRead(const std::string& reason) {
     if (read_) return;
     if (notice_ != nullptr) {
-        notice_->setText(QString::fromStdString(kNotRead + reason + "\n\n" + kReadOnEntry));
+        // A session the server ended is said once, without the driver's text.
+        const std::shared_ptr<ado::Connection> conn = window_.AdoConnectionRef();
+        const std::string shown = conn ? MAdoHelper::LostConnectionReason(*conn, reason) : reason;
+        notice_->setText(QString::fromStdString(kNotRead + shown + "\n\n" + kReadOnEntry));
         notice_->setVisible(true);
     }
     for (QPushButton* button : {&add_, &edit_, &remove_}) button->setEnabled(false);

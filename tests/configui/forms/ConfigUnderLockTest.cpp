@@ -1402,7 +1402,16 @@ TEST_P(ConfigOverALostServer, AnOptionListNotReadSaysSoWithItsButtonsOffUntilARe
             host.clock->Advance(1000);
             ClickPage(window, OptionList);
             ExpectOneSaveFailure("entering Option List", kNotReadAgain);
-            ExpectNotRead(ShownOptionPage(window));
+            const OptionPage unread = ShownOptionPage(window);
+            ExpectNotRead(unread);
+            // The page says the loss once, without the driver's number and records.
+            EXPECT_EQ(unread.notice.find("Err#"), std::string::npos) << unread.notice;
+            EXPECT_EQ(unread.notice.find("DB Error"), std::string::npos) << unread.notice;
+            const std::size_t lost = unread.notice.find("The connection to the database was lost");
+            EXPECT_NE(lost, std::string::npos) << unread.notice;
+            EXPECT_EQ(unread.notice.find("The connection to the database was lost", lost + 1),
+                      std::string::npos)
+                << unread.notice;
             test::SaveScreenshot({&window}, std::string("FConfig-option-list-not-read-") + c.what);
 
             host.clock->Advance(1000);
