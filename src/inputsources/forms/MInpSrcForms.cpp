@@ -30,6 +30,8 @@ bool ReadMachineList(const std::shared_ptr<ado::Connection>& Conn, CConfigSettin
     machines.SetConfigSettingsRef(Settings);
     long count = 0;
     if (machines.GetMachineList(count, Names)) return true;
+    // A read cut off half way lists no machine.
+    Names.clear();
     Failure = lockWait.Reason(machines.LastErrorMessage(),
                               "the machine list could not be read. Try again when that program "
                               "has finished.");

@@ -48,16 +48,17 @@ void Lend(Table& table, const Window& window) {
 inline constexpr const char* LocalMachine = "(local)";
 
 /// Reads the machine list in name order into `Names`, waiting for another
-/// program's lock once in all. False with the reason in `Failure`: where the
-/// read gave up waiting for another program's lock, the sentence that says
-/// so and that the list could not be read (CLockWaitInAll::Reason).
+/// program's lock once in all. False, with `Names` empty and the reason in
+/// `Failure`: where the read gave up waiting for another program's lock, the
+/// sentence that says so and that the list could not be read
+/// (CLockWaitInAll::Unread).
 bool ReadMachineList(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
                      std::vector<std::string>& Names, std::string& Failure);
 /// Reads the category tree, with the input sources of the categories when
 /// `WithMembers`, into `Tree`, waiting for another program's lock once in
 /// all. False with the reason in `Failure`: where the read gave up waiting
 /// for another program's lock, the sentence that says so and that the
-/// categories could not be read (CLockWaitInAll::Reason).
+/// categories could not be read (CLockWaitInAll::Unread).
 bool ReadCategoryTree(const std::shared_ptr<ado::Connection>& Conn, CConfigSettings* Settings,
                       bool WithMembers, CInpSrcCategoryTree& Tree, std::string& Failure);
 /// Fills a machine selector: "(local)", then the machine list in name order
