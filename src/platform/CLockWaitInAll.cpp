@@ -22,6 +22,11 @@ std::string CLockWaitInAll::Reason(const std::string& Reason, const std::string&
     return MAdoHelper::OtherProgramsLockSentence(waitName_, Outcome);
 }
 
+std::string CLockWaitInAll::Unread(const std::string& Reason, const std::string& What) const {
+    return this->Reason(Reason,
+                        What + " could not be read. Try again when that program has finished.");
+}
+
 bool CLockWaitInAll::OnSqlite(const std::shared_ptr<ado::Connection>& Conn) {
     if (!MAdoHelper::IsConnectionOpen(Conn)) return false;
     std::shared_ptr<IDBInfo> dialect;

@@ -31,6 +31,11 @@ class CLockWaitInAll {
     /// kept the database locked for writing longer than " + what was waited
     /// + "; " + `Outcome`.
     std::string Reason(const std::string& Reason, const std::string& Outcome) const;
+    /// Reason of a read that failed: `Reason`, or, where it gave up waiting
+    /// for another program's lock, the sentence that says so, that `What`
+    /// ("the clients") could not be read, and to try again when that program
+    /// has finished.
+    std::string Unread(const std::string& Reason, const std::string& What) const;
 
     /// How long the statements of `Conn` wait for other programs' locks in
     /// all, in milliseconds: on SQLite the data source's timeout, or the

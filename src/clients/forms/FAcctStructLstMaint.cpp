@@ -104,8 +104,7 @@ bool FAcctStructLstMaint::ReadNames(vb::Variant& names, long& count) {
     const CLockWaitInAll lockWait(AdoConnectionRef());
     if (structures_.GetAccountStructureList(names, count)) return true;
     MsgBox("Unable to load account code structure list: " +
-               MClientForms::NotRead(lockWait, structures_.LastErrorMessage(),
-                                     "the account code structures"),
+               lockWait.Unread(structures_.LastErrorMessage(), "the account code structures"),
            host::vbCritical);
     return false;
 }

@@ -142,8 +142,7 @@ bool FAcctStructMaint::RefreshAcctCodeStruct(const std::string& name) {
         // An empty grid would look like a new structure: OK would then be
         // refused as a name already taken.
         MsgBox("Unable to load account structure: " +
-                   MClientForms::NotRead(lockWait, structures.LastErrorMessage(),
-                                         "the account code structure"),
+                   lockWait.Unread(structures.LastErrorMessage(), "the account code structure"),
                host::vbCritical);
         return false;
     }

@@ -98,7 +98,7 @@ bool FClientContactLstMaint::RefreshList(const std::string& code) {
     // stored.
     if (!clients_.GetClientContactList(accountCode, rows, count)) {
         MsgBox("Unable to load client contact list: " +
-                   MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the contacts"),
+                   lockWait.Unread(clients_.LastErrorMessage(), "the contacts"),
                host::vbCritical);
         return false;
     }
@@ -191,8 +191,7 @@ void FClientContactLstMaint::SayNotShown(bool say, const CLockWaitInAll& lockWai
     // A contact that could not be looked up leaves the list as it is.
     if (clients_.LastFailureWasAnError()) {
         if (say)
-            MsgBox(ContactUnread +
-                       MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the contact"),
+            MsgBox(ContactUnread + lockWait.Unread(clients_.LastErrorMessage(), "the contact"),
                    host::vbCritical);
         return;
     }

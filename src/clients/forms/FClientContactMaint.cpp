@@ -159,8 +159,7 @@ bool FClientContactMaint::RefreshClient(const std::string& accountCode, long con
     if (found && !clients.GetClientContactNumberList(accountCode, contactIdx, numbers, count))
         found = false;
     if (!found) {
-        lastErrorMessage_ =
-            MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the contact");
+        lastErrorMessage_ = lockWait.Unread(clients.LastErrorMessage(), "the contact");
         TabChanged();
         return false;
     }

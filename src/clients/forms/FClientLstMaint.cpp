@@ -105,7 +105,7 @@ bool FClientLstMaint::RefreshList() {
     // clients last read rather than showing none as if none were stored.
     if (!clients_.GetClientList(rows, count)) {
         MsgBox("Unable to load client list: " +
-                   MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the clients"),
+                   lockWait.Unread(clients_.LastErrorMessage(), "the clients"),
                host::vbCritical);
         refreshed = false;
     } else {
@@ -247,8 +247,7 @@ void FClientLstMaint::onContacts() {
         if (!clients_.RequireClient(code)) {
             if (clients_.LastFailureWasAnError()) {
                 MsgBox("Unable to load client contact list: " +
-                           MClientForms::NotRead(lockWait, clients_.LastErrorMessage(),
-                                                 "the contacts"),
+                           lockWait.Unread(clients_.LastErrorMessage(), "the contacts"),
                        host::vbCritical);
                 list.setFocus();
                 return;

@@ -114,8 +114,7 @@ bool FClientMaint::RefreshClient(const std::string& accountCode) {
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     CTableClient::Client client;
     if (!clients.GetClient(accountCode, client)) {
-        lastErrorMessage_ =
-            MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the client");
+        lastErrorMessage_ = lockWait.Unread(clients.LastErrorMessage(), "the client");
         ClearFields();
         return false;
     }
@@ -140,8 +139,7 @@ bool FClientMaint::RefreshClient(const std::string& accountCode) {
     invoiceContact_ = client.InvoiceContact;
     // "(none)" in place of contacts not read would look like no invoice contact.
     if (!RefreshInvoiceContactList(accountCode, invoiceContact_, clients)) {
-        lastErrorMessage_ =
-            MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the client");
+        lastErrorMessage_ = lockWait.Unread(clients.LastErrorMessage(), "the client");
         ClearFields();
         return false;
     }
@@ -160,7 +158,7 @@ void FClientMaint::FillRateTables(const std::string& rateTable) {
     if (!read) {
         // The client keeps its stored table, the one entry offered.
         MsgBox("Unable to load rate table list: " +
-                   MClientForms::NotRead(lockWait, rates.LastErrorMessage(), "the rate tables"),
+                   lockWait.Unread(rates.LastErrorMessage(), "the rate tables"),
                host::vbCritical);
         count = 0;
     }
@@ -244,7 +242,7 @@ void FClientMaint::onContacts() {
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
     if (!RefreshInvoiceContactList(accountCode_, invoiceContact_, clients))
         MsgBox("Unable to load client contact list: " +
-                   MClientForms::NotRead(lockWait, clients.LastErrorMessage(), "the contacts"),
+                   lockWait.Unread(clients.LastErrorMessage(), "the contacts"),
                host::vbCritical);
 }
 

@@ -123,7 +123,7 @@ bool FIdentLstMaint::RefreshList() {
     // identifiers last read rather than showing none as if none were stored.
     if (!idents_.GetIdentList(rows, count)) {
         MsgBox("Unable to load identifier list: " +
-                   MClientForms::NotRead(lockWait, idents_.LastErrorMessage(), "the identifiers"),
+                   lockWait.Unread(idents_.LastErrorMessage(), "the identifiers"),
                host::vbCritical);
         return false;
     }

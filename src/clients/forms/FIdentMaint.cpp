@@ -82,8 +82,7 @@ bool FIdentMaint::RefreshIdentifier(int32_t identUID) {
     idents.SetConfigSettingsRef(ConfigSettingsRef().get());
     std::string name, description, activeFlag, reportFlag;
     if (!idents.GetIdent(identUID, name, description, activeFlag, reportFlag)) {
-        lastErrorMessage_ =
-            MClientForms::NotRead(lockWait, idents.LastErrorMessage(), "the identifier");
+        lastErrorMessage_ = lockWait.Unread(idents.LastErrorMessage(), "the identifier");
         return false;
     }
     lastErrorMessage_.clear();

@@ -54,7 +54,7 @@ bool FSelectClient::RefreshList() {
         if (!clients_.GetClientList(rows, count)) {
             fill.End();
             MsgBox("Unable to load Client list: " +
-                       MClientForms::NotRead(lockWait, clients_.LastErrorMessage(), "the clients"),
+                       lockWait.Unread(clients_.LastErrorMessage(), "the clients"),
                    host::vbCritical);
             return false;
         }

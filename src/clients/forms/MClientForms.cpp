@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "platform/CLockWaitInAll.h"
 #include "utilities/forms/MTextBoxes.h"
 
 namespace tavo::MClientForms {
@@ -25,12 +24,6 @@ QPushButton* NewButton(QWidget* parent, const char* name, const char* caption) {
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
-}
-
-std::string NotRead(const CLockWaitInAll& lockWait, const std::string& reason,
-                    const std::string& what) {
-    return lockWait.Reason(reason,
-                           what + " could not be read. Try again when that program has finished.");
 }
 
 }  // namespace tavo::MClientForms

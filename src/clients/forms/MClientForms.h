@@ -8,10 +8,6 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace tavo {
-class CLockWaitInAll;
-}
-
 /// Small pieces the client windows build their controls from.
 namespace tavo::MClientForms {
 
@@ -28,12 +24,5 @@ QLineEdit* NewTextBox(QWidget* parent, const char* name, int maxLength = 32767);
 
 /// A button named `name` that Enter does not press unless it is the default.
 QPushButton* NewButton(QWidget* parent, const char* name, const char* caption);
-
-/// What a box says after its prefix of a read that failed: `reason`, or,
-/// where the read gave up waiting for another program's lock, the sentence
-/// that says so, that `what` ("the clients") could not be read and to try
-/// again when that program has finished (CLockWaitInAll::Reason).
-std::string NotRead(const CLockWaitInAll& lockWait, const std::string& reason,
-                    const std::string& what);
 
 }  // namespace tavo::MClientForms

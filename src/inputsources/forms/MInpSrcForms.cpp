@@ -32,9 +32,7 @@ bool ReadMachineList(const std::shared_ptr<ado::Connection>& Conn, CConfigSettin
     if (machines.GetMachineList(count, Names)) return true;
     // A read cut off half way lists no machine.
     Names.clear();
-    Failure = lockWait.Reason(machines.LastErrorMessage(),
-                              "the machine list could not be read. Try again when that program "
-                              "has finished.");
+    Failure = lockWait.Unread(machines.LastErrorMessage(), "the machine list");
     return false;
 }
 
@@ -45,9 +43,7 @@ bool ReadCategoryTree(const std::shared_ptr<ado::Connection>& Conn, CConfigSetti
     categories.SetAdoConnectionRef(Conn);
     categories.SetConfigSettingsRef(Settings);
     if (categories.GetCategoryTree(Tree, WithMembers)) return true;
-    Failure = lockWait.Reason(categories.LastErrorMessage(),
-                              "the categories could not be read. Try again when that program "
-                              "has finished.");
+    Failure = lockWait.Unread(categories.LastErrorMessage(), "the categories");
     return false;
 }
 

@@ -87,9 +87,7 @@ bool FHeadlineLstMaint::RefreshList() {
     // headlines last read rather than showing none as if none were stored.
     if (!store.GetHeadLineList(rows, count)) {
         host::MsgBox("Unable to load headline list: " +
-                         lockWait.Reason(store.LastErrorMessage(),
-                                         "the headlines could not be read. Try again when that "
-                                         "program has finished."),
+                         lockWait.Unread(store.LastErrorMessage(), "the headlines"),
                      host::vbCritical | host::vbOKOnly);
         return false;
     }

@@ -48,9 +48,7 @@ bool FReportCycleLstMaint::RefreshList() {
     // cycles last read rather than showing none as if none were stored.
     if (!store.GetReportDistributionCycleList(rows, count)) {
         host::MsgBox("Unable to load ReportCycle list: " +
-                         lockWait.Reason(store.LastErrorMessage(),
-                                         "the cycles could not be read. Try again when that "
-                                         "program has finished."),
+                         lockWait.Unread(store.LastErrorMessage(), "the cycles"),
                      host::vbCritical);
         return false;
     }

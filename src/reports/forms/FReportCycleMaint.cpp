@@ -131,9 +131,7 @@ bool FReportCycleMaint::RefreshCycle(int32_t CycleID) {
     if (!store.GetReportCycle(CycleID, name, description, from, subject, text, tavo, reports,
                               linkType, server, selectable, admin)) {
         host::MsgBox("Unable to load report cycle: " +
-                         lockWait.Reason(WhyUnread(store, CycleID, removed_),
-                                         "the cycle could not be read. Try again when that "
-                                         "program has finished."),
+                         lockWait.Unread(WhyUnread(store, CycleID, removed_), "the cycle"),
                      host::vbCritical);
         return false;
     }
@@ -184,9 +182,7 @@ bool FReportCycleMaint::RefreshCycleRequests(int32_t CycleID) {
     if (!store.GetReportDistributionList(CycleID, rows, count)) {
         ShowRequestButtons();
         host::MsgBox("Unable to load Report Distribution list: " +
-                         lockWait.Reason(store.LastErrorMessage(),
-                                         "the requests could not be read. Try again when that "
-                                         "program has finished."),
+                         lockWait.Unread(store.LastErrorMessage(), "the requests"),
                      host::vbCritical);
         return false;
     }

@@ -88,18 +88,16 @@ bool ListHolds(const vb::Variant& list, long count, int64_t first,
     return false;
 }
 
-/// What the user is told when another program's lock kept the tree's build
-/// from reading the report groups.
-constexpr const char* UnreadTreeOutcome =
-    "the report groups could not be read. Try again when that program has finished.";
+/// What could not be read when another program's lock kept the tree's build
+/// from reading.
+constexpr const char* UnreadTree = "the report groups";
 
 /// Why a list of the store could not be read, another program's lock in the
 /// sentence that says so; never empty, so that a failed read always ends the
 /// tree's build.
 std::string ReadFailure(const CTableReport& store, const CLockWaitInAll& lockWait) {
-    return store.LastErrorMessage().empty()
-               ? "The report groups could not be read."
-               : lockWait.Reason(store.LastErrorMessage(), UnreadTreeOutcome);
+    return store.LastErrorMessage().empty() ? "The report groups could not be read."
+                                            : lockWait.Unread(store.LastErrorMessage(), UnreadTree);
 }
 
 /// Gives the focus back to the tree when a command ends, however it ends.
@@ -312,9 +310,9 @@ bool FReportGroupMaint::BuildTree(bool sayWhyNot) {
         const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
         const vb::RuntimeError other(0, error.what());
         build.failure =
-            lockWait.Reason(MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
+            lockWait.Unread(MAdoHelper::BuildErrorMessage(runtime != nullptr ? runtime : &other,
                                                           &AdoConnectionRef()->Errors()),
-                            UnreadTreeOutcome);
+                            UnreadTree);
     }
     const bool read = build.failure.empty();
     if (read) {

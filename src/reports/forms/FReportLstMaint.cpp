@@ -61,9 +61,7 @@ bool FReportLstMaint::RefreshList() {
     // reports last read rather than showing none as if none were stored.
     if (!store.GetReportList(rows, count)) {
         host::MsgBox("Unable to load report list: " +
-                         lockWait.Reason(store.LastErrorMessage(),
-                                         "the reports could not be read. Try again when that "
-                                         "program has finished."),
+                         lockWait.Unread(store.LastErrorMessage(), "the reports"),
                      host::vbCritical);
         return false;
     }
