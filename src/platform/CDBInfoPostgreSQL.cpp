@@ -150,6 +150,16 @@ bool CDBInfoPostgreSQL::IsSysAdmin(std::string& CurrentUserId) {
     CurrentUserId.clear();
     if (!HasOpenConnection()) return false;
     try {
+        return IsSysAdminOrRaise(CurrentUserId);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CDBInfoPostgreSQL::IsSysAdminOrRaise(std::string& CurrentUserId) {
+    CurrentUserId.clear();
+    RequireConnection();
+    try {
         const std::string schema =
             LookupOwner([&] { return MAdoHelper::GetCurrentSchemaName(*conn_); });
         if (!IsCatalogName(schema)) return false;
@@ -167,7 +177,7 @@ bool CDBInfoPostgreSQL::IsSysAdmin(std::string& CurrentUserId) {
         return admin;
     } catch (const std::exception&) {
         CurrentUserId.clear();
-        return false;
+        throw;
     }
 }
 

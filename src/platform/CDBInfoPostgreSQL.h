@@ -17,6 +17,9 @@ class CDBInfoPostgreSQL : public CDBInfoConnected {
     /// current user. Without an open connection, or when the query cannot run,
     /// the result is False and `CurrentUserId` "".
     bool IsSysAdmin(std::string& CurrentUserId) override;
+    /// The same test; without an open connection, or when the query cannot
+    /// run, its error reaches the caller (`CurrentUserId` "").
+    bool IsSysAdminOrRaise(std::string& CurrentUserId) override;
     std::string TypeDateTime() const override { return "TIMESTAMP"; }
     std::string TypeDecimal(long p, long s) const override;
     std::string TypeMoney() const override { return "NUMERIC(19,4)"; }

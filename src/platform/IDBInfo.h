@@ -74,6 +74,12 @@ class IDBInfo {
     /// True when the login may create and drop the library's database objects;
     /// `CurrentUserId` may receive a text naming the login (see each dialect).
     virtual bool IsSysAdmin(std::string& CurrentUserId) = 0;
+    /// IsSysAdmin, except that a check that cannot be made (no open
+    /// connection, a catalog query that fails) raises its error rather than
+    /// answering False, so that a caller can tell "may not" from "not known".
+    /// A product whose check asks nothing, or cannot tell the two apart,
+    /// answers as IsSysAdmin.
+    virtual bool IsSysAdminOrRaise(std::string& CurrentUserId) { return IsSysAdmin(CurrentUserId); }
 
     /// Owner or schema prefix put before object names, stored exactly as set
     /// (normally ending in ".").

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "host/Scripted.h"
-#include "platform/CDBInfoPostgreSQL.h"
 #include "tools/CProgressTree.h"
 #include "tools/CUpgradeListText.h"
 #include "tools/MAdminWarning.h"
@@ -88,21 +86,6 @@ TEST(AdminWarning, TextsWithAndWithoutTheUserLine) {
               "It appears you are not logged-in with database System Administration "
               "authority.\n\nThe database objects may not be dropped.\n\nDo you want to "
               "continue anyway?");
-}
-
-TEST(AdminWarning, ALoginThatMayNotAdministerIsWarnedAndNoStops) {
-    host::ScopedScriptedHost host;
-    CDBInfoPostgreSQL notConnected;  // cannot tell: not an administrator, no user id
-    host.msgBox->Answer(host::vbNo);
-    host.msgBox->Answer(host::vbYes);
-    EXPECT_FALSE(MAdminWarning::Confirm(notConnected));
-    EXPECT_TRUE(MAdminWarning::Confirm(notConnected, /*forDrop=*/true));
-    ASSERT_EQ(host.msgBox->shown.size(), 2u);
-    EXPECT_EQ(host.msgBox->shown[0].prompt, MAdminWarning::Text(""));
-    EXPECT_EQ(host.msgBox->shown[0].title, "Initialize Database");
-    EXPECT_EQ(host.msgBox->shown[0].style,
-              host::vbYesNo | host::vbExclamation | host::vbDefaultButton2);
-    EXPECT_EQ(host.msgBox->shown[1].prompt, MAdminWarning::DropText());
 }
 
 }  // namespace

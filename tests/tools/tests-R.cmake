@@ -1,1 +1,1 @@
-list(APPEND sources CTableViewerSourceTest.cpp CRowPagerTest.cpp ToolsRulesTest.cpp)
+list(APPEND sources CTableViewerSourceTest.cpp CRowPagerTest.cpp ToolsRulesTest.cpp AdminCheckTest.cpp)

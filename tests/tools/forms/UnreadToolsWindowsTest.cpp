@@ -3,7 +3,8 @@
 // program's exclusive lock, on PostgreSQL a session the server ended. None
 // shows a table, column or object it could not look up as missing: a window
 // whose first read fails is not shown, a refresh that cannot read says why,
-// and a drop that cannot look its object up is no drop.
+// a drop that cannot look its object up is no drop, and an upgrade whose
+// check of the login's authority fails is no upgrade.
 
 #include <algorithm>
 #include <filesystem>
@@ -29,6 +30,8 @@
 #include "testsupport/SchemaTables.h"
 #include "testsupport/TempDir.h"
 #include "tools/CTableManagerRows.h"
+#include "tools/MAdminWarning.h"
+#include "vb/Variant.h"
 
 namespace tavo {
 namespace {
@@ -265,6 +268,58 @@ TEST_P(UnreadToolsWindows, TheProcedureRunnersRefreshKeepsTheListItRead) {
     EXPECT_EQ(after, before);
     EXPECT_EQ(rowsAfter, 2) << "the selected procedure keeps its parameter rows";
     ExpectReadFailureBox("Error#", reads->Ended());
+}
+
+// Upgrade after the session ended: the check whether the login may
+// administer the database cannot be made, so the box says why and how to
+// connect anew, without asking whether to go on as a login that may not,
+// and nothing is upgraded.
+TEST_P(UnreadToolsWindows, AnUpgradeWhoseAuthorityCheckFailsSaysWhyAndUpgradesNothing) {
+    if (GetParam() == test::DbKind::SQLite)
+        GTEST_SKIP() << "the SQLite dialect asks the database nothing for its check";
+    conn->Execute("UPDATE TAVOConfig SET DatabaseVersion='004.100'");
+    std::string step;
+    for (const char* id : {"SQLITE", "POSTGRESQL"})
+        step += std::string("<CreateStatements Id=\"") + id +
+                "\"><Statement>CREATE TABLE UpgA (A INTEGER)</Statement></CreateStatements>";
+    dir.Write("DBObjects/Standard/TAVOUpg_1.xml",
+              "<TAVODbObject ObjectType=\"DBUPGRADE\"><Name>Upgrade to 004.200</Name><Version "
+              "VersionNumber=\"004.200\"/>" +
+                  step + "</TAVODbObject>");
+    bool upgradable = false;
+    std::vector<host::ScriptedMessageBox::Shown> boxes;
+    test::WindowScript script;
+    script.When("FDBUpgrade", [&](QWidget& window) {
+        auto* upgrade = Find<QPushButton>(&window, "btnUpgradeDatabase");
+        upgradable = upgrade->isEnabled();
+        host.msgBox->shown.clear();
+        auto reads = FailAllReads();
+        host.msgBox->answers = {host::vbYes, host::vbYes};
+        upgrade->click();
+        boxes = host.msgBox->shown;
+        test::SaveScreenshot({&window},
+                             "FDBUpgradeAuthorityUnchecked-" + test::DbKindName(GetParam()));
+        Find<QPushButton>(&window, "btnClose")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_DBUPGRADE");
+    ASSERT_EQ(script.Shown(), Texts{"FDBUpgrade"});
+    ASSERT_TRUE(upgradable) << "the upgrade to 004.200 is pending";
+
+    std::string all;
+    for (const auto& box : boxes) all += "\n[" + box.title + ": " + box.prompt + "]";
+    ASSERT_EQ(boxes.size(), 2u) << "the question, then why the check failed:" << all;
+    EXPECT_EQ(boxes[0].title, "Upgrade Database");
+    const std::string& failure = boxes[1].prompt;
+    EXPECT_EQ(failure, "Unable to check the database authority of this userid: " +
+                           MAdoHelper::LostConnectionText());
+    EXPECT_EQ(boxes[1].style & host::vbCritical, host::vbCritical);
+    EXPECT_NE(boxes[1].title, MAdminWarning::Title);
+
+    auto reader = Reader();
+    EXPECT_EQ(
+        vb::CStr(reader->Execute("SELECT DatabaseVersion FROM TAVOConfig")->Fields(0L).Value()),
+        "004.100");
+    EXPECT_THROW(reader->Execute("SELECT A FROM UpgA"), std::exception) << "nothing upgraded";
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(UnreadToolsWindows);
