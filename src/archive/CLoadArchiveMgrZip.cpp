@@ -59,15 +59,19 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
     if (files.empty()) return true;
 
     // Which loads are in the database, and which archive the registry
-    // records for each: one query each for the whole list.
+    // records for each: one query each for the whole list. A registry that
+    // cannot be read lists nothing: no load would show whether it is in the
+    // database, nor which copy a restore takes.
     std::set<int32_t> live;
     MArchivedLoads::Marks marks;
     {
         CTableLoadTracking registry;
         registry.SetAdoConnectionRef(conn_);
         registry.SetConfigSettingsRef(settings_);
-        registry.GetUndeletedLoadIds(live);
-        registry.GetArchiveMarks(marks);  // unread, no entry counts as an older copy
+        if (!registry.GetUndeletedLoadIds(live) || !registry.GetArchiveMarks(marks)) {
+            lastErrorMessage_ = registry.LastErrorMessage();
+            return false;
+        }
     }
     const std::string identity = MArchivedLoads::StoredIdentity(conn_, settings_);
     MArchivedLoads::Folder folder(settings_ ? settings_->ArchivePath() : std::string());

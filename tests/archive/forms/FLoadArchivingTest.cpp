@@ -1352,9 +1352,20 @@ class LoadArchiveUnanswered : public LoadArchiveFromTheMainWindow {
                    ? ";Timeout=" + std::to_string(test::kUnreadWaitMs)
                    : std::string();
     }
+    /// Lets the database answer again (`reads` released) and clicks Apply
+    /// Filters, which then shows no box; false, doing nothing, where the
+    /// server ended the session.
+    bool ReadAgain(QWidget& window, test::FailingReads& reads) {
+        reads.Release();
+        if (reads.Ended()) return false;
+        host.msgBox->shown.clear();
+        Find<QPushButton>(&window, "btnMainRefresh")->click();
+        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        return true;
+    }
 };
 
-/// The boxes a failed refill of a list shows on `tab` (0 Archive, 2 Purge),
+/// The boxes a failed refill of a list shows on `tab` (0 Archive, 1 Restore, 2 Purge),
 /// each with the same reason: on SQLite the sentence of another program's
 /// lock, never the driver's text; on PostgreSQL the server's end of the
 /// session, which the box follows with how to connect anew.
@@ -1381,25 +1392,31 @@ void ExpectRefillBoxes(const std::vector<std::string>& boxes, int tab, bool onSQ
     }
 }
 
-/// The state of a tab's list (0 Archive, 2 Purge) as the window shows it:
-/// its rows, the caption of its frame and its buttons, enabled or not.
+/// The state of a tab's list (0 Archive, 1 Restore, 2 Purge) as the window
+/// shows it: its rows, the caption of its frame and its buttons, enabled or not.
 std::string ListState(QWidget& window, int tab) {
-    const bool archive = tab == 0;
-    const CKeyedList& list = *Find<CKeyedList>(&window, archive ? "lvwArchive" : "lvwPurge");
+    struct Widgets {
+        const char* list;
+        const char* frame;
+        const char* action;
+        const char* second;  // the other button the list turns on
+        const char* selectAll;
+    };
+    static const Widgets widgets[] = {
+        {"lvwArchive", "fraArchiveLoadList", "btnArchive", "chkArchivePurge",
+         "btnArchiveSelectAll"},
+        {"lvwRestore", "fraRestoreLoadList", "btnRestore", "btnRestoreSelectAll",
+         "btnRestoreSelectAll"},
+        {"lvwPurge", "fraPurgeLoadList", "btnPurge", "btnPurgeSelectAll", "btnPurgeSelectAll"},
+    };
+    const Widgets& w = widgets[tab];
     const auto enabled = [&](const char* name) {
         return std::string(name) + (Find<QWidget>(&window, name)->isEnabled() ? " on" : " off");
     };
-    return std::to_string(list.Count()) + " rows, " +
-           Find<QGroupBox>(&window, archive ? "fraArchiveLoadList" : "fraPurgeLoadList")
-               ->title()
-               .toStdString() +
-           ", " +
-           (archive ? enabled("btnArchive") + ", " + enabled("chkArchivePurge")
-                    : enabled("btnPurge") + ", " + enabled("btnPurgeSelectAll")) +
-           ", " +
-           Find<QPushButton>(&window, archive ? "btnArchiveSelectAll" : "btnPurgeSelectAll")
-               ->text()
-               .toStdString();
+    return std::to_string(Find<CKeyedList>(&window, w.list)->Count()) + " rows, " +
+           Find<QGroupBox>(&window, w.frame)->title().toStdString() + ", " + enabled(w.action) +
+           ", " + enabled(w.second) + ", " +
+           Find<QPushButton>(&window, w.selectAll)->text().toStdString();
 }
 
 // Six loads were archived from the window. Then the database stops answering
@@ -1465,11 +1482,7 @@ TEST_P(LoadArchiveUnanswered, ARefusedArchiveSaysNothingWasDoneAndEmptiesTheList
                   "0 rows, [ Matching Loads ], btnArchive off, chkArchivePurge off, &Select All");
         test::SaveScreenshot({&window}, "FLoadArchiving-RefillRefused");
 
-        reads->Release();
-        if (reads->Ended()) return;  // an ended session stays ended
-        host.msgBox->shown.clear();
-        Find<QPushButton>(&window, "btnMainRefresh")->click();
-        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        if (!ReadAgain(window, *reads)) return;  // an ended session stays ended
         EXPECT_EQ(keys(list), listed);
     });
 }
@@ -1524,11 +1537,7 @@ TEST_P(LoadArchiveUnanswered, ARefillRefusedAfterARunEmptiesTheListWithItsBoxes)
                                    "off, &Select All");
             test::SaveScreenshot({&window}, c.tab == 0 ? "FLoadArchiving-ArchiveRefillRefused"
                                                        : "FLoadArchiving-PurgeRefillRefused");
-            reads->Release();
-            if (reads->Ended()) return;  // an ended session stays ended
-            host.msgBox->shown.clear();
-            Find<QPushButton>(&window, "btnMainRefresh")->click();
-            EXPECT_EQ(Prompts(), std::vector<std::string>{});
+            if (!ReadAgain(window, *reads)) return;  // an ended session stays ended
             const CKeyedList& list = *Find<CKeyedList>(&window, c.list);
             std::vector<std::string> shown;
             for (int row = 0; row < list.Count(); ++row)
@@ -1542,6 +1551,67 @@ TEST_P(LoadArchiveUnanswered, ARefillRefusedAfterARunEmptiesTheListWithItsBoxes)
         }
     }
     for (int id : {1, 2, 3, 4}) EXPECT_EQ(DetailRows(id), 0) << "load " << id << " was purged";
+}
+
+// Two loads archived and left in the database, a third archived and purged:
+// the Restore tab offers the third. Apply Filters while the database does
+// not answer (another program's exclusive lock, or a session the server
+// ended) is a failed list request: its box with the reason, after one wait
+// in all, and the list emptied without a count, Restore and Select All off;
+// no load is offered as one to restore. Once the database answers again
+// (the lock gone, or the data source chosen anew), the third is offered.
+TEST_P(LoadArchiveUnanswered, ARestoreListWhoseRegistryIsNotReadIsAFailedListRequest) {
+    const bool onSQLite = GetParam() == test::DbKind::SQLite;
+    RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
+    ArchiveLoads(conn, *settings, {1, 2}, /*purge=*/false);
+    ArchiveLoads(conn, *settings, {3}, /*purge=*/true);
+    const auto offered = [](QWidget& window) {
+        const CKeyedList& list = *Find<CKeyedList>(&window, "lvwRestore");
+        std::vector<std::string> shown;
+        for (int row = 0; row < list.Count(); ++row)
+            if (!list.Value(row, 1).empty()) shown.push_back(list.Value(row, 1));
+        return shown;
+    };
+    const std::vector<std::string> third = {"LID#3"};
+    const std::string offeredState =
+        "1 rows, [ Matching Loads - 1 ], btnRestore on, btnRestoreSelectAll on, &Select All";
+    host.msgBox->shown.clear();
+    OnTheRestoreTab([&](QWidget& window) {
+        ASSERT_EQ(offered(window), third);
+        ASSERT_EQ(ListState(window, 1), offeredState);
+        ASSERT_EQ(Prompts(), std::vector<std::string>{});
+
+        const auto reads = std::make_unique<test::FailingReads>(
+            main->env.Database(), *conn, std::vector<std::string>{"TAVOLoadTracking"});
+        const long before = ado::Connection::LockWaitsGivenUp();
+        Find<QPushButton>(&window, "btnMainRefresh")->click();
+        const long waits = ado::Connection::LockWaitsGivenUp() - before;
+        ExpectRefillBoxes(Prompts(), 1, onSQLite);
+        if (onSQLite) {
+            EXPECT_EQ(waits, 1) << "one wait in all";
+        }
+        EXPECT_EQ(ListState(window, 1),
+                  "0 rows, [ Matching Loads ], btnRestore off, btnRestoreSelectAll off, &Select "
+                  "All");
+        EXPECT_FALSE(Find<CKeyedList>(&window, "lvwRestore")->isHidden());
+        EXPECT_TRUE(Find<QLabel>(&window, "lblRestoreNoLoads")->isHidden())
+            << "not \"no loads to restore\"";
+        test::SaveScreenshot({&window}, "FLoadArchiving-RestoreListRefused");
+
+        if (!ReadAgain(window, *reads)) return;  // an ended session stays ended
+        EXPECT_EQ(offered(window), third);
+        EXPECT_EQ(ListState(window, 1), offeredState);
+    });
+    if (onSQLite) return;
+    // Connected anew, as the box says.
+    main->controller.SelectorClick();
+    conn = main->controller.AdoConnection();
+    host.msgBox->shown.clear();
+    OnTheRestoreTab([&](QWidget& window) {
+        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        EXPECT_EQ(offered(window), third);
+        EXPECT_EQ(ListState(window, 1), offeredState);
+    });
 }
 
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveUnanswered);
@@ -1612,7 +1682,6 @@ TEST_P(LoadArchiveBesideALock, APurgeAfterArchivingRefusedByALockSaysSoAfterOneW
 
 INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveBesideALock, testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
-
 
 TEST(LoadArchiveOpener, LoadArchivingOpensOverTheMainWindow) {
     host::ScopedScriptedHost host;
