@@ -747,7 +747,12 @@ bool CLoadArchiveMgrDB::Purge(int32_t LoadTrackingUID, const std::string& FileTy
         table.SetAdoConnectionRef(conn_);
         table.SetConfigSettingsRef(settings_);
         if ((table.*member)(LoadTrackingUID)) return true;
-        Failure = std::string(className) + ": " + table.LastErrorMessage();
+        // A connection the database ended is no fault of the class: its
+        // failure is told alone, as the lost connection's sentence.
+        const std::string failure = table.LastErrorMessage();
+        Failure = MAdoHelper::LostConnectionAdvice(failure).empty()
+                      ? std::string(className) + ": " + failure
+                      : failure;
         return false;
     };
     bool removed = false;

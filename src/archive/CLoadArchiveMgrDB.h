@@ -95,12 +95,13 @@ class CLoadArchiveMgrDB : public CTableFrame {
     /// load that is present.
     bool LoadCanBeRestored(const CLoadArchiveEntry& LoadEntry, bool& QueryFailed);
     /// Removes the load's usage rows and marks it deleted, in one transaction:
-    /// both or neither. A failure names the class that failed.
+    /// both or neither. A failure names the class that failed, unless the
+    /// database ended the connection.
     bool PurgeLoadByEntry(const CLoadArchiveEntry& LoadEntry);
     /// Removes a load's usage rows and marks it deleted in one transaction
     /// (both or neither). `Failure` gets the reason, naming the class that
-    /// failed ("CTableDetail: ...", "CTableLoadTracking: ...") or "Unknown
-    /// file load type '<type>'".
+    /// failed ("CTableDetail: ...", "CTableLoadTracking: ...") unless the
+    /// database ended the connection, or "Unknown file load type '<type>'".
     bool RemoveLoad(int32_t LoadTrackingUID, const std::string& FileType, std::string& Failure);
     /// Purges each load in order; the first failure ends the list with False.
     /// A cancel set by a `PurgeProgress` handler stops before the next load:

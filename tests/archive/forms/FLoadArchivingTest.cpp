@@ -1320,6 +1320,67 @@ TEST_P(LoadArchiveOverAServer, ASessionEndedAtEachStepGivesTheLostConnectionsSen
     for (int id : loads) EXPECT_EQ(DetailRows(id), 0) << "load " << id;
 }
 
+// The server ends the main window's session while the purge deletes a
+// load's rows (a trigger of the delete ends its own session, as a restart
+// of the server does), in an archive with purge and in a purge of the Purge
+// tab: the box names the load and says that the connection was lost and how
+// to connect anew, once, without the name of a class of the program; the
+// load keeps its rows.
+TEST_P(LoadArchiveOverAServer, ASessionEndedWhileDeletingALoadsRowsGivesTheWayBackOnce) {
+    conn->Execute(
+        "CREATE FUNCTION tavo_test_end_session() RETURNS TRIGGER LANGUAGE plpgsql AS $$ "
+        "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$");
+    conn->Execute(
+        "CREATE TRIGGER tavo_test_end_session BEFORE DELETE ON TAVODetail FOR EACH STATEMENT "
+        "EXECUTE FUNCTION tavo_test_end_session()");
+    const std::shared_ptr<ado::Connection> admin = main->env.Database().Open();
+    struct Case {
+        int tab;
+        const char* list;
+        const char* action;
+        const char* unable;
+        int load;
+    };
+    const Case cases[] = {
+        {0, "lvwArchive", "btnArchive", "Unable to archive all loads: ", 1},
+        {2, "lvwPurge", "btnPurge", "Unable to purge all loads: ", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        host.msgBox->shown.clear();
+        OnTab(c.tab, [&](QWidget& window) {
+            if (c.tab == 0) Find<QCheckBox>(&window, "chkArchivePurge")->setChecked(true);
+            SelectLoads(window, c.list, {c.load});
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&window, c.action)->click();
+            if (c.tab == 2) test::SaveScreenshot({&window}, "FLoadArchiving-EndedWhileDeleting");
+        });
+        EXPECT_TRUE(conn->IsLost());
+        const std::vector<std::string> prompts = Prompts();
+        ASSERT_GE(prompts.size(), 2u);
+        const std::string& box = prompts[1];
+        EXPECT_EQ(box.substr(0, box.find("\r\n\r\n")),
+                  std::string(c.unable) + "Unable to remove Detail load #" +
+                      std::to_string(c.load) + ": " + MAdoHelper::LostConnectionText())
+            << box;
+        EXPECT_EQ(box.find(MAdoHelper::LostConnectionText()),
+                  box.rfind(MAdoHelper::LostConnectionText()))
+            << "said once\n"
+            << box;
+        EXPECT_EQ(vb::CLng(admin
+                               ->Execute("SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=" +
+                                         std::to_string(c.load))
+                               ->Fields(0L)
+                               .Value()),
+                  c.load == 1 ? 3 : 2)
+            << "the load keeps its rows";
+        // Connected anew, as the box says.
+        main->controller.SelectorClick();
+        conn = main->controller.AdoConnection();
+        ASSERT_FALSE(conn->IsLost());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveOverAServer, testing::Values(test::DbKind::PostgreSQL),
                          test::DbKindParamName());
 
