@@ -10,6 +10,7 @@
 #include "configui/forms/CFUserConfigOptionMaint.h"
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CLockWaitInAll.h"
 #include "platform/CTableConfigOptions.h"
 #include "platform/MAdoHelper.h"
 #include "utilities/forms/CFInputBox.h"
@@ -25,6 +26,12 @@ namespace {
 constexpr const char* kNoConnection = "The Database reference has not been set.";
 constexpr const char* kNotRead = "The option list was not read: ";
 constexpr const char* kReadOnEntry = "It is read when this page is entered again.";
+/// What the boxes of Add and Remove say of their option after another
+/// program's lock.
+constexpr const char* kNotAdded =
+    "the option was not added. Try again when that program has finished.";
+constexpr const char* kNotRemoved =
+    "the option was not removed. Try again when that program has finished.";
 
 /// The text of a run-time failure.
 std::string RunTimeErrorText(const vb::RuntimeError& e) {
@@ -40,9 +47,15 @@ bool RunEditor(CFormWindow& owner, Refresh refresh, bool& cancelled, std::string
     Wrapper editor;
     editor.AdoConnectionRef(owner.AdoConnectionRef());
     editor.ConfigSettingsRef(owner.ConfigSettingsRef());
-    if (!refresh(editor)) {
-        reason = editor.LastErrorMessage();
-        return false;
+    {
+        // The option's read and the look-up that tells a gone option from a
+        // failed read wait for another program's lock once in all; the
+        // window the user then works in waits as the database has it.
+        const CLockWaitInAll lockWait(owner.AdoConnectionRef());
+        if (!refresh(editor)) {
+            reason = lockWait.Unread(editor.LastErrorMessage(), "the option");
+            return false;
+        }
     }
     editor.ShowForm(1);
     cancelled = editor.UserCancel();
@@ -178,14 +191,26 @@ void COptionListController::Add() {
     std::string name;
     if (CFInputBox::Ask(scope_.InputBoxTitle(), scope_.InputBoxPrompt(), 80, "", "", name)) {
         CTableConfigOptions& table = Table();
-        if (const std::string kept = scope_.SystemOptionText(name); !kept.empty()) {
-            host::MsgBox(kept, host::vbInformation);
-        } else if (scope_.Exists(table, id_, name)) {
-            host::MsgBox(scope_.AlreadyExistsText(name, id_), host::vbInformation);
-        } else if (!scope_.Create(table, id_, name)) {
-            host::MsgBox(scope_.AddFailureText(name, id_) + table.LastErrorMessage(),
-                         host::vbCritical);
-        } else {
+        bool created = false;
+        {
+            // The look-up and the creation wait for another program's lock
+            // once in all.
+            const CLockWaitInAll lockWait(window_.AdoConnectionRef());
+            if (const std::string kept = scope_.SystemOptionText(name); !kept.empty()) {
+                host::MsgBox(kept, host::vbInformation);
+            } else if (scope_.Exists(table, id_, name)) {
+                host::MsgBox(scope_.AlreadyExistsText(name, id_), host::vbInformation);
+            } else if (!table.LastErrorMessage().empty() || !scope_.Create(table, id_, name)) {
+                // A look-up that failed is no answer that the name is free:
+                // nothing is created.
+                host::MsgBox(scope_.AddFailureText(name, id_) +
+                                 lockWait.Reason(table.LastErrorMessage(), kNotAdded),
+                             host::vbCritical);
+            } else {
+                created = true;
+            }
+        }
+        if (created) {
             bool cancelled = false;
             EditOption(name, cancelled);
             // The option exists whatever the editor did.
@@ -243,10 +268,15 @@ void COptionListController::Remove() {
     }
     std::vector<std::pair<QModelIndex, std::string>> chosen;
     for (int row : rows) chosen.emplace_back(list_.model()->index(row, 0), list_.Value(row, 0));
+    // The removals and the refill after them wait for another program's lock
+    // once in all.
+    const CLockWaitInAll lockWait(window_.AdoConnectionRef());
     for (const auto& [index, name] : chosen) {
         list_.selectionModel()->select(index, QItemSelectionModel::Deselect |
                                                   QItemSelectionModel::Rows);
         if (confirmEach) {
+            // While the user answers, whatever runs waits as the database has it.
+            const ado::SharedLockWait::Pause answering;
             const host::MsgBoxResult answer = host::MsgBox(
                 scope_.QuestionForOne(vb::Trim(name), id_),
                 host::vbYesNoCancel | host::vbQuestion | host::vbDefaultButton2,
@@ -256,7 +286,8 @@ void COptionListController::Remove() {
         }
         CTableConfigOptions& table = Table();
         if (!scope_.Remove(table, id_, name)) {
-            host::MsgBox(scope_.RemoveFailureText(name) + table.LastErrorMessage(),
+            host::MsgBox(scope_.RemoveFailureText(name) +
+                             lockWait.Reason(table.LastErrorMessage(), kNotRemoved),
                          host::vbCritical);
             return;
         }

@@ -1140,6 +1140,115 @@ TEST_P(ConfigUnderExclusiveLock, AnOptionListNotReadSaysSoWithItsButtonsOffUntil
     EXPECT_EQ(EveryConfigurationRow(), before);
 }
 
+// Add, Edit and Remove on "Option List" while another program's exclusive
+// lock keeps the options from being read and written: each says so in one
+// box, after its own opening, in the lock's sentence, after one wait in all,
+// and stores nothing. Once the lock is gone, the same action stores.
+TEST_P(ConfigUnderExclusiveLock, OptionListActionsSayTheLockOnceAfterOneWait) {
+    using Lines = std::vector<std::string>;
+    StoreOwnOptions();
+    const auto ownOptions = [&] {
+        return test::Rows(conn,
+                          "SELECT PropertyName, PropertyValue FROM TAVOConfigOptions WHERE "
+                          "PropertyName IN ('Added', 'Mine', 'Yours') ORDER BY PropertyName");
+    };
+    const auto lockSentence = [](const std::string& outcome) {
+        return kLockSentence + outcome + " Try again when that program has finished.";
+    };
+    struct Case {
+        const char* what;
+        const char* selected;  ///< the option selected first ("" for none)
+        const char* button;
+        std::function<void(test::WindowScript&)> answer;  ///< what the action asks, answered
+        Lines questions;      ///< the questions it asks, with the lock or without
+        std::string refusal;  ///< the box that says the lock
+        bool opensEditor;     ///< whether the action opens the option's editor once it can
+        Lines stored;         ///< the administrator's options once the action went through
+    };
+    const std::vector<Case> cases = {
+        {"add",
+         "",
+         "btnConfigOptionAdd",
+         [](test::WindowScript& script) { script.AnswerInputBox("Added"); },
+         {},
+         "Unable to add configuration option 'Added': " + lockSentence("the option was not added."),
+         true,
+         {"Added|set here|", "Mine|x|", "Yours|y|"}},
+        {"edit",
+         "Mine",
+         "btnConfigOptionEdit",
+         [](test::WindowScript&) {},
+         {},
+         "Unable to edit configuration option 'Mine': " +
+             lockSentence("the option could not be read."),
+         true,
+         {"Added|set here|", "Mine|set here|", "Yours|y|"}},
+        {"remove",
+         "Yours",
+         "btnConfigOptionRemove",
+         [&](test::WindowScript&) { host.msgBox->Answer(host::vbYes); },
+         {"Do you want to remove configuration option 'Yours'?"},
+         "Unable to remove configuration option 'Yours': " +
+             lockSentence("the option was not removed."),
+         false,
+         {"Added|set here|", "Mine|set here|"}},
+    };
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        ExpectNoBox("opening");
+        ClickPage(window, OptionList);
+        ExpectNoBox("Option List");
+        auto* list = Find<CKeyedList>(&window, "lvwConfigOptionList");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Lines before = ownOptions();
+            const std::vector<std::string> shownBefore = ShownOptionPage(window).rows;
+            // The action as the administrator gives it; `editor`: the option's
+            // editor, when it opens, is given a value and OK.
+            const auto press = [&](bool editor) {
+                if (*c.selected != '\0') {
+                    ASSERT_TRUE(list->SelectKey(QString("O#") + c.selected));
+                }
+                c.answer(script);
+                if (editor)
+                    script.When("FConfigOptionMaint", [](QWidget& window) {
+                        Find<QLineEdit>(&window, "txtPropertyValue")->setText("set here");
+                        Find<QPushButton>(&window, "btnOk")->click();
+                    });
+                Find<QPushButton>(&window, c.button)->click();
+                QApplication::processEvents();
+            };
+            long waits = -1;
+            {
+                std::unique_ptr<OtherProcessLock> lock = Lock(OtherProcessLock::Hold::Exclusive);
+                ASSERT_TRUE(lock->Holds());
+                const long given = ado::Connection::LockWaitsGivenUp();
+                press(false);
+                waits = ado::Connection::LockWaitsGivenUp() - given;
+                test::SaveScreenshot(
+                    {&window}, std::string("FConfig-option-list-") + c.what + "-under-a-lock");
+            }
+            Lines refused = c.questions;
+            refused.push_back(c.refusal);
+            EXPECT_EQ(host.msgBox->Prompts(), refused);
+            EXPECT_EQ(host.msgBox->shown.back().style & host::vbCritical, host::vbCritical);
+            host.msgBox->shown.clear();
+            EXPECT_EQ(waits, 1);
+            EXPECT_EQ(ownOptions(), before);
+            EXPECT_EQ(ShownOptionPage(window).rows, shownBefore);
+
+            press(c.opensEditor);
+            EXPECT_EQ(host.msgBox->Prompts(), c.questions) << "without the lock";
+            host.msgBox->shown.clear();
+            EXPECT_EQ(ownOptions(), c.stored);
+            EXPECT_EQ(ShownOptionPage(window).rows, StoredOptionRows());
+        }
+        Escape(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    ExpectNoBox("after the dialog");
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, ConfigUnderExclusiveLock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 
