@@ -121,13 +121,19 @@ void COptionListController::ShowNotReadOn(QLabel& notice) {
     notice_->setVisible(false);
 }
 
-void COptionListController::NotRead(const std::string& reason) {
+void COptionListController::NotRead(const std::string& reason, bool connectionLost) {
     if (read_) return;
     if (notice_ != nullptr) {
         // A session the server ended is said once, without the driver's text.
         const std::shared_ptr<ado::Connection> conn = window_.AdoConnectionRef();
         const std::string shown = conn ? MAdoHelper::LostConnectionReason(*conn, reason) : reason;
-        notice_->setText(QString::fromStdString(kNotRead + shown + "\n\n" + kReadOnEntry));
+        std::string text = kNotRead + shown;
+        // Over a lost connection (its sentence put in the place of the
+        // driver's text above, or given by the caller) the notice ends with
+        // how to connect anew: no later entry of the page is promised to
+        // read the list.
+        if (!connectionLost && shown == reason) text += std::string("\n\n") + kReadOnEntry;
+        notice_->setText(QString::fromStdString(text));
         notice_->setVisible(true);
     }
     for (QPushButton* button : {&add_, &edit_, &remove_}) button->setEnabled(false);

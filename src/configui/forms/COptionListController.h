@@ -61,12 +61,15 @@ class COptionListController : public QObject {
     /// The label on which NotRead says that the list was not read (hidden
     /// until then).
     void ShowNotReadOn(QLabel& notice);
-    /// The options could not be read (`reason` says why). While no refill
-    /// has read them, the list shows no rows as if none were stored: the
-    /// label of ShowNotReadOn says that the list was not read and why, and
-    /// Add, Edit and Remove stay off until a refill reads them. A list read
-    /// before keeps its rows and buttons.
-    void NotRead(const std::string& reason);
+    /// The options could not be read (`reason` says why, after the label's
+    /// own opening; `connectionLost`: it ends with how to connect anew after
+    /// a lost connection). While no refill has read them, the list shows no
+    /// rows as if none were stored: the label of ShowNotReadOn says that the
+    /// list was not read and why, and, unless the connection was lost (as
+    /// `connectionLost` or `reason` shows), that it is read when the page is
+    /// entered again; Add, Edit and Remove stay off until a refill reads
+    /// them. A list read before keeps its rows and buttons.
+    void NotRead(const std::string& reason, bool connectionLost = false);
     void Add();
     void Edit();
     void Remove();

@@ -87,6 +87,18 @@ constexpr const char* kReportDialogTitle = "Select Report Definition File";
 /// Open-file flags: no read-only box, current folder kept, path and file must exist.
 constexpr long kOpenFlags = 6156;
 
+/// Why the option list was not read when the settings' read before it was
+/// refused, to follow the list's own opening: another program's lock in its
+/// sentence; else what the read met, and how to connect anew when the
+/// connection was lost.
+std::string OptionListUnreadReason(const CConfigSettings& settings) {
+    const std::string reason = settings.LoadFailureReason();
+    if (reason.empty() || MAdoHelper::SaysDatabaseIsBusy(reason))
+        return settings.UnreadSentence("");
+    if (!settings.LoadLostConnection()) return reason;
+    return reason + "\n\n" + MAdoHelper::LostConnectionText();
+}
+
 }  // namespace
 
 FConfig::FConfig(QWidget* parent) : CFormWindow(parent), ui(std::make_unique<Ui::FConfig>()) {
@@ -743,7 +755,8 @@ void FConfig::onPageChanged(int page) {
             if (StoreSettings([this] { UpdateAllSettings(); }, /*saveAlways=*/true) || !unread_)
                 RefreshConfigOptionList("");
             else
-                options_->NotRead(ConfigSettingsRef()->UnreadSentence(""));
+                options_->NotRead(OptionListUnreadReason(*ConfigSettingsRef()),
+                                  ConfigSettingsRef()->LoadLostConnection());
             focus = ui->lvwConfigOptionList;
             break;
         default:

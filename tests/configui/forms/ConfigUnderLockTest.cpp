@@ -1109,7 +1109,11 @@ TEST_P(ConfigUnderExclusiveLock, AnOptionListNotReadSaysSoWithItsButtonsOffUntil
         ExpectOneSaveFailure("entering Option List", kLockSentence);
         const OptionPage unread = ShownOptionPage(window);
         ExpectNotRead(unread, kLockSentence);
-        EXPECT_EQ(unread.notice.find("database is locked"), std::string::npos) << unread.notice;
+        // One opening, and the way back: a later entry reads the list.
+        EXPECT_EQ(unread.notice,
+                  std::string(kNotReadNotice) + kLockSentence +
+                      "the settings could not be read. Try again when that program has "
+                      "finished.\n\nIt is read when this page is entered again.");
         test::SaveScreenshot({&window}, "FConfig-option-list-not-read-under-a-lock");
 
         // Leaving "Option List", then another page, while the lock holds:
@@ -1521,6 +1525,8 @@ TEST_P(ConfigOverALostServer, AnOptionListNotReadSaysSoWithItsButtonsOffUntilARe
             EXPECT_EQ(unread.notice.find("The connection to the database was lost", lost + 1),
                       std::string::npos)
                 << unread.notice;
+            // One opening, and the way back of a lost connection only.
+            EXPECT_EQ(unread.notice, std::string(kNotReadNotice) + kConnectAnew);
             test::SaveScreenshot({&window}, std::string("FConfig-option-list-not-read-") + c.what);
 
             host.clock->Advance(1000);
@@ -1542,6 +1548,46 @@ TEST_P(ConfigOverALostServer, AnOptionListNotReadSaysSoWithItsButtonsOffUntilARe
         ExpectNoBox("after the dialog");
         EXPECT_EQ(EveryConfigurationRow(), before);
     }
+}
+
+// "Option List" entered after the server ended the window's own session,
+// while the settings, read on a session of their own, can still be read: the
+// page says that its list was not read, that the connection was lost and how
+// to connect anew, and promises no read on a later entry, which cannot read
+// it either. Nothing is stored.
+TEST_P(ConfigOverALostServer, AnOptionListNotReadOverTheWindowsLostSessionSaysHowToConnectAnew) {
+    StoreOwnOptions();
+    const std::vector<std::string> before = EveryConfigurationRow();
+    ConnectThroughRelay(CaseSession("tavo_cfg_window_lost_", 1));
+    test::WindowScript script;
+    script.When("FConfig", [&](QWidget& window) {
+        ExpectNoBox("opening");
+        const std::shared_ptr<ado::Connection> windows = conn;
+        // The test reads on a session of its own from here on.
+        conn = main->env.Database().Open();
+        test::EndConnection(main->env.Database(), *windows);
+        for (const char* when : {"entering Option List", "entering it again"}) {
+            SCOPED_TRACE(when);
+            host.clock->Advance(1000);
+            ClickPage(window, OptionList);
+            EXPECT_EQ(host.msgBox->shown.size(), 1u) << ShownPrompts();
+            const std::string prompt =
+                host.msgBox->shown.empty() ? "" : host.msgBox->shown[0].prompt;
+            EXPECT_EQ(prompt.rfind("Unable to load config options list: ", 0), 0u) << prompt;
+            host.msgBox->shown.clear();
+            const OptionPage unread = ShownOptionPage(window);
+            ExpectNotRead(unread);
+            EXPECT_EQ(unread.notice, std::string(kNotReadNotice) + kConnectAnew);
+            test::SaveScreenshot({&window}, "FConfig-option-list-window-session-ended");
+            host.clock->Advance(1000);
+            ClickPage(window, Processing);
+            ExpectNoBox("leaving Option List");
+        }
+        Escape(window);
+    });
+    main->controller.NodeClick("KEY_MAINT_CONFIG");
+    ExpectNoBox("after the dialog");
+    EXPECT_EQ(EveryConfigurationRow(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ConfigOverALostServer, ::testing::Values(test::DbKind::PostgreSQL),
