@@ -69,7 +69,8 @@ class CTableIdent : public CTableFrame {
     /// Number, name and description of every identifier, ordered by name, as a
     /// text array (column 1 to 3, row 1 to count).
     bool GetIdentList(vb::Variant& ListRet, long& ListCntRet);
-    /// How many identifiers are unused; 0 on failure.
+    /// How many identifiers are unused; 0 on failure, with the reason in
+    /// `LastErrorMessage` (empty after a count).
     int32_t GetUnusedIdentifiersCount();
     bool RemoveIdent(int32_t IdentUID);
     /// Deletes the values of a load; True also when the table does not exist.

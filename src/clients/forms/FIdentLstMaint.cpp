@@ -11,6 +11,7 @@
 #include "clients/forms/MClientForms.h"
 #include "host/Host.h"
 #include "platform/CLockWaitInAll.h"
+#include "platform/MAdoHelper.h"
 #include "utilities/forms/CFInputBox.h"
 #include "utilities/forms/CKeyedList.h"
 #include "utilities/forms/CListRemoveWalk.h"
@@ -227,7 +228,20 @@ void FIdentLstMaint::onRemoveUnused() {
     CTableIdent idents;
     idents.SetAdoConnectionRef(AdoConnectionRef());
     idents.SetConfigSettingsRef(ConfigSettingsRef().get());
-    const int32_t count = idents.GetUnusedIdentifiersCount();
+    int32_t count = 0;
+    {
+        const CLockWaitInAll lockWait(AdoConnectionRef());
+        count = idents.GetUnusedIdentifiersCount();
+        // A count that could not be made is not none: nothing is removed.
+        if (!idents.LastErrorMessage().empty()) {
+            std::string reason =
+                lockWait.Unread(idents.LastErrorMessage(), "the unused identifiers");
+            if (AdoConnectionRef())
+                reason = MAdoHelper::LostConnectionReason(*AdoConnectionRef(), reason);
+            MsgBox("Unable to count unused identifiers: " + reason, host::vbCritical);
+            return;
+        }
+    }
     if (count <= 0) {
         MsgBox("There are no unused identifiers to remove.", host::vbInformation);
         return;

@@ -923,6 +923,64 @@ TEST_P(ClientWindowsUnread, AnIdentifierThatCannotBeReadSaysWhy) {
     EXPECT_EQ(StoredRows({"TAVOIdent"}), before);
 }
 
+// "Remove Unused Identifiers" while the identifiers cannot be counted (on
+// SQLite another program locks the database, on PostgreSQL the server ended
+// the session): one critical box says that they could not be counted and
+// why, never that there are none, and nothing is removed. On SQLite the count
+// waits for the lock once; with the lock gone the button asks and removes
+// the one unused identifier, not the one a detail line uses.
+TEST_P(ClientWindowsUnread, UnusedIdentifiersThatCannotBeCountedAreNotTakenForNone) {
+    CTableIdent idents;
+    idents.SetAdoConnectionRef(conn);
+    idents.SetConfigSettingsRef(settings.get());
+    int32_t job = -1, dept = -1;
+    ASSERT_TRUE(idents.AddIdent("JOB", "Job", job)) << idents.LastErrorMessage();
+    ASSERT_TRUE(idents.AddIdent("DEPT", "Department", dept)) << idents.LastErrorMessage();
+    outside->Execute("INSERT INTO TAVODetailIdent VALUES (1, 1, 1, " + std::to_string(job) +
+                     ", 'x')");
+    host.msgBox->shown.clear();
+    const Rows before = StoredRows({"TAVOIdent"});
+    Rows afterRelease;
+    long waits = -1;
+    test::WindowScript script;
+    script.When("FIdentLstMaint", [&](QWidget& list) {
+        MakeUnreadable({"TAVOIdent"});
+        const long waitsBefore = ado::Connection::LockWaitsGivenUp();
+        Find<QPushButton>(&list, "btnRemoveUnusedIdentifiers")->click();
+        waits = ado::Connection::LockWaitsGivenUp() - waitsBefore;
+        test::SaveScreenshot({&list}, std::string("UnusedIdentifiersNotCounted_") +
+                                          (OnSqlite() ? "SQLite" : "PostgreSQL"));
+        ReleaseLock();
+        ExpectOneFailureBox("Unable to count unused identifiers: ", !OnSqlite());
+        if (OnSqlite()) {
+            EXPECT_EQ(host.msgBox->Prompts(),
+                      Rows{"Unable to count unused identifiers: Another program kept the "
+                           "database locked for writing longer than the data source's timeout; "
+                           "the unused identifiers could not be read. Try again when that "
+                           "program has finished."});
+            EXPECT_EQ(waits, 1);
+            EXPECT_EQ(StoredRows({"TAVOIdent"}), before);
+            host.msgBox->shown.clear();
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&list, "btnRemoveUnusedIdentifiers")->click();
+            afterRelease = host.msgBox->Prompts();
+        } else {
+            EXPECT_EQ(host.msgBox->Prompts(), Rows{"Unable to count unused identifiers: " +
+                                                   MAdoHelper::LostConnectionText()});
+        }
+        Find<QPushButton>(&list, "btnOK")->click();
+    });
+    main->controller.NodeClick("KEY_MAINT_IDENTDESC");
+    EXPECT_EQ(script.Shown(), Rows{"FIdentLstMaint"});
+    if (!OnSqlite()) {
+        EXPECT_EQ(StoredRows({"TAVOIdent"}), before);
+        return;
+    }
+    EXPECT_EQ(afterRelease, (Rows{"Okay to remove one unused identifier?",
+                                  "One unused identifier has been removed."}));
+    EXPECT_EQ(test::Rows(outside, "SELECT IdentName FROM TAVOIdent"), Rows{"JOB|"});
+}
+
 /// A list window whose row `row` (the first when empty) is removed, Yes to
 /// its question, while the database cannot be written.
 struct RemovalCase {
