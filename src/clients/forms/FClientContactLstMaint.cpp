@@ -140,12 +140,18 @@ FClientContactLstMaint::Edited FClientContactLstMaint::EditContact(long contactI
 
 void FClientContactLstMaint::onAdd() {
     long contactIdx = 0;
-    // A client another administrator removed since the list was read gets
-    // no contact.
-    if (!clients_.AddContactToClient(accountCode_, contactIdx, {})) {
-        MsgBox("Unable to add new client contact: " + clients_.LastErrorMessage(),
-               host::vbCritical);
-        return;
+    {
+        const CLockWaitInAll lockWait(AdoConnectionRef());
+        // A client another administrator removed since the list was read
+        // gets no contact.
+        if (!clients_.AddContactToClient(accountCode_, contactIdx, {})) {
+            MsgBox("Unable to add new client contact: " +
+                       lockWait.Reason(clients_.LastErrorMessage(),
+                                       "the contact was not added. Add it again when that "
+                                       "program has finished."),
+                   host::vbCritical);
+            return;
+        }
     }
     if (EditContact(contactIdx) == Edited::Saved) {
         RefreshList(accountCode_);

@@ -216,11 +216,17 @@ void FClientMaint::onOk() {
             : static_cast<long>(cmbInvoiceContact_->currentData().toLongLong());
     for (std::size_t i = 0; i < txtActionCodes_.size(); ++i)
         client.ActionCodes[i] = vb::Trim(S(txtActionCodes_[i]->text()));
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableClient clients;
     clients.SetAdoConnectionRef(AdoConnectionRef());
     clients.SetConfigSettingsRef(ConfigSettingsRef().get());
+    // A save refused keeps the editor open with what was typed.
     if (!clients.UpdateClientChanges(accountCode_, read_, client)) {
-        MsgBox("Unable to update Client table: " + clients.LastErrorMessage(), host::vbCritical);
+        MsgBox("Unable to update Client table: " +
+                   lockWait.Reason(clients.LastErrorMessage(),
+                                   "the client was not saved. Save it again when that program "
+                                   "has finished."),
+               host::vbCritical);
         return;
     }
     UserCancel(false);

@@ -141,19 +141,26 @@ class ClientWindowsUnread : public test::UnreadMainWindowTest {
         return first;
     }
 
+    /// Opens `window` of ACME with `button` of the client list and runs
+    /// `inWindow` on it; the window is left with `close` when it is still
+    /// open.
+    void InWindowOfClientList(test::WindowScript& script, const char* button, const char* window,
+                              const char* close, const std::function<void(QWidget&)>& inWindow) {
+        InClientList(
+            [&](QWidget& list) {
+                script.When(window, [&](QWidget& shown) {
+                    inWindow(shown);
+                    if (shown.isVisible()) Find<QPushButton>(&shown, close)->click();
+                });
+                Find<QPushButton>(&list, button)->click();
+            },
+            script);
+    }
     /// Opens "Budgets" of ACME from the client list and runs `inBudgets` on
     /// the budget window, which is left with Cancel when it is still open.
     void InBudgets(const std::function<void(QWidget& budgets)>& inBudgets) {
         test::WindowScript script;
-        InClientList(
-            [&](QWidget& list) {
-                script.When("FClientBudgetMaint", [&](QWidget& budgets) {
-                    inBudgets(budgets);
-                    if (budgets.isVisible()) Find<QPushButton>(&budgets, "btnCancel")->click();
-                });
-                Find<QPushButton>(&list, "btnBudget")->click();
-            },
-            script);
+        InWindowOfClientList(script, "btnBudget", "FClientBudgetMaint", "btnCancel", inBudgets);
     }
     static QLineEdit* AmountBox(QWidget& budgets, int period) {
         return Find<QLineEdit>(&budgets, ("txtBudgetAmt(" + std::to_string(period) + ")").c_str());
@@ -869,6 +876,107 @@ TEST_P(ClientsUnderALock, EachReadWaitsOnceAndGivesTheLockSentence) {
         EXPECT_EQ(failures, Rows{c.failure});
         EXPECT_EQ(waits, 1);
         EXPECT_EQ(StoredRows(tables), stored);
+    }
+}
+
+/// A write of a client window under another program's lock. The window
+/// `window` is opened with `button` of the client list and left with
+/// `close`; `act` types `typed` where the user types it and takes the action
+/// (`locked`: the lock is held; without it the action goes on to store,
+/// through the windows it opens); `kept` checks what the window shows after
+/// a refusal. `stored` reads what the action stores.
+struct ClientWriteUnderALock {
+    const char* name;
+    const char* button;
+    const char* window;
+    const char* close;
+    std::function<void(QWidget& window, test::WindowScript& script, const std::string& typed,
+                       bool locked)>
+        act;
+    std::function<void(QWidget& window, const std::string& typed)> kept;
+    std::string failure;
+    std::string stored;
+};
+
+// Each write of the client windows waits for another program's lock once in
+// all, settings read again included, and then says, after the prefix of its
+// box, that the other program kept the database locked, in the sentence the
+// other windows give, not the driver's text. Nothing is stored and the
+// window keeps what the user typed; the same action once the lock is gone
+// stores it.
+TEST_P(ClientsUnderALock, EachWriteWaitsOnceAndGivesTheLockSentence) {
+    const std::vector<ClientWriteUnderALock> cases{
+        {"OK of the client editor", "btnEdit", "FClientMaint", "btnCancel",
+         [](QWidget& editor, test::WindowScript&, const std::string& typed, bool locked) {
+             if (locked) {
+                 auto* name = Find<QLineEdit>(&editor, "txtAccountName");
+                 name->selectAll();
+                 QTest::keyClicks(name, QString::fromStdString(typed));
+             }
+             Find<QPushButton>(&editor, "btnOk")->click();
+         },
+         [](QWidget& editor, const std::string& typed) {
+             EXPECT_TRUE(editor.isVisible());
+             EXPECT_EQ(Find<QLineEdit>(&editor, "txtAccountName")->text().toStdString(), typed);
+         },
+         UnderALock("Unable to update Client table: ",
+                    "the client was not saved. Save it again when that program has finished."),
+         "SELECT AccountName FROM TAVOClient"},
+        {"Add of a contact", "btnContact", "FClientContactLstMaint", "btnOK",
+         [](QWidget& contacts, test::WindowScript& script, const std::string& typed, bool locked) {
+             // The editor of the new contact opens once the contact is added.
+             if (!locked)
+                 script.When("FClientContactMaint", [typed](QWidget& editor) {
+                     QTest::keyClicks(Find<QLineEdit>(&editor, "txtContactName"),
+                                      QString::fromStdString(typed));
+                     Find<QPushButton>(&editor, "btnOk")->click();
+                 });
+             Find<QPushButton>(&contacts, "btnAdd")->click();
+         },
+         // The list shows the contacts stored, no new one.
+         [this](QWidget& contacts, const std::string&) {
+             auto* rows = Find<CKeyedList>(&contacts, "lvwClients");
+             Rows names;
+             for (int r = 0; r < rows->Count(); ++r)
+                 names.push_back(rows->Text(r, 1).toStdString() + "|");
+             EXPECT_EQ(names, test::Rows(outside,
+                                         "SELECT ContactName FROM TAVOClientContact ORDER BY "
+                                         "ContactIdx"));
+         },
+         UnderALock("Unable to add new client contact: ",
+                    "the contact was not added. Add it again when that program has finished."),
+         "SELECT ContactName FROM TAVOClientContact"},
+    };
+    std::vector<test::OtherProcessLock::NamedHold> holds{{"exclusive lock", Hold::Exclusive}};
+    for (const auto& hold : test::OtherProcessLock::Kinds()) holds.push_back(hold);
+    const std::vector<std::string> tables{"TAVOClient", "TAVOClientContact",
+                                          "TAVOClientContactNumber"};
+    for (const ClientWriteUnderALock& c : cases) {
+        for (const test::OtherProcessLock::NamedHold& hold : holds) {
+            SCOPED_TRACE(std::string(c.name) + ", another program holding its " + hold.name);
+            const std::string typed = std::string("Typed during the ") + hold.name;
+            const Rows stored = StoredRows(tables);
+            waits = -1;
+            failures.clear();
+            Rows afterUnlocked;
+            test::WindowScript script;
+            InWindowOfClientList(script, c.button, c.window, c.close, [&](QWidget& window) {
+                UnderLock(hold.hold, [&] { c.act(window, script, typed, true); });
+                EXPECT_EQ(failures, Rows{c.failure});
+                EXPECT_EQ(waits, 1);
+                EXPECT_EQ(StoredRows(tables), stored);
+                c.kept(window, typed);
+                test::SaveScreenshot({&window}, std::string("ClientWriteUnderALock_") +
+                                                    std::to_string(&c - cases.data()) + "_" +
+                                                    std::to_string(&hold - holds.data()));
+                c.act(window, script, typed, false);
+                afterUnlocked = TakePrompts();
+            });
+            EXPECT_EQ(afterUnlocked, Rows{});
+            const Rows now = test::Rows(outside, c.stored);
+            EXPECT_NE(std::find(now.begin(), now.end(), typed + "|"), now.end())
+                << ::testing::PrintToString(now);
+        }
     }
 }
 
