@@ -18,6 +18,7 @@
 #include "inputsources/forms/CFSelectInpSrc.h"
 #include "inputsources/forms/CInpSrcCatTreeRules.h"
 #include "inputsources/forms/MInpSrcForms.h"
+#include "platform/CLockWaitInAll.h"
 #include "ui_FInpSrcCatMaint.h"
 #include "utilities/forms/CDlgFileOpenSave.h"
 #include "utilities/forms/CFInputBox.h"
@@ -215,11 +216,18 @@ void FInpSrcCatMaint::onAddCategory() {
     const std::string name = box.Value();
     if (box.UserCancel() || name.empty()) return;
     const std::string key = MInpSrcForms::KeyOf(item);
-    CTableInpSrcCategory categories;
-    MInpSrcForms::Lend(categories, *this);
-    if (!categories.AddCategory(CategoryOf(item), name)) {
-        host::MsgBox("Unable to add category: " + categories.LastErrorMessage(), kCritical);
-        return;
+    {
+        const CLockWaitInAll lockWait(AdoConnectionRef());
+        CTableInpSrcCategory categories;
+        MInpSrcForms::Lend(categories, *this);
+        if (!categories.AddCategory(CategoryOf(item), name)) {
+            host::MsgBox("Unable to add category: " +
+                             lockWait.Reason(categories.LastErrorMessage(),
+                                             "the category was not added. Add it again when "
+                                             "that program has finished."),
+                         kCritical);
+            return;
+        }
     }
     RefreshTree();
     Reselect(key);

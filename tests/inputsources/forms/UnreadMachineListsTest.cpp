@@ -4,6 +4,7 @@
 // says why, and none shows an empty list as the machines listed or offers a
 // listed machine as one to add.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -72,6 +73,14 @@ class UnreadMachineLists : public test::UnreadWindowTest {
         return names;
     }
     Names Stored() { return test::Rows(Reader(), "SELECT MachineName FROM TAVOInpSrcMachineList"); }
+    /// The captions of the category tree of `window`, top down.
+    static Names Captions(QWidget& window) {
+        Names names;
+        auto* tree = Find<QTreeWidget>(&window, "tvwCategory");
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            names.push_back((*it)->text(0).toStdString());
+        return names;
+    }
 };
 
 TEST_P(UnreadMachineLists, TheMachineListSaysWhyAndOffersNothingToRemove) {
@@ -322,6 +331,68 @@ TEST_P(InputSourcesUnderALock, EachReadOfTheCategoriesWaitsOnceAndGivesTheLockSe
     }
 }
 
+// Add of a category while another program holds the database (its
+// exclusive lock, its write lock, its read transaction): the write waits for
+// the lock once in all, the settings read again included, and then says,
+// after the prefix of its box, that the other program kept the database
+// locked, not the driver's text; the tree keeps the categories it showed and
+// nothing is stored. The same Add once the lock is gone stores the category.
+TEST_P(InputSourcesUnderALock, AddOfACategoryWaitsOnceAndGivesTheLockSentence) {
+    std::vector<test::OtherProcessLock::NamedHold> holds{
+        {"exclusive lock", test::OtherProcessLock::Hold::Exclusive}};
+    for (const auto& hold : test::OtherProcessLock::Kinds()) holds.push_back(hold);
+    for (const test::OtherProcessLock::NamedHold& hold : holds) {
+        SCOPED_TRACE(hold.name);
+        const std::string name = std::string("Added during the ") + hold.name;
+        const Names stored = test::Rows(Reader(), "SELECT * FROM TAVOInpSrcCategory");
+        host.msgBox->shown.clear();
+        Names before, failures, after, storedUnderLock, afterUnlocked{"not added"}, treeAdded;
+        long waits = -1;
+        test::WindowScript script;
+        script.When("FInpSrcCatMaint", [&](QWidget& window) {
+            auto* tree = Find<QTreeWidget>(&window, "tvwCategory");
+            tree->setCurrentItem(tree->topLevelItem(0));
+            before = Captions(window);
+            auto* add = Find<QPushButton>(&window, "btnAddCategory");
+            host.clock->Advance(200);
+            test::OtherProcessLock lock(main->env.Database(), {"TAVOInpSrcCategory"}, hold.hold);
+            const long waitsBefore = ado::Connection::LockWaitsGivenUp();
+            script.AnswerInputBox(name);
+            add->click();
+            waits = ado::Connection::LockWaitsGivenUp() - waitsBefore;
+            lock.Release();
+            failures = host.msgBox->Prompts();
+            host.msgBox->shown.clear();
+            after = Captions(window);
+            storedUnderLock = test::Rows(Reader(), "SELECT * FROM TAVOInpSrcCategory");
+            test::SaveScreenshot(
+                {&window}, "FInpSrcCatMaintAddLockedOut_" + std::to_string(&hold - holds.data()));
+            script.AnswerInputBox(name);
+            add->click();
+            afterUnlocked = host.msgBox->Prompts();
+            treeAdded = Captions(window);
+            window.hide();
+        });
+        main->controller.NodeClick("KEY_INPUTSOURCE_MAINT_CATEGORY");
+        EXPECT_EQ(failures, Names{"Unable to add category: Another program kept the database "
+                                  "locked for writing longer than the data source's timeout; the "
+                                  "category was not added. Add it again when that program has "
+                                  "finished."});
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(storedUnderLock, stored);
+        EXPECT_EQ(afterUnlocked, Names{});
+        Names expected = before;
+        expected.push_back(name);
+        std::sort(expected.begin(), expected.end());
+        std::sort(treeAdded.begin(), treeAdded.end());
+        EXPECT_EQ(treeAdded, expected);
+        EXPECT_EQ(
+            test::Rows(Reader(), "SELECT Name FROM TAVOInpSrcCategory WHERE Name = '" + name + "'"),
+            Names{name + "|"});
+    }
+}
+
 // Add Machine offers the machines found that are not listed: without the
 // list it offers none, rather than ALPHA again.
 TEST_P(UnreadMachineLists, AddMachineOffersNoMachineItCouldNotCheck) {
@@ -384,13 +455,6 @@ TEST_P(UnreadMachineLists, TheCategoryTreeIsNotShownEmptyWhenItCannotBeRead) {
     categories.SetAdoConnectionRef(conn);
     categories.SetConfigSettingsRef(settings.get());
     ASSERT_TRUE(categories.AddCategory(0, "Servers")) << categories.LastErrorMessage();
-    const auto captions = [](QWidget& window) {
-        Names names;
-        auto* tree = Find<QTreeWidget>(&window, "tvwCategory");
-        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
-            names.push_back((*it)->text(0).toStdString());
-        return names;
-    };
     const Names stored = test::Rows(Reader(), "SELECT * FROM TAVOInpSrcCategory");
     {
         SCOPED_TRACE("opened");
@@ -415,12 +479,12 @@ TEST_P(UnreadMachineLists, TheCategoryTreeIsNotShownEmptyWhenItCannotBeRead) {
         std::unique_ptr<test::FailingReads> reads;
         test::WindowScript script;
         script.When("FInpSrcCatMaint", [&](QWidget& window) {
-            before = captions(window);
+            before = Captions(window);
             reads = FailReads({"TAVOInpSrcCategory"});
             for (QAction* action : window.findChildren<QAction*>())
                 if (action->shortcut() == QKeySequence(Qt::Key_F5)) action->trigger();
             reads->Release();
-            after = captions(window);
+            after = Captions(window);
             test::SaveScreenshot({&window}, "FInpSrcCatMaintRefreshUnread");
             window.hide();
         });
