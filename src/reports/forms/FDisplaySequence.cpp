@@ -9,11 +9,14 @@
 #include "ado/Connection.h"
 #include "ado/Transaction.h"
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
+#include "platform/MAdoHelper.h"
 #include "reports/CTableReport.h"
 #include "reports/forms/MReportGroupTree.h"
 #include "ui_FDisplaySequence.h"
 #include "utilities/forms/MErrorBox.h"
 #include "utilities/forms/MListViewHelper.h"
+#include "vb/RuntimeError.h"
 
 namespace tavo {
 
@@ -72,8 +75,11 @@ bool FDisplaySequence::RefreshList(int32_t ReportGroupID) {
         rows_.Fill({});
         std::vector<CSequenceList::Row> rows;
         CTableReport& store = Store();
+        const CLockWaitInAll lockWait(AdoConnectionRef());
         if (!ReadMembers(store, ReportGroupID, rows)) {
-            host::MsgBox(texts_.loadFailure + store.LastErrorMessage(), host::vbCritical);
+            host::MsgBox(
+                texts_.loadFailure + lockWait.Unread(store.LastErrorMessage(), texts_.members),
+                host::vbCritical);
         } else {
             rows_.Fill(std::move(rows));
             ShowRows(-1);
@@ -132,13 +138,19 @@ void FDisplaySequence::Resequence() {
 
 void FDisplaySequence::Save() {
     CTableReport& store = Store();
+    // The writes, and the read after a refused one, wait for another
+    // program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    const std::string failure = "Unable to save report sequence order: ";
+    const std::string notSaved =
+        "the display order was not saved. Try again when that program has finished.";
     try {
         ado::Transaction tx(*AdoConnectionRef());
         for (const CSequenceList::Row& row : rows_.Rows()) {
             if (!WriteSequence(store, groupId_, vb::CLng(vb::Variant(row.Text)),
                                vb::CLng(vb::Variant(row.Sequence)))) {
                 tx.rollback();
-                host::MsgBox("Unable to save report sequence order: " + store.LastErrorMessage(),
+                host::MsgBox(failure + lockWait.Reason(store.LastErrorMessage(), notSaved),
                              host::vbCritical);
                 // Another administrator removed a member, or placed one, since
                 // the list was filled: it shows the members as stored.
@@ -148,7 +160,16 @@ void FDisplaySequence::Save() {
         }
         tx.commit();
     } catch (const std::exception& error) {
-        MErrorBox::ShowRunTimeError(error);
+        // A transaction another program's lock kept from beginning or ending
+        // is a save refused as any other.
+        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
+        const vb::RuntimeError other(0, error.what());
+        const std::string reason = MAdoHelper::BuildErrorMessage(
+            runtime != nullptr ? runtime : &other, &AdoConnectionRef()->Errors());
+        if (MAdoHelper::SaysDatabaseIsBusy(reason))
+            host::MsgBox(failure + lockWait.Reason(reason, notSaved), host::vbCritical);
+        else
+            MErrorBox::ShowRunTimeError(error);
         return;
     }
     UserCancel(false);
@@ -181,6 +202,7 @@ FReportSequence::FReportSequence(QWidget* parent)
            "Report Display Sequence",
            {"Report ID#", "Report Name", "Report Description", "Report Display Sequence"},
            "Unable to load report list: ",
+           "the reports",
            false},
           parent) {}
 
@@ -203,6 +225,7 @@ FReportGroupSequence::FReportGroupSequence(QWidget* parent)
                         "Report Group Display Sequence",
                         {"Group ID#", "Group Name", "Group Description", "Group Display Sequence"},
                         "Unable to load report group list: ",
+                        "the report groups",
                         true},
                        parent) {}
 

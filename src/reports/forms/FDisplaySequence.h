@@ -46,6 +46,9 @@ class FDisplaySequence : public CFormWindow {
         const char* caption;
         const char* columns[4];
         const char* loadFailure;
+        /// The members as the sentence on another program's lock names
+        /// them ("the reports").
+        const char* members;
         bool focusListAtEnds;
     };
     FDisplaySequence(const Texts& texts, QWidget* parent);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CTableHeadline.h"
 #include "ui_FHeadlineMaint.h"
 #include "vb/OleDate.h"
@@ -64,11 +65,15 @@ CTableHeadline::HeadlineValues FHeadlineMaint::Edited() const {
 }
 
 void FHeadlineMaint::onOk() {
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableHeadline store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     if (!store.UpdateHeadlineChanges(ui->lblHeadlineUID->text().toInt(), read_, Edited())) {
-        host::MsgBox("Unable to update headline : " + store.LastErrorMessage(),
+        host::MsgBox("Unable to update headline : " +
+                         lockWait.Reason(store.LastErrorMessage(),
+                                         "the headline was not saved. Try again when that "
+                                         "program has finished."),
                      host::vbCritical | host::vbOKOnly);
         return;
     }

@@ -258,20 +258,29 @@ void FReportCycleMaint::onAddRequest() {
     request.AdoConnectionRef(AdoConnectionRef());
     request.ConfigSettingsRef(ConfigSettingsRef());
     request.LinkType(static_cast<int16_t>(LinkType()));
-    if (!UpdateCycle()) {
-        host::MsgBox("Unable to update report cycle: " + lastSaveError_, host::vbCritical);
-        return;
+    {
+        // The cycle's save, the request's number and the request window's
+        // reads wait for another program's lock once in all; the window is
+        // shown after.
+        const CLockWaitInAll lockWait(AdoConnectionRef());
+        if (!UpdateCycle()) {
+            host::MsgBox("Unable to update report cycle: " + lastSaveError_, host::vbCritical);
+            return;
+        }
+        saved_ = true;
+        UserCancel(false);
+        CTableReportDistribution& store = Store();
+        const int32_t id = store.GetNextRequestID(CycleID());
+        if (id <= 0) {
+            host::MsgBox("Unable to get the next request ID: " +
+                             lockWait.Reason(store.LastErrorMessage(),
+                                             "the request was not added. Try again when that "
+                                             "program has finished."),
+                         host::vbCritical);
+            return;
+        }
+        if (!request.RefreshDistribution(CycleID(), id)) return;
     }
-    saved_ = true;
-    UserCancel(false);
-    CTableReportDistribution& store = Store();
-    const int32_t id = store.GetNextRequestID(CycleID());
-    if (id <= 0) {
-        host::MsgBox("Unable to get the next request ID: " + store.LastErrorMessage(),
-                     host::vbCritical);
-        return;
-    }
-    if (!request.RefreshDistribution(CycleID(), id)) return;
     request.ShowForm(1, nullptr);
     if (!request.UserCancel()) RefreshCycle(CycleID());
 }
@@ -282,27 +291,33 @@ void FReportCycleMaint::onEditRequest() {
     // A request another administrator removed is not opened as a new one,
     // which OK would store again.
     const int32_t requestId = vb::CLng(vb::Variant(ui->lvwRequests->Value(row, 0)));
-    CTableReportDistribution& store = Store();
-    vb::Variant stored;
-    long count = 0;
-    if (!store.GetReportDistributionList(CycleID(), stored, count)) {
-        host::MsgBox("Unable to load report distribution request: " + store.LastErrorMessage(),
-                     host::vbCritical);
-        return;
-    }
-    if (!Lists(stored, count, requestId)) {
-        host::MsgBox("Unable to load report distribution request: Request " +
-                         std::to_string(requestId) + " of report cycle " +
-                         std::to_string(CycleID()) + " no longer exists.",
-                     host::vbCritical);
-        RefreshCycleRequests(CycleID());
-        return;
-    }
     CFReportDistRequest request;
     request.AdoConnectionRef(AdoConnectionRef());
     request.ConfigSettingsRef(ConfigSettingsRef());
     request.LinkType(static_cast<int16_t>(LinkType()));
-    if (!request.RefreshDistribution(CycleID(), requestId)) return;
+    {
+        // The look for the request and the request window's reads wait for
+        // another program's lock once in all; the window is shown after.
+        const CLockWaitInAll lockWait(AdoConnectionRef());
+        CTableReportDistribution& store = Store();
+        vb::Variant stored;
+        long count = 0;
+        if (!store.GetReportDistributionList(CycleID(), stored, count)) {
+            host::MsgBox("Unable to load report distribution request: " +
+                             lockWait.Unread(store.LastErrorMessage(), "the request"),
+                         host::vbCritical);
+            return;
+        }
+        if (!Lists(stored, count, requestId)) {
+            host::MsgBox("Unable to load report distribution request: Request " +
+                             std::to_string(requestId) + " of report cycle " +
+                             std::to_string(CycleID()) + " no longer exists.",
+                         host::vbCritical);
+            RefreshCycleRequests(CycleID());
+            return;
+        }
+        if (!request.RefreshDistribution(CycleID(), requestId)) return;
+    }
     request.ShowForm(1, nullptr);
     if (!request.UserCancel()) RefreshCycleRequests(CycleID());
 }

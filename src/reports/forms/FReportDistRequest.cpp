@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CTableReport.h"
 #include "reports/CTableReportDistribution.h"
 #include "reports/forms/CDistRequestChoices.h"
@@ -76,8 +77,12 @@ bool FReportDistRequest::RefreshDistribution(int32_t CycleID, int32_t RequestID)
     ui->lblRequestID->setText(QString::number(RequestID));
     // Every read must succeed: a box left empty by a failed read would be
     // taken for the stored choices, and OK would store what was picked there.
-    const auto failed = [](const std::string& reason) {
-        host::MsgBox("Unable to load report distribution request: " + reason, host::vbCritical);
+    // The reads wait for another program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
+    const auto failed = [&lockWait](const std::string& reason) {
+        host::MsgBox(
+            "Unable to load report distribution request: " + lockWait.Unread(reason, "the request"),
+            host::vbCritical);
         return false;
     };
     CTableReportDistribution store;
@@ -186,13 +191,19 @@ void FReportDistRequest::onOk() {
         host::MsgBox(refusal, host::vbCritical);
         return;
     }
+    // The save and the catalogue read again after a refused one wait for
+    // another program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableReportDistribution store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     const CTableReportDistribution::RequestValues chosen = Chosen();
     if (!(stored_ ? store.UpdateReportDistributionChanges(cycle_, request_, read_, chosen)
                   : store.AddReportDistribution(cycle_, request_, chosen))) {
-        host::MsgBox("Unable to update report cycle: " + store.LastErrorMessage(),
+        host::MsgBox("Unable to update report cycle: " +
+                         lockWait.Reason(store.LastErrorMessage(),
+                                         "the request was not saved. Try again when that "
+                                         "program has finished."),
                      host::vbCritical);
         // The catalogue as stored now; a catalogue that cannot be read
         // leaves the box as it was.

@@ -5,6 +5,7 @@
 
 #include "host/Host.h"
 #include "platform/CConfigSettings.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CReportingServices.h"
 #include "reports/CTableReport.h"
 #include "reports/MReportFormatter.h"
@@ -66,13 +67,17 @@ FReportMaint::FReportMaint(QWidget* parent)
 FReportMaint::~FReportMaint() = default;
 
 bool FReportMaint::RefreshReport(int32_t ReportID) {
+    // The report and the catalogue read again to say why it could not be
+    // read wait for another program's lock once in all.
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     CTableReport store;
     store.SetAdoConnectionRef(AdoConnectionRef());
     store.SetConfigSettingsRef(ConfigSettingsRef().get());
     std::string name, file, description, templateFile;
     removed_ = false;
     if (!store.GetReport(ReportID, name, file, description, templateFile)) {
-        host::MsgBox("Unable to load report: " + WhyUnread(store, ReportID, removed_),
+        host::MsgBox("Unable to load report: " +
+                         lockWait.Unread(WhyUnread(store, ReportID, removed_), "the report"),
                      host::vbCritical);
         return false;
     }
@@ -124,8 +129,18 @@ void FReportMaint::onOk() {
         store.SetConfigSettingsRef(ConfigSettingsRef().get());
         const CTableReport::ReportValues edited = Edited();
         const std::string& reportFile = edited.File;
-        if (!store.UpdateReportChanges(ui->lblReportID->text().toInt(), read_, edited)) {
-            host::MsgBox("Unable to update report : " + store.LastErrorMessage(), host::vbCritical);
+        bool saved = false;
+        std::string failure;
+        {
+            const CLockWaitInAll lockWait(AdoConnectionRef());
+            saved = store.UpdateReportChanges(ui->lblReportID->text().toInt(), read_, edited);
+            if (!saved)
+                failure = lockWait.Reason(
+                    store.LastErrorMessage(),
+                    "the report was not saved. Try again when that program has finished.");
+        }
+        if (!saved) {
+            host::MsgBox("Unable to update report : " + failure, host::vbCritical);
             return;
         }
         UserCancel(false);

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "host/Host.h"
+#include "platform/CLockWaitInAll.h"
 #include "reports/CTableReport.h"
 #include "reports/forms/MReportGroupTree.h"
 #include "ui_FSelectReport.h"
@@ -36,8 +37,11 @@ bool FSelectReport::RefreshList() {
     vb::Variant rows;
     long count = 0;
     CTableReport& store = Store();
+    const CLockWaitInAll lockWait(AdoConnectionRef());
     if (!store.GetReportList(rows, count)) {
-        host::MsgBox("Unable to load report list: " + store.LastErrorMessage(), host::vbCritical);
+        host::MsgBox("Unable to load report list: " +
+                         lockWait.Unread(store.LastErrorMessage(), "the reports"),
+                     host::vbCritical);
         return false;
     }
     const vb::VariantArray& list = rows.Array();

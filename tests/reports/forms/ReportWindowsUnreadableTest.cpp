@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 
 #include "ConfigTestSupport.h"
 #include "ConnectedMainWindow.h"
+#include "SqliteStatementStart.h"
 #include "TreeLines.h"
 #include "WindowOpeners.h"
 #include "ado/AnswerWatch.h"
@@ -191,6 +193,23 @@ class ReportWindowsUnreadable : public test::MainWindowTest {
     static void Select(QWidget& window, const std::string& caption) {
         auto* tree = Find<QTreeWidget>(&window, "tvwMain");
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, test::NodePoint(*tree, caption));
+    }
+
+    /// Opens the cycle editor of "Monthly" from the cycle list, with its
+    /// request selected, and runs `inEditor` on it, which leaves it; the list
+    /// is closed afterwards.
+    void OnTheCyclesRequest(test::WindowScript& script,
+                            const std::function<void(QWidget&)>& inEditor) {
+        script.When("FReportCycleLstMaint", [](QWidget& list) {
+            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
+            Find<QPushButton>(&list, "btnEditReportCycle")->click();
+            Find<QPushButton>(&list, "btnOK")->click();
+        });
+        script.When("FReportCycleMaint", [&inEditor](QWidget& editor) {
+            EXPECT_TRUE(Find<CKeyedList>(&editor, "lvwRequests")->SelectKey("ID#000000001"));
+            inEditor(editor);
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
     }
 
     const Lines kTree{"Report Groups", "  1 - Invoices", "    Usage*",
@@ -469,17 +488,10 @@ TEST_P(ReportEditorsUnreadable, AnEditorOfARemovedRowSaysSoAndTheListLetsItGo) {
 class RequestWindowUnreadable : public ReportWindowsUnreadable {
   protected:
     void InCycleEditor(test::WindowScript& script, const std::function<void(QWidget&)>& inEditor) {
-        script.When("FReportCycleLstMaint", [](QWidget& list) {
-            Find<CKeyedList>(&list, "lvwMain")->SelectRow(0);
-            Find<QPushButton>(&list, "btnEditReportCycle")->click();
-            Find<QPushButton>(&list, "btnOK")->click();
-        });
-        script.When("FReportCycleMaint", [&](QWidget& editor) {
-            EXPECT_TRUE(Find<CKeyedList>(&editor, "lvwRequests")->SelectKey("ID#000000001"));
+        OnTheCyclesRequest(script, [&](QWidget& editor) {
             inEditor(editor);
             Find<QPushButton>(&editor, "btnCancel")->click();
         });
-        main->controller.NodeClick("KEY_MAINT_REPORTDISTRIBUTION");
         EXPECT_EQ(script.Shown(), (Lines{"FReportCycleLstMaint", "FReportCycleMaint"}));
     }
 };
@@ -787,6 +799,327 @@ TEST_P(ReportWindowsUnderALock, CycleEditorOkSaysWhyOnceAfterOneWait) {
     }
 }
 
+/// An action of a report window taken while another program holds a lock,
+/// then again once it has let go.
+struct ActionUnderALock {
+    const char* name;
+    OtherProcessLock::NamedHold hold;
+    /// Opens the window of the action through the main window and runs the
+    /// given steps in it; the window is left afterwards.
+    std::function<void(test::WindowScript&, const std::function<void(QWidget&)>&)> open;
+    /// What the user does in the window before the action (types, chooses,
+    /// moves), for a save.
+    std::function<void(QWidget&)> ready;
+    /// The action: a button clicked, a menu entry chosen.
+    std::function<void(QWidget&)> act;
+    /// The one box of the action under the lock.
+    std::string failure;
+    /// A read: the window the action opens once the lock is gone.
+    const char* opens = nullptr;
+    /// A save: what the window shows of the user's work, which stays for
+    /// another try, and how it reads then.
+    std::function<std::string(QWidget&)> kept = nullptr;
+    std::string keptText = {};
+    /// A save: the rows that show it stored once the lock is gone, and the
+    /// statements that put them back as they were, for the next case.
+    const char* storedSql = nullptr;
+    Lines storedRows = {};
+    std::vector<const char*> reset = {};
+};
+
+// Each action of the report windows under another program's lock (a save
+// under each kind of lock): the action waits for the lock once in all and
+// says, after the prefix of its box, that the other program kept the
+// database locked, not the driver's text; what the user did stays in the
+// window and nothing is stored. Once the other program has let go, the same
+// action opens its window or stores.
+TEST_P(ReportWindowsUnderALock, EachActionWaitsOnceAndGivesTheLockSentence) {
+    const OtherProcessLock::NamedHold exclusive{"exclusive lock",
+                                                OtherProcessLock::Hold::Exclusive};
+    const OtherProcessLock::NamedHold write{"write lock", OtherProcessLock::Hold::Write};
+    // A second report, Beta, in the catalogue and in "Usage" after Alpha.
+    conn->Execute(
+        "INSERT INTO TAVOReport (ReportID, ReportName, ReportFile, ReportDescription) VALUES "
+        "(6, 'Beta', 'b.rpt', 'B')");
+    conn->Execute(
+        "INSERT INTO TAVOReportToReportGroup (MemberID, MemberType, ReportGroupID, Sequence) "
+        "VALUES (6, 'R', 2, 2)");
+    const auto notRead = [](const std::string& prefix, const std::string& what) {
+        return prefix + Sentence(what +
+                                 " could not be read. Try again when that program has "
+                                 "finished.");
+    };
+    const auto notSaved = [](const std::string& prefix, const std::string& what) {
+        return prefix + Sentence(what + " Try again when that program has finished.");
+    };
+    using Steps = std::function<void(QWidget&)>;
+    // The list window `list` of the main window's `key` on its first row.
+    const auto inList = [this](const char* key, const char* list) {
+        return [this, key, list](test::WindowScript& script, const Steps& steps) {
+            script.When(list, [&steps](QWidget& window) {
+                Find<CKeyedList>(&window, "lvwMain")->SelectRow(0);
+                steps(window);
+                Find<QPushButton>(&window, "btnOK")->click();
+            });
+            main->controller.NodeClick(key);
+        };
+    };
+    // The editor `editor` that `button` of the list window `list` opens on
+    // its first row, left with Cancel when it is still open.
+    const auto inEditor = [inList](const char* key, const char* list, const char* button,
+                                   const char* editor) {
+        return [=](test::WindowScript& script, const Steps& steps) {
+            inList(key, list)(script, [&](QWidget& window) {
+                script.When(editor, [&steps](QWidget& shown) {
+                    steps(shown);
+                    if (shown.isVisible()) Find<QPushButton>(&shown, "btnCancel")->click();
+                });
+                Find<QPushButton>(&window, button)->click();
+            });
+        };
+    };
+    // The cycle editor of "Monthly" on its request, left with Cancel.
+    const auto inCycleEditor = [this](test::WindowScript& script, const Steps& steps) {
+        OnTheCyclesRequest(script, [&](QWidget& editor) {
+            steps(editor);
+            Find<QPushButton>(&editor, "btnCancel")->click();
+        });
+    };
+    // "Report Groups" on the group "Usage".
+    const auto onUsage = [this](test::WindowScript& script, const Steps& steps) {
+        script.When("FReportGroupMaint", [&steps](QWidget& window) {
+            Find<QTreeWidget>(&window, "tvwMain")->expandAll();
+            Select(window, "Usage");
+            steps(window);
+            Find<QPushButton>(&window, "btnOK")->click();
+        });
+        main->controller.NodeClick("KEY_MAINT_REPORTGROUPS");
+    };
+    // The report display order of "Usage", left with Cancel when it is
+    // still open.
+    const auto inDisplayOrder = [onUsage](test::WindowScript& script, const Steps& steps) {
+        onUsage(script, [&](QWidget& tree) {
+            script.When("FReportSequence", [&steps](QWidget& order) {
+                steps(order);
+                if (order.isVisible()) Find<QPushButton>(&order, "btnCancel")->click();
+            });
+            tree.findChild<QAction*>("mnuGroupChangeReportSequence")->trigger();
+        });
+    };
+    // The request window of the cycle editor's request, left with Cancel
+    // when it is still open.
+    const auto inRequest = [inCycleEditor](test::WindowScript& script, const Steps& steps) {
+        inCycleEditor(script, [&](QWidget& editor) {
+            script.When("FReportDistRequest", [&steps](QWidget& request) {
+                steps(request);
+                if (request.isVisible()) Find<QPushButton>(&request, "btnCancel")->click();
+            });
+            Find<QPushButton>(&editor, "btnEdit")->click();
+        });
+    };
+    const auto click = [](const char* button) {
+        return [button](QWidget& window) { Find<QPushButton>(&window, button)->click(); };
+    };
+    const auto trigger = [](const char* action) {
+        return [action](QWidget& window) { window.findChild<QAction*>(action)->trigger(); };
+    };
+    const auto typeInto = [](const char* box) {
+        return [box](QWidget& window) {
+            auto* text = Find<QLineEdit>(&window, box);
+            text->selectAll();
+            QTest::keyClicks(text, "Typed here");
+        };
+    };
+    const auto textOf = [](const char* box) {
+        return
+            [box](QWidget& window) { return Find<QLineEdit>(&window, box)->text().toStdString(); };
+    };
+    // The request window's report "Beta" chosen, and the report it shows.
+    const auto chooseBeta = [](QWidget& request) {
+        auto* reports = Find<QComboBox>(&request, "cmbReport");
+        reports->setCurrentIndex(reports->findText("6 - b.rpt - Beta"));
+    };
+    const auto chosenReport = [](QWidget& request) {
+        return Find<QComboBox>(&request, "cmbReport")->currentText().toStdString();
+    };
+    // "Beta" moved up in the display order, and the names in the order shown.
+    const auto moveBetaUp = [](QWidget& order) {
+        auto* list = Find<QTreeWidget>(&order, "lvwMain");
+        list->setCurrentItem(list->topLevelItem(1));
+        Find<QPushButton>(&order, "btnMoveReportUp")->click();
+    };
+    const auto orderShown = [](QWidget& order) {
+        const QTreeWidget* list = Find<QTreeWidget>(&order, "lvwMain");
+        std::string rows;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            rows += list->topLevelItem(r)->text(1).toStdString() + " ";
+        return rows;
+    };
+
+    std::vector<ActionUnderALock> cases{
+        {"Edit of a report", exclusive, inList("KEY_MAINT_REPORTLIST", "FReportLstMaint"), nullptr,
+         click("btnEditReport"), notRead("Unable to load report: ", "the report"), "FReportMaint"},
+        {"Add Report of Report Groups", exclusive, onUsage, nullptr, trigger("mnuGroupAddReport"),
+         notRead("Unable to load report list: ", "the reports"), "FSelectReport"},
+        {"Change Report Display Order of Report Groups", exclusive, onUsage, nullptr,
+         trigger("mnuGroupChangeReportSequence"),
+         notRead("Unable to load report list: ", "the reports"), "FReportSequence"},
+        {"Edit of a request of the cycle editor", exclusive, inCycleEditor, nullptr,
+         click("btnEdit"), notRead("Unable to load report distribution request: ", "the request"),
+         "FReportDistRequest"},
+        // The cycle, as read, is saved; the request's number is then taken.
+        {"Add of a request of the cycle editor", write, inCycleEditor, nullptr, click("btnAdd"),
+         notSaved("Unable to get the next request ID: ", "the request was not added."),
+         "FReportDistRequest"},
+    };
+    std::vector<OtherProcessLock::NamedHold> holds = OtherProcessLock::Kinds();
+    holds.push_back(exclusive);
+    for (const OtherProcessLock::NamedHold& hold : holds) {
+        cases.push_back(
+            {"OK of the report editor",
+             hold,
+             inEditor("KEY_MAINT_REPORTLIST", "FReportLstMaint", "btnEditReport", "FReportMaint"),
+             typeInto("txtReportName"),
+             click("btnOk"),
+             notSaved("Unable to update report : ", "the report was not saved."),
+             nullptr,
+             textOf("txtReportName"),
+             "Typed here",
+             "SELECT ReportName FROM TAVOReport WHERE ReportID = 5",
+             {"Typed here|"},
+             {"UPDATE TAVOReport SET ReportName = 'Alpha' WHERE ReportID = 5"}});
+        cases.push_back(
+            {"OK of the headline editor",
+             hold,
+             inEditor("KEY_MAINT_HEADLINE", "FHeadlineLstMaint", "btnEdit", "FHeadlineMaint"),
+             typeInto("txtHeadline"),
+             click("btnOk"),
+             notSaved("Unable to update headline : ", "the headline was not saved."),
+             nullptr,
+             textOf("txtHeadline"),
+             "Typed here",
+             "SELECT Headline FROM TAVOHeadline",
+             {"Typed here|"},
+             {"UPDATE TAVOHeadline SET Headline = 'Closed on Friday'"}});
+        cases.push_back({"OK of the request window",
+                         hold,
+                         inRequest,
+                         chooseBeta,
+                         click("btnOk"),
+                         notSaved("Unable to update report cycle: ", "the request was not saved."),
+                         nullptr,
+                         chosenReport,
+                         "6 - b.rpt - Beta",
+                         "SELECT ReportID FROM TAVOReportDistribution",
+                         {"6|"},
+                         {"UPDATE TAVOReportDistribution SET ReportID = 5"}});
+        cases.push_back(
+            {"OK of the report display order",
+             hold,
+             inDisplayOrder,
+             moveBetaUp,
+             click("btnOK"),
+             notSaved("Unable to save report sequence order: ", "the display order was not saved."),
+             nullptr,
+             orderShown,
+             "Beta Alpha ",
+             "SELECT MemberID, Sequence FROM TAVOReportToReportGroup WHERE ReportGroupID = 2 "
+             "ORDER BY Sequence",
+             {"5|2|", "6|1|"},
+             {"UPDATE TAVOReportToReportGroup SET Sequence = MemberID - 4 WHERE ReportGroupID = "
+              "2"}});
+    }
+
+    for (const ActionUnderALock& c : cases) {
+        const std::string name = std::string(c.name) + " - " + c.hold.name;
+        SCOPED_TRACE(name);
+        const Lines stored = Stored();
+        long waits = -1;
+        Lines boxes, storedUnderTheLock;
+        std::string kept;
+        bool openAfterRelease = true;
+        test::WindowScript script;
+        c.open(script, [&](QWidget& window) {
+            if (c.ready) c.ready(window);
+            {
+                OtherProcessLock lock = Lock(c.hold.hold);
+                ASSERT_TRUE(lock.Holds());
+                waits = WaitsOf([&] { c.act(window); });
+            }
+            boxes = Prompts();
+            storedUnderTheLock = Stored();
+            if (c.kept) kept = c.kept(window);
+            std::string shot = std::string(c.name) + " " + c.hold.name;
+            std::replace(shot.begin(), shot.end(), ' ', '-');
+            test::SaveScreenshot({&window}, "ReportWindows-under-a-lock-" + shot);
+            if (c.opens != nullptr)
+                script.When(c.opens, [](QWidget& opened) {
+                    Find<QPushButton>(&opened, "btnCancel")->click();
+                });
+            c.act(window);
+            openAfterRelease = window.isVisible();
+        });
+        EXPECT_EQ(boxes, Lines{c.failure});
+        EXPECT_EQ(waits, 1);
+        EXPECT_EQ(storedUnderTheLock, stored);
+        EXPECT_EQ(Prompts(), Lines{});
+        if (c.opens != nullptr) {
+            const Lines& shown = script.Shown();
+            EXPECT_NE(std::find(shown.begin(), shown.end(), c.opens), shown.end());
+        } else {
+            EXPECT_EQ(kept, c.keptText);
+            EXPECT_FALSE(openAfterRelease);
+            EXPECT_EQ(test::Rows(conn, c.storedSql), c.storedRows);
+        }
+        for (const char* sql : c.reset) conn->Execute(sql);
+    }
+}
+
+/// The report windows on SQLite, where another program takes the database's
+/// exclusive lock as a statement of a window begins.
+class ReportWindowsLockedMidway : public ReportWindowsUnderALock {
+  protected:
+    /// Made before the main window opens its connection, which it watches.
+    test::SqliteStatementStart start;
+};
+
+// Edit of the cycle editor's request, the lock taken as the request window
+// reads the cycle's name, after the request was found: the reads wait for
+// the lock once in all, one box says why after its prefix, and no request
+// window opens; once the other program has let go, Edit opens it.
+TEST_P(ReportWindowsLockedMidway, TheRequestWindowsReadsWaitOnceAndGiveTheLockSentence) {
+    const Lines stored = Stored();
+    long waits = -1;
+    Lines boxes;
+    std::unique_ptr<OtherProcessLock> lock;
+    test::WindowScript script;
+    OnTheCyclesRequest(script, [&](QWidget& editor) {
+        start.Arm("SELECT ReportCycleName FROM", [&] {
+            lock = std::make_unique<OtherProcessLock>(main->env.Database(),
+                                                      std::vector<std::string>{"TAVOReportGroup"},
+                                                      OtherProcessLock::Hold::Exclusive);
+        });
+        waits = WaitsOf([&] { Find<QPushButton>(&editor, "btnEdit")->click(); });
+        boxes = Prompts();
+        test::SaveScreenshot({&editor}, "FReportCycleMaint-request-read-under-a-lock");
+        EXPECT_TRUE(lock != nullptr && lock->Holds());
+        lock.reset();
+        script.When("FReportDistRequest",
+                    [](QWidget& request) { Find<QPushButton>(&request, "btnCancel")->click(); });
+        Find<QPushButton>(&editor, "btnEdit")->click();
+        Find<QPushButton>(&editor, "btnCancel")->click();
+    });
+    EXPECT_TRUE(start.Fired());
+    EXPECT_EQ(boxes, Lines{"Unable to load report distribution request: " +
+                           Sentence("the request could not be read. Try again when that program "
+                                    "has finished.")});
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(script.Shown(),
+              (Lines{"FReportCycleLstMaint", "FReportCycleMaint", "FReportDistRequest"}));
+    EXPECT_EQ(Prompts(), Lines{});
+    EXPECT_EQ(Stored(), stored);
+}
+
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsUnreadable);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportWindowsOfNamedSessions);
 TAVO_INSTANTIATE_DATABASE_TEST_BOTH(ReportEditorsUnreadable);
@@ -794,6 +1127,8 @@ TAVO_INSTANTIATE_DATABASE_TEST_BOTH(RequestWindowUnreadable);
 INSTANTIATE_TEST_SUITE_P(Db, ReportWindowsOverASilentServer,
                          ::testing::Values(test::DbKind::PostgreSQL), test::DbKindParamName());
 INSTANTIATE_TEST_SUITE_P(Db, ReportWindowsUnderALock, ::testing::Values(test::DbKind::SQLite),
+                         test::DbKindParamName());
+INSTANTIATE_TEST_SUITE_P(Db, ReportWindowsLockedMidway, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
 INSTANTIATE_TEST_SUITE_P(Db, RequestRemovalUnderALock, ::testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
