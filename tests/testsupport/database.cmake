@@ -7,7 +7,8 @@ if(TARGET tavo_ado)
                                          ${CMAKE_CURRENT_SOURCE_DIR}/OtherProgramLock.cpp
                                          ${CMAKE_CURRENT_SOURCE_DIR}/LockWaiter.cpp
                                          ${CMAKE_CURRENT_SOURCE_DIR}/LoopbackRelay.cpp
-                                         ${CMAKE_CURRENT_SOURCE_DIR}/OtherProcessLock.cpp)
+                                         ${CMAKE_CURRENT_SOURCE_DIR}/OtherProcessLock.cpp
+                                         ${CMAKE_CURRENT_SOURCE_DIR}/SqliteStatementStart.cpp)
   target_link_libraries(tavo_testsupport_db PUBLIC tavo_testsupport tavo_ado GTest::gtest
                                                    PkgConfig::TAVO_SQLITE3)
 endif()

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "../ReportTestSupport.h"
-#include "SqliteStatementStart.h"
 #include "UnreadMainWindowTest.h"
 #include "WindowOpeners.h"
 #include "ado/Connection.h"
@@ -28,6 +27,7 @@
 #include "platform/MAdoHelper.h"
 #include "testsupport/FormsHarness.h"
 #include "testsupport/SchemaTables.h"
+#include "testsupport/SqliteStatementStart.h"
 #include "utilities/forms/CKeyedList.h"
 
 namespace tavo {

@@ -17,7 +17,7 @@ if(TARGET tavo_reports_forms AND TARGET tavo_testsupport_forms AND TARGET tavo_t
    AND TARGET tavo_shell_forms)
   tavo_add_test(reports_distribution_entries
     SOURCES DistributionFromTheMainWindowTest.cpp TwoReportEditorsTest.cpp
-            RefusedCycleRemovalTest.cpp SqliteStatementStart.cpp
+            RefusedCycleRemovalTest.cpp
             ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
     LINK tavo_reports_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
     QT)

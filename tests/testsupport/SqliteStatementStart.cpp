@@ -1,4 +1,4 @@
-#include "SqliteStatementStart.h"
+#include "testsupport/SqliteStatementStart.h"
 
 #include <sqlite3.h>
 
