@@ -73,7 +73,11 @@ bool CLoadArchiveMgrZip::GetFilteredLoadList(const std::string& FilterSourceFile
             return false;
         }
     }
-    const std::string identity = MArchivedLoads::StoredIdentity(conn_, settings_);
+    // Nor does an identity that cannot be read: every archive that names one
+    // would count as another database's.
+    std::string identity;
+    if (!MArchivedLoads::StoredIdentity(conn_, settings_, identity, lastErrorMessage_))
+        return false;
     MArchivedLoads::Folder folder(settings_ ? settings_->ArchivePath() : std::string());
 
     const bool dateFilter = !FilterToDateStart.IsNoDate();

@@ -46,7 +46,8 @@ class CLoadArchiveMgrZip {
     /// archive another database wrote, an id this database holds for another
     /// load), and each load once: from the archive its registry row names,
     /// else from the one archived last (the first of equals). False, with
-    /// the reason and an empty list, when the load registry cannot be read.
+    /// the reason and an empty list, when the load registry or the identity
+    /// of the database cannot be read.
     bool GetFilteredLoadList(const std::string& FilterSourceFileLocation,
                              vb::Date FilterToDateStart, vb::Date FilterToDateEnd,
                              bool FilterTypeSummary, bool FilterTypeDetail, bool FilterTypeIdent,

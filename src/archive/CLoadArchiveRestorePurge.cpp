@@ -530,7 +530,13 @@ bool CLoadArchiveRestorePurge::PurgeLoadsByEntryList(std::vector<CLoadArchiveEnt
             // The format files of the archives are read back in a run folder.
             MArchiveRunFiles::RunFolder run;
             if (!MakeRunFolder(stored_.archivePath, run, false)) return false;
-            return RunPurge(LoadEntryList, run.path(), StoredIdentity());
+            // Unread, the identity tells nothing of which archives are this
+            // database's: the run stops at its first load and leaves it.
+            std::string identity, unread;
+            if (!LoadEntryList.empty() && !StoredIdentity(identity, unread))
+                return Fail(LockReason(
+                    "Load #" + std::to_string(LoadEntryList.front().LoadTrackingUID()), unread));
+            return RunPurge(LoadEntryList, run.path(), identity);
         }();
     } catch (const std::exception& e) {
         ok = Fail(e.what());
@@ -893,13 +899,15 @@ bool CLoadArchiveRestorePurge::RunRestore(const std::vector<CLoadArchiveEntry>& 
     return true;
 }
 
-std::string CLoadArchiveRestorePurge::StoredIdentity() {
-    return MArchivedLoads::StoredIdentity(conn_, settings_);
+bool CLoadArchiveRestorePurge::StoredIdentity(std::string& identity, std::string& failure) {
+    return MArchivedLoads::StoredIdentity(conn_, settings_, identity, failure);
 }
 
 bool CLoadArchiveRestorePurge::DatabaseIdentity(std::string& identity) {
-    identity = StoredIdentity();
-    if (!identity.empty()) return true;
+    // A read that failed goes on as for a database without one: the identity
+    // below is stored only where none is, else the stored one is read back.
+    std::string unread;
+    if (StoredIdentity(identity, unread) && !identity.empty()) return true;
     CTableConfigOptions options;
     options.SetAdoConnectionRef(conn_);
     options.SetConfigSettingsRef(settings_);
@@ -929,9 +937,13 @@ bool CLoadArchiveRestorePurge::RestoresIntoItsOwnId(CLoadArchiveFileEntry& file,
     if (!file.ArchiveEntries(entries)) return Fail(unreadable + file.LastErrorMessage());
     // An archive names the database that wrote it (archives of builds before
     // the identity name none, and are judged by the registry row alone); the
-    // Restore list passes over what this refuses.
+    // Restore list passes over what this refuses. An identity that cannot be
+    // read tells nothing of whose archive it is.
+    std::string stored, unread;
+    if (!StoredIdentity(stored, unread))
+        return Fail("Unable to restore load#" + id + ": " + unread);
     const std::string reason = MArchivedLoads::RestoreRefusal(
-        entry, file.FileName(), file.DatabaseIdentity(), StoredIdentity(), marks);
+        entry, file.FileName(), file.DatabaseIdentity(), stored, marks);
     if (reason.empty()) return true;
     return Fail("Load #" + id + " of the archive '" + file.FileName() + "' is not the load #" + id +
                 " of this database (" + reason +

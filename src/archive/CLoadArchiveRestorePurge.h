@@ -242,9 +242,10 @@ class CLoadArchiveRestorePurge {
     /// has none yet (a new or re-initialised one). False with the reason when
     /// it can be neither read nor written.
     bool DatabaseIdentity(std::string& identity);
-    /// The option "ArchiveDatabaseIdentity" as stored, never written; "" when
-    /// the database has none (or it cannot be read).
-    std::string StoredIdentity();
+    /// The option "ArchiveDatabaseIdentity" as stored, never written
+    /// (MArchivedLoads::StoredIdentity): "" when the database has none; False
+    /// with the reason in `failure` when it cannot be read.
+    bool StoredIdentity(std::string& identity, std::string& failure);
     /// True when the archive's load may be restored under its id. The
     /// archive must be this database's: it names the identity the database
     /// holds, or none (an archive of a build before the identity), or the
@@ -254,7 +255,8 @@ class CLoadArchiveRestorePurge {
     /// the id must be free here, or its registry row the archive's load
     /// (SameLoad). Else False with the reason in LastErrorMessage
     /// (`unreadable` and the archive's text when its contents cannot be
-    /// read). Never writes the identity option.
+    /// read), also when the registry or the identity option cannot be read.
+    /// Never writes the identity option.
     bool RestoresIntoItsOwnId(CLoadArchiveFileEntry& file, const CLoadArchiveEntry& entry,
                               const std::string& unreadable);
     bool Fail(const std::string& text);

@@ -50,16 +50,24 @@ std::string RestoreRefusal(const CLoadArchiveEntry& entry, const std::string& ar
     return kNotTheSameLoad;
 }
 
-std::string StoredIdentity(const std::shared_ptr<ado::Connection>& conn,
-                           CConfigSettings* settings) {
+bool StoredIdentity(const std::shared_ptr<ado::Connection>& conn, CConfigSettings* settings,
+                    std::string& identity, std::string& failure) {
+    identity.clear();
+    failure.clear();
     CTableConfigOptions options;
     options.SetAdoConnectionRef(conn);
     options.SetConfigSettingsRef(settings);
     vb::Variant value;
-    if (options.GetConfigOptionValue(CTableConfigOptions::ArchiveIdentityOption, value) &&
-        !value.IsNull() && !value.IsEmpty())
-        return vb::CStr(value);
-    return "";
+    if (options.GetConfigOptionValue(CTableConfigOptions::ArchiveIdentityOption, value)) {
+        if (!value.IsNull() && !value.IsEmpty()) identity = vb::CStr(value);
+        return true;
+    }
+    // No such option is a database without an identity; option tables that
+    // could not be read are no answer.
+    if (conn && !options.LookupUnread()) return true;
+    failure = options.LastErrorMessage().empty() ? "The identity of the database could not be read."
+                                                 : options.LastErrorMessage();
+    return false;
 }
 
 const Holdings* Folder::Find(const std::string& name) {

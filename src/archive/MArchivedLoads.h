@@ -35,10 +35,12 @@ inline constexpr const char* kWrittenByAnotherDatabase = "the archive was writte
 inline constexpr const char* kNotTheSameLoad = "its file, dates or record count differ";
 
 /// The identity of this database that its archives carry, as its option
-/// "ArchiveDatabaseIdentity" stores it, never written; "" when the database
-/// has none (or it cannot be read).
-std::string StoredIdentity(const std::shared_ptr<ado::Connection>& conn,
-                           CConfigSettings* settings);
+/// "ArchiveDatabaseIdentity" stores it, never written, in `identity` (""
+/// when the database has none). False, with the reason in `failure`, when
+/// the option could not be read (another program's lock, a session the
+/// server ended): that tells nothing of which archives are this database's.
+bool StoredIdentity(const std::shared_ptr<ado::Connection>& conn, CConfigSettings* settings,
+                    std::string& identity, std::string& failure);
 
 /// Why a restore does not take `entry`, a load of the archive `archive`
 /// whose contents file names the identity `written`, into this database,

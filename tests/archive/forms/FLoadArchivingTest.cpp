@@ -45,6 +45,7 @@
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
 #include "testsupport/ServerSessions.h"
+#include "testsupport/SqliteStatementStart.h"
 #include "testsupport/TempDir.h"
 #include "utilities/forms/CFormSettings.h"
 #include "utilities/forms/CKeyedList.h"
@@ -1480,6 +1481,32 @@ std::string ListState(QWidget& window, int tab) {
            Find<QPushButton>(&window, w.selectAll)->text().toStdString();
 }
 
+/// The loads the Restore list offers.
+std::vector<std::string> OfferedLoads(QWidget& window) {
+    const CKeyedList& list = *Find<CKeyedList>(&window, "lvwRestore");
+    std::vector<std::string> shown;
+    for (int row = 0; row < list.Count(); ++row)
+        if (!list.Value(row, 1).empty()) shown.push_back(list.Value(row, 1));
+    return shown;
+}
+
+/// The Restore tab after a failed list request: `boxes`, its box with the
+/// reason (ExpectRefillBoxes), after one wait in all on SQLite (`waits`),
+/// and the list emptied without a count, Restore and Select All off, not
+/// "no loads to restore".
+void ExpectFailedRestoreList(QWidget& window, const std::vector<std::string>& boxes, long waits,
+                             bool onSQLite) {
+    ExpectRefillBoxes(boxes, 1, onSQLite);
+    if (onSQLite) {
+        EXPECT_EQ(waits, 1) << "one wait in all";
+    }
+    EXPECT_EQ(ListState(window, 1),
+              "0 rows, [ Matching Loads ], btnRestore off, btnRestoreSelectAll off, &Select All");
+    EXPECT_FALSE(Find<CKeyedList>(&window, "lvwRestore")->isHidden());
+    EXPECT_TRUE(Find<QLabel>(&window, "lblRestoreNoLoads")->isHidden())
+        << "not \"no loads to restore\"";
+}
+
 // Six loads were archived from the window. Then the database stops answering
 // and the same six are archived again: the run fails before its first step.
 // Its progress says that no load was processed (not the six of the run
@@ -1626,19 +1653,12 @@ TEST_P(LoadArchiveUnanswered, ARestoreListWhoseRegistryIsNotReadIsAFailedListReq
     RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
     ArchiveLoads(conn, *settings, {1, 2}, /*purge=*/false);
     ArchiveLoads(conn, *settings, {3}, /*purge=*/true);
-    const auto offered = [](QWidget& window) {
-        const CKeyedList& list = *Find<CKeyedList>(&window, "lvwRestore");
-        std::vector<std::string> shown;
-        for (int row = 0; row < list.Count(); ++row)
-            if (!list.Value(row, 1).empty()) shown.push_back(list.Value(row, 1));
-        return shown;
-    };
     const std::vector<std::string> third = {"LID#3"};
     const std::string offeredState =
         "1 rows, [ Matching Loads - 1 ], btnRestore on, btnRestoreSelectAll on, &Select All";
     host.msgBox->shown.clear();
     OnTheRestoreTab([&](QWidget& window) {
-        ASSERT_EQ(offered(window), third);
+        ASSERT_EQ(OfferedLoads(window), third);
         ASSERT_EQ(ListState(window, 1), offeredState);
         ASSERT_EQ(Prompts(), std::vector<std::string>{});
 
@@ -1647,20 +1667,11 @@ TEST_P(LoadArchiveUnanswered, ARestoreListWhoseRegistryIsNotReadIsAFailedListReq
         const long before = ado::Connection::LockWaitsGivenUp();
         Find<QPushButton>(&window, "btnMainRefresh")->click();
         const long waits = ado::Connection::LockWaitsGivenUp() - before;
-        ExpectRefillBoxes(Prompts(), 1, onSQLite);
-        if (onSQLite) {
-            EXPECT_EQ(waits, 1) << "one wait in all";
-        }
-        EXPECT_EQ(ListState(window, 1),
-                  "0 rows, [ Matching Loads ], btnRestore off, btnRestoreSelectAll off, &Select "
-                  "All");
-        EXPECT_FALSE(Find<CKeyedList>(&window, "lvwRestore")->isHidden());
-        EXPECT_TRUE(Find<QLabel>(&window, "lblRestoreNoLoads")->isHidden())
-            << "not \"no loads to restore\"";
+        ExpectFailedRestoreList(window, Prompts(), waits, onSQLite);
         test::SaveScreenshot({&window}, "FLoadArchiving-RestoreListRefused");
 
         if (!ReadAgain(window, *reads)) return;  // an ended session stays ended
-        EXPECT_EQ(offered(window), third);
+        EXPECT_EQ(OfferedLoads(window), third);
         EXPECT_EQ(ListState(window, 1), offeredState);
     });
     if (onSQLite) return;
@@ -1670,7 +1681,7 @@ TEST_P(LoadArchiveUnanswered, ARestoreListWhoseRegistryIsNotReadIsAFailedListReq
     host.msgBox->shown.clear();
     OnTheRestoreTab([&](QWidget& window) {
         EXPECT_EQ(Prompts(), std::vector<std::string>{});
-        EXPECT_EQ(offered(window), third);
+        EXPECT_EQ(OfferedLoads(window), third);
         EXPECT_EQ(ListState(window, 1), offeredState);
     });
 }
@@ -1743,6 +1754,207 @@ TEST_P(LoadArchiveBesideALock, APurgeAfterArchivingRefusedByALockSaysSoAfterOneW
 
 INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveBesideALock, testing::Values(test::DbKind::SQLite),
                          test::DbKindParamName());
+
+/// The Load Archive window from the main window over a database whose load
+/// registry is of the release before the identity proof (no column
+/// ArchiveDatabaseIdentity), so that only the identity option tells this
+/// database's archives from another's: load 1 archived, load 3 archived and
+/// purged, each into an archive of its own. The read of the identity option
+/// is refused while the reads before it are answered: on SQLite another
+/// program takes the database's exclusive lock as that read's first
+/// statement begins and lets it go at the next box; on PostgreSQL the server
+/// ends the main window's session as that read reaches the option table.
+class LoadArchiveIdentityUnread : public LoadArchiveUnanswered {
+  protected:
+    void SetUp() override {
+        LoadArchiveUnanswered::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        conn->Execute("ALTER TABLE TAVOLoadTracking DROP COLUMN ArchiveDatabaseIdentity");
+        RegisterLoad(*conn, 3, 7, "Detail", 2, "FeedB");
+        ArchiveLoads(conn, *settings, {1}, /*purge=*/false);
+        ArchiveLoads(conn, *settings, {3}, /*purge=*/true);
+        host.msgBox->shown.clear();
+    }
+    void TearDown() override {
+        host::SetMessageBox(host.msgBox);
+        if (lock && lock->Holds()) lock->Release();
+        LoadArchiveUnanswered::TearDown();
+    }
+
+    /// Refuses a read of the identity option: on SQLite the first that
+    /// follows the next statement holding `after`, the lock let go as the
+    /// next statement holding `letGoAt` begins, when one is given, else at
+    /// the next box; on PostgreSQL the main window's next read of the option
+    /// table. `waits` gets the waits for another program's lock given up
+    /// from now until the first box after the refusal.
+    void RefuseIdentityRead(const std::string& after, const std::string& letGoAt = {}) {
+        if (onSQLite) {
+            statements.Arm(after, [this, letGoAt] {
+                statements.Arm("SELECT * FROM TAVOConfig", [this, letGoAt] {
+                    lock = std::make_unique<test::OtherProcessLock>(
+                        main->env.Database(), std::vector<std::string>{"TAVOConfig"},
+                        test::OtherProcessLock::Hold::Exclusive);
+                    if (!letGoAt.empty()) statements.Arm(letGoAt, [this] { LetGo(); });
+                });
+            });
+        } else {
+            // The option table behind a view of its name, whose read ends the
+            // session of the main window's connection.
+            conn->Execute(
+                "CREATE FUNCTION tavo_test_option_read() RETURNS boolean LANGUAGE plpgsql AS $$ "
+                "BEGIN IF pg_backend_pid() = " +
+                test::BackendPid(*conn) +
+                " THEN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(30); "
+                "END IF; RETURN true; END $$");
+            conn->Execute("ALTER TABLE TAVOConfigOptions RENAME TO TAVOConfigOptionsRows");
+            conn->Execute(
+                "CREATE VIEW TAVOConfigOptions AS SELECT * FROM TAVOConfigOptionsRows WHERE "
+                "(SELECT tavo_test_option_read())");
+        }
+        const long before = ado::Connection::LockWaitsGivenUp();
+        host::SetMessageBox(
+            std::make_shared<AtEachBox>(host.msgBox, [this, before](const std::string&) {
+                if (!Refused() || waits >= 0) return;
+                waits = ado::Connection::LockWaitsGivenUp() - before;
+                LetGo();
+            }));
+    }
+    /// Whether the identity read was refused.
+    bool Refused() const { return onSQLite ? lock != nullptr : conn->IsLost(); }
+    void LetGo() {
+        if (lock && lock->Holds()) lock->Release();
+    }
+    /// The rows `sql` reads on a connection of the test's own.
+    std::vector<std::string> Stored(const std::string& sql) {
+        return test::Rows(main->env.Database().Open(), sql);
+    }
+
+    const bool onSQLite = GetParam() == test::DbKind::SQLite;
+    /// Made before the main window connects, whose statements it watches.
+    test::SqliteStatementStart statements;
+    std::unique_ptr<test::OtherProcessLock> lock;
+    long waits = -1;
+};
+
+// Apply Filters on the Restore tab, whose read of the identity option is
+// refused: not a list without this database's archives ("written by another
+// database"), but a failed list request: its box with the reason after one
+// wait in all, the list emptied without a count, Restore and Select All off.
+// Once the database answers (the lock gone, or the data source chosen anew),
+// load 3 is offered again.
+TEST_P(LoadArchiveIdentityUnread, ARestoreListWhoseIdentityIsNotReadIsAFailedListRequest) {
+    const std::vector<std::string> third = {"LID#3"};
+    std::string status;
+    OnTheRestoreTab([&](QWidget& window) {
+        ASSERT_EQ(OfferedLoads(window), third);
+        RefuseIdentityRead("SELECT * FROM TAVOLoadTracking");
+        Find<QPushButton>(&window, "btnMainRefresh")->click();
+        ASSERT_TRUE(Refused());
+        ExpectFailedRestoreList(window, Prompts(), waits, onSQLite);
+        status = Status(window);
+        test::SaveScreenshot(
+            {&window}, "FLoadArchiving-RestoreListIdentityUnread-" + test::DbKindName(GetParam()));
+        if (!onSQLite) return;
+        host.msgBox->shown.clear();
+        Find<QPushButton>(&window, "btnMainRefresh")->click();
+        EXPECT_EQ(Prompts(), std::vector<std::string>{});
+        EXPECT_EQ(OfferedLoads(window), third);
+    });
+    EXPECT_EQ(status.find("another database"), std::string::npos) << status;
+    if (onSQLite) return;
+    main->controller.SelectorClick();
+    conn = main->controller.AdoConnection();
+    host.msgBox->shown.clear();
+    OnTheRestoreTab([&](QWidget& window) { EXPECT_EQ(OfferedLoads(window), third); });
+    EXPECT_EQ(Prompts(), std::vector<std::string>{});
+}
+
+// A restore of load 3 whose read of the identity option is refused says so
+// in its box, in the form of a load the restore could not read for, not as
+// an archive another database wrote, and restores nothing; on SQLite after
+// one wait in all, and once the lock has gone, Restore brings the load back.
+TEST_P(LoadArchiveIdentityUnread, ARestoreWhoseIdentityIsNotReadSaysWhyAndRestoresNothing) {
+    const std::string detail3 = "SELECT COUNT(*) FROM TAVODetail WHERE LoadTrackingUID=3";
+    std::vector<std::string> boxes, again;
+    OnTheRestoreTab([&](QWidget& window) {
+        ASSERT_EQ(OfferedLoads(window), std::vector<std::string>{"LID#3"});
+        RefuseIdentityRead("SELECT * FROM TAVOLoadTracking");
+        RestoreAll(window);
+        ASSERT_TRUE(Refused());
+        boxes = Prompts();
+        test::SaveScreenshot(
+            {&window}, "FLoadArchiving-RestoreIdentityUnread-" + test::DbKindName(GetParam()));
+        if (!onSQLite) return;
+        host.msgBox->shown.clear();
+        RestoreAll(window);
+        again = Prompts();
+    });
+    ASSERT_GE(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "You are about to restore 1 load.\r\n\r\nDo you want to continue?");
+    const std::string unable = "Unable to restore all loads: Unable to restore load#3: ";
+    const std::string& box = boxes[1];
+    ASSERT_EQ(box.rfind(unable, 0), 0u) << box;
+    EXPECT_EQ(box.find("another database"), std::string::npos) << box;
+    if (onSQLite) {
+        EXPECT_TRUE(MAdoHelper::SaysDatabaseIsBusy(box.substr(unable.size()))) << box;
+        EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+        EXPECT_EQ(waits, 1) << "one wait in all";
+        EXPECT_EQ(again, (std::vector<std::string>{
+                             "You are about to restore 1 load.\r\n\r\nDo you want to continue?",
+                             "Restore Successful."}));
+        EXPECT_EQ(Stored(detail3), std::vector<std::string>{"2|"});
+        return;
+    }
+    EXPECT_EQ(box, unable + MAdoHelper::LostConnectionText());
+    EXPECT_EQ(Stored(detail3), std::vector<std::string>{"0|"});
+}
+
+TAVO_INSTANTIATE_DATABASE_TEST_BOTH(LoadArchiveIdentityUnread);
+
+/// The same on SQLite, for the purge, which reads the identity option after
+/// the stored time-out.
+class LoadArchiveIdentityUnreadBesideALock : public LoadArchiveIdentityUnread {};
+
+// A purge of load 1 from the Purge tab whose read of the identity option
+// another program's lock refuses (the lock held until the box, or let go as
+// the purge's next statement begins): the lock's sentence after one wait in
+// all, not the refusal of an archive another database wrote, and the load
+// keeps its rows.
+TEST_P(LoadArchiveIdentityUnreadBesideALock, APurgeWhoseIdentityIsNotReadLeavesItsLoad) {
+    struct Case {
+        const char* name;
+        const char* letGoAt;
+    };
+    const Case cases[] = {{"held", ""}, {"let go", "SELECT * FROM TAVOLoadTracking"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.msgBox->shown.clear();
+        waits = -1;
+        OnTab(2, [&](QWidget& window) {
+            SelectLoads(window, "lvwPurge", {1});
+            RefuseIdentityRead("SELECT * FROM TAVOConfigOptions", c.letGoAt);
+            host.msgBox->Answer(host::vbYes);
+            Find<QPushButton>(&window, "btnPurge")->click();
+            ASSERT_TRUE(Refused());
+            test::SaveScreenshot({&window}, "FLoadArchiving-PurgeIdentityUnread");
+        });
+        lock.reset();
+        const std::vector<std::string> prompts = Prompts();
+        ASSERT_EQ(prompts.size(), 2u) << ::testing::PrintToString(prompts);
+        EXPECT_EQ(prompts[1],
+                  "Unable to purge all loads: Another program kept the database locked for "
+                  "writing longer than the data source's timeout; Load #1 was not purged. Purge "
+                  "it again when that program has finished.");
+        EXPECT_EQ(waits, 1) << "one wait in all";
+        EXPECT_EQ(DetailRows(1), 3);
+        EXPECT_EQ(Stored("SELECT COUNT(*) FROM TAVOLoadTracking WHERE LoadTrackingUID=1 AND "
+                         "DateDeleted IS NULL"),
+                  std::vector<std::string>{"1|"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, LoadArchiveIdentityUnreadBesideALock,
+                         testing::Values(test::DbKind::SQLite), test::DbKindParamName());
 
 TEST(LoadArchiveOpener, LoadArchivingOpensOverTheMainWindow) {
     host::ScopedScriptedHost host;
