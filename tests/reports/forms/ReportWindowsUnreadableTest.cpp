@@ -28,7 +28,6 @@
 
 #include "ConfigTestSupport.h"
 #include "ConnectedMainWindow.h"
-#include "SqliteStatementStart.h"
 #include "TreeLines.h"
 #include "WindowOpeners.h"
 #include "ado/AnswerWatch.h"
@@ -41,6 +40,7 @@
 #include "testsupport/LoopbackRelay.h"
 #include "testsupport/OtherProcessLock.h"
 #include "testsupport/SchemaTables.h"
+#include "testsupport/SqliteStatementStart.h"
 #include "utilities/forms/CKeyedList.h"
 #include "vb/Variant.h"
 

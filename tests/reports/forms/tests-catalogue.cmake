@@ -28,7 +28,7 @@ endif()
 if(TARGET tavo_reports_forms AND TARGET tavo_testsupport_forms AND TARGET tavo_testsupport_db
    AND TARGET tavo_shell_forms)
   tavo_add_test(reports_unreadable
-    SOURCES ReportWindowsUnreadableTest.cpp DefaultGroupSaveTest.cpp SqliteStatementStart.cpp
+    SOURCES ReportWindowsUnreadableTest.cpp DefaultGroupSaveTest.cpp
       ${PROJECT_SOURCE_DIR}/tests/shell/ShellTestSupport.cpp
       ${PROJECT_SOURCE_DIR}/tests/platform/ConfigTestSupport.cpp
     LINK tavo_reports_forms tavo_shell_forms tavo_testsupport_forms tavo_testsupport_db
