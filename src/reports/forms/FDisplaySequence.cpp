@@ -16,7 +16,6 @@
 #include "ui_FDisplaySequence.h"
 #include "utilities/forms/MErrorBox.h"
 #include "utilities/forms/MListViewHelper.h"
-#include "vb/RuntimeError.h"
 
 namespace tavo {
 
@@ -162,12 +161,8 @@ void FDisplaySequence::Save() {
     } catch (const std::exception& error) {
         // A transaction another program's lock kept from beginning or ending
         // is a save refused as any other.
-        const auto* runtime = dynamic_cast<const vb::RuntimeError*>(&error);
-        const vb::RuntimeError other(0, error.what());
-        const std::string reason = MAdoHelper::BuildErrorMessage(
-            runtime != nullptr ? runtime : &other, &AdoConnectionRef()->Errors());
-        if (MAdoHelper::SaysDatabaseIsBusy(reason))
-            host::MsgBox(failure + lockWait.Reason(reason, notSaved), host::vbCritical);
+        if (MAdoHelper::SaysDatabaseIsBusy(error.what()))
+            host::MsgBox(failure + lockWait.Reason(error.what(), notSaved), host::vbCritical);
         else
             MErrorBox::ShowRunTimeError(error);
         return;

@@ -129,19 +129,16 @@ void FReportMaint::onOk() {
         store.SetConfigSettingsRef(ConfigSettingsRef().get());
         const CTableReport::ReportValues edited = Edited();
         const std::string& reportFile = edited.File;
-        bool saved = false;
-        std::string failure;
         {
             const CLockWaitInAll lockWait(AdoConnectionRef());
-            saved = store.UpdateReportChanges(ui->lblReportID->text().toInt(), read_, edited);
-            if (!saved)
-                failure = lockWait.Reason(
-                    store.LastErrorMessage(),
-                    "the report was not saved. Try again when that program has finished.");
-        }
-        if (!saved) {
-            host::MsgBox("Unable to update report : " + failure, host::vbCritical);
-            return;
+            if (!store.UpdateReportChanges(ui->lblReportID->text().toInt(), read_, edited)) {
+                host::MsgBox("Unable to update report : " +
+                                 lockWait.Reason(store.LastErrorMessage(),
+                                                 "the report was not saved. Try again when "
+                                                 "that program has finished."),
+                             host::vbCritical);
+                return;
+            }
         }
         UserCancel(false);
         if (MReportEditor::IsDeployed(reportFile)) DeployReport(reportFile);
